@@ -1,0 +1,73 @@
+#include "core/format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace korvex::format {
+
+std::string shortest(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+
+    const double magnitude = std::fabs(value);
+    char buf[64];
+    const bool exponent = magnitude >= 1e21 || magnitude < 1e-6;
+    auto res = std::to_chars(buf, buf + sizeof buf, value,
+                             exponent ? std::chars_format::scientific : std::chars_format::fixed);
+    std::string text(buf, res.ptr);
+    if (exponent) {
+        // to_chars writes "1e+21" / "1.5e-07"; drop the exponent's leading zeros.
+        auto e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        std::string exp = text.substr(e + 1);
+        char sign = exp[0];
+        std::string digits = exp.substr(1);
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        return mantissa + "e" + sign + digits;
+    }
+    if (text.find('.') == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string fixed(double value, int digits) {
+    digits = std::clamp(digits, 0, 20);
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+
+    const bool negative = std::signbit(value);
+    // glibc and the MSVC runtime print a double's exact binary expansion when asked for enough
+    // digits; 1100 covers every double. Round that decimal text ourselves, halves going up.
+    static thread_local char buf[1500];
+    std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(value));
+    std::string text(buf);
+    const auto dot = text.find('.');
+    std::string whole = text.substr(0, dot);
+    std::string frac = text.substr(dot + 1);
+    const bool roundUp = frac[static_cast<size_t>(digits)] >= '5';
+    std::string kept = whole + frac.substr(0, static_cast<size_t>(digits));
+    if (roundUp) {
+        int i = static_cast<int>(kept.size()) - 1;
+        while (i >= 0) {
+            if (kept[static_cast<size_t>(i)] == '9') {
+                kept[static_cast<size_t>(i)] = '0';
+                --i;
+            } else {
+                ++kept[static_cast<size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0) kept.insert(kept.begin(), '1');
+    }
+    const size_t wholeLen = kept.size() - static_cast<size_t>(digits);
+    std::string out = kept.substr(0, wholeLen);
+    if (digits > 0) out += "." + kept.substr(wholeLen);
+    return negative ? "-" + out : out;
+}
+
+std::string integer(long long value) { return std::to_string(value); }
+
+}  // namespace korvex::format

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The one set of rules for numbers turned into text, for everything stored, sent and shown.
+namespace korvex::format {
+
+// The shortest text that reads back to the same double, with ".0" on whole values:
+// 9.0 -> "9.0", -13.75 -> "-13.75", 0.1 -> "0.1". Very large and very small magnitudes use an
+// exponent ("1e+21", "1e-7"); NaN and infinities read "NaN", "Infinity", "-Infinity".
+std::string shortest(double value);
+
+// Fixed decimals rounded from the exact binary value, exact halves away from zero:
+// fixed(9.25, 1) == "9.3", fixed(2.25, 1) == "2.3", fixed(2.675, 2) == "2.67" (2.675 is stored
+// just below the half). digits is clamped to 0..20.
+std::string fixed(double value, int digits);
+
+// An integer as text; here so callers need not mix std::to_string and QString::number.
+std::string integer(long long value);
+
+}  // namespace korvex::format

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/format.h"
+
+using namespace korvex;
+
+TEST(FormatShortest, WholeValuesKeepPointZeroAndFractionsReadBack) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {9.0, "9.0"},       {-13.75, "-13.75"},  {0.1, "0.1"},          {10.9, "10.9"},
+        {0.0, "0.0"},       {-0.0, "-0.0"},      {1e21, "1e+21"},       {1.5e-7, "1.5e-7"},
+        {123456789.0, "123456789.0"},            {0.30000000000000004, "0.30000000000000004"},
+        {1e20, "100000000000000000000.0"},       {0.000001, "0.000001"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format::shortest(c.value), c.text) << c.text;
+    EXPECT_EQ(format::shortest(std::nan("")), "NaN");
+    EXPECT_EQ(format::shortest(-std::numeric_limits<double>::infinity()), "-Infinity");
+}
+
+TEST(FormatFixed, RoundsExactValueWithHalvesUp) {
+    const struct {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        // 2.675 and 9.95 are stored just below the half, 99.95 just above
+        {9.25, 1, "9.3"},   {2.25, 1, "2.3"},    {2.675, 2, "2.67"},
+        {9.95, 1, "9.9"},   {9.96, 1, "10.0"},   {99.95, 1, "100.0"},  {0.5, 0, "1"},
+        {1.5, 0, "2"},      {2.5, 0, "3"},       {-2.25, 1, "-2.3"},  {-0.01, 1, "-0.0"},
+        {10.0, 1, "10.0"},  {104.5, 1, "104.5"}, {0.125, 2, "0.13"},  {3.14159, 3, "3.142"},
+        {999.999, 2, "1000.00"},                 {0.0, 2, "0.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format::fixed(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+}
