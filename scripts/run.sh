@@ -3,7 +3,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$here/build}
-BUILD_DIR=$build_dir KORVEX_NO_TESTS=${KORVEX_NO_TESTS:-0} bash "$here/scripts/setup.sh"
+BUILD_DIR=$build_dir bash "$here/scripts/setup.sh"
 exe="$build_dir/src/app/korvex"
 if [ ! -x "$exe" ]; then
   echo "run: $exe was not built" >&2
