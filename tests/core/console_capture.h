@@ -20,12 +20,14 @@ public:
     const std::vector<std::string>& all() const { return lines(); }
     std::string joined() const {
         std::string out;
-        for (const auto& l : lines()) out += l + "\n";
+        for (const auto& l : lines())
+            out += l + "\n";
         return out;
     }
     bool has(const std::string& fragment) const {
         for (const auto& l : lines())
-            if (l.find(fragment) != std::string::npos) return true;
+            if (l.find(fragment) != std::string::npos)
+                return true;
         return false;
     }
 

@@ -20,16 +20,17 @@ protected:
 
     // A full row as the store would hand it over.
     static Json row() {
-        return json::parse(R"({"id":"p1","name":"Ana","age":19,"isAirPistol":0,)"
-                           R"("eventType":"airRifle10m","gender":"female","photoPath":null,)"
-                           R"("lastActive":"2025-01-02T03:04:05.000","createdAt":"2024-01-01T00:00:00.000",)"
-                           R"("updatedAt":"2025-01-03T00:00:00.000","totalSessions":4,"bestScore":101.5,)"
-                           R"("averageScore":99.0,"totalTrainingTime":125,"pin":"4321",)"
-                           R"("trainingPreferences":null,"announcementPreferences":null,)"
-                           R"("hardwarePreferences":null,"dob":null,"mobile":null,"email":null,)"
-                           R"("club":null,"coachName":null,"state":null,"country":null,)"
-                           R"("profileVersion":1,"isRightHanded":1,"undo_system_enabled":0,)"
-                           R"("undo_system_enabled_date":null,"undo_system_reason":null})");
+        return json::parse(
+            R"({"id":"p1","name":"Ana","age":19,"isAirPistol":0,)"
+            R"("eventType":"airRifle10m","gender":"female","photoPath":null,)"
+            R"("lastActive":"2025-01-02T03:04:05.000","createdAt":"2024-01-01T00:00:00.000",)"
+            R"("updatedAt":"2025-01-03T00:00:00.000","totalSessions":4,"bestScore":101.5,)"
+            R"("averageScore":99.0,"totalTrainingTime":125,"pin":"4321",)"
+            R"("trainingPreferences":null,"announcementPreferences":null,)"
+            R"("hardwarePreferences":null,"dob":null,"mobile":null,"email":null,)"
+            R"("club":null,"coachName":null,"state":null,"country":null,)"
+            R"("profileVersion":1,"isRightHanded":1,"undo_system_enabled":0,)"
+            R"("undo_system_enabled_date":null,"undo_system_reason":null})");
     }
     static Json rowWith(const char* key, Json value) {
         Json r = row();
@@ -60,7 +61,8 @@ TEST_F(PlayerTest, RowKeysAndForms) {
                    .undoSystemEnabledDate = DateTime::fromMillisecondsSinceEpoch(1500)};
     const Json m = p.toMap();
     std::string keys;
-    for (const auto& [k, v] : m.items()) keys += k + ",";
+    for (const auto& [k, v] : m.items())
+        keys += k + ",";
     EXPECT_EQ(keys,
               "id,name,age,isAirPistol,eventType,gender,photoPath,lastActive,createdAt,updatedAt,"
               "totalSessions,bestScore,averageScore,totalTrainingTime,pin,trainingPreferences,"
@@ -90,7 +92,11 @@ TEST_F(PlayerTest, RowRoundTrip) {
     training.followThroughDuration = 6;
     training.academyTour.modeDetailsSeen.set("rankMe", true);
     const Player players[] = {
-        {.name = "Plain", .age = 25, .isAirPistol = false, .isMale = true, .pin = "0000",
+        {.name = "Plain",
+         .age = 25,
+         .isAirPistol = false,
+         .isMale = true,
+         .pin = "0000",
          .eventType = EventType::airPistol10m},
         {.id = "p2",
          .name = "Full \"Quote\" Ünï",
@@ -140,12 +146,13 @@ TEST_F(PlayerTest, LenientFields) {
         Json row;
         bool male;
     } sexes[] = {
-        {rowWith("gender", "Male"), true},     {rowWith("gender", 1), true},
-        {rowWith("gender", "MALE"), false},    {rowWith("gender", nullptr), false},
-        {rowWithout("gender"), true},          {rowWith("isMale", 1), true},
-        {rowWith("isMale", nullptr), false},   {rowWith("isMale", true), false},
+        {rowWith("gender", "Male"), true},   {rowWith("gender", 1), true},
+        {rowWith("gender", "MALE"), false},  {rowWith("gender", nullptr), false},
+        {rowWithout("gender"), true},        {rowWith("isMale", 1), true},
+        {rowWith("isMale", nullptr), false}, {rowWith("isMale", true), false},
     };
-    for (const auto& c : sexes) EXPECT_EQ(Player::fromMap(c.row).isMale, c.male) << c.row;
+    for (const auto& c : sexes)
+        EXPECT_EQ(Player::fromMap(c.row).isMale, c.male) << c.row;
 
     Json noEvent = rowWithout("eventType");
     EXPECT_EQ(Player::fromMap(noEvent).eventType, EventType::airRifle10m);
@@ -221,7 +228,8 @@ TEST_F(PlayerTest, BadRowsFailWithoutPrintingThePin) {
         {rowWith("email", 1), "\"email\""},
         {rowWith("isRightHanded", 1.0), "\"isRightHanded\""},
         {rowWith("undo_system_enabled_date", 1.5), "\"undo_system_enabled_date\""},
-        {rowWith("undo_system_enabled_date", 9000000000000000000LL), "\"undo_system_enabled_date\""},
+        {rowWith("undo_system_enabled_date", 9000000000000000000LL),
+         "\"undo_system_enabled_date\""},
         {rowWith("undo_system_reason", Json::array()), "\"undo_system_reason\""},
         {Json::array(), "\"player\""},
     };
@@ -246,7 +254,10 @@ TEST_F(PlayerTest, HardwareDefaultsChosenByEventAtConstruction) {
     EXPECT_EQ(rifle.hardwarePreferences, (HardwarePreferences{75, 100, 15, 1, 0, false}));
     const Player pistol{.name = "a", .age = 20, .isAirPistol = true, .pin = "1111"};
     EXPECT_EQ(pistol.hardwarePreferences.paperTime, 200);
-    const Player given{.name = "a", .age = 20, .pin = "1111", .eventType = EventType::rapidFire25m,
+    const Player given{.name = "a",
+                       .age = 20,
+                       .pin = "1111",
+                       .eventType = EventType::rapidFire25m,
                        .hardwarePreferences = {.ledBrightness = 10}};
     EXPECT_EQ(given.hardwarePreferences, (HardwarePreferences{.ledBrightness = 10}));
 }
@@ -261,17 +272,21 @@ TEST_F(PlayerTest, AgeCategoryAndDisplayTexts) {
     const struct {
         int age;
         const char* category;
-    } categories[] = {{14, "U15"}, {15, "U18"}, {17, "U18"}, {18, "Junior"},
-                      {20, "Junior"}, {21, "Senior"}};
+    } categories[] = {{14, "U15"},    {15, "U18"},    {17, "U18"},
+                      {18, "Junior"}, {20, "Junior"}, {21, "Senior"}};
     for (const auto& c : categories)
         EXPECT_EQ((Player{.name = "a", .age = c.age, .pin = "1"}).issfCategory(), c.category);
 
-    const Player man{.name = "M", .age = 21, .isAirPistol = true, .isMale = true, .pin = "1",
+    const Player man{.name = "M",
+                     .age = 21,
+                     .isAirPistol = true,
+                     .isMale = true,
+                     .pin = "1",
                      .eventType = EventType::airPistol10m};
     EXPECT_EQ(man.categoryDisplay(), "Men 10m Air Pistol");
     EXPECT_EQ(man.eventDisplay(), "AP 10mM");
-    const Player woman{.name = "W", .age = 20, .isMale = false, .pin = "1",
-                       .eventType = EventType::airRifle10m};
+    const Player woman{
+        .name = "W", .age = 20, .isMale = false, .pin = "1", .eventType = EventType::airRifle10m};
     EXPECT_EQ(woman.categoryDisplay(), "Women Junior 10m Air Rifle");
     EXPECT_EQ(woman.eventDisplay(), "AR 10mWJ");
     EXPECT_EQ(woman.toString(),
@@ -282,7 +297,10 @@ TEST_F(PlayerTest, AgeCategoryAndDisplayTexts) {
 }
 
 TEST_F(PlayerTest, CurrentEventAndCopy) {
-    Player p{.name = "a", .age = 20, .isAirPistol = true, .pin = "1111",
+    Player p{.name = "a",
+             .age = 20,
+             .isAirPistol = true,
+             .pin = "1111",
              .eventType = EventType::airPistol10m};
     EXPECT_EQ(p.currentEventType(), EventType::airPistol10m);
     p.events = {PlayerEvent{.playerId = p.id, .eventType = EventType::rifle3P50m},
@@ -293,10 +311,15 @@ TEST_F(PlayerTest, CurrentEventAndCopy) {
               TargetType::custom);
     EXPECT_EQ((Player{.isAirPistol = false}).currentEventType(), EventType::airRifle10m);
 
-    const Player old{.id = "old", .name = "Old", .age = 40, .photoPath = "x.png",
+    const Player old{.id = "old",
+                     .name = "Old",
+                     .age = 40,
+                     .photoPath = "x.png",
                      .lastActive = DateTime::local(2024, 6, 1),
-                     .createdAt = DateTime::local(2024, 6, 1), .totalSessions = 9,
-                     .bestScore = 95, .pin = "1111"};
+                     .createdAt = DateTime::local(2024, 6, 1),
+                     .totalSessions = 9,
+                     .bestScore = 95,
+                     .pin = "1111"};
     const Player copy = old.copyWith({.pin = "2222"});
     EXPECT_EQ(copy.pin, "2222");
     EXPECT_EQ(copy.createdAt, old.createdAt);
@@ -321,7 +344,8 @@ TEST(PlayerValidationTest, EmailAndMobile) {
         {"a b@c.com", "Enter a valid email address"},
         {"a@b.cc\n", "Enter a valid email address"},
     };
-    for (const auto& c : emails) EXPECT_EQ(Player::validateEmail(c.text), c.message) << *c.text;
+    for (const auto& c : emails)
+        EXPECT_EQ(Player::validateEmail(c.text), c.message) << *c.text;
 
     const struct {
         std::optional<std::string> text;
@@ -336,7 +360,8 @@ TEST(PlayerValidationTest, EmailAndMobile) {
         {"1234567890123456", "Enter a valid mobile number"},
         {std::string(100000, '1'), "Enter a valid mobile number"},
     };
-    for (const auto& c : mobiles) EXPECT_EQ(Player::validateMobile(c.text), c.message);
+    for (const auto& c : mobiles)
+        EXPECT_EQ(Player::validateMobile(c.text), c.message);
 }
 
 TEST(PlayerEventTest, RowRoundTripAndForms) {
@@ -344,8 +369,13 @@ TEST(PlayerEventTest, RowRoundTripAndForms) {
     ScopedClock scoped(clock);
     const PlayerEvent events[] = {
         {.playerId = "p1", .eventType = EventType::freePistol50m},
-        {.id = 42, .playerId = "p1", .eventType = EventType::airRifle10m, .isPrimary = true,
-         .bestScore = 630.5, .avgScore = 620.0, .totalSessions = 7,
+        {.id = 42,
+         .playerId = "p1",
+         .eventType = EventType::airRifle10m,
+         .isPrimary = true,
+         .bestScore = 630.5,
+         .avgScore = 620.0,
+         .totalSessions = 7,
          .addedAt = DateTime::local(2024, 1, 2, 3, 4, 5, 6, 7),
          .lastUsedAt = DateTime::local(2025, 2, 1)},
     };
@@ -366,14 +396,15 @@ TEST(PlayerEventTest, RowRoundTripAndForms) {
     EXPECT_FALSE(lenient.lastUsedAt);
     EXPECT_FALSE(lenient.isPrimary);
 
-    for (const char* bad : {R"({"eventType":"airRifle10m"})", R"({"playerId":"p","id":"1"})",
-                            R"({"playerId":"p","isPrimary":true})",
-                            R"({"playerId":"p","addedAt":"soon"})",
-                            R"({"playerId":"p","totalSessions":"3"})", "[]"})
+    for (const char* bad :
+         {R"({"eventType":"airRifle10m"})", R"({"playerId":"p","id":"1"})",
+          R"({"playerId":"p","isPrimary":true})", R"({"playerId":"p","addedAt":"soon"})",
+          R"({"playerId":"p","totalSessions":"3"})", "[]"})
         EXPECT_THROW(PlayerEvent::fromMap(json::parse(bad)), std::invalid_argument) << bad;
 
-    EXPECT_EQ(events[0], (PlayerEvent{.playerId = "p1", .eventType = EventType::freePistol50m,
-                                      .totalSessions = 3}));
+    EXPECT_EQ(
+        events[0],
+        (PlayerEvent{.playerId = "p1", .eventType = EventType::freePistol50m, .totalSessions = 3}));
     EXPECT_NE(events[0], events[1]);
     EXPECT_EQ(events[1].toString(), "PlayerEvent(playerId: p1, event: 10m Air Rifle, sessions: 7)");
 }

@@ -22,7 +22,11 @@ TEST(HardwarePreferencesTest, StoredTextAndRoundTrip) {
     const HardwarePreferences records[] = {
         {},
         HardwarePreferences::defaultsForEvent(EventType::rapidFire25m),
-        {.ledBrightness = 0, .paperTime = 1000, .stepTime = 200, .stepCount = 3, .paperEco = 2,
+        {.ledBrightness = 0,
+         .paperTime = 1000,
+         .stepTime = 200,
+         .stepCount = 3,
+         .paperEco = 2,
          .useV2Paper = false},
         {.ledBrightness = -5, .paperTime = 123456},  // ranges are not checked
     };
@@ -41,11 +45,13 @@ TEST(HardwarePreferencesTest, LenientReading) {
         const char* printed;  // nullptr: nothing printed
     } cases[] = {
         {R"({"ledBrightness":40})", {.ledBrightness = 40}, nullptr},
-        {R"({"ledBrightness":40.7,"paperTime":-99.9})", {.ledBrightness = 40, .paperTime = -99},
+        {R"({"ledBrightness":40.7,"paperTime":-99.9})",
+         {.ledBrightness = 40, .paperTime = -99},
          nullptr},
         {R"({"ledBrightness":null,"useV2Paper":false})", {.useV2Paper = false}, nullptr},
         {R"({"paperEco":1,"unknown":"x"})", {.paperEco = 1}, nullptr},
-        {R"({"ledBrightness":"40","paperTime":100})", defaults, "Error parsing HardwarePreferences: "},
+        {R"({"ledBrightness":"40","paperTime":100})", defaults,
+         "Error parsing HardwarePreferences: "},
         {R"({"stepTime":true})", defaults, "Error parsing HardwarePreferences: "},
         {R"({"paperTime":100,"useV2Paper":1})", defaults, "Error parsing HardwarePreferences: "},
         {R"({"ledBrightness":1e300})", defaults, "Error parsing HardwarePreferences: "},
@@ -70,10 +76,10 @@ TEST(HardwarePreferencesTest, EventDefaultsCopyAndText) {
         EventType event;
         int led, paperTime;
     } cases[] = {
-        {EventType::airPistol10m, 75, 200},    {EventType::airRifle10m, 75, 100},
-        {EventType::rifleProne50m, 0, 200},    {EventType::rifle3P50m, 0, 200},
-        {EventType::sportsPistol25m, 0, 500},  {EventType::standardPistol25m, 0, 500},
-        {EventType::centreFire25m, 0, 500},    {EventType::rapidFire25m, 0, 500},
+        {EventType::airPistol10m, 75, 200},   {EventType::airRifle10m, 75, 100},
+        {EventType::rifleProne50m, 0, 200},   {EventType::rifle3P50m, 0, 200},
+        {EventType::sportsPistol25m, 0, 500}, {EventType::standardPistol25m, 0, 500},
+        {EventType::centreFire25m, 0, 500},   {EventType::rapidFire25m, 0, 500},
         {EventType::freePistol50m, 0, 500},
     };
     for (const auto& c : cases)
@@ -81,10 +87,13 @@ TEST(HardwarePreferencesTest, EventDefaultsCopyAndText) {
                   (HardwarePreferences{c.led, c.paperTime, 15, 1, 0, false}))
             << enumName(c.event);
 
-    const HardwarePreferences p{.ledBrightness = 60, .paperTime = 300, .stepTime = 20,
-                                .stepCount = 2, .paperEco = 3, .useV2Paper = true};
-    EXPECT_EQ(p.copyWith({.useV2Paper = false}),
-              (HardwarePreferences{60, 300, 20, 2, 3, false}));
+    const HardwarePreferences p{.ledBrightness = 60,
+                                .paperTime = 300,
+                                .stepTime = 20,
+                                .stepCount = 2,
+                                .paperEco = 3,
+                                .useV2Paper = true};
+    EXPECT_EQ(p.copyWith({.useV2Paper = false}), (HardwarePreferences{60, 300, 20, 2, 3, false}));
     EXPECT_EQ(p.toString(), "HardwarePreferences(LED:60%, Paper V2: step=20 count=2 eco=3)");
     EXPECT_EQ(p.copyWith({.useV2Paper = false}).toString(),
               "HardwarePreferences(LED:60%, Paper V1: 300ms eco=3)");
@@ -93,16 +102,16 @@ TEST(HardwarePreferencesTest, EventDefaultsCopyAndText) {
 // ---- Academy tour ----
 
 TEST(AcademyTourPreferencesTest, ReadingEqualityAndStoredOrder) {
-    EXPECT_FALSE(AcademyTourPreferences::fromMap(json::parse(R"({"tourDismissed":"true"})"))
-                     .tourDismissed);
-    EXPECT_TRUE(AcademyTourPreferences::fromMap(json::parse(R"({"tourDismissed":true})"))
-                    .tourDismissed);
+    EXPECT_FALSE(
+        AcademyTourPreferences::fromMap(json::parse(R"({"tourDismissed":"true"})")).tourDismissed);
+    EXPECT_TRUE(
+        AcademyTourPreferences::fromMap(json::parse(R"({"tourDismissed":true})")).tourDismissed);
     const auto seen = AcademyTourPreferences::fromMap(
         json::parse(R"({"modeDetailsSeen":{"rankMe":1,"catchMe":true,"kxSpread":"true"}})"));
-    EXPECT_EQ(seen.modeDetailsSeen, (ModeFlags{{"rankMe", false}, {"catchMe", true},
-                                               {"kxSpread", false}}));
-    for (const char* text : {R"({"modeDetailsSeen":[1]})", R"({"modeDetailsSeen":3})", "[]",
-                             "null", "{}"})
+    EXPECT_EQ(seen.modeDetailsSeen,
+              (ModeFlags{{"rankMe", false}, {"catchMe", true}, {"kxSpread", false}}));
+    for (const char* text :
+         {R"({"modeDetailsSeen":[1]})", R"({"modeDetailsSeen":3})", "[]", "null", "{}"})
         EXPECT_EQ(AcademyTourPreferences::fromMap(json::parse(text)), AcademyTourPreferences{})
             << text;
 
@@ -185,8 +194,7 @@ TEST(TrainingPreferencesTest, LenientReading) {
         {R"({"followThroughDuration":4.9})", changed([](auto& p) { p.followThroughDuration = 4; }),
          nullptr},
         {R"({"focusAlertMode":"shout"})", defaults, nullptr},
-        {R"({"focusAlertMode":"tone","focusAlertThreshold":25})",
-         changed([](auto& p) {
+        {R"({"focusAlertMode":"tone","focusAlertThreshold":25})", changed([](auto& p) {
              p.focusAlertMode = FocusAlertMode::tone;
              p.focusAlertThreshold = 25.0;
          }),
@@ -239,9 +247,11 @@ TEST(TrainingPreferencesTest, EqualityConfigurationAndTexts) {
     EXPECT_FALSE(changed([](auto& p) { p.focusAlertThreshold = 10; }).hasConfiguration());
 
     EXPECT_EQ(d.trainingDisplaySummary(), "Configured: Follow 3s, Rhythm 25s/12s, Stamina 12s");
-    EXPECT_EQ(d.toString(), "TrainingPreferences(Configured: Follow 3s, Rhythm 25s/12s, Stamina 12s)");
+    EXPECT_EQ(d.toString(),
+              "TrainingPreferences(Configured: Follow 3s, Rhythm 25s/12s, Stamina 12s)");
     EXPECT_EQ(d.rhythmSettings.toString(), "Rest: 25s, Alert: 1s, Fire: 12s");
-    EXPECT_EQ(d.staminaSettings.toString(), "Hold: 12s, MinHold: 5s, Alert: 1s, Fire: 5s, Rest: 25s");
+    EXPECT_EQ(d.staminaSettings.toString(),
+              "Hold: 12s, MinHold: 5s, Alert: 1s, Fire: 5s, Rest: 25s");
 
     const auto toured = d.copyWith({.academyTour = AcademyTourPreferences{.tourDismissed = true}});
     EXPECT_TRUE(toured.academyTour.tourDismissed);
@@ -257,8 +267,12 @@ TEST(AnnouncementPreferencesTest, StoredTextAndRoundTrip) {
               R"("voicePreferences":{"gender":"male","accent":"indian"}})");
     const AnnouncementPreferences records[] = {
         {},
-        {.isEnabled = false, .announceScores = false, .announceClockPosition = false,
-         .announceStages = false, .volume = 0.0, .rate = 1.0,
+        {.isEnabled = false,
+         .announceScores = false,
+         .announceClockPosition = false,
+         .announceStages = false,
+         .volume = 0.0,
+         .rate = 1.0,
          .voicePreferences = {"female", "uk"}},
         {.volume = 0.35, .rate = 0.1, .voicePreferences = {"male", "de"}},
     };
@@ -288,10 +302,13 @@ TEST(AnnouncementPreferencesTest, LenientReading) {
         {R"({"volume":2.0})", {.volume = 2.0}, nullptr},  // no range check
         {R"({"volume":null,"voicePreferences":null})", d, nullptr},
         {R"({"voicePreferences":{"gender":"female"}})",
-         {.voicePreferences = {"female", "indian"}}, nullptr},
-        {R"({"announceStages":false,"voicePreferences":[1]})", {.announceStages = false},
+         {.voicePreferences = {"female", "indian"}},
+         nullptr},
+        {R"({"announceStages":false,"voicePreferences":[1]})",
+         {.announceStages = false},
          "Error parsing voice preferences, using defaults: "},
-        {R"({"rate":0.7,"voicePreferences":{"gender":"female","accent":3}})", {.rate = 0.7},
+        {R"({"rate":0.7,"voicePreferences":{"gender":"female","accent":3}})",
+         {.rate = 0.7},
          "Error parsing VoicePreferences: "},
         {R"({"announceScores":1,"voicePreferences":{"gender":"female"}})", d,
          "Error parsing AnnouncementPreferences: "},
@@ -324,13 +341,14 @@ TEST(AnnouncementPreferencesTest, DisplayTexts) {
         {{.voicePreferences = {"male", "de"}}, "Scores + Stages (DE Male)"},
         {{.isEnabled = false}, "Disabled"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.prefs.displaySummary(), c.summary);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.prefs.displaySummary(), c.summary);
     EXPECT_EQ(AnnouncementPreferences{}.toString(),
               "AnnouncementPreferences(Scores + Stages (Indian Male), Vol: 100%, Speed: 50%)");
     EXPECT_EQ((AnnouncementPreferences{.volume = 0.125, .rate = 0.335}).toString(),
               "AnnouncementPreferences(Scores + Stages (Indian Male), Vol: 13%, Speed: 34%)");
     EXPECT_EQ(VoicePreferences{}.toString(), "VoicePreferences(gender: male, accent: indian)");
     const auto changedVoice = AnnouncementPreferences{.volume = 0.4}.copyWith({"female", "us"});
-    EXPECT_EQ(changedVoice, (AnnouncementPreferences{.volume = 0.4,
-                                                     .voicePreferences = {"female", "us"}}));
+    EXPECT_EQ(changedVoice,
+              (AnnouncementPreferences{.volume = 0.4, .voicePreferences = {"female", "us"}}));
 }

@@ -18,13 +18,14 @@ using korvex::test::ConsoleCapture;
 namespace {
 
 Json sessionRow() {
-    return json::parse(R"({"id":"s1","playerId":"p1","matchType":"MatchMode.match60",)"
-                       R"("targetType":"TargetType.airRifle","status":"in_progress",)"
-                       R"("totalScore":95,"totalDecimalScore":101.3,)"
-                       R"("startTime":"2025-01-02T10:00:00.000","lastUpdated":"2025-01-02T10:30:00.500",)"
-                       R"("duration":1800,"remainingTime":2700,"shotsRemaining":50,)"
-                       R"("currentPhase":"MatchPhase.match","isPaused":0,"eventType":"airRifle10m",)"
-                       R"("createdAt":"x","updatedAt":"y"})");
+    return json::parse(
+        R"({"id":"s1","playerId":"p1","matchType":"MatchMode.match60",)"
+        R"("targetType":"TargetType.airRifle","status":"in_progress",)"
+        R"("totalScore":95,"totalDecimalScore":101.3,)"
+        R"("startTime":"2025-01-02T10:00:00.000","lastUpdated":"2025-01-02T10:30:00.500",)"
+        R"("duration":1800,"remainingTime":2700,"shotsRemaining":50,)"
+        R"("currentPhase":"MatchPhase.match","isPaused":0,"eventType":"airRifle10m",)"
+        R"("createdAt":"x","updatedAt":"y"})");
 }
 
 Json with(Json row, const char* key, Json value) {
@@ -37,12 +38,15 @@ Json without(Json row, const char* key) {
     return row;
 }
 
-std::vector<Shot> shots(int n) { return std::vector<Shot>(static_cast<std::size_t>(n)); }
+std::vector<Shot> shots(int n) {
+    return std::vector<Shot>(static_cast<std::size_t>(n));
+}
 
 }  // namespace
 
 TEST(SessionTest, ReadsAStoredRow) {
-    std::vector<Series> series{Series{.id = "a", .sessionId = "s1", .index = 0, .shots = shots(10)}};
+    std::vector<Series> series{
+        Series{.id = "a", .sessionId = "s1", .index = 0, .shots = shots(10)}};
     const Session s = Session::fromMap(sessionRow(), series);
     EXPECT_EQ(s.id, "s1");
     EXPECT_EQ(s.playerId, "p1");
@@ -73,14 +77,16 @@ TEST(SessionTest, LenientFields) {
         std::function<bool(const Session&)> check;
         const char* what;
     } cases[] = {
-        {with(row, "totalScore", "95.5"), [](auto& s) { return s.totalScore == 95.5; }, "text total"},
+        {with(row, "totalScore", "95.5"), [](auto& s) { return s.totalScore == 95.5; },
+         "text total"},
         {with(row, "totalScore", " 95.5 "), [](auto& s) { return s.totalScore == 95.5; }, "blanks"},
         {with(row, "totalScore", "abc"), [](auto& s) { return s.totalScore == 0.0; }, "letters"},
         {with(row, "totalScore", "NaN"), [](auto& s) { return s.totalScore == 0.0; }, "NaN text"},
         {with(row, "totalScore", true), [](auto& s) { return s.totalScore == 0.0; }, "boolean"},
         {without(row, "totalDecimalScore"), [](auto& s) { return s.totalDecimalScore == 0.0; },
          "missing"},
-        {with(row, "matchType", "match60"), [](auto& s) { return s.matchType == MatchMode::practice; },
+        {with(row, "matchType", "match60"),
+         [](auto& s) { return s.matchType == MatchMode::practice; },
          "bare name is not the stored form"},
         {without(row, "matchType"), [](auto& s) { return s.matchType == MatchMode::practice; },
          "no mode"},
@@ -91,9 +97,10 @@ TEST(SessionTest, LenientFields) {
         {with(row, "currentPhase", 2),
          [](auto& s) { return s.currentPhase == MatchPhase::preparation; }, "phase number"},
         {without(row, "lastUpdated"),
-         [](auto& s) { return s.lastUpdated == DateTime::local(2025, 1, 2, 10); }, "no lastUpdated"},
-        {with(row, "lastUpdated", nullptr),
-         [](auto& s) { return s.lastUpdated == s.startTime; }, "null lastUpdated"},
+         [](auto& s) { return s.lastUpdated == DateTime::local(2025, 1, 2, 10); },
+         "no lastUpdated"},
+        {with(row, "lastUpdated", nullptr), [](auto& s) { return s.lastUpdated == s.startTime; },
+         "null lastUpdated"},
         {without(row, "status"), [](auto& s) { return s.status == "in_progress"; }, "no status"},
         {with(row, "isPaused", 1), [](auto& s) { return s.isPaused; }, "paused 1"},
         {with(row, "isPaused", 1.0), [](auto& s) { return s.isPaused; }, "paused 1.0"},
@@ -109,17 +116,23 @@ TEST(SessionTest, LenientFields) {
         {with(row, "startTime", "2025-01-02 10:00:00Z"),
          [](auto& s) { return s.startTime == DateTime::utc(2025, 1, 2, 10); }, "zone suffix"},
     };
-    for (const auto& c : cases) EXPECT_TRUE(c.check(Session::fromMap(c.row, {}))) << c.what;
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.check(Session::fromMap(c.row, {}))) << c.what;
 }
 
 TEST(SessionTest, BadRowsFailAndArePrinted) {
     const Json row = sessionRow();
     const Json bad[] = {
-        without(row, "id"),          with(row, "playerId", 5),
-        without(row, "startTime"),   with(row, "startTime", "not a date"),
-        with(row, "lastUpdated", "later"), with(row, "status", 1),
-        with(row, "duration", 12.0), with(row, "remainingTime", "60"),
-        with(row, "shotsRemaining", 1.5), with(row, "duration", 9000000000000000LL),
+        without(row, "id"),
+        with(row, "playerId", 5),
+        without(row, "startTime"),
+        with(row, "startTime", "not a date"),
+        with(row, "lastUpdated", "later"),
+        with(row, "status", 1),
+        with(row, "duration", 12.0),
+        with(row, "remainingTime", "60"),
+        with(row, "shotsRemaining", 1.5),
+        with(row, "duration", 9000000000000000LL),
         Json::array(),
     };
     for (const auto& r : bad) {
@@ -135,14 +148,16 @@ TEST(SessionTest, CountsCopyAndEquality) {
     const struct {
         MatchMode mode;
         int shots;
-    } required[] = {{MatchMode::practice, 999},   {MatchMode::match40, 40},
-                    {MatchMode::finals, 24},      {MatchMode::kxFinalsComp, 24},
+    } required[] = {{MatchMode::practice, 999},    {MatchMode::match40, 40},
+                    {MatchMode::finals, 24},       {MatchMode::kxFinalsComp, 24},
                     {MatchMode::shadowFinals, 24}, {MatchMode::rankMe, 60},
-                    {MatchMode::match60, 60},     {MatchMode::catchMe, 60}};
+                    {MatchMode::match60, 60},      {MatchMode::catchMe, 60}};
     for (const auto& c : required)
         EXPECT_EQ((Session{.matchType = c.mode}).requiredShots(), c.shots) << enumName(c.mode);
 
-    Session s{.id = "s", .playerId = "p", .status = "complete",
+    Session s{.id = "s",
+              .playerId = "p",
+              .status = "complete",
               .lastUpdated = DateTime::local(2024, 1, 1)};
     s.series = {Series{.index = 0, .shots = shots(10), .sightingShots = shots(3)},
                 Series{.index = 1, .shots = shots(7)}};
@@ -177,7 +192,8 @@ TEST(SessionTest, DefaultIdentifiers) {
     EXPECT_TRUE(a.shots.empty() && a.sightingShots.empty());
 
     const Session s1, s2;
-    static const std::regex v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    static const std::regex v4(
+        "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     EXPECT_TRUE(std::regex_match(s1.id, v4)) << s1.id;
     EXPECT_NE(s1.id, s2.id);
     EXPECT_EQ(s1.lastUpdated, clock.now());
@@ -198,12 +214,18 @@ TEST(SessionMetadataTest, ReadsRows) {
         R"("timeElapsed":600,"timeRemaining":2400,"targetSettings":"t","lastSavedPosition":"l",)"
         R"("notes":"n","finals_state":"{\"currentPhase\":\"FinalsPhase.stage1\",\"timeLimit\":250}",)"
         R"("undo_system_active":1})"));
-    EXPECT_EQ(full, (SessionMetadata{.id = "s1_meta", .sessionId = "s1", .seriesCompleted = 2,
-                                     .shotsFired = 23, .timeElapsed = 600, .timeRemaining = 2400,
-                                     .targetSettings = "t", .lastSavedPosition = "l",
+    EXPECT_EQ(full, (SessionMetadata{.id = "s1_meta",
+                                     .sessionId = "s1",
+                                     .seriesCompleted = 2,
+                                     .shotsFired = 23,
+                                     .timeElapsed = 600,
+                                     .timeRemaining = 2400,
+                                     .targetSettings = "t",
+                                     .lastSavedPosition = "l",
                                      .notes = "n"}));
     ASSERT_TRUE(full.finalsState);
-    EXPECT_EQ(json::dump(*full.finalsState), R"({"currentPhase":"FinalsPhase.stage1","timeLimit":250})");
+    EXPECT_EQ(json::dump(*full.finalsState),
+              R"({"currentPhase":"FinalsPhase.stage1","timeLimit":250})");
     EXPECT_TRUE(full.undoSystemActive);
     EXPECT_EQ(full.toString(),
               "SessionMetadata(id: s1_meta, sessionId: s1, seriesCompleted: 2, shotsFired: 23, "
@@ -222,8 +244,8 @@ TEST(SessionMetadataTest, FinalsStateIsReadLeniently) {
         Json value;
         bool printed;
     } cases[] = {
-        {"", false},        {nullptr, false},     {"null", true},
-        {"[1,2]", true},    {"{broken", true},    {7, true},
+        {"", false},     {nullptr, false},  {"null", true},
+        {"[1,2]", true}, {"{broken", true}, {7, true},
     };
     for (const auto& c : cases) {
         ConsoleCapture console;
@@ -241,8 +263,10 @@ TEST(SessionMetadataTest, StrictFieldsAndEquality) {
                             R"({"notes":true})", R"({"seriesCompleted":99999999999})", "[]"})
         EXPECT_THROW(SessionMetadata::fromMap(json::parse(bad)), std::invalid_argument) << bad;
 
-    EXPECT_TRUE(SessionMetadata::fromMap(json::parse(R"({"undo_system_active":1})")).undoSystemActive);
-    EXPECT_FALSE(SessionMetadata::fromMap(json::parse(R"({"undo_system_active":0})")).undoSystemActive);
+    EXPECT_TRUE(
+        SessionMetadata::fromMap(json::parse(R"({"undo_system_active":1})")).undoSystemActive);
+    EXPECT_FALSE(
+        SessionMetadata::fromMap(json::parse(R"({"undo_system_active":0})")).undoSystemActive);
 
     const SessionMetadata a{.id = "m", .finalsState = Json{{"a", 1}}};
     const SessionMetadata b{.id = "m", .undoSystemActive = true};

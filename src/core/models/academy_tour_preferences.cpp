@@ -5,12 +5,14 @@
 namespace korvex {
 
 ModeFlags::ModeFlags(std::initializer_list<Entry> entries) {
-    for (const auto& [key, value] : entries) set(key, value);
+    for (const auto& [key, value] : entries)
+        set(key, value);
 }
 
 std::optional<bool> ModeFlags::get(std::string_view key) const {
     for (const auto& [k, v] : entries_)
-        if (k == key) return v;
+        if (k == key)
+            return v;
     return std::nullopt;
 }
 
@@ -24,7 +26,8 @@ void ModeFlags::set(std::string_view key, bool value) {
 }
 
 bool ModeFlags::operator==(const ModeFlags& other) const {
-    if (size() != other.size()) return false;
+    if (size() != other.size())
+        return false;
     return std::all_of(entries_.begin(), entries_.end(),
                        [&](const Entry& e) { return other.get(e.first) == e.second; });
 }
@@ -33,13 +36,14 @@ std::size_t ModeFlags::hashCode() const {
     // Summing the entry hashes makes the result independent of their order.
     std::size_t sum = 0;
     for (const auto& [key, value] : entries_)
-        sum += std::hash<std::string>{}(key) * 31 + (value ? 1231u : 1237u);
+        sum += std::hash<std::string>{}(key)*31 + (value ? 1231u : 1237u);
     return sum;
 }
 
 Json AcademyTourPreferences::toMap() const {
     Json seen = Json::object();
-    for (const auto& [key, value] : modeDetailsSeen) seen[key] = value;
+    for (const auto& [key, value] : modeDetailsSeen)
+        seen[key] = value;
     Json out = Json::object();
     out["tourDismissed"] = tourDismissed;
     out["modeDetailsSeen"] = std::move(seen);
@@ -59,8 +63,10 @@ AcademyTourPreferences AcademyTourPreferences::fromMap(const Json& map) {
 
 AcademyTourPreferences AcademyTourPreferences::copyWith(const Changes& changes) const {
     AcademyTourPreferences out = *this;
-    if (changes.tourDismissed) out.tourDismissed = *changes.tourDismissed;
-    if (changes.modeDetailsSeen) out.modeDetailsSeen = *changes.modeDetailsSeen;
+    if (changes.tourDismissed)
+        out.tourDismissed = *changes.tourDismissed;
+    if (changes.modeDetailsSeen)
+        out.modeDetailsSeen = *changes.modeDetailsSeen;
     return out;
 }
 

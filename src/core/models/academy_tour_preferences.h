@@ -41,7 +41,7 @@ private:
 
 // A player's state of the Academy guided tour, carried in the training preferences.
 struct AcademyTourPreferences {
-    bool tourDismissed = false;  // the player asked not to see the tour again
+    bool tourDismissed = false;   // the player asked not to see the tour again
     ModeFlags modeDetailsSeen{};  // mode key -> the mode's explanation was opened
 
     // {"tourDismissed": bool, "modeDetailsSeen": {key: bool, ...}}.

@@ -15,19 +15,24 @@ std::size_t combine(std::size_t seed, std::size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
 
-std::size_t hashDouble(double v) { return v == 0 ? 0 : std::hash<double>{}(v); }
+std::size_t hashDouble(double v) {
+    return v == 0 ? 0 : std::hash<double>{}(v);
+}
 
 // A fraction as a whole percentage, halves away from zero.
 std::string percent(double fraction) {
     const double value = std::round(fraction * 100);
-    if (!std::isfinite(value) || std::fabs(value) > 1e15) return format::shortest(value);
+    if (!std::isfinite(value) || std::fabs(value) > 1e15)
+        return format::shortest(value);
     return format::integer(static_cast<long long>(value));
 }
 
 bool switchOr(const Json& map, std::string_view key) {
     const Json* v = records::present(map, key);
-    if (!v) return true;
-    if (!v->is_boolean()) records::fail(key, "a boolean", v);
+    if (!v)
+        return true;
+    if (!v->is_boolean())
+        records::fail(key, "a boolean", v);
     return v->get<bool>();
 }
 
@@ -40,7 +45,9 @@ Json VoicePreferences::toMap() const {
     return out;
 }
 
-std::string VoicePreferences::toJson() const { return json::dump(toMap()); }
+std::string VoicePreferences::toJson() const {
+    return json::dump(toMap());
+}
 
 VoicePreferences VoicePreferences::fromMap(const Json& map) {
     try {
@@ -57,11 +64,15 @@ VoicePreferences VoicePreferences::fromMap(const Json& map) {
 
 std::string VoicePreferences::displayName() const {
     std::string label;
-    if (accent == "indian") label = "Indian";
-    else if (accent == "us") label = "US";
-    else if (accent == "uk") label = "UK";
+    if (accent == "indian")
+        label = "Indian";
+    else if (accent == "us")
+        label = "US";
+    else if (accent == "uk")
+        label = "UK";
     else
-        for (char c : accent) label += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char c : accent)
+            label += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return label + (gender == "male" ? " Male" : " Female");
 }
 
@@ -90,11 +101,14 @@ Json AnnouncementPreferences::toMap() const {
     return out;
 }
 
-std::string AnnouncementPreferences::toJson() const { return json::dump(toMap()); }
+std::string AnnouncementPreferences::toJson() const {
+    return json::dump(toMap());
+}
 
 AnnouncementPreferences AnnouncementPreferences::fromMap(const Json& map) {
     try {
-        if (!map.is_object()) records::fail("announcementPreferences", "a map", &map);
+        if (!map.is_object())
+            records::fail("announcementPreferences", "a map", &map);
         AnnouncementPreferences p;
         if (const Json* voice = records::present(map, "voicePreferences")) {
             if (voice->is_object()) {
@@ -126,10 +140,10 @@ AnnouncementPreferences AnnouncementPreferences::fromJson(std::string_view text)
     Json decoded;
     try {
         decoded = json::parse(text);
-        if (!decoded.is_object()) records::fail("announcementPreferences", "a map", &decoded);
+        if (!decoded.is_object())
+            records::fail("announcementPreferences", "a map", &decoded);
     } catch (const std::exception& e) {
-        records::debugPrint(std::string("Error parsing AnnouncementPreferences JSON: ") +
-                            e.what());
+        records::debugPrint(std::string("Error parsing AnnouncementPreferences JSON: ") + e.what());
         return defaults();
     }
     return fromMap(decoded);
@@ -142,11 +156,15 @@ AnnouncementPreferences AnnouncementPreferences::copyWith(const VoicePreferences
 }
 
 std::string AnnouncementPreferences::displaySummary() const {
-    if (!isEnabled) return "Disabled";
+    if (!isEnabled)
+        return "Disabled";
     std::string words;
-    if (announceScores) words = "Scores";
-    if (announceStages) words += words.empty() ? "Stages" : " + Stages";
-    if (words.empty()) words = "Silent";
+    if (announceScores)
+        words = "Scores";
+    if (announceStages)
+        words += words.empty() ? "Stages" : " + Stages";
+    if (words.empty())
+        words = "Silent";
     return words + " (" + voicePreferences.displayName() + ")";
 }
 

@@ -11,15 +11,27 @@ namespace korvex {
 HardwarePreferences HardwarePreferences::defaultsForEvent(EventType event) {
     HardwarePreferences p{.stepTime = 15, .stepCount = 1, .paperEco = 0, .useV2Paper = false};
     switch (event) {
-        case EventType::airPistol10m: p.ledBrightness = 75; p.paperTime = 200; break;
-        case EventType::airRifle10m: p.ledBrightness = 75; p.paperTime = 100; break;
+        case EventType::airPistol10m:
+            p.ledBrightness = 75;
+            p.paperTime = 200;
+            break;
+        case EventType::airRifle10m:
+            p.ledBrightness = 75;
+            p.paperTime = 100;
+            break;
         case EventType::rifleProne50m:
-        case EventType::rifle3P50m: p.ledBrightness = 0; p.paperTime = 200; break;
+        case EventType::rifle3P50m:
+            p.ledBrightness = 0;
+            p.paperTime = 200;
+            break;
         case EventType::sportsPistol25m:
         case EventType::standardPistol25m:
         case EventType::centreFire25m:
         case EventType::rapidFire25m:
-        case EventType::freePistol50m: p.ledBrightness = 0; p.paperTime = 500; break;
+        case EventType::freePistol50m:
+            p.ledBrightness = 0;
+            p.paperTime = 500;
+            break;
     }
     return p;
 }
@@ -35,11 +47,14 @@ Json HardwarePreferences::toMap() const {
     return out;
 }
 
-std::string HardwarePreferences::toJson() const { return json::dump(toMap()); }
+std::string HardwarePreferences::toJson() const {
+    return json::dump(toMap());
+}
 
 HardwarePreferences HardwarePreferences::fromMap(const Json& map) {
     try {
-        if (!map.is_object()) records::fail("hardwarePreferences", "a map", &map);
+        if (!map.is_object())
+            records::fail("hardwarePreferences", "a map", &map);
         const HardwarePreferences defaults;
         HardwarePreferences p;
         p.ledBrightness = records::truncatedIntOr(map, "ledBrightness", defaults.ledBrightness);
@@ -48,7 +63,8 @@ HardwarePreferences HardwarePreferences::fromMap(const Json& map) {
         p.stepCount = records::truncatedIntOr(map, "stepCount", defaults.stepCount);
         p.paperEco = records::truncatedIntOr(map, "paperEco", defaults.paperEco);
         if (const Json* v = records::present(map, "useV2Paper")) {
-            if (!v->is_boolean()) records::fail("useV2Paper", "a boolean", v);
+            if (!v->is_boolean())
+                records::fail("useV2Paper", "a boolean", v);
             p.useV2Paper = v->get<bool>();
         }
         return p;
@@ -62,7 +78,8 @@ HardwarePreferences HardwarePreferences::fromJson(std::string_view text) {
     Json decoded;
     try {
         decoded = json::parse(text);
-        if (!decoded.is_object()) records::fail("hardwarePreferences", "a map", &decoded);
+        if (!decoded.is_object())
+            records::fail("hardwarePreferences", "a map", &decoded);
     } catch (const std::exception& e) {
         records::debugPrint(std::string("Error parsing HardwarePreferences JSON: ") + e.what());
         return {};
@@ -72,11 +89,16 @@ HardwarePreferences HardwarePreferences::fromJson(std::string_view text) {
 
 HardwarePreferences HardwarePreferences::copyWith(const Changes& changes) const {
     HardwarePreferences p = *this;
-    if (changes.ledBrightness) p.ledBrightness = *changes.ledBrightness;
-    if (changes.paperTime) p.paperTime = *changes.paperTime;
-    if (changes.stepTime) p.stepTime = *changes.stepTime;
-    if (changes.stepCount) p.stepCount = *changes.stepCount;
-    if (changes.useV2Paper) p.useV2Paper = *changes.useV2Paper;
+    if (changes.ledBrightness)
+        p.ledBrightness = *changes.ledBrightness;
+    if (changes.paperTime)
+        p.paperTime = *changes.paperTime;
+    if (changes.stepTime)
+        p.stepTime = *changes.stepTime;
+    if (changes.stepCount)
+        p.stepCount = *changes.stepCount;
+    if (changes.useV2Paper)
+        p.useV2Paper = *changes.useV2Paper;
     return p;
 }
 

@@ -24,11 +24,14 @@ constexpr std::int64_t kMaxEpochMs = 8'640'000'000'000'000;
 
 // The activity dates never fail a player: a missing, empty or unreadable value is "now".
 DateTime activityDate(const Json* value) {
-    if (!value || value->is_null()) return Clock::nowLocal();
+    if (!value || value->is_null())
+        return Clock::nowLocal();
     if (value->is_string()) {
         const auto& text = value->get_ref<const std::string&>();
-        if (text.empty()) return Clock::nowLocal();
-        if (auto parsed = DateTime::tryParse(text)) return *parsed;
+        if (text.empty())
+            return Clock::nowLocal();
+        if (auto parsed = DateTime::tryParse(text))
+            return *parsed;
         records::debugPrint("Error parsing date: " + text);
     } else {
         records::debugPrint("Error parsing date: " + json::dump(*value));
@@ -40,7 +43,8 @@ template <class Block>
 Block preferenceBlock(const Json& map, std::string_view key, const char* errorPrefix,
                       const Block& fallback) {
     const Json* v = records::present(map, key);
-    if (!v) return fallback;
+    if (!v)
+        return fallback;
     if (!v->is_string()) {
         try {
             records::fail(key, "JSON text", v);
@@ -55,13 +59,15 @@ Block preferenceBlock(const Json& map, std::string_view key, const char* errorPr
 EventType eventFromRow(const Json& map) {
     const Json* v = records::present(map, "eventType");
     if (v && v->is_string())
-        if (auto event = enumFromName<EventType>(v->get_ref<const std::string&>())) return *event;
+        if (auto event = enumFromName<EventType>(v->get_ref<const std::string&>()))
+            return *event;
     return records::isNumberOne(json::child(map, "isAirPistol")) ? EventType::airPistol10m
                                                                  : EventType::airRifle10m;
 }
 
 Player readPlayer(const Json& map) {
-    if (!map.is_object()) records::fail("player", "a map", &map);
+    if (!map.is_object())
+        records::fail("player", "a map", &map);
     Player p;
 
     if (records::hasKey(map, "isMale"))
@@ -71,28 +77,30 @@ Player readPlayer(const Json& map) {
     else
         p.isMale = true;
 
-    p.trainingPreferences =
-        preferenceBlock(map, "trainingPreferences", "Error parsing training preferences: ",
-                        TrainingPreferences::defaultPreferences());
-    p.announcementPreferences = preferenceBlock(map, "announcementPreferences",
-                                                "Error parsing announcement preferences: ",
-                                                AnnouncementPreferences::defaults());
-    p.hardwarePreferences = preferenceBlock(map, "hardwarePreferences",
-                                            "Error parsing hardware preferences: ",
-                                            HardwarePreferences{});
+    p.trainingPreferences = preferenceBlock(
+        map, "trainingPreferences",
+        "Error parsing training preferences: ", TrainingPreferences::defaultPreferences());
+    p.announcementPreferences = preferenceBlock(
+        map, "announcementPreferences",
+        "Error parsing announcement preferences: ", AnnouncementPreferences::defaults());
+    p.hardwarePreferences = preferenceBlock(
+        map, "hardwarePreferences", "Error parsing hardware preferences: ", HardwarePreferences{});
 
     const auto pin = records::optionalText(map, "pin");
-    if (!pin || pin->empty()) throw std::invalid_argument("PIN is mandatory for all players");
+    if (!pin || pin->empty())
+        throw std::invalid_argument("PIN is mandatory for all players");
     p.pin = *pin;
 
     p.eventType = eventFromRow(map);
 
     if (const Json* dob = records::present(map, "dob")) {
-        if (!dob->is_string()) records::fail("dob", "text", dob);
+        if (!dob->is_string())
+            records::fail("dob", "text", dob);
         const auto& text = dob->get_ref<const std::string&>();
         if (!text.empty()) {
             p.dob = DateTime::tryParse(text);
-            if (!p.dob) records::debugPrint("Error parsing dob: Invalid date format: " + text);
+            if (!p.dob)
+                records::debugPrint("Error parsing dob: Invalid date format: " + text);
         }
     }
 
@@ -142,7 +150,8 @@ QRegularExpression anchored(const char* pattern) {
 
 Json PlayerEvent::toMap() const {
     Json out = Json::object();
-    if (id) out["id"] = *id;
+    if (id)
+        out["id"] = *id;
     out["playerId"] = playerId;
     out["eventType"] = enumName(eventType);
     out["isPrimary"] = isPrimary ? 1 : 0;
@@ -155,7 +164,8 @@ Json PlayerEvent::toMap() const {
 }
 
 PlayerEvent PlayerEvent::fromMap(const Json& map) {
-    if (!map.is_object()) records::fail("player event", "a map", &map);
+    if (!map.is_object())
+        records::fail("player event", "a map", &map);
     PlayerEvent e;
     e.id = records::optionalInteger(map, "id");
     e.playerId = records::requireText(map, "playerId");
@@ -228,7 +238,8 @@ Player Player::fromMap(const Json& map) {
         records::debugPrint(std::string("Error in Player.fromMap: ") + e.what());
         // The row goes to the console to find the broken record, but never its PIN.
         Json shown = map;
-        if (shown.is_object()) shown.erase("pin");
+        if (shown.is_object())
+            shown.erase("pin");
         records::debugPrint("Problematic data: " + json::dump(shown));
         throw;
     }
@@ -236,36 +247,58 @@ Player Player::fromMap(const Json& map) {
 
 Player Player::copyWith(const Changes& c) const {
     Player p = *this;
-    if (c.activeEventType) p.activeEventType = c.activeEventType;
-    if (c.age) p.age = *c.age;
-    if (c.announcementPreferences) p.announcementPreferences = *c.announcementPreferences;
-    if (c.club) p.club = c.club;
-    if (c.country) p.country = c.country;
-    if (c.dob) p.dob = c.dob;
-    if (c.email) p.email = c.email;
-    if (c.events) p.events = *c.events;
-    if (c.hardwarePreferences) p.hardwarePreferences = *c.hardwarePreferences;
-    if (c.id) p.id = *c.id;
-    if (c.isRightHanded) p.isRightHanded = *c.isRightHanded;
-    if (c.mobile) p.mobile = c.mobile;
-    if (c.pin) p.pin = *c.pin;
-    if (c.profileVersion) p.profileVersion = *c.profileVersion;
-    if (c.state) p.state = c.state;
-    if (c.trainingPreferences) p.trainingPreferences = *c.trainingPreferences;
+    if (c.activeEventType)
+        p.activeEventType = c.activeEventType;
+    if (c.age)
+        p.age = *c.age;
+    if (c.announcementPreferences)
+        p.announcementPreferences = *c.announcementPreferences;
+    if (c.club)
+        p.club = c.club;
+    if (c.country)
+        p.country = c.country;
+    if (c.dob)
+        p.dob = c.dob;
+    if (c.email)
+        p.email = c.email;
+    if (c.events)
+        p.events = *c.events;
+    if (c.hardwarePreferences)
+        p.hardwarePreferences = *c.hardwarePreferences;
+    if (c.id)
+        p.id = *c.id;
+    if (c.isRightHanded)
+        p.isRightHanded = *c.isRightHanded;
+    if (c.mobile)
+        p.mobile = c.mobile;
+    if (c.pin)
+        p.pin = *c.pin;
+    if (c.profileVersion)
+        p.profileVersion = *c.profileVersion;
+    if (c.state)
+        p.state = c.state;
+    if (c.trainingPreferences)
+        p.trainingPreferences = *c.trainingPreferences;
     return p;
 }
 
 EventType Player::currentEventType() const {
-    if (activeEventType) return *activeEventType;
-    if (!events.empty()) return events.front().eventType;
-    if (eventType) return *eventType;
+    if (activeEventType)
+        return *activeEventType;
+    if (!events.empty())
+        return events.front().eventType;
+    if (eventType)
+        return *eventType;
     return isAirPistol ? EventType::airPistol10m : EventType::airRifle10m;
 }
 
-TargetType Player::currentTargetType() const { return targetType(currentEventType()); }
+TargetType Player::currentTargetType() const {
+    return targetType(currentEventType());
+}
 
 int Player::currentAge() const {
-    if (!dob) return age;
+    if (!dob)
+        return age;
     const DateTime today = Clock::nowLocal();
     int years = today.year() - dob->year();
     if (today.month() < dob->month() || (today.month() == dob->month() && today.day() < dob->day()))
@@ -275,32 +308,38 @@ int Player::currentAge() const {
 
 std::string Player::issfCategory() const {
     const int a = currentAge();
-    if (a <= 14) return "U15";
-    if (a <= 17) return "U18";
-    if (a > 20) return "Senior";
+    if (a <= 14)
+        return "U15";
+    if (a <= 17)
+        return "U18";
+    if (a > 20)
+        return "Senior";
     return "Junior";
 }
 
 std::string Player::categoryDisplay() const {
     std::string out = isMale ? "Men" : "Women";
-    if (currentAge() <= 20) out += " Junior";
+    if (currentAge() <= 20)
+        out += " Junior";
     return out + " " + std::string(displayName(currentEventType()));
 }
 
 std::string Player::eventDisplay() const {
     std::string out(shortName(currentEventType()));
     out += isMale ? "M" : "W";
-    if (currentAge() <= 20) out += "J";
+    if (currentAge() <= 20)
+        out += "J";
     return out;
 }
 
 std::string Player::formattedTrainingTime() const {
-    return format::integer(totalTrainingTime / 60) + "h " + format::integer(totalTrainingTime % 60) +
-           "m";
+    return format::integer(totalTrainingTime / 60) + "h " +
+           format::integer(totalTrainingTime % 60) + "m";
 }
 
 std::optional<std::string> Player::validateEmail(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return "Email is required";
+    if (!text || text->empty())
+        return "Email is required";
     static const QRegularExpression pattern = anchored(R"([\w\.\-]+@[\w\.\-]+\.\w{2,})");
     if (!pattern.match(QString::fromStdString(*text)).hasMatch())
         return "Enter a valid email address";
@@ -308,11 +347,13 @@ std::optional<std::string> Player::validateEmail(const std::optional<std::string
 }
 
 std::optional<std::string> Player::validateMobile(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return "Mobile number is required";
+    if (!text || text->empty())
+        return "Mobile number is required";
     static const QRegularExpression pattern = anchored(R"([\+]?[\d\s\-]{7,15})");
     QString compact = QString::fromStdString(*text);
     compact.remove(QLatin1Char(' '));
-    if (!pattern.match(compact).hasMatch()) return "Enter a valid mobile number";
+    if (!pattern.match(compact).hasMatch())
+        return "Enter a valid mobile number";
     return std::nullopt;
 }
 

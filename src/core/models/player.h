@@ -80,7 +80,7 @@ struct Player {
     std::optional<std::string> coachName{};
     std::optional<std::string> state{};
     std::optional<std::string> country{};
-    int profileVersion = 0;  // 1 once the full profile form was completed
+    int profileVersion = 0;             // 1 once the full profile form was completed
     std::vector<PlayerEvent> events{};  // most recently used first, as the store reads them
     std::optional<EventType> activeEventType{};  // chosen for this visit; never stored
     bool isRightHanded = true;

@@ -19,16 +19,20 @@ template <class E>
 E enumByQualified(const Json& map, std::string_view key, E fallback) {
     const Json* v = json::child(map, key);
     if (v && v->is_string())
-        if (auto value = enumFromQualified<E>(v->get_ref<const std::string&>())) return *value;
+        if (auto value = enumFromQualified<E>(v->get_ref<const std::string&>()))
+            return *value;
     return fallback;
 }
 
 // Totals have been stored as numbers and as number texts; anything unreadable counts as 0.
 double lenientNumber(const Json& map, std::string_view key) {
     const Json* v = json::child(map, key);
-    if (!v) return 0.0;
-    if (v->is_number()) return v->get<double>();
-    if (v->is_string()) return records::parseDecimalText(v->get_ref<const std::string&>()).value_or(0.0);
+    if (!v)
+        return 0.0;
+    if (v->is_number())
+        return v->get<double>();
+    if (v->is_string())
+        return records::parseDecimalText(v->get_ref<const std::string&>()).value_or(0.0);
     return 0.0;
 }
 
@@ -41,7 +45,8 @@ Duration wholeSeconds(const Json& map, std::string_view key) {
 }
 
 Session readSession(const Json& map, std::vector<Series>& series) {
-    if (!map.is_object()) records::fail("session", "a map", &map);
+    if (!map.is_object())
+        records::fail("session", "a map", &map);
     Session s;
     s.id = records::requireText(map, "id");
     s.playerId = records::requireText(map, "playerId");
@@ -70,12 +75,16 @@ Session readSession(const Json& map, std::vector<Series>& series) {
 
 int Session::requiredShots() const {
     switch (matchType) {
-        case MatchMode::practice: return 999;
-        case MatchMode::match40: return 40;
+        case MatchMode::practice:
+            return 999;
+        case MatchMode::match40:
+            return 40;
         case MatchMode::finals:
         case MatchMode::kxFinalsComp:
-        case MatchMode::shadowFinals: return 24;
-        default: return 60;
+        case MatchMode::shadowFinals:
+            return 24;
+        default:
+            return 60;
     }
 }
 
@@ -83,7 +92,8 @@ int Session::totalShotsFired() const {
     std::size_t total = 0;
     for (const Series& s : series) {
         total += s.shots.size();
-        if (includedSightingTime) total += s.sightingShots.size();
+        if (includedSightingTime)
+            total += s.sightingShots.size();
     }
     return static_cast<int>(total);
 }
@@ -101,7 +111,8 @@ Session Session::fromMap(const Json& map, std::vector<Series> series) {
     } catch (const std::exception& e) {
         records::debugPrint(std::string("Error creating Session from map: ") + e.what());
         records::debugPrint("Map contents: " + json::dump(map));
-        records::debugPrint("Series count: " + format::integer(static_cast<long long>(seriesCount)));
+        records::debugPrint("Series count: " +
+                            format::integer(static_cast<long long>(seriesCount)));
         throw;
     }
 }

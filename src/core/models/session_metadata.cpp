@@ -12,12 +12,16 @@ namespace {
 std::optional<Json> readFinalsState(const Json& map) {
     try {
         const Json* v = records::present(map, "finals_state");
-        if (!v) return std::nullopt;
-        if (!v->is_string()) records::fail("finals_state", "JSON text", v);
+        if (!v)
+            return std::nullopt;
+        if (!v->is_string())
+            records::fail("finals_state", "JSON text", v);
         const auto& text = v->get_ref<const std::string&>();
-        if (text.empty()) return std::nullopt;
+        if (text.empty())
+            return std::nullopt;
         Json decoded = json::parse(text);
-        if (!decoded.is_object()) records::fail("finals_state", "the text of a JSON map", &decoded);
+        if (!decoded.is_object())
+            records::fail("finals_state", "the text of a JSON map", &decoded);
         return decoded;
     } catch (const std::exception& e) {
         records::debugPrint(std::string("Error decoding finals state: ") + e.what());
@@ -38,7 +42,8 @@ SessionMetadata SessionMetadata::copyWith(int newSeriesCompleted, int newShotsFi
 }
 
 SessionMetadata SessionMetadata::fromMap(const Json& map) {
-    if (!map.is_object()) records::fail("session metadata", "a map", &map);
+    if (!map.is_object())
+        records::fail("session metadata", "a map", &map);
     SessionMetadata m;
     m.finalsState = readFinalsState(map);
     m.id = records::optionalText(map, "id").value_or("");

@@ -13,7 +13,9 @@ std::size_t combine(std::size_t seed, std::size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
 
-std::string seconds(int value) { return format::integer(value) + "s"; }
+std::string seconds(int value) {
+    return format::integer(value) + "s";
+}
 
 }  // namespace
 
@@ -92,30 +94,38 @@ Json TrainingPreferences::toMap() const {
     return out;
 }
 
-std::string TrainingPreferences::toJson() const { return json::dump(toMap()); }
+std::string TrainingPreferences::toJson() const {
+    return json::dump(toMap());
+}
 
 TrainingPreferences TrainingPreferences::fromMap(const Json& map) {
     try {
-        if (!map.is_object()) records::fail("trainingPreferences", "a map", &map);
+        if (!map.is_object())
+            records::fail("trainingPreferences", "a map", &map);
         TrainingPreferences p;
         if (const Json* mode = records::present(map, "focusAlertMode")) {
-            if (!mode->is_string()) records::fail("focusAlertMode", "text", mode);
+            if (!mode->is_string())
+                records::fail("focusAlertMode", "text", mode);
             p.focusAlertMode = enumFromName<FocusAlertMode>(mode->get_ref<const std::string&>())
                                    .value_or(FocusAlertMode::voice);
         }
         p.followThroughDuration = records::truncatedIntOr(map, "followThroughDuration", 3);
         if (const Json* rhythm = records::present(map, "rhythmSettings")) {
-            if (!rhythm->is_object()) records::fail("rhythmSettings", "a map", rhythm);
+            if (!rhythm->is_object())
+                records::fail("rhythmSettings", "a map", rhythm);
             p.rhythmSettings = RhythmSettings::fromMap(*rhythm);
         }
         if (const Json* stamina = records::present(map, "staminaSettings")) {
-            if (!stamina->is_object()) records::fail("staminaSettings", "a map", stamina);
+            if (!stamina->is_object())
+                records::fail("staminaSettings", "a map", stamina);
             p.staminaSettings = StaminaSettings::fromMap(*stamina);
         }
         if (const Json* presets = records::present(map, "savedPresets")) {
-            if (!presets->is_array()) records::fail("savedPresets", "a list", presets);
+            if (!presets->is_array())
+                records::fail("savedPresets", "a list", presets);
             for (const Json& preset : *presets) {
-                if (!preset.is_string()) records::fail("savedPresets", "a list of texts", &preset);
+                if (!preset.is_string())
+                    records::fail("savedPresets", "a list of texts", &preset);
                 p.savedPresets.push_back(preset.get<std::string>());
             }
         }
@@ -124,7 +134,8 @@ TrainingPreferences TrainingPreferences::fromMap(const Json& map) {
         p.focusAlertThreshold = records::doubleOr(map, "focusAlertThreshold", 40.0);
         p.focusAlertCooldownMs = records::truncatedIntOr(map, "focusAlertCooldownMs", 5000);
         const Json* tour = json::child(map, "academyTour");
-        if (tour && tour->is_object()) p.academyTour = AcademyTourPreferences::fromMap(*tour);
+        if (tour && tour->is_object())
+            p.academyTour = AcademyTourPreferences::fromMap(*tour);
         return p;
     } catch (const std::exception& e) {
         records::debugPrint(std::string("Error parsing TrainingPreferences: ") + e.what());
@@ -136,7 +147,8 @@ TrainingPreferences TrainingPreferences::fromJson(std::string_view text) {
     Json decoded;
     try {
         decoded = json::parse(text);
-        if (!decoded.is_object()) records::fail("trainingPreferences", "a map", &decoded);
+        if (!decoded.is_object())
+            records::fail("trainingPreferences", "a map", &decoded);
     } catch (const std::exception& e) {
         records::debugPrint(std::string("Error parsing TrainingPreferences JSON: ") + e.what());
         return defaultPreferences();
@@ -146,8 +158,10 @@ TrainingPreferences TrainingPreferences::fromJson(std::string_view text) {
 
 TrainingPreferences TrainingPreferences::copyWith(const Changes& changes) const {
     TrainingPreferences p = *this;
-    if (changes.academyTour) p.academyTour = *changes.academyTour;
-    if (changes.followThroughDuration) p.followThroughDuration = *changes.followThroughDuration;
+    if (changes.academyTour)
+        p.academyTour = *changes.academyTour;
+    if (changes.followThroughDuration)
+        p.followThroughDuration = *changes.followThroughDuration;
     return p;
 }
 
@@ -167,9 +181,8 @@ std::string TrainingPreferences::toString() const {
 }
 
 bool TrainingPreferences::operator==(const TrainingPreferences& o) const {
-    return followThroughDuration == o.followThroughDuration &&
-           rhythmSettings == o.rhythmSettings && staminaSettings == o.staminaSettings &&
-           focusAlertEnabled == o.focusAlertEnabled &&
+    return followThroughDuration == o.followThroughDuration && rhythmSettings == o.rhythmSettings &&
+           staminaSettings == o.staminaSettings && focusAlertEnabled == o.focusAlertEnabled &&
            focusAlertThreshold == o.focusAlertThreshold && focusAlertMode == o.focusAlertMode &&
            focusAlertCooldownMs == o.focusAlertCooldownMs && academyTour == o.academyTour;
 }
