@@ -116,3 +116,12 @@ TEST(TargetScorerTest, CuttingNeverRoundsUpAGenuinelyLowerScore) {
     }
     EXPECT_DOUBLE_EQ(cutToTenths(std::nan("")), 0.0);
 }
+
+TEST(TargetScorerTest, NonFiniteDistanceScoresNothing) {
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        const ScoredDistance s = scoreDistance(AirRifle10mScorer(), bad);
+        EXPECT_EQ(s.score, 0);
+        EXPECT_EQ(s.decimalScore, 0.0);
+        EXPECT_FALSE(s.isInnerTen);
+    }
+}

@@ -75,8 +75,9 @@ double cutToTenths(double score) {
 }
 
 ScoredDistance scoreDistance(const TargetScorer& scorer, double distance) {
-    const double score = scorer.getScore(distance);
     ScoredDistance out;
+    if (!std::isfinite(distance)) return out;  // no position, no score
+    const double score = scorer.getScore(distance);
     out.decimalScore = cutToTenths(score);
     const double whole = std::floor(score * (1 + kCutTolerance));
     out.score = whole < 1 ? 0 : static_cast<int>(whole);
