@@ -22,14 +22,16 @@ std::vector<Shot> group(std::size_t n) {
 // One live redraw: the group size of every shot so far.
 void BM_GroupSize(benchmark::State& state) {
     const std::vector<Shot> shots = group(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(GroupAnalysis::calculateGroupSize(shots));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GroupAnalysis::calculateGroupSize(shots));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_GroupSize)->RangeMultiplier(10)->Range(10, 100000)->Complexity();
 
 void BM_GroupStatistics(benchmark::State& state) {
     const std::vector<Shot> shots = group(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(GroupStatistics(shots).groupSize());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GroupStatistics(shots).groupSize());
 }
 BENCHMARK(BM_GroupStatistics)->Arg(60)->Arg(1000);
 

@@ -16,10 +16,12 @@ namespace {
 // The textbook recursion, one call per point: the reference the loop form must match step for
 // step (and the form that would overflow a small stack).
 MECResult recursiveWelzl(const std::vector<QPointF>& p, std::vector<QPointF> r, std::size_t n) {
-    if (n == 0 || r.size() == 3) return trivialCircle(r);
+    if (n == 0 || r.size() == 3)
+        return trivialCircle(r);
     const QPointF point = p[n - 1];
     MECResult d = recursiveWelzl(p, r, n - 1);
-    if (contains(d, point)) return d;
+    if (contains(d, point))
+        return d;
     r.push_back(point);
     return recursiveWelzl(p, r, n - 1);
 }
@@ -30,9 +32,11 @@ MECResult bruteForce(const std::vector<QPointF>& pts) {
     auto consider = [&](const MECResult& c) {
         for (const QPointF& p : pts) {
             const double dx = p.x() - c.centerX, dy = p.y() - c.centerY;
-            if (dx * dx + dy * dy > c.radius * c.radius + 1e-7) return;
+            if (dx * dx + dy * dy > c.radius * c.radius + 1e-7)
+                return;
         }
-        if (c.radius < best.radius) best = c;
+        if (c.radius < best.radius)
+            best = c;
     };
     for (std::size_t i = 0; i < pts.size(); ++i)
         for (std::size_t j = i + 1; j < pts.size(); ++j) {
@@ -52,7 +56,8 @@ void expectHoldsAll(const MECResult& c, const std::vector<QPointF>& pts) {
 std::vector<QPointF> randomPoints(std::mt19937& rng, std::size_t n, double spread) {
     std::normal_distribution<double> d(0.0, spread);
     std::vector<QPointF> pts;
-    for (std::size_t i = 0; i < n; ++i) pts.emplace_back(d(rng), d(rng));
+    for (std::size_t i = 0; i < n; ++i)
+        pts.emplace_back(d(rng), d(rng));
     return pts;
 }
 
@@ -75,8 +80,12 @@ TEST(EnclosingCircleTest, KnownSets) {
         {"duplicates of two", {{0, 0}, {0, 4}, {0, 0}, {0, 4}, {0, 4}}, {0, 2, 2}},
         {"right triangle", {{0, 0}, {4, 0}, {0, 3}}, {2, 1.5, 2.5}},
         {"obtuse triangle: the long side", {{-5, 0}, {5, 0}, {0, 1}}, {0, 0, 5}},
-        {"equilateral", {{0, 0}, {2, 0}, {1, std::sqrt(3.0)}}, {1, 1 / std::sqrt(3.0), 2 / std::sqrt(3.0)}},
-        {"square with centre", {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {0, 0}}, {0, 0, std::sqrt(2.0)}},
+        {"equilateral",
+         {{0, 0}, {2, 0}, {1, std::sqrt(3.0)}},
+         {1, 1 / std::sqrt(3.0), 2 / std::sqrt(3.0)}},
+        {"square with centre",
+         {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {0, 0}},
+         {0, 0, std::sqrt(2.0)}},
         {"not finite left out", {{0, 0}, {NAN, 1}, {6, 8}, {INFINITY, 0}}, {3, 4, 5}},
         {"only not finite", {{NAN, NAN}}, {0, 0, 0}},
     };
@@ -126,9 +135,11 @@ TEST(EnclosingCircleTest, LoopFormTakesTheSameStepsAsTheRecursion) {
     std::mt19937 rng(7);
     for (int round = 0; round < 300; ++round) {
         std::vector<QPointF> pts = randomPoints(rng, 1 + round % 40, 1 + round % 9);
-        if (round % 5 == 0) pts.insert(pts.end(), pts.begin(), pts.begin() + pts.size() / 2);
+        if (round % 5 == 0)
+            pts.insert(pts.end(), pts.begin(), pts.begin() + pts.size() / 2);
         if (round % 7 == 0)  // points on a grid hit the collinear and on-the-rim paths
-            for (auto& p : pts) p = QPointF(std::round(p.x()), std::round(p.y()));
+            for (auto& p : pts)
+                p = QPointF(std::round(p.x()), std::round(p.y()));
         const MECResult loop = welzl(pts, {}, pts.size());
         const MECResult rec = recursiveWelzl(pts, {}, pts.size());
         ASSERT_EQ(loop.centerX, rec.centerX) << round;
@@ -142,7 +153,8 @@ TEST(EnclosingCircleTest, MatchesBruteForceOnRandomSets) {
     for (int round = 0; round < 150; ++round) {
         std::vector<QPointF> pts = randomPoints(rng, 2 + round % 25, 5.0);
         if (round % 3 == 0)
-            for (auto& p : pts) p = QPointF(std::round(p.x()), std::round(p.y()));
+            for (auto& p : pts)
+                p = QPointF(std::round(p.x()), std::round(p.y()));
         const MECResult got = minimumEnclosingCircle(pts);
         const MECResult want = bruteForce(pts);
         EXPECT_NEAR(got.radius, want.radius, 1e-7) << round;
@@ -180,7 +192,8 @@ TEST(EnclosingCircleTest, HundredThousandPointsOnASmallStack) {
     pts.push_back(QPointF(3, -52));
     // Collinear and duplicate sets of the same size.
     std::vector<QPointF> line;
-    for (std::size_t i = 0; i < n; ++i) line.emplace_back(static_cast<double>(i % 1000), 2.0);
+    for (std::size_t i = 0; i < n; ++i)
+        line.emplace_back(static_cast<double>(i % 1000), 2.0);
     const std::vector<QPointF> same(n, QPointF(1.5, -1.5));
 
     MECResult disc, onLine, duplicates;

@@ -14,7 +14,9 @@ Shot shotAt(double x, double y, int score = 9) {
     return Shot{.x = x, .y = y, .score = score, .decimalScore = static_cast<double>(score)};
 }
 
-Shot missAt(double x, double y) { return Shot{.x = x, .y = y, .score = 0, .miss = true}; }
+Shot missAt(double x, double y) {
+    return Shot{.x = x, .y = y, .score = 0, .miss = true};
+}
 
 }  // namespace
 
@@ -131,10 +133,10 @@ TEST(ClockPositionTest, HoursAroundTheTarget) {
         double x, y;
         int hour;
     } cases[] = {
-        {0, -10, 12}, {10, 0, 3}, {0, 10, 6}, {-10, 0, 9},
-        {10, -10, 2},  // 45°: 1.5 hours rounds half away from zero
-        {-1e-12, -10, 12},  // just left of straight up: 359.99...° is 12
-        {0, 0, 3},          // the centre: atan2(0, 0) is 0
+        {0, -10, 12},      {10, 0, 3},   {0, 10, 6},
+        {-10, 0, 9},       {10, -10, 2},  // 45°: 1.5 hours rounds half away from zero
+        {-1e-12, -10, 12},                // just left of straight up: 359.99...° is 12
+        {0, 0, 3},                        // the centre: atan2(0, 0) is 0
         {NAN, 1, 12},
     };
     for (const auto& c : cases)

@@ -18,7 +18,8 @@ std::vector<Shot> shotsWithGaps(std::initializer_list<Duration> gaps) {
     DateTime t = kStart;
     for (Duration gap : gaps) {
         t = t.add(gap);
-        shots.push_back(Shot{.score = 9, .timestamp = t, .shotIndex = static_cast<int>(shots.size())});
+        shots.push_back(
+            Shot{.score = 9, .timestamp = t, .shotIndex = static_cast<int>(shots.size())});
     }
     return shots;
 }
@@ -53,7 +54,7 @@ TEST(ShotTimingTest, QuickAndSlowAgainstTheAverage) {
         std::uint32_t colour;
     } cases[] = {
         {4999ms, true, false, ShotTimingAnalyzer::kQuickShotColor},
-        {5s, false, false, ShotTimingAnalyzer::kNormalShotColor},  // exactly half: not quick
+        {5s, false, false, ShotTimingAnalyzer::kNormalShotColor},   // exactly half: not quick
         {15s, false, false, ShotTimingAnalyzer::kNormalShotColor},  // exactly 1.5×: not slow
         {Duration(15000001), false, true, ShotTimingAnalyzer::kSlowShotColor},
         {-1s, true, false, ShotTimingAnalyzer::kQuickShotColor},
@@ -126,15 +127,10 @@ TEST(ShotTimingTest, FormatDuration) {
         Duration d;
         const char* text;
     } cases[] = {
-        {0s, "0m 00s"},
-        {45s, "0m 45s"},
-        {Duration(45999999), "0m 45s"},
-        {725s, "12m 05s"},
-        {3599s, "59m 59s"},
-        {3600s, "1h 00m 00s"},
-        {3723s, "1h 02m 03s"},
-        {90061s, "25h 01m 01s"},
-        {-65s, "-1m 05s"},
+        {0s, "0m 00s"},        {45s, "0m 45s"},         {Duration(45999999), "0m 45s"},
+        {725s, "12m 05s"},     {3599s, "59m 59s"},      {3600s, "1h 00m 00s"},
+        {3723s, "1h 02m 03s"}, {90061s, "25h 01m 01s"}, {-65s, "-1m 05s"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ShotTimingAnalyzer::formatDuration(c.d), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(ShotTimingAnalyzer::formatDuration(c.d), c.text);
 }

@@ -33,14 +33,16 @@ MECResult circleFrom2(const QPointF& a, const QPointF& b) {
 }
 
 MECResult circleFrom3(const QPointF& a, const QPointF& b, const QPointF& c) {
-    const double d = 2 * (a.x() * (b.y() - c.y()) + b.x() * (c.y() - a.y()) +
-                          c.x() * (a.y() - b.y()));
+    const double d =
+        2 * (a.x() * (b.y() - c.y()) + b.x() * (c.y() - a.y()) + c.x() * (a.y() - b.y()));
     if (std::abs(d) < 1e-10) {
         const double ab = distance(a, b);
         const double ac = distance(a, c);
         const double bc = distance(b, c);
-        if (ab >= ac && ab >= bc) return circleFrom2(a, b);
-        if (ac >= ab && ac >= bc) return circleFrom2(a, c);
+        if (ab >= ac && ab >= bc)
+            return circleFrom2(a, b);
+        if (ac >= ab && ac >= bc)
+            return circleFrom2(a, c);
         return circleFrom2(b, c);
     }
     const double sa = a.x() * a.x() + a.y() * a.y();
@@ -63,9 +65,12 @@ MECResult trivialCircle(const std::vector<QPointF>& boundary) {
             const QPointF& a = boundary[0];
             const QPointF& b = boundary[1];
             const QPointF& c = boundary[2];
-            if (MECResult circle = circleFrom2(a, b); contains(circle, c)) return circle;
-            if (MECResult circle = circleFrom2(a, c); contains(circle, b)) return circle;
-            if (MECResult circle = circleFrom2(b, c); contains(circle, a)) return circle;
+            if (MECResult circle = circleFrom2(a, b); contains(circle, c))
+                return circle;
+            if (MECResult circle = circleFrom2(a, c); contains(circle, b))
+                return circle;
+            if (MECResult circle = circleFrom2(b, c); contains(circle, a))
+                return circle;
             return circleFrom3(a, b, c);
         }
         default:
@@ -79,11 +84,13 @@ MECResult welzl(const std::vector<QPointF>& points, const std::vector<QPointF>& 
     // outside, solves the rest again with the point on the boundary. Unrolled, that is a walk
     // over the points in order; only a new boundary point starts a nested walk, so the nesting
     // is at most three deep whatever the number of points.
-    if (boundary.size() >= 3) return trivialCircle(boundary);
+    if (boundary.size() >= 3)
+        return trivialCircle(boundary);
     MECResult circle = trivialCircle(boundary);
     std::vector<QPointF> withPoint;
     for (std::size_t m = 0; m < count && m < points.size(); ++m) {
-        if (contains(circle, points[m])) continue;
+        if (contains(circle, points[m]))
+            continue;
         withPoint = boundary;
         withPoint.push_back(points[m]);
         circle = welzl(points, withPoint, m);
@@ -100,11 +107,12 @@ void shuffle(std::vector<QPointF>& points, std::uint64_t seed) {
 }
 
 MECResult minimumEnclosingCircle(std::vector<QPointF> points) {
-    std::erase_if(points, [](const QPointF& p) {
-        return !std::isfinite(p.x()) || !std::isfinite(p.y());
-    });
-    if (points.empty()) return {};
-    if (points.size() == 1) return {points[0].x(), points[0].y(), 0.0};
+    std::erase_if(points,
+                  [](const QPointF& p) { return !std::isfinite(p.x()) || !std::isfinite(p.y()); });
+    if (points.empty())
+        return {};
+    if (points.size() == 1)
+        return {points[0].x(), points[0].y(), 0.0};
     shuffle(points);
     return welzl(points, {}, points.size());
 }

@@ -35,9 +35,10 @@ MECResult circleFrom3(const QPointF& a, const QPointF& b, const QPointF& c);
 // The smallest circle through up to three boundary points (more than three are not allowed).
 MECResult trivialCircle(const std::vector<QPointF>& boundary);
 
-// Welzl's recursion over the first `count` points with the given boundary points, unrolled
-// into loops (at most three boundary points means at most three nested loops), so it takes the
-// same steps in the same order as the recursive form but needs no stack per point.
+// Welzl's recursion over the first `count` points with the given boundary points, recast as a
+// walk over the points in which only a new boundary point starts a nested walk: the nesting is
+// at most three calls deep whatever the number of points, and the steps and their order are
+// those of the textbook recursion.
 MECResult welzl(const std::vector<QPointF>& points, const std::vector<QPointF>& boundary,
                 std::size_t count);
 
