@@ -165,15 +165,6 @@ private:
     void failNamedTransaction(SQLite::Database& db, const std::string& name, const std::string& error);
     void forgetTransactionName(const std::string& name);
 
-    // Shared by the three training games (game_store.cpp).
-    struct GameTables;
-    std::optional<sql::Row> getGameProgress(const GameTables& game, const std::string& playerId,
-                                            const std::string& eventType);
-    void insertGameProgress(const GameTables& game, const sql::Row& progress);
-    void updateGameProgress(const GameTables& game, const sql::Row& progress);
-    void insertGameSession(const GameTables& game, const sql::Row& session);
-    void updateGameSession(const GameTables& game, const sql::Row& session);
-
     bool rebuildShotTableTimestamps(const std::string& table, bool isSighting);
 
     QString folder_;

@@ -104,18 +104,23 @@ void DatabaseHelper::checkSessionSaving() {
 void DatabaseHelper::runDatabaseDiagnostics() {
     try {
         auto& db = database();
-        const Json result = sql::queryValue(db, "PRAGMA integrity_check");
-        const std::string text = result.is_string() ? result.get<std::string>() : json::dump(result);
-        if (text != "ok") {
-            debugPrint("DB integrity check FAILED: " + text);
-            lastIntegrityProblem_ = text;
-        } else {
-            lastIntegrityProblem_.reset();
+        try {
+            const Json result = sql::queryValue(db, "PRAGMA integrity_check");
+            const std::string text = result.is_string() ? result.get<std::string>() : json::dump(result);
+            if (text != "ok") {
+                debugPrint("DB integrity check FAILED: " + text);
+                lastIntegrityProblem_ = text;
+            } else {
+                lastIntegrityProblem_.reset();
+            }
+        } catch (const std::exception& e) {
+            // A file damaged badly enough makes the check itself fail.
+            lastIntegrityProblem_ = e.what();
+            throw;
         }
         fixShotsTimestampColumnType();
     } catch (const std::exception& e) {
         debugPrint(std::string("Error during database diagnostics: ") + e.what());
-        lastIntegrityProblem_ = e.what();
     }
 }
 

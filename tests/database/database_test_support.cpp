@@ -14,6 +14,20 @@ namespace {
 DebugCapture* activeCapture = nullptr;
 }
 
+void addPlayer(SQLite::Database& db, const std::string& playerId) {
+    sql::execute(db, "INSERT INTO players (id, name, createdAt, updatedAt, pin) VALUES (?, ?, ?, ?, ?)",
+                 {playerId, "Player " + playerId, "2024-01-01T00:00:00.000", "2024-01-01T00:00:00.000", "hash"});
+}
+
+void addSession(SQLite::Database& db, const std::string& sessionId, const std::string& playerId,
+                const std::string& startTime, double decimalTotal) {
+    sql::execute(db,
+                 "INSERT INTO sessions (id, playerId, matchType, eventType, status, totalScore, totalDecimalScore, "
+                 "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {sessionId, playerId, "MatchMode.match60", "airPistol10m", "complete", static_cast<int>(decimalTotal),
+                  decimalTotal, startTime, "MatchPhase.match", startTime, startTime, startTime});
+}
+
 std::string readFixture(const std::string& scriptName) {
     std::ifstream in(std::string(KORVEX_DB_FIXTURES_DIR) + "/" + scriptName);
     if (!in) throw std::runtime_error("missing fixture " + scriptName);

@@ -31,6 +31,11 @@ private:
     std::unique_ptr<DatabaseHelper> helper_;
 };
 
+// A stored player, and a session of that player (FK parents of most stored records).
+void addPlayer(SQLite::Database& db, const std::string& playerId);
+void addSession(SQLite::Database& db, const std::string& sessionId, const std::string& playerId,
+                const std::string& startTime = "2024-05-01T10:00:00.000", double decimalTotal = 0.0);
+
 std::string readFixture(const std::string& scriptName);
 // Runs SQL on a file without going through DatabaseHelper (no upgrade, no foreign keys).
 void runScriptOnFile(const std::string& path, const std::string& script);
