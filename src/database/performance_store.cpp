@@ -1,0 +1,93 @@
+// The coach's per-player performance memory and the headband's focus samples.
+#include "core/clock.h"
+#include "database/database_helper.h"
+#include "database/debug_print.h"
+
+namespace korvex {
+
+using database::debugPrint;
+
+void DatabaseHelper::upsertPlayerRag(const sql::Row& rag) {
+    static const char* const kColumns[] = {"player_id",      "event_type",     "match_mode",      "universal_stats",
+                                           "mode_stats",     "recent_sessions", "lifetime_stats", "expected_target",
+                                           "milestones",     "version",         "updated_at"};
+    sql::Params params;
+    for (const char* column : kColumns) params.push_back(rag.is_object() && rag.contains(column) ? rag.at(column) : Json());
+    // The creation time is written by us in the local ISO form of every other time column; an
+    // existing row keeps its own.
+    params.push_back(Clock::nowLocal().toIso8601String());
+    sql::execute(database(),
+                 "INSERT INTO player_performance_rag (player_id, event_type, match_mode, universal_stats, mode_stats, "
+                 "recent_sessions, lifetime_stats, expected_target, milestones, version, updated_at, created_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                 "ON CONFLICT (player_id, event_type, match_mode) DO UPDATE SET "
+                 "universal_stats = excluded.universal_stats, mode_stats = excluded.mode_stats, "
+                 "recent_sessions = excluded.recent_sessions, lifetime_stats = excluded.lifetime_stats, "
+                 "expected_target = excluded.expected_target, milestones = excluded.milestones, "
+                 "version = excluded.version, updated_at = excluded.updated_at",
+                 params);
+}
+
+sql::Rows DatabaseHelper::getPlayerRags(const std::string& playerId, const std::string& eventType) {
+    return sql::query(database(), "SELECT * FROM player_performance_rag WHERE player_id = ? AND event_type = ?",
+                      {playerId, eventType});
+}
+
+void DatabaseHelper::deletePlayerRags(const std::string& playerId) {
+    sql::execute(database(), "DELETE FROM player_performance_rag WHERE player_id = ?", {playerId});
+}
+
+void DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
+    if (samples.empty()) return;
+    try {
+        auto& db = database();
+        sql::Transaction transaction(db);
+        sql::BatchInserter inserter(db, "focus_samples", sql::Conflict::Replace);
+        for (const auto& sample : samples) inserter.insert(sample);
+        transaction.commit();
+        debugPrint("💾 Lumivo: Flushed " + std::to_string(samples.size()) + " focus samples to DB");
+    } catch (const std::exception& e) {
+        debugPrint(std::string("❌ Lumivo: Error inserting focus samples batch: ") + e.what());
+    }
+}
+
+sql::Rows DatabaseHelper::getFocusSamplesForSession(const std::string& sessionId) {
+    try {
+        return sql::query(database(), "SELECT * FROM focus_samples WHERE session_id = ? ORDER BY timestamp ASC",
+                          {sessionId});
+    } catch (const std::exception& e) {
+        debugPrint(std::string("❌ Lumivo: Error querying focus samples for session: ") + e.what());
+        return {};
+    }
+}
+
+sql::Rows DatabaseHelper::getSessionsWithFocusData(const std::string& playerId) {
+    try {
+        return sql::query(database(),
+                          "SELECT s.id, s.startTime, s.totalScore, s.totalDecimalScore AS decimalTotalScore, "
+                          "s.eventType, s.matchType FROM sessions s WHERE s.playerId = ? "
+                          "AND EXISTS (SELECT 1 FROM focus_samples f WHERE f.session_id = s.id) "
+                          "ORDER BY s.startTime ASC",
+                          {playerId});
+    } catch (const std::exception& e) {
+        debugPrint(std::string("❌ Lumivo: Error getting sessions with focus data: ") + e.what());
+        return {};
+    }
+}
+
+sql::Rows DatabaseHelper::getFocusHistoryForPlayer(const std::string& playerId) {
+    try {
+        return sql::query(database(),
+                          "SELECT f.session_id, AVG(f.focus) AS avg_focus, COUNT(*) AS sample_count, "
+                          "SUM(CASE WHEN f.blink_detected = 1 THEN 1 ELSE 0 END) AS total_blinks, "
+                          "s.startTime, s.totalScore, s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType "
+                          "FROM focus_samples f JOIN sessions s ON f.session_id = s.id "
+                          "WHERE s.playerId = ? GROUP BY f.session_id ORDER BY s.startTime ASC",
+                          {playerId});
+    } catch (const std::exception& e) {
+        debugPrint(std::string("❌ Lumivo: Error getting focus history: ") + e.what());
+        return {};
+    }
+}
+
+}  // namespace korvex

@@ -1,0 +1,122 @@
+// Shadow Finals results with the track record summed from them, and the favourite opponents of
+// the Shadow pickers. Nothing here catches a failure: the callers report their own.
+#include <QUuid>
+
+#include <cmath>
+
+#include "core/clock.h"
+#include "database/database_helper.h"
+
+namespace korvex {
+
+namespace {
+
+bool isOne(const Json& value) { return value.is_number() && value.get<double>() == 1.0; }
+
+double number(const Json& value) { return value.is_number() ? value.get<double>() : 0.0; }
+
+Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
+
+}  // namespace
+
+std::string DatabaseHelper::insertShadowFinalsSession(const ShadowFinalsSessionInput& r) {
+    const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::int64_t now = Clock::nowLocal().millisecondsSinceEpoch();
+    Json row = {{"id", id},
+                {"sessionId", r.sessionId},
+                {"playerId", r.playerId},
+                {"eventType", r.eventType},
+                {"eventCode", r.eventCode},
+                {"opponentName", r.opponentName},
+                {"opponentNation", r.opponentNation},
+                {"competitionName", r.competitionName},
+                {"competitionCity", optionalText(r.competitionCity)},
+                {"competitionCountry", optionalText(r.competitionCountry)},
+                {"competitionDate", optionalText(r.competitionDate)},
+                {"competitionTier", r.competitionTier},
+                {"userTotal", r.userTotal},
+                {"opponentTotal", r.opponentTotal},
+                {"margin", r.margin},
+                {"isWin", r.isWin ? 1 : 0},
+                {"isTied", r.isTied ? 1 : 0},
+                {"closestMargin", r.closestMargin},
+                {"stageResultsJson", r.stageResultsJson},
+                {"createdAt", now},
+                {"updatedAt", now}};
+    sql::insert(database(), "shadow_finals_sessions", row, sql::Conflict::None);
+    return id;
+}
+
+sql::Rows DatabaseHelper::getShadowFinalsSessionsForPlayer(const std::string& playerId) {
+    return sql::query(database(), "SELECT * FROM shadow_finals_sessions WHERE playerId = ? ORDER BY createdAt DESC",
+                      {playerId});
+}
+
+Json DatabaseHelper::getShadowFinalsTrackRecord(const std::string& playerId) {
+    const auto rows = getShadowFinalsSessionsForPlayer(playerId);
+    std::int64_t wins = 0;
+    std::int64_t ties = 0;
+    Json perEvent = Json::object();
+    const sql::Row* closestLoss = nullptr;
+    const sql::Row* bestWin = nullptr;
+    // Newest first: a later row replaces the one held only when strictly better, so of equal
+    // values the newest stays.
+    for (const auto& row : rows) {
+        const bool win = isOne(row.value("isWin", Json()));
+        const bool tied = isOne(row.value("isTied", Json()));
+        if (win) ++wins;
+        if (tied) ++ties;
+        const Json& code = row.value("eventCode", Json());
+        const std::string key = code.is_string() ? code.get<std::string>() : json::dump(code);
+        if (!perEvent.contains(key)) perEvent[key] = {{"total", 0}, {"wins", 0}};
+        perEvent[key]["total"] = perEvent[key]["total"].get<std::int64_t>() + 1;
+        if (win) perEvent[key]["wins"] = perEvent[key]["wins"].get<std::int64_t>() + 1;
+
+        const double margin = number(row.value("margin", Json()));
+        if (!win && !tied) {
+            if (!closestLoss || std::abs(margin) < std::abs(number(closestLoss->value("margin", Json())))) closestLoss = &row;
+        }
+        if (win) {
+            if (!bestWin || margin > number(bestWin->value("margin", Json()))) bestWin = &row;
+        }
+    }
+    const auto total = static_cast<std::int64_t>(rows.size());
+    return Json{{"total", total},
+                {"wins", wins},
+                {"ties", ties},
+                {"losses", total - wins - ties},
+                {"winRate", total == 0 ? 0.0 : static_cast<double>(wins) / static_cast<double>(total)},
+                {"perEvent", perEvent},
+                {"closestLoss", closestLoss ? *closestLoss : Json()},
+                {"bestWin", bestWin ? *bestWin : Json()}};
+}
+
+void DatabaseHelper::addFavoriteOpponent(const std::string& playerId, const std::string& opponentName,
+                                         const std::string& eventType, const std::string& difficultyLevel) {
+    sql::execute(database(),
+                 "INSERT OR IGNORE INTO favorite_opponents (player_id, opponent_name, event_type, difficulty_level, "
+                 "added_at) VALUES (?, ?, ?, ?, ?)",
+                 {playerId, opponentName, eventType, difficultyLevel, Clock::nowLocal().toIso8601String()});
+}
+
+void DatabaseHelper::removeFavoriteOpponent(const std::string& playerId, const std::string& opponentName,
+                                            const std::string& eventType, const std::string& difficultyLevel) {
+    sql::execute(database(),
+                 "DELETE FROM favorite_opponents WHERE player_id = ? AND opponent_name = ? AND event_type = ? "
+                 "AND difficulty_level = ?",
+                 {playerId, opponentName, eventType, difficultyLevel});
+}
+
+std::vector<std::string> DatabaseHelper::getFavoriteOpponents(const std::string& playerId, const std::string& eventType,
+                                                              const std::string& difficultyLevel) {
+    std::vector<std::string> names;
+    for (const auto& row : sql::query(database(),
+                                      "SELECT opponent_name FROM favorite_opponents WHERE player_id = ? AND event_type = ? "
+                                      "AND difficulty_level = ?",
+                                      {playerId, eventType, difficultyLevel})) {
+        names.push_back(row["opponent_name"].get<std::string>());
+    }
+    return names;
+}
+
+}  // namespace korvex

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/preference_defaults.h"
+#include "database/sql.h"
+#include "database_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+// An upgraded file must hold what a new file holds. Allowed differences: the shot-correction
+// columns that no upgrade adds to sighting_shots, and the undo_records table (with its indexes)
+// that files passing through version 16 keep.
+void expectSameLayoutAsNewFile(SQLite::Database& upgraded) {
+    DatabaseFixture fresh;
+    auto& reference = fresh.db();
+
+    auto tables = tableNames(upgraded);
+    tables.erase("undo_records");
+    EXPECT_EQ(tables, tableNames(reference));
+
+    auto indexes = namedIndexNames(upgraded);
+    for (const char* name : {"idx_undo_records_series", "idx_undo_records_session", "idx_undo_records_timestamp"}) {
+        indexes.erase(name);
+    }
+    EXPECT_EQ(indexes, namedIndexNames(reference));
+
+    for (const auto& table : tableNames(reference)) {
+        auto expected = columnSet(reference, table);
+        if (table == "sighting_shots") {
+            for (const char* c : {"was_undone", "undo_timestamp", "undo_reason", "original_score"}) expected.erase(c);
+            auto actual = columnSet(upgraded, table);
+            for (const char* c : {"was_undone", "undo_timestamp", "undo_reason", "original_score"}) actual.erase(c);
+            EXPECT_EQ(actual, expected) << table;
+        } else {
+            EXPECT_EQ(columnSet(upgraded, table), expected) << table;
+        }
+    }
+}
+
+class UpgradeLayoutTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UpgradeLayoutTest, OlderFileComesUpToTheCurrentLayout) {
+    DatabaseFixture f;
+    f.loadFixture(GetParam());
+    auto& db = f.db();
+    EXPECT_EQ(sql::userVersion(db), 43);
+    EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
+    // The shot reader makes the sighting-shot table where no upgrade did.
+    f.helper().ensureSightingShotsTableExists();
+    expectSameLayoutAsNewFile(db);
+    EXPECT_TRUE(f.helper().isDatabaseHealthy());
+    EXPECT_TRUE(f.helper().verifyDataIntegrity());
+    EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_key_check"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, UpgradeLayoutTest, ::testing::Values("v1.sql", "v12.sql", "v21.sql", "v28.sql"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(UpgradeTest, Version1GetsEventTypesPinsPreferencesAndLosesOnlyOrphans) {
+    DatabaseFixture f;
+    f.loadFixture("v1.sql");
+    auto& db = f.db();
+
+    const auto players = sql::query(db, "SELECT * FROM players ORDER BY id");
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0]["name"], "Asha");
+    EXPECT_EQ(players[0]["eventType"], "airPistol10m");
+    EXPECT_EQ(players[1]["eventType"], "airRifle10m");
+    EXPECT_EQ(players[0]["pin"], std::string(database::kPlaceholderPinPrefix) + "p1");
+    EXPECT_EQ(players[0]["trainingPreferences"], database::kDefaultTrainingPreferencesJson);
+    EXPECT_EQ(players[0]["announcementPreferences"], database::kLegacyAnnouncementPreferencesJson);
+    EXPECT_EQ(players[0]["isRightHanded"], 1);
+    EXPECT_EQ(players[0]["profileVersion"], 0);
+
+    const auto sessions = sql::query(db, "SELECT id, targetType, eventType FROM sessions ORDER BY id");
+    ASSERT_EQ(sessions.size(), 2u) << "the session of the deleted player is gone";
+    EXPECT_EQ(sessions[0]["targetType"], "TargetType.airPistol");
+    EXPECT_EQ(sessions[0]["eventType"], "airPistol10m");
+    EXPECT_EQ(sessions[1]["targetType"], "TargetType.airRifle");
+    EXPECT_EQ(sessions[1]["eventType"], "airRifle10m");
+
+    EXPECT_EQ(count(db, "series"), 2);
+    const auto shots = sql::query(db, "SELECT seriesId, x, y, decimalScore, timestamp, shotIndex FROM shots ORDER BY id");
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(shots[0]["x"], 0.5);
+    EXPECT_EQ(shots[0]["y"], -0.25);
+    EXPECT_EQ(shots[0]["decimalScore"], 10.6);
+    EXPECT_EQ(shots[0]["timestamp"], 1614938400000LL);
+    EXPECT_EQ(shots[0]["shotIndex"], 0);
+
+    const auto events = sql::query(db, "SELECT * FROM player_events ORDER BY playerId");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["eventType"], "airPistol10m");
+    EXPECT_EQ(events[0]["isPrimary"], 1);
+    EXPECT_EQ(events[0]["addedAt"], "2021-03-01T08:00:00.000");
+    EXPECT_EQ(events[0]["totalSessions"], 1);
+    EXPECT_EQ(events[0]["bestScore"], 95.5);
+    EXPECT_EQ(events[1]["totalSessions"], 0) << "an unfinished session does not count";
+}
+
+TEST(UpgradeTest, Version12KeepsShotTrainingRowsThroughTheRebuild) {
+    DatabaseFixture f;
+    f.loadFixture("v12.sql");
+    auto& db = f.db();
+
+    const auto progress = sql::query(db, "SELECT * FROM kx_trainer_progress ORDER BY id");
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0]["currentStage"], "amateur");
+    EXPECT_EQ(progress[0]["totalWins"], 3);
+    EXPECT_EQ(progress[0]["stageWins"], R"({"beginner":3,"amateur":0,"pro":0,"champion":0})");
+    EXPECT_EQ(progress[0]["lastPlayed"], "2022-06-01T09:00:00.000");
+    EXPECT_EQ(progress[0]["bestStreakPerStage"], "{}");
+
+    const auto sessions = sql::query(db, "SELECT * FROM kx_trainer_sessions ORDER BY id");
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0]["shotScores"], "10.1,9.8,8.2");
+    EXPECT_EQ(sessions[0]["shotResults"], "true,true,false");
+    EXPECT_EQ(sessions[1]["shotScores"], "9.9,7.5");
+    EXPECT_EQ(sessions[1]["duration"], 60);
+    EXPECT_FALSE(sql::hasColumn(db, "kx_trainer_sessions", "scores"));
+
+    // The player without announcement preferences got the defaults when the file was opened.
+    EXPECT_EQ(sql::queryValue(db, "SELECT announcementPreferences FROM players"),
+              database::kDefaultAnnouncementPreferencesJson);
+}
+
+TEST(UpgradeTest, Version21KeepsSessionsShotsAndResumeRecord) {
+    DatabaseFixture f;
+    f.loadFixture("v21.sql");
+    auto& db = f.db();
+
+    const auto series = sql::queryFirst(db, "SELECT * FROM series WHERE id = 's1_00'");
+    ASSERT_TRUE(series);
+    EXPECT_EQ((*series)["decimalTotalScore"], 20.9);
+    EXPECT_TRUE((*series)["stage_type"].is_null());
+    EXPECT_TRUE((*series)["position"].is_null());
+
+    EXPECT_EQ(sql::queryValue(db, "SELECT focus_level FROM shots WHERE shotIndex = 0"), 61.5);
+    EXPECT_EQ(count(db, "shots"), 2);
+    EXPECT_EQ(count(db, "sighting_shots"), 1);
+    EXPECT_EQ(sql::queryValue(db, "SELECT timeRemaining FROM session_metadata WHERE id = 's1_meta'"), 4200);
+    EXPECT_EQ(sql::queryValue(db, "SELECT currentStage FROM kx_trainer_progress"), "pro");
+
+    const auto player = sql::queryFirst(db, "SELECT * FROM players");
+    EXPECT_EQ((*player)["pin"], "2468");
+    EXPECT_EQ((*player)["trainingPreferences"], R"({"followThroughDuration":4})");
+    EXPECT_EQ((*player)["announcementPreferences"], database::kDefaultAnnouncementPreferencesJson)
+        << "the text \"null\" counts as missing";
+    EXPECT_EQ(sql::queryValue(db, "SELECT eventType FROM player_events WHERE playerId = 'p1'"), "airRifle10m");
+    EXPECT_EQ(sql::queryValue(db, "SELECT is_default FROM saved_devices"), nullptr) << "table made, still empty";
+}
+
+TEST(UpgradeTest, Version28BackFillsPlayerEventStatistics) {
+    DatabaseFixture f;
+    f.loadFixture("v28.sql");
+    auto& db = f.db();
+
+    const auto rifle = sql::queryFirst(db, "SELECT * FROM player_events WHERE playerId = 'pA'");
+    ASSERT_TRUE(rifle);
+    EXPECT_EQ((*rifle)["eventType"], "airRifle10m");
+    EXPECT_EQ((*rifle)["isPrimary"], 1);
+    EXPECT_EQ((*rifle)["addedAt"], "2023-01-05T09:00:00.000");
+    EXPECT_EQ((*rifle)["totalSessions"], 3);
+    EXPECT_EQ((*rifle)["bestScore"], 575.5);
+    EXPECT_EQ((*rifle)["avgScore"], 568.5);
+    EXPECT_TRUE((*rifle)["lastUsedAt"].is_null());
+
+    const auto pistol = sql::queryFirst(db, "SELECT * FROM player_events WHERE playerId = 'pB'");
+    ASSERT_TRUE(pistol);
+    EXPECT_EQ((*pistol)["totalSessions"], 0);
+    EXPECT_EQ((*pistol)["bestScore"], 0.0);
+
+    EXPECT_EQ(count(db, "sessions"), 5);
+    EXPECT_EQ(sql::queryValue(db, "SELECT position FROM series WHERE id = 'a1_00'"), "kneeling");
+    EXPECT_EQ(sql::queryValue(db, "SELECT lastPlayed FROM catch_me_progress"), "2023-02-01T12:00:00.000");
+    EXPECT_EQ(sql::queryValue(db, "SELECT port FROM saved_devices"), 10901);
+}
+
+TEST(UpgradeTest, Version42RunsOnlyTheLastBlock) {
+    DatabaseFixture f;
+    {
+        auto& db = f.db();
+        db.exec("ALTER TABLE players DROP COLUMN coachName");
+        sql::setUserVersion(db, 42);
+    }
+    f.reopen();
+    DebugCapture capture;
+    auto& db = f.db();
+    EXPECT_TRUE(sql::hasColumn(db, "players", "coachName"));
+    EXPECT_EQ(sql::userVersion(db), 43);
+    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v43"));
+    EXPECT_TRUE(capture.contains("Database upgrade successful"));
+}
+
+// A block that ends the upgrade part-way: nothing of the upgrade stays, the file keeps its
+// version and rows, the opening reports the failure, and a later opening tries again.
+TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
+    DatabaseFixture f;
+    f.loadFixture("v1.sql");
+    runScriptOnFile(f.dbPath(), "ALTER TABLE players ADD COLUMN pin TEXT");  // the version-3 block will fail
+
+    try {
+        f.db();
+        FAIL() << "the opening must fail";
+    } catch (const DatabaseException& e) {
+        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 43; the file was left unchanged");
+        ASSERT_TRUE(e.details());
+        EXPECT_NE(e.details()->find("duplicate column name: pin"), std::string::npos);
+    }
+    EXPECT_FALSE(f.helper().isOpen());
+    ASSERT_TRUE(f.helper().lastOpenError());
+    EXPECT_FALSE(f.helper().isDatabaseHealthy());
+
+    {
+        SQLite::Database raw(f.dbPath(), SQLite::OPEN_READWRITE);
+        EXPECT_EQ(sql::userVersion(raw), 1);
+        EXPECT_FALSE(sql::hasColumn(raw, "players", "photoPath")) << "the version-2 block was rolled back";
+        EXPECT_EQ(count(raw, "sessions"), 3);
+        EXPECT_EQ(count(raw, "shots"), 4);
+        raw.exec("ALTER TABLE players DROP COLUMN pin");
+    }
+    EXPECT_EQ(sql::userVersion(f.db()), 43);
+    EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
+}
+
+TEST(UpgradeFailureTest, FailureAfterATableRebuildRestoresTheOldTables) {
+    DatabaseFixture f;
+    f.loadFixture("v12.sql");
+    // The version-16 block adds this column without looking first, so it fails after the
+    // version-13 rebuild has already replaced both training tables.
+    runScriptOnFile(f.dbPath(), "ALTER TABLE shots ADD COLUMN was_undone INTEGER DEFAULT 0");
+    DebugCapture capture;
+    EXPECT_THROW(f.db(), DatabaseException);
+    EXPECT_TRUE(capture.contains("❌ Error in v16 upgrade (Shot Correction System): "));
+    EXPECT_TRUE(capture.contains("Error during database upgrade: "));
+    EXPECT_FALSE(capture.contains("Database upgrade successful"));
+
+    SQLite::Database raw(f.dbPath(), SQLite::OPEN_READWRITE);
+    EXPECT_EQ(sql::userVersion(raw), 12);
+    EXPECT_TRUE(sql::hasColumn(raw, "kx_trainer_sessions", "scores"));
+    EXPECT_EQ(sql::queryValue(raw, "SELECT scores FROM kx_trainer_sessions WHERE id = 'ks1'"), "10.1,9.8,8.2");
+    EXPECT_EQ(count(raw, "kx_trainer_progress"), 2);
+}
+
+// A block that tolerates its error prints it and the upgrade goes on.
+TEST(UpgradeFailureTest, TolerantBlockErrorIsPrintedAndTheUpgradeGoesOn) {
+    DatabaseFixture f;
+    f.loadFixture("v28.sql");
+    // The version-33 block adds its columns without looking first.
+    runScriptOnFile(f.dbPath(), R"(CREATE TABLE kx_spread_sessions (id TEXT PRIMARY KEY, sessionId TEXT NOT NULL,
+        playerId TEXT NOT NULL, failedSeriesIndex INTEGER);)");
+    DebugCapture capture;
+    auto& db = f.db();
+    EXPECT_EQ(sql::userVersion(db), 43);
+    EXPECT_TRUE(capture.contains("❌ Error in v33 upgrade: duplicate column name: failedSeriesIndex"));
+    EXPECT_TRUE(sql::tableExists(db, "shadow_finals_sessions"));
+}
+
+}  // namespace
+}  // namespace korvex::test
