@@ -2,14 +2,24 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/logging/app_logger.h"
+#include "core/settings/preferences.h"
 
 // One QApplication per test executable, on the offscreen platform unless told otherwise, with
-// the known folders redirected to throw-away test locations.
+// the known folders redirected to throw-away test locations: the program log and the program's
+// preferences go to a temp folder, never to the user's own.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("korvex-tests");
+    QTemporaryDir scratch;
+    korvex::AppLogger::setDocumentsFolder(scratch.filePath("documents"));
+    korvex::Preferences::setDefaultLocation(scratch.filePath("preferences.ini"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    korvex::AppLogger::waitForIdle();
+    return result;
 }
