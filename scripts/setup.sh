@@ -40,5 +40,8 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 fi
+# CMake 3.25's automoc can miss a Q_OBJECT header added to an existing build folder (the folders'
+# sources are globbed); dropping its timestamps makes it rescan, which costs little.
+find "$build_dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --build "$build_dir" -j "$jobs"
