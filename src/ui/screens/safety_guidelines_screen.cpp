@@ -121,6 +121,11 @@ SafetyGuidelinesScreen::SafetyGuidelinesScreen(std::function<void()> storeAccept
     applyMetrics();
 }
 
+SafetyGuidelinesScreen::~SafetyGuidelinesScreen() {
+    // The scroll bar outlives this object's members while the children are deleted.
+    disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
+}
+
 QWidget* SafetyGuidelinesScreen::buildGuidelines() {
     auto* content = new QWidget;
     content->setObjectName("safetyGuidelines");

@@ -28,6 +28,7 @@ class SafetyGuidelinesScreen : public QWidget {
 public:
     explicit SafetyGuidelinesScreen(std::function<void()> storeAcceptance,
                                     QWidget* parent = nullptr);
+    ~SafetyGuidelinesScreen() override;
 
     const SafetyGate& gate() const { return gate_; }
 
