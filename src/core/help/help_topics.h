@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvex {
+
+// One topic of the built-in guide. The title also selects the two topics that show a panel in
+// place of their body (contact support, open-source licences).
+struct HelpTopic {
+    QString icon;  // a symbol character drawn in the category's colour
+    QString title;
+    QString subtitle;  // may be empty
+    QString category;
+    QString body;  // may hold line breaks; searched
+};
+
+struct HelpCategory {
+    QString name;
+    std::uint32_t color;  // 0xAARRGGBB
+};
+
+namespace help_text {
+inline constexpr const char* kScreenTitle = "Help & Guide";
+inline constexpr const char* kSearchHint = "Search topics...";
+inline constexpr const char* kAll = "All";
+inline constexpr const char* kTopicsSuffix = " topics";
+inline constexpr const char* kNoTopics = "No topics found";
+inline constexpr const char* kContactSupport = "Contact Support";
+inline constexpr const char* kOpenSourceLicenses = "Open-Source Licenses";
+inline constexpr const char* kVersionAndUpdates = "Version & Updates";
+inline constexpr const char* kViewLicenses = "View Licenses";
+inline constexpr const char* kPendingVersion = "...";
+inline constexpr const char* kUnknownVersion = "unknown";
+}  // namespace help_text
+
+// The colour of a category without one of its own ("All" included).
+inline constexpr std::uint32_t kDefaultCategoryColor = 0xFF374151;
+
+// The filter row's categories in order, "All" first (13 in all).
+const std::vector<HelpCategory>& helpCategories();
+std::uint32_t helpCategoryColor(const QString& category);
+
+// The 66 topics in list order. The "Version & Updates" body quotes versionText.
+std::vector<HelpTopic> helpTopics(const QString& versionText);
+
+// The version text of the guide: version, "+" and build number; "unknown" when either is
+// missing.
+QString helpVersionText(const QString& version, const QString& buildNumber);
+
+// One row of the support contact panel: what it shows and what a tap opens.
+struct ContactRow {
+    enum class Kind { phone, email, web };
+    Kind kind;
+    QString display;  // "+00 0000000001", the mail address, or a bare domain
+    QString link;     // "tel:+000000000001", "https://<domain>"; empty for the mail row, which
+                      // opens a new support mail instead
+};
+
+// Three telephone rows, the mail row, the web row, in that order.
+std::vector<ContactRow> supportContactRows();
+
+}  // namespace korvex

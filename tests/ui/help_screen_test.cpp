@@ -1,0 +1,212 @@
+#include "ui/screens/help_screen.h"
+#include "fake_url_launcher.h"
+#include "support/test_support.h"
+#include "ui/screens/license_page.h"
+#include "ui/tap_area.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace korvex {
+namespace {
+
+class HelpScreenTest : public ::testing::Test {
+protected:
+    void open(
+        AppVersionSource version =
+            [] {
+                return AppVersion{"1.0.0", "1"};
+            },
+        int width = 1280, int height = 800) {
+        screen = std::make_unique<HelpScreen>(launcher, nullptr, std::move(version));
+        screen->resize(width, height);
+        screen->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    }
+    void tap(QAbstractButton* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    HelpTopicCard* openCard(const QString& title) {
+        HelpTopicCard* card = screen->card(title);
+        EXPECT_NE(card, nullptr);
+        screen->searchField()->setText(title);
+        tap(card->header());
+        return card;
+    }
+
+    test::FakeUrlLauncher launcher;
+    std::unique_ptr<HelpScreen> screen;
+};
+
+TEST_F(HelpScreenTest, StartsWithEveryTopicAndTheFixedTexts) {
+    open();
+    EXPECT_EQ(screen->countLabel()->text(), "66 topics");
+    EXPECT_EQ(screen->shownTitles().size(), 66);
+    EXPECT_EQ(screen->searchField()->placeholderText(), "Search topics...");
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_TRUE(screen->chip("All")->property("selected").toBool());
+    auto* title = screen->findChild<QLabel*>("helpTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Help & Guide");
+    EXPECT_FALSE(screen->emptyState()->isVisible());
+}
+
+TEST_F(HelpScreenTest, ChipsAndSearchFilterTheList) {
+    open();
+    tap(screen->chip("Troubleshooting"));
+    EXPECT_EQ(screen->countLabel()->text(), "7 topics");
+    EXPECT_TRUE(screen->chip("Troubleshooting")->property("selected").toBool());
+    EXPECT_FALSE(screen->chip("All")->property("selected").toBool());
+    tap(screen->chip("Troubleshooting"));  // the selected chip stays selected
+    EXPECT_EQ(screen->countLabel()->text(), "7 topics");
+
+    QTest::keyClicks(screen->searchField(), "PHONE");
+    EXPECT_EQ(screen->shownTitles(), QStringList{"Contact Support"});
+    EXPECT_EQ(screen->countLabel()->text(), "1 topics");
+
+    tap(screen->chip("All"));
+    EXPECT_TRUE(screen->shownTitles().contains("About Korvex"));
+
+    screen->searchField()->clear();  // what the clear button does
+    EXPECT_EQ(screen->countLabel()->text(), "66 topics");
+}
+
+TEST_F(HelpScreenTest, NoMatchShowsTheEmptyState) {
+    open();
+    QTest::keyClicks(screen->searchField(), "zq-nothing");
+    EXPECT_EQ(screen->countLabel()->text(), "0 topics");
+    EXPECT_TRUE(screen->emptyState()->isVisible());
+    auto* text = screen->findChild<QLabel*>("helpEmptyText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "No topics found");
+}
+
+TEST_F(HelpScreenTest, ACardOpensAndClosesOnTap) {
+    open();
+    HelpTopicCard* card = openCard("Finals Mode");
+    EXPECT_TRUE(card->isOpen());
+    EXPECT_TRUE(card->content()->isVisible());
+    EXPECT_EQ(screen->shownBody("Finals Mode"),
+              "5min sighting > 2x5 shots (250s each) > 14 singles (50s each)\n"
+              "24 total shots. Not for 50m Free Pistol or Rifle Prone.");
+    tap(card->header());
+    EXPECT_FALSE(card->isOpen());
+    EXPECT_FALSE(card->content()->isVisible());
+}
+
+TEST_F(HelpScreenTest, VersionIsPendingThenKnown) {
+    screen = std::make_unique<HelpScreen>(launcher, nullptr, [] {
+        return AppVersion{"1.0.0", "1"};
+    });
+    EXPECT_TRUE(screen->shownBody("Version & Updates").startsWith("Current version: ...\n\n"));
+    test::drainEvents();
+    EXPECT_TRUE(screen->shownBody("Version & Updates").startsWith("Current version: 1.0.0+1\n\n"));
+}
+
+TEST_F(HelpScreenTest, VersionIsUnknownWhenThePlatformFails) {
+    open([]() -> std::optional<AppVersion> { throw std::runtime_error("no package info"); });
+    test::drainEvents();
+    EXPECT_TRUE(screen->shownBody("Version & Updates").startsWith("Current version: unknown\n\n"));
+    screen.reset();
+    open([] { return std::optional<AppVersion>{}; });
+    test::drainEvents();
+    EXPECT_EQ(screen->model().versionText(), "unknown");
+}
+
+TEST_F(HelpScreenTest, ContactRowsOpenTheirLinks) {
+    open();
+    openCard("Contact Support");
+    const auto rows = screen->contactRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(screen->shownBody("Contact Support"), "");  // the panel replaces the body
+
+    tap(rows[0]);
+    EXPECT_EQ(launcher.lastLink(), "tel:+000000000001");
+    tap(rows[2]);
+    EXPECT_EQ(launcher.lastLink(), "tel:+000000000003");
+    tap(rows[3]);
+    EXPECT_EQ(launcher.launched.back().first, UrlLauncherUtil::supportEmailUrl());
+    tap(rows[4]);
+    EXPECT_EQ(launcher.lastLink(), "https://www.example.invalid");
+    EXPECT_FALSE(screen->failureMessage()->isVisible());
+}
+
+TEST_F(HelpScreenTest, ALinkThatCannotBeOpenedShowsItsMessage) {
+    open();
+    openCard("Contact Support");
+    QSignalSpy failed(screen.get(), &HelpScreen::linkLaunchFailed);
+
+    launcher.canLaunchResult = false;
+    tap(screen->contactRows()[1]);
+    EXPECT_TRUE(screen->failureMessage()->isVisible());
+    EXPECT_EQ(screen->failureMessage()->text(), "Could not launch tel:+000000000002");
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Could not launch tel:+000000000002");
+
+    // The system takes the link but has no program for it.
+    launcher.canLaunchResult = true;
+    launcher.launchResult = false;
+    tap(screen->contactRows()[3]);
+    EXPECT_EQ(screen->failureMessage()->text(), "Could not launch email client");
+
+    screen->hideFailureMessage();  // the message timer's handler
+    EXPECT_FALSE(screen->failureMessage()->isVisible());
+}
+
+TEST_F(HelpScreenTest, ViewLicensesOpensTheLicencePageWithNameAndVersion) {
+    open();
+    test::drainEvents();
+    openCard("Open-Source Licenses");
+    EXPECT_EQ(screen->shownBody("Open-Source Licenses"),
+              "Korvex is built on open-source packages. The button below shows their full "
+              "attribution list.");
+    tap(screen->viewLicensesButton());
+    auto* page = screen->findChild<LicensePage*>("licensePage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->findChild<QLabel*>("licenseAppName")->text(), "Korvex");
+    EXPECT_EQ(page->findChild<QLabel*>("licenseVersion")->text(), "1.0.0+1");
+    page->close();
+}
+
+TEST_F(HelpScreenTest, BackActionAsksToClose) {
+    open();
+    QSignalSpy back(screen.get(), &HelpScreen::backRequested);
+    tap(screen->backButton());
+    QTest::keyClick(screen->searchField(), Qt::Key_Escape);
+    EXPECT_EQ(back.count(), 2);
+}
+
+TEST_F(HelpScreenTest, FollowsThePaletteAndTheWindowsSizeTier) {
+    open();
+    test::drainEvents();
+    auto background = [&] { return screen->grab().toImage().pixelColor(2, screen->height() - 2); };
+    EXPECT_EQ(background(), HelpScreenColors::dark().background);
+    screen->applyColors(HelpScreenColors::light());
+    EXPECT_EQ(background(), HelpScreenColors::light().background);
+
+    auto* title = screen->card("Player Profiles")->findChild<QLabel*>("helpCardTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->font().pixelSize(), 18);  // desktop body size
+    screen->resize(1920, 1080);
+    test::drainEvents();
+    EXPECT_EQ(title->font().pixelSize(), 19);  // 1920 × 0.01 = 19.2
+    screen->resize(2560, 1440);
+    test::drainEvents();
+    EXPECT_EQ(title->font().pixelSize(), 36);  // TV: 33.28 held to 36
+}
+
+}  // namespace
+}  // namespace korvex
