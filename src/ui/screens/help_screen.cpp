@@ -1,5 +1,7 @@
 #include "ui/screens/help_screen.h"
 
+#include "core/theme/home_screen_theme_colors.h"
+
 #include "core/build_info.h"
 #include "ui/responsive.h"
 #include "ui/screens/license_page.h"
@@ -87,17 +89,15 @@ QString bodyHtml(const QString& text) {
 
 }  // namespace
 
-HelpScreenColors HelpScreenColors::dark() {
-    return {QColor::fromRgba(0xFF1F1F1F), QColor::fromRgba(0xFF2D2D2D),
-            QColor::fromRgba(0xFFFFFFFF), QColor::fromRgba(0xFFB0B0B0),
-            QColor::fromRgba(0xFF404040)};
+HelpScreenColors HelpScreenColors::fromTheme(const HomeScreenThemeColors& theme) {
+    return {QColor::fromRgba(theme.background), QColor::fromRgba(theme.surface),
+            QColor::fromRgba(theme.textPrimary), QColor::fromRgba(theme.textSecondary),
+            QColor::fromRgba(theme.divider)};
 }
 
-HelpScreenColors HelpScreenColors::light() {
-    return {QColor::fromRgba(0xFFF5F5F5), QColor::fromRgba(0xFFFFFFFF),
-            QColor::fromRgba(0xFF1F2937), QColor::fromRgba(0xFF6B7280),
-            QColor::fromRgba(0xFFE5E7EB)};
-}
+HelpScreenColors HelpScreenColors::dark() { return fromTheme(HomeScreenThemeColors::dark()); }
+
+HelpScreenColors HelpScreenColors::light() { return fromTheme(HomeScreenThemeColors::light()); }
 
 std::optional<AppVersion> currentAppVersion() {
     QString version = QCoreApplication::applicationVersion();

@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace korvex {
 
+struct HomeScreenThemeColors;
+
 class TapArea;
 class ElidedLabel;
 
@@ -36,6 +38,7 @@ struct HelpScreenColors {
     QColor secondaryText;
     QColor divider;
 
+    static HelpScreenColors fromTheme(const HomeScreenThemeColors& theme);
     static HelpScreenColors dark();
     static HelpScreenColors light();
 };

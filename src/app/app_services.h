@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "app/app_root.h"
+
+namespace korvex {
+
+class DatabaseHelper;
+class ThemeService;
+class UrlLauncher;
+class CredentialStore;
+
+// The program's process-wide services, made once by main() and registered as the instances
+// that X::instance() returns.
+class AppServices {
+public:
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // What a new application root is given: the start-up sequence wired to these services.
+    AppRootServices rootServices();
+
+    DatabaseHelper& database() { return *database_; }
+    UrlLauncher& urlLauncher() { return *urlLauncher_; }
+
+private:
+    std::unique_ptr<CredentialStore> credentials_;
+    std::unique_ptr<DatabaseHelper> database_;
+    std::unique_ptr<ThemeService> theme_;
+    std::unique_ptr<UrlLauncher> urlLauncher_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,91 @@
+#include "app/startup_sequence.h"
+
+#include <exception>
+
+#include "database/database_exception.h"
+
+namespace korvex {
+
+namespace {
+
+void info(const StartupHooks& h, std::string_view message) {
+    h.log(message, LogLevel::info, std::nullopt);
+}
+
+}  // namespace
+
+StartupOutcome runStartupSequence(const StartupHooks& h) {
+    StartupOutcome out;
+    try {
+        h.initializeLogger();
+        info(h, "Application starting");
+
+        h.logStep("before ensureDatabaseReady");
+        h.ensureDatabaseReady();
+        h.logStep("after ensureDatabaseReady");
+        info(h, "Database initialized successfully");
+
+        h.checkAndFixDatabaseSchema();
+        info(h, "Database schema verified and fixed if needed");
+
+        const bool intact = h.verifyDataIntegrity();
+        info(h, std::string("Database integrity check: ") + (intact ? "PASSED" : "FAILED"));
+
+        // The export folder of the players' data files, the troubleshooting-features service
+        // and the coach's baselines are initialised here, in that order, once their subsystems
+        // are part of the program.
+
+        h.startThemeInitialize([h](const std::optional<std::string>& error) {
+            if (!error) info(h, "Theme service initialized");
+            else h.log("Theme service initialization failed: " + *error, LogLevel::warning, error);
+        });
+
+        info(h, "Initializing platform-specific implementation for mobile");
+
+        if (!h.isDatabaseHealthy()) throw AppDatabaseException("Database health check failed");
+
+        if (!h.rootAlive()) {
+            out.state = StartupOutcome::State::abandoned;
+            return out;
+        }
+
+        out.safetyAccepted = h.getSafetyGuidelinesAccepted();
+    } catch (const std::exception& e) {
+        h.debugPrint(std::string("Fatal initialization error: ") + e.what());
+        out.state = StartupOutcome::State::failed;
+        out.errorText = e.what();
+        return out;
+    } catch (...) {
+        h.debugPrint("Fatal initialization error: unknown error");
+        out.state = StartupOutcome::State::failed;
+        out.errorText = "unknown error";
+        return out;
+    }
+
+    // Players and backups: one guarded step whose failure only skips the restore prompt and
+    // the background backup.
+    try {
+        const int players = h.countPlayers ? h.countPlayers() : 0;
+        std::vector<std::string> backups = h.findBackupFiles ? h.findBackupFiles()
+                                                             : std::vector<std::string>{};
+        if (players == 0 && !backups.empty()) {
+            out.backupFiles = std::move(backups);
+            out.restorePending = true;
+        } else if (players > 0 && h.triggerBackupIfNeeded) {
+            try {
+                h.triggerBackupIfNeeded();
+            } catch (...) {
+                // A background backup's failure never holds up the start.
+            }
+        }
+    } catch (const std::exception& e) {
+        h.debugPrint(std::string("Auto-backup/restore check failed: ") + e.what());
+        out.backupFiles.clear();
+        out.restorePending = false;
+    }
+
+    out.state = StartupOutcome::State::ready;
+    return out;
+}
+
+}  // namespace korvex

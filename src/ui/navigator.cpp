@@ -1,0 +1,65 @@
+#include "ui/navigator.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "ui/responsive.h"
+
+namespace korvex {
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {}
+
+QWidget* Navigator::build(const ScreenFactory& factory) {
+    QString error;
+    try {
+        if (QWidget* screen = factory()) return screen;
+        error = QStringLiteral("no screen was built");
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    const int spacing = static_cast<int>(responsiveUtilsFor(this).mediumPadding());
+    layout->setContentsMargins(spacing, spacing, spacing, spacing);
+    auto* label = new QLabel(QStringLiteral("An error occurred: ") + error, page);
+    label->setObjectName("buildErrorText");
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet("color: red;");
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    emit buildFailed(error);
+    return page;
+}
+
+QWidget* Navigator::push(const ScreenFactory& factory) {
+    QWidget* screen = build(factory);
+    addWidget(screen);
+    setCurrentWidget(screen);
+    return screen;
+}
+
+QWidget* Navigator::replaceTop(const ScreenFactory& factory) {
+    QWidget* old = top();
+    QWidget* screen = push(factory);
+    if (old) {
+        removeWidget(old);
+        old->deleteLater();
+    }
+    return screen;
+}
+
+bool Navigator::pop() {
+    if (count() <= 1) return false;
+    QWidget* old = top();
+    removeWidget(old);
+    old->deleteLater();
+    setCurrentIndex(count() - 1);
+    return true;
+}
+
+QWidget* Navigator::top() const { return count() ? widget(count() - 1) : nullptr; }
+
+}  // namespace korvex
