@@ -418,9 +418,13 @@ ControlAction parseAction(const QString& line) {
     } else if (verb == QLatin1String("split")) {
         parseSplit(args, a);
     } else if (verb == QLatin1String("gap")) {
-        if (args.size() != 1) fail(QStringLiteral("gap needs the pause between writes in ms"));
+        if (args.size() != 1) fail(QStringLiteral("gap needs the pause between writes in ms, or manual"));
         a.verb = Verb::Gap;
-        a.number = parseCount(args[0], verb, 10000);
+        if (args[0].toLower() == QLatin1String("manual")) a.on = true;
+        else a.number = parseCount(args[0], verb, 10000);
+    } else if (verb == QLatin1String("step")) {
+        noArgs(args, verb);
+        a.verb = Verb::Step;
     } else if (verb == QLatin1String("silent")) {
         a.verb = Verb::Silent;
         a.on = parseOnOff(args, verb);
@@ -562,7 +566,8 @@ QStringList controlHelp() {
         QStringLiteral("Delivery:"),
         QStringLiteral("  join on|off | flush      hold messages and write them together"),
         QStringLiteral("  split off | every N | OFFSET...   cut each write at these byte offsets"),
-        QStringLiteral("  gap MS                   pause between two writes (default 5)"),
+        QStringLiteral("  gap MS | gap manual      pause between two writes (default 5 ms), or wait for step"),
+        QStringLiteral("  step                     make the next waiting write (gap manual)"),
         QStringLiteral("  close | abort            end connections (after queued writes / at once)"),
         QStringLiteral("  accept on|off            accept or refuse new connections"),
         QStringLiteral("Looking:"),

@@ -30,7 +30,8 @@ enum class Verb {
     Join,           // on
     Flush,
     Split,          // offsets, or number (every n bytes), both empty: off
-    Gap,            // number (ms)
+    Gap,            // number (ms), or on: manual pacing
+    Step,
     Silent,         // on
     SetAnswer,      // answer, on
     Close,

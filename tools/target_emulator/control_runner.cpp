@@ -66,7 +66,7 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
         a.verb != Verb::WaitConnect && a.verb != Verb::WaitCommand && a.verb != Verb::Commands) {
         switch (a.verb) {
             case Verb::Send: case Verb::SendIdentity: case Verb::SendName: case Verb::Flush:
-            case Verb::Close: case Verb::Abort:
+            case Verb::Close: case Verb::Abort: case Verb::Step:
                 return failure(connectionText(conn));
             default:
                 return failure(QStringLiteral("%1 applies to every connection; leave out @%2").arg(a.label).arg(conn));
@@ -129,7 +129,11 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
             else emulator_.clearSplit();
             return r;
         case Verb::Gap:
-            emulator_.setGapMs(a.number);
+            emulator_.setManualPacing(a.on);
+            if (!a.on) emulator_.setGapMs(a.number);
+            return r;
+        case Verb::Step:
+            if (emulator_.step(conn) == 0) return failure(QStringLiteral("no write is waiting"));
             return r;
         case Verb::Silent:
             emulator_.setSilent(a.on);
@@ -158,10 +162,11 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
                 for (int o : emulator_.splitPoints()) at << QString::number(o);
                 split = at.join(QLatin1Char(' '));
             }
-            r.lines << QStringLiteral("join %1, split %2, gap %3 ms, silent %4")
-                           .arg(onOff(emulator_.isJoining()), split)
-                           .arg(emulator_.gapMs())
-                           .arg(onOff(emulator_.isSilent()));
+            r.lines << QStringLiteral("join %1, split %2, gap %3, silent %4")
+                           .arg(onOff(emulator_.isJoining()), split,
+                                emulator_.isManuallyPaced() ? QStringLiteral("manual")
+                                                            : QStringLiteral("%1 ms").arg(emulator_.gapMs()),
+                                onOff(emulator_.isSilent()));
             for (int id : emulator_.connectionIds()) {
                 r.lines << QStringLiteral("@%1 %2, %3 writes, %4 pending")
                                .arg(id)

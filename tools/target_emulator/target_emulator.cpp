@@ -91,6 +91,16 @@ public:
         pump();
     }
 
+    // Makes the next queued write; false when none is waiting.
+    bool step() {
+        if (queue_.empty() || gone_) return false;
+        writeFront();
+        return true;
+    }
+
+    // Writes what waits, as far as the pause between writes allows.
+    void resume() { pump(); }
+
     void abortNow() {
         queue_.clear();
         joinBuffer_.clear();
@@ -123,6 +133,7 @@ private:
     }
 
     void pump() {
+        if (owner_.manualPacing_) return;
         while (!queue_.empty() && !gone_) {
             if (owner_.gapMs_ > 0 && lastWrite_.isValid()) {
                 const qint64 since = lastWrite_.elapsed();
@@ -131,20 +142,26 @@ private:
                     return;
                 }
             }
-            Write w = std::move(queue_.front());
-            queue_.pop_front();
-            if (w.close) {
-                emit owner_.logLine(QStringLiteral("[%1] closing").arg(id_));
-                socket_->disconnectFromHost();
-                return;
-            }
-            socket_->write(w.bytes);
-            socket_->flush();
-            lastWrite_.start();
-            ++writes_;
-            emit owner_.logLine(QStringLiteral("[%1] >> %2").arg(id_).arg(printable(w.bytes)));
-            emit owner_.written(id_, w.bytes);
+            if (!writeFront()) return;
         }
+    }
+
+    // Returns false when the write closed the connection.
+    bool writeFront() {
+        Write w = std::move(queue_.front());
+        queue_.pop_front();
+        if (w.close) {
+            emit owner_.logLine(QStringLiteral("[%1] closing").arg(id_));
+            socket_->disconnectFromHost();
+            return false;
+        }
+        socket_->write(w.bytes);
+        socket_->flush();
+        lastWrite_.start();
+        ++writes_;
+        emit owner_.logLine(QStringLiteral("[%1] >> %2").arg(id_).arg(printable(w.bytes)));
+        emit owner_.written(id_, w.bytes);
+        return true;
     }
 
     void onReadyRead() {
@@ -492,6 +509,19 @@ int TargetEmulator::abort(int connection) {
     const auto list = targets(connection);
     for (auto* conn : list) conn->abortNow();
     return int(list.size());
+}
+
+void TargetEmulator::setManualPacing(bool on) {
+    manualPacing_ = on;
+    if (!on) {
+        for (auto* conn : targets(kAllConnections)) conn->resume();
+    }
+}
+
+int TargetEmulator::step(int connection) {
+    int n = 0;
+    for (auto* conn : targets(connection)) n += conn->step() ? 1 : 0;
+    return n;
 }
 
 int TargetEmulator::pendingWrites(int connection) const {

@@ -145,6 +145,13 @@ public:
     int splitEvery() const { return splitEvery_; }
     void setGapMs(int ms) { gapMs_ = qMax(0, ms); }
     int gapMs() const { return gapMs_; }
+    // Manual pacing: after a message is queued nothing is written until step() is called, one
+    // write per call, so a test can see each piece arrive before the next one leaves. Switching
+    // it off writes what is waiting.
+    void setManualPacing(bool on);
+    bool isManuallyPaced() const { return manualPacing_; }
+    // Makes the next waiting write on one connection or on each; returns how many were made.
+    int step(int connection = kAllConnections);
 
     // Queues a message (exact bytes) for one connection or all; returns how many connections
     // will get it.
@@ -211,6 +218,7 @@ private:
     QList<int> splitPoints_;
     int splitEvery_ = 0;
     int gapMs_ = kDefaultGapMs;
+    bool manualPacing_ = false;
 
     std::deque<ReceivedCommand> commands_;
     qint64 sequence_ = 0;
