@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "discovery_responder.h"
+
 namespace korvex::emulator {
 
 namespace {
@@ -196,7 +198,8 @@ private:
     bool gone_ = false;
 };
 
-TargetEmulator::TargetEmulator(QObject* parent) : QObject(parent), identity_(defaultIdentity()) {}
+TargetEmulator::TargetEmulator(QObject* parent)
+    : QObject(parent), identity_(defaultIdentity()), discovery_(new DiscoveryResponder(*this, this)) {}
 
 TargetEmulator::~TargetEmulator() {
     // Listeners may already be gone; the emulator's end is no news to them.
@@ -338,6 +341,16 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
         return;
     }
 
+    if (FirmwareReceiver::isUpdateCommand(obj)) {
+        if (silent_) return;
+        auto reply = firmware_.handle(obj);
+        if (firmware_.state() == FirmwareReceiver::State::Complete && obj.contains("OTA_END")) {
+            adoptFirmwareVersion(firmware_.version());
+        }
+        if (reply) conn.send(*reply);
+        return;
+    }
+
     // What the target keeps: settings, and the name NAME_ID chooses.
     bool handledKey = false;
     for (auto it = obj.begin(); it != obj.end(); ++it) {
@@ -362,6 +375,18 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
         WireObject ack;
         ack.addText("ACK", obj.begin().key());
         conn.send(ack.bytes());
+    }
+}
+
+void TargetEmulator::adoptFirmwareVersion(const QString& version) {
+    if (version.isEmpty()) return;
+    identity_["VERSION"] = version.toStdString();
+    // "a.b.c" is the firmware number a*100 + b*10 + c, the form the identity reply carries.
+    const QStringList parts = version.split(QLatin1Char('.'));
+    if (parts.size() >= 3) {
+        bool okA = false, okB = false, okC = false;
+        const int a = parts[0].toInt(&okA), b = parts[1].toInt(&okB), c = parts[2].toInt(&okC);
+        if (okA && okB && okC) identity_["KX_VERSION"] = a * 100 + b * 10 + c;
     }
 }
 
