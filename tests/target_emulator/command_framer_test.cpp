@@ -17,7 +17,9 @@ struct FramerCase {
     std::vector<Framed> expected;
 };
 
-void PrintTo(const FramerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FramerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FramerTable : public ::testing::TestWithParam<FramerCase> {};
 
@@ -26,7 +28,8 @@ TEST_P(FramerTable, CutsTheStationsStreamIntoCommands) {
     CommandFramer framer;
     std::vector<FramedCommand> out;
     for (const auto& chunk : c.chunks) {
-        for (auto& f : framer.feed(QByteArray::fromStdString(chunk))) out.push_back(std::move(f));
+        for (auto& f : framer.feed(QByteArray::fromStdString(chunk)))
+            out.push_back(std::move(f));
     }
     ASSERT_EQ(out.size(), c.expected.size());
     for (size_t i = 0; i < out.size(); ++i) {

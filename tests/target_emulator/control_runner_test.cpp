@@ -19,7 +19,8 @@ class ControlRunnerTest : public EmulatorFixture {
 protected:
     void SetUp() override {
         EmulatorFixture::SetUp();
-        QObject::connect(&runner, &ControlRunner::output, [this](const QString& l) { output << l; });
+        QObject::connect(&runner, &ControlRunner::output,
+                         [this](const QString& l) { output << l; });
     }
 
     ControlRunner runner{emulator};
@@ -34,8 +35,8 @@ TEST_F(ControlRunnerTest, FiresAShotByHand) {
 }
 
 TEST_F(ControlRunnerTest, DrivesTheEmulatorsModes) {
-    for (const char* line : {"identity model=2 name=LANE03 marker=abc", "silent on", "answer acks on", "gap 0",
-                             "split 3", "join on"}) {
+    for (const char* line : {"identity model=2 name=LANE03 marker=abc", "silent on",
+                             "answer acks on", "gap 0", "split 3", "join on"}) {
         ControlReply r = runner.execute(line);
         ASSERT_TRUE(r.ok) << line << ": " << r.error.toStdString();
     }
@@ -76,9 +77,11 @@ TEST_F(ControlRunnerTest, ReportsWhatCannotBeDone) {
         const char* line;
         const char* error;
     };
-    for (const Case& c : {Case{"shoot", "unknown command 'shoot'"}, Case{"@9 shot 1 2", "no connection @9"},
-                          Case{"@9 close", "no connection @9"}, Case{"@9 join on", "leave out @9"},
-                          Case{"sleep 10", "only runs in a queue"}, Case{"marker computed", "no marker computation"}}) {
+    for (const Case& c :
+         {Case{"shoot", "unknown command 'shoot'"}, Case{"@9 shot 1 2", "no connection @9"},
+          Case{"@9 close", "no connection @9"}, Case{"@9 join on", "leave out @9"},
+          Case{"sleep 10", "only runs in a queue"},
+          Case{"marker computed", "no marker computation"}}) {
         SCOPED_TRACE(c.line);
         ControlReply r = runner.execute(c.line);
         EXPECT_FALSE(r.ok);
@@ -105,7 +108,8 @@ TEST_F(ControlRunnerTest, ListsConnectionsAndCommands) {
 
     r = runner.execute("connections");
     ASSERT_TRUE(r.ok);
-    EXPECT_TRUE(r.lines.join('\n').contains(QString("@%1 127.0.0.1:").arg(id))) << r.lines.join('\n').toStdString();
+    EXPECT_TRUE(r.lines.join('\n').contains(QString("@%1 127.0.0.1:").arg(id)))
+        << r.lines.join('\n').toStdString();
 
     EXPECT_TRUE(runner.execute("clear").ok);
     EXPECT_EQ(runner.execute("commands").lines, QStringList{"no commands recorded"});
@@ -116,8 +120,8 @@ TEST_F(ControlRunnerTest, QueuedLinesWaitForTheStation) {
     ASSERT_TRUE(waitUntil([&] { return emulator.connectionCount() == 0; }));
 
     QStringList errors;
-    ASSERT_TRUE(runner.runScript({"# a short demo", "wait connect", "wait command ECHO", "shot 1.2 -0.4",
-                                  "sleep 1", "legacy 0 0 miss=1", "close"},
+    ASSERT_TRUE(runner.runScript({"# a short demo", "wait connect", "wait command ECHO",
+                                  "shot 1.2 -0.4", "sleep 1", "legacy 0 0 miss=1", "close"},
                                  "demo.txt", &errors))
         << errors.join('\n').toStdString();
     EXPECT_TRUE(runner.isBusy());
@@ -126,7 +130,8 @@ TEST_F(ControlRunnerTest, QueuedLinesWaitForTheStation) {
     ASSERT_TRUE(next.connectTo(emulator.port()));
     next.write(R"({"ECHO":1})");
     ASSERT_TRUE(waitUntil([&] { return next.ended; }));
-    EXPECT_EQ(next.received, emulator.identityReply() + R"({"x":1.2,"y":-0.4}{"shot":{"x":0,"y":0,"miss":1}})");
+    EXPECT_EQ(next.received,
+              emulator.identityReply() + R"({"x":1.2,"y":-0.4}{"shot":{"x":0,"y":0,"miss":1}})");
     EXPECT_FALSE(runner.isBusy());
 }
 
@@ -154,7 +159,8 @@ TEST_F(ControlRunnerTest, AWaitCanTimeOut) {
     runner.enqueue("wait command NEVER 1", 4);
     runner.enqueue("shot 5 5", 5);
     ASSERT_TRUE(waitUntil([&] { return idle.count() > 0; }));
-    EXPECT_TRUE(output.contains("error: s.txt:4: wait timed out after 1 ms")) << output.join('\n').toStdString();
+    EXPECT_TRUE(output.contains("error: s.txt:4: wait timed out after 1 ms"))
+        << output.join('\n').toStdString();
     ASSERT_TRUE(station.waitFor(R"({"x":5,"y":5})"));
 }
 
@@ -171,7 +177,8 @@ TEST_F(ControlRunnerTest, WatchPassesTheEmulatorsLogLines) {
     runner.setWatch(true);
     station.write(R"({"GET_NAME":0})");
     ASSERT_TRUE(station.waitFor(R"({"NAME":"KORVEX"})"));
-    EXPECT_TRUE(output.contains(QString(R"(event: [%1] << {"GET_NAME":0})").arg(id))) << output.join('\n').toStdString();
+    EXPECT_TRUE(output.contains(QString(R"(event: [%1] << {"GET_NAME":0})").arg(id)))
+        << output.join('\n').toStdString();
     EXPECT_TRUE(output.contains(QString(R"(event: [%1] >> {"NAME":"KORVEX"})").arg(id)));
 }
 
@@ -181,7 +188,8 @@ TEST_F(ControlRunnerTest, ControlPortTakesLinesOverTcp) {
     StationSocket person;  // reads the replies the same way
     ASSERT_TRUE(person.connectTo(control.port()));
     person.write("shot 1.2 -0.4\nfire\n" + QByteArray::number(id).prepend('@'));
-    ASSERT_TRUE(person.waitFor("ok\nerror: unknown command 'fire' (try help)\n")) << person.received.toStdString();
+    ASSERT_TRUE(person.waitFor("ok\nerror: unknown command 'fire' (try help)\n"))
+        << person.received.toStdString();
     ASSERT_TRUE(station.waitFor(R"({"x":1.2,"y":-0.4})"));
     // The rest of a line arrives later.
     person.write(" name\n");
@@ -202,7 +210,8 @@ TEST(TargetEmulatorProgram, RefusesAMalformedScriptBeforeListening) {
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitCode(), 2);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QString("error: %1:2: shot needs x and y").arg(path))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QString("error: %1:2: shot needs x and y").arg(path)))
+        << out.toStdString();
     EXPECT_FALSE(out.contains("target emulator on"));
 }
 

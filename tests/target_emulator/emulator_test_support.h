@@ -1,10 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QTcpSocket>
-#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 #include "target_emulator/target_emulator.h"
@@ -30,7 +30,8 @@ public:
 
     bool connectTo(quint16 port) {
         socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-        return korvex::test::waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+        return korvex::test::waitUntil(
+            [this] { return socket.state() == QAbstractSocket::ConnectedState; });
     }
 
     void write(const QByteArray& bytes) {

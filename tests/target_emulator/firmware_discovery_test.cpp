@@ -14,14 +14,19 @@ namespace {
 using korvex::test::waitUntil;
 using Fault = FirmwareReceiver::Fault;
 
-Json start(int size) { return Json::parse(R"({"OTA_START":1,"SIZE":)" + std::to_string(size) + R"(,"CHECKSUM":"c1","VERSION":"1.1.0"})"); }
+Json start(int size) {
+    return Json::parse(R"({"OTA_START":1,"SIZE":)" + std::to_string(size) +
+                       R"(,"CHECKSUM":"c1","VERSION":"1.1.0"})");
+}
 Json chunk(int n, const QByteArray& bytes) {
     Json c = Json::object();
     c["OTA_CHUNK"] = n;
     c["DATA"] = bytes.toBase64().toStdString();
     return c;
 }
-Json end() { return Json::parse(R"({"OTA_END":1})"); }
+Json end() {
+    return Json::parse(R"({"OTA_END":1})");
+}
 
 std::string reply(FirmwareReceiver& f, const Json& command) {
     auto r = f.handle(command);
@@ -47,7 +52,9 @@ struct FaultCase {
     std::vector<std::string> replies;  // to start(4), chunk 1, chunk 2, end
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FirmwareFaults : public ::testing::TestWithParam<FaultCase> {};
 
@@ -66,18 +73,32 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FirmwareFaults,
     ::testing::Values(
         FaultCase{"silent", Fault::Silent, 0, {"(none)", "(none)", "(none)", "(none)"}},
-        FaultCase{"fail_start", Fault::FailStart, 0,
-                  {R"({"OTA_ERROR":"emulated start failure"})", R"({"OTA_ERROR":"no update in progress"})",
-                   R"({"OTA_ERROR":"no update in progress"})", R"({"OTA_ERROR":"no update in progress"})"}},
-        FaultCase{"fail_chunk", Fault::FailChunk, 2, 
-                  {R"({"OTA_READY":1})", R"({"OTA_ACK":1})", R"({"OTA_ERROR":"emulated chunk failure"})",
-                   R"({"OTA_ERROR":"no update in progress"})"}},
-        FaultCase{"silent_chunk", Fault::SilentChunk, 1,
+        FaultCase{
+            "fail_start",
+            Fault::FailStart,
+            0,
+            {R"({"OTA_ERROR":"emulated start failure"})",
+             R"({"OTA_ERROR":"no update in progress"})", R"({"OTA_ERROR":"no update in progress"})",
+             R"({"OTA_ERROR":"no update in progress"})"}},
+        FaultCase{
+            "fail_chunk",
+            Fault::FailChunk,
+            2,
+            {R"({"OTA_READY":1})", R"({"OTA_ACK":1})", R"({"OTA_ERROR":"emulated chunk failure"})",
+             R"({"OTA_ERROR":"no update in progress"})"}},
+        FaultCase{"silent_chunk",
+                  Fault::SilentChunk,
+                  1,
                   {R"({"OTA_READY":1})", "(none)", R"({"OTA_ERROR":"chunk 2 out of order"})",
                    R"({"OTA_ERROR":"no update in progress"})"}},
-        FaultCase{"wrong_ack", Fault::WrongAck, 1,
-                  {R"({"OTA_READY":1})", R"({"OTA_ACK":2})", R"({"OTA_ACK":2})", R"({"OTA_COMPLETE":1})"}},
-        FaultCase{"fail_end", Fault::FailEnd, 0,
+        FaultCase{"wrong_ack",
+                  Fault::WrongAck,
+                  1,
+                  {R"({"OTA_READY":1})", R"({"OTA_ACK":2})", R"({"OTA_ACK":2})",
+                   R"({"OTA_COMPLETE":1})"}},
+        FaultCase{"fail_end",
+                  Fault::FailEnd,
+                  0,
                   {R"({"OTA_READY":1})", R"({"OTA_ACK":1})", R"({"OTA_ACK":2})",
                    R"({"OTA_ERROR":"emulated end failure"})"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -87,7 +108,8 @@ TEST(FirmwareReceiver, RefusesBadInput) {
     EXPECT_EQ(reply(f, chunk(1, "ab")), R"({"OTA_ERROR":"no update in progress"})");
     EXPECT_EQ(reply(f, Json::parse(R"({"OTA_START":1})")), R"({"OTA_ERROR":"bad size"})");
     EXPECT_EQ(reply(f, start(3)), R"({"OTA_READY":1})");
-    EXPECT_EQ(reply(f, Json::parse(R"({"OTA_CHUNK":1,"DATA":"***"})")), R"({"OTA_ERROR":"chunk 1 is not Base64"})");
+    EXPECT_EQ(reply(f, Json::parse(R"({"OTA_CHUNK":1,"DATA":"***"})")),
+              R"({"OTA_ERROR":"chunk 1 is not Base64"})");
     EXPECT_EQ(reply(f, start(3)), R"({"OTA_READY":1})");
     EXPECT_EQ(reply(f, chunk(1, "abcd")), R"({"OTA_ERROR":"more data than announced"})");
     EXPECT_EQ(reply(f, start(3)), R"({"OTA_READY":1})");
@@ -124,7 +146,8 @@ TEST_F(FirmwareOverTheLink, ControlLinesSetFaultsAndShowProgress) {
     ASSERT_TRUE(control.execute("ota ok").ok);
     station.write(QByteArray::fromStdString(json::dump(start(2))));
     ASSERT_TRUE(station.waitFor(R"({"OTA_READY":1})"));
-    EXPECT_EQ(control.execute("ota").lines, QStringList{"update receiving: 0 chunks, 0 of 2 bytes, version 1.1.0"});
+    EXPECT_EQ(control.execute("ota").lines,
+              QStringList{"update receiving: 0 chunks, 0 of 2 bytes, version 1.1.0"});
     EXPECT_FALSE(control.execute("ota wrong-ack 0").ok);
     EXPECT_FALSE(control.execute("ota explode").ok);
 }
@@ -133,15 +156,18 @@ class DiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(emulator.listen(0));
-        ASSERT_TRUE(emulator.discovery().listen(0)) << emulator.discovery().errorString().toStdString();
+        ASSERT_TRUE(emulator.discovery().listen(0))
+            << emulator.discovery().errorString().toStdString();
         ASSERT_TRUE(asker.bind(QHostAddress(QHostAddress::LocalHost), 0));
         QObject::connect(&asker, &QUdpSocket::readyRead, [this] {
-            while (asker.hasPendingDatagrams()) replies << QString::fromUtf8(asker.receiveDatagram().data());
+            while (asker.hasPendingDatagrams())
+                replies << QString::fromUtf8(asker.receiveDatagram().data());
         });
     }
 
     void ask(const QByteArray& datagram = DiscoveryResponder::kRequest) {
-        asker.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), emulator.discovery().port());
+        asker.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost),
+                            emulator.discovery().port());
     }
 
     TargetEmulator emulator;
@@ -161,7 +187,8 @@ TEST_F(DiscoveryTest, FieldsAndWholeRepliesCanBeSet) {
     ASSERT_TRUE(control.execute("discovery name=LANE12 eth=10.1.1.12 lan=GREEN shots=340").ok);
     ask();
     ASSERT_TRUE(waitUntil([&] { return replies.size() == 1; }));
-    EXPECT_EQ(replies[0], QString("LANE12,127.0.0.1,10.1.1.12,%1,1.0.9,340,1,GREEN").arg(emulator.port()));
+    EXPECT_EQ(replies[0],
+              QString("LANE12,127.0.0.1,10.1.1.12,%1,1.0.9,340,1,GREEN").arg(emulator.port()));
 
     ASSERT_TRUE(control.execute("discovery reply A,B,C,0,1.0.9,0,1,0").ok);
     ask();
@@ -189,8 +216,9 @@ TEST_F(DiscoveryTest, IgnoresOtherDatagramsAndCanBeSilent) {
 }
 
 TEST(DiscoveryControl, LinesAreChecked) {
-    for (const char* bad : {"discovery maybe", "discovery colour=red", "discovery reply", "discovery on 70000",
-                            "discovery silent", "ota fail-chunk", "ota fail-chunk x"}) {
+    for (const char* bad :
+         {"discovery maybe", "discovery colour=red", "discovery reply", "discovery on 70000",
+          "discovery silent", "ota fail-chunk", "ota fail-chunk x"}) {
         ParsedLine p = parseControlLine(bad);
         EXPECT_FALSE(p.ok()) << bad;
         EXPECT_FALSE(p.error.isEmpty());

@@ -43,7 +43,8 @@ TEST_F(TargetEmulatorTest, AnswersGetNameWithTheNameReply) {
     // A name the target reports as a number goes out as one.
     emulator.setIdentityField("NAME", Json(7));
     station.write(R"({"GET_NAME":0})");
-    ASSERT_TRUE(station.waitFor(R"({"NAME":"KORVEX"}{"NAME":7})")) << station.received.toStdString();
+    ASSERT_TRUE(station.waitFor(R"({"NAME":"KORVEX"}{"NAME":7})"))
+        << station.received.toStdString();
 
     // A target without a name answers nothing.
     emulator.setIdentityField("NAME", std::nullopt);
@@ -67,7 +68,8 @@ TEST_F(TargetEmulatorTest, KeepsSettingsAndNameIdLikeATarget) {
 TEST_F(TargetEmulatorTest, RecordsEveryCommandSplitIntoObjects) {
     QSignalSpy spy(&emulator, &TargetEmulator::commandReceived);
     // Joined in one write, then one command cut over two writes, then stray bytes.
-    station.write(R"({"ECHO":1}>{"type":"DISPLAY_ACK","lane":3,"data":{"ackedMsgId":"a1","ackedType":"SESSION_START"},"timestamp":1}{"LED_BRIGHT":60})");
+    station.write(
+        R"({"ECHO":1}>{"type":"DISPLAY_ACK","lane":3,"data":{"ackedMsgId":"a1","ackedType":"SESSION_START"},"timestamp":1}{"LED_BRIGHT":60})");
     ASSERT_TRUE(waitForCommands(3));
     station.write(R"({"GET_)");
     station.write(R"(NAME":0})");
@@ -134,7 +136,8 @@ protected:
         while (emulator.pendingWrites(id) > 0) {
             const qsizetype chunks = station.chunks.size();
             emulator.step(id);
-            if (!korvex::test::waitUntil([&] { return station.chunks.size() > chunks; })) break;
+            if (!korvex::test::waitUntil([&] { return station.chunks.size() > chunks; }))
+                break;
         }
         return station.chunks;
     }
@@ -225,7 +228,8 @@ TEST_F(TargetEmulatorTest, RelayPingIsAnsweredByTheController) {
     EXPECT_EQ((*pong)["lane"], 5);
     EXPECT_EQ((*pong)["data"], Json::object());
     EXPECT_TRUE((*pong)["timestamp"].is_number_integer());
-    EXPECT_TRUE(station.received.startsWith(R"({"type":"DISPLAY_PONG","lane":5,"data":{},"timestamp":)"));
+    EXPECT_TRUE(
+        station.received.startsWith(R"({"type":"DISPLAY_PONG","lane":5,"data":{},"timestamp":)"));
 
     emulator.setAnswer(Answer::Relay, false);
     station.write(R"(>{"type":"DISPLAY_PING","lane":5})");
@@ -246,7 +250,9 @@ struct MarkerCase {
     std::optional<std::string> marker;  // nullopt: the reply carries no marker
 };
 
-void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MarkerModes : public EmulatorFixture, public ::testing::WithParamInterface<MarkerCase> {};
 
@@ -266,49 +272,53 @@ TEST_P(MarkerModes, IdentityReplyCarriesTheConfiguredMarker) {
     ASSERT_TRUE(reply->contains(key)) << station.received.toStdString();
     EXPECT_EQ((*reply)[key], *c.marker);
     // The marker is the last member, after the identity.
-    EXPECT_TRUE(station.received.startsWith(kDefaultIdentity.chopped(1) + ",\"" + QByteArray::fromStdString(key)));
+    EXPECT_TRUE(station.received.startsWith(kDefaultIdentity.chopped(1) + ",\"" +
+                                            QByteArray::fromStdString(key)));
 }
 
-QString fakeScheme(const QString& challenge) { return QStringLiteral("mac(%1)").arg(challenge); }
+QString fakeScheme(const QString& challenge) {
+    return QStringLiteral("mac(%1)").arg(challenge);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MarkerModes,
-    ::testing::Values(
-        MarkerCase{"absent", [](TargetEmulator&) {}, R"({"ECHO":1})", std::nullopt},
-        MarkerCase{"value", [](TargetEmulator& e) { e.setMarkerValue("3f9a"); }, R"({"ECHO":1})", "3f9a"},
-        MarkerCase{"value_under_another_key",
-                   [](TargetEmulator& e) {
-                       e.setMarkerKey("PEER");
-                       e.setMarkerValue("3f9a");
-                   },
-                   R"({"ECHO":1})", "3f9a"},
-        MarkerCase{"wrong_value",
-                   [](TargetEmulator& e) {
-                       e.setMarkerValue("3f9a");
-                       e.setMarkerWrong();
-                   },
-                   R"({"ECHO":1})", "3f90"},
-        MarkerCase{"computed_without_challenge", [](TargetEmulator& e) { e.setMarkerProvider(fakeScheme); },
-                   R"({"ECHO":1})", "mac()"},
-        MarkerCase{"computed_from_the_challenge",
-                   [](TargetEmulator& e) {
-                       e.setChallengeKey("NONCE");
-                       e.setMarkerProvider(fakeScheme);
-                   },
-                   R"({"ECHO":1,"NONCE":"n-17"})", "mac(n-17)"},
-        MarkerCase{"wrong_computed",
-                   [](TargetEmulator& e) {
-                       e.setChallengeKey("NONCE");
-                       e.setMarkerProvider(fakeScheme);
-                       e.setMarkerWrong();
-                   },
-                   R"({"ECHO":1,"NONCE":"n-17"})", "mac(n-170"},
-        MarkerCase{"absent_again",
-                   [](TargetEmulator& e) {
-                       e.setMarkerProvider(fakeScheme);
-                       e.setMarkerAbsent();
-                   },
-                   R"({"ECHO":1})", std::nullopt}),
+    ::testing::Values(MarkerCase{"absent", [](TargetEmulator&) {}, R"({"ECHO":1})", std::nullopt},
+                      MarkerCase{"value", [](TargetEmulator& e) { e.setMarkerValue("3f9a"); },
+                                 R"({"ECHO":1})", "3f9a"},
+                      MarkerCase{"value_under_another_key",
+                                 [](TargetEmulator& e) {
+                                     e.setMarkerKey("PEER");
+                                     e.setMarkerValue("3f9a");
+                                 },
+                                 R"({"ECHO":1})", "3f9a"},
+                      MarkerCase{"wrong_value",
+                                 [](TargetEmulator& e) {
+                                     e.setMarkerValue("3f9a");
+                                     e.setMarkerWrong();
+                                 },
+                                 R"({"ECHO":1})", "3f90"},
+                      MarkerCase{"computed_without_challenge",
+                                 [](TargetEmulator& e) { e.setMarkerProvider(fakeScheme); },
+                                 R"({"ECHO":1})", "mac()"},
+                      MarkerCase{"computed_from_the_challenge",
+                                 [](TargetEmulator& e) {
+                                     e.setChallengeKey("NONCE");
+                                     e.setMarkerProvider(fakeScheme);
+                                 },
+                                 R"({"ECHO":1,"NONCE":"n-17"})", "mac(n-17)"},
+                      MarkerCase{"wrong_computed",
+                                 [](TargetEmulator& e) {
+                                     e.setChallengeKey("NONCE");
+                                     e.setMarkerProvider(fakeScheme);
+                                     e.setMarkerWrong();
+                                 },
+                                 R"({"ECHO":1,"NONCE":"n-17"})", "mac(n-170"},
+                      MarkerCase{"absent_again",
+                                 [](TargetEmulator& e) {
+                                     e.setMarkerProvider(fakeScheme);
+                                     e.setMarkerAbsent();
+                                 },
+                                 R"({"ECHO":1})", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TargetEmulatorTest, ChallengeMayComeBeforeTheEcho) {

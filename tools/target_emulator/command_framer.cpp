@@ -4,7 +4,9 @@ namespace korvex::emulator {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -18,8 +20,10 @@ void CommandFramer::reset() {
 }
 
 void CommandFramer::flushGarbage(std::vector<FramedCommand>& out) {
-    while (!garbage_.isEmpty() && isBlank(garbage_.back())) garbage_.chop(1);
-    if (garbage_.isEmpty()) return;
+    while (!garbage_.isEmpty() && isBlank(garbage_.back()))
+        garbage_.chop(1);
+    if (garbage_.isEmpty())
+        return;
     FramedCommand c;
     c.bytes = garbage_;
     c.error = QStringLiteral("bytes outside any JSON object");
@@ -90,21 +94,26 @@ std::vector<FramedCommand> CommandFramer::feed(const QByteArray& bytes) {
             case State::InObject:
                 current_.append(c);
                 if (inString_) {
-                    if (escaped_) escaped_ = false;
-                    else if (c == '\\') escaped_ = true;
-                    else if (c == '"') inString_ = false;
+                    if (escaped_)
+                        escaped_ = false;
+                    else if (c == '\\')
+                        escaped_ = true;
+                    else if (c == '"')
+                        inString_ = false;
                 } else if (c == '"') {
                     inString_ = true;
                 } else if (c == '{') {
                     ++depth_;
                 } else if (c == '}') {
-                    if (--depth_ == 0) finishObject(out);
+                    if (--depth_ == 0)
+                        finishObject(out);
                 }
                 if (state_ == State::InObject && current_.size() > kMaxCommandBytes) {
                     FramedCommand big;
                     big.bytes = current_;
                     big.relay = current_.startsWith('>');
-                    big.error = QStringLiteral("command longer than %1 bytes").arg(kMaxCommandBytes);
+                    big.error =
+                        QStringLiteral("command longer than %1 bytes").arg(kMaxCommandBytes);
                     out.push_back(std::move(big));
                     current_.clear();
                     state_ = State::Between;
@@ -114,7 +123,8 @@ std::vector<FramedCommand> CommandFramer::feed(const QByteArray& bytes) {
                 }
                 break;
         }
-        if (garbage_.size() > kMaxCommandBytes) flushGarbage(out);
+        if (garbage_.size() > kMaxCommandBytes)
+            flushGarbage(out);
     }
     // Stray bytes are reported at the end of each chunk rather than held back for a "{" that
     // may never come.

@@ -12,10 +12,10 @@ namespace korvex::emulator {
 // One command as the station wrote it. The station writes bare JSON objects back to back with
 // no terminator; relay messages for the range controller carry a leading ">".
 struct FramedCommand {
-    QByteArray bytes;             // exactly as received, the ">" of a relay message included
-    bool relay = false;           // began with ">"
-    std::optional<Json> object;   // the decoded object (without the ">"), when it is one
-    QString error;                // why it could not be decoded; empty when it was
+    QByteArray bytes;            // exactly as received, the ">" of a relay message included
+    bool relay = false;          // began with ">"
+    std::optional<Json> object;  // the decoded object (without the ">"), when it is one
+    QString error;               // why it could not be decoded; empty when it was
 
     // The object's own text, without the relay mark.
     QByteArray body() const { return relay ? bytes.mid(bytes.indexOf('{')) : bytes; }
@@ -43,8 +43,8 @@ private:
     void flushGarbage(std::vector<FramedCommand>& out);
 
     State state_ = State::Between;
-    QByteArray current_;   // the command being read, from its first byte
-    QByteArray garbage_;   // unframed bytes seen since the last command
+    QByteArray current_;  // the command being read, from its first byte
+    QByteArray garbage_;  // unframed bytes seen since the last command
     int depth_ = 0;
     bool inString_ = false;
     bool escaped_ = false;

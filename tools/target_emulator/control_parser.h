@@ -20,33 +20,33 @@ namespace korvex::emulator {
 // from the control port; the parser knows nothing of the emulator's state, so a table of lines
 // and their actions tests it whole.
 enum class Verb {
-    Send,           // message: exact bytes to write
-    SendIdentity,   // the identity reply as the emulator would answer ECHO now
-    SendName,       // the name reply of the current identity
-    Identity,       // identityChanges (and markerValue)
+    Send,          // message: exact bytes to write
+    SendIdentity,  // the identity reply as the emulator would answer ECHO now
+    SendName,      // the name reply of the current identity
+    Identity,      // identityChanges (and markerValue)
     ShowIdentity,
     ResetIdentity,
-    SetMarker,      // markerMode (markerValue for the value mode)
-    MarkerKey,      // text
-    ChallengeKey,   // text
-    Join,           // on
+    SetMarker,     // markerMode (markerValue for the value mode)
+    MarkerKey,     // text
+    ChallengeKey,  // text
+    Join,          // on
     Flush,
-    Split,          // offsets, or number (every n bytes), both empty: off
-    Gap,            // number (ms), or on: manual pacing
+    Split,  // offsets, or number (every n bytes), both empty: off
+    Gap,    // number (ms), or on: manual pacing
     Step,
-    Silent,         // on
-    SetAnswer,      // answer, on
+    Silent,     // on
+    SetAnswer,  // answer, on
     Close,
     Abort,
-    Accept,         // on
+    Accept,  // on
     Connections,
-    Commands,       // number (how many, most recent)
+    Commands,  // number (how many, most recent)
     Clear,
-    Sleep,          // number (ms)
-    WaitConnect,    // number (time limit in ms, 0 none)
-    WaitCommand,    // text (key or relay type), number (time limit in ms, 0 none)
-    Watch,          // on
-    Ota,            // fault, number (chunk)
+    Sleep,        // number (ms)
+    WaitConnect,  // number (time limit in ms, 0 none)
+    WaitCommand,  // text (key or relay type), number (time limit in ms, 0 none)
+    Watch,        // on
+    Ota,          // fault, number (chunk)
     OtaStatus,
     OtaReset,
     DiscoveryListen,  // on, number (port; 0: the default 10902)
@@ -81,7 +81,7 @@ struct ControlAction {
 struct ParsedLine {
     bool blank = false;  // empty or a comment: nothing to do
     std::optional<ControlAction> action;
-    QString error;       // set when the line is malformed
+    QString error;  // set when the line is malformed
     bool ok() const { return blank || action.has_value(); }
 };
 

@@ -30,7 +30,9 @@ bool ControlServer::listen(quint16 port) {
     return true;
 }
 
-quint16 ControlServer::port() const { return server_ ? server_->serverPort() : 0; }
+quint16 ControlServer::port() const {
+    return server_ ? server_->serverPort() : 0;
+}
 
 void ControlServer::onNewConnection() {
     while (server_ && server_->hasPendingConnections()) {
@@ -39,13 +41,15 @@ void ControlServer::onNewConnection() {
         auto* runner = new ControlRunner(emulator_, socket);
         runner->setSource(QStringLiteral("control"));
         connect(runner, &ControlRunner::output, socket, [socket](const QString& line) {
-            if (socket->state() == QAbstractSocket::ConnectedState) socket->write(line.toUtf8() + '\n');
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(line.toUtf8() + '\n');
         });
         connect(runner, &ControlRunner::quitRequested, this, &ControlServer::quitRequested);
         connect(socket, &QTcpSocket::readyRead, runner, [socket, runner] {
             while (socket->canReadLine()) {
                 QString line = QString::fromUtf8(socket->readLine());
-                while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+                while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
                 runner->enqueue(line);
             }
             if (socket->bytesAvailable() > kMaxControlLine) {

@@ -17,12 +17,12 @@ public:
 
     enum class Fault {
         None,
-        Silent,         // answers no update message at all
-        FailStart,      // OTA_ERROR instead of OTA_READY
-        FailChunk,      // OTA_ERROR for chunk faultChunk
-        WrongAck,       // acknowledges chunk faultChunk with the next number
-        SilentChunk,    // no answer for chunk faultChunk
-        FailEnd,        // OTA_ERROR instead of OTA_COMPLETE
+        Silent,       // answers no update message at all
+        FailStart,    // OTA_ERROR instead of OTA_READY
+        FailChunk,    // OTA_ERROR for chunk faultChunk
+        WrongAck,     // acknowledges chunk faultChunk with the next number
+        SilentChunk,  // no answer for chunk faultChunk
+        FailEnd,      // OTA_ERROR instead of OTA_COMPLETE
     };
 
     // Whether a command belongs to the update conversation.

@@ -6,7 +6,9 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 #include "control_runner.h"
 #include "control_server.h"
@@ -22,7 +24,9 @@ void printLine(const QString& line) {
     std::fflush(stdout);
 }
 
-bool isLoopback(const QHostAddress& address) { return address.isLoopback(); }
+bool isLoopback(const QHostAddress& address) {
+    return address.isLoopback();
+}
 
 }  // namespace
 
@@ -31,21 +35,28 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("target_emulator"));
 
     QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("A stand-in target that speaks the target's wire protocol."));
+    options.setApplicationDescription(
+        QStringLiteral("A stand-in target that speaks the target's wire protocol."));
     options.addHelpOption();
-    QCommandLineOption portOption(QStringList{"p", "port"}, "TCP port of the target (default 10901).", "port",
+    QCommandLineOption portOption(QStringList{"p", "port"},
+                                  "TCP port of the target (default 10901).", "port",
                                   QString::number(kDefaultPort));
-    QCommandLineOption listenOption("listen", "Address to listen on (default 127.0.0.1).", "address",
-                                    "127.0.0.1");
-    QCommandLineOption controlOption("control-port", "Also take control lines on 127.0.0.1:<port>.", "port");
-    QCommandLineOption discoveryOption("discovery-port",
-                                       "Answer the discovery datagram on UDP <port> of the listen address "
-                                       "(the target uses 10902).",
-                                       "port");
-    QCommandLineOption scriptOption(QStringList{"s", "script"}, "Run the control lines of this file.", "file");
+    QCommandLineOption listenOption("listen", "Address to listen on (default 127.0.0.1).",
+                                    "address", "127.0.0.1");
+    QCommandLineOption controlOption("control-port", "Also take control lines on 127.0.0.1:<port>.",
+                                     "port");
+    QCommandLineOption discoveryOption(
+        "discovery-port",
+        "Answer the discovery datagram on UDP <port> of the listen address "
+        "(the target uses 10902).",
+        "port");
+    QCommandLineOption scriptOption(QStringList{"s", "script"},
+                                    "Run the control lines of this file.", "file");
     QCommandLineOption noStdinOption("no-stdin", "Do not read control lines from standard input.");
-    QCommandLineOption quietOption(QStringList{"q", "quiet"}, "Do not print connections and traffic.");
-    options.addOptions({portOption, listenOption, controlOption, discoveryOption, scriptOption, noStdinOption, quietOption});
+    QCommandLineOption quietOption(QStringList{"q", "quiet"},
+                                   "Do not print connections and traffic.");
+    options.addOptions({portOption, listenOption, controlOption, discoveryOption, scriptOption,
+                        noStdinOption, quietOption});
     options.process(app);
 
     bool ok = false;
@@ -60,7 +71,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!isLoopback(address)) {
-        printLine(QStringLiteral("warning: listening on %1, not loopback: anyone on that network can connect")
+        printLine(QStringLiteral(
+                      "warning: listening on %1, not loopback: anyone on that network can connect")
                       .arg(address.toString()));
     }
 
@@ -70,13 +82,15 @@ int main(int argc, char** argv) {
     if (!scriptPath.isEmpty()) {
         QFile file(scriptPath);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            printLine(QStringLiteral("error: cannot read %1: %2").arg(scriptPath, file.errorString()));
+            printLine(
+                QStringLiteral("error: cannot read %1: %2").arg(scriptPath, file.errorString()));
             return 2;
         }
         scriptLines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
         const QStringList errors = validateScript(scriptLines, scriptPath);
         if (!errors.isEmpty()) {
-            for (const QString& e : errors) printLine(QStringLiteral("error: %1").arg(e));
+            for (const QString& e : errors)
+                printLine(QStringLiteral("error: %1").arg(e));
             return 2;
         }
     }
@@ -90,17 +104,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool quiet = options.isSet(quietOption);
-    if (!quiet) printLine(QStringLiteral("target emulator on %1:%2").arg(address.toString()).arg(emulator.port()));
+    if (!quiet)
+        printLine(QStringLiteral("target emulator on %1:%2")
+                      .arg(address.toString())
+                      .arg(emulator.port()));
 
     if (options.isSet(discoveryOption)) {
         const uint discoveryPort = options.value(discoveryOption).toUInt(&ok);
-        if (!ok || discoveryPort > 65535 || !emulator.discovery().listen(quint16(discoveryPort), address)) {
+        if (!ok || discoveryPort > 65535 ||
+            !emulator.discovery().listen(quint16(discoveryPort), address)) {
             printLine(QStringLiteral("error: cannot answer discovery on port %1: %2")
                           .arg(options.value(discoveryOption), emulator.discovery().errorString()));
             return 1;
         }
         if (!quiet) {
-            printLine(QStringLiteral("discovery on %1:%2 (UDP)").arg(address.toString()).arg(emulator.discovery().port()));
+            printLine(QStringLiteral("discovery on %1:%2 (UDP)")
+                          .arg(address.toString())
+                          .arg(emulator.discovery().port()));
         }
     }
 
@@ -112,9 +132,10 @@ int main(int argc, char** argv) {
                           .arg(options.value(controlOption), controlServer.errorString()));
             return 1;
         }
-        if (!quiet) printLine(QStringLiteral("control port on 127.0.0.1:%1").arg(controlServer.port()));
-        QObject::connect(&controlServer, &ControlServer::quitRequested, &app, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        if (!quiet)
+            printLine(QStringLiteral("control port on 127.0.0.1:%1").arg(controlServer.port()));
+        QObject::connect(&controlServer, &ControlServer::quitRequested, &app,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
     }
 
     // Standard input: one runner that also prints the traffic unless told to be quiet.
@@ -126,6 +147,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QSocketNotifier> stdinNotifier;
     QByteArray stdinBuffer;
     if (!options.isSet(noStdinOption)) {
+#ifdef Q_OS_UNIX
         stdinNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(stdinNotifier.get(), &QSocketNotifier::activated, [&] {
             char buffer[4096];
@@ -140,10 +162,16 @@ int main(int argc, char** argv) {
             while ((eol = stdinBuffer.indexOf('\n')) >= 0) {
                 QString line = QString::fromUtf8(stdinBuffer.left(eol));
                 stdinBuffer.remove(0, eol + 1);
-                if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
                 console.enqueue(line);
             }
         });
+#else
+        // The event loop cannot watch a console here; the control port works everywhere.
+        printLine(QStringLiteral(
+            "note: control lines from standard input need a Unix system; use --control-port"));
+#endif
     }
 
     ControlRunner script(emulator);
@@ -151,7 +179,8 @@ int main(int argc, char** argv) {
     QObject::connect(&script, &ControlRunner::output, &printLine);
     QObject::connect(&script, &ControlRunner::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    if (!scriptLines.isEmpty()) script.runScript(scriptLines, scriptPath, nullptr);
+    if (!scriptLines.isEmpty())
+        script.runScript(scriptLines, scriptPath, nullptr);
 
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "target_emulator.h"
 
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -33,8 +34,10 @@ QString printable(const QByteArray& bytes) {
 
 bool ReceivedCommand::matches(const std::string& keyOrType) const {
     const auto& obj = command.object;
-    if (!obj) return false;
-    if (obj->contains(keyOrType)) return true;
+    if (!obj)
+        return false;
+    if (obj->contains(keyOrType))
+        return true;
     const Json* type = json::child(*obj, "type");
     return type && type->is_string() && type->get<std::string>() == keyOrType;
 }
@@ -47,13 +50,15 @@ public:
         : QObject(&owner), owner_(owner), id_(id), socket_(socket) {
         socket_->setParent(this);
         socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+        peer_ =
+            QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
         gapTimer_.setSingleShot(true);
         connect(&gapTimer_, &QTimer::timeout, this, &EmulatorConnection::pump);
         connect(socket_, &QTcpSocket::readyRead, this, &EmulatorConnection::onReadyRead);
         connect(socket_, &QTcpSocket::disconnected, this, &EmulatorConnection::onGone);
         connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-            if (e != QAbstractSocket::RemoteHostClosedError) onGone();
+            if (e != QAbstractSocket::RemoteHostClosedError)
+                onGone();
         });
     }
 
@@ -65,12 +70,14 @@ public:
 
     int pending() const {
         int n = joinBuffer_.isEmpty() ? 0 : 1;
-        for (const auto& w : queue_) n += w.close ? 0 : 1;
+        for (const auto& w : queue_)
+            n += w.close ? 0 : 1;
         return n;
     }
 
     void send(const QByteArray& message) {
-        if (closing_) return;
+        if (closing_)
+            return;
         if (owner_.joining_) {
             joinBuffer_.append(message);
             return;
@@ -79,14 +86,16 @@ public:
     }
 
     void flush() {
-        if (joinBuffer_.isEmpty()) return;
+        if (joinBuffer_.isEmpty())
+            return;
         QByteArray unit;
         unit.swap(joinBuffer_);
         enqueueUnit(unit);
     }
 
     void closeAfterWrites() {
-        if (closing_) return;
+        if (closing_)
+            return;
         flush();
         closing_ = true;
         queue_.push_back({QByteArray(), true});
@@ -95,7 +104,8 @@ public:
 
     // Makes the next queued write; false when none is waiting.
     bool step() {
-        if (queue_.empty() || gone_) return false;
+        if (queue_.empty() || gone_)
+            return false;
         writeFront();
         return true;
     }
@@ -120,10 +130,12 @@ private:
     void enqueueUnit(const QByteArray& unit) {
         QList<int> cuts;
         if (owner_.splitEvery_ > 0) {
-            for (int at = owner_.splitEvery_; at < unit.size(); at += owner_.splitEvery_) cuts << at;
+            for (int at = owner_.splitEvery_; at < unit.size(); at += owner_.splitEvery_)
+                cuts << at;
         } else {
             for (int at : owner_.splitPoints_)
-                if (at > 0 && at < unit.size()) cuts << at;
+                if (at > 0 && at < unit.size())
+                    cuts << at;
         }
         int from = 0;
         for (int at : cuts) {
@@ -135,7 +147,8 @@ private:
     }
 
     void pump() {
-        if (owner_.manualPacing_) return;
+        if (owner_.manualPacing_)
+            return;
         while (!queue_.empty() && !gone_) {
             if (owner_.gapMs_ > 0 && lastWrite_.isValid()) {
                 const qint64 since = lastWrite_.elapsed();
@@ -144,7 +157,8 @@ private:
                     return;
                 }
             }
-            if (!writeFront()) return;
+            if (!writeFront())
+                return;
         }
     }
 
@@ -161,7 +175,9 @@ private:
         socket_->flush();
         lastWrite_.start();
         ++writes_;
-        emit owner_.logLine(QStringLiteral("[%1] >> %2").arg(id_).arg(printable(w.bytes)));
+        if (owner_.isLogging()) {
+            emit owner_.logLine(QStringLiteral("[%1] >> %2").arg(id_).arg(printable(w.bytes)));
+        }
         emit owner_.written(id_, w.bytes);
         return true;
     }
@@ -169,13 +185,15 @@ private:
     void onReadyRead() {
         const QByteArray bytes = socket_->readAll();
         for (auto& command : framer_.feed(bytes)) {
-            if (gone_) return;
+            if (gone_)
+                return;
             owner_.onCommand(*this, std::move(command));
         }
     }
 
     void onGone() {
-        if (gone_) return;
+        if (gone_)
+            return;
         gone_ = true;
         gapTimer_.stop();
         queue_.clear();
@@ -199,7 +217,9 @@ private:
 };
 
 TargetEmulator::TargetEmulator(QObject* parent)
-    : QObject(parent), identity_(defaultIdentity()), discovery_(new DiscoveryResponder(*this, this)) {}
+    : QObject(parent),
+      identity_(defaultIdentity()),
+      discovery_(new DiscoveryResponder(*this, this)) {}
 
 TargetEmulator::~TargetEmulator() {
     // Listeners may already be gone; the emulator's end is no news to them.
@@ -223,15 +243,28 @@ bool TargetEmulator::listen(quint16 port, const QHostAddress& address) {
     return true;
 }
 
-bool TargetEmulator::isListening() const { return server_ && server_->isListening(); }
+bool TargetEmulator::isLogging() const {
+    // Traffic lines cost a copy and a masking pass per message; nobody listening, none is made.
+    return isSignalConnected(QMetaMethod::fromSignal(&TargetEmulator::logLine));
+}
 
-quint16 TargetEmulator::port() const { return port_; }
+bool TargetEmulator::isListening() const {
+    return server_ && server_->isListening();
+}
 
-QHostAddress TargetEmulator::address() const { return address_; }
+quint16 TargetEmulator::port() const {
+    return port_;
+}
+
+QHostAddress TargetEmulator::address() const {
+    return address_;
+}
 
 void TargetEmulator::stop() {
-    for (int id : connectionIds()) abort(id);
-    if (server_) server_->close();
+    for (int id : connectionIds())
+        abort(id);
+    if (server_)
+        server_->close();
     server_.reset();
 }
 
@@ -241,11 +274,13 @@ bool TargetEmulator::setAccepting(bool accepting) {
         return false;
     }
     if (!accepting) {
-        if (server_) server_->close();
+        if (server_)
+            server_->close();
         emit logLine(QStringLiteral("refusing new connections"));
         return true;
     }
-    if (isListening()) return true;
+    if (isListening())
+        return true;
     if (!server_) {
         server_ = std::make_unique<QTcpServer>();
         connect(server_.get(), &QTcpServer::newConnection, this, &TargetEmulator::onNewConnection);
@@ -254,19 +289,25 @@ bool TargetEmulator::setAccepting(bool accepting) {
         error_ = server_->errorString();
         return false;
     }
-    emit logLine(QStringLiteral("accepting connections again on %1:%2").arg(address_.toString()).arg(port_));
+    emit logLine(
+        QStringLiteral("accepting connections again on %1:%2").arg(address_.toString()).arg(port_));
     return true;
 }
 
-bool TargetEmulator::isAccepting() const { return isListening(); }
+bool TargetEmulator::isAccepting() const {
+    return isListening();
+}
 
 QList<int> TargetEmulator::connectionIds() const {
     QList<int> ids;
-    for (const auto& [id, conn] : connections_) ids << id;
+    for (const auto& [id, conn] : connections_)
+        ids << id;
     return ids;
 }
 
-bool TargetEmulator::hasConnection(int id) const { return connections_.count(id) > 0; }
+bool TargetEmulator::hasConnection(int id) const {
+    return connections_.count(id) > 0;
+}
 
 QString TargetEmulator::peerText(int id) const {
     auto it = connections_.find(id);
@@ -286,7 +327,8 @@ void TargetEmulator::onNewConnection() {
 
 void TargetEmulator::onConnectionGone(int id) {
     auto it = connections_.find(id);
-    if (it == connections_.end()) return;
+    if (it == connections_.end())
+        return;
     EmulatorConnection* conn = it->second;
     connections_.erase(it);
     conn->deleteLater();
@@ -300,30 +342,37 @@ void TargetEmulator::onCommand(EmulatorConnection& conn, FramedCommand command) 
     rec.connection = conn.id();
     rec.command = std::move(command);
     commands_.push_back(rec);
-    while (int(commands_.size()) > kMaxRecordedCommands) commands_.pop_front();
+    while (int(commands_.size()) > kMaxRecordedCommands)
+        commands_.pop_front();
 
     const FramedCommand& c = rec.command;
-    emit logLine(QStringLiteral("[%1] << %2%3")
-                     .arg(conn.id())
-                     .arg(printable(c.bytes))
-                     .arg(c.error.isEmpty() ? QString() : QStringLiteral("   (%1)").arg(c.error)));
+    if (isLogging()) {
+        emit logLine(
+            QStringLiteral("[%1] << %2%3")
+                .arg(conn.id())
+                .arg(printable(c.bytes))
+                .arg(c.error.isEmpty() ? QString() : QStringLiteral("   (%1)").arg(c.error)));
+    }
     const int id = conn.id();
     emit commandReceived(rec);
     // A slot may have closed the connection meanwhile.
     auto it = connections_.find(id);
-    if (it == connections_.end() || it->second != &conn) return;
+    if (it == connections_.end() || it->second != &conn)
+        return;
     answerCommand(conn, c);
 }
 
 void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand& command) {
-    if (!command.object) return;
+    if (!command.object)
+        return;
     const Json& obj = *command.object;
 
     if (!challengeKey_.isEmpty()) {
         const Json* challenge = json::child(obj, challengeKey_.toStdString());
         if (challenge) {
-            conn.setChallenge(challenge->is_string() ? QString::fromStdString(challenge->get<std::string>())
-                                                     : QString::fromStdString(json::dump(*challenge)));
+            conn.setChallenge(challenge->is_string()
+                                  ? QString::fromStdString(challenge->get<std::string>())
+                                  : QString::fromStdString(json::dump(*challenge)));
         }
     }
 
@@ -342,12 +391,14 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
     }
 
     if (FirmwareReceiver::isUpdateCommand(obj)) {
-        if (silent_) return;
+        if (silent_)
+            return;
         auto reply = firmware_.handle(obj);
         if (firmware_.state() == FirmwareReceiver::State::Complete && obj.contains("OTA_END")) {
             adoptFirmwareVersion(firmware_.version());
         }
-        if (reply) conn.send(*reply);
+        if (reply)
+            conn.send(*reply);
         return;
     }
 
@@ -361,15 +412,19 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
         }
         settings_[key] = it.value();
         if (key == "NAME_ID" && it.value().is_number_integer()) {
-            if (auto name = nameForNameId(it.value().get<qint64>())) identity_["NAME"] = name->toStdString();
+            if (auto name = nameForNameId(it.value().get<qint64>()))
+                identity_["NAME"] = name->toStdString();
         }
     }
 
-    if (silent_) return;
-    if (obj.contains("ECHO") && answerEcho_) conn.send(identityReply(conn.id()));
+    if (silent_)
+        return;
+    if (obj.contains("ECHO") && answerEcho_)
+        conn.send(identityReply(conn.id()));
     if (obj.contains("GET_NAME") && answerName_) {
         const QByteArray reply = nameReply();
-        if (!reply.isEmpty()) conn.send(reply);
+        if (!reply.isEmpty())
+            conn.send(reply);
     }
     if (answerAcks_ && !handledKey && !obj.empty()) {
         WireObject ack;
@@ -379,14 +434,16 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
 }
 
 void TargetEmulator::adoptFirmwareVersion(const QString& version) {
-    if (version.isEmpty()) return;
+    if (version.isEmpty())
+        return;
     identity_["VERSION"] = version.toStdString();
     // "a.b.c" is the firmware number a*100 + b*10 + c, the form the identity reply carries.
     const QStringList parts = version.split(QLatin1Char('.'));
     if (parts.size() >= 3) {
         bool okA = false, okB = false, okC = false;
         const int a = parts[0].toInt(&okA), b = parts[1].toInt(&okB), c = parts[2].toInt(&okC);
-        if (okA && okB && okC) identity_["KX_VERSION"] = a * 100 + b * 10 + c;
+        if (okA && okB && okC)
+            identity_["KX_VERSION"] = a * 100 + b * 10 + c;
     }
 }
 
@@ -398,12 +455,16 @@ void TargetEmulator::setIdentityField(const std::string& key, std::optional<Json
     identity_[key] = std::move(*value);
 }
 
-void TargetEmulator::resetIdentity() { identity_ = defaultIdentity(); }
+void TargetEmulator::resetIdentity() {
+    identity_ = defaultIdentity();
+}
 
 QString TargetEmulator::targetName() const {
     const Json* name = json::child(identity_, "NAME");
-    if (!name || name->is_null()) return {};
-    if (name->is_string()) return QString::fromStdString(name->get<std::string>());
+    if (!name || name->is_null())
+        return {};
+    if (name->is_string())
+        return QString::fromStdString(name->get<std::string>());
     return QString::fromStdString(json::dump(*name));
 }
 
@@ -424,7 +485,8 @@ void TargetEmulator::setMarkerProvider(MarkerProvider provider) {
 
 std::optional<QString> TargetEmulator::markerText(int connection) const {
     auto right = [&]() -> std::optional<QString> {
-        if (provider_) return provider_(currentChallenge(connection));
+        if (provider_)
+            return provider_(currentChallenge(connection));
         return std::nullopt;
     };
     switch (markerMode_) {
@@ -436,7 +498,8 @@ std::optional<QString> TargetEmulator::markerText(int connection) const {
             return right();
         case MarkerMode::Wrong: {
             QString base = right().value_or(markerValue_);
-            if (base.isEmpty()) return QStringLiteral("0");
+            if (base.isEmpty())
+                return QStringLiteral("0");
             base.back() = base.back() == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
             return base;
         }
@@ -447,7 +510,8 @@ std::optional<QString> TargetEmulator::markerText(int connection) const {
 QByteArray TargetEmulator::identityReply(int connection) const {
     Json reply = identity_;
     for (const char* key : kHardwareSettingKeys) {
-        if (settings_.contains(key) && !reply.contains(key)) reply[key] = settings_[key];
+        if (settings_.contains(key) && !reply.contains(key))
+            reply[key] = settings_[key];
     }
     if (auto marker = markerText(connection); marker && !markerKey_.isEmpty()) {
         reply.erase(markerKey_.toStdString());
@@ -458,7 +522,8 @@ QByteArray TargetEmulator::identityReply(int connection) const {
 
 QByteArray TargetEmulator::nameReply() const {
     const Json* name = json::child(identity_, "NAME");
-    if (!name) return {};
+    if (!name)
+        return {};
     WireObject reply;
     reply.addJson("NAME", *name);
     return reply.bytes();
@@ -466,30 +531,44 @@ QByteArray TargetEmulator::nameReply() const {
 
 void TargetEmulator::setAnswer(Answer answer, bool on) {
     switch (answer) {
-        case Answer::Echo: answerEcho_ = on; break;
-        case Answer::Name: answerName_ = on; break;
-        case Answer::Relay: answerRelay_ = on; break;
-        case Answer::Acks: answerAcks_ = on; break;
+        case Answer::Echo:
+            answerEcho_ = on;
+            break;
+        case Answer::Name:
+            answerName_ = on;
+            break;
+        case Answer::Relay:
+            answerRelay_ = on;
+            break;
+        case Answer::Acks:
+            answerAcks_ = on;
+            break;
     }
 }
 
 bool TargetEmulator::answers(Answer answer) const {
     switch (answer) {
-        case Answer::Echo: return answerEcho_;
-        case Answer::Name: return answerName_;
-        case Answer::Relay: return answerRelay_;
-        case Answer::Acks: return answerAcks_;
+        case Answer::Echo:
+            return answerEcho_;
+        case Answer::Name:
+            return answerName_;
+        case Answer::Relay:
+            return answerRelay_;
+        case Answer::Acks:
+            return answerAcks_;
     }
     return false;
 }
 
 void TargetEmulator::setJoin(bool on) {
     joining_ = on;
-    if (!on) flush();
+    if (!on)
+        flush();
 }
 
 void TargetEmulator::flush(int connection) {
-    for (auto* conn : targets(connection)) conn->flush();
+    for (auto* conn : targets(connection))
+        conn->flush();
 }
 
 void TargetEmulator::setSplitPoints(QList<int> offsets) {
@@ -513,45 +592,52 @@ void TargetEmulator::clearSplit() {
 QList<EmulatorConnection*> TargetEmulator::targets(int connection) const {
     QList<EmulatorConnection*> out;
     for (const auto& [id, conn] : connections_) {
-        if (connection == kAllConnections || connection == id) out << conn;
+        if (connection == kAllConnections || connection == id)
+            out << conn;
     }
     return out;
 }
 
 int TargetEmulator::send(const QByteArray& message, int connection) {
     const auto list = targets(connection);
-    for (auto* conn : list) conn->send(message);
+    for (auto* conn : list)
+        conn->send(message);
     return int(list.size());
 }
 
 int TargetEmulator::close(int connection) {
     const auto list = targets(connection);
-    for (auto* conn : list) conn->closeAfterWrites();
+    for (auto* conn : list)
+        conn->closeAfterWrites();
     return int(list.size());
 }
 
 int TargetEmulator::abort(int connection) {
     const auto list = targets(connection);
-    for (auto* conn : list) conn->abortNow();
+    for (auto* conn : list)
+        conn->abortNow();
     return int(list.size());
 }
 
 void TargetEmulator::setManualPacing(bool on) {
     manualPacing_ = on;
     if (!on) {
-        for (auto* conn : targets(kAllConnections)) conn->resume();
+        for (auto* conn : targets(kAllConnections))
+            conn->resume();
     }
 }
 
 int TargetEmulator::step(int connection) {
     int n = 0;
-    for (auto* conn : targets(connection)) n += conn->step() ? 1 : 0;
+    for (auto* conn : targets(connection))
+        n += conn->step() ? 1 : 0;
     return n;
 }
 
 int TargetEmulator::pendingWrites(int connection) const {
     int n = 0;
-    for (auto* conn : targets(connection)) n += conn->pending();
+    for (auto* conn : targets(connection))
+        n += conn->pending();
     return n;
 }
 
@@ -563,7 +649,8 @@ int TargetEmulator::writeCount(int connection) const {
 QList<ReceivedCommand> TargetEmulator::commandsOf(int connection) const {
     QList<ReceivedCommand> out;
     for (const auto& c : commands_) {
-        if (connection == kAllConnections || c.connection == connection) out << c;
+        if (connection == kAllConnections || c.connection == connection)
+            out << c;
     }
     return out;
 }
@@ -571,43 +658,57 @@ QList<ReceivedCommand> TargetEmulator::commandsOf(int connection) const {
 QList<QByteArray> TargetEmulator::commandBytes(int connection) const {
     QList<QByteArray> out;
     for (const auto& c : commands_) {
-        if (connection == kAllConnections || c.connection == connection) out << c.command.bytes;
+        if (connection == kAllConnections || c.connection == connection)
+            out << c.command.bytes;
     }
     return out;
 }
 
-void TargetEmulator::clearCommands() { commands_.clear(); }
+void TargetEmulator::clearCommands() {
+    commands_.clear();
+}
 
 QString markerModeName(MarkerMode mode) {
     switch (mode) {
-        case MarkerMode::Absent: return QStringLiteral("absent");
-        case MarkerMode::Value: return QStringLiteral("value");
-        case MarkerMode::Wrong: return QStringLiteral("wrong");
-        case MarkerMode::Computed: return QStringLiteral("computed");
+        case MarkerMode::Absent:
+            return QStringLiteral("absent");
+        case MarkerMode::Value:
+            return QStringLiteral("value");
+        case MarkerMode::Wrong:
+            return QStringLiteral("wrong");
+        case MarkerMode::Computed:
+            return QStringLiteral("computed");
     }
     return {};
 }
 
 QString answerName(Answer answer) {
     switch (answer) {
-        case Answer::Echo: return QStringLiteral("echo");
-        case Answer::Name: return QStringLiteral("name");
-        case Answer::Relay: return QStringLiteral("relay");
-        case Answer::Acks: return QStringLiteral("acks");
+        case Answer::Echo:
+            return QStringLiteral("echo");
+        case Answer::Name:
+            return QStringLiteral("name");
+        case Answer::Relay:
+            return QStringLiteral("relay");
+        case Answer::Acks:
+            return QStringLiteral("acks");
     }
     return {};
 }
 
 std::optional<Answer> answerFromName(const QString& name) {
     for (Answer a : {Answer::Echo, Answer::Name, Answer::Relay, Answer::Acks}) {
-        if (answerName(a) == name) return a;
+        if (answerName(a) == name)
+            return a;
     }
     return std::nullopt;
 }
 
 std::optional<QString> nameForNameId(qint64 id) {
-    if (id == 0) return QStringLiteral("KORVEX");
-    if (id >= 1 && id <= 30) return QStringLiteral("LANE%1").arg(id, 2, 10, QLatin1Char('0'));
+    if (id == 0)
+        return QStringLiteral("KORVEX");
+    if (id >= 1 && id <= 30)
+        return QStringLiteral("LANE%1").arg(id, 2, 10, QLatin1Char('0'));
     return std::nullopt;
 }
 

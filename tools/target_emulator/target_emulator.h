@@ -26,8 +26,8 @@ class DiscoveryResponder;
 
 // One command received from the station, in the order of arrival over all connections.
 struct ReceivedCommand {
-    qint64 sequence = 0;   // 1, 2, ... over the emulator's life; never reused
-    int connection = 0;    // id of the connection it came on
+    qint64 sequence = 0;  // 1, 2, ... over the emulator's life; never reused
+    int connection = 0;   // id of the connection it came on
     FramedCommand command;
 
     const QByteArray& bytes() const { return command.bytes; }
@@ -202,6 +202,7 @@ private:
     void answerCommand(EmulatorConnection& conn, const FramedCommand& command);
     QList<EmulatorConnection*> targets(int connection) const;
     QString currentChallenge(int connection) const;
+    bool isLogging() const;
     void adoptFirmwareVersion(const QString& version);
 
     std::unique_ptr<QTcpServer> server_;

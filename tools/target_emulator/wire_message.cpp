@@ -39,7 +39,8 @@ bool WireObject::has(std::string_view key) const {
 QByteArray WireObject::bytes() const {
     std::string out = "{";
     for (size_t i = 0; i < members_.size(); ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         out += members_[i].first;
         out += ':';
         out += members_[i].second;
@@ -55,21 +56,26 @@ bool isJsonNumberLiteral(std::string_view token) {
 }
 
 std::optional<std::string> jsonValueText(std::string_view token) {
-    if (token.empty()) return std::nullopt;
-    if (isJsonNumberLiteral(token)) return std::string(token);
+    if (token.empty())
+        return std::nullopt;
+    if (isJsonNumberLiteral(token))
+        return std::string(token);
     auto parsed = json::tryParse(token);
-    if (!parsed) return std::nullopt;
+    if (!parsed)
+        return std::nullopt;
     return json::dump(*parsed);
 }
 
 std::string jsonValueTextOrString(std::string_view token) {
-    if (auto text = jsonValueText(token)) return *text;
+    if (auto text = jsonValueText(token))
+        return *text;
     return json::dump(Json(std::string(token)));
 }
 
 Json jsonValueOrString(std::string_view token) {
     if (!token.empty()) {
-        if (auto parsed = json::tryParse(token)) return *parsed;
+        if (auto parsed = json::tryParse(token))
+            return *parsed;
     }
     return Json(std::string(token));
 }
@@ -82,6 +88,8 @@ QString maskSecrets(const QString& text) {
     return masked;
 }
 
-qint64 epochMilliseconds() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 epochMilliseconds() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 }  // namespace korvex::emulator

@@ -16,8 +16,8 @@ namespace korvex::emulator {
 inline constexpr quint16 kDefaultPort = 10901;
 
 // Keys of the target's training-function events.
-inline constexpr const char* kTrainingKeys[] = {"TABATA_OFF",      "TABATA_ON",     "STAMINA_HOLDING",
-                                                "STAMINA_BLINK",   "TABATA_WARN",   "TABATA_STARTING"};
+inline constexpr const char* kTrainingKeys[] = {"TABATA_OFF",    "TABATA_ON",   "STAMINA_HOLDING",
+                                                "STAMINA_BLINK", "TABATA_WARN", "TABATA_STARTING"};
 bool isTrainingKey(std::string_view key);
 
 // The target's hardware settings; the identity reply repeats the last value the station set.
