@@ -1,0 +1,141 @@
+// target_emulator: a stand-in target on loopback for tests and for trying the station without
+// hardware. See README.md beside this file.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+#include "control_runner.h"
+#include "control_server.h"
+#include "target_emulator.h"
+
+using namespace korvex::emulator;
+
+namespace {
+
+void printLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+bool isLoopback(const QHostAddress& address) { return address.isLoopback(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("target_emulator"));
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("A stand-in target that speaks the target's wire protocol."));
+    options.addHelpOption();
+    QCommandLineOption portOption(QStringList{"p", "port"}, "TCP port of the target (default 10901).", "port",
+                                  QString::number(kDefaultPort));
+    QCommandLineOption listenOption("listen", "Address to listen on (default 127.0.0.1).", "address",
+                                    "127.0.0.1");
+    QCommandLineOption controlOption("control-port", "Also take control lines on 127.0.0.1:<port>.", "port");
+    QCommandLineOption scriptOption(QStringList{"s", "script"}, "Run the control lines of this file.", "file");
+    QCommandLineOption noStdinOption("no-stdin", "Do not read control lines from standard input.");
+    QCommandLineOption quietOption(QStringList{"q", "quiet"}, "Do not print connections and traffic.");
+    options.addOptions({portOption, listenOption, controlOption, scriptOption, noStdinOption, quietOption});
+    options.process(app);
+
+    bool ok = false;
+    const uint port = options.value(portOption).toUInt(&ok);
+    if (!ok || port > 65535) {
+        printLine(QStringLiteral("error: bad port '%1'").arg(options.value(portOption)));
+        return 2;
+    }
+    QHostAddress address;
+    if (!address.setAddress(options.value(listenOption))) {
+        printLine(QStringLiteral("error: bad address '%1'").arg(options.value(listenOption)));
+        return 2;
+    }
+    if (!isLoopback(address)) {
+        printLine(QStringLiteral("warning: listening on %1, not loopback: anyone on that network can connect")
+                      .arg(address.toString()));
+    }
+
+    // A script is checked whole before anything listens, so a typo costs nothing.
+    QStringList scriptLines;
+    const QString scriptPath = options.value(scriptOption);
+    if (!scriptPath.isEmpty()) {
+        QFile file(scriptPath);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            printLine(QStringLiteral("error: cannot read %1: %2").arg(scriptPath, file.errorString()));
+            return 2;
+        }
+        scriptLines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        const QStringList errors = validateScript(scriptLines, scriptPath);
+        if (!errors.isEmpty()) {
+            for (const QString& e : errors) printLine(QStringLiteral("error: %1").arg(e));
+            return 2;
+        }
+    }
+
+    TargetEmulator emulator;
+    if (!emulator.listen(quint16(port), address)) {
+        printLine(QStringLiteral("error: cannot listen on %1:%2: %3")
+                      .arg(address.toString())
+                      .arg(port)
+                      .arg(emulator.errorString()));
+        return 1;
+    }
+    const bool quiet = options.isSet(quietOption);
+    if (!quiet) printLine(QStringLiteral("target emulator on %1:%2").arg(address.toString()).arg(emulator.port()));
+
+    ControlServer controlServer(emulator);
+    if (options.isSet(controlOption)) {
+        const uint controlPort = options.value(controlOption).toUInt(&ok);
+        if (!ok || controlPort > 65535 || !controlServer.listen(quint16(controlPort))) {
+            printLine(QStringLiteral("error: cannot open the control port %1: %2")
+                          .arg(options.value(controlOption), controlServer.errorString()));
+            return 1;
+        }
+        if (!quiet) printLine(QStringLiteral("control port on 127.0.0.1:%1").arg(controlServer.port()));
+        QObject::connect(&controlServer, &ControlServer::quitRequested, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+    }
+
+    // Standard input: one runner that also prints the traffic unless told to be quiet.
+    ControlRunner console(emulator);
+    console.setWatch(!quiet);
+    QObject::connect(&console, &ControlRunner::output, &printLine);
+    QObject::connect(&console, &ControlRunner::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    std::unique_ptr<QSocketNotifier> stdinNotifier;
+    QByteArray stdinBuffer;
+    if (!options.isSet(noStdinOption)) {
+        stdinNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(stdinNotifier.get(), &QSocketNotifier::activated, [&] {
+            char buffer[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                // End of input: stop reading; the emulator keeps serving until it is ended.
+                stdinNotifier->setEnabled(false);
+                return;
+            }
+            stdinBuffer.append(buffer, qsizetype(n));
+            qsizetype eol;
+            while ((eol = stdinBuffer.indexOf('\n')) >= 0) {
+                QString line = QString::fromUtf8(stdinBuffer.left(eol));
+                stdinBuffer.remove(0, eol + 1);
+                if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+                console.enqueue(line);
+            }
+        });
+    }
+
+    ControlRunner script(emulator);
+    script.setReportOk(false);
+    QObject::connect(&script, &ControlRunner::output, &printLine);
+    QObject::connect(&script, &ControlRunner::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (!scriptLines.isEmpty()) script.runScript(scriptLines, scriptPath, nullptr);
+
+    return app.exec();
+}

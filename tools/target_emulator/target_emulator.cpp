@@ -1,0 +1,559 @@
+#include "target_emulator.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+
+namespace korvex::emulator {
+
+namespace {
+
+Json defaultIdentity() {
+    Json id = Json::object();
+    id["ECHO"] = 1;
+    id["NAME"] = "KORVEX";
+    id["MODEL"] = 1;
+    id["KX_VERSION"] = 109;
+    id["VERSION"] = "1.0.9";
+    id["SN"] = "KX-EMU-0001";
+    id["CTRL_LOCKED"] = false;
+    id["DOPPLER"] = 0.0;
+    return id;
+}
+
+QString printable(const QByteArray& bytes) {
+    return maskSecrets(QString::fromUtf8(bytes));
+}
+
+}  // namespace
+
+bool ReceivedCommand::matches(const std::string& keyOrType) const {
+    const auto& obj = command.object;
+    if (!obj) return false;
+    if (obj->contains(keyOrType)) return true;
+    const Json* type = json::child(*obj, "type");
+    return type && type->is_string() && type->get<std::string>() == keyOrType;
+}
+
+// One station connected to the emulator: its socket, the framer of what it sends, and the queue
+// of writes that carries join, split and the pause between writes.
+class EmulatorConnection : public QObject {
+public:
+    EmulatorConnection(TargetEmulator& owner, int id, QTcpSocket* socket)
+        : QObject(&owner), owner_(owner), id_(id), socket_(socket) {
+        socket_->setParent(this);
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        peer_ = QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+        gapTimer_.setSingleShot(true);
+        connect(&gapTimer_, &QTimer::timeout, this, &EmulatorConnection::pump);
+        connect(socket_, &QTcpSocket::readyRead, this, &EmulatorConnection::onReadyRead);
+        connect(socket_, &QTcpSocket::disconnected, this, &EmulatorConnection::onGone);
+        connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (e != QAbstractSocket::RemoteHostClosedError) onGone();
+        });
+    }
+
+    int id() const { return id_; }
+    const QString& peer() const { return peer_; }
+    const QString& challenge() const { return challenge_; }
+    void setChallenge(const QString& c) { challenge_ = c; }
+    int writeCount() const { return writes_; }
+
+    int pending() const {
+        int n = joinBuffer_.isEmpty() ? 0 : 1;
+        for (const auto& w : queue_) n += w.close ? 0 : 1;
+        return n;
+    }
+
+    void send(const QByteArray& message) {
+        if (closing_) return;
+        if (owner_.joining_) {
+            joinBuffer_.append(message);
+            return;
+        }
+        enqueueUnit(message);
+    }
+
+    void flush() {
+        if (joinBuffer_.isEmpty()) return;
+        QByteArray unit;
+        unit.swap(joinBuffer_);
+        enqueueUnit(unit);
+    }
+
+    void closeAfterWrites() {
+        if (closing_) return;
+        flush();
+        closing_ = true;
+        queue_.push_back({QByteArray(), true});
+        pump();
+    }
+
+    void abortNow() {
+        queue_.clear();
+        joinBuffer_.clear();
+        closing_ = true;
+        socket_->abort();
+        onGone();
+    }
+
+private:
+    struct Write {
+        QByteArray bytes;
+        bool close = false;
+    };
+
+    void enqueueUnit(const QByteArray& unit) {
+        QList<int> cuts;
+        if (owner_.splitEvery_ > 0) {
+            for (int at = owner_.splitEvery_; at < unit.size(); at += owner_.splitEvery_) cuts << at;
+        } else {
+            for (int at : owner_.splitPoints_)
+                if (at > 0 && at < unit.size()) cuts << at;
+        }
+        int from = 0;
+        for (int at : cuts) {
+            queue_.push_back({unit.mid(from, at - from), false});
+            from = at;
+        }
+        queue_.push_back({unit.mid(from), false});
+        pump();
+    }
+
+    void pump() {
+        while (!queue_.empty() && !gone_) {
+            if (owner_.gapMs_ > 0 && lastWrite_.isValid()) {
+                const qint64 since = lastWrite_.elapsed();
+                if (since < owner_.gapMs_) {
+                    gapTimer_.start(int(owner_.gapMs_ - since));
+                    return;
+                }
+            }
+            Write w = std::move(queue_.front());
+            queue_.pop_front();
+            if (w.close) {
+                emit owner_.logLine(QStringLiteral("[%1] closing").arg(id_));
+                socket_->disconnectFromHost();
+                return;
+            }
+            socket_->write(w.bytes);
+            socket_->flush();
+            lastWrite_.start();
+            ++writes_;
+            emit owner_.logLine(QStringLiteral("[%1] >> %2").arg(id_).arg(printable(w.bytes)));
+            emit owner_.written(id_, w.bytes);
+        }
+    }
+
+    void onReadyRead() {
+        const QByteArray bytes = socket_->readAll();
+        for (auto& command : framer_.feed(bytes)) {
+            if (gone_) return;
+            owner_.onCommand(*this, std::move(command));
+        }
+    }
+
+    void onGone() {
+        if (gone_) return;
+        gone_ = true;
+        gapTimer_.stop();
+        queue_.clear();
+        // The owner forgets this connection and deletes it later; nothing here runs after.
+        owner_.onConnectionGone(id_);
+    }
+
+    TargetEmulator& owner_;
+    const int id_;
+    QTcpSocket* socket_;
+    QString peer_;
+    CommandFramer framer_;
+    QByteArray joinBuffer_;
+    std::deque<Write> queue_;
+    QTimer gapTimer_;
+    QElapsedTimer lastWrite_;
+    QString challenge_;
+    int writes_ = 0;
+    bool closing_ = false;
+    bool gone_ = false;
+};
+
+TargetEmulator::TargetEmulator(QObject* parent) : QObject(parent), identity_(defaultIdentity()) {}
+
+TargetEmulator::~TargetEmulator() {
+    // Listeners may already be gone; the emulator's end is no news to them.
+    blockSignals(true);
+    stop();
+}
+
+bool TargetEmulator::listen(quint16 port, const QHostAddress& address) {
+    stop();
+    server_ = std::make_unique<QTcpServer>();
+    connect(server_.get(), &QTcpServer::newConnection, this, &TargetEmulator::onNewConnection);
+    if (!server_->listen(address, port)) {
+        error_ = server_->errorString();
+        server_.reset();
+        return false;
+    }
+    address_ = address;
+    port_ = server_->serverPort();
+    error_.clear();
+    emit logLine(QStringLiteral("listening on %1:%2").arg(address_.toString()).arg(port_));
+    return true;
+}
+
+bool TargetEmulator::isListening() const { return server_ && server_->isListening(); }
+
+quint16 TargetEmulator::port() const { return port_; }
+
+QHostAddress TargetEmulator::address() const { return address_; }
+
+void TargetEmulator::stop() {
+    for (int id : connectionIds()) abort(id);
+    if (server_) server_->close();
+    server_.reset();
+}
+
+bool TargetEmulator::setAccepting(bool accepting) {
+    if (port_ == 0) {
+        error_ = QStringLiteral("not listening");
+        return false;
+    }
+    if (!accepting) {
+        if (server_) server_->close();
+        emit logLine(QStringLiteral("refusing new connections"));
+        return true;
+    }
+    if (isListening()) return true;
+    if (!server_) {
+        server_ = std::make_unique<QTcpServer>();
+        connect(server_.get(), &QTcpServer::newConnection, this, &TargetEmulator::onNewConnection);
+    }
+    if (!server_->listen(address_, port_)) {
+        error_ = server_->errorString();
+        return false;
+    }
+    emit logLine(QStringLiteral("accepting connections again on %1:%2").arg(address_.toString()).arg(port_));
+    return true;
+}
+
+bool TargetEmulator::isAccepting() const { return isListening(); }
+
+QList<int> TargetEmulator::connectionIds() const {
+    QList<int> ids;
+    for (const auto& [id, conn] : connections_) ids << id;
+    return ids;
+}
+
+bool TargetEmulator::hasConnection(int id) const { return connections_.count(id) > 0; }
+
+QString TargetEmulator::peerText(int id) const {
+    auto it = connections_.find(id);
+    return it == connections_.end() ? QString() : it->second->peer();
+}
+
+void TargetEmulator::onNewConnection() {
+    while (server_ && server_->hasPendingConnections()) {
+        QTcpSocket* socket = server_->nextPendingConnection();
+        const int id = nextId_++;
+        auto* conn = new EmulatorConnection(*this, id, socket);
+        connections_[id] = conn;
+        emit logLine(QStringLiteral("[%1] connected from %2").arg(id).arg(conn->peer()));
+        emit connectionOpened(id);
+    }
+}
+
+void TargetEmulator::onConnectionGone(int id) {
+    auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    EmulatorConnection* conn = it->second;
+    connections_.erase(it);
+    conn->deleteLater();
+    emit logLine(QStringLiteral("[%1] disconnected").arg(id));
+    emit connectionClosed(id);
+}
+
+void TargetEmulator::onCommand(EmulatorConnection& conn, FramedCommand command) {
+    ReceivedCommand rec;
+    rec.sequence = ++sequence_;
+    rec.connection = conn.id();
+    rec.command = std::move(command);
+    commands_.push_back(rec);
+    while (int(commands_.size()) > kMaxRecordedCommands) commands_.pop_front();
+
+    const FramedCommand& c = rec.command;
+    emit logLine(QStringLiteral("[%1] << %2%3")
+                     .arg(conn.id())
+                     .arg(printable(c.bytes))
+                     .arg(c.error.isEmpty() ? QString() : QStringLiteral("   (%1)").arg(c.error)));
+    const int id = conn.id();
+    emit commandReceived(rec);
+    // A slot may have closed the connection meanwhile.
+    auto it = connections_.find(id);
+    if (it == connections_.end() || it->second != &conn) return;
+    answerCommand(conn, c);
+}
+
+void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand& command) {
+    if (!command.object) return;
+    const Json& obj = *command.object;
+
+    if (!challengeKey_.isEmpty()) {
+        const Json* challenge = json::child(obj, challengeKey_.toStdString());
+        if (challenge) {
+            conn.setChallenge(challenge->is_string() ? QString::fromStdString(challenge->get<std::string>())
+                                                     : QString::fromStdString(json::dump(*challenge)));
+        }
+    }
+
+    if (command.relay) {
+        const auto type = json::string(obj, "type");
+        if (!silent_ && answerRelay_ && type == "DISPLAY_PING") {
+            WireObject pong;
+            pong.addText("type", "DISPLAY_PONG");
+            const Json* lane = json::child(obj, "lane");
+            pong.addJson("lane", lane && !lane->is_null() ? *lane : Json(0));
+            pong.addJson("data", Json::object());
+            pong.addJson("timestamp", Json(epochMilliseconds()));
+            conn.send(pong.bytes());
+        }
+        return;
+    }
+
+    // What the target keeps: settings, and the name NAME_ID chooses.
+    bool handledKey = false;
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "ECHO" || key == "GET_NAME") {
+            handledKey = true;
+            continue;
+        }
+        settings_[key] = it.value();
+        if (key == "NAME_ID" && it.value().is_number_integer()) {
+            if (auto name = nameForNameId(it.value().get<qint64>())) identity_["NAME"] = name->toStdString();
+        }
+    }
+
+    if (silent_) return;
+    if (obj.contains("ECHO") && answerEcho_) conn.send(identityReply(conn.id()));
+    if (obj.contains("GET_NAME") && answerName_) {
+        const QByteArray reply = nameReply();
+        if (!reply.isEmpty()) conn.send(reply);
+    }
+    if (answerAcks_ && !handledKey && !obj.empty()) {
+        WireObject ack;
+        ack.addText("ACK", obj.begin().key());
+        conn.send(ack.bytes());
+    }
+}
+
+void TargetEmulator::setIdentityField(const std::string& key, std::optional<Json> value) {
+    if (!value) {
+        identity_.erase(key);
+        return;
+    }
+    identity_[key] = std::move(*value);
+}
+
+void TargetEmulator::resetIdentity() { identity_ = defaultIdentity(); }
+
+QString TargetEmulator::targetName() const {
+    const Json* name = json::child(identity_, "NAME");
+    if (!name || name->is_null()) return {};
+    if (name->is_string()) return QString::fromStdString(name->get<std::string>());
+    return QString::fromStdString(json::dump(*name));
+}
+
+QString TargetEmulator::currentChallenge(int connection) const {
+    auto it = connections_.find(connection);
+    return it == connections_.end() ? QString() : it->second->challenge();
+}
+
+void TargetEmulator::setMarkerValue(const QString& text) {
+    markerValue_ = text;
+    markerMode_ = MarkerMode::Value;
+}
+
+void TargetEmulator::setMarkerProvider(MarkerProvider provider) {
+    provider_ = std::move(provider);
+    markerMode_ = MarkerMode::Computed;
+}
+
+std::optional<QString> TargetEmulator::markerText(int connection) const {
+    auto right = [&]() -> std::optional<QString> {
+        if (provider_) return provider_(currentChallenge(connection));
+        return std::nullopt;
+    };
+    switch (markerMode_) {
+        case MarkerMode::Absent:
+            return std::nullopt;
+        case MarkerMode::Value:
+            return markerValue_;
+        case MarkerMode::Computed:
+            return right();
+        case MarkerMode::Wrong: {
+            QString base = right().value_or(markerValue_);
+            if (base.isEmpty()) return QStringLiteral("0");
+            base.back() = base.back() == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+            return base;
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray TargetEmulator::identityReply(int connection) const {
+    Json reply = identity_;
+    for (const char* key : kHardwareSettingKeys) {
+        if (settings_.contains(key) && !reply.contains(key)) reply[key] = settings_[key];
+    }
+    if (auto marker = markerText(connection); marker && !markerKey_.isEmpty()) {
+        reply.erase(markerKey_.toStdString());
+        reply[markerKey_.toStdString()] = marker->toStdString();
+    }
+    return QByteArray::fromStdString(json::dump(reply));
+}
+
+QByteArray TargetEmulator::nameReply() const {
+    const Json* name = json::child(identity_, "NAME");
+    if (!name) return {};
+    WireObject reply;
+    reply.addJson("NAME", *name);
+    return reply.bytes();
+}
+
+void TargetEmulator::setAnswer(Answer answer, bool on) {
+    switch (answer) {
+        case Answer::Echo: answerEcho_ = on; break;
+        case Answer::Name: answerName_ = on; break;
+        case Answer::Relay: answerRelay_ = on; break;
+        case Answer::Acks: answerAcks_ = on; break;
+    }
+}
+
+bool TargetEmulator::answers(Answer answer) const {
+    switch (answer) {
+        case Answer::Echo: return answerEcho_;
+        case Answer::Name: return answerName_;
+        case Answer::Relay: return answerRelay_;
+        case Answer::Acks: return answerAcks_;
+    }
+    return false;
+}
+
+void TargetEmulator::setJoin(bool on) {
+    joining_ = on;
+    if (!on) flush();
+}
+
+void TargetEmulator::flush(int connection) {
+    for (auto* conn : targets(connection)) conn->flush();
+}
+
+void TargetEmulator::setSplitPoints(QList<int> offsets) {
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    offsets.removeIf([](int at) { return at <= 0; });
+    splitPoints_ = offsets;
+    splitEvery_ = 0;
+}
+
+void TargetEmulator::setSplitEvery(int n) {
+    splitEvery_ = qMax(0, n);
+    splitPoints_.clear();
+}
+
+void TargetEmulator::clearSplit() {
+    splitPoints_.clear();
+    splitEvery_ = 0;
+}
+
+QList<EmulatorConnection*> TargetEmulator::targets(int connection) const {
+    QList<EmulatorConnection*> out;
+    for (const auto& [id, conn] : connections_) {
+        if (connection == kAllConnections || connection == id) out << conn;
+    }
+    return out;
+}
+
+int TargetEmulator::send(const QByteArray& message, int connection) {
+    const auto list = targets(connection);
+    for (auto* conn : list) conn->send(message);
+    return int(list.size());
+}
+
+int TargetEmulator::close(int connection) {
+    const auto list = targets(connection);
+    for (auto* conn : list) conn->closeAfterWrites();
+    return int(list.size());
+}
+
+int TargetEmulator::abort(int connection) {
+    const auto list = targets(connection);
+    for (auto* conn : list) conn->abortNow();
+    return int(list.size());
+}
+
+int TargetEmulator::pendingWrites(int connection) const {
+    int n = 0;
+    for (auto* conn : targets(connection)) n += conn->pending();
+    return n;
+}
+
+int TargetEmulator::writeCount(int connection) const {
+    auto it = connections_.find(connection);
+    return it == connections_.end() ? 0 : it->second->writeCount();
+}
+
+QList<ReceivedCommand> TargetEmulator::commandsOf(int connection) const {
+    QList<ReceivedCommand> out;
+    for (const auto& c : commands_) {
+        if (connection == kAllConnections || c.connection == connection) out << c;
+    }
+    return out;
+}
+
+QList<QByteArray> TargetEmulator::commandBytes(int connection) const {
+    QList<QByteArray> out;
+    for (const auto& c : commands_) {
+        if (connection == kAllConnections || c.connection == connection) out << c.command.bytes;
+    }
+    return out;
+}
+
+void TargetEmulator::clearCommands() { commands_.clear(); }
+
+QString markerModeName(MarkerMode mode) {
+    switch (mode) {
+        case MarkerMode::Absent: return QStringLiteral("absent");
+        case MarkerMode::Value: return QStringLiteral("value");
+        case MarkerMode::Wrong: return QStringLiteral("wrong");
+        case MarkerMode::Computed: return QStringLiteral("computed");
+    }
+    return {};
+}
+
+QString answerName(Answer answer) {
+    switch (answer) {
+        case Answer::Echo: return QStringLiteral("echo");
+        case Answer::Name: return QStringLiteral("name");
+        case Answer::Relay: return QStringLiteral("relay");
+        case Answer::Acks: return QStringLiteral("acks");
+    }
+    return {};
+}
+
+std::optional<Answer> answerFromName(const QString& name) {
+    for (Answer a : {Answer::Echo, Answer::Name, Answer::Relay, Answer::Acks}) {
+        if (answerName(a) == name) return a;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> nameForNameId(qint64 id) {
+    if (id == 0) return QStringLiteral("KORVEX");
+    if (id >= 1 && id <= 30) return QStringLiteral("LANE%1").arg(id, 2, 10, QLatin1Char('0'));
+    return std::nullopt;
+}
+
+}  // namespace korvex::emulator
