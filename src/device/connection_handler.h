@@ -112,7 +112,7 @@ public:
     const ConnectionStatus& statusValue() const { return statusValue_; }
     const std::deque<ReceivedText>& receivedLines() const { return receivedLines_; }
     // What the framer holds back (the start of a split message).
-    const std::string& receiveBuffer() const { return framer_.buffer(); }
+    std::string_view receiveBuffer() const { return framer_.buffer(); }
     const LinkSettings& settings() const { return settings_; }
 
     // --- Incoming -------------------------------------------------------------------------

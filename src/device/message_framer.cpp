@@ -24,21 +24,23 @@ std::string MessageFramer::repairCommas(std::string_view text) {
 }
 
 void MessageFramer::append(std::string_view chunk) {
+    compact();
     buffer_.append(chunk);
     if (buffer_.find(",,") != std::string::npos || buffer_.find(", ,") != std::string::npos)
         buffer_ = repairCommas(buffer_);
 }
 
-void MessageFramer::dropFront(std::size_t n) {
-    dropped_ += n;
-    buffer_.erase(0, n);
+void MessageFramer::compact() {
+    if (pos_ == 0) return;
+    buffer_.erase(0, pos_);
+    pos_ = 0;
 }
 
-std::optional<std::size_t> MessageFramer::objectEnd() const {
+std::size_t MessageFramer::objectEnd(std::string_view text) {
     int depth = 0;
     bool inString = false, escaped = false;
-    for (std::size_t i = 0; i < buffer_.size(); ++i) {
-        const char c = buffer_[i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (inString) {
             if (escaped) escaped = false;
             else if (c == '\\') escaped = true;
@@ -53,7 +55,7 @@ std::optional<std::size_t> MessageFramer::objectEnd() const {
             if (--depth == 0) return i + 1;
         }
     }
-    return std::nullopt;
+    return text.size();
 }
 
 namespace {
@@ -81,40 +83,57 @@ struct FaultFinder : nlohmann::json_sax<Json> {
 
 }  // namespace
 
-std::optional<std::size_t> MessageFramer::faultOffset() const {
+MessageFramer::Scan MessageFramer::scan(std::string_view text) {
+    // The parser stops at the end of the first complete value, so a scan costs the length of
+    // the object, or of the text up to its fault; trailing messages are not read.
     FaultFinder finder;
-    if (Json::sax_parse(buffer_, &finder, nlohmann::detail::input_format_t::json, false)) {
-        return std::nullopt;  // cannot happen for an unbalanced object; treat as waiting
-    }
-    // The parser reports one past the offending byte; running out of input is reported past the
-    // end, and means the object may still be completed by later chunks.
-    if (finder.position > buffer_.size() || finder.position == 0) return std::nullopt;
-    return finder.position - 1;
+    if (Json::sax_parse(text, &finder, nlohmann::detail::input_format_t::json, false))
+        return {Scan::complete, objectEnd(text)};
+    // The parser reports the position after the offending byte; running out of input is
+    // reported past the end, and means later chunks may still complete the object.
+    if (finder.position >= 1 && finder.position <= text.size())
+        return {Scan::broken, finder.position - 1};
+    return {Scan::incomplete, text.size()};
 }
 
 std::optional<std::string> MessageFramer::next() {
-    while (true) {
-        const std::size_t start = buffer_.find('{');
+    while (pos_ < buffer_.size()) {
+        const std::size_t start = buffer_.find('{', pos_);
         if (start == std::string::npos) {
-            dropFront(buffer_.size());
-            return std::nullopt;
+            dropped_ += buffer_.size() - pos_;
+            pos_ = buffer_.size();
+            break;
         }
-        if (start > 0) dropFront(start);
-        if (auto end = objectEnd()) {
-            std::string object = buffer_.substr(0, *end);
-            buffer_.erase(0, *end);
+        dropped_ += start - pos_;
+        pos_ = start;
+        const std::string_view rest(buffer_.data() + pos_, buffer_.size() - pos_);
+        const Scan s = scan(rest);
+        if (s.state == Scan::complete) {
+            std::string object(rest.substr(0, s.offset));
+            pos_ += s.offset;
             return object;
         }
-        // Incomplete: wait for more, unless it can no longer become valid JSON.
-        const auto fault = faultOffset();
-        if (!fault) return std::nullopt;
-        // Resume at the next "{" from the fault on (the fault itself may be a new object's "{").
-        std::size_t resume = buffer_.find('{', std::max<std::size_t>(*fault, 1));
-        dropFront(resume == std::string::npos ? buffer_.size() : resume);
+        if (s.state == Scan::incomplete) break;
+        // Broken: a message cut short, or noise. Framing starts again at the last "{" up to the
+        // fault (a new message that a truncated text swallowed), else at the next one after it;
+        // either way the broken start costs only itself, never the messages behind it.
+        std::size_t resume = rest.rfind('{', s.offset);
+        if (resume == 0 || resume == std::string_view::npos) {
+            resume = rest.find('{', s.offset + 1);
+            if (resume == std::string_view::npos) resume = rest.size();
+        }
+        dropped_ += resume;
+        pos_ += resume;
     }
+    if (pos_ == buffer_.size()) {
+        buffer_.clear();
+        pos_ = 0;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::size_t> MessageFramer::takeOverflow() {
+    compact();
     if (buffer_.size() <= kMaxBuffered) return std::nullopt;
     const std::size_t size = buffer_.size();
     buffer_.clear();

@@ -13,8 +13,8 @@ namespace korvex {
 //
 // Objects are found by brace depth outside JSON strings (a "{" inside a name does not count).
 // Text before an object's "{" is dropped. A pending object that can no longer become valid JSON
-// (garbage, a truncated message followed by a new one) is dropped up to the next "{" after the
-// fault, so one bad byte never holds back the messages behind it. What waits in the buffer is
+// (garbage, a truncated message followed by a new one) loses its "{" and framing starts again at
+// the next "{", so one bad byte never holds back the messages behind it. What waits in the buffer is
 // kept within kMaxBuffered bytes: more is dropped with an overflow report.
 class MessageFramer {
 public:
@@ -35,21 +35,32 @@ public:
     // Bytes dropped as unframed since the last call (text before an object, broken objects).
     std::size_t takeDropped();
 
-    void clear() { buffer_.clear(); }
-    bool empty() const { return buffer_.empty(); }
-    const std::string& buffer() const { return buffer_; }
+    void clear() {
+        buffer_.clear();
+        pos_ = 0;
+    }
+    bool empty() const { return pos_ == buffer_.size(); }
+    std::string_view buffer() const {
+        return std::string_view(buffer_).substr(pos_);
+    }
 
     // ", ," -> ",," then ",," -> ",", each one left-to-right pass without overlaps.
     static std::string repairCommas(std::string_view text);
 
 private:
-    // The end (one past "}") of the object starting at buffer_[0], or none when incomplete.
-    std::optional<std::size_t> objectEnd() const;
-    // Whether the incomplete object at buffer_[0] is already invalid; the offset of the fault.
-    std::optional<std::size_t> faultOffset() const;
-    void dropFront(std::size_t n);
+    struct Scan {
+        enum State { complete, incomplete, broken } state;
+        std::size_t offset;  // complete: the object's length; broken: where the fault is
+    };
+    // What the text starting with "{" holds: a complete object, the valid start of one, or a
+    // start that can no longer become valid JSON.
+    static Scan scan(std::string_view text);
+    // One past the "}" that closes the object the text starts with (brace depth outside texts).
+    static std::size_t objectEnd(std::string_view text);
+    void compact();
 
     std::string buffer_;
+    std::size_t pos_ = 0;  // what lies before was cut or dropped
     std::size_t dropped_ = 0;
 };
 
