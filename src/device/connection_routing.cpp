@@ -61,15 +61,16 @@ std::optional<std::string> typeText(const Json& m) {
 void ConnectionHandler::handleSocketData(std::string_view chunk) {
     try {
         if (isBlank(chunk)) return;
-        lastDataTime_ = Clock::nowLocal();
+        const DateTime now = Clock::nowLocal();
+        lastDataTime_ = now;
 
         const std::string readable = console::validUtf8(chunk);
-        receivedLines_.push_back({Clock::nowLocal(), console::maskSecrets(readable)});
+        receivedLines_.push_back({now, console::maskSecrets(readable)});
         while (receivedLines_.size() > kReceivedLinesLimit) receivedLines_.pop_front();
 
         if (chunk.find("\"KEEP_ALIVE\"") == std::string_view::npos &&
             chunk.find("\"type\":\"status\"") == std::string_view::npos)
-            console(logData("RECEIVED", readable));
+            console(console::trafficLine("RECEIVED", readable, now));
 
         const std::string cleaned = MessageFramer::repairCommas(chunk);
         // A chunk that is exactly one object is routed at once, unless the start of an earlier

@@ -281,9 +281,9 @@ void ConnectionHandler::deliverShot(const Shot& shot) {
 }
 
 void ConnectionHandler::handleFirmwareCorruption(double x, double y) {
-    const DateTime now = Clock::nowLocal();
+    const DateTime::Parts now = Clock::nowLocal().parts();
     char stamp[16];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", now.hour(), now.minute(), now.second());
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d", now.hour, now.minute, now.second);
     const std::string xs = format::shortest(x), ys = format::shortest(y);
 
     debugLog("=== FIRMWARE CORRUPTION DETECTED ===");

@@ -41,9 +41,10 @@ std::string plainText(const Json& value) {
 }
 
 std::string trafficLine(std::string_view tag, std::string_view text, const DateTime& time) {
+    const DateTime::Parts p = time.parts();  // one calendar conversion, not four
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", time.hour(), time.minute(),
-                  time.second(), time.millisecond());
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d", p.hour, p.minute, p.second,
+                  p.millisecond);
     std::string out = tag == "SENT" ? ">> " : "<< ";
     out += tag;
     out += " [";
