@@ -305,6 +305,78 @@ void parseWait(const QStringList& args, ControlAction& a) {
     }
 }
 
+void parseOta(const QStringList& args, ControlAction& a) {
+    using Fault = FirmwareReceiver::Fault;
+    const QString usage = QStringLiteral(
+        "ota needs: ok | silent | fail-start | fail-end | fail-chunk N | silent-chunk N | wrong-ack N | reset");
+    if (args.isEmpty()) {
+        a.verb = Verb::OtaStatus;
+        return;
+    }
+    const QString what = args[0].toLower();
+    a.verb = Verb::Ota;
+    static const std::map<QString, Fault> plain = {{QStringLiteral("ok"), Fault::None},
+                                                   {QStringLiteral("silent"), Fault::Silent},
+                                                   {QStringLiteral("fail-start"), Fault::FailStart},
+                                                   {QStringLiteral("fail-end"), Fault::FailEnd}};
+    static const std::map<QString, Fault> perChunk = {{QStringLiteral("fail-chunk"), Fault::FailChunk},
+                                                      {QStringLiteral("silent-chunk"), Fault::SilentChunk},
+                                                      {QStringLiteral("wrong-ack"), Fault::WrongAck}};
+    if (what == QLatin1String("reset") && args.size() == 1) {
+        a.verb = Verb::OtaReset;
+    } else if (auto it = plain.find(what); it != plain.end() && args.size() == 1) {
+        a.fault = it->second;
+    } else if (auto it2 = perChunk.find(what); it2 != perChunk.end() && args.size() == 2) {
+        a.fault = it2->second;
+        a.number = parseCount(args[1], QStringLiteral("chunk number"), 1 << 20);
+        if (a.number == 0) fail(QStringLiteral("chunks are numbered from 1"));
+    } else {
+        fail(usage);
+    }
+}
+
+void parseDiscovery(const QString& rest, ControlAction& a) {
+    const QString usage = QStringLiteral(
+        "discovery needs: on [PORT] | off | silent on|off | reply TEXT | reply default | FIELD=VALUE...");
+    const QStringList args = rest.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (args.isEmpty()) {
+        a.verb = Verb::DiscoveryShow;
+        return;
+    }
+    const QString what = args[0].toLower();
+    if (what == QLatin1String("on") && args.size() <= 2) {
+        a.verb = Verb::DiscoveryListen;
+        a.on = true;
+        if (args.size() == 2) a.number = parseCount(args[1], QStringLiteral("discovery port"), 65535);
+    } else if (what == QLatin1String("off") && args.size() == 1) {
+        a.verb = Verb::DiscoveryListen;
+    } else if (what == QLatin1String("silent")) {
+        a.verb = Verb::DiscoverySilent;
+        a.on = parseOnOff(args.mid(1), QStringLiteral("discovery silent"));
+    } else if (what == QLatin1String("reply")) {
+        // The reply line exactly as typed after the word.
+        const QString text = rest.mid(args[0].size()).trimmed();
+        if (text.isEmpty()) fail(QStringLiteral("discovery reply needs the reply text, or default"));
+        a.verb = Verb::DiscoveryReply;
+        if (text != QLatin1String("default")) a.replyText = text;
+    } else if (args[0].contains(QLatin1Char('='))) {
+        a.verb = Verb::DiscoveryFields;
+        for (const QString& word : args) {
+            Pair p = splitPair(word);
+            if (!p.value) fail(QStringLiteral("discovery: expected FIELD=VALUE, got '%1'").arg(word));
+            auto field = DiscoveryResponder::fieldFromName(p.key.toLower());
+            if (!field) {
+                fail(QStringLiteral("discovery: unknown field '%1' (fields: name sta eth port version shots wifi lan)")
+                         .arg(p.key));
+            }
+            a.discoveryFields.emplace_back(*field, *p.value == QLatin1String("none") ? std::nullopt
+                                                                                     : std::optional(*p.value));
+        }
+    } else {
+        fail(usage);
+    }
+}
+
 void noArgs(const QStringList& args, const QString& verb) {
     if (!args.isEmpty()) fail(QStringLiteral("%1 takes no arguments").arg(verb));
 }
@@ -358,6 +430,10 @@ ControlAction parseAction(const QString& line) {
 
     if (verb == QLatin1String("marker")) {
         parseMarker(rest, a);
+        return a;
+    }
+    if (verb == QLatin1String("discovery")) {
+        parseDiscovery(rest, a);
         return a;
     }
 
@@ -418,9 +494,13 @@ ControlAction parseAction(const QString& line) {
     } else if (verb == QLatin1String("split")) {
         parseSplit(args, a);
     } else if (verb == QLatin1String("gap")) {
-        if (args.size() != 1) fail(QStringLiteral("gap needs the pause between writes in ms"));
+        if (args.size() != 1) fail(QStringLiteral("gap needs the pause between writes in ms, or manual"));
         a.verb = Verb::Gap;
-        a.number = parseCount(args[0], verb, 10000);
+        if (args[0].toLower() == QLatin1String("manual")) a.on = true;
+        else a.number = parseCount(args[0], verb, 10000);
+    } else if (verb == QLatin1String("step")) {
+        noArgs(args, verb);
+        a.verb = Verb::Step;
     } else if (verb == QLatin1String("silent")) {
         a.verb = Verb::Silent;
         a.on = parseOnOff(args, verb);
@@ -459,6 +539,8 @@ ControlAction parseAction(const QString& line) {
     } else if (verb == QLatin1String("watch")) {
         a.verb = Verb::Watch;
         a.on = parseOnOff(args, verb);
+    } else if (verb == QLatin1String("ota")) {
+        parseOta(args, a);
     } else if (verb == QLatin1String("help")) {
         a.verb = Verb::Help;
     } else if (verb == QLatin1String("quit") || verb == QLatin1String("exit")) {
@@ -562,9 +644,14 @@ QStringList controlHelp() {
         QStringLiteral("Delivery:"),
         QStringLiteral("  join on|off | flush      hold messages and write them together"),
         QStringLiteral("  split off | every N | OFFSET...   cut each write at these byte offsets"),
-        QStringLiteral("  gap MS                   pause between two writes (default 5)"),
+        QStringLiteral("  gap MS | gap manual      pause between two writes (default 5 ms), or wait for step"),
+        QStringLiteral("  step                     make the next waiting write (gap manual)"),
         QStringLiteral("  close | abort            end connections (after queued writes / at once)"),
         QStringLiteral("  accept on|off            accept or refuse new connections"),
+        QStringLiteral("Firmware update and discovery:"),
+        QStringLiteral("  ota [ok | silent | fail-start | fail-end | fail-chunk N | silent-chunk N | wrong-ack N | reset]"),
+        QStringLiteral("  discovery [on [PORT] | off | silent on|off | reply TEXT | reply default]"),
+        QStringLiteral("  discovery name=.. sta=.. eth=.. port=.. version=.. shots=.. wifi=.. lan=..   (none: own value)"),
         QStringLiteral("Looking:"),
         QStringLiteral("  connections | commands [N] | clear | watch on|off | help | quit"),
         QStringLiteral("Scripts:"),

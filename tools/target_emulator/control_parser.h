@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "discovery_responder.h"
+#include "firmware_receiver.h"
 #include "target_emulator.h"
 
 namespace korvex::emulator {
@@ -30,7 +32,8 @@ enum class Verb {
     Join,           // on
     Flush,
     Split,          // offsets, or number (every n bytes), both empty: off
-    Gap,            // number (ms)
+    Gap,            // number (ms), or on: manual pacing
+    Step,
     Silent,         // on
     SetAnswer,      // answer, on
     Close,
@@ -43,6 +46,14 @@ enum class Verb {
     WaitConnect,    // number (time limit in ms, 0 none)
     WaitCommand,    // text (key or relay type), number (time limit in ms, 0 none)
     Watch,          // on
+    Ota,            // fault, number (chunk)
+    OtaStatus,
+    OtaReset,
+    DiscoveryListen,  // on, number (port; 0: the default 10902)
+    DiscoveryShow,
+    DiscoverySilent,  // on
+    DiscoveryReply,   // replyText (nullopt: back to the fields)
+    DiscoveryFields,  // discoveryFields
     Help,
     Quit,
 };
@@ -59,6 +70,10 @@ struct ControlAction {
     MarkerMode markerMode = MarkerMode::Absent;
     std::optional<QString> markerValue;
     Answer answer = Answer::Echo;
+    FirmwareReceiver::Fault fault = FirmwareReceiver::Fault::None;
+    std::optional<QString> replyText;
+    // Discovery reply fields to set (nullopt: the target's own value).
+    std::vector<std::pair<DiscoveryResponder::Field, std::optional<QString>>> discoveryFields;
     // Identity members to set (nullopt: remove), in the order given.
     std::vector<std::pair<std::string, std::optional<Json>>> identityChanges;
 };

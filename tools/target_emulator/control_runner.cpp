@@ -66,7 +66,7 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
         a.verb != Verb::WaitConnect && a.verb != Verb::WaitCommand && a.verb != Verb::Commands) {
         switch (a.verb) {
             case Verb::Send: case Verb::SendIdentity: case Verb::SendName: case Verb::Flush:
-            case Verb::Close: case Verb::Abort:
+            case Verb::Close: case Verb::Abort: case Verb::Step:
                 return failure(connectionText(conn));
             default:
                 return failure(QStringLiteral("%1 applies to every connection; leave out @%2").arg(a.label).arg(conn));
@@ -129,7 +129,11 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
             else emulator_.clearSplit();
             return r;
         case Verb::Gap:
-            emulator_.setGapMs(a.number);
+            emulator_.setManualPacing(a.on);
+            if (!a.on) emulator_.setGapMs(a.number);
+            return r;
+        case Verb::Step:
+            if (emulator_.step(conn) == 0) return failure(QStringLiteral("no write is waiting"));
             return r;
         case Verb::Silent:
             emulator_.setSilent(a.on);
@@ -158,10 +162,11 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
                 for (int o : emulator_.splitPoints()) at << QString::number(o);
                 split = at.join(QLatin1Char(' '));
             }
-            r.lines << QStringLiteral("join %1, split %2, gap %3 ms, silent %4")
-                           .arg(onOff(emulator_.isJoining()), split)
-                           .arg(emulator_.gapMs())
-                           .arg(onOff(emulator_.isSilent()));
+            r.lines << QStringLiteral("join %1, split %2, gap %3, silent %4")
+                           .arg(onOff(emulator_.isJoining()), split,
+                                emulator_.isManuallyPaced() ? QStringLiteral("manual")
+                                                            : QStringLiteral("%1 ms").arg(emulator_.gapMs()),
+                                onOff(emulator_.isSilent()));
             for (int id : emulator_.connectionIds()) {
                 r.lines << QStringLiteral("@%1 %2, %3 writes, %4 pending")
                                .arg(id)
@@ -197,6 +202,54 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
         case Verb::Watch:
             watch_ = a.on;
             return r;
+        case Verb::Ota:
+            emulator_.firmware().setFault(a.fault, a.number);
+            return r;
+        case Verb::OtaReset:
+            emulator_.firmware().reset();
+            return r;
+        case Verb::OtaStatus: {
+            const FirmwareReceiver& f = emulator_.firmware();
+            static const char* states[] = {"idle", "receiving", "complete", "failed"};
+            r.lines << QStringLiteral("update %1: %2 chunks, %3 of %4 bytes, version %5%6")
+                           .arg(QLatin1String(states[int(f.state())]))
+                           .arg(f.chunksReceived())
+                           .arg(f.image().size())
+                           .arg(f.announcedSize())
+                           .arg(f.version().isEmpty() ? QStringLiteral("-") : f.version(),
+                                f.lastError().isEmpty() ? QString() : QStringLiteral(", error: %1").arg(f.lastError()));
+            return r;
+        }
+        case Verb::DiscoveryListen: {
+            DiscoveryResponder& d = emulator_.discovery();
+            if (!a.on) {
+                d.stop();
+                return r;
+            }
+            const QHostAddress address = emulator_.address().isNull() ? QHostAddress(QHostAddress::LocalHost)
+                                                                      : emulator_.address();
+            if (!d.listen(a.number ? quint16(a.number) : DiscoveryResponder::kDefaultPort, address))
+                return failure(QStringLiteral("cannot listen for discovery: %1").arg(d.errorString()));
+            r.lines << QStringLiteral("discovery on %1:%2").arg(address.toString()).arg(d.port());
+            return r;
+        }
+        case Verb::DiscoverySilent:
+            emulator_.discovery().setSilent(a.on);
+            return r;
+        case Verb::DiscoveryReply:
+            emulator_.discovery().setReplyText(a.replyText);
+            [[fallthrough]];
+        case Verb::DiscoveryFields:
+            for (const auto& [field, value] : a.discoveryFields) emulator_.discovery().setField(field, value);
+            [[fallthrough]];
+        case Verb::DiscoveryShow: {
+            const DiscoveryResponder& d = emulator_.discovery();
+            r.lines << (d.isListening() ? QStringLiteral("discovery on port %1%2").arg(d.port()).arg(
+                                              d.isSilent() ? QStringLiteral(" (silent)") : QString())
+                                        : QStringLiteral("discovery off"));
+            r.lines << QStringLiteral("reply: %1").arg(d.replyText());
+            return r;
+        }
         case Verb::Help:
             r.lines = controlHelp();
             return r;

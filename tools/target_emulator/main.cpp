@@ -38,10 +38,14 @@ int main(int argc, char** argv) {
     QCommandLineOption listenOption("listen", "Address to listen on (default 127.0.0.1).", "address",
                                     "127.0.0.1");
     QCommandLineOption controlOption("control-port", "Also take control lines on 127.0.0.1:<port>.", "port");
+    QCommandLineOption discoveryOption("discovery-port",
+                                       "Answer the discovery datagram on UDP <port> of the listen address "
+                                       "(the target uses 10902).",
+                                       "port");
     QCommandLineOption scriptOption(QStringList{"s", "script"}, "Run the control lines of this file.", "file");
     QCommandLineOption noStdinOption("no-stdin", "Do not read control lines from standard input.");
     QCommandLineOption quietOption(QStringList{"q", "quiet"}, "Do not print connections and traffic.");
-    options.addOptions({portOption, listenOption, controlOption, scriptOption, noStdinOption, quietOption});
+    options.addOptions({portOption, listenOption, controlOption, discoveryOption, scriptOption, noStdinOption, quietOption});
     options.process(app);
 
     bool ok = false;
@@ -87,6 +91,18 @@ int main(int argc, char** argv) {
     }
     const bool quiet = options.isSet(quietOption);
     if (!quiet) printLine(QStringLiteral("target emulator on %1:%2").arg(address.toString()).arg(emulator.port()));
+
+    if (options.isSet(discoveryOption)) {
+        const uint discoveryPort = options.value(discoveryOption).toUInt(&ok);
+        if (!ok || discoveryPort > 65535 || !emulator.discovery().listen(quint16(discoveryPort), address)) {
+            printLine(QStringLiteral("error: cannot answer discovery on port %1: %2")
+                          .arg(options.value(discoveryOption), emulator.discovery().errorString()));
+            return 1;
+        }
+        if (!quiet) {
+            printLine(QStringLiteral("discovery on %1:%2 (UDP)").arg(address.toString()).arg(emulator.discovery().port()));
+        }
+    }
 
     ControlServer controlServer(emulator);
     if (options.isSet(controlOption)) {

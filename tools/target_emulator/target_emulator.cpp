@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "discovery_responder.h"
+
 namespace korvex::emulator {
 
 namespace {
@@ -91,6 +93,16 @@ public:
         pump();
     }
 
+    // Makes the next queued write; false when none is waiting.
+    bool step() {
+        if (queue_.empty() || gone_) return false;
+        writeFront();
+        return true;
+    }
+
+    // Writes what waits, as far as the pause between writes allows.
+    void resume() { pump(); }
+
     void abortNow() {
         queue_.clear();
         joinBuffer_.clear();
@@ -123,6 +135,7 @@ private:
     }
 
     void pump() {
+        if (owner_.manualPacing_) return;
         while (!queue_.empty() && !gone_) {
             if (owner_.gapMs_ > 0 && lastWrite_.isValid()) {
                 const qint64 since = lastWrite_.elapsed();
@@ -131,20 +144,26 @@ private:
                     return;
                 }
             }
-            Write w = std::move(queue_.front());
-            queue_.pop_front();
-            if (w.close) {
-                emit owner_.logLine(QStringLiteral("[%1] closing").arg(id_));
-                socket_->disconnectFromHost();
-                return;
-            }
-            socket_->write(w.bytes);
-            socket_->flush();
-            lastWrite_.start();
-            ++writes_;
-            emit owner_.logLine(QStringLiteral("[%1] >> %2").arg(id_).arg(printable(w.bytes)));
-            emit owner_.written(id_, w.bytes);
+            if (!writeFront()) return;
         }
+    }
+
+    // Returns false when the write closed the connection.
+    bool writeFront() {
+        Write w = std::move(queue_.front());
+        queue_.pop_front();
+        if (w.close) {
+            emit owner_.logLine(QStringLiteral("[%1] closing").arg(id_));
+            socket_->disconnectFromHost();
+            return false;
+        }
+        socket_->write(w.bytes);
+        socket_->flush();
+        lastWrite_.start();
+        ++writes_;
+        emit owner_.logLine(QStringLiteral("[%1] >> %2").arg(id_).arg(printable(w.bytes)));
+        emit owner_.written(id_, w.bytes);
+        return true;
     }
 
     void onReadyRead() {
@@ -179,7 +198,8 @@ private:
     bool gone_ = false;
 };
 
-TargetEmulator::TargetEmulator(QObject* parent) : QObject(parent), identity_(defaultIdentity()) {}
+TargetEmulator::TargetEmulator(QObject* parent)
+    : QObject(parent), identity_(defaultIdentity()), discovery_(new DiscoveryResponder(*this, this)) {}
 
 TargetEmulator::~TargetEmulator() {
     // Listeners may already be gone; the emulator's end is no news to them.
@@ -321,6 +341,16 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
         return;
     }
 
+    if (FirmwareReceiver::isUpdateCommand(obj)) {
+        if (silent_) return;
+        auto reply = firmware_.handle(obj);
+        if (firmware_.state() == FirmwareReceiver::State::Complete && obj.contains("OTA_END")) {
+            adoptFirmwareVersion(firmware_.version());
+        }
+        if (reply) conn.send(*reply);
+        return;
+    }
+
     // What the target keeps: settings, and the name NAME_ID chooses.
     bool handledKey = false;
     for (auto it = obj.begin(); it != obj.end(); ++it) {
@@ -345,6 +375,18 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
         WireObject ack;
         ack.addText("ACK", obj.begin().key());
         conn.send(ack.bytes());
+    }
+}
+
+void TargetEmulator::adoptFirmwareVersion(const QString& version) {
+    if (version.isEmpty()) return;
+    identity_["VERSION"] = version.toStdString();
+    // "a.b.c" is the firmware number a*100 + b*10 + c, the form the identity reply carries.
+    const QStringList parts = version.split(QLatin1Char('.'));
+    if (parts.size() >= 3) {
+        bool okA = false, okB = false, okC = false;
+        const int a = parts[0].toInt(&okA), b = parts[1].toInt(&okB), c = parts[2].toInt(&okC);
+        if (okA && okB && okC) identity_["KX_VERSION"] = a * 100 + b * 10 + c;
     }
 }
 
@@ -492,6 +534,19 @@ int TargetEmulator::abort(int connection) {
     const auto list = targets(connection);
     for (auto* conn : list) conn->abortNow();
     return int(list.size());
+}
+
+void TargetEmulator::setManualPacing(bool on) {
+    manualPacing_ = on;
+    if (!on) {
+        for (auto* conn : targets(kAllConnections)) conn->resume();
+    }
+}
+
+int TargetEmulator::step(int connection) {
+    int n = 0;
+    for (auto* conn : targets(connection)) n += conn->step() ? 1 : 0;
+    return n;
 }
 
 int TargetEmulator::pendingWrites(int connection) const {

@@ -14,6 +14,7 @@
 
 #include "command_framer.h"
 #include "core/json.h"
+#include "firmware_receiver.h"
 #include "wire_message.h"
 
 class QTcpServer;
@@ -21,6 +22,7 @@ class QTcpServer;
 namespace korvex::emulator {
 
 class EmulatorConnection;
+class DiscoveryResponder;
 
 // One command received from the station, in the order of arrival over all connections.
 struct ReceivedCommand {
@@ -145,6 +147,13 @@ public:
     int splitEvery() const { return splitEvery_; }
     void setGapMs(int ms) { gapMs_ = qMax(0, ms); }
     int gapMs() const { return gapMs_; }
+    // Manual pacing: after a message is queued nothing is written until step() is called, one
+    // write per call, so a test can see each piece arrive before the next one leaves. Switching
+    // it off writes what is waiting.
+    void setManualPacing(bool on);
+    bool isManuallyPaced() const { return manualPacing_; }
+    // Makes the next waiting write on one connection or on each; returns how many were made.
+    int step(int connection = kAllConnections);
 
     // Queues a message (exact bytes) for one connection or all; returns how many connections
     // will get it.
@@ -168,6 +177,14 @@ public:
     // The last value the station gave each settings key (LED_BRIGHT, NAME_ID, ...).
     const Json& settings() const { return settings_; }
 
+    // The firmware update conversation (OTA_START, OTA_CHUNK, OTA_END) and its faults. A
+    // completed update gives the identity the new version.
+    FirmwareReceiver& firmware() { return firmware_; }
+    const FirmwareReceiver& firmware() const { return firmware_; }
+
+    // The answer to the discovery datagram; it does not listen until told to.
+    DiscoveryResponder& discovery() { return *discovery_; }
+
 signals:
     void connectionOpened(int id);
     void connectionClosed(int id);
@@ -185,6 +202,7 @@ private:
     void answerCommand(EmulatorConnection& conn, const FramedCommand& command);
     QList<EmulatorConnection*> targets(int connection) const;
     QString currentChallenge(int connection) const;
+    void adoptFirmwareVersion(const QString& version);
 
     std::unique_ptr<QTcpServer> server_;
     QHostAddress address_;
@@ -195,6 +213,8 @@ private:
 
     Json identity_;
     Json settings_ = Json::object();
+    FirmwareReceiver firmware_;
+    DiscoveryResponder* discovery_;
     QString markerKey_ = QString::fromLatin1(kDefaultMarkerKey);
     MarkerMode markerMode_ = MarkerMode::Absent;
     QString markerValue_;
@@ -211,6 +231,7 @@ private:
     QList<int> splitPoints_;
     int splitEvery_ = 0;
     int gapMs_ = kDefaultGapMs;
+    bool manualPacing_ = false;
 
     std::deque<ReceivedCommand> commands_;
     qint64 sequence_ = 0;

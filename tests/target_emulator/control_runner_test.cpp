@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include "emulator_test_support.h"
+#include "target_emulator/control_runner.h"
+#include "target_emulator/control_server.h"
+
+namespace korvex::emulator {
+namespace {
+
+using korvex::test::waitUntil;
+using test::EmulatorFixture;
+using test::StationSocket;
+
+class ControlRunnerTest : public EmulatorFixture {
+protected:
+    void SetUp() override {
+        EmulatorFixture::SetUp();
+        QObject::connect(&runner, &ControlRunner::output, [this](const QString& l) { output << l; });
+    }
+
+    ControlRunner runner{emulator};
+    QStringList output;
+};
+
+TEST_F(ControlRunnerTest, FiresAShotByHand) {
+    const ControlReply r = runner.execute("shot 1.2 -0.4");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.text(), QStringList{"ok"});
+    ASSERT_TRUE(station.waitFor(R"({"x":1.2,"y":-0.4})"));
+}
+
+TEST_F(ControlRunnerTest, DrivesTheEmulatorsModes) {
+    for (const char* line : {"identity model=2 name=LANE03 marker=abc", "silent on", "answer acks on", "gap 0",
+                             "split 3", "join on"}) {
+        ControlReply r = runner.execute(line);
+        ASSERT_TRUE(r.ok) << line << ": " << r.error.toStdString();
+    }
+    EXPECT_EQ(emulator.identity()["MODEL"], 2);
+    EXPECT_EQ(emulator.targetName(), "LANE03");
+    EXPECT_EQ(emulator.markerMode(), MarkerMode::Value);
+    EXPECT_EQ(emulator.markerText(), QString("abc"));
+    EXPECT_TRUE(emulator.isSilent());
+    EXPECT_TRUE(emulator.answers(Answer::Acks));
+    EXPECT_EQ(emulator.gapMs(), 0);
+    EXPECT_EQ(emulator.splitPoints(), QList<int>{3});
+    EXPECT_TRUE(emulator.isJoining());
+
+    EXPECT_TRUE(runner.execute("identity marker=none").ok);
+    EXPECT_EQ(emulator.markerMode(), MarkerMode::Absent);
+    EXPECT_TRUE(runner.execute("marker wrong").ok);
+    EXPECT_EQ(emulator.markerMode(), MarkerMode::Wrong);
+    // Without a scheme plugged in, a computed marker cannot be made.
+    ControlReply r = runner.execute("marker computed");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("no marker computation"));
+
+    EXPECT_TRUE(runner.execute("identity reset").ok);
+    EXPECT_EQ(emulator.identity()["MODEL"], 1);
+}
+
+TEST_F(ControlRunnerTest, EchoAndNameSendTheCurrentReplies) {
+    emulator.setGapMs(0);
+    ASSERT_TRUE(runner.execute("identity name=LANE09").ok);
+    ASSERT_TRUE(runner.execute("name").ok);
+    ASSERT_TRUE(runner.execute("echo").ok);
+    const QByteArray expected = R"({"NAME":"LANE09"})" + emulator.identityReply(id);
+    ASSERT_TRUE(station.waitFor(expected)) << station.received.toStdString();
+}
+
+TEST_F(ControlRunnerTest, ReportsWhatCannotBeDone) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    for (const Case& c : {Case{"shoot", "unknown command 'shoot'"}, Case{"@9 shot 1 2", "no connection @9"},
+                          Case{"@9 close", "no connection @9"}, Case{"@9 join on", "leave out @9"},
+                          Case{"sleep 10", "only runs in a queue"}, Case{"marker computed", "no marker computation"}}) {
+        SCOPED_TRACE(c.line);
+        ControlReply r = runner.execute(c.line);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(c.error)) << r.error.toStdString();
+        EXPECT_TRUE(r.text().back().startsWith("error: "));
+    }
+    emulator.abort();
+    ControlReply r = runner.execute("shot 1 2");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "no connection is open");
+}
+
+TEST_F(ControlRunnerTest, ListsConnectionsAndCommands) {
+    station.write(R"({"ECHO":1}{"STA_PWD":"hunter2"})");
+    ASSERT_TRUE(waitForCommands(2));
+    ControlReply r = runner.execute("commands");
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.lines.size(), 2);
+    EXPECT_EQ(r.lines[0], QString(R"(#1 @%1 {"ECHO":1})").arg(id));
+    EXPECT_EQ(r.lines[1], QString(R"(#2 @%1 {"STA_PWD":"********"})").arg(id));
+    r = runner.execute("commands 1");
+    ASSERT_EQ(r.lines.size(), 1);
+    EXPECT_TRUE(r.lines[0].startsWith("#2 "));
+
+    r = runner.execute("connections");
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.lines.join('\n').contains(QString("@%1 127.0.0.1:").arg(id))) << r.lines.join('\n').toStdString();
+
+    EXPECT_TRUE(runner.execute("clear").ok);
+    EXPECT_EQ(runner.execute("commands").lines, QStringList{"no commands recorded"});
+}
+
+TEST_F(ControlRunnerTest, QueuedLinesWaitForTheStation) {
+    station.socket.disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return emulator.connectionCount() == 0; }));
+
+    QStringList errors;
+    ASSERT_TRUE(runner.runScript({"# a short demo", "wait connect", "wait command ECHO", "shot 1.2 -0.4",
+                                  "sleep 1", "legacy 0 0 miss=1", "close"},
+                                 "demo.txt", &errors))
+        << errors.join('\n').toStdString();
+    EXPECT_TRUE(runner.isBusy());
+
+    StationSocket next;
+    ASSERT_TRUE(next.connectTo(emulator.port()));
+    next.write(R"({"ECHO":1})");
+    ASSERT_TRUE(waitUntil([&] { return next.ended; }));
+    EXPECT_EQ(next.received, emulator.identityReply() + R"({"x":1.2,"y":-0.4}{"shot":{"x":0,"y":0,"miss":1}})");
+    EXPECT_FALSE(runner.isBusy());
+}
+
+TEST_F(ControlRunnerTest, WaitForACommandSeesOnlyNewOnes) {
+    station.write(R"({"ECHO":1})");
+    ASSERT_TRUE(waitForCommands(1));
+    // A wait takes commands that came after the runner's previous wait (or its making): the
+    // first wait takes the ECHO above at once, the second needs a new one.
+    QSignalSpy idle(&runner, &ControlRunner::idle);
+    runner.enqueue("wait command ECHO");
+    runner.enqueue("wait command ECHO");
+    runner.enqueue("name");
+    ASSERT_TRUE(waitUntil([&] { return station.received.size() > 0; }));
+    const qsizetype identityOnly = station.received.size();
+    EXPECT_TRUE(runner.isBusy());
+    station.write(R"({"ECHO":1})");
+    ASSERT_TRUE(waitUntil([&] { return idle.count() > 0; }));
+    ASSERT_TRUE(station.waitForBytes(2 * identityOnly + 17));
+    EXPECT_TRUE(station.received.endsWith(R"({"NAME":"KORVEX"})"));
+}
+
+TEST_F(ControlRunnerTest, AWaitCanTimeOut) {
+    QSignalSpy idle(&runner, &ControlRunner::idle);
+    runner.setSource("s.txt");
+    runner.enqueue("wait command NEVER 1", 4);
+    runner.enqueue("shot 5 5", 5);
+    ASSERT_TRUE(waitUntil([&] { return idle.count() > 0; }));
+    EXPECT_TRUE(output.contains("error: s.txt:4: wait timed out after 1 ms")) << output.join('\n').toStdString();
+    ASSERT_TRUE(station.waitFor(R"({"x":5,"y":5})"));
+}
+
+TEST_F(ControlRunnerTest, AMalformedScriptRunsNothing) {
+    QStringList errors;
+    EXPECT_FALSE(runner.runScript({"shot 1 2", "shot 1", "join maybe"}, "bad.txt", &errors));
+    EXPECT_EQ(errors, (QStringList{"bad.txt:2: shot needs x and y, as in 'shot 1.2 -0.4'",
+                                   "bad.txt:3: join: expected on or off, got 'maybe'"}));
+    EXPECT_FALSE(runner.isBusy());
+    EXPECT_EQ(emulator.writeCount(id), 0);
+}
+
+TEST_F(ControlRunnerTest, WatchPassesTheEmulatorsLogLines) {
+    runner.setWatch(true);
+    station.write(R"({"GET_NAME":0})");
+    ASSERT_TRUE(station.waitFor(R"({"NAME":"KORVEX"})"));
+    EXPECT_TRUE(output.contains(QString(R"(event: [%1] << {"GET_NAME":0})").arg(id))) << output.join('\n').toStdString();
+    EXPECT_TRUE(output.contains(QString(R"(event: [%1] >> {"NAME":"KORVEX"})").arg(id)));
+}
+
+TEST_F(ControlRunnerTest, ControlPortTakesLinesOverTcp) {
+    ControlServer control(emulator);
+    ASSERT_TRUE(control.listen(0)) << control.errorString().toStdString();
+    StationSocket person;  // reads the replies the same way
+    ASSERT_TRUE(person.connectTo(control.port()));
+    person.write("shot 1.2 -0.4\nfire\n" + QByteArray::number(id).prepend('@'));
+    ASSERT_TRUE(person.waitFor("ok\nerror: unknown command 'fire' (try help)\n")) << person.received.toStdString();
+    ASSERT_TRUE(station.waitFor(R"({"x":1.2,"y":-0.4})"));
+    // The rest of a line arrives later.
+    person.write(" name\n");
+    ASSERT_TRUE(station.waitFor(R"({"x":1.2,"y":-0.4}{"NAME":"KORVEX"})"));
+    ASSERT_TRUE(person.waitFor("ok\nerror: unknown command 'fire' (try help)\nok\n"));
+}
+
+TEST(TargetEmulatorProgram, RefusesAMalformedScriptBeforeListening) {
+    korvex::test::TempFolder folder;
+    const QString path = QString::fromStdString(folder.path("bad.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("wait connect\nshot 1\n");
+    file.close();
+
+    QProcess program;
+    program.start(KORVEX_TARGET_EMULATOR_EXE, {"--port", "0", "--no-stdin", "--script", path});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QString("error: %1:2: shot needs x and y").arg(path))) << out.toStdString();
+    EXPECT_FALSE(out.contains("target emulator on"));
+}
+
+TEST(TargetEmulatorProgram, RunsLinesFromStandardInput) {
+    QProcess program;
+    program.start(KORVEX_TARGET_EMULATOR_EXE, {"--port", "0", "--quiet"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    program.write("identity\nquit\n");
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(R"(identity reply: {"ECHO":1,"NAME":"KORVEX")")) << out.toStdString();
+    EXPECT_TRUE(out.contains("marker: absent (key KX_AUTH)\nok\nok\n")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace korvex::emulator
