@@ -14,7 +14,8 @@ namespace {
 // A spread of hits over the scoring area and a little beyond, the same every run.
 std::vector<double> distances(double outer) {
     std::vector<double> out;
-    for (int i = 0; i < 1024; ++i) out.push_back(outer * 1.1 * i / 1023.0);
+    for (int i = 0; i < 1024; ++i)
+        out.push_back(outer * 1.1 * i / 1023.0);
     return out;
 }
 
@@ -60,7 +61,9 @@ void BM_ScorePerShot(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ScorePerShot)->DenseRange(0, static_cast<int>(enumCount<EventType>()) - 1)->ArgName("event");
+BENCHMARK(BM_ScorePerShot)
+    ->DenseRange(0, static_cast<int>(enumCount<EventType>()) - 1)
+    ->ArgName("event");
 
 // The same with one shared scorer: the cost of the rule alone.
 void BM_ScoreSharedScorer(benchmark::State& state) {

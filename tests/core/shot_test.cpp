@@ -16,7 +16,9 @@ Shot legacy(const char* text, LegacyTargetType type = LegacyTargetType::airPisto
 }
 
 // A device point at this distance straight right of the centre.
-Json pointAt(double distance) { return Json{{"x", distance}, {"y", 0}}; }
+Json pointAt(double distance) {
+    return Json{{"x", distance}, {"y", 0}};
+}
 
 }  // namespace
 
@@ -108,7 +110,7 @@ TEST(ShotFromJsonTest, TypeIndexAngleAndTime) {
 
     const struct {
         double x, y, angle;
-    } angles[] = {{0, 0, 0},   {5, 0, 0},   {-5, 0, 180},         {0, 5, 90},
+    } angles[] = {{0, 0, 0},    {5, 0, 0},          {-5, 0, 180},      {0, 5, 90},
                   {0, -5, -90}, {-3, -4, 233.1301}, {3, -4, -53.1301}, {-3, 4, 126.8699}};
     for (const auto& a : angles)
         EXPECT_NEAR(Shot::fromJson(Json{{"x", a.x}, {"y", a.y}}, LegacyTargetType::airRifle).angle,
@@ -118,16 +120,17 @@ TEST(ShotFromJsonTest, TypeIndexAngleAndTime) {
 
 TEST(ShotFromJsonTest, RefusesShotsItCannotRead) {
     const char* bad[] = {
-        R"({"y":1})",                 // no x
-        R"({"x":1})",                 // no y
-        R"({"x":"1","y":1})",         // text coordinate
+        R"({"y":1})",          // no x
+        R"({"x":1})",          // no y
+        R"({"x":"1","y":1})",  // text coordinate
         R"({"x":1,"y":null})",
         R"({"x":1,"y":1,"index":2.0})",  // index must be whole
         R"({"x":1,"y":1,"index":"2"})",
         R"([1,2])",
         R"(null)",
     };
-    for (const char* text : bad) EXPECT_THROW(legacy(text), std::invalid_argument) << text;
+    for (const char* text : bad)
+        EXPECT_THROW(legacy(text), std::invalid_argument) << text;
     EXPECT_THROW(Shot::fromJson(Json{{"x", NAN}, {"y", 0}}, LegacyTargetType::airPistol),
                  std::invalid_argument);
     EXPECT_THROW(Shot::fromJson(Json{{"x", 0}, {"y", INFINITY}}, LegacyTargetType::airPistol),

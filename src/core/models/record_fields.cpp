@@ -11,15 +11,23 @@ namespace korvex::records {
 
 std::string_view kindOf(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::string: return "text";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::string:
+            return "text";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "integer";
-        case Json::value_t::number_float: return "number";
-        case Json::value_t::boolean: return "boolean";
-        case Json::value_t::array: return "list";
-        case Json::value_t::object: return "map";
-        default: return "binary";
+        case Json::value_t::number_unsigned:
+            return "integer";
+        case Json::value_t::number_float:
+            return "number";
+        case Json::value_t::boolean:
+            return "boolean";
+        case Json::value_t::array:
+            return "list";
+        case Json::value_t::object:
+            return "map";
+        default:
+            return "binary";
     }
 }
 
@@ -38,33 +46,42 @@ const Json* present(const Json& map, std::string_view key) {
     return v && !v->is_null() ? v : nullptr;
 }
 
-bool hasKey(const Json& map, std::string_view key) { return json::child(map, key) != nullptr; }
+bool hasKey(const Json& map, std::string_view key) {
+    return json::child(map, key) != nullptr;
+}
 
 bool isNumberOne(const Json* value) {
-    if (!value || !value->is_number()) return false;
-    if (value->is_number_float()) return value->get<double>() == 1.0;
+    if (!value || !value->is_number())
+        return false;
+    if (value->is_number_float())
+        return value->get<double>() == 1.0;
     return value->is_number_unsigned() ? value->get<std::uint64_t>() == 1
                                        : value->get<std::int64_t>() == 1;
 }
 
 std::string requireText(const Json& map, std::string_view key) {
     const Json* v = json::child(map, key);
-    if (!v || !v->is_string()) fail(key, "text", v);
+    if (!v || !v->is_string())
+        fail(key, "text", v);
     return v->get<std::string>();
 }
 
 std::optional<std::string> optionalText(const Json& map, std::string_view key) {
     const Json* v = present(map, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) fail(key, "text", v);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        fail(key, "text", v);
     return v->get<std::string>();
 }
 
 std::optional<std::int64_t> optionalInteger(const Json& map, std::string_view key) {
     const Json* v = present(map, key);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     auto value = json::integer(map, key);
-    if (!value) fail(key, "a whole number", v);
+    if (!value)
+        fail(key, "a whole number", v);
     return value;
 }
 
@@ -85,15 +102,19 @@ int integerOr(const Json& map, std::string_view key, int fallback) {
 
 std::optional<int> optionalTruncatedInt(const Json& map, std::string_view key) {
     const Json* v = present(map, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) fail(key, "a number", v);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        fail(key, "a number", v);
     if (v->is_number_integer()) {
         auto i = json::integer(map, key);
-        if (!i) fail(key, "a number within range", v);
+        if (!i)
+            fail(key, "a number within range", v);
         return toInt(key, *i, v);
     }
     auto t = json::truncateToInt(v->get<double>());
-    if (!t) fail(key, "a finite number", v);
+    if (!t)
+        fail(key, "a finite number", v);
     return toInt(key, *t, v);
 }
 
@@ -103,31 +124,42 @@ int truncatedIntOr(const Json& map, std::string_view key, int fallback) {
 
 double doubleOr(const Json& map, std::string_view key, double fallback) {
     const Json* v = present(map, key);
-    if (!v) return fallback;
-    if (!v->is_number()) fail(key, "a number", v);
+    if (!v)
+        return fallback;
+    if (!v->is_number())
+        fail(key, "a number", v);
     return v->get<double>();
 }
 
 std::optional<DateTime> optionalIsoTime(const Json& map, std::string_view key) {
     const Json* v = present(map, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) fail(key, "a date-time text", v);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        fail(key, "a date-time text", v);
     return DateTime::parse(v->get_ref<const std::string&>());
 }
 
 std::optional<double> parseDecimalText(std::string_view text) {
     auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
     double value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
-void debugPrint(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
+void debugPrint(const std::string& line) {
+    qDebug().noquote() << QString::fromStdString(line);
+}
 
 }  // namespace korvex::records

@@ -34,11 +34,13 @@ namespace {
 
 double requireCoordinate(const Json& json, std::string_view key) {
     const Json* v = json::child(json, key);
-    if (!v || !v->is_number()) records::fail(key, "a number", v);
+    if (!v || !v->is_number())
+        records::fail(key, "a number", v);
     const double value = v->get<double>();
     // A coordinate of NaN or infinity could not be scored or stored; the link reports such
     // values as corrupt firmware before they get here.
-    if (!std::isfinite(value)) records::fail(key, "a finite number", v);
+    if (!std::isfinite(value))
+        records::fail(key, "a finite number", v);
     return value;
 }
 
@@ -46,7 +48,8 @@ double requireCoordinate(const Json& json, std::string_view key) {
 // count, and then only as a number >= 1.
 bool readMiss(const Json& json) {
     if (const Json* miss = json::child(json, "miss")) {
-        if (miss->is_boolean()) return miss->get<bool>();
+        if (miss->is_boolean())
+            return miss->get<bool>();
         return miss->is_number() && miss->get<double>() >= 1;
     }
     if (const Json* miss = json::child(json, "Miss"))
@@ -57,8 +60,9 @@ bool readMiss(const Json& json) {
 }  // namespace
 
 Shot Shot::fromJson(const Json& json, LegacyTargetType targetType) {
-    if (!json.is_object()) throw std::invalid_argument("a shot must be a map, not " +
-                                                       std::string(records::kindOf(json)));
+    if (!json.is_object())
+        throw std::invalid_argument("a shot must be a map, not " +
+                                    std::string(records::kindOf(json)));
     const double x = requireCoordinate(json, "x");
     const double deviceY = requireCoordinate(json, "y");
     const int shotIndex = records::integerOr(json, "index", 0);
@@ -90,10 +94,13 @@ Shot Shot::fromJson(const Json& json, LegacyTargetType targetType) {
 }
 
 double Shot::calculateAngle(double x, double y, double distance) {
-    if (y == 0 && distance == 0) return 0;
+    if (y == 0 && distance == 0)
+        return 0;
     double ratio = y / distance;
-    if (ratio > 1) ratio = 1;
-    if (ratio < -1) ratio = -1;
+    if (ratio > 1)
+        ratio = 1;
+    if (ratio < -1)
+        ratio = -1;
     const double a = std::asin(ratio) * 180 / std::numbers::pi;
     return x >= 0 ? a : 180 - a;
 }

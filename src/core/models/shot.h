@@ -16,16 +16,16 @@ namespace korvex {
 // y is positive DOWNWARD: the target reports y upward, and every builder that reads device
 // coordinates stores the device value with its sign turned.
 struct Shot {
-    double x = 0;                // mm right of the centre
-    double y = 0;                // mm below the centre (device y negated)
-    int score = 0;               // whole rings, 0..10
-    double decimalScore = 0;     // tenths, 0.0..10.9
+    double x = 0;             // mm right of the centre
+    double y = 0;             // mm below the centre (device y negated)
+    int score = 0;            // whole rings, 0..10
+    double decimalScore = 0;  // tenths, 0.0..10.9
     bool isInnerTen = false;
-    DateTime timestamp{};        // arrival time
+    DateTime timestamp{};  // arrival time
     ShotType type = ShotType::match;
-    int shotIndex = 0;           // position in its list; match and sighting shots count apart
-    double radius = 0;           // informative only: consumers use x and y
-    double angle = 0;            // degrees counter-clockwise from 3 o'clock (device frame)
+    int shotIndex = 0;  // position in its list; match and sighting shots count apart
+    double radius = 0;  // informative only: consumers use x and y
+    double angle = 0;   // degrees counter-clockwise from 3 o'clock (device frame)
     bool miss = false;
     // The undo fields are carried for the stored forms; nothing sets them.
     bool wasUndone = false;
