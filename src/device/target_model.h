@@ -6,25 +6,18 @@
 #include <vector>
 
 #include "core/enums.h"
+#include "core/network_mode.h"
+#include "core/settings/target_network.h"
 
 namespace korvex {
 
 // The target's hardware model; it decides which events the target can run. Stored by name.
 enum class TargetModel { legacy, model1, model2, model3 };
 
-// How the station reaches the target. Stored by name.
-enum class NetworkMode { direct, range, lan };
-
 template <>
 struct EnumTraits<TargetModel> {
     static constexpr std::string_view setName = "TargetModel";
     static constexpr std::array<std::string_view, 4> names = {"legacy", "model1", "model2", "model3"};
-};
-
-template <>
-struct EnumTraits<NetworkMode> {
-    static constexpr std::string_view setName = "NetworkMode";
-    static constexpr std::array<std::string_view, 3> names = {"direct", "range", "lan"};
 };
 
 // "Legacy (10m)", "10m Air", "Pro (25m+50m)", "50m Rifle".
@@ -45,7 +38,7 @@ std::string_view description(NetworkMode mode);
 // supply them later, until then callers pass this plain value.
 struct AddressPlan {
     // The address of a target's own Wi-Fi access point; also the link's default host.
-    std::string targetAccessPointAddress = "192.168.4.1";
+    std::string targetAccessPointAddress = kTargetAccessPointAddress;
     // The first three numbers of the targets' wired network, with the trailing dot.
     std::string targetWiredNetworkPrefix = "10.10.10.";
     // Lanes: host number of lane 0, the upper host number inside the wired network, a private
