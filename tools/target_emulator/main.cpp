@@ -12,6 +12,7 @@
 
 #include "control_runner.h"
 #include "control_server.h"
+#include "device/peer_check.h"
 #include "target_emulator.h"
 
 using namespace korvex::emulator;
@@ -55,8 +56,12 @@ int main(int argc, char** argv) {
     QCommandLineOption noStdinOption("no-stdin", "Do not read control lines from standard input.");
     QCommandLineOption quietOption(QStringList{"q", "quiet"},
                                    "Do not print connections and traffic.");
+    QCommandLineOption peerKeyOption(
+        "peer-key", "Key of the identity marker (the station's peer-check key setting).", "key",
+        QString::fromUtf8(korvex::peer_check::kDefaultKey.data(),
+                          static_cast<int>(korvex::peer_check::kDefaultKey.size())));
     options.addOptions({portOption, listenOption, controlOption, discoveryOption, scriptOption,
-                        noStdinOption, quietOption});
+                        noStdinOption, quietOption, peerKeyOption});
     options.process(app);
 
     bool ok = false;
@@ -96,6 +101,12 @@ int main(int argc, char** argv) {
     }
 
     TargetEmulator emulator;
+    // Sign the identity reply as our targets do, so a station's peer check passes by default;
+    // "marker wrong" / "marker absent" still try the failures.
+    const std::string peerKey = options.value(peerKeyOption).toStdString();
+    emulator.setMarkerProvider([&emulator, peerKey](const QString&) {
+        return QString::fromStdString(korvex::peer_check::marker(emulator.identity(), peerKey));
+    });
     if (!emulator.listen(quint16(port), address)) {
         printLine(QStringLiteral("error: cannot listen on %1:%2: %3")
                       .arg(address.toString())
