@@ -33,21 +33,11 @@ std::string shortest(double value) {
     return text;
 }
 
-std::string fixed(double value, int digits) {
-    digits = std::clamp(digits, 0, 20);
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+namespace {
 
-    const bool negative = std::signbit(value);
-    // glibc and the MSVC runtime print a double's exact binary expansion when asked for enough
-    // digits; 1100 covers every double. Round that decimal text ourselves, halves going up.
-    static thread_local char buf[1500];
-    std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(value));
-    std::string text(buf);
-    const auto dot = text.find('.');
-    std::string whole = text.substr(0, dot);
-    std::string frac = text.substr(dot + 1);
-    const bool roundUp = frac[static_cast<size_t>(digits)] >= '5';
+// Rounds the decimal text "<whole>.<frac>" to `digits` fraction digits, halves going up.
+std::string roundDecimalText(const std::string& whole, const std::string& frac, int digits,
+                             bool roundUp) {
     std::string kept = whole + frac.substr(0, static_cast<size_t>(digits));
     if (roundUp) {
         int i = static_cast<int>(kept.size()) - 1;
@@ -65,6 +55,46 @@ std::string fixed(double value, int digits) {
     const size_t wholeLen = kept.size() - static_cast<size_t>(digits);
     std::string out = kept.substr(0, wholeLen);
     if (digits > 0) out += "." + kept.substr(wholeLen);
+    return out;
+}
+
+}  // namespace
+
+std::string fixed(double value, int digits) {
+    digits = std::clamp(digits, 0, 20);
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    // glibc and the MSVC runtime print correctly rounded digits at any precision. Thirty digits
+    // past the cut decide the rounding unless they read exactly "5000...": only then can the
+    // value be an exact half, and the full binary expansion (at most 1100 digits) is printed
+    // to tell.
+    constexpr int kGuardDigits = 30;
+    char buf[400];
+    const int guarded = digits + kGuardDigits;
+    if (magnitude < 1e300) {
+        std::snprintf(buf, sizeof buf, "%.*f", guarded, magnitude);
+        const std::string text(buf);
+        const auto dot = text.find('.');
+        const std::string frac = text.substr(dot + 1);
+        const std::string tail = frac.substr(static_cast<size_t>(digits));
+        const bool maybeTie =
+            tail[0] == '5' && tail.find_first_not_of('0', 1) == std::string::npos;
+        if (!maybeTie) {
+            const std::string out =
+                roundDecimalText(text.substr(0, dot), frac, digits, tail[0] >= '5');
+            return negative ? "-" + out : out;
+        }
+    }
+    static thread_local char exact[1500];
+    std::snprintf(exact, sizeof exact, "%.1100f", magnitude);
+    const std::string text(exact);
+    const auto dot = text.find('.');
+    const std::string frac = text.substr(dot + 1);
+    const std::string out = roundDecimalText(text.substr(0, dot), frac, digits,
+                                             frac[static_cast<size_t>(digits)] >= '5');
     return negative ? "-" + out : out;
 }
 

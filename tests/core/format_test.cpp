@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <limits>
 
 #include "core/format.h"
@@ -37,4 +39,29 @@ TEST(FormatFixed, RoundsExactValueWithHalvesUp) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(format::fixed(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+}
+
+TEST(FormatFixed, AgreesWithTheExactExpansionOnManyValues) {
+    // Compare the quick path against rounding the full binary expansion, across tenths and
+    // hundredths where ties and near-ties sit.
+    auto reference = [](double v, int digits) {
+        char buf[1500];
+        std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(v));
+        std::string text(buf);
+        auto dot = text.find('.');
+        std::string digitsText = text.substr(0, dot) + text.substr(dot + 1, digits);
+        bool up = text[dot + 1 + digits] >= '5';
+        long long n = std::stoll(digitsText) + (up ? 1 : 0);
+        std::string s = std::to_string(n);
+        if (digits > 0) {
+            if (s.size() <= static_cast<size_t>(digits)) s.insert(0, digits + 1 - s.size(), '0');
+            s.insert(s.size() - digits, ".");
+        }
+        return (std::signbit(v) ? "-" : "") + s;
+    };
+    for (int i = -20000; i <= 20000; ++i) {
+        for (double v : {i / 1000.0, i / 200.0, i * 0.05, i / 8.0}) {
+            for (int d : {0, 1, 2}) ASSERT_EQ(format::fixed(v, d), reference(v, d)) << v << " " << d;
+        }
+    }
 }
