@@ -36,10 +36,7 @@ bool DatabaseHelper::ensureAnnouncementPreferencesForAllPlayers() {
 
 void DatabaseHelper::initializeAnnouncementPreferences() {
     try {
-        if (!ensureAnnouncementPreferencesForAllPlayers()) {
-            debugPrint("⚠️ Warning: Announcement preferences fix failed during initialization: "
-                       "see the error above");
-        }
+        ensureAnnouncementPreferencesForAllPlayers();
     } catch (const std::exception& e) {
         debugPrint(std::string("Error during announcement preferences initialization: ") + e.what());
     }
@@ -229,6 +226,8 @@ bool DatabaseHelper::rebuildShotTableTimestamps(const std::string& table, bool i
                                     " rows could not be copied; the original " + table + " table is kept");
         }
         db.exec("DROP TABLE " + oldTable);
+        // The table's indexes went with the renamed old table.
+        for (const auto& statement : database::schema::indexSqls(table, true)) db.exec(statement);
         db.exec("RELEASE " + savepoint);
         debugPrint("New timestamp column type: " + declaredType(db, table, "timestamp").value_or(""));
         debugPrint(texts.completed);

@@ -86,6 +86,7 @@ TEST(TimestampRebuildTest, TextTimesBecomeMillisecondsWithEveryOtherValueKept) {
     auto& db = f.db();
     EXPECT_EQ(sql::tableInfo(db, "shots")[7].type, "INTEGER");
     EXPECT_FALSE(sql::tableExists(db, "shots_old"));
+    EXPECT_TRUE(namedIndexNames(db).count("idx_shots_seriesId"));
     const auto shots = sql::query(db, "SELECT * FROM shots ORDER BY x DESC");
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots[0]["timestamp"], DateTime::local(2024, 5, 1, 10, 0, 0, 250).millisecondsSinceEpoch());
