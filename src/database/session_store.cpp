@@ -125,11 +125,22 @@ public:
         sightingShots_ = prepare("sighting_shots", ShotType::sighting, sightingError_);
     }
 
+    sql::Rows seriesRows(const std::string& sessionId) {
+        if (!seriesQuery_) {
+            seriesQuery_ = std::make_unique<SQLite::Statement>(
+                db_, "SELECT * FROM series WHERE sessionId = ? ORDER BY seriesIndex ASC");
+        }
+        seriesQuery_->reset();
+        seriesQuery_->bind(1, sessionId);
+        sql::Rows rows;
+        while (seriesQuery_->executeStep()) rows.push_back(sql::readRow(*seriesQuery_));
+        return rows;
+    }
+
     std::vector<Series> load(const std::string& sessionId) {
         std::vector<Series> result;
         try {
-            const auto rows =
-                sql::query(db_, "SELECT * FROM series WHERE sessionId = ? ORDER BY seriesIndex ASC", {sessionId});
+            const auto rows = seriesRows(sessionId);
             std::size_t shotCount = 0;
             std::size_t sightingCount = 0;
             for (const auto& row : rows) {
@@ -211,6 +222,7 @@ private:
     }
 
     SQLite::Database& db_;
+    std::unique_ptr<SQLite::Statement> seriesQuery_;
     std::unique_ptr<ShotTableReader> shots_;
     std::unique_ptr<ShotTableReader> sightingShots_;
     std::string shotsError_;
