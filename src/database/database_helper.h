@@ -175,7 +175,8 @@ public:
     // so the event loop runs on. The result finishes when the session is stored, or with a
     // DatabaseException "CRITICAL: Failed to save session after 3 attempts" (the last error as
     // details). A retry that finds a newer save of the same session started meanwhile is not
-    // run (it would write older state over newer) and finishes with an error of its own.
+    // run (it would write older state over newer) and finishes with an error of its own. A
+    // retry still waiting when the helper is destroyed is dropped with it (never finished).
     PendingOperationPtr saveSession(const Session& session);
     // One attempt of saveSession: the player check and one exclusive transaction. Throws
     // DatabaseException.
