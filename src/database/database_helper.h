@@ -5,7 +5,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "core/json.h"
 #include "database/database_exception.h"
 #include "database/sql.h"
+#include "database/store_types.h"
 
 namespace korvex {
 
@@ -158,6 +161,103 @@ public:
     sql::Rows getFocusSamplesForSession(const std::string& sessionId);
     sql::Rows getSessionsWithFocusData(const std::string& playerId);
     sql::Rows getFocusHistoryForPlayer(const std::string& playerId);
+
+    // ==== Session, session metadata, session list, player and profile merge stores ==========
+    // (session_store.cpp, metadata_store.cpp, session_lists.cpp, player_store.cpp,
+    //  merge_store.cpp)
+
+    // -- Sessions with their series, shots and sighting shots (session_store.cpp) --
+    static constexpr int kSessionSaveAttempts = 3;
+    // Attempt n waits n * n times this before the next one: 100 ms, then 400 ms.
+    static constexpr int kSessionSaveRetryBaseDelayMs = 100;
+
+    // Stores the session whole, up to three attempts; the waits between attempts are timers,
+    // so the event loop runs on. The result finishes when the session is stored, or with a
+    // DatabaseException "CRITICAL: Failed to save session after 3 attempts" (the last error as
+    // details). A retry that finds a newer save of the same session started meanwhile is not
+    // run (it would write older state over newer) and finishes with an error of its own. A
+    // retry still waiting when the helper is destroyed is dropped with it (never finished).
+    PendingOperationPtr saveSession(const Session& session);
+    // One attempt of saveSession: the player check and one exclusive transaction. Throws
+    // DatabaseException.
+    void saveSessionOnce(const Session& session);
+    // Newest start first; a row that cannot be read is left out (and printed).
+    std::vector<Session> getAllPlayerSessions(const std::string& playerId);
+    std::optional<Session> getSessionById(const std::string& sessionId);
+    // Marks the session complete and counts it in the player's statistics; never throws.
+    void completeSession(const std::string& sessionId, const std::string& playerId, double score);
+    int deleteUnfiredSessions(const std::string& playerId);  // 0 on error
+    void deleteSession(const std::string& sessionId);         // throws
+
+    // -- The per-session save record and the finals state (metadata_store.cpp) --
+    // Writes the record's counters into its row, creating the row when it is missing; a
+    // record without a finals state keeps the one stored. Throws DatabaseException.
+    void updateSessionMetadata(const SessionMetadata& metadata);
+    void saveFinalsState(const std::string& sessionId, const Json& finalsState);  // throws
+    std::optional<Json> loadFinalsState(const std::string& sessionId);
+    sql::Row getSessionMetadata(const std::string& sessionId);  // an empty map when none
+
+    // -- Session lists by match mode and the recovery of damaged sessions (session_lists.cpp) --
+    std::vector<Session> getAllSessionsByMatchType(const std::string& playerId, MatchMode matchType);
+    std::vector<Session> getAllSessionsByMatchTypeWithRecovery(const std::string& playerId, MatchMode matchType);
+    // Gives every session without series its series back (no shots are made up) and answers
+    // the sessions so rebuilt, read again whole.
+    std::vector<Session> findAndRecoverOrphanedSessions();
+
+    // -- Players, their events and PINs (player_store.cpp) --
+    // PBKDF2 rounds of a newly stored PIN hash; each stored hash names its own count.
+    static constexpr int kDefaultPinHashIterations = 10000;
+    void setPinHashIterations(int iterations) { pinHashIterations_ = iterations; }
+
+    std::vector<Player> getAllPlayers();
+    std::optional<Player> getPlayerById(const std::string& playerId);
+    std::vector<PlayerEvent> getPlayerEvents(const std::string& playerId);
+    // Creates the player, or updates its row in place when the id is stored already (its
+    // sessions, events and statistics stay). The PIN is stored hashed; an empty one is refused.
+    std::string insertPlayer(const Player& player);
+    void insertPlayerEvent(const PlayerEvent& event);
+    void updatePlayer(const Player& player);  // throws
+    void updatePlayerProfile(const std::string& playerId, const PlayerProfileChanges& changes);
+    // Exactly four digits, stored hashed; throws DatabaseException "Failed to update PIN".
+    void updatePlayerPin(const std::string& playerId, const std::string& pin);
+    // True only when the player has a PIN and the entry matches it; never throws.
+    bool verifyPlayerPin(const std::string& playerId, const std::string& enteredPin);
+    void deletePlayer(const std::string& playerId);  // throws
+    void updatePlayerLastActive(const std::string& playerId);
+    void updateEventLastUsed(const std::string& playerId, EventType eventType);
+    // Replaces every PIN still stored in clear (files of older versions) by its hash; answers
+    // how many were replaced, or -1 when the table could not be read.
+    int hashPlainStoredPins();
+
+    // -- Profile merge and per-event statistics (merge_store.cpp) --
+    // Moves everything of the merged player (sessions, events, game progress and sessions,
+    // certificates, Shadow Finals history, favourite opponents) to the kept player, then
+    // deletes the merged profile. Throws; a failure changes nothing.
+    void mergeProfiles(const std::string& keptPlayerId, const std::string& mergedPlayerId);
+    void updatePlayerEventStats(const std::string& playerId, EventType eventType);
+
+private:
+    void saveSeriesAndShotsRobust(SQLite::Database& db, const Session& session);
+    void runSessionSaveAttempt(std::shared_ptr<const Session> session, int attempt, std::uint64_t generation,
+                               PendingOperationPtr pending);
+    std::vector<Series> getSeriesForSession(SQLite::Database& db, const std::string& sessionId);
+    void recoverSessionFromMetadata(SQLite::Database& db, const std::string& sessionId, const sql::Row& session,
+                                    const sql::Row& metadata);
+    void createRecoverySeriesForSession(SQLite::Database& db, const std::string& sessionId, const sql::Row& session);
+    bool verifyPlayerExists(const std::string& playerId);
+    void validatePlayer(const Player& player);
+    void updatePlayerAgeQuiet(SQLite::Database& db, const std::string& playerId, int age);
+    Player playerFromRow(const sql::Row& row);
+
+    // Per session id being saved: the newest save started and how many are still running.
+    struct SessionSaveTrack {
+        std::uint64_t latest = 0;
+        int running = 0;
+    };
+    std::map<std::string, SessionSaveTrack> sessionSaves_;
+    std::uint64_t lastSessionSaveGeneration_ = 0;
+    int pinHashIterations_ = kDefaultPinHashIterations;
+    // ==== end of the session, metadata, session list, player and merge stores ===============
 
 private:
     void beginNamedTransaction(SQLite::Database& db, const std::string& name);

@@ -1,0 +1,221 @@
+// The resume screen's lists of one player's sessions of one match mode, and the recovery of
+// sessions whose series were never written (or were lost), so that an interrupted match can
+// still be found and reopened. Recovery rebuilds structure only: it never makes up shots.
+#include <stdexcept>
+
+#include "core/clock.h"
+#include "database/database_helper.h"
+#include "database/debug_print.h"
+#include "database/session_rows.h"
+
+namespace korvex {
+
+using database::debugPrint;
+using database::RowReading;
+
+namespace {
+
+const char* const kRecovery = "[DATABASE RECOVERY] ";
+
+int seriesCountFor(MatchMode mode) {
+    switch (mode) {
+    case MatchMode::practice:
+        return 1;
+    case MatchMode::match40:
+        return 4;
+    case MatchMode::finals:
+    case MatchMode::kxFinalsComp:
+    case MatchMode::shadowFinals:
+        return 9;
+    case MatchMode::match60:
+    case MatchMode::kxAcademy:
+    case MatchMode::catchMe:
+    case MatchMode::kxSpread:
+    case MatchMode::shadowMatch:
+    case MatchMode::championshipSim:
+    case MatchMode::rankMe:
+        return 6;
+    }
+    return 1;
+}
+
+// A matchType text that names no mode counts as practice.
+int seriesCountFor(const sql::Row& session) {
+    const Json type = session.value("matchType", Json());
+    MatchMode mode = MatchMode::practice;
+    if (type.is_string()) mode = enumFromQualified<MatchMode>(type.get<std::string>()).value_or(MatchMode::practice);
+    return seriesCountFor(mode);
+}
+
+std::string idText(const Json& id) { return id.is_string() ? id.get<std::string>() : json::dump(id); }
+
+int countOrZero(const Json& value) {
+    if (value.is_number_integer()) return static_cast<int>(value.get<std::int64_t>());
+    if (value.is_number()) return static_cast<int>(json::truncateToInt(value.get<double>()).value_or(0));
+    return 0;
+}
+
+void insertRecoverySeries(SQLite::Database& db, const std::string& sessionId, int index, bool complete) {
+    const std::string now = Clock::nowLocal().toIso8601String();
+    sql::execute(db,
+                 "INSERT INTO series (id, sessionId, seriesIndex, totalScore, decimalTotalScore, isComplete, startTime, "
+                 "endTime, isSighting) VALUES (?, ?, ?, 0, 0.0, ?, ?, ?, 0)",
+                 {newUuid(), sessionId, index, complete ? 1 : 0, now, complete ? Json(now) : Json(nullptr)});
+}
+
+// The strict reader of the lists: a session whose rows break it is left out whole.
+Session readListedSession(SQLite::Database& db, const sql::Row& row, database::ShotTableReader& shots,
+                          database::ShotTableReader& sightingShots) {
+    const Json id = row.value("id", Json());
+    if (!id.is_string()) throw std::invalid_argument("\"id\" must be a text");
+    std::vector<Series> series;
+    for (const auto& seriesRow :
+         sql::query(db, "SELECT * FROM series WHERE sessionId = ? ORDER BY seriesIndex ASC", {id})) {
+        Series s;
+        s.id = database::seriesText(seriesRow.value("id", Json()), "id");
+        s.sessionId = id.get<std::string>();
+        s.index = database::wholeNumber(seriesRow.value("seriesIndex", Json()), "seriesIndex", RowReading::Strict);
+        s.totalScore = database::wholeNumber(seriesRow.value("totalScore", Json()), "totalScore", RowReading::Strict);
+        s.decimalTotalScore = database::realNumber(seriesRow.value("decimalTotalScore", Json()), "decimalTotalScore",
+                                                   RowReading::Strict);
+        s.shots = shots.read(s.id, false, "");
+        s.sightingShots = sightingShots.read(s.id, false, "");
+        series.push_back(std::move(s));
+    }
+    return Session::fromMap(row, std::move(series));
+}
+
+}  // namespace
+
+std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string& playerId, MatchMode matchType) {
+    ensureDatabaseReady();
+    const std::string mode = enumQualified(matchType);
+    debugPrint("Getting all sessions for player " + playerId + " with match type " + mode);
+    try {
+        auto& db = database();
+        if (!sql::tableExists(db, "sessions")) {
+            debugPrint("Sessions table does not exist yet");
+            return {};
+        }
+        try {
+            ensureSightingShotsTableExists();
+        } catch (const std::exception&) {
+            // Printed by the check; the read below reports what it means for the sessions.
+        }
+        return safeTransaction(
+            [&](SQLite::Database& tx) {
+                database::ShotTableReader shots(tx, "shots", ShotType::match, RowReading::Strict);
+                database::ShotTableReader sightingShots(tx, "sighting_shots", ShotType::sighting, RowReading::Strict);
+                std::vector<Session> sessions;
+                for (const auto& row : sql::query(tx,
+                                                  "SELECT * FROM sessions WHERE playerId = ? AND matchType = ? "
+                                                  "ORDER BY startTime DESC",
+                                                  {playerId, mode})) {
+                    try {
+                        sessions.push_back(readListedSession(tx, row, shots, sightingShots));
+                    } catch (const std::exception& e) {
+                        debugPrint(std::string("Error loading session: ") + e.what());
+                    }
+                }
+                return sessions;
+            },
+            "load_sessions_" + playerId);
+    } catch (const std::exception& e) {
+        debugPrint(std::string("Error getting sessions: ") + e.what());
+        return {};
+    }
+}
+
+std::vector<Session> DatabaseHelper::getAllSessionsByMatchTypeWithRecovery(const std::string& playerId,
+                                                                           MatchMode matchType) {
+    auto sessions = getAllSessionsByMatchType(playerId, matchType);
+    if (!sessions.empty()) return sessions;
+    findAndRecoverOrphanedSessions();
+    return getAllSessionsByMatchType(playerId, matchType);
+}
+
+std::vector<Session> DatabaseHelper::findAndRecoverOrphanedSessions() {
+    debugPrint(std::string(kRecovery) + "Searching for orphaned or corrupted sessions");
+    sql::Rows sessions;
+    try {
+        ensureDatabaseReady();
+        sessions = sql::query(database(), "SELECT * FROM sessions");
+        debugPrint(std::string(kRecovery) + "Found " + std::to_string(sessions.size()) + " total sessions");
+    } catch (const std::exception& e) {
+        debugPrint(std::string(kRecovery) + "Error in recovery process: " + e.what());
+        return {};
+    }
+
+    std::vector<Session> recovered;
+    for (const auto& session : sessions) {
+        const std::string id = idText(session.value("id", Json()));
+        try {
+            debugPrint(std::string(kRecovery) + "Checking session: " + id);
+            auto& db = database();
+            if (!sql::queryFirst(db, "SELECT id FROM series WHERE sessionId = ?", {id})) {
+                debugPrint(std::string(kRecovery) + "Found session without series: " + id);
+                const auto metadata = sql::queryFirst(db, "SELECT * FROM session_metadata WHERE sessionId = ?", {id});
+                if (!metadata) {
+                    debugPrint(std::string(kRecovery) + "No metadata found for session: " + id);
+                    createRecoverySeriesForSession(db, id, session);
+                } else {
+                    recoverSessionFromMetadata(db, id, session, *metadata);
+                }
+                if (auto reread = getSessionById(id)) {
+                    recovered.push_back(std::move(*reread));
+                    debugPrint(std::string(kRecovery) + "Successfully recovered session: " + id);
+                }
+                continue;
+            }
+            const bool hasShots =
+                sql::queryValue(db,
+                                "SELECT EXISTS (SELECT 1 FROM shots WHERE seriesId IN "
+                                "(SELECT id FROM series WHERE sessionId = ?)) OR EXISTS (SELECT 1 FROM sighting_shots "
+                                "WHERE seriesId IN (SELECT id FROM series WHERE sessionId = ?))",
+                                {id, id}) == 1;
+            if (!hasShots) {
+                // Its structure is whole; the shots it lacks were never stored and cannot be
+                // made up. It stays as it is and shows as a session with no shots fired.
+                debugPrint(std::string(kRecovery) + "Session has series but no shots: " + id + " (left as it is)");
+            }
+        } catch (const std::exception& e) {
+            debugPrint(std::string(kRecovery) + "Error checking session: " + e.what());
+        }
+    }
+    return recovered;
+}
+
+void DatabaseHelper::recoverSessionFromMetadata(SQLite::Database& db, const std::string& sessionId,
+                                                const sql::Row& session, const sql::Row& metadata) {
+    try {
+        debugPrint(std::string(kRecovery) + "Recovering session from metadata: " + sessionId);
+        const int completed = countOrZero(metadata.value("seriesCompleted", Json()));
+        const int count = seriesCountFor(session);
+        for (int i = 0; i < count; ++i) insertRecoverySeries(db, sessionId, i, i < completed);
+        debugPrint(std::string(kRecovery) + "Successfully recovered session structure from metadata");
+    } catch (const std::exception& e) {
+        debugPrint(std::string(kRecovery) + "Error recovering from metadata: " + e.what());
+        throw;
+    }
+}
+
+void DatabaseHelper::createRecoverySeriesForSession(SQLite::Database& db, const std::string& sessionId,
+                                                    const sql::Row& session) {
+    try {
+        debugPrint(std::string(kRecovery) + "Creating recovery series for session: " + sessionId);
+        const int count = seriesCountFor(session);
+        for (int i = 0; i < count; ++i) insertRecoverySeries(db, sessionId, i, false);
+        if (!sql::queryFirst(db, "SELECT id FROM session_metadata WHERE sessionId = ?", {sessionId})) {
+            sql::execute(db,
+                         "INSERT INTO session_metadata (id, sessionId, seriesCompleted, shotsFired, timeElapsed, "
+                         "timeRemaining) VALUES (?, ?, 0, 0, 0, 0)",
+                         {sessionId + "_meta", sessionId});
+        }
+        debugPrint(std::string(kRecovery) + "Successfully created " + std::to_string(count) + " series for recovery");
+    } catch (const std::exception& e) {
+        debugPrint(std::string(kRecovery) + "Error creating recovery series: " + e.what());
+        throw;
+    }
+}
+
+}  // namespace korvex

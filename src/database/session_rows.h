@@ -1,0 +1,57 @@
+#pragma once
+
+// Readers of stored series and shot rows, shared by the whole-session reads and the session
+// lists. They read the prepared statement's columns straight into the records, so that loading
+// a player's history (tens of thousands of shots) builds no row maps on the way.
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/models/series.h"
+#include "core/models/shot.h"
+
+namespace korvex::database {
+
+// Tolerant: numbers of any kind where numbers belong, unreadable times replaced by now (the
+// whole-session reads). Strict: whole numbers must be stored as integers and reals as reals;
+// a row that breaks this fails (the session lists).
+enum class RowReading { Tolerant, Strict };
+
+// The shots of one table ("shots" or "sighting_shots") of one series at a time, in shotIndex
+// order, through one statement prepared once.
+class ShotTableReader {
+public:
+    ShotTableReader(SQLite::Database& db, const char* table, ShotType type, RowReading reading);
+
+    // Every row of the series. A row that cannot be read throws from read() unless `skipBad`
+    // is set: then it is printed with `errorPrefix` ("Error processing match shot: ") and the
+    // row, and left out.
+    std::vector<Shot> read(const std::string& seriesId, bool skipBad, const char* errorPrefix);
+
+private:
+    Shot readRow();
+
+    SQLite::Statement statement_;
+    ShotType type_;
+    RowReading reading_;
+    int x_, y_, score_, decimalScore_, isInnerTen_, timestamp_, shotIndex_, focusLevel_, eyeBlink_;
+};
+
+// The shot time as the tolerant reader takes it: integer epoch milliseconds (local), an
+// ISO-8601 text, a text of integer milliseconds; anything else is now, printed when `report`.
+// A time out of range throws.
+DateTime tolerantShotTime(const Json& value, bool report);
+
+// Series row fields, checked as the reading asks. Each throws std::invalid_argument naming the
+// column when the value is of the wrong kind.
+std::string seriesText(const Json& value, const char* column);
+int wholeNumber(const Json& value, const char* column, RowReading reading);
+double realNumber(const Json& value, const char* column, RowReading reading);
+std::optional<DateTime> optionalTime(const Json& value, const char* column);
+
+}  // namespace korvex::database

@@ -1,0 +1,62 @@
+#pragma once
+
+// Types that the session, metadata, player and merge stores of DatabaseHelper take and give.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/models/player.h"
+#include "core/models/session.h"
+#include "core/models/session_metadata.h"
+#include "database/database_exception.h"
+
+namespace korvex {
+
+// The outcome of an operation that may finish after the call that started it has returned
+// (a session save that waits between attempts). Shared by the caller and the operation; the
+// caller may drop its share, the operation still runs to its end.
+class PendingOperation {
+public:
+    using Callback = std::function<void(const PendingOperation&)>;
+
+    bool isFinished() const { return finished_; }
+    // Finished without an error.
+    bool succeeded() const { return finished_ && !error_; }
+    // Why it failed; empty while running and after a success.
+    const std::optional<DatabaseException>& error() const { return error_; }
+
+    // Runs `callback` once the operation has finished: at once when it already has, otherwise
+    // from the event loop turn that finishes it. An exception from a callback is printed and
+    // goes no further.
+    void onFinished(Callback callback);
+
+    // Completes the operation (once; later calls are ignored) and runs the waiting callbacks.
+    void finish(std::optional<DatabaseException> error = std::nullopt);
+
+private:
+    void run(const Callback& callback) const;
+
+    bool finished_ = false;
+    std::optional<DatabaseException> error_;
+    std::vector<Callback> callbacks_;
+};
+
+using PendingOperationPtr = std::shared_ptr<PendingOperation>;
+
+// The profile fields that `updatePlayerProfile` writes; a field left empty keeps its column.
+struct PlayerProfileChanges {
+    std::optional<DateTime> dob{};
+    std::optional<std::string> mobile{};
+    std::optional<std::string> email{};
+    std::optional<std::string> club{};
+    std::optional<std::string> state{};
+    std::optional<std::string> country{};
+    std::optional<int> profileVersion{};
+    std::optional<bool> isRightHanded{};
+};
+
+}  // namespace korvex
