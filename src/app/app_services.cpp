@@ -62,7 +62,11 @@ AppRootServices AppServices::rootServices() {
     h.logStep = [](std::string_view step) { logStep(step); };
     h.debugPrint = [](std::string_view text) { qDebug().noquote() << QString::fromUtf8(text.data(), static_cast<int>(text.size())); };
     h.ensureDatabaseReady = [db] { db->ensureDatabaseReady(); };
-    h.checkAndFixDatabaseSchema = [db] { db->checkAndFixDatabaseSchema(); };
+    h.checkAndFixDatabaseSchema = [db] {
+        db->checkAndFixDatabaseSchema();
+        // Files from older versions may still hold PINs as typed; store them hashed at once.
+        db->hashPlainStoredPins();
+    };
     h.verifyDataIntegrity = [db] { return db->verifyDataIntegrity(); };
     h.startThemeInitialize = [](auto done) {
         try {
@@ -74,6 +78,9 @@ AppRootServices AppServices::rootServices() {
     };
     h.isDatabaseHealthy = [db] { return db->isDatabaseHealthy(); };
     h.getSafetyGuidelinesAccepted = [] { return SettingsService().getSafetyGuidelinesAccepted(); };
+    h.countPlayers = [db] { return static_cast<int>(db->getAllPlayers().size()); };
+    // Automatic backups (finding them, the background backup and the restore) arrive with the
+    // players subsystem; until then there is nothing to offer.
 
     UrlLauncher* launcher = urlLauncher_.get();
     s.makeMainScreen = [launcher](Navigator& nav) -> QWidget* {

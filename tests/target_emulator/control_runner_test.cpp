@@ -225,7 +225,8 @@ TEST(TargetEmulatorProgram, RunsLinesFromStandardInput) {
     EXPECT_EQ(program.exitCode(), 0);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     EXPECT_TRUE(out.contains(R"(identity reply: {"ECHO":1,"NAME":"KORVEX")")) << out.toStdString();
-    EXPECT_TRUE(out.contains("marker: absent (key KX_AUTH)\nok\nok\n")) << out.toStdString();
+    // The program signs its identity reply as our targets do unless told otherwise.
+    EXPECT_TRUE(out.contains("marker: computed (key KX_AUTH)\nok\nok\n")) << out.toStdString();
 }
 
 }  // namespace
