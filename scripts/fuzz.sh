@@ -5,6 +5,8 @@
 #   FUZZ_SECONDS=600 scripts/fuzz.sh
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Paths inside the checkout hash the same in every clone, so a fresh clone reuses the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 build_dir=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 
