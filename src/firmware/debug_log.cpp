@@ -19,8 +19,10 @@ void debugLog(std::string_view line) {
         sink()(std::string(line));
         return;
     }
-    if (!lcFirmware().isDebugEnabled()) return;
-    qCDebug(lcFirmware).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    if (!lcFirmware().isDebugEnabled())
+        return;
+    qCDebug(lcFirmware).noquote() << QString::fromUtf8(line.data(),
+                                                       static_cast<qsizetype>(line.size()));
 }
 
 DebugSink setDebugSink(DebugSink next) {

@@ -11,13 +11,17 @@ ConnectionFirmwareLink::ConnectionFirmwareLink(ConnectionHandler& handler, QObje
 }
 
 void ConnectionFirmwareLink::sendCommand(const std::string& text) {
-    if (handler_) handler_->sendRawCommand(text);
+    if (handler_)
+        handler_->sendRawCommand(text);
 }
 
-bool ConnectionFirmwareLink::isConnected() const { return handler_ && handler_->isConnected(); }
+bool ConnectionFirmwareLink::isConnected() const {
+    return handler_ && handler_->isConnected();
+}
 
 std::optional<DeviceInfo> ConnectionFirmwareLink::deviceInfo() const {
-    if (!handler_) return std::nullopt;
+    if (!handler_)
+        return std::nullopt;
     return handler_->deviceInfo();
 }
 

@@ -18,10 +18,10 @@ const Json* present(const Json& json, const char* key) {
 
 std::int64_t readInteger(const Json& json, const char* key) {
     const Json* value = present(json, key);
-    if (!value) return 0;
+    if (!value)
+        return 0;
     if (value->is_number_integer()) {
-        if (value->is_number_unsigned() &&
-            value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+        if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
             throw std::invalid_argument(std::string("\"") + key + "\" is out of range");
         return value->get<std::int64_t>();
     }
@@ -30,15 +30,18 @@ std::int64_t readInteger(const Json& json, const char* key) {
 
 std::string readText(const Json& json, const char* key) {
     const Json* value = present(json, key);
-    if (!value) return {};
-    if (value->is_string()) return value->get<std::string>();
+    if (!value)
+        return {};
+    if (value->is_string())
+        return value->get<std::string>();
     throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
 }
 
 DateTime readDate(const Json& json) {
     const Json* value = present(json, "releaseDate");
     if (value && value->is_string()) {
-        if (auto parsed = DateTime::tryParse(value->get_ref<const std::string&>())) return *parsed;
+        if (auto parsed = DateTime::tryParse(value->get_ref<const std::string&>()))
+            return *parsed;
     }
     return Clock::nowLocal();
 }
@@ -46,10 +49,12 @@ DateTime readDate(const Json& json) {
 std::vector<std::int64_t> readModels(const Json& json) {
     std::vector<std::int64_t> models;
     const Json* value = present(json, "compatibleModels");
-    if (!value || !value->is_array()) return models;
+    if (!value || !value->is_array())
+        return models;
     for (const Json& element : *value) {
         if (element.is_number_integer() &&
-            !(element.is_number_unsigned() && element.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+            !(element.is_number_unsigned() &&
+              element.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
             models.push_back(element.get<std::int64_t>());
     }
     return models;
@@ -59,7 +64,8 @@ std::vector<std::int64_t> readModels(const Json& json) {
 
 FirmwareManifest FirmwareManifest::fromJson(const Json& json) {
     try {
-        if (!json.is_object()) throw std::invalid_argument("the manifest is not a JSON object");
+        if (!json.is_object())
+            throw std::invalid_argument("the manifest is not a JSON object");
         FirmwareManifest m;
         m.version = readInteger(json, "version");
         m.versionString = readText(json, "versionString");
@@ -79,7 +85,8 @@ FirmwareManifest FirmwareManifest::fromJson(const Json& json) {
 Json FirmwareManifest::toJson() const {
     const std::string iso = releaseDate.toIso8601String();
     Json models = Json::array();
-    for (std::int64_t model : compatibleModels) models.push_back(model);
+    for (std::int64_t model : compatibleModels)
+        models.push_back(model);
     return Json{{"version", version},
                 {"versionString", versionString},
                 {"filename", filename},
@@ -96,25 +103,31 @@ bool FirmwareManifest::isValid() const {
 }
 
 bool FirmwareManifest::isCompatibleWithModel(std::optional<long long> model) const {
-    if (!model) return false;
+    if (!model)
+        return false;
     return std::find(compatibleModels.begin(), compatibleModels.end(), *model) !=
            compatibleModels.end();
 }
 
-std::string FirmwareManifest::formattedVersion() const { return "v" + versionString; }
+std::string FirmwareManifest::formattedVersion() const {
+    return "v" + versionString;
+}
 
 std::string FirmwareManifest::formattedSize() const {
     constexpr std::int64_t kKilo = 1024;
     constexpr std::int64_t kMega = 1024 * 1024;
-    if (size < kKilo) return format::integer(size) + " B";
-    if (size >= kMega) return format::fixed(double(size) / double(kMega), 2) + " MB";
+    if (size < kKilo)
+        return format::integer(size) + " B";
+    if (size >= kMega)
+        return format::fixed(double(size) / double(kMega), 2) + " MB";
     return format::fixed(double(size) / double(kKilo), 1) + " KB";
 }
 
 std::string FirmwareManifest::toString() const {
     std::string models = "[";
     for (std::size_t i = 0; i < compatibleModels.size(); ++i) {
-        if (i) models += ", ";
+        if (i)
+            models += ", ";
         models += format::integer(compatibleModels[i]);
     }
     models += "]";

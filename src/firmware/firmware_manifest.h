@@ -13,11 +13,11 @@ namespace korvex {
 // What the shipped firmware manifest (assets/firmware/manifest.json) says about the image beside
 // it. Immutable once read.
 struct FirmwareManifest {
-    std::int64_t version = 0;        // firmware number, compared with the target's KX_VERSION
-    std::string versionString;       // shown, and sent to the target
-    std::string filename;            // the image's name inside the firmware folder
-    std::int64_t size = 0;           // expected image length in bytes
-    std::string checksum;            // SHA-256 of the image in hex; sent to the target unchanged
+    std::int64_t version = 0;   // firmware number, compared with the target's KX_VERSION
+    std::string versionString;  // shown, and sent to the target
+    std::string filename;       // the image's name inside the firmware folder
+    std::int64_t size = 0;      // expected image length in bytes
+    std::string checksum;       // SHA-256 of the image in hex; sent to the target unchanged
     std::string releaseNotes;
     DateTime releaseDate;
     std::vector<std::int64_t> compatibleModels;  // MODEL numbers of the identity reply

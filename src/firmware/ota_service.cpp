@@ -22,7 +22,9 @@ OtaService*& installed() {
     return service;
 }
 
-void debugLog(const std::string& line) { firmware::debugLog(line); }
+void debugLog(const std::string& line) {
+    firmware::debugLog(line);
+}
 
 }  // namespace
 
@@ -35,16 +37,20 @@ OtaService::OtaService(OtaSettings settings, QObject* parent)
 }
 
 OtaService::~OtaService() {
-    if (installed() == this) installed() = nullptr;
+    if (installed() == this)
+        installed() = nullptr;
 }
 
 OtaService& OtaService::instance() {
-    if (installed() != nullptr) return *installed();
+    if (installed() != nullptr)
+        return *installed();
     static OtaService fallback;
     return fallback;
 }
 
-void OtaService::setInstance(OtaService* service) { installed() = service; }
+void OtaService::setInstance(OtaService* service) {
+    installed() = service;
+}
 
 QString OtaService::firmwareFolder() const {
     return settings_.firmwareFolder.isEmpty() ? firmware_assets::firmwareFolder()
@@ -60,8 +66,10 @@ std::optional<FirmwareManifest> OtaService::loadManifest() {
             throw std::runtime_error("Cannot open " + file.fileName().toStdString() + ": " +
                                      file.errorString().toStdString());
         const QByteArray text = file.readAll();
-        const Json decoded = json::parse(std::string_view(text.constData(), std::size_t(text.size())));
-        if (!decoded.is_object()) throw std::invalid_argument("the manifest is not a JSON object");
+        const Json decoded =
+            json::parse(std::string_view(text.constData(), std::size_t(text.size())));
+        if (!decoded.is_object())
+            throw std::invalid_argument("the manifest is not a JSON object");
         manifest_ = FirmwareManifest::fromJson(decoded);
         emit manifestChanged();
         debugLog("[OtaService] Loaded manifest: " + manifest_->formattedVersion());
@@ -92,7 +100,8 @@ std::optional<QByteArray> OtaService::loadFirmwareFile(const std::string& filena
                                      std::to_string(kMaxImageBytes) + " bytes");
         QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("Cannot read " + filename + ": " + file.errorString().toStdString());
+            throw std::runtime_error("Cannot read " + filename + ": " +
+                                     file.errorString().toStdString());
         return bytes;
     } catch (const std::exception& e) {
         debugLog(std::string("[OtaService] Error loading firmware file: ") + e.what());
@@ -114,12 +123,14 @@ std::optional<std::string> OtaService::checkImage(const QByteArray& image) const
 void OtaService::startUpdate(FirmwareLink& link, Done done) {
     if (status_.isInProgress() || running_) {
         debugLog("[OtaService] Update already in progress");
-        if (done) done(false);
+        if (done)
+            done(false);
         return;
     }
     if (!manifest_ || !manifest_->isValid()) {
         setError("No valid firmware manifest loaded");
-        if (done) done(false);
+        if (done)
+            done(false);
         return;
     }
 
@@ -148,7 +159,8 @@ void OtaService::startUpdate(FirmwareLink& link, Done done) {
         totalChunks_ = int((length + kChunkSize - 1) / kChunkSize);
         currentChunk_ = 0;
 
-        setStatus(OtaStatus::starting(status_.startTime, updating_.versionString, length, totalChunks_));
+        setStatus(
+            OtaStatus::starting(status_.startTime, updating_.versionString, length, totalChunks_));
         startTotalTimeout();
 
         const Json start{{"OTA_START", 1},
@@ -166,7 +178,8 @@ void OtaService::startUpdate(FirmwareLink& link, Done done) {
 }
 
 void OtaService::sendCommand(const Json& command) {
-    if (link_) link_->sendCommand(json::dump(command));
+    if (link_)
+        link_->sendCommand(json::dump(command));
 }
 
 void OtaService::sendChunk(int number) {
@@ -208,10 +221,12 @@ void OtaService::advance(Step step, bool ok) {
                 finish(false);
                 return;
             }
-            debugLog("[OtaService] Chunk " + std::to_string(n) + "/" + std::to_string(totalChunks_) +
-                     " acknowledged");
-            if (n < totalChunks_) sendChunk(n + 1);
-            else finalizeUpdate();
+            debugLog("[OtaService] Chunk " + std::to_string(n) + "/" +
+                     std::to_string(totalChunks_) + " acknowledged");
+            if (n < totalChunks_)
+                sendChunk(n + 1);
+            else
+                finalizeUpdate();
             return;
         }
         case Step::complete:
@@ -237,7 +252,8 @@ void OtaService::finish(bool completed) {
     link_ = nullptr;
     Done done = std::move(done_);
     done_ = {};
-    if (done) done(completed);
+    if (done)
+        done(completed);
 }
 
 // --- Waiting for the target ---------------------------------------------------------------------
@@ -247,21 +263,24 @@ void OtaService::await(Step step) {
 }
 
 void OtaService::resolve(bool result) {
-    if (!pending_ || pending_->result) return;
+    if (!pending_ || pending_->result)
+        return;
     pending_->result = result;
     // The update goes on after the current event (the routing of the chunk that carried the
     // answer, or the timer), as an awaited answer would.
     QMetaObject::invokeMethod(
         this,
         [this, generation = generation_] {
-            if (generation != generation_ || !running_) return;
+            if (generation != generation_ || !running_)
+                return;
             resume();
         },
         Qt::QueuedConnection);
 }
 
 void OtaService::resume() {
-    if (!pending_ || !pending_->result) return;
+    if (!pending_ || !pending_->result)
+        return;
     const Step step = pending_->step;
     // An error of the target or the total limit that came after the answer but before this
     // step still ends the update.
@@ -281,7 +300,8 @@ void OtaService::resume() {
 void OtaService::handleOtaResponse(const Json& message) {
     try {
         debugLog("[OtaService] Received OTA response: " + console::plainText(message));
-        if (!message.is_object()) return;
+        if (!message.is_object())
+            return;
         if (message.contains("OTA_READY")) {
             chunkTimer_.stop();
             resolve(true);
@@ -293,8 +313,8 @@ void OtaService::handleOtaResponse(const Json& message) {
             if (value.is_number() && value.get<double>() == double(currentChunk_)) {
                 resolve(true);
             } else {
-                debugLog("[OtaService] OTA_ACK mismatch: expected " + std::to_string(currentChunk_) +
-                         ", got " + console::plainText(value));
+                debugLog("[OtaService] OTA_ACK mismatch: expected " +
+                         std::to_string(currentChunk_) + ", got " + console::plainText(value));
                 resolve(false);
             }
         } else if (message.contains("OTA_COMPLETE")) {
@@ -303,7 +323,8 @@ void OtaService::handleOtaResponse(const Json& message) {
             debugLog("[OtaService] OTA_COMPLETE received");
         } else if (message.contains("OTA_ERROR")) {
             const Json& value = message["OTA_ERROR"];
-            const std::string reason = value.is_null() ? "Unknown error" : console::plainText(value);
+            const std::string reason =
+                value.is_null() ? "Unknown error" : console::plainText(value);
             debugLog("[OtaService] OTA_ERROR received: " + reason);
             setError("Device error: " + reason);
             resolve(false);
@@ -330,14 +351,16 @@ void OtaService::startTotalTimeout() {
 
 void OtaService::onChunkTimeout() {
     chunkTimer_.stop();
-    if (!running_) return;
+    if (!running_)
+        return;
     debugLog("[OtaService] Timeout waiting for " + chunkTimeoutLabel_);
     resolve(false);
 }
 
 void OtaService::onTotalTimeout() {
     totalTimer_.stop();
-    if (!running_) return;
+    if (!running_)
+        return;
     debugLog("[OtaService] Total OTA timeout exceeded");
     setError("Update timed out");
     resolve(false);
@@ -348,7 +371,8 @@ void OtaService::cancelTimeouts() {
     totalTimer_.stop();
 }
 
-// --- State ----------------------------------------------------------------------------------------
+// --- State
+// ----------------------------------------------------------------------------------------
 
 void OtaService::setStatus(OtaStatus status) {
     status_ = std::move(status);
@@ -382,7 +406,8 @@ void OtaService::reset() {
     cleanup();
     setStatus(OtaStatus::idle());
     debugLog("[OtaService] Reset to idle state");
-    if (done) done(false);
+    if (done)
+        done(false);
 }
 
 }  // namespace korvex

@@ -10,26 +10,40 @@ namespace korvex {
 
 std::string label(OtaPhase phase) {
     switch (phase) {
-        case OtaPhase::idle: return "Ready";
-        case OtaPhase::preparing: return "Preparing...";
-        case OtaPhase::starting: return "Starting update...";
-        case OtaPhase::transferring: return "Transferring firmware...";
-        case OtaPhase::finalizing: return "Finalizing...";
-        case OtaPhase::complete: return "Complete";
-        case OtaPhase::error: return "Error";
+        case OtaPhase::idle:
+            return "Ready";
+        case OtaPhase::preparing:
+            return "Preparing...";
+        case OtaPhase::starting:
+            return "Starting update...";
+        case OtaPhase::transferring:
+            return "Transferring firmware...";
+        case OtaPhase::finalizing:
+            return "Finalizing...";
+        case OtaPhase::complete:
+            return "Complete";
+        case OtaPhase::error:
+            return "Error";
     }
     return "Ready";
 }
 
 std::string enumText(OtaPhase phase) {
     switch (phase) {
-        case OtaPhase::idle: return "OtaPhase.idle";
-        case OtaPhase::preparing: return "OtaPhase.preparing";
-        case OtaPhase::starting: return "OtaPhase.starting";
-        case OtaPhase::transferring: return "OtaPhase.transferring";
-        case OtaPhase::finalizing: return "OtaPhase.finalizing";
-        case OtaPhase::complete: return "OtaPhase.complete";
-        case OtaPhase::error: return "OtaPhase.error";
+        case OtaPhase::idle:
+            return "OtaPhase.idle";
+        case OtaPhase::preparing:
+            return "OtaPhase.preparing";
+        case OtaPhase::starting:
+            return "OtaPhase.starting";
+        case OtaPhase::transferring:
+            return "OtaPhase.transferring";
+        case OtaPhase::finalizing:
+            return "OtaPhase.finalizing";
+        case OtaPhase::complete:
+            return "OtaPhase.complete";
+        case OtaPhase::error:
+            return "OtaPhase.error";
     }
     return "OtaPhase.idle";
 }
@@ -73,26 +87,34 @@ OtaStatus OtaStatus::copyWith(std::optional<OtaPhase> newPhase,
                               std::optional<std::int64_t> newTransferred,
                               std::optional<int> newChunk) const {
     OtaStatus s = *this;
-    if (newPhase) s.phase = *newPhase;
-    if (newTransferred) s.transferredBytes = *newTransferred;
-    if (newChunk) s.currentChunk = *newChunk;
+    if (newPhase)
+        s.phase = *newPhase;
+    if (newTransferred)
+        s.transferredBytes = *newTransferred;
+    if (newChunk)
+        s.currentChunk = *newChunk;
     return s;
 }
 
 double OtaStatus::progress() const {
-    if (totalBytes < 1) return 0.0;
+    if (totalBytes < 1)
+        return 0.0;
     return std::clamp(double(transferredBytes) / double(totalBytes), 0.0, 1.0);
 }
 
-std::string OtaStatus::progressText() const { return format::fixed(progress() * 100.0, 1) + "%"; }
+std::string OtaStatus::progressText() const {
+    return format::fixed(progress() * 100.0, 1) + "%";
+}
 
 std::string OtaStatus::chunkProgressText() const {
-    if (totalChunks < 1) return {};
+    if (totalChunks < 1)
+        return {};
     return std::to_string(currentChunk) + " of " + std::to_string(totalChunks);
 }
 
 std::string OtaStatus::elapsedText() const {
-    if (!startTime) return "--:--";
+    if (!startTime)
+        return "--:--";
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(Clock::nowLocal().difference(*startTime))
             .count();

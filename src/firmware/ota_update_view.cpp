@@ -12,8 +12,10 @@ OtaUpdateView OtaUpdateView::build(const std::optional<DeviceInfo>& identity,
         view.progress.phaseLabel = label(status.phase);
         view.progress.progress = status.progress();
         view.progress.progressText = status.progressText();
-        if (status.totalChunks > 0) view.progress.chunkLine = "Chunk " + status.chunkProgressText();
-        if (status.startTime) view.progress.elapsedLine = "Elapsed: " + status.elapsedText();
+        if (status.totalChunks > 0)
+            view.progress.chunkLine = "Chunk " + status.chunkProgressText();
+        if (status.startTime)
+            view.progress.elapsedLine = "Elapsed: " + status.elapsedText();
         return view;
     }
     if (status.phase == OtaPhase::complete) {
@@ -33,8 +35,8 @@ OtaUpdateView OtaUpdateView::build(const std::optional<DeviceInfo>& identity,
     const bool hasModel = identity && identity->model.has_value();
     const bool hasFirmwareNumber = identity && identity->firmwareNumber.has_value();
     const long long firmwareNumber = hasFirmwareNumber ? identity->firmwareNumber.value() : 0;
-    const bool updateAvailable = manifest && manifest->isValid() && hasFirmwareNumber &&
-                                 firmwareNumber < manifest->version;
+    const bool updateAvailable =
+        manifest && manifest->isValid() && hasFirmwareNumber && firmwareNumber < manifest->version;
     const bool compatible =
         manifest && manifest->isCompatibleWithModel(identity ? identity->model : std::nullopt);
 
@@ -48,8 +50,10 @@ OtaUpdateView OtaUpdateView::build(const std::optional<DeviceInfo>& identity,
         idle.updateButtonEnabled = connected && compatible;
         idle.incompatibleLine = !compatible && connected;
     }
-    if (!manifest) idle.noManifestLine = true;
-    else idle.upToDateLine = !updateAvailable && hasModel && connected;
+    if (!manifest)
+        idle.noManifestLine = true;
+    else
+        idle.upToDateLine = !updateAvailable && hasModel && connected;
     idle.connectPromptLine = !connected;
     return view;
 }

@@ -16,16 +16,16 @@ struct OtaUpdateView {
     enum class Kind { idle, progress, complete, error };
 
     struct Idle {
-        std::string currentVersionLine;  // "Current Version: v1.0.9"
-        bool legacyNote = false;         // "OTA updates not supported on legacy devices"
-        bool updateAvailable = false;    // the offer: note, notes, button
+        std::string currentVersionLine;   // "Current Version: v1.0.9"
+        bool legacyNote = false;          // "OTA updates not supported on legacy devices"
+        bool updateAvailable = false;     // the offer: note, notes, button
         std::string updateAvailableLine;  // "Update available: v1.1.0"
         std::string releaseNotes;         // empty: not shown
         bool updateButtonEnabled = false;
-        bool incompatibleLine = false;  // "Firmware not compatible with this target model"
-        bool noManifestLine = false;    // "No firmware manifest available"
-        bool upToDateLine = false;      // "Firmware is up to date"
-        bool connectPromptLine = false; // "Connect to a target to check for updates"
+        bool incompatibleLine = false;   // "Firmware not compatible with this target model"
+        bool noManifestLine = false;     // "No firmware manifest available"
+        bool upToDateLine = false;       // "Firmware is up to date"
+        bool connectPromptLine = false;  // "Connect to a target to check for updates"
     };
 
     struct Progress {

@@ -11,10 +11,18 @@ TEST(FirmwareAssets, OnlyPlainNamesNameAFileInTheFolder) {
         bool plain;
     };
     const Case cases[] = {
-        {"image.bin", true},       {"image v1.1.0.bin", true}, {"..image.bin", true},
-        {"", false},               {".", false},               {"..", false},
-        {"../image.bin", false},   {"sub/image.bin", false},   {"/etc/passwd", false},
-        {"..\\image.bin", false},  {"C:image.bin", false},     {"image.bin:stream", false},
+        {"image.bin", true},
+        {"image v1.1.0.bin", true},
+        {"..image.bin", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../image.bin", false},
+        {"sub/image.bin", false},
+        {"/etc/passwd", false},
+        {"..\\image.bin", false},
+        {"C:image.bin", false},
+        {"image.bin:stream", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(firmware_assets::isPlainFileName(QString::fromUtf8(c.name)), c.plain) << c.name;
@@ -38,7 +46,8 @@ TEST(FirmwareAssets, EnvironmentPointsAtAnotherDataFolder) {
     EXPECT_EQ(firmware_assets::firmwareFolder(), QStringLiteral("/opt/korvex/data/firmware"));
     qunsetenv(firmware_assets::kAssetsDirVariable);
     EXPECT_TRUE(firmware_assets::assetsRoot().endsWith(QStringLiteral("/assets")));
-    if (!previous.isNull()) qputenv(firmware_assets::kAssetsDirVariable, previous);
+    if (!previous.isNull())
+        qputenv(firmware_assets::kAssetsDirVariable, previous);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ inline DeviceInfo identityOf(std::optional<long long> model, std::optional<long 
 // A byte pattern of any length.
 inline QByteArray imageOf(qsizetype length) {
     QByteArray bytes(length, '\0');
-    for (qsizetype i = 0; i < length; ++i) bytes[i] = char((i * 31 + 7) & 0xFF);
+    for (qsizetype i = 0; i < length; ++i)
+        bytes[i] = char((i * 31 + 7) & 0xFF);
     return bytes;
 }
 
@@ -59,7 +60,8 @@ public:
 
     void writeFile(const QString& name, const QByteArray& bytes) const {
         QFile file(folder() + '/' + name);
-        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
     }
     void writeManifestText(const std::string& text) const {
         writeFile(QStringLiteral("manifest.json"), QByteArray::fromStdString(text));
@@ -78,7 +80,8 @@ public:
     // Writes the image as image.bin and its manifest (changed by edit first).
     void write(const QByteArray& image, const std::function<void(Json&)>& edit = {}) const {
         Json manifest = manifestFor(image);
-        if (edit) edit(manifest);
+        if (edit)
+            edit(manifest);
         writeFile(QStringLiteral("image.bin"), image);
         writeManifestText(json::dump(manifest));
     }
@@ -91,7 +94,8 @@ private:
 class DebugLines {
 public:
     DebugLines() {
-        previous_ = firmware::setDebugSink([this](const std::string& line) { lines.push_back(line); });
+        previous_ =
+            firmware::setDebugSink([this](const std::string& line) { lines.push_back(line); });
     }
     ~DebugLines() { firmware::setDebugSink(std::move(previous_)); }
     DebugLines(const DebugLines&) = delete;
@@ -99,7 +103,8 @@ public:
 
     bool has(const std::string& line) const {
         for (const auto& l : lines)
-            if (l == line) return true;
+            if (l == line)
+                return true;
         return false;
     }
     std::vector<std::string> lines;

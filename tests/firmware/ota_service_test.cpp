@@ -45,7 +45,8 @@ protected:
     std::vector<OtaPhase> phases() const {
         std::vector<OtaPhase> out;
         for (const OtaStatus& s : statuses)
-            if (out.empty() || out.back() != s.phase) out.push_back(s.phase);
+            if (out.empty() || out.back() != s.phase)
+                out.push_back(s.phase);
         return out;
     }
 
@@ -74,7 +75,8 @@ TEST_F(OtaServiceTest, SendsEachChunkOnlyAfterTheLastOneIsAcknowledged) {
         int chunks;
         qsizetype lastChunkBytes;
     };
-    for (const Case c : {Case{4096, 1, 4096}, Case{4097, 2, 1}, Case{10000, 3, 1808}, Case{1, 1, 1}}) {
+    for (const Case c :
+         {Case{4096, 1, 4096}, Case{4097, 2, 1}, Case{10000, 3, 1808}, Case{1, 1, 1}}) {
         SCOPED_TRACE(c.length);
         link.sent.clear();
         statuses.clear();
@@ -125,7 +127,8 @@ TEST_F(OtaServiceTest, SendsEachChunkOnlyAfterTheLastOneIsAcknowledged) {
         EXPECT_EQ(done.phase, OtaPhase::complete);
         EXPECT_EQ(done.firmwareVersion, "1.1.0");
         EXPECT_EQ(done.startTime, clock.now());
-        EXPECT_EQ(done.totalBytes + done.transferredBytes + done.currentChunk + done.totalChunks, 0);
+        EXPECT_EQ(done.totalBytes + done.transferredBytes + done.currentChunk + done.totalChunks,
+                  0);
         EXPECT_FALSE(service->isChunkTimerActive());
         EXPECT_FALSE(service->isTotalTimerActive());
         EXPECT_EQ(phases(), (std::vector<OtaPhase>{OtaPhase::preparing, OtaPhase::starting,
@@ -142,7 +145,10 @@ TEST_F(OtaServiceTest, AnAnswerThatRefusesTheWaitingStepEndsTheUpdate) {
         const char* message;
     };
     const Case cases[] = {
-        {"error instead of ready", {}, R"({"OTA_ERROR":"busy"})", "Target did not respond to OTA_START"},
+        {"error instead of ready",
+         {},
+         R"({"OTA_ERROR":"busy"})",
+         "Target did not respond to OTA_START"},
         {"ack of an earlier chunk",
          {R"({"OTA_READY":1})", R"({"OTA_ACK":1})", R"({"OTA_ACK":2})"},
          R"({"OTA_ACK":2})",
@@ -164,7 +170,8 @@ TEST_F(OtaServiceTest, AnAnswerThatRefusesTheWaitingStepEndsTheUpdate) {
         link.sent.clear();
         statuses.clear();
         start();
-        for (const char* a : c.before) answer(a);
+        for (const char* a : c.before)
+            answer(a);
         const std::size_t sentBefore = link.sent.size();
         answer(c.failing);
         expectEndedWith(c.message);
@@ -187,7 +194,8 @@ TEST_F(OtaServiceTest, EachAnswerIsAwaitedAtMostTheChunkLimit) {
     const Case cases[] = {
         {{}, "OTA_READY", "Target did not respond to OTA_START"},
         {{R"({"OTA_READY":1})", R"({"OTA_ACK":1})"}, "OTA_ACK 2", "Chunk 2 not acknowledged"},
-        {{R"({"OTA_READY":1})", R"({"OTA_ACK":1})", R"({"OTA_ACK":2})"}, "OTA_COMPLETE",
+        {{R"({"OTA_READY":1})", R"({"OTA_ACK":1})", R"({"OTA_ACK":2})"},
+         "OTA_COMPLETE",
          "OTA_COMPLETE not received"},
     };
     files.write(imageOf(4096 + 100));
@@ -195,7 +203,8 @@ TEST_F(OtaServiceTest, EachAnswerIsAwaitedAtMostTheChunkLimit) {
         SCOPED_TRACE(c.label);
         service->reset();
         start();
-        for (const char* a : c.before) answer(a);
+        for (const char* a : c.before)
+            answer(a);
         ASSERT_TRUE(service->isChunkTimerActive());
         service->onChunkTimeout();
         test::drainEvents();
@@ -212,8 +221,9 @@ TEST_F(OtaServiceTest, TheTotalLimitEndsTheUpdateWithTheWaitingStepsMessage) {
     service->onTotalTimeout();
     test::drainEvents();
     expectEndedWith("Chunk 2 not acknowledged");
-    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
-                            [](const OtaStatus& s) { return s.errorMessage == "Update timed out"; }));
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [](const OtaStatus& s) {
+        return s.errorMessage == "Update timed out";
+    }));
     EXPECT_EQ(link.sent.size(), 3u);
 
     // A late acknowledgement finds nothing to go on with.
@@ -279,13 +289,16 @@ TEST_F(OtaServiceTest, TheImageMustBeTheOneTheManifestDescribes) {
     };
     const std::string otherChecksum = firmware_assets::sha256Hex(imageOf(4095)).toStdString();
     const Case cases[] = {
-        {"parent path", [](Json& m) { m["filename"] = "../outside.bin"; }, "Failed to load firmware file"},
-        {"absolute path",
-         [&](Json& m) { m["filename"] = (parent + "/outside.bin").toStdString(); },
+        {"parent path", [](Json& m) { m["filename"] = "../outside.bin"; },
          "Failed to load firmware file"},
-        {"sub folder", [](Json& m) { m["filename"] = "sub/inner.bin"; }, "Failed to load firmware file"},
-        {"missing file", [](Json& m) { m["filename"] = "absent.bin"; }, "Failed to load firmware file"},
-        {"empty file", [](Json& m) { m["filename"] = "empty.bin"; }, "Failed to load firmware file"},
+        {"absolute path", [&](Json& m) { m["filename"] = (parent + "/outside.bin").toStdString(); },
+         "Failed to load firmware file"},
+        {"sub folder", [](Json& m) { m["filename"] = "sub/inner.bin"; },
+         "Failed to load firmware file"},
+        {"missing file", [](Json& m) { m["filename"] = "absent.bin"; },
+         "Failed to load firmware file"},
+        {"empty file", [](Json& m) { m["filename"] = "empty.bin"; },
+         "Failed to load firmware file"},
         {"size below", [](Json& m) { m["size"] = 4000; },
          "Firmware size mismatch: expected 4000 bytes, got 4096"},
         {"size above", [](Json& m) { m["size"] = 4097; },
@@ -331,10 +344,12 @@ TEST_F(OtaServiceTest, AManifestThatCannotBeReadLoadsNothing) {
         files.write(image);
         ASSERT_TRUE(service->loadManifest());
         QFile::remove(files.folder() + "/manifest.json");
-        if (c.text) files.writeManifestText(*c.text);
+        if (c.text)
+            files.writeManifestText(*c.text);
 
         int changes = 0;
-        auto connection = QObject::connect(service.get(), &OtaService::manifestChanged, [&] { ++changes; });
+        auto connection =
+            QObject::connect(service.get(), &OtaService::manifestChanged, [&] { ++changes; });
         debug.lines.clear();
         EXPECT_FALSE(service->loadManifest());
         QObject::disconnect(connection);

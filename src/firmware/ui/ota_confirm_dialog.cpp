@@ -27,7 +27,8 @@ OtaConfirmDialog::OtaConfirmDialog(QWidget* parent) : QDialog(parent) {
         line->setWordWrap(true);
         column->addWidget(line);
     }
-    auto* restart = new QLabel(QStringLiteral("The target will restart automatically after the update."), this);
+    auto* restart =
+        new QLabel(QStringLiteral("The target will restart automatically after the update."), this);
     QFont italic = restart->font();
     italic.setItalic(true);
     restart->setFont(italic);
@@ -40,7 +41,8 @@ OtaConfirmDialog::OtaConfirmDialog(QWidget* parent) : QDialog(parent) {
     cancel_->setObjectName("otaConfirmCancel");
     start_ = new QPushButton(QStringLiteral("Start Update"), this);
     start_->setObjectName("otaConfirmStart");
-    start_->setStyleSheet(QStringLiteral("QPushButton { background: #2E7D32; color: white; padding: 6px 14px; }"));
+    start_->setStyleSheet(
+        QStringLiteral("QPushButton { background: #2E7D32; color: white; padding: 6px 14px; }"));
     buttons->addWidget(cancel_);
     buttons->addWidget(start_);
     column->addLayout(buttons);

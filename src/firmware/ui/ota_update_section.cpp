@@ -23,7 +23,9 @@ constexpr const char* kOrange = "#EF6C00";
 constexpr const char* kRed = "#C62828";
 constexpr const char* kGrey = "#757575";
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QFrame* box(const char* name, const char* background, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -37,7 +39,8 @@ QLabel* line(const char* name, const QString& text, const char* colour, QWidget*
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setWordWrap(true);
-    if (colour) label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    if (colour)
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
     return label;
 }
 
@@ -95,7 +98,8 @@ OtaUpdateSection::OtaUpdateSection(FirmwareLink* link, bool connected, OtaServic
 
     connect(&service_, &OtaService::statusChanged, this, &OtaUpdateSection::refresh);
     connect(&service_, &OtaService::manifestChanged, this, &OtaUpdateSection::refresh);
-    if (link_) connect(link_, &FirmwareLink::deviceInfoChanged, this, &OtaUpdateSection::refresh);
+    if (link_)
+        connect(link_, &FirmwareLink::deviceInfoChanged, this, &OtaUpdateSection::refresh);
 
     refresh();
     // The manifest is read again each time the sheet opens.
@@ -109,7 +113,8 @@ void OtaUpdateSection::buildIdlePage() {
 
     currentVersion_ = line("otaCurrentVersion", {}, nullptr, page);
     layout->addWidget(iconRow(QStyle::SP_DriveHDIcon, currentVersion_, page));
-    legacyNote_ = line("otaLegacyNote", QString::fromLatin1(OtaUpdateView::kLegacyNote), kOrange, page);
+    legacyNote_ =
+        line("otaLegacyNote", QString::fromLatin1(OtaUpdateView::kLegacyNote), kOrange, page);
     layout->addWidget(legacyNote_);
     updateAvailable_ = line("otaUpdateAvailable", {}, kGreen, page);
     layout->addWidget(updateAvailable_);
@@ -123,22 +128,26 @@ void OtaUpdateSection::buildIdlePage() {
     updateButton_->setObjectName("otaUpdateButton");
     updateButton_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     updateButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    updateButton_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; padding: 8px; }"
-        "QPushButton:disabled { background: #BDBDBD; color: #EEEEEE; }")
-                                     .arg(QLatin1String(kGreen)));
+    updateButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; padding: 8px; }"
+                       "QPushButton:disabled { background: #BDBDBD; color: #EEEEEE; }")
+            .arg(QLatin1String(kGreen)));
     connect(updateButton_, &QPushButton::clicked, this, &OtaUpdateSection::startUpdate);
     layout->addWidget(updateButton_);
-    incompatible_ = line("otaIncompatible", QString::fromLatin1(OtaUpdateView::kIncompatible), kRed, page);
+    incompatible_ =
+        line("otaIncompatible", QString::fromLatin1(OtaUpdateView::kIncompatible), kRed, page);
     layout->addWidget(incompatible_);
 
-    noManifest_ = line("otaNoManifest", QString::fromLatin1(OtaUpdateView::kNoManifest), kGrey, page);
+    noManifest_ =
+        line("otaNoManifest", QString::fromLatin1(OtaUpdateView::kNoManifest), kGrey, page);
     layout->addWidget(noManifest_);
-    auto* upToDateText = line("otaUpToDateText", QString::fromLatin1(OtaUpdateView::kUpToDate), kGreen, page);
+    auto* upToDateText =
+        line("otaUpToDateText", QString::fromLatin1(OtaUpdateView::kUpToDate), kGreen, page);
     upToDate_ = iconRow(QStyle::SP_DialogApplyButton, upToDateText, page);
     upToDate_->setObjectName("otaUpToDate");
     layout->addWidget(upToDate_);
-    connectPrompt_ = line("otaConnectPrompt", QString::fromLatin1(OtaUpdateView::kConnectPrompt), kGrey, page);
+    connectPrompt_ =
+        line("otaConnectPrompt", QString::fromLatin1(OtaUpdateView::kConnectPrompt), kGrey, page);
     layout->addWidget(connectPrompt_);
     pages_->addWidget(page);
 }
@@ -181,8 +190,9 @@ void OtaUpdateSection::buildProgressPage() {
     layout->addWidget(elapsed_);
     auto* warning = line("otaDoNotDisconnect", QString::fromLatin1(OtaUpdateView::kDoNotDisconnect),
                          nullptr, page);
-    warning->setStyleSheet(QStringLiteral("background: %1; color: white; padding: 6px; border-radius: 4px;")
-                               .arg(QLatin1String(kOrange)));
+    warning->setStyleSheet(
+        QStringLiteral("background: %1; color: white; padding: 6px; border-radius: 4px;")
+            .arg(QLatin1String(kOrange)));
     layout->addWidget(warning);
     pages_->addWidget(page);
 }
@@ -191,14 +201,16 @@ void OtaUpdateSection::buildCompletePage() {
     auto* page = box("otaCompleteBox", "#E8F5E9", pages_);
     completePage_ = page;
     auto* layout = new QVBoxLayout(page);
-    auto* title = line("otaCompleteTitle", QString::fromLatin1(OtaUpdateView::kCompleteTitle), kGreen, page);
+    auto* title =
+        line("otaCompleteTitle", QString::fromLatin1(OtaUpdateView::kCompleteTitle), kGreen, page);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(iconRow(QStyle::SP_DialogApplyButton, title, page));
     completeVersion_ = line("otaCompleteVersion", {}, nullptr, page);
     layout->addWidget(completeVersion_);
-    layout->addWidget(line("otaRestartNote", QString::fromLatin1(OtaUpdateView::kRestartNote), kGrey, page));
+    layout->addWidget(
+        line("otaRestartNote", QString::fromLatin1(OtaUpdateView::kRestartNote), kGrey, page));
     completeDismiss_ = new QPushButton(QStringLiteral("Dismiss"), page);
     completeDismiss_->setObjectName("otaCompleteDismiss");
     completeDismiss_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -211,7 +223,8 @@ void OtaUpdateSection::buildErrorPage() {
     auto* page = box("otaErrorBox", "#FFEBEE", pages_);
     errorPage_ = page;
     auto* layout = new QVBoxLayout(page);
-    auto* title = line("otaErrorTitle", QString::fromLatin1(OtaUpdateView::kErrorTitle), kRed, page);
+    auto* title =
+        line("otaErrorTitle", QString::fromLatin1(OtaUpdateView::kErrorTitle), kRed, page);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -222,15 +235,15 @@ void OtaUpdateSection::buildErrorPage() {
     auto* buttons = new QHBoxLayout;
     errorDismiss_ = new QPushButton(QStringLiteral("Dismiss"), page);
     errorDismiss_->setObjectName("otaErrorDismiss");
-    errorDismiss_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: 1px solid %1; color: %1; padding: 6px; }")
+    errorDismiss_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: "
+                                                "1px solid %1; color: %1; padding: 6px; }")
                                      .arg(QLatin1String(kRed)));
     retryButton_ = new QPushButton(QStringLiteral("Retry"), page);
     retryButton_->setObjectName("otaRetryButton");
-    retryButton_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: %1; color: white; padding: 6px; }"
-        "QPushButton:disabled { background: #BDBDBD; color: #EEEEEE; }")
-                                    .arg(QLatin1String(kRed)));
+    retryButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; padding: 6px; }"
+                       "QPushButton:disabled { background: #BDBDBD; color: #EEEEEE; }")
+            .arg(QLatin1String(kRed)));
     buttons->addWidget(errorDismiss_, 1);
     buttons->addWidget(retryButton_, 1);
     layout->addLayout(buttons);
@@ -286,7 +299,8 @@ void OtaUpdateSection::refresh() {
 }
 
 void OtaUpdateSection::startUpdate() {
-    if (confirm_) return;  // one confirmation at a time
+    if (confirm_)
+        return;  // one confirmation at a time
     confirm_ = new OtaConfirmDialog(this);
     confirm_->setAttribute(Qt::WA_DeleteOnClose);
     connect(confirm_, &QDialog::accepted, this, &OtaUpdateSection::performUpdate);
