@@ -1,0 +1,54 @@
+#include "firmware/ui/ota_confirm_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvex {
+
+OtaConfirmDialog::OtaConfirmDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("otaConfirmDialog");
+    setWindowTitle(QStringLiteral("Firmware Update"));
+    auto* column = new QVBoxLayout(this);
+
+    auto* title = new QLabel(QStringLiteral("Firmware Update"), this);
+    title->setObjectName("otaConfirmTitle");
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+
+    const char* lines[] = {"This will update the target firmware. During the update:",
+                           "• Do not disconnect the target", "• Do not power off the target",
+                           "• Do not close this app"};
+    for (const char* text : lines) {
+        auto* line = new QLabel(QString::fromUtf8(text), this);
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
+    auto* restart =
+        new QLabel(QStringLiteral("The target will restart automatically after the update."), this);
+    QFont italic = restart->font();
+    italic.setItalic(true);
+    restart->setFont(italic);
+    restart->setWordWrap(true);
+    column->addWidget(restart);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName("otaConfirmCancel");
+    start_ = new QPushButton(QStringLiteral("Start Update"), this);
+    start_->setObjectName("otaConfirmStart");
+    start_->setStyleSheet(
+        QStringLiteral("QPushButton { background: #2E7D32; color: white; padding: 6px 14px; }"));
+    buttons->addWidget(cancel_);
+    buttons->addWidget(start_);
+    column->addLayout(buttons);
+
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(start_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace korvex
