@@ -10,6 +10,7 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
+#include "firmware/ota_service.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/url_launcher.h"
 #include "ui/navigator.h"
@@ -21,13 +22,16 @@ AppServices::AppServices()
     : credentials_(std::make_unique<KeychainCredentialStore>()),
       database_(std::make_unique<DatabaseHelper>()),
       theme_(std::make_unique<ThemeService>()),
-      urlLauncher_(std::make_unique<DesktopUrlLauncher>()) {
+      urlLauncher_(std::make_unique<DesktopUrlLauncher>()),
+      ota_(std::make_unique<OtaService>()) {
     SettingsService::setProgramCredentialStore(credentials_.get());
     DatabaseHelper::setInstance(database_.get());
     ThemeService::setInstance(theme_.get());
+    OtaService::setInstance(ota_.get());
 }
 
 AppServices::~AppServices() {
+    OtaService::setInstance(nullptr);
     ThemeService::setInstance(nullptr);
     DatabaseHelper::setInstance(nullptr);
     SettingsService::setProgramCredentialStore(nullptr);

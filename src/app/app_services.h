@@ -10,6 +10,7 @@ class DatabaseHelper;
 class ThemeService;
 class UrlLauncher;
 class CredentialStore;
+class OtaService;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -31,6 +32,7 @@ private:
     std::unique_ptr<DatabaseHelper> database_;
     std::unique_ptr<ThemeService> theme_;
     std::unique_ptr<UrlLauncher> urlLauncher_;
+    std::unique_ptr<OtaService> ota_;
 };
 
 }  // namespace korvex
