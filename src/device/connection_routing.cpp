@@ -1,0 +1,216 @@
+// Framing and routing of what the target sends.
+#include <array>
+#include <exception>
+
+#include "core/clock.h"
+#include "device/connection_handler.h"
+#include "device/console_text.h"
+#include "device/debug_log.h"
+#include "device/competition_relay.h"
+#include "device/firmware_protocol_25m.h"
+
+namespace korvex {
+
+using device::debugLog;
+
+namespace {
+
+bool isBlank(std::string_view text) {
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v') return false;
+    return true;
+}
+
+bool has(const Json& m, std::string_view key) { return m.contains(key); }
+
+template <std::size_t N>
+bool hasAny(const Json& m, const std::array<std::string_view, N>& keys) {
+    for (auto key : keys)
+        if (m.contains(key)) return true;
+    return false;
+}
+
+template <std::size_t N>
+bool isOneOf(std::string_view text, const std::array<std::string_view, N>& values) {
+    for (auto v : values)
+        if (v == text) return true;
+    return false;
+}
+
+constexpr std::array<std::string_view, 5> kAcknowledgedRelayTypes = {
+    "SESSION_START", "PHASE_CHANGE", "TIMER_PAUSE", "TIMER_RESUME", "SESSION_STOP"};
+constexpr std::array<std::string_view, 8> kRelayTypes = {
+    "SESSION_CONFIG", "SESSION_START", "PHASE_CHANGE",  "TIMER_PAUSE",
+    "TIMER_RESUME",   "SESSION_STOP",  "DISPLAY_PONG", "STATE_RESPONSE"};
+constexpr std::array<std::string_view, 4> kOtaKeys = {"OTA_READY", "OTA_ACK", "OTA_COMPLETE",
+                                                      "OTA_ERROR"};
+constexpr std::array<std::string_view, 6> kTrainingKeys = {
+    "TABATA_OFF", "TABATA_ON", "STAMINA_HOLDING", "STAMINA_BLINK", "TABATA_WARN", "TABATA_STARTING"};
+
+// The value of "type" when it is a text ("" for null); none for any other kind.
+std::optional<std::string> typeText(const Json& m) {
+    const Json* t = json::child(m, "type");
+    if (!t) return std::nullopt;
+    if (t->is_null()) return std::string();
+    if (t->is_string()) return t->get<std::string>();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ConnectionHandler::handleSocketData(std::string_view chunk) {
+    try {
+        if (isBlank(chunk)) return;
+        const DateTime now = Clock::nowLocal();
+        lastDataTime_ = now;
+
+        const std::string readable = console::validUtf8(chunk);
+        receivedLines_.push_back({now, console::maskSecrets(readable)});
+        while (receivedLines_.size() > kReceivedLinesLimit) receivedLines_.pop_front();
+
+        if (chunk.find("\"KEEP_ALIVE\"") == std::string_view::npos &&
+            chunk.find("\"type\":\"status\"") == std::string_view::npos)
+            console(console::trafficLine("RECEIVED", readable, now));
+
+        const std::string cleaned = MessageFramer::repairCommas(chunk);
+        // A chunk that is exactly one object is routed at once, unless the start of an earlier
+        // message still waits in the buffer: then the chunk continues that message and goes
+        // through the framer, so that bytes are never routed out of their order.
+        if (framer_.empty()) {
+            if (auto decoded = json::tryParse(cleaned); decoded && decoded->is_object()) {
+                routeDecoded(*decoded, cleaned, Path::whole);
+                return;
+            }
+        }
+        processBufferedData(cleaned);
+    } catch (const std::exception& e) {
+        const std::string text = std::string("Error processing data: ") + e.what();
+        if (text.find("defunct") != std::string::npos) return;
+        try {
+            debugLog(text);
+            onConnectionError(text);
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            onConnectionError("Error processing data: unknown error");
+        } catch (...) {
+        }
+    }
+}
+
+void ConnectionHandler::processBufferedData(std::string_view text) {
+    framer_.append(text);
+    // The loop re-reads the framer each time: a handler that ends the link empties it.
+    while (auto object = framer_.next()) {
+        auto decoded = json::tryParse(*object);
+        if (!decoded || !decoded->is_object()) {
+            debugLog("Error processing JSON message: not a JSON object: " +
+                     console::validUtf8(object->substr(0, 200)));
+            continue;
+        }
+        routeDecoded(*decoded, *object, Path::buffered);
+    }
+    if (const std::size_t dropped = framer_.takeDropped())
+        debugLog("[ConnectionHandler] Dropped " + std::to_string(dropped) + " bytes of unframed data");
+    if (auto size = framer_.takeOverflow()) reportOverflow(*size);
+}
+
+void ConnectionHandler::reportOverflow(std::size_t size) {
+    const std::string entry = "Buffer overflow: " + std::to_string(size) + " bytes exceeded " +
+                              std::to_string(MessageFramer::kMaxBuffered) +
+                              " limit. Data discarded.";
+    if (services_.logError) services_.logError("CONNECTION", entry);
+    else debugLog("[CONNECTION] " + entry);
+    console("WARNING: Buffer overflow (" + std::to_string(size) +
+            " bytes) - some data may have been lost");
+}
+
+void ConnectionHandler::routeDecoded(const Json& m, std::string_view text, Path path) {
+    // A failing handler loses its own message only; the link and the messages behind it go on.
+    try {
+        routeMessage(m, text, path);
+    } catch (const std::exception& e) {
+        debugLog(std::string("Error processing JSON message: ") + e.what());
+    } catch (...) {
+        debugLog("Error processing JSON message: unknown error");
+    }
+}
+
+bool ConnectionHandler::takeName(const Json& m) {
+    const Json* name = json::child(m, "NAME");
+    if (!name || targetName_) return false;
+    if (!name->is_string()) return false;  // a name that is no text names nothing
+    const std::string value = name->get<std::string>();
+    targetName_ = value;
+    setTargetName(value);
+    debugLog(">> TARGET NAME DETECTED: " + value);
+    console(">> TARGET NAME: " + value);
+    updateStatus("Connected to " + value);
+    return true;
+}
+
+void ConnectionHandler::routeMessage(const Json& m, std::string_view text, Path path) {
+    // Keep-alive answers carry nothing.
+    if (const Json* ack = json::child(m, "ACK"); ack && ack->is_string() &&
+                                                 ack->get_ref<const std::string&>() == "KEEP_ALIVE")
+        return;
+
+    // Relay messages from the range controller.
+    const auto type = typeText(m);
+    if (type && onRelayMessage) {
+        onRelayMessage(m);
+        if (isOneOf(*type, kAcknowledgedRelayTypes)) sendRelayAck(m);
+        if (*type == "SHOT" || isOneOf(*type, kRelayTypes)) return;
+    }
+
+    // The 25 m pistol target's own protocol.
+    if (eventType_ && is25mPistolEvent(*eventType_) && on25mMessage &&
+        FirmwareProtocol25m::is25mProtocol(m)) {
+        debugLog(">> 25m PROTOCOL MESSAGE DETECTED");
+        on25mMessage(std::string(text));
+        return;
+    }
+
+    // Firmware update replies.
+    if (hasAny(m, kOtaKeys)) {
+        debugLog(">> OTA RESPONSE DETECTED");
+        if (services_.ota) services_.ota->handleOtaResponse(m);
+        return;
+    }
+
+    // Training functions; the message may carry more.
+    if (onTrainingMessage && hasAny(m, kTrainingKeys)) onTrainingMessage(m);
+
+    takeName(m);
+
+    if (!isBlocked_ && has(m, "x") && has(m, "y")) {
+        processShot(m);
+        return;
+    }
+
+    if (looksLikeEchoReply(m)) {
+        if (has(m, peer_check::kMarkerKey)) {
+            checkPeerMarker(m);
+            if (isBlocked_) return;  // a foreign target: its identity is not taken
+        }
+        handleEchoResponse(m);
+        return;
+    }
+
+    if (!isBlocked_) {
+        if (has(m, "VERSION")) return handleVersionResponse(m);
+        if (has(m, "STATUS")) return handleStatusResponse(m);
+        if (has(m, "shot")) return processLegacyShot(m);
+    }
+
+    if (has(m, "ACK") || type == std::optional<std::string>("status")) return;
+    if (path == Path::whole) console(">> PARSED: " + json::dump(m));
+    else console("Received: " + console::validUtf8(text));
+}
+
+void ConnectionHandler::sendRelayAck(const Json& message) {
+    sendRawCommand(">" + json::dump(relayAck(message, Clock::nowLocal().millisecondsSinceEpoch())));
+}
+
+}  // namespace korvex
