@@ -384,7 +384,10 @@ void NetworkScanDialog::rebuildContent() {
 
 void NetworkScanDialog::rebuildList() {
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     bool first = true;
@@ -588,6 +591,9 @@ void NetworkScanDialog::showUnreachableWarning(const DiscoveredDevice& device) {
     connect(tryAnyway, &QPushButton::clicked, this, [this, overlay, device] {
         overlay->closeOverlay();
         model_->tryAnyway(device);
+    });
+    connect(overlay, &ModalOverlay::closed, this, [this, overlay] {
+        if (warning_ == overlay) warning_ = nullptr;
     });
     warning_ = overlay;
     overlay->open();
