@@ -139,8 +139,8 @@ TEST_F(DeviceSelectionTest, QuickMenuOffersConnectOrWifiByState) {
     connected.openSavedDevices();
     connected.wifiSetup();
     EXPECT_EQ(host_.calls,
-              (std::vector<std::string>{"cancelRecovery", "stopPoll", "disconnect", "markDisconnected",
-                                        "mode lan", "dropdown info", "wifi"}));
+              (std::vector<std::string>{"cancelRecovery", "stopPoll", "disconnect",
+                                        "markDisconnected", "mode lan", "dropdown info", "wifi"}));
 
     host_.calls.clear();
     connected.scan();
@@ -162,7 +162,8 @@ TEST(DevicePicker, RowsAndAnswers) {
     DiscoveredDevice range = unknown;
     range.name = "LANE07";
     range.networkMode = NetworkMode::range;
-    EXPECT_EQ(DevicePickerDialog::rowText(range).subtitle, QStringLiteral("RANGE \u00B7 10.10.10.107"));
+    EXPECT_EQ(DevicePickerDialog::rowText(range).subtitle,
+              QStringLiteral("RANGE \u00B7 10.10.10.107"));
 
     QWidget host;
     host.resize(800, 600);
@@ -178,7 +179,8 @@ TEST(DevicePicker, RowsAndAnswers) {
     EXPECT_EQ(answers[0]->name, "LANE07");
 
     picker = DevicePickerDialog::open(&host, {unknown}, record);
-    QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("pickerCancel")), Qt::LeftButton);
+    QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("pickerCancel")),
+                      Qt::LeftButton);
     picker = DevicePickerDialog::open(&host, {unknown}, record);
     QTest::mouseClick(picker->overlay(), Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_EQ(answers.size(), 3u);

@@ -32,12 +32,15 @@ TEST_F(DiscoveryReply, ValidityNeedsEightFieldsAndAUsablePort) {
         {"", false},
         {",,,1,,,,", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(isValidDeviceResponse(c.text), c.valid) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidDeviceResponse(c.text), c.valid) << c.text;
 }
 
 TEST_F(DiscoveryReply, StateFieldsAndVersionNumbers) {
-    for (const char* down : {"red", "Off", "0", "", "  ", "RED"}) EXPECT_FALSE(isLinkUp(down)) << down;
-    for (const char* up : {"GREEN", "1", "green", "yes"}) EXPECT_TRUE(isLinkUp(up)) << up;
+    for (const char* down : {"red", "Off", "0", "", "  ", "RED"})
+        EXPECT_FALSE(isLinkUp(down)) << down;
+    for (const char* up : {"GREEN", "1", "green", "yes"})
+        EXPECT_TRUE(isLinkUp(up)) << up;
 
     EXPECT_EQ(versionNumber("1.2.3"), 123);
     EXPECT_EQ(versionNumber("2.x.5"), 205);
@@ -81,14 +84,15 @@ TEST_F(DiscoveryReply, EntriesFollowTheLinkStates) {
     EXPECT_FALSE(both[1].model);
 
     // The wired address on the host's subnet is reachable.
-    auto lan = entries(*parse("T1,0.0.0.0,192.168.1.77,10901,1.2.3,0,0,1"), "192.168.1.77", local, now);
+    auto lan =
+        entries(*parse("T1,0.0.0.0,192.168.1.77,10901,1.2.3,0,0,1"), "192.168.1.77", local, now);
     ASSERT_EQ(lan.size(), 1u);
     EXPECT_EQ(lan[0].networkMode, NetworkMode::lan);
     EXPECT_TRUE(lan[0].isReachable);
 
     // Both down (or addresses unusable): one direct entry at the sender.
-    for (const char* text : {"AP,1.2.3.4,5.6.7.8,10901,1.0.0,0,RED,OFF",
-                             "AP,0.0.0.0,,10901,1.0.0,0,GREEN,GREEN"}) {
+    for (const char* text :
+         {"AP,1.2.3.4,5.6.7.8,10901,1.0.0,0,RED,OFF", "AP,0.0.0.0,,10901,1.0.0,0,GREEN,GREEN"}) {
         auto direct = entries(*parse(text), "192.168.4.1", local, now);
         ASSERT_EQ(direct.size(), 1u) << text;
         EXPECT_EQ(direct[0].address, "192.168.4.1");
@@ -115,7 +119,8 @@ TEST_F(DiscoveryReply, IdentityReplyOfAProbe) {
         {R"({"ETH_LINK":1,"ETH_IP":"10.10.10.101"})", std::nullopt, NetworkMode::lan, std::nullopt},
         {R"({"ETH_LINK":1,"ETH_IP":"0.0.0.0","STA_CONNECTED":1,"STA_IP":"192.168.1.5"})",
          std::nullopt, NetworkMode::range, std::nullopt},
-        {R"({"STA_CONNECTED":1,"STA_IP":"0.0.0.0"})", std::nullopt, NetworkMode::direct, std::nullopt},
+        {R"({"STA_CONNECTED":1,"STA_IP":"0.0.0.0"})", std::nullopt, NetworkMode::direct,
+         std::nullopt},
         {R"({"STA_CONNECTED":0,"STA_IP":"192.168.1.5"})", std::nullopt, NetworkMode::direct,
          std::nullopt},
         {R"({"KX_VERSION":"1.0.9"})", std::nullopt, NetworkMode::direct, std::nullopt},

@@ -40,7 +40,8 @@ public:
     mutable std::vector<std::vector<std::string>> wantedSubnets;
 
     std::vector<std::string> localIPv4Addresses() const override {
-        if (failInterfaces) throw std::runtime_error("no interfaces");
+        if (failInterfaces)
+            throw std::runtime_error("no interfaces");
         return local;
     }
     std::vector<std::string> datagramDestinations(
@@ -52,7 +53,8 @@ public:
         wantedSubnets.push_back(wanted);
         std::vector<std::string> out;
         for (const auto& s : wanted)
-            if (std::find(subnets.begin(), subnets.end(), s) != subnets.end()) out.push_back(s);
+            if (std::find(subnets.begin(), subnets.end(), s) != subnets.end())
+                out.push_back(s);
         return out;
     }
     bool mayProbe(const std::string& address) const override {

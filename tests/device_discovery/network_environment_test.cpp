@@ -58,7 +58,8 @@ TEST(NetworkEnvironment, RestrictedEnvironmentNeverBroadcastsOrLeavesItsSubnets)
 
     const std::vector<std::string> wanted{"255.255.255.255", "192.168.4.255", "192.168.1.255",
                                           "127.0.0.255"};
-    EXPECT_EQ(env.datagramDestinations(wanted), (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+    EXPECT_EQ(env.datagramDestinations(wanted),
+              (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
     EXPECT_EQ(env.sweepSubnets({"192.168.1", "127.0.0", "10.10.10"}),
               std::vector<std::string>{"127.0.0"});
     EXPECT_EQ(env.localIPv4Addresses(), std::vector<std::string>{"127.0.0.1"});

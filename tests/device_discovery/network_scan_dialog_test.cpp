@@ -35,15 +35,17 @@ protected:
                               QHostAddress(QString::fromStdString("127.0.0." + std::to_string(n))));
     }
     void unreachable(int n) {
-        const std::string text = "U" + std::to_string(n) + ",0.0.0.0,10.10.10." + std::to_string(n) +
-                                 ",10901,1.0.9,0,0,GREEN";
-        scan_->handleDatagram(QByteArray::fromStdString(text), QHostAddress(QStringLiteral("127.0.0.200")));
+        const std::string text = "U" + std::to_string(n) + ",0.0.0.0,10.10.10." +
+                                 std::to_string(n) + ",10901,1.0.9,0,0,GREEN";
+        scan_->handleDatagram(QByteArray::fromStdString(text),
+                              QHostAddress(QStringLiteral("127.0.0.200")));
     }
 
     std::unique_ptr<Model> model(bool autoScan) {
         Model::Options options;
         options.autoScan = autoScan;
-        if (autoScan) options.contextMessage = Model::kAutoScanContext;
+        if (autoScan)
+            options.contextMessage = Model::kAutoScanContext;
         auto m = std::make_unique<Model>(*scan_, db_.repository(), options);
         m->onClose = [this](const std::optional<DiscoveredDevice>& d) {
             ++closes_;
@@ -85,15 +87,17 @@ TEST_F(ScanDialogTest, StatusLineAndBodyFollowTheScan) {
         {0, 0, "No devices found", Model::Content::emptyState},
     };
     for (const auto& c : cases) {
-        scan_ = std::make_unique<NetworkScanService>(std::make_unique<test::FakeNetworkEnvironment>(),
-                                                     nullptr, test::quickSettings());
+        scan_ = std::make_unique<NetworkScanService>(
+            std::make_unique<test::FakeNetworkEnvironment>(), nullptr, test::quickSettings());
         auto m = model(false);
         EXPECT_EQ(m->headerStatusText(), "Ready to scan");
         m->startScan();
         EXPECT_EQ(m->headerStatusText(), "Scanning for devices...");
         EXPECT_EQ(m->content(), Model::Content::scanningIndicator);
-        for (int i = 1; i <= c.reachable; ++i) reachable(i);
-        for (int i = 1; i <= c.unreachable; ++i) unreachable(100 + i);
+        for (int i = 1; i <= c.reachable; ++i)
+            reachable(i);
+        for (int i = 1; i <= c.unreachable; ++i)
+            unreachable(100 + i);
         scan_->stopScan();
         EXPECT_EQ(m->headerStatusText(), c.status);
         EXPECT_EQ(m->content(), c.content);
@@ -266,7 +270,7 @@ TEST_F(ScanDialogTest, SavedMarksComeFromTheStore) {
     }
     auto m = model(false);
     EXPECT_EQ(m->savedByAddress().at("127.0.0.7").id, "second");  // later in the stored order
-    EXPECT_TRUE(m->isDefaultAddress("127.0.0.7"));                   // any row default
+    EXPECT_TRUE(m->isDefaultAddress("127.0.0.7"));                // any row default
 }
 
 TEST_F(ScanDialogTest, TheUnreachableWarningMasksTheAddress) {
@@ -277,18 +281,21 @@ TEST_F(ScanDialogTest, TheUnreachableWarningMasksTheAddress) {
     lan.isReachable = false;
     const auto w = Model::unreachableWarning(lan);
     EXPECT_EQ(w.title, "Not Reachable");
-    EXPECT_EQ(w.text, "LANE50 is on the LAN network (*.*.*.*) which is not reachable from your "
-                      "current network.");
+    EXPECT_EQ(w.text,
+              "LANE50 is on the LAN network (*.*.*.*) which is not reachable from your "
+              "current network.");
     EXPECT_EQ(w.stepsHeading, "To connect via LAN:");
-    EXPECT_EQ(w.steps, (std::vector<std::string>{"Connect your device to the same Ethernet/LAN network",
-                                                 "Or use a router that bridges WiFi and LAN subnets"}));
+    EXPECT_EQ(w.steps,
+              (std::vector<std::string>{"Connect your device to the same Ethernet/LAN network",
+                                        "Or use a router that bridges WiFi and LAN subnets"}));
     DiscoveredDevice other = lan;
     other.networkMode.reset();
     other.name.clear();
     other.address = "192.168.7.9";
     const auto o = Model::unreachableWarning(other);
-    EXPECT_EQ(o.text, "*.*.*.* is on the Unknown network (*.*.*.*) which is not reachable from your "
-                      "current network.");
+    EXPECT_EQ(o.text,
+              "*.*.*.* is on the Unknown network (*.*.*.*) which is not reachable from your "
+              "current network.");
     EXPECT_EQ(o.steps, std::vector<std::string>{"Connect your device to the same WiFi network"});
 
     auto m = model(false);
@@ -320,7 +327,8 @@ TEST_F(ScanDialogTest, SizeFollowsTheWindow) {
         {{1200, 800}, {480, 600}}, {{700, 700}, {350, 525}}, {{2000, 1200}, {480, 700}},
         {{500, 400}, {275, 340}},  {{400, 900}, {260, 400}}, {{800, 200}, {380, 200}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Model::dialogSize(c.window), c.size) << c.window.width();
+    for (const auto& c : cases)
+        EXPECT_EQ(Model::dialogSize(c.window), c.size) << c.window.width();
 }
 
 // ---- The widget on the offscreen platform --------------------------------------------------
@@ -345,7 +353,8 @@ protected:
     QList<QWidget*> rows(NetworkScanDialog* dialog) {
         QList<QWidget*> out;
         for (QWidget* w : dialog->findChildren<QWidget*>(QStringLiteral("deviceRow")))
-            if (!w->property("deleted").toBool() && w->isVisibleTo(dialog)) out << w;
+            if (!w->property("deleted").toBool() && w->isVisibleTo(dialog))
+                out << w;
         return out;
     }
     QWidget host_;
@@ -356,7 +365,8 @@ TEST_F(ScanDialogWidgetTest, ARowPressReturnsTheTargetAndEndsTheScan) {
     EXPECT_EQ(scan_->status(), ScanStatus::scanning);
     auto* status = dialog->findChild<QLabel*>(QStringLiteral("headerStatus"));
     EXPECT_EQ(status->text(), QStringLiteral("Scanning for devices..."));
-    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("scanningIndicator"))->isVisibleTo(dialog));
+    EXPECT_TRUE(
+        dialog->findChild<QWidget*>(QStringLiteral("scanningIndicator"))->isVisibleTo(dialog));
     reachable(2, "LANE02");
     test::drainEvents();
     const auto list = rows(dialog);
@@ -380,7 +390,8 @@ TEST_F(ScanDialogWidgetTest, APressOutsideOrTheCrossClosesWithoutAResult) {
 
     auto* second = open();
     EXPECT_EQ(scan_->status(), ScanStatus::scanning);
-    QTest::mouseClick(second->findChild<QToolButton*>(QStringLiteral("closeCross")), Qt::LeftButton);
+    QTest::mouseClick(second->findChild<QToolButton*>(QStringLiteral("closeCross")),
+                      Qt::LeftButton);
     EXPECT_EQ(closes_, 2);
     EXPECT_EQ(scan_->status(), ScanStatus::completed);
 }
@@ -395,10 +406,12 @@ TEST_F(ScanDialogWidgetTest, AnUnreachableRowWarnsWithTheAddressMasked) {
     QTest::mouseClick(list.front(), Qt::LeftButton);
     ASSERT_TRUE(dialog->warningOverlay());
     auto* text = dialog->warningOverlay()->findChild<QLabel*>(QStringLiteral("warningText"));
-    EXPECT_EQ(text->text(), QStringLiteral("U150 is on the LAN network (*.*.*.*) which is not reachable "
-                                           "from your current network."));
-    QTest::mouseClick(dialog->warningOverlay()->findChild<QPushButton*>(QStringLiteral("warningOk")),
-                      Qt::LeftButton);
+    EXPECT_EQ(text->text(),
+              QStringLiteral("U150 is on the LAN network (*.*.*.*) which is not reachable "
+                             "from your current network."));
+    QTest::mouseClick(
+        dialog->warningOverlay()->findChild<QPushButton*>(QStringLiteral("warningOk")),
+        Qt::LeftButton);
     test::drainEvents();
     EXPECT_FALSE(dialog->warningOverlay());
     EXPECT_EQ(closes_, 0);
@@ -434,7 +447,8 @@ TEST_F(ScanDialogWidgetTest, AFailedScanOffersRetry) {
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("headerStatus"))->text(),
               QStringLiteral("Scan failed"));
     env_->bind = QHostAddress(QHostAddress::LocalHost);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("retryButton")),
+                      Qt::LeftButton);
     EXPECT_EQ(scan_->status(), ScanStatus::scanning);
     dialog->model().close();
 }
@@ -450,7 +464,8 @@ TEST_F(ScanDialogWidgetTest, TheAutoScanFormShowsItsContextAndQuickFixes) {
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("quickFixSteps"))->isVisibleTo(dialog));
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("idleFooter"))->isVisibleTo(dialog));
     dialog->model().onConnectionStatus({true, true});
-    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("reconnectedBanner"))->isVisibleTo(dialog));
+    EXPECT_TRUE(
+        dialog->findChild<QLabel*>(QStringLiteral("reconnectedBanner"))->isVisibleTo(dialog));
     EXPECT_FALSE(banner->isVisibleTo(dialog));
     dialog->model().onReconnectedCloseTimer();
     EXPECT_EQ(closes_, 1);

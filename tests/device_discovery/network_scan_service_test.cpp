@@ -23,7 +23,8 @@ protected:
         EXPECT_TRUE(target_.discovery().listen(0));
     }
 
-    NetworkScanService& make(std::vector<std::string> datagramHosts, std::vector<std::string> subnets,
+    NetworkScanService& make(std::vector<std::string> datagramHosts,
+                             std::vector<std::string> subnets,
                              ScanSettings settings = test::quickSettings(),
                              SavedDeviceRepository* repository = nullptr) {
         auto env = std::make_unique<test::FakeNetworkEnvironment>();
@@ -44,9 +45,11 @@ protected:
         return result.value_or(std::vector<DiscoveredDevice>{});
     }
 
-    const DiscoveredDevice* find(const std::vector<DiscoveredDevice>& list, const std::string& address) {
+    const DiscoveredDevice* find(const std::vector<DiscoveredDevice>& list,
+                                 const std::string& address) {
         for (const auto& d : list)
-            if (d.address == address) return &d;
+            if (d.address == address)
+                return &d;
         return nullptr;
     }
 
@@ -70,8 +73,9 @@ TEST_F(ScanServiceTest, OneReplyEndsTheScanAfterTheGracePeriod) {
     EXPECT_EQ(list[0].port, target_.port());
     EXPECT_EQ(s.status(), ScanStatus::completed);
     EXPECT_EQ(statuses, (std::vector<ScanStatus>{ScanStatus::scanning, ScanStatus::completed}));
-    EXPECT_TRUE(lines_.has("[NetworkScan] Grace period expired \u2014 1 device(s) found, completing "
-                           "scan early"));
+    EXPECT_TRUE(
+        lines_.has("[NetworkScan] Grace period expired \u2014 1 device(s) found, completing "
+                   "scan early"));
     EXPECT_TRUE(lines_.has("[NetworkScan] Sent KX_DISCOVER_V2 broadcast to 1 addresses"));
     EXPECT_GE(target_.discovery().requestsReceived(), 1);
     EXPECT_FALSE(s.isTimerActive(NetworkScanService::Timer::broadcast));
@@ -134,7 +138,8 @@ TEST_F(ScanServiceTest, FoundTargetsAreSavedOnceUnlessTheyChange) {
     s.handleDatagram(reply, QHostAddress(QStringLiteral("127.0.0.1")));
     EXPECT_EQ(lines_.count("[NetworkScan] Auto-saved device: KORVEX @ 127.0.0.1"), before + 1);
     target_.discovery().setField(DiscoveryResponder::Name, QStringLiteral("RENAMED"));
-    s.handleDatagram(target_.discovery().replyText().toUtf8(), QHostAddress(QStringLiteral("127.0.0.1")));
+    s.handleDatagram(target_.discovery().replyText().toUtf8(),
+                     QHostAddress(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(lines_.has("[NetworkScan] Device info UPDATED: RENAMED @ 127.0.0.1"));
     EXPECT_EQ(db.repository().getDeviceByIp("127.0.0.1")->name, "RENAMED");
     s.stopScan();

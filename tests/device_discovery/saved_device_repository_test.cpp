@@ -31,7 +31,8 @@ protected:
     }
     std::vector<std::string> names(const std::vector<SavedDevice>& list) {
         std::vector<std::string> out;
-        for (const auto& d : list) out.push_back(d.name);
+        for (const auto& d : list)
+            out.push_back(d.name);
         return out;
     }
 
@@ -179,7 +180,8 @@ TEST_F(SavedDeviceRepositoryTest, FailuresGiveEmptyAnswersExceptForWrites) {
     EXPECT_FALSE(repo_.toggleFavorite("a"));
     EXPECT_FALSE(repo_.deleteDevice("a"));
     EXPECT_EQ(repo_.cleanupDuplicates(), 0);
-    EXPECT_FALSE(repo_.saveFromDiscovery("10.0.0.1", std::nullopt, "x", std::nullopt, 1, std::nullopt));
+    EXPECT_FALSE(
+        repo_.saveFromDiscovery("10.0.0.1", std::nullopt, "x", std::nullopt, 1, std::nullopt));
     EXPECT_TRUE(lines_.anyStartsWith("[SavedDeviceRepo] Error saving discovered device: "));
     DeviceInfo info;
     EXPECT_ANY_THROW(repo_.saveFromConnection(info, "10.0.0.1", 10901));

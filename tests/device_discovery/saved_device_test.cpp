@@ -15,21 +15,16 @@ TEST(LaneName, AddressPlanNames) {
         const char* name;
     };
     const Case cases[] = {
-        {"192.168.4.1", "Direct AP"},
-        {"10.10.10.100", "Lane000"},
-        {"10.10.10.105", "Lane005"},
-        {"10.10.10.199", "Lane099"},
-        {"10.10.10.200", "*.*.*.*"},
-        {"10.10.10.99", "*.*.*.*"},
-        {"172.16.3.250", "Lane150"},
-        {"172.16.3.251", "*.*.*.*"},
+        {"192.168.4.1", "Direct AP"}, {"10.10.10.100", "Lane000"},
+        {"10.10.10.105", "Lane005"},  {"10.10.10.199", "Lane099"},
+        {"10.10.10.200", "*.*.*.*"},  {"10.10.10.99", "*.*.*.*"},
+        {"172.16.3.250", "Lane150"},  {"172.16.3.251", "*.*.*.*"},
         {"10.10.10.x", "10.10.10.x"},  // four parts, no address to mask
-        {"192.168.1.20", "*.*.*.*"},
-        {"192.168.1", "192.168.1"},
-        {"1.2.3.4.5", "1.2.3.4.5"},
-        {"target.local", "target.local"},
+        {"192.168.1.20", "*.*.*.*"},  {"192.168.1", "192.168.1"},
+        {"1.2.3.4.5", "1.2.3.4.5"},   {"target.local", "target.local"},
     };
-    for (const auto& c : cases) EXPECT_EQ(laneName(c.address, plan), c.name) << c.address;
+    for (const auto& c : cases)
+        EXPECT_EQ(laneName(c.address, plan), c.name) << c.address;
 
     // The access point comes first even when a lane rule would also match.
     AddressPlan inLane = plan;
@@ -110,13 +105,15 @@ TEST(SavedDevice, CopyEqualityAndTextForm) {
     EXPECT_EQ(copy.ipAddress, d.ipAddress);
     EXPECT_EQ(copy.isDefault, d.isDefault);
 
-    EXPECT_EQ(d.toString(),
-              "SavedDevice(id: a1, name: LANE07, ip: 10.10.10.107, model: Pro (25m+50m), mode: LAN)");
+    EXPECT_EQ(
+        d.toString(),
+        "SavedDevice(id: a1, name: LANE07, ip: 10.10.10.107, model: Pro (25m+50m), mode: LAN)");
     SavedDevice bare = d;
     bare.model.reset();
     bare.lastNetworkMode.reset();
-    EXPECT_EQ(bare.toString(), "SavedDevice(id: a1, name: LANE07, ip: 10.10.10.107, model: legacy, "
-                               "mode: unknown)");
+    EXPECT_EQ(bare.toString(),
+              "SavedDevice(id: a1, name: LANE07, ip: 10.10.10.107, model: legacy, "
+              "mode: unknown)");
 }
 
 TEST(SavedDevice, LastConnectedTexts) {

@@ -25,7 +25,7 @@ struct DiscoveredDevice {
     std::optional<long long> versionNumber;  // a*100 + b*10 + c
     DateTime discoveredAt;
     Json rawData = Json::object();  // the parsed discovery reply or the identity reply
-    bool isReachable = true;  // false only for a wired entry off the host's subnets
+    bool isReachable = true;        // false only for a wired entry off the host's subnets
 
     std::string laneName(const AddressPlan& plan = {}) const;
     // The name, else the lane name.

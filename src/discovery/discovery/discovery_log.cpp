@@ -13,9 +13,12 @@ std::function<void(const std::string&)>& capture() {
 
 void debugLine(std::string_view line) {
     device::debugLog(line);
-    if (auto& hook = capture()) hook(std::string(line));
+    if (auto& hook = capture())
+        hook(std::string(line));
 }
 
-void setDebugCapture(std::function<void(const std::string&)> hook) { capture() = std::move(hook); }
+void setDebugCapture(std::function<void(const std::string&)> hook) {
+    capture() = std::move(hook);
+}
 
 }  // namespace korvex::discovery

@@ -17,7 +17,8 @@ std::vector<std::string> split(std::string_view text, char sep) {
     while (true) {
         const std::size_t at = text.find(sep, start);
         parts.emplace_back(text.substr(start, at == std::string_view::npos ? at : at - start));
-        if (at == std::string_view::npos) break;
+        if (at == std::string_view::npos)
+            break;
         start = at + 1;
     }
     return parts;
@@ -26,18 +27,23 @@ std::vector<std::string> split(std::string_view text, char sep) {
 std::string trim(std::string_view text) {
     auto begin = text.begin();
     auto end = text.end();
-    while (begin != end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-    while (end != begin && std::isspace(static_cast<unsigned char>(*(end - 1)))) --end;
+    while (begin != end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end != begin && std::isspace(static_cast<unsigned char>(*(end - 1))))
+        --end;
     return std::string(begin, end);
 }
 
 // A decimal integer with an optional sign, nothing else.
 std::optional<long long> parseInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
     long long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -49,11 +55,16 @@ std::string upper(std::string text) {
 
 // A reply value as the text it would print as.
 std::string textOf(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) return format::integer(value.get<long long>());
-    if (value.is_number_float()) return format::shortest(value.get<double>());
-    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-    if (value.is_null()) return "null";
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_integer())
+        return format::integer(value.get<long long>());
+    if (value.is_number_float())
+        return format::shortest(value.get<double>());
+    if (value.is_boolean())
+        return value.get<bool>() ? "true" : "false";
+    if (value.is_null())
+        return "null";
     return json::dump(value);
 }
 
@@ -61,15 +72,20 @@ bool equalsOne(const Json* value) {
     return value && value->is_number() && value->get<double>() == 1.0;
 }
 
-bool isUsableAddress(const std::string& ip) { return !ip.empty() && ip != "0.0.0.0"; }
+bool isUsableAddress(const std::string& ip) {
+    return !ip.empty() && ip != "0.0.0.0";
+}
 
-std::string upDown(bool up) { return up ? "up" : "down"; }
+std::string upDown(bool up) {
+    return up ? "up" : "down";
+}
 
 }  // namespace
 
 bool isValidDeviceResponse(std::string_view text) {
     const auto fields = split(text, ',');
-    if (static_cast<int>(fields.size()) < kFieldCount) return false;
+    if (static_cast<int>(fields.size()) < kFieldCount)
+        return false;
     const auto port = parseInteger(trim(fields[3]));
     return port && *port >= 1 && *port <= 65535;
 }
@@ -81,15 +97,18 @@ bool isLinkUp(std::string_view state) {
 
 std::optional<long long> versionNumber(std::string_view version) {
     const auto parts = split(version, '.');
-    if (parts.size() < 3) return std::nullopt;
+    if (parts.size() < 3)
+        return std::nullopt;
     auto part = [&](int i) { return parseInteger(trim(parts[i])).value_or(0); };
     return part(0) * 100 + part(1) * 10 + part(2);
 }
 
 std::optional<Reply> parse(std::string_view text) {
-    if (!isValidDeviceResponse(text)) return std::nullopt;
+    if (!isValidDeviceResponse(text))
+        return std::nullopt;
     auto fields = split(text, ',');
-    for (auto& f : fields) f = trim(f);
+    for (auto& f : fields)
+        f = trim(f);
     Reply r;
     r.name = fields[0];
     r.staIp = fields[1];
@@ -111,14 +130,15 @@ std::optional<Reply> parse(std::string_view text) {
     r.rawData["TOTAL_SHOTS"] = r.totalShots;
     r.rawData["WIFI_STATE"] = r.wifiUp;
     r.rawData["LAN_STATE"] = r.lanUp;
-    discovery::debugLine("[NetworkScan] Parsed device: " + r.name + ", STA:" + r.staIp + ", ETH:" +
-                         r.ethIp + ", WiFi:" + upDown(r.wifiUp) + " (" + r.wifiState + "), LAN:" +
-                         upDown(r.lanUp) + " (" + r.lanState + ")");
+    discovery::debugLine("[NetworkScan] Parsed device: " + r.name + ", STA:" + r.staIp +
+                         ", ETH:" + r.ethIp + ", WiFi:" + upDown(r.wifiUp) + " (" + r.wifiState +
+                         "), LAN:" + upDown(r.lanUp) + " (" + r.lanState + ")");
     return r;
 }
 
 std::vector<DiscoveredDevice> entries(const Reply& reply, const std::string& sourceAddress,
-                                      const std::vector<std::string>& localIps, const DateTime& now) {
+                                      const std::vector<std::string>& localIps,
+                                      const DateTime& now) {
     auto make = [&](const std::string& address, NetworkMode mode, bool reachable) {
         DiscoveredDevice d;
         d.address = address;
@@ -134,8 +154,8 @@ std::vector<DiscoveredDevice> entries(const Reply& reply, const std::string& sou
     std::vector<DiscoveredDevice> out;
     if (reply.wifiUp && isUsableAddress(reply.staIp)) {
         out.push_back(make(sourceAddress, NetworkMode::range, true));
-        discovery::debugLine("[NetworkScan] Added STA entry: " + reply.name + " @ " + sourceAddress +
-                             " (RANGE)");
+        discovery::debugLine("[NetworkScan] Added STA entry: " + reply.name + " @ " +
+                             sourceAddress + " (RANGE)");
     }
     if (reply.lanUp && isUsableAddress(reply.ethIp)) {
         const bool reachable = isSubnetReachable(reply.ethIp, localIps);
@@ -192,16 +212,17 @@ DiscoveredDevice fromEchoResponse(const Json& reply, const std::string& address,
 
 std::optional<std::string> subnetPrefix(const std::string& address) {
     const auto parts = split(address, '.');
-    if (parts.size() != 4) return std::nullopt;
+    if (parts.size() != 4)
+        return std::nullopt;
     return parts[0] + "." + parts[1] + "." + parts[2];
 }
 
 bool isSubnetReachable(const std::string& address, const std::vector<std::string>& localIps) {
     const auto prefix = subnetPrefix(address);
-    if (!prefix) return false;
-    return std::any_of(localIps.begin(), localIps.end(), [&](const std::string& local) {
-        return subnetPrefix(local) == prefix;
-    });
+    if (!prefix)
+        return false;
+    return std::any_of(localIps.begin(), localIps.end(),
+                       [&](const std::string& local) { return subnetPrefix(local) == prefix; });
 }
 
 }  // namespace korvex::discovery_reply

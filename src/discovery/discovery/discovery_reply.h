@@ -34,7 +34,8 @@ struct Reply {
     std::string wifiState, lanState;  // as sent, trimmed
     bool wifiUp = false, lanUp = false;
     std::optional<long long> versionNumber;
-    Json rawData = Json::object();  // NAME, STA_IP, ETH_IP, PORT, VERSION, TOTAL_SHOTS, WIFI_STATE, LAN_STATE
+    Json rawData =
+        Json::object();  // NAME, STA_IP, ETH_IP, PORT, VERSION, TOTAL_SHOTS, WIFI_STATE, LAN_STATE
 };
 // The fields of a valid reply (fields after the eighth ignored); none when it is not valid.
 std::optional<Reply> parse(std::string_view text);
@@ -43,7 +44,8 @@ std::optional<Reply> parse(std::string_view text);
 // entry at ETH_IP when the wired link is up (reachable only on a local /24), else one direct
 // entry at the sender's address.
 std::vector<DiscoveredDevice> entries(const Reply& reply, const std::string& sourceAddress,
-                                      const std::vector<std::string>& localIps, const DateTime& now);
+                                      const std::vector<std::string>& localIps,
+                                      const DateTime& now);
 
 // The device a TCP probe found at `address` from its decoded identity reply.
 DiscoveredDevice fromEchoResponse(const Json& reply, const std::string& address, int port,

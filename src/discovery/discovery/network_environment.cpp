@@ -18,25 +18,31 @@ std::vector<std::string> interfaceAddresses(bool includeLoopback) {
     std::vector<std::string> out;
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& iface : interfaces) {
-        if (!iface.isValid()) continue;
-        if (!(iface.flags() & QNetworkInterface::IsUp)) continue;
+        if (!iface.isValid())
+            continue;
+        if (!(iface.flags() & QNetworkInterface::IsUp))
+            continue;
         const bool loopback = iface.flags() & QNetworkInterface::IsLoopBack;
-        if (loopback && !includeLoopback) continue;
+        if (loopback && !includeLoopback)
+            continue;
         for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
             const QHostAddress ip = entry.ip();
-            if (ip.protocol() != QAbstractSocket::IPv4Protocol) continue;
-            if (ip.isLoopback() && !includeLoopback) continue;
+            if (ip.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            if (ip.isLoopback() && !includeLoopback)
+                continue;
             const std::string text = ip.toString().toStdString();
-            if (!contains(out, text)) out.push_back(text);
+            if (!contains(out, text))
+                out.push_back(text);
         }
     }
     return out;
 }
 
 bool allLoopback(const std::vector<std::string>& subnets) {
-    return !subnets.empty() && std::all_of(subnets.begin(), subnets.end(), [](const std::string& s) {
-               return s.rfind("127.", 0) == 0;
-           });
+    return !subnets.empty() &&
+           std::all_of(subnets.begin(), subnets.end(),
+                       [](const std::string& s) { return s.rfind("127.", 0) == 0; });
 }
 
 }  // namespace
@@ -57,13 +63,17 @@ std::vector<std::string> SystemNetworkEnvironment::sweepSubnets(
     return wanted;
 }
 
-bool SystemNetworkEnvironment::mayProbe(const std::string&) const { return true; }
+bool SystemNetworkEnvironment::mayProbe(const std::string&) const {
+    return true;
+}
 
 QHostAddress SystemNetworkEnvironment::datagramBindAddress() const {
     return QHostAddress(QHostAddress::AnyIPv4);
 }
 
-std::string SystemNetworkEnvironment::describe() const { return "all interfaces"; }
+std::string SystemNetworkEnvironment::describe() const {
+    return "all interfaces";
+}
 
 // ---- RestrictedNetworkEnvironment ---------------------------------------------------------
 
@@ -72,7 +82,8 @@ RestrictedNetworkEnvironment::RestrictedNetworkEnvironment(Config config)
     // Keep only well-formed subnets; a restriction that ends up empty allows nothing at all.
     std::vector<std::string> subnets;
     for (const std::string& s : config_.subnets) {
-        if (auto parsed = network_environment::parseSubnet(s); parsed && !contains(subnets, *parsed))
+        if (auto parsed = network_environment::parseSubnet(s);
+            parsed && !contains(subnets, *parsed))
             subnets.push_back(*parsed);
     }
     config_.subnets = std::move(subnets);
@@ -88,7 +99,8 @@ std::vector<std::string> RestrictedNetworkEnvironment::localIPv4Addresses() cons
         config_.localAddresses ? *config_.localAddresses : interfaceAddresses(true);
     std::vector<std::string> out;
     for (const std::string& a : source)
-        if (inAllowedSubnet(a) && !contains(out, a)) out.push_back(a);
+        if (inAllowedSubnet(a) && !contains(out, a))
+            out.push_back(a);
     return out;
 }
 
@@ -97,7 +109,8 @@ std::vector<std::string> RestrictedNetworkEnvironment::datagramDestinations(
     // The wanted list is made of broadcast addresses; none of them may be used here.
     std::vector<std::string> out;
     for (const std::string& h : config_.datagramHosts)
-        if (inAllowedSubnet(h) && !contains(out, h)) out.push_back(h);
+        if (inAllowedSubnet(h) && !contains(out, h))
+            out.push_back(h);
     return out;
 }
 
@@ -105,7 +118,8 @@ std::vector<std::string> RestrictedNetworkEnvironment::sweepSubnets(
     const std::vector<std::string>& wanted) const {
     std::vector<std::string> out;
     for (const std::string& s : wanted)
-        if (contains(config_.subnets, s) && !contains(out, s)) out.push_back(s);
+        if (contains(config_.subnets, s) && !contains(out, s))
+            out.push_back(s);
     return out;
 }
 
@@ -114,7 +128,8 @@ bool RestrictedNetworkEnvironment::mayProbe(const std::string& address) const {
 }
 
 QHostAddress RestrictedNetworkEnvironment::datagramBindAddress() const {
-    if (config_.bindAddress) return *config_.bindAddress;
+    if (config_.bindAddress)
+        return *config_.bindAddress;
     // On loopback alone the socket cannot even reach a real interface.
     return allLoopback(config_.subnets) ? QHostAddress(QHostAddress::LocalHost)
                                         : QHostAddress(QHostAddress::AnyIPv4);
@@ -122,7 +137,8 @@ QHostAddress RestrictedNetworkEnvironment::datagramBindAddress() const {
 
 std::string RestrictedNetworkEnvironment::describe() const {
     std::string out = "restricted to";
-    if (config_.subnets.empty()) return out + " nothing";
+    if (config_.subnets.empty())
+        return out + " nothing";
     for (std::size_t i = 0; i < config_.subnets.size(); ++i)
         out += (i ? ", " : " ") + config_.subnets[i] + ".0/24";
     return out;
@@ -135,20 +151,25 @@ namespace network_environment {
 namespace {
 
 std::optional<int> octet(const QString& part) {
-    if (part.isEmpty() || part.size() > 3) return std::nullopt;
+    if (part.isEmpty() || part.size() > 3)
+        return std::nullopt;
     bool ok = false;
     const int v = part.toInt(&ok);
-    if (!ok || v < 0 || v > 255) return std::nullopt;
+    if (!ok || v < 0 || v > 255)
+        return std::nullopt;
     for (QChar c : part)
-        if (!c.isDigit()) return std::nullopt;
+        if (!c.isDigit())
+            return std::nullopt;
     return v;
 }
 
 std::vector<std::string> splitList(const QByteArray& value) {
     std::vector<std::string> out;
-    for (const QString& item : QString::fromUtf8(value).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString& item :
+         QString::fromUtf8(value).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString t = item.trimmed();
-        if (!t.isEmpty()) out.push_back(t.toStdString());
+        if (!t.isEmpty())
+            out.push_back(t.toStdString());
     }
     return out;
 }
@@ -158,21 +179,26 @@ std::vector<std::string> splitList(const QByteArray& value) {
 std::optional<std::string> parseSubnet(const std::string& text) {
     QString t = QString::fromStdString(text).trimmed();
     if (const int slash = t.indexOf(QLatin1Char('/')); slash >= 0) {
-        if (t.mid(slash + 1) != QLatin1String("24")) return std::nullopt;
+        if (t.mid(slash + 1) != QLatin1String("24"))
+            return std::nullopt;
         t = t.left(slash);
     }
     const QStringList parts = t.split(QLatin1Char('.'));
-    if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
+    if (parts.size() != 3 && parts.size() != 4)
+        return std::nullopt;
     for (const QString& p : parts)
-        if (!octet(p)) return std::nullopt;
+        if (!octet(p))
+            return std::nullopt;
     return QStringList(parts.mid(0, 3)).join(QLatin1Char('.')).toStdString();
 }
 
 std::optional<std::string> subnetOf(const std::string& address) {
     const QStringList parts = QString::fromStdString(address).split(QLatin1Char('.'));
-    if (parts.size() != 4) return std::nullopt;
+    if (parts.size() != 4)
+        return std::nullopt;
     for (const QString& p : parts)
-        if (!octet(p)) return std::nullopt;
+        if (!octet(p))
+            return std::nullopt;
     return QStringList(parts.mid(0, 3)).join(QLatin1Char('.')).toStdString();
 }
 
@@ -180,22 +206,26 @@ std::optional<RestrictedNetworkEnvironment::Config> restrictionFromProcessEnviro
     const QByteArray subnetsText = qgetenv(kSubnetsVariable);
     const bool loopbackOnly = qEnvironmentVariableIntValue(kLoopbackOnlyVariable) == 1;
     const bool testRun = !qEnvironmentVariableIsEmpty(kTestRunVariable);
-    if (subnetsText.trimmed().isEmpty() && !loopbackOnly && !testRun) return std::nullopt;
+    if (subnetsText.trimmed().isEmpty() && !loopbackOnly && !testRun)
+        return std::nullopt;
 
     RestrictedNetworkEnvironment::Config config;
     config.subnets.clear();
     if (!loopbackOnly) {
         for (const std::string& s : splitList(subnetsText))
-            if (auto parsed = parseSubnet(s)) config.subnets.push_back(*parsed);
+            if (auto parsed = parseSubnet(s))
+                config.subnets.push_back(*parsed);
     }
     // Asked to restrict but nothing usable named: loopback, never the real networks.
-    if (config.subnets.empty()) config.subnets.push_back("127.0.0");
+    if (config.subnets.empty())
+        config.subnets.push_back("127.0.0");
 
     config.datagramHosts.clear();
     const QByteArray hostsText = qgetenv(kHostsVariable);
     if (!hostsText.trimmed().isEmpty()) {
         for (const std::string& h : splitList(hostsText))
-            if (subnetOf(h)) config.datagramHosts.push_back(h);
+            if (subnetOf(h))
+                config.datagramHosts.push_back(h);
     } else if (std::find(config.subnets.begin(), config.subnets.end(), "127.0.0") !=
                config.subnets.end()) {
         config.datagramHosts.push_back("127.0.0.1");

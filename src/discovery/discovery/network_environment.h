@@ -55,7 +55,7 @@ public:
 class RestrictedNetworkEnvironment : public NetworkEnvironment {
 public:
     struct Config {
-        std::vector<std::string> subnets{"127.0.0"};       // first three numbers
+        std::vector<std::string> subnets{"127.0.0"};  // first three numbers
         std::vector<std::string> datagramHosts{"127.0.0.1"};
         std::optional<std::vector<std::string>> localAddresses;  // none: read the interfaces
         std::optional<QHostAddress> bindAddress;  // none: 127.0.0.1 when every subnet is 127.x

@@ -22,18 +22,24 @@ constexpr const char* kEchoRequest = "{\"ECHO\":1}";
 
 NetworkScanService* registeredInstance = nullptr;
 
-void log(const std::string& line) { discovery::debugLine("[NetworkScan] " + line); }
+void log(const std::string& line) {
+    discovery::debugLine("[NetworkScan] " + line);
+}
 
-std::string qs(const QString& text) { return text.toStdString(); }
+std::string qs(const QString& text) {
+    return text.toStdString();
+}
 
 std::string join(const std::vector<std::string>& items, const char* open, const char* close) {
     std::string out = open;
-    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i ? ", " : "") + items[i];
     return out + close;
 }
 
 void addUnique(std::vector<std::string>& list, const std::string& value) {
-    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(value);
 }
 
 // A sender's address as dotted text, also when the socket reports it IPv4-mapped.
@@ -49,7 +55,8 @@ std::string trimmed(const std::string& text) {
 
 // The first three numbers of a prefix given with or without its trailing dot.
 std::string subnetOfPrefix(std::string prefix) {
-    while (!prefix.empty() && prefix.back() == '.') prefix.pop_back();
+    while (!prefix.empty() && prefix.back() == '.')
+        prefix.pop_back();
     return prefix;
 }
 
@@ -103,9 +110,11 @@ NetworkScanService::NetworkScanService(std::unique_ptr<NetworkEnvironment> envir
 }
 
 NetworkScanService::~NetworkScanService() {
-    if (registeredInstance == this) registeredInstance = nullptr;
+    if (registeredInstance == this)
+        registeredInstance = nullptr;
     pendingDone_ = nullptr;
-    for (RangeProbe* p : rangeProbes_) p->socket->disconnect();
+    for (RangeProbe* p : rangeProbes_)
+        p->socket->disconnect();
     for (DeviceProbe* p : deviceProbes_) {
         p->done = nullptr;
         p->socket->disconnect();
@@ -113,14 +122,17 @@ NetworkScanService::~NetworkScanService() {
 }
 
 NetworkScanService& NetworkScanService::instance() {
-    if (registeredInstance) return *registeredInstance;
+    if (registeredInstance)
+        return *registeredInstance;
     // Made once and kept for the life of the process, like the program's other services.
     static NetworkScanService* fallback = new NetworkScanService(
         network_environment::fromProcessEnvironment(), &SavedDeviceRepository::instance());
     return *fallback;
 }
 
-void NetworkScanService::setInstance(NetworkScanService* service) { registeredInstance = service; }
+void NetworkScanService::setInstance(NetworkScanService* service) {
+    registeredInstance = service;
+}
 
 // ---- Addresses ------------------------------------------------------------------------------
 
@@ -157,7 +169,8 @@ void NetworkScanService::beginHandshake(const std::string& address) {
 }
 
 void NetworkScanService::endHandshake() {
-    if (handshakeIp_) log("Handshake lock OFF for " + *handshakeIp_);
+    if (handshakeIp_)
+        log("Handshake lock OFF for " + *handshakeIp_);
     handshakeIp_.reset();
 }
 
@@ -171,7 +184,8 @@ void NetworkScanService::cacheLocalInterfaces() {
 }
 
 bool NetworkScanService::isIpReachableOnCurrentNetwork(const std::string& address) {
-    if (localIps_.empty()) cacheLocalInterfaces();
+    if (localIps_.empty())
+        cacheLocalInterfaces();
     return discovery_reply::isSubnetReachable(address, localIps_);
 }
 
@@ -182,7 +196,9 @@ void NetworkScanService::setStatus(ScanStatus status) {
     emit statusChanged(status);
 }
 
-void NetworkScanService::publish() { emit devicesChanged(); }
+void NetworkScanService::publish() {
+    emit devicesChanged();
+}
 
 bool NetworkScanService::isTimerActive(Timer timer) const {
     switch (timer) {
@@ -197,8 +213,9 @@ bool NetworkScanService::isTimerActive(Timer timer) const {
 }
 
 int NetworkScanService::openProbeCount() const {
-    return static_cast<int>(std::count_if(rangeProbes_.begin(), rangeProbes_.end(),
-                                          [](const RangeProbe* p) { return p->connected && !p->finished; }));
+    return static_cast<int>(
+        std::count_if(rangeProbes_.begin(), rangeProbes_.end(),
+                      [](const RangeProbe* p) { return p->connected && !p->finished; }));
 }
 
 // ---- Scan -----------------------------------------------------------------------------------
@@ -206,13 +223,15 @@ int NetworkScanService::openProbeCount() const {
 void NetworkScanService::startScan(ScanDone done) {
     if (status_ == ScanStatus::scanning) {
         log("Scan already in progress");
-        if (done) done(devices_);
+        if (done)
+            done(devices_);
         return;
     }
 
     cacheLocalInterfaces();
 
-    for (const DiscoveredDevice& d : devices_) rememberAddress(d.address);
+    for (const DiscoveredDevice& d : devices_)
+        rememberAddress(d.address);
     std::erase_if(knownDeviceIps_, [this](const std::string& ip) {
         return !discovery_reply::isSubnetReachable(ip, localIps_);
     });
@@ -229,7 +248,8 @@ void NetworkScanService::startScan(ScanDone done) {
     setStatus(ScanStatus::scanning);
     devices_.clear();
     for (const DiscoveredDevice& d : previous)
-        if (discovery_reply::isSubnetReachable(d.address, localIps_)) devices_.push_back(d);
+        if (discovery_reply::isSubnetReachable(d.address, localIps_))
+            devices_.push_back(d);
     publish();
 
     try {
@@ -244,7 +264,8 @@ void NetworkScanService::startScan(ScanDone done) {
         lastError_ = e.what();
         setStatus(ScanStatus::error);
         releaseScanResources();
-        if (done) done({});
+        if (done)
+            done({});
     }
 }
 
@@ -264,13 +285,15 @@ void NetworkScanService::openSocket() {
 void NetworkScanService::onSocketReadyRead() {
     while (socket_ && socket_->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket_->receiveDatagram();
-        if (!datagram.isValid()) break;
+        if (!datagram.isValid())
+            break;
         handleDatagram(datagram.data(), datagram.senderAddress());
     }
 }
 
 void NetworkScanService::sendDiscoveryBroadcast() {
-    if (!socket_) return;
+    if (!socket_)
+        return;
     const auto& plan = settings_.addressPlan;
     std::vector<std::string> wanted;
     addUnique(wanted, "255.255.255.255");
@@ -280,14 +303,17 @@ void NetworkScanService::sendDiscoveryBroadcast() {
     addUnique(wanted, "192.168.0.255");
     addUnique(wanted, subnetOfPrefix(plan.targetWiredNetworkPrefix) + ".255");
     for (const std::string& ip : localIps_)
-        if (auto subnet = discovery_reply::subnetPrefix(ip)) addUnique(wanted, *subnet + ".255");
+        if (auto subnet = discovery_reply::subnetPrefix(ip))
+            addUnique(wanted, *subnet + ".255");
 
     const QByteArray datagram(discovery_reply::kRequest);
     int sent = 0;
     for (const std::string& destination : environment_->datagramDestinations(wanted)) {
         const QHostAddress address(QString::fromStdString(destination));
-        if (address.isNull()) continue;
-        if (socket_->writeDatagram(datagram, address, settings_.discoveryPort) == datagram.size()) ++sent;
+        if (address.isNull())
+            continue;
+        if (socket_->writeDatagram(datagram, address, settings_.discoveryPort) == datagram.size())
+            ++sent;
     }
     log("Sent KX_DISCOVER_V2 broadcast to " + std::to_string(sent) + " addresses");
 }
@@ -297,7 +323,8 @@ void NetworkScanService::handleDatagram(const QByteArray& datagram, const QHostA
         const std::string text = trimmed(QString::fromUtf8(datagram).toStdString());
         const std::string from = dotted(source);
         log("Received from " + from + ": " + text);
-        if (!discovery_reply::isValidDeviceResponse(text)) return;
+        if (!discovery_reply::isValidDeviceResponse(text))
+            return;
         const auto reply = discovery_reply::parse(text);
         if (!reply) {
             log("Error parsing discovery response: not a device reply");
@@ -324,7 +351,8 @@ void NetworkScanService::probeKnownDevices(const std::vector<DiscoveredDevice>& 
         probeDevice(ip, port, [this, ip](const std::optional<DiscoveredDevice>& result) {
             if (result) {
                 addDiscoveredDevice(*result);
-                log("TCP probe SUCCESS: " + result->displayName(settings_.addressPlan) + " @ " + ip);
+                log("TCP probe SUCCESS: " + result->displayName(settings_.addressPlan) + " @ " +
+                    ip);
             } else {
                 log("TCP probe FAILED: " + ip + " (offline)");
             }
@@ -335,7 +363,8 @@ void NetworkScanService::probeKnownDevices(const std::vector<DiscoveredDevice>& 
     if (!isKnown(ap) && discovery_reply::isSubnetReachable(ap, localIps_)) {
         log("TCP probing default AP: " + ap);
         probeDevice(ap, settings_.probePort, [this](const std::optional<DiscoveredDevice>& result) {
-            if (!result) return;
+            if (!result)
+                return;
             addDiscoveredDevice(*result);
             log("Default AP found: " + result->displayName(settings_.addressPlan));
         });
@@ -349,17 +378,21 @@ void NetworkScanService::scanCommonIpRanges() {
     const auto& plan = settings_.addressPlan;
     std::vector<std::string> wanted;
     for (const std::string& ip : knownDeviceIps_)
-        if (auto s = discovery_reply::subnetPrefix(ip)) addUnique(wanted, *s);
+        if (auto s = discovery_reply::subnetPrefix(ip))
+            addUnique(wanted, *s);
     for (const DiscoveredDevice& d : scanDevices_)
-        if (auto s = discovery_reply::subnetPrefix(d.address)) addUnique(wanted, *s);
+        if (auto s = discovery_reply::subnetPrefix(d.address))
+            addUnique(wanted, *s);
     log("Detected subnets from known devices: " + join(wanted, "{", "}"));
     addUnique(wanted, "192.168.1");
     addUnique(wanted, "192.168.0");
     addUnique(wanted, "192.168.2");
     addUnique(wanted, subnetOfPrefix(plan.targetWiredNetworkPrefix));
-    if (auto ap = discovery_reply::subnetPrefix(plan.targetAccessPointAddress)) addUnique(wanted, *ap);
+    if (auto ap = discovery_reply::subnetPrefix(plan.targetAccessPointAddress))
+        addUnique(wanted, *ap);
     for (const std::string& ip : localIps_)
-        if (auto s = discovery_reply::subnetPrefix(ip)) addUnique(wanted, *s);
+        if (auto s = discovery_reply::subnetPrefix(ip))
+            addUnique(wanted, *s);
 
     const std::vector<std::string> subnets = environment_->sweepSubnets(wanted);
     log("Scanning subnets: " + join(subnets, "[", "]"));
@@ -367,8 +400,10 @@ void NetworkScanService::scanCommonIpRanges() {
     for (const std::string& subnet : subnets) {
         for (int host = 1; host <= 254; ++host) {
             const std::string address = subnet + "." + std::to_string(host);
-            if (isKnown(address) || isFoundInThisScan(address) || isProtected(address)) continue;
-            if (!environment_->mayProbe(address)) continue;
+            if (isKnown(address) || isFoundInThisScan(address) || isProtected(address))
+                continue;
+            if (!environment_->mayProbe(address))
+                continue;
             if (probesInFlight_ < settings_.maxProbesInFlight)
                 runProbe(address);
             else
@@ -405,7 +440,8 @@ void NetworkScanService::runProbe(const std::string& address) {
     probe->connectTimer.setSingleShot(true);
     connect(&probe->connectTimer, &QTimer::timeout, probe, [this, probe] { onRangeFailed(probe); });
     probe->holdTimer.setSingleShot(true);
-    connect(&probe->holdTimer, &QTimer::timeout, probe, [this, probe] { onRangeHoldExpired(probe); });
+    connect(&probe->holdTimer, &QTimer::timeout, probe,
+            [this, probe] { onRangeHoldExpired(probe); });
 
     probe->connectTimer.start(settings_.timings.rangeConnectTimeoutMs);
     socket->connectToHost(QHostAddress(QString::fromStdString(address)),
@@ -413,7 +449,8 @@ void NetworkScanService::runProbe(const std::string& address) {
 }
 
 void NetworkScanService::onRangeFailed(RangeProbe* probe) {
-    if (probe->connected || probe->finished) return;
+    if (probe->connected || probe->finished)
+        return;
     probe->finished = true;
     probe->connectTimer.stop();
     probe->socket->disconnect();
@@ -422,14 +459,17 @@ void NetworkScanService::onRangeFailed(RangeProbe* probe) {
     // connection may be reported at once): the queue is drained without recursion.
     QPointer<RangeProbe> guard(probe);
     QMetaObject::invokeMethod(
-        this, [this, guard] {
-            if (guard) releaseRangeSlot(guard.data());
+        this,
+        [this, guard] {
+            if (guard)
+                releaseRangeSlot(guard.data());
         },
         Qt::QueuedConnection);
 }
 
 void NetworkScanService::onRangeConnected(RangeProbe* probe) {
-    if (probe->finished) return;
+    if (probe->finished)
+        return;
     probe->connectTimer.stop();
     probe->connected = true;
     log("TCP range scan found device at: " + probe->address);
@@ -438,18 +478,19 @@ void NetworkScanService::onRangeConnected(RangeProbe* probe) {
 }
 
 void NetworkScanService::onRangeData(RangeProbe* probe) {
-    if (probe->finished) return;
+    if (probe->finished)
+        return;
     const QByteArray chunk = probe->socket->readAll();
     const std::string text = QString::fromUtf8(chunk).toStdString();
     probe->buffer += text;
     log("TCP probe " + probe->address + " response: " + text);
     try {
         const Json reply = json::parse(trimmed(probe->buffer));
-        if (!reply.is_object()) throw std::invalid_argument("not a JSON object");
+        if (!reply.is_object())
+            throw std::invalid_argument("not a JSON object");
         probe->decoded = true;
-        addDiscoveredDevice(discovery_reply::fromEchoResponse(reply, probe->address,
-                                                              settings_.probePort,
-                                                              Clock::nowLocal()));
+        addDiscoveredDevice(discovery_reply::fromEchoResponse(
+            reply, probe->address, settings_.probePort, Clock::nowLocal()));
         finishRangeProbe(probe);
     } catch (const std::exception& e) {
         log("TCP probe " + probe->address + " parse pending: " + e.what());
@@ -457,7 +498,8 @@ void NetworkScanService::onRangeData(RangeProbe* probe) {
 }
 
 void NetworkScanService::onRangePeerClosed(RangeProbe* probe) {
-    if (probe->finished || !probe->connected) return;
+    if (probe->finished || !probe->connected)
+        return;
     if (!probe->decoded) {
         log("TCP probe " + probe->address + ": adding basic entry (ECHO failed)");
         fileBasicEntry(probe->address);
@@ -466,7 +508,8 @@ void NetworkScanService::onRangePeerClosed(RangeProbe* probe) {
 }
 
 void NetworkScanService::finishRangeProbe(RangeProbe* probe) {
-    if (probe->finished) return;
+    if (probe->finished)
+        return;
     probe->finished = true;
     probe->socket->disconnect();
     probe->socket->abort();
@@ -484,7 +527,8 @@ void NetworkScanService::onRangeHoldExpired(RangeProbe* probe) {
 }
 
 void NetworkScanService::releaseRangeSlot(RangeProbe* probe) {
-    if (probe->released) return;
+    if (probe->released)
+        return;
     probe->released = true;
     std::erase(rangeProbes_, probe);
     probe->deleteLater();
@@ -493,7 +537,8 @@ void NetworkScanService::releaseRangeSlot(RangeProbe* probe) {
 
 void NetworkScanService::releaseRangeSlot(quint64 generation) {
     // A probe of a completed scan gave its slot back when the scan completed.
-    if (generation != generation_ || probesInFlight_ <= 0) return;
+    if (generation != generation_ || probesInFlight_ <= 0)
+        return;
     --probesInFlight_;
     drainProbeQueue();
 }
@@ -524,12 +569,14 @@ void NetworkScanService::probeDevice(const std::string& address, ProbeDone done)
 void NetworkScanService::probeDevice(const std::string& address, int port, ProbeDone done) {
     if (isProtected(address)) {
         log("Skipping probe for " + address + "  -  connected/mid-connect");
-        if (done) done(std::nullopt);
+        if (done)
+            done(std::nullopt);
         return;
     }
     if (!environment_->mayProbe(address)) {
         log("Skipping probe for " + address + "  -  outside the allowed networks");
-        if (done) done(std::nullopt);
+        if (done)
+            done(std::nullopt);
         return;
     }
     log("Probing device at " + address + ":" + std::to_string(port));
@@ -544,14 +591,16 @@ void NetworkScanService::probeDevice(const std::string& address, int port, Probe
 
     QTcpSocket* socket = probe->socket;
     connect(socket, &QTcpSocket::connected, probe, [this, probe] {
-        if (probe->finished) return;
+        if (probe->finished)
+            return;
         probe->connectTimer.stop();
         probe->connected = true;
         probe->socket->write(kEchoRequest);
         probe->replyTimer.start(settings_.timings.probeReplyTimeoutMs);
     });
     connect(socket, &QTcpSocket::readyRead, probe, [this, probe] {
-        if (probe->finished) return;
+        if (probe->finished)
+            return;
         probe->buffer += QString::fromUtf8(probe->socket->readAll()).toStdString();
         log("Probe response: " + probe->buffer);
         const auto reply = json::tryParse(probe->buffer);
@@ -563,19 +612,22 @@ void NetworkScanService::probeDevice(const std::string& address, int port, Probe
         }
     });
     connect(socket, &QTcpSocket::disconnected, probe, [this, probe] {
-        if (probe->connected) finishDeviceProbe(probe, std::nullopt);
+        if (probe->connected)
+            finishDeviceProbe(probe, std::nullopt);
     });
-    connect(socket, &QTcpSocket::errorOccurred, probe,
-            [this, probe](QAbstractSocket::SocketError error) {
-                if (probe->finished) return;
-                if (!probe->connected) {
-                    log("Probe failed for " + probe->address + ": " + qs(probe->socket->errorString()));
-                    finishDeviceProbe(probe, std::nullopt);
-                } else if (error != QAbstractSocket::RemoteHostClosedError) {
-                    log("Probe socket error: " + qs(probe->socket->errorString()));
-                    finishDeviceProbe(probe, std::nullopt);
-                }
-            });
+    connect(
+        socket, &QTcpSocket::errorOccurred, probe,
+        [this, probe](QAbstractSocket::SocketError error) {
+            if (probe->finished)
+                return;
+            if (!probe->connected) {
+                log("Probe failed for " + probe->address + ": " + qs(probe->socket->errorString()));
+                finishDeviceProbe(probe, std::nullopt);
+            } else if (error != QAbstractSocket::RemoteHostClosedError) {
+                log("Probe socket error: " + qs(probe->socket->errorString()));
+                finishDeviceProbe(probe, std::nullopt);
+            }
+        });
     probe->connectTimer.setSingleShot(true);
     connect(&probe->connectTimer, &QTimer::timeout, probe, [this, probe] {
         log("Probe failed for " + probe->address + ": connection timed out");
@@ -586,12 +638,14 @@ void NetworkScanService::probeDevice(const std::string& address, int port, Probe
             [this, probe] { finishDeviceProbe(probe, std::nullopt); });
 
     probe->connectTimer.start(settings_.timings.probeConnectTimeoutMs);
-    socket->connectToHost(QHostAddress(QString::fromStdString(address)), static_cast<quint16>(port));
+    socket->connectToHost(QHostAddress(QString::fromStdString(address)),
+                          static_cast<quint16>(port));
 }
 
 void NetworkScanService::finishDeviceProbe(DeviceProbe* probe,
                                            std::optional<DiscoveredDevice> result) {
-    if (probe->finished) return;
+    if (probe->finished)
+        return;
     probe->finished = true;
     probe->connectTimer.stop();
     probe->replyTimer.stop();
@@ -605,7 +659,8 @@ void NetworkScanService::finishDeviceProbe(DeviceProbe* probe,
     QMetaObject::invokeMethod(
         this,
         [done = std::move(done), result = std::move(result)] {
-            if (done) done(result);
+            if (done)
+                done(result);
         },
         Qt::QueuedConnection);
 }
@@ -627,7 +682,8 @@ void NetworkScanService::addDiscoveredDevice(const DiscoveredDevice& device) {
     devices_ = scanDevices_;
     publish();
 
-    if (isNew && status_ == ScanStatus::scanning) graceTimer_.start(settings_.timings.gracePeriodMs);
+    if (isNew && status_ == ScanStatus::scanning)
+        graceTimer_.start(settings_.timings.gracePeriodMs);
 
     if (previous && previous->name == device.name &&
         previous->versionNumber == device.versionNumber &&
@@ -639,13 +695,15 @@ void NetworkScanService::addDiscoveredDevice(const DiscoveredDevice& device) {
 }
 
 void NetworkScanService::autoSaveDevice(const DiscoveredDevice& device) {
-    if (!repository_) return;
+    if (!repository_)
+        return;
     try {
         const std::string name = device.displayName(settings_.addressPlan);
-        const auto saved = repository_->saveFromDiscovery(device.address, device.model, name,
-                                                          device.networkMode, device.port,
-                                                          device.versionNumber);
-        if (!saved) throw std::runtime_error("the saved-device store refused it");
+        const auto saved =
+            repository_->saveFromDiscovery(device.address, device.model, name, device.networkMode,
+                                           device.port, device.versionNumber);
+        if (!saved)
+            throw std::runtime_error("the saved-device store refused it");
         log("Auto-saved device: " + name + " @ " + device.address);
     } catch (const std::exception& e) {
         log(std::string("Error auto-saving device: ") + e.what());
@@ -653,18 +711,21 @@ void NetworkScanService::autoSaveDevice(const DiscoveredDevice& device) {
 }
 
 void NetworkScanService::onScanTimeout() {
-    if (status_ == ScanStatus::scanning) completeScan();
+    if (status_ == ScanStatus::scanning)
+        completeScan();
 }
 
 void NetworkScanService::onGracePeriodExpired() {
-    if (status_ != ScanStatus::scanning) return;
+    if (status_ != ScanStatus::scanning)
+        return;
     log("Grace period expired \u2014 " + std::to_string(devices_.size()) +
         " device(s) found, completing scan early");
     completeScan();
 }
 
 void NetworkScanService::stopScan() {
-    if (status_ != ScanStatus::scanning) return;
+    if (status_ != ScanStatus::scanning)
+        return;
     log("Stopping scan...");
     completeScan();
 }
@@ -690,7 +751,8 @@ void NetworkScanService::releaseScanResources() {
     if (socket_) {
         socket_->disconnect(this);
         socket_->close();
-        socket_.reset();
+        // The scan may end while the socket is still delivering a datagram to us.
+        socket_.release()->deleteLater();
         log("Socket closed");
     }
 }
@@ -699,7 +761,8 @@ void NetworkScanService::completeScan() {
     log("Scan complete. Found " + std::to_string(devices_.size()) + " device(s)");
     releaseScanResources();
     setStatus(ScanStatus::completed);
-    if (ScanDone done = std::exchange(pendingDone_, nullptr)) done(devices_);
+    if (ScanDone done = std::exchange(pendingDone_, nullptr))
+        done(devices_);
 }
 
 }  // namespace korvex

@@ -24,9 +24,9 @@ class SavedDeviceRepository;
 // The periods of a scan. The defaults are the target protocol's; tests shorten them or call the
 // handlers directly.
 struct ScanTimings {
-    static constexpr int kBroadcastIntervalMs = 500;     // the datagram is repeated this often
-    static constexpr int kScanTimeoutMs = 10'000;        // a scan ends this long after its start
-    static constexpr int kGracePeriodMs = 1'500;         // ... or this long after the last new find
+    static constexpr int kBroadcastIntervalMs = 500;  // the datagram is repeated this often
+    static constexpr int kScanTimeoutMs = 10'000;     // a scan ends this long after its start
+    static constexpr int kGracePeriodMs = 1'500;      // ... or this long after the last new find
     static constexpr int kProbeConnectTimeoutMs = 3'000;  // probeDevice: connecting
     static constexpr int kProbeReplyTimeoutMs = 2'000;    // probeDevice: the identity reply
     static constexpr int kRangeConnectTimeoutMs = 500;    // sweep: connecting

@@ -16,7 +16,8 @@ std::vector<std::string_view> splitDots(std::string_view text) {
     while (true) {
         const std::size_t dot = text.find('.', start);
         parts.push_back(text.substr(start, dot == std::string_view::npos ? dot : dot - start));
-        if (dot == std::string_view::npos) break;
+        if (dot == std::string_view::npos)
+            break;
         start = dot + 1;
     }
     return parts;
@@ -26,18 +27,21 @@ std::vector<std::string_view> splitDots(std::string_view text) {
 int hostNumber(std::string_view part) {
     int value = 0;
     const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (ec != std::errc() || end != part.data() + part.size()) return 0;
+    if (ec != std::errc() || end != part.data() + part.size())
+        return 0;
     return value;
 }
 
 std::string withDot(std::string prefix) {
-    if (!prefix.empty() && prefix.back() != '.') prefix.push_back('.');
+    if (!prefix.empty() && prefix.back() != '.')
+        prefix.push_back('.');
     return prefix;
 }
 
 std::string laneText(int lane) {
     std::string digits = std::to_string(lane);
-    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
     return "Lane" + digits;
 }
 
@@ -46,8 +50,10 @@ std::string laneText(int lane) {
 std::string laneName(std::string_view address, const AddressPlan& plan) {
     try {
         const auto parts = splitDots(address);
-        if (parts.size() != 4) return std::string(address);
-        if (address == plan.targetAccessPointAddress) return "Direct AP";
+        if (parts.size() != 4)
+            return std::string(address);
+        if (address == plan.targetAccessPointAddress)
+            return "Direct AP";
 
         const auto& lanes = plan.laneAddressPlan;
         const int host = hostNumber(parts[3]);

@@ -17,7 +17,9 @@ constexpr int kRecentLimit = 10;
 
 SavedDeviceRepository* registeredInstance = nullptr;
 
-void print(const std::string& line) { discovery::debugLine("[SavedDeviceRepo] " + line); }
+void print(const std::string& line) {
+    discovery::debugLine("[SavedDeviceRepo] " + line);
+}
 
 }  // namespace
 
@@ -25,7 +27,8 @@ SavedDeviceRepository::SavedDeviceRepository(DatabaseHelper& database, AddressPl
     : database_(database), plan_(std::move(plan)) {}
 
 SavedDeviceRepository& SavedDeviceRepository::instance() {
-    if (registeredInstance) return *registeredInstance;
+    if (registeredInstance)
+        return *registeredInstance;
     static SavedDeviceRepository fallback(DatabaseHelper::instance());
     return fallback;
 }
@@ -48,8 +51,8 @@ std::vector<SavedDevice> SavedDeviceRepository::readList(const std::string& sql,
 
 std::vector<SavedDevice> SavedDeviceRepository::getAllDevices() {
     try {
-        auto devices = readList(
-            "SELECT * FROM saved_devices ORDER BY last_connected DESC, name ASC", {});
+        auto devices =
+            readList("SELECT * FROM saved_devices ORDER BY last_connected DESC, name ASC", {});
         print("Loaded " + std::to_string(devices.size()) + " saved devices");
         return devices;
     } catch (const std::exception& e) {
@@ -101,7 +104,8 @@ std::optional<SavedDevice> SavedDeviceRepository::getDeviceById(const std::strin
     try {
         const auto row = sql::queryFirst(database_.database(),
                                          "SELECT * FROM saved_devices WHERE id = ? LIMIT 1", {id});
-        if (!row) return std::nullopt;
+        if (!row)
+            return std::nullopt;
         return SavedDevice::fromMap(*row);
     } catch (const std::exception& e) {
         print(std::string("Error finding device by ID: ") + e.what());
@@ -111,10 +115,11 @@ std::optional<SavedDevice> SavedDeviceRepository::getDeviceById(const std::strin
 
 std::optional<SavedDevice> SavedDeviceRepository::getDeviceByIp(const std::string& address) {
     try {
-        const auto row = sql::queryFirst(
-            database_.database(), "SELECT * FROM saved_devices WHERE ip_address = ? LIMIT 1",
-            {address});
-        if (!row) return std::nullopt;
+        const auto row =
+            sql::queryFirst(database_.database(),
+                            "SELECT * FROM saved_devices WHERE ip_address = ? LIMIT 1", {address});
+        if (!row)
+            return std::nullopt;
         return SavedDevice::fromMap(*row);
     } catch (const std::exception& e) {
         print(std::string("Error finding device by IP: ") + e.what());
@@ -126,14 +131,16 @@ std::optional<bool> SavedDeviceRepository::toggleColumn(const std::string& id, c
                                                         const char* what, const char* errorText) {
     try {
         const auto device = getDeviceById(id);
-        if (!device) return std::nullopt;
-        const bool current = std::string(column) == "is_default" ? device->isDefault
-                                                                 : device->isFavorite;
+        if (!device)
+            return std::nullopt;
+        const bool current =
+            std::string(column) == "is_default" ? device->isDefault : device->isFavorite;
         const bool next = !current;
         Json values = Json::object();
         values[column] = next ? 1 : 0;
         const int changed = sql::update(database_.database(), kTable, values, "id = ?", {id});
-        if (changed < 1) return std::nullopt;  // the row went away between read and write
+        if (changed < 1)
+            return std::nullopt;  // the row went away between read and write
         print(std::string("Toggled ") + what + " for " + id + ": " + (next ? "true" : "false"));
         return next;
     } catch (const std::exception& e) {
@@ -173,22 +180,22 @@ int SavedDeviceRepository::cleanupDuplicates() {
     int removed = 0;
     try {
         auto& db = database_.database();
-        const sql::Rows groups = sql::query(
-            db,
-            "SELECT ip_address, COUNT(*) AS count FROM saved_devices "
-            "GROUP BY ip_address HAVING COUNT(*) > 1");
+        const sql::Rows groups =
+            sql::query(db,
+                       "SELECT ip_address, COUNT(*) AS count FROM saved_devices "
+                       "GROUP BY ip_address HAVING COUNT(*) > 1");
         if (groups.empty()) {
             print("No duplicates found");
             return 0;
         }
         for (const sql::Row& group : groups) {
             const Json address = group["ip_address"];
-            const sql::Rows rows = sql::query(
-                db,
-                "SELECT id FROM saved_devices WHERE ip_address = ? "
-                "ORDER BY connection_count DESC, created_at DESC",
-                {address});
-            if (rows.size() < 2) continue;
+            const sql::Rows rows = sql::query(db,
+                                              "SELECT id FROM saved_devices WHERE ip_address = ? "
+                                              "ORDER BY connection_count DESC, created_at DESC",
+                                              {address});
+            if (rows.size() < 2)
+                continue;
             for (std::size_t i = 1; i < rows.size(); ++i) {
                 const Json id = rows[i]["id"];
                 sql::remove(db, kTable, "id = ?", {id});
@@ -212,7 +219,8 @@ SavedDevice SavedDeviceRepository::upsertDevice(const SavedDevice& device) {
         const auto stored = getDeviceByIp(device.ipAddress);
         if (!stored) {
             SavedDevice record = device;
-            if (record.id.empty()) record.id = newId();
+            if (record.id.empty())
+                record.id = newId();
             sql::insert(database_.database(), kTable, record.toMap());
             print("Inserted device: " + record.name + " (" + record.ipAddress + ")");
             return record;
@@ -235,7 +243,8 @@ std::optional<SavedDevice> SavedDeviceRepository::saveFromDiscovery(
     std::optional<NetworkMode> networkMode, int port, std::optional<long long> versionNumber) {
     try {
         const std::optional<std::string> firmware =
-            versionNumber ? std::optional(formatSavedFirmwareVersion(*versionNumber)) : std::nullopt;
+            versionNumber ? std::optional(formatSavedFirmwareVersion(*versionNumber))
+                          : std::nullopt;
         const auto stored = getDeviceByIp(address);
         if (!stored) {
             SavedDevice d;
@@ -251,7 +260,8 @@ std::optional<SavedDevice> SavedDeviceRepository::saveFromDiscovery(
             return upsertDevice(d);
         }
         SavedDevice::Changes changes;
-        if (!name.empty()) changes.name = name;
+        if (!name.empty())
+            changes.name = name;
         changes.model = model;
         changes.lastNetworkMode = networkMode;
         changes.firmwareVersion = firmware;
@@ -265,8 +275,9 @@ std::optional<SavedDevice> SavedDeviceRepository::saveFromDiscovery(
 SavedDevice SavedDeviceRepository::saveFromConnection(const DeviceInfo& info,
                                                       const std::string& address, int port) {
     const auto stored = getDeviceByIp(address);
-    const SavedDevice record = stored ? stored->updateFromConnection(info, plan_)
-                                      : SavedDevice::fromDeviceInfo(info, newId(), address, port, plan_);
+    const SavedDevice record =
+        stored ? stored->updateFromConnection(info, plan_)
+               : SavedDevice::fromDeviceInfo(info, newId(), address, port, plan_);
     return upsertDevice(record);
 }
 

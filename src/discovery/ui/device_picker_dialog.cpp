@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "discovery/ui/mode_style.h"
 #include "discovery/ui/modal_overlay.h"
+#include "discovery/ui/mode_style.h"
 
 namespace korvex {
 
@@ -53,8 +53,9 @@ DevicePickerDialog::DevicePickerDialog(std::vector<DiscoveredDevice> devices,
     : devices_(std::move(devices)) {
     setObjectName(QStringLiteral("devicePicker"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#devicePicker { background:#1F2937; border-radius:12px; }"
-                                 "QLabel { color:#F9FAFB; }"));
+    setStyleSheet(
+        QStringLiteral("#devicePicker { background:#1F2937; border-radius:12px; }"
+                       "QLabel { color:#F9FAFB; }"));
     auto* root = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Select Target"), this);
     title->setStyleSheet(QStringLiteral("font-weight:bold; font-size:16px;"));
@@ -75,7 +76,8 @@ DevicePickerDialog::DevicePickerDialog(std::vector<DiscoveredDevice> devices,
                                .arg(rgba(text.colour, 0.10), rgba(text.colour, 0.40)));
         auto* layout = new QHBoxLayout(row);
         auto* symbol = new QLabel(text.symbol, row);
-        symbol->setStyleSheet(QStringLiteral("color:%1; font-size:18px;").arg(rgba(text.colour, 1.0)));
+        symbol->setStyleSheet(
+            QStringLiteral("color:%1; font-size:18px;").arg(rgba(text.colour, 1.0)));
         auto* lines = new QVBoxLayout;
         auto* name = new QLabel(text.title, row);
         name->setObjectName(QStringLiteral("pickerTitle"));
@@ -107,20 +109,26 @@ DevicePickerDialog::DevicePickerDialog(std::vector<DiscoveredDevice> devices,
 
 DevicePickerDialog::~DevicePickerDialog() {
     // Torn down with its window before anyone chose: that is a dismissal.
-    if (Done done = std::exchange(done_, nullptr)) done(std::nullopt);
+    if (Done done = std::exchange(done_, nullptr))
+        done(std::nullopt);
 }
 
 void DevicePickerDialog::choose(int index) {
-    if (index < 0 || index >= static_cast<int>(devices_.size())) return;
+    if (index < 0 || index >= static_cast<int>(devices_.size()))
+        return;
     finish(devices_[index]);
 }
 
-void DevicePickerDialog::cancel() { finish(std::nullopt); }
+void DevicePickerDialog::cancel() {
+    finish(std::nullopt);
+}
 
 void DevicePickerDialog::finish(const std::optional<DiscoveredDevice>& result) {
     Done done = std::exchange(done_, nullptr);
-    if (overlay_) overlay_->closeOverlay();
-    if (done) done(result);
+    if (overlay_)
+        overlay_->closeOverlay();
+    if (done)
+        done(result);
 }
 
 }  // namespace korvex

@@ -13,7 +13,6 @@
 
 namespace korvex {
 
-
 // "Select Target": the list of found targets that auto-connect offers when it cannot choose by
 // itself. A row press answers that target; Cancel, a press outside or Escape answer none.
 class DevicePickerDialog : public QFrame {

@@ -15,11 +15,14 @@ namespace korvex {
 WidgetDeviceDialogs::WidgetDeviceDialogs(QWidget* host, ConnectionHandler* link, AddressPlan plan)
     : host_(host), link_(link), plan_(std::move(plan)) {}
 
-void WidgetDeviceDialogs::showDevicePicker(const std::vector<DiscoveredDevice>& devices, Done done) {
+void WidgetDeviceDialogs::showDevicePicker(const std::vector<DiscoveredDevice>& devices,
+                                           Done done) {
     DevicePickerDialog::open(host_, devices, std::move(done), plan_);
 }
 
-void WidgetDeviceDialogs::showScanDialog(Done done) { NetworkScanDialog::show(host_, std::move(done)); }
+void WidgetDeviceDialogs::showScanDialog(Done done) {
+    NetworkScanDialog::show(host_, std::move(done));
+}
 
 void WidgetDeviceDialogs::showAutoScanDialog(Done done) {
     NetworkScanDialog::showAutoScan(host_, link_, std::move(done));
@@ -36,7 +39,8 @@ void DeviceSelection::takeTarget(const DiscoveredDevice& device) {
     host_.connectToTarget();
 }
 
-ConnectionQuickMenuActions DeviceSelection::quickMenuActions(const std::optional<DeviceInfo>& info) {
+ConnectionQuickMenuActions DeviceSelection::quickMenuActions(
+    const std::optional<DeviceInfo>& info) {
     ConnectionQuickMenuActions actions;
     actions.host = host_.currentHost();
     actions.deviceInfo = info;
@@ -46,33 +50,40 @@ ConnectionQuickMenuActions DeviceSelection::quickMenuActions(const std::optional
 
     if (!actions.isConnected) {
         actions.connect = [self] {
-            if (!self) return;
+            if (!self)
+                return;
             self->host_.setActiveTarget(self->plan_.targetAccessPointAddress, kDefaultTargetPort);
             self->host_.connectToTarget();
         };
     }
     actions.disconnect = [self] {
-        if (!self) return;
+        if (!self)
+            return;
         self->host_.cancelPhasedRecovery();
         self->host_.stopBackgroundPoll();
         self->host_.disconnectLink();
         self->host_.markDisconnected();
     };
     actions.changeMode = [self](NetworkMode mode) {
-        if (self) self->host_.updateConnectionMode(mode);
+        if (self)
+            self->host_.updateConnectionMode(mode);
     };
     actions.openSavedDevices = [self, info] {
-        if (self) self->host_.showConnectionDropdown(info);
+        if (self)
+            self->host_.showConnectionDropdown(info);
     };
     actions.scan = [self] {
-        if (!self) return;
+        if (!self)
+            return;
         self->dialogs_.showScanDialog([self](const std::optional<DiscoveredDevice>& device) {
-            if (self && device && self->host_.isScreenShown()) self->takeTarget(*device);
+            if (self && device && self->host_.isScreenShown())
+                self->takeTarget(*device);
         });
     };
     if (actions.isConnected) {
         actions.wifiSetup = [self] {
-            if (self) self->host_.showWifiSetupDialog();
+            if (self)
+                self->host_.showWifiSetupDialog();
         };
     }
     return actions;
@@ -85,31 +96,38 @@ void DeviceSelection::showConnectionQuickMenu(const std::optional<DeviceInfo>& i
 void DeviceSelection::showDiscoveredDevicePicker(const std::vector<DiscoveredDevice>& devices,
                                                  DeviceDialogs::Done done) {
     if (isDevicePickerOpen_) {
-        if (done) done(std::nullopt);
+        if (done)
+            done(std::nullopt);
         return;
     }
     isDevicePickerOpen_ = true;
     QPointer<DeviceSelection> self(this);
     try {
         dialogs_.showDevicePicker(devices, [self, done](const std::optional<DiscoveredDevice>& d) {
-            if (self) self->isDevicePickerOpen_ = false;
-            if (done) done(d);
+            if (self)
+                self->isDevicePickerOpen_ = false;
+            if (done)
+                done(d);
         });
     } catch (const std::exception& e) {
         isDevicePickerOpen_ = false;
         discovery::debugLine(std::string("[HomeScreen] Device picker failed: ") + e.what());
-        if (done) done(std::nullopt);
+        if (done)
+            done(std::nullopt);
     }
 }
 
 void DeviceSelection::showAutoScanPopup() {
-    if (!host_.isScreenShown() || isAutoScanOpen_) return;
+    if (!host_.isScreenShown() || isAutoScanOpen_)
+        return;
     isAutoScanOpen_ = true;
     QPointer<DeviceSelection> self(this);
     auto closed = [self](const std::optional<DiscoveredDevice>& device) {
-        if (!self) return;
+        if (!self)
+            return;
         self->isAutoScanOpen_ = false;
-        if (!self->host_.isScreenShown()) return;
+        if (!self->host_.isScreenShown())
+            return;
         if (device)
             self->takeTarget(*device);
         else if (!self->host_.isConnected())

@@ -8,7 +8,8 @@
 namespace korvex {
 
 ModalOverlay::ModalOverlay(QWidget* host, bool dismissible)
-    : QWidget(host ? host->window() : nullptr), window_(host ? host->window() : nullptr),
+    : QWidget(host ? host->window() : nullptr),
+      window_(host ? host->window() : nullptr),
       dismissible_(dismissible) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -21,7 +22,8 @@ ModalOverlay::ModalOverlay(QWidget* host, bool dismissible)
 }
 
 ModalOverlay::~ModalOverlay() {
-    if (window_) window_->removeEventFilter(this);
+    if (window_)
+        window_->removeEventFilter(this);
 }
 
 void ModalOverlay::setPanel(QWidget* panel) {
@@ -39,12 +41,14 @@ void ModalOverlay::open() {
     followHost();
     show();
     raise();
-    if (panel_) panel_->show();
+    if (panel_)
+        panel_->show();
     setFocus(Qt::OtherFocusReason);
 }
 
 void ModalOverlay::closeOverlay() {
-    if (closed_) return;
+    if (closed_)
+        return;
     closed_ = true;
     hide();
     emit closed();
@@ -52,16 +56,18 @@ void ModalOverlay::closeOverlay() {
 }
 
 void ModalOverlay::followHost() {
-    if (window_) setGeometry(window_->rect());
+    if (window_)
+        setGeometry(window_->rect());
     placePanel();
 }
 
 void ModalOverlay::placePanel() {
-    if (!panel_) return;
+    if (!panel_)
+        return;
     const QSize hint = panel_->sizeHint();
     const int w = std::min(maxPanelSize_.width(), width() - 16);
-    const int h = std::min({maxPanelSize_.height(), std::max(hint.height(), panel_->minimumHeight()),
-                            height() - 16});
+    const int h = std::min(
+        {maxPanelSize_.height(), std::max(hint.height(), panel_->minimumHeight()), height() - 16});
     panel_->setGeometry((width() - w) / 2, (height() - h) / 2, std::max(w, 0), std::max(h, 0));
 }
 
@@ -72,8 +78,10 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (panel_ && panel_->geometry().contains(event->position().toPoint())) return;
-    if (dismissible_) emit dismissRequested();
+    if (panel_ && panel_->geometry().contains(event->position().toPoint()))
+        return;
+    if (dismissible_)
+        emit dismissRequested();
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
@@ -85,7 +93,8 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Resize) followHost();
+    if (watched == window_ && event->type() == QEvent::Resize)
+        followHost();
     return QWidget::eventFilter(watched, event);
 }
 

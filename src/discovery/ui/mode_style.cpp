@@ -3,7 +3,8 @@
 namespace korvex::mode_style {
 
 QColor color(std::optional<NetworkMode> mode, QColor fallback) {
-    if (!mode) return fallback;
+    if (!mode)
+        return fallback;
     switch (*mode) {
         case NetworkMode::direct:
             return kDirect;
@@ -16,7 +17,8 @@ QColor color(std::optional<NetworkMode> mode, QColor fallback) {
 }
 
 QString symbol(std::optional<NetworkMode> mode) {
-    if (!mode) return QStringLiteral("\u2B21");  // hub
+    if (!mode)
+        return QStringLiteral("\u2B21");  // hub
     switch (*mode) {
         case NetworkMode::direct:
             return QStringLiteral("\u25CE");  // tethering
@@ -29,7 +31,8 @@ QString symbol(std::optional<NetworkMode> mode) {
 }
 
 QString labelOr(std::optional<NetworkMode> mode, const QString& none) {
-    if (!mode) return none;
+    if (!mode)
+        return none;
     const auto text = label(*mode);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }

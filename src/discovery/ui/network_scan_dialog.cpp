@@ -23,7 +23,9 @@ namespace korvex {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QString rgba(const QColor& c, double alpha = 1.0) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -36,7 +38,8 @@ QString rgba(const QColor& c, double alpha = 1.0) {
 QLabel* makeLabel(const QString& text, const QString& style = {}, QWidget* parent = nullptr) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    if (!style.isEmpty()) label->setStyleSheet(style);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
     return label;
 }
 
@@ -75,8 +78,8 @@ private:
 }  // namespace
 
 NetworkScanDialog* NetworkScanDialog::show(QWidget* host, Done done) {
-    return open(host, NetworkScanService::instance(), SavedDeviceRepository::instance(), {}, nullptr,
-                std::move(done));
+    return open(host, NetworkScanService::instance(), SavedDeviceRepository::instance(), {},
+                nullptr, std::move(done));
 }
 
 NetworkScanDialog* NetworkScanDialog::showAutoScan(QWidget* host, ConnectionHandler* link,
@@ -112,15 +115,20 @@ NetworkScanDialog* NetworkScanDialog::open(QWidget* host, NetworkScanService& sc
         dialog->showUnreachableWarning(d);
     };
     model.onClose = [dialog](const std::optional<DiscoveredDevice>& result) {
-        if (dialog->warning_) dialog->warning_->closeOverlay();
+        if (dialog->warning_)
+            dialog->warning_->closeOverlay();
         Done finished = std::exchange(dialog->done_, nullptr);
-        if (dialog->overlay_) dialog->overlay_->closeOverlay();
-        if (finished) finished(result);
+        if (dialog->overlay_)
+            dialog->overlay_->closeOverlay();
+        if (finished)
+            finished(result);
     };
-    connect(overlay, &ModalOverlay::dismissRequested, dialog, [dialog] { dialog->model_->close(); });
+    connect(overlay, &ModalOverlay::dismissRequested, dialog,
+            [dialog] { dialog->model_->close(); });
     // The overlay goes with its window: a dialog torn down that way still stops its scan.
     connect(overlay, &QObject::destroyed, &scan, [guard] {
-        if (guard) guard->model_->dispose();
+        if (guard)
+            guard->model_->dispose();
     });
 
     model.initialize();
@@ -129,7 +137,8 @@ NetworkScanDialog* NetworkScanDialog::open(QWidget* host, NetworkScanService& sc
     overlay->open();
     // The scan starts once the dialog has been drawn.
     QTimer::singleShot(0, dialog, [guard] {
-        if (guard) guard->model_->startScan();
+        if (guard)
+            guard->model_->startScan();
     });
     return dialog;
 }
@@ -139,9 +148,9 @@ NetworkScanDialog::NetworkScanDialog(NetworkScanService& scan, SavedDeviceReposi
     : model_(std::make_unique<NetworkScanDialogModel>(scan, repository, std::move(options))) {
     setObjectName(QStringLiteral("networkScanDialog"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral(
-        "#networkScanDialog { background: #1F2937; border-radius: 12px; }"
-        "QLabel { color: #F9FAFB; }"));
+    setStyleSheet(
+        QStringLiteral("#networkScanDialog { background: #1F2937; border-radius: 12px; }"
+                       "QLabel { color: #F9FAFB; }"));
     messageTimer_.setSingleShot(true);
     messageTimer_.setInterval(kMessageDurationMs);
     connect(&messageTimer_, &QTimer::timeout, this, [this] { message_->hide(); });
@@ -155,7 +164,8 @@ NetworkScanDialog::~NetworkScanDialog() {
     model_->onClose = nullptr;
     model_->dispose();
     // Torn down with its window before it closed: that is a dismissal.
-    if (Done done = std::exchange(done_, nullptr)) done(std::nullopt);
+    if (Done done = std::exchange(done_, nullptr))
+        done(std::nullopt);
 }
 
 void NetworkScanDialog::build() {
@@ -192,8 +202,9 @@ void NetworkScanDialog::build() {
     headerRow->addWidget(close);
     root->addWidget(header);
 
-    contextBanner_ = makeLabel(QString(), QStringLiteral("background:%1; color:white; padding:8px;")
-                                              .arg(rgba(mode_style::kWarning)));
+    contextBanner_ = makeLabel(
+        QString(),
+        QStringLiteral("background:%1; color:white; padding:8px;").arg(rgba(mode_style::kWarning)));
     contextBanner_->setObjectName(QStringLiteral("contextBanner"));
     root->addWidget(contextBanner_);
 
@@ -206,9 +217,9 @@ void NetworkScanDialog::build() {
         auto* l = new QVBoxLayout(scanningPage_);
         auto* rings = new PulseRings(scanningPage_);
         l->addWidget(rings, 0, Qt::AlignHCenter);
-        l->addWidget(makeLabel(QStringLiteral("Scanning network..."),
-                               QStringLiteral("font-weight:bold;")),
-                     0, Qt::AlignHCenter);
+        l->addWidget(
+            makeLabel(QStringLiteral("Scanning network..."), QStringLiteral("font-weight:bold;")),
+            0, Qt::AlignHCenter);
         l->addWidget(makeLabel(QStringLiteral("Looking for Korvex devices"),
                                QStringLiteral("color:#9CA3AF;")),
                      0, Qt::AlignHCenter);
@@ -233,11 +244,12 @@ void NetworkScanDialog::build() {
     errorPage_->setObjectName(QStringLiteral("errorState"));
     {
         auto* l = new QVBoxLayout(errorPage_);
-        l->addWidget(makeLabel(QStringLiteral("\u26A0"),
-                               QStringLiteral("color:%1; font-size:32px;").arg(rgba(mode_style::kError))),
+        l->addWidget(
+            makeLabel(QStringLiteral("\u26A0"),
+                      QStringLiteral("color:%1; font-size:32px;").arg(rgba(mode_style::kError))),
+            0, Qt::AlignHCenter);
+        l->addWidget(makeLabel(QStringLiteral("Scan Failed"), QStringLiteral("font-weight:bold;")),
                      0, Qt::AlignHCenter);
-        l->addWidget(makeLabel(QStringLiteral("Scan Failed"), QStringLiteral("font-weight:bold;")), 0,
-                     Qt::AlignHCenter);
         errorText_ = makeLabel(QString(), QStringLiteral("color:#9CA3AF;"));
         errorText_->setObjectName(QStringLiteral("errorText"));
         l->addWidget(errorText_, 0, Qt::AlignHCenter);
@@ -255,20 +267,22 @@ void NetworkScanDialog::build() {
         auto* l = new QVBoxLayout(emptyPage_);
         l->addWidget(makeLabel(QStringLiteral("\u2B21"), QStringLiteral("font-size:32px;")), 0,
                      Qt::AlignHCenter);
-        l->addWidget(makeLabel(QStringLiteral("No Devices Found"), QStringLiteral("font-weight:bold;")),
-                     0, Qt::AlignHCenter);
+        l->addWidget(
+            makeLabel(QStringLiteral("No Devices Found"), QStringLiteral("font-weight:bold;")), 0,
+            Qt::AlignHCenter);
         l->addWidget(makeLabel(
             QStringLiteral("Make sure your device is powered on and connected to the same network"),
             QStringLiteral("color:#9CA3AF;")));
         quickFix_ = new QFrame(emptyPage_);
         quickFix_->setObjectName(QStringLiteral("quickFixSteps"));
-        quickFix_->setStyleSheet(QStringLiteral("#quickFixSteps { border:1px solid #374151; "
-                                                "border-radius:8px; }"));
+        quickFix_->setStyleSheet(
+            QStringLiteral("#quickFixSteps { border:1px solid #374151; "
+                           "border-radius:8px; }"));
         auto* steps = new QVBoxLayout(quickFix_);
-        steps->addWidget(makeLabel(QStringLiteral("Quick Fix Steps:"),
-                                   QStringLiteral("font-weight:bold;")));
-        for (const char* step : {"1. Check target WiFi connection", "2. Restart WiFi on your device",
-                                 "3. Restart target hardware"})
+        steps->addWidget(
+            makeLabel(QStringLiteral("Quick Fix Steps:"), QStringLiteral("font-weight:bold;")));
+        for (const char* step : {"1. Check target WiFi connection",
+                                 "2. Restart WiFi on your device", "3. Restart target hardware"})
             steps->addWidget(makeLabel(QString::fromUtf8(step)));
         l->addWidget(quickFix_);
         l->addStretch();
@@ -415,10 +429,11 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     frame->setProperty("isDefault", row.isDefault);
     frame->setProperty("reachable", row.isReachable);
     frame->setCursor(Qt::PointingHandCursor);
-    QString style = QStringLiteral("#deviceRow { background: transparent; %1 }")
-                        .arg(row.isDefault ? QStringLiteral("border-left: 3px solid %1;")
-                                                 .arg(rgba(mode_style::kAmber))
-                                           : QString());
+    QString style =
+        QStringLiteral("#deviceRow { background: transparent; %1 }")
+            .arg(row.isDefault
+                     ? QStringLiteral("border-left: 3px solid %1;").arg(rgba(mode_style::kAmber))
+                     : QString());
     frame->setStyleSheet(style);
     auto* layout = new QHBoxLayout(frame);
 
@@ -427,14 +442,16 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     tile->setObjectName(QStringLiteral("modeTile"));
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:8px; font-size:18px;")
-                            .arg(rgba(modeColour, 0.15), rgba(symbolColour)));
+    tile->setStyleSheet(
+        QStringLiteral("background:%1; color:%2; border-radius:8px; font-size:18px;")
+            .arg(rgba(modeColour, 0.15), rgba(symbolColour)));
     auto* dot = new QLabel(tile);
     dot->setObjectName(QStringLiteral("reachableDot"));
     dot->setFixedSize(8, 8);
     dot->move(27, 1);
-    dot->setStyleSheet(QStringLiteral("background:%1; border-radius:4px;")
-                           .arg(row.isReachable ? rgba(mode_style::kSuccess) : rgba(mode_style::kNone)));
+    dot->setStyleSheet(
+        QStringLiteral("background:%1; border-radius:4px;")
+            .arg(row.isReachable ? rgba(mode_style::kSuccess) : rgba(mode_style::kNone)));
     layout->addWidget(tile);
 
     auto* lines = new QVBoxLayout;
@@ -457,9 +474,9 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
 
     auto* second = new QHBoxLayout;
     if (row.modeLabel) {
-        auto* chip = new QLabel(mode_style::symbol(device.networkMode) + QStringLiteral(" ") +
-                                    q(*row.modeLabel),
-                                frame);
+        auto* chip = new QLabel(
+            mode_style::symbol(device.networkMode) + QStringLiteral(" ") + q(*row.modeLabel),
+            frame);
         chip->setObjectName(QStringLiteral("modeChip"));
         chip->setStyleSheet(QStringLiteral("color:%1; font-size:11px;").arg(rgba(symbolColour)));
         second->addWidget(chip);
@@ -473,10 +490,11 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     second->addStretch();
     lines->addLayout(second);
     if (!row.isReachable) {
-        auto* note = new QLabel(QStringLiteral("\u26A0 Different network  -  not reachable"), frame);
+        auto* note =
+            new QLabel(QStringLiteral("\u26A0 Different network  -  not reachable"), frame);
         note->setObjectName(QStringLiteral("unreachableNote"));
-        note->setStyleSheet(
-            QStringLiteral("color:%1; font-style:italic; font-size:11px;").arg(rgba(mode_style::kWarning)));
+        note->setStyleSheet(QStringLiteral("color:%1; font-style:italic; font-size:11px;")
+                                .arg(rgba(mode_style::kWarning)));
         lines->addWidget(note);
     }
     layout->addLayout(lines, 1);
@@ -486,13 +504,14 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
         star->setObjectName(QStringLiteral("starButton"));
         star->setText(row.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
         star->setToolTip(q(row.starTooltip));
-        star->setStyleSheet(row.isDefault ? QStringLiteral("color:%1;").arg(rgba(mode_style::kAmber))
-                                          : QString());
-        connect(star, &QToolButton::clicked, this, [this, device] { model_->toggleDefault(device); });
+        star->setStyleSheet(
+            row.isDefault ? QStringLiteral("color:%1;").arg(rgba(mode_style::kAmber)) : QString());
+        connect(star, &QToolButton::clicked, this,
+                [this, device] { model_->toggleDefault(device); });
         layout->addWidget(star);
     }
-    auto* trailing = new QLabel(row.isReachable ? QStringLiteral("\u203A") : QStringLiteral("\u26D3"),
-                                frame);
+    auto* trailing =
+        new QLabel(row.isReachable ? QStringLiteral("\u203A") : QStringLiteral("\u26D3"), frame);
     trailing->setObjectName(QStringLiteral("rowTrailing"));
     layout->addWidget(trailing);
 
@@ -507,19 +526,22 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
 }
 
 void NetworkScanDialog::watchTouches(QWidget* widget) {
-    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->installEventFilter(this);
 }
 
 bool NetworkScanDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         // Any press on the list counts as the user working with it.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == listPage_ || listPage_->isAncestorOf(widget))) model_->noteUserTouch();
+        if (widget && (widget == listPage_ || listPage_->isAncestorOf(widget)))
+            model_->noteUserTouch();
     }
     if (event->type() == QEvent::MouseButtonRelease && !qobject_cast<QToolButton*>(watched)) {
         // A release on a row (or on anything inside it but its star) taps the row.
         QObject* row = watched;
-        while (row && row->objectName() != QLatin1String("deviceRow")) row = row->parent();
+        while (row && row->objectName() != QLatin1String("deviceRow"))
+            row = row->parent();
         if (row) {
             const std::string address = row->property("address").toString().toStdString();
             for (const auto& d : model_->devices())
@@ -539,9 +561,12 @@ void NetworkScanDialog::rebuildFooter() {
     idleFooter_->setVisible(!scanning);
 }
 
-bool NetworkScanDialog::isMessageVisible() const { return message_ && !message_->isHidden(); }
+bool NetworkScanDialog::isMessageVisible() const {
+    return message_ && !message_->isHidden();
+}
 
-void NetworkScanDialog::showMessage(const std::string& text, NetworkScanDialogModel::MessageKind kind) {
+void NetworkScanDialog::showMessage(const std::string& text,
+                                    NetworkScanDialogModel::MessageKind kind) {
     using Kind = NetworkScanDialogModel::MessageKind;
     const QColor colour = kind == Kind::success   ? mode_style::kSuccess
                           : kind == Kind::removed ? mode_style::kWarning
@@ -549,23 +574,28 @@ void NetworkScanDialog::showMessage(const std::string& text, NetworkScanDialogMo
     lastMessage_ = q(text);
     message_->setText(lastMessage_);
     message_->setStyleSheet(
-        QStringLiteral("background:%1; color:white; padding:8px; border-radius:6px;").arg(rgba(colour)));
+        QStringLiteral("background:%1; color:white; padding:8px; border-radius:6px;")
+            .arg(rgba(colour)));
     message_->show();
     messageTimer_.start();
 }
 
 void NetworkScanDialog::showUnreachableWarning(const DiscoveredDevice& device) {
-    if (warning_) return;
-    const auto text = NetworkScanDialogModel::unreachableWarning(device, model_->options().addressPlan);
+    if (warning_)
+        return;
+    const auto text =
+        NetworkScanDialogModel::unreachableWarning(device, model_->options().addressPlan);
     auto* overlay = new ModalOverlay(overlay_ ? overlay_->parentWidget() : nullptr, true);
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("unreachableWarning"));
     panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("#unreachableWarning { background:#1F2937; border-radius:12px; }"
-                                        "QLabel { color:#F9FAFB; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#unreachableWarning { background:#1F2937; border-radius:12px; }"
+                       "QLabel { color:#F9FAFB; }"));
     auto* l = new QVBoxLayout(panel);
-    l->addWidget(makeLabel(QStringLiteral("\u26A0  ") + q(text.title),
-                           QStringLiteral("font-weight:bold; color:%1;").arg(rgba(mode_style::kWarning))));
+    l->addWidget(
+        makeLabel(QStringLiteral("\u26A0  ") + q(text.title),
+                  QStringLiteral("font-weight:bold; color:%1;").arg(rgba(mode_style::kWarning))));
     auto* body = makeLabel(q(text.text));
     body->setObjectName(QStringLiteral("warningText"));
     l->addWidget(body);
@@ -593,7 +623,8 @@ void NetworkScanDialog::showUnreachableWarning(const DiscoveredDevice& device) {
         model_->tryAnyway(device);
     });
     connect(overlay, &ModalOverlay::closed, this, [this, overlay] {
-        if (warning_ == overlay) warning_ = nullptr;
+        if (warning_ == overlay)
+            warning_ = nullptr;
     });
     warning_ = overlay;
     overlay->open();

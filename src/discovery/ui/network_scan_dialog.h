@@ -18,7 +18,6 @@ class QVariantAnimation;
 
 namespace korvex {
 
-
 // The network scan dialog: runs a scan, lists the targets as they are found, lets the user mark
 // defaults, warns before a target on another network is chosen, and hands back the chosen target
 // (or none). The auto-scan form also picks the only reachable target by itself and closes when
@@ -36,6 +35,7 @@ public:
 
     // The plain form over host's window, with the program's scan service and saved devices.
     static NetworkScanDialog* show(QWidget* host, Done done);
+    using QFrame::show;  // the widget's own show() stays callable
     // The auto-scan form: the context text, the automatic pick, and the close on reconnection
     // of `link` (may be null).
     static NetworkScanDialog* showAutoScan(QWidget* host, ConnectionHandler* link, Done done);

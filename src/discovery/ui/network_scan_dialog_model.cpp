@@ -30,28 +30,34 @@ NetworkScanDialogModel::NetworkScanDialogModel(NetworkScanService& scan,
     connect(&reconnectTimer_, &QTimer::timeout, this, [this] { onReconnectedCloseTimer(); });
 }
 
-NetworkScanDialogModel::~NetworkScanDialogModel() { dispose(); }
+NetworkScanDialogModel::~NetworkScanDialogModel() {
+    dispose();
+}
 
 // ---- Lifecycle ------------------------------------------------------------------------------
 
 void NetworkScanDialogModel::initialize() {
-    if (shown_ || finished_) return;
+    if (shown_ || finished_)
+        return;
     shown_ = true;
     openedAt_ = Clock::nowLocal();
     loadSavedDevicesInfo();
     devicesListener_ = connect(&scan_, &NetworkScanService::devicesChanged, this, [this] {
         changed();
-        if (options_.autoScan) checkAutoConnect();
+        if (options_.autoScan)
+            checkAutoConnect();
     });
     scanStatusListener_ =
         connect(&scan_, &NetworkScanService::statusChanged, this, [this] { changed(); });
 }
 
 void NetworkScanDialogModel::watchConnection(ConnectionHandler* link) {
-    if (!link || !options_.autoScan) return;
+    if (!link || !options_.autoScan)
+        return;
     QObject::disconnect(statusListener_);
-    statusListener_ = connect(link, &ConnectionHandler::statusChanged, this,
-                              [this](const ConnectionStatus& status) { onConnectionStatus(status); });
+    statusListener_ =
+        connect(link, &ConnectionHandler::statusChanged, this,
+                [this](const ConnectionStatus& status) { onConnectionStatus(status); });
 }
 
 void NetworkScanDialogModel::dispose() {
@@ -62,25 +68,30 @@ void NetworkScanDialogModel::dispose() {
     QObject::disconnect(scanStatusListener_);
     const bool wasShown = shown_;
     shown_ = false;
-    if (wasShown && scan_.status() == ScanStatus::scanning) scan_.stopScan();
+    if (wasShown && scan_.status() == ScanStatus::scanning)
+        scan_.stopScan();
 }
 
 void NetworkScanDialogModel::finish(const std::optional<DiscoveredDevice>& result) {
-    if (finished_) return;
+    if (finished_)
+        return;
     finished_ = true;
     auto callback = std::move(onClose);
     dispose();
-    if (callback) callback(result);
+    if (callback)
+        callback(result);
 }
 
 void NetworkScanDialogModel::changed() {
-    if (shown_ && onChanged) onChanged();
+    if (shown_ && onChanged)
+        onChanged();
 }
 
 // ---- Actions --------------------------------------------------------------------------------
 
 void NetworkScanDialogModel::startScan() {
-    if (scanStarted_ || !shown_) return;
+    if (scanStarted_ || !shown_)
+        return;
     scanStarted_ = true;
     scan_.startScan();
     changed();
@@ -92,33 +103,47 @@ void NetworkScanDialogModel::rescan() {
     startScan();
 }
 
-void NetworkScanDialogModel::stopScan() { scan_.stopScan(); }
+void NetworkScanDialogModel::stopScan() {
+    scan_.stopScan();
+}
 
-void NetworkScanDialogModel::close() { finish(std::nullopt); }
+void NetworkScanDialogModel::close() {
+    finish(std::nullopt);
+}
 
 void NetworkScanDialogModel::tapDevice(const DiscoveredDevice& device) {
-    if (!shown_) return;
+    if (!shown_)
+        return;
     if (device.isReachable)
         selectDevice(device);
     else if (onShowUnreachableWarning)
         onShowUnreachableWarning(device);
 }
 
-void NetworkScanDialogModel::selectDevice(const DiscoveredDevice& device) { finish(device); }
+void NetworkScanDialogModel::selectDevice(const DiscoveredDevice& device) {
+    finish(device);
+}
 
-void NetworkScanDialogModel::tryAnyway(const DiscoveredDevice& device) { selectDevice(device); }
+void NetworkScanDialogModel::tryAnyway(const DiscoveredDevice& device) {
+    selectDevice(device);
+}
 
-void NetworkScanDialogModel::noteUserTouch() { userTouched_ = true; }
+void NetworkScanDialogModel::noteUserTouch() {
+    userTouched_ = true;
+}
 
 void NetworkScanDialogModel::loadSavedDevicesInfo() {
     try {
         const auto all = repository_.getAllDevices();
         const auto defaults = repository_.getDefaultDevices();
-        if (!shown_) return;
+        if (!shown_)
+            return;
         savedByAddress_.clear();
-        for (const SavedDevice& d : all) savedByAddress_.insert_or_assign(d.ipAddress, d);
+        for (const SavedDevice& d : all)
+            savedByAddress_.insert_or_assign(d.ipAddress, d);
         defaultAddresses_.clear();
-        for (const SavedDevice& d : defaults) defaultAddresses_.insert(d.ipAddress);
+        for (const SavedDevice& d : defaults)
+            defaultAddresses_.insert(d.ipAddress);
         changed();
     } catch (const std::exception& e) {
         discovery::debugLine(std::string("Error loading saved devices info: ") + e.what());
@@ -131,20 +156,23 @@ void NetworkScanDialogModel::toggleDefault(const DiscoveredDevice& device) {
     if (auto it = savedByAddress_.find(device.address); it != savedByAddress_.end())
         saved = it->second;
     else
-        saved = repository_.saveFromDiscovery(device.address, device.model, displayName,
-                                              device.networkMode, device.port,
-                                              device.versionNumber);
+        saved =
+            repository_.saveFromDiscovery(device.address, device.model, displayName,
+                                          device.networkMode, device.port, device.versionNumber);
     if (!saved) {
-        if (shown_ && onMessage) onMessage("Failed to save device", MessageKind::failure);
+        if (shown_ && onMessage)
+            onMessage("Failed to save device", MessageKind::failure);
         return;
     }
 
     // The stored value, told apart from a failure: a failed toggle is reported as one, and the
     // mark follows what was stored rather than what the dialog believed.
     const std::optional<bool> nowDefault = repository_.toggleDefaultDeviceChecked(saved->id);
-    if (!shown_) return;
+    if (!shown_)
+        return;
     if (!nowDefault) {
-        if (onMessage) onMessage("Failed to update default for " + displayName, MessageKind::failure);
+        if (onMessage)
+            onMessage("Failed to update default for " + displayName, MessageKind::failure);
     } else {
         if (*nowDefault)
             defaultAddresses_.insert(device.address);
@@ -167,14 +195,17 @@ int NetworkScanDialogModel::reachableCount() const {
 }
 
 void NetworkScanDialogModel::checkAutoConnect() {
-    if (!options_.autoScan) return;
-    if (autoSelected_ || userTouched_ || reconnectHandled_ || !shown_) return;
+    if (!options_.autoScan)
+        return;
+    if (autoSelected_ || userTouched_ || reconnectHandled_ || !shown_)
+        return;
     if (reachableCount() != 1) {
         autoPickTimer_.stop();
         hasAutoPickTimer_ = false;
         return;
     }
-    if (hasAutoPickTimer_) return;
+    if (hasAutoPickTimer_)
+        return;
     hasAutoPickTimer_ = true;
     autoPickTimer_.start(scan_.status() == ScanStatus::scanning ? kAutoPickWhileScanningMs
                                                                 : kAutoPickAfterScanMs);
@@ -182,7 +213,8 @@ void NetworkScanDialogModel::checkAutoConnect() {
 
 void NetworkScanDialogModel::onAutoPickTimer() {
     autoPickTimer_.stop();
-    if (!shown_ || autoSelected_ || userTouched_ || reconnectHandled_) return;
+    if (!shown_ || autoSelected_ || userTouched_ || reconnectHandled_)
+        return;
     const auto& list = scan_.devices();
     std::optional<DiscoveredDevice> only;
     int count = 0;
@@ -191,14 +223,17 @@ void NetworkScanDialogModel::onAutoPickTimer() {
             ++count;
             only = d;
         }
-    if (count != 1) return;
+    if (count != 1)
+        return;
     autoSelected_ = true;
     selectDevice(*only);
 }
 
 void NetworkScanDialogModel::onConnectionStatus(const ConnectionStatus& status) {
-    if (!status.isConnected || !status.versionReceived) return;
-    if (!shown_ || reconnectHandled_) return;
+    if (!status.isConnected || !status.versionReceived)
+        return;
+    if (!shown_ || reconnectHandled_)
+        return;
     reconnectHandled_ = true;
     handleAutoReconnected();
 }
@@ -211,14 +246,18 @@ void NetworkScanDialogModel::handleAutoReconnected() {
 
 void NetworkScanDialogModel::onReconnectedCloseTimer() {
     reconnectTimer_.stop();
-    if (!shown_) return;
+    if (!shown_)
+        return;
     const auto openFor = Clock::nowLocal().difference(openedAt_);
-    if (openFor < std::chrono::milliseconds(kKeepOpenAfterMs) || !userTouched_) close();
+    if (openFor < std::chrono::milliseconds(kKeepOpenAfterMs) || !userTouched_)
+        close();
 }
 
 // ---- View -----------------------------------------------------------------------------------
 
-ScanStatus NetworkScanDialogModel::status() const { return scan_.status(); }
+ScanStatus NetworkScanDialogModel::status() const {
+    return scan_.status();
+}
 
 const std::vector<DiscoveredDevice>& NetworkScanDialogModel::devices() const {
     return scan_.devices();
@@ -227,9 +266,12 @@ const std::vector<DiscoveredDevice>& NetworkScanDialogModel::devices() const {
 NetworkScanDialogModel::Content NetworkScanDialogModel::content() const {
     const ScanStatus s = status();
     const bool empty = devices().empty();
-    if (s == ScanStatus::scanning && empty) return Content::scanningIndicator;
-    if (s == ScanStatus::error) return Content::errorState;
-    if (s == ScanStatus::completed && empty) return Content::emptyState;
+    if (s == ScanStatus::scanning && empty)
+        return Content::scanningIndicator;
+    if (s == ScanStatus::error)
+        return Content::errorState;
+    if (s == ScanStatus::completed && empty)
+        return Content::emptyState;
     return Content::deviceList;
 }
 
@@ -245,9 +287,11 @@ std::string NetworkScanDialogModel::headerStatusText() const {
             break;
     }
     const std::size_t n = devices().size();
-    if (n == 0) return "No devices found";
+    if (n == 0)
+        return "No devices found";
     const auto r = static_cast<std::size_t>(reachableCount());
-    if (r == n) return "Found " + plural(n, "device");
+    if (r == n)
+        return "Found " + plural(n, "device");
     return std::to_string(r) + " reachable, " + plural(n - r, "on other network");
 }
 
@@ -276,8 +320,10 @@ std::vector<NetworkScanDialogModel::Row> NetworkScanDialogModel::rows() const {
         row.displayName = d.displayName(options_.addressPlan);
         row.isDefault = isDefaultAddress(d.address);
         row.isReachable = d.isReachable;
-        if (d.networkMode) row.modeLabel = std::string(label(*d.networkMode));
-        if (d.model) row.modelLabel = std::string(shortModelLabel(*d.model));
+        if (d.networkMode)
+            row.modeLabel = std::string(label(*d.networkMode));
+        if (d.model)
+            row.modelLabel = std::string(shortModelLabel(*d.model));
         row.hasStar = d.isReachable;
         row.starTooltip = row.isDefault ? "Remove Default" : "Set as Default";
         out.push_back(std::move(row));
@@ -287,7 +333,8 @@ std::vector<NetworkScanDialogModel::Row> NetworkScanDialogModel::rows() const {
 
 NetworkScanDialogModel::UnreachableWarning NetworkScanDialogModel::unreachableWarning(
     const DiscoveredDevice& device, const AddressPlan& plan) {
-    const std::string mode = device.networkMode ? std::string(label(*device.networkMode)) : "Unknown";
+    const std::string mode =
+        device.networkMode ? std::string(label(*device.networkMode)) : "Unknown";
     UnreachableWarning w;
     w.title = "Not Reachable";
     // The address is masked here as everywhere else on screen.
@@ -304,9 +351,7 @@ NetworkScanDialogModel::UnreachableWarning NetworkScanDialogModel::unreachableWa
 
 QSize NetworkScanDialogModel::dialogSize(QSize window) {
     const int shortest = std::min(window.width(), window.height());
-    auto clampTo = [](double v, int lo, int hi) {
-        return std::clamp(static_cast<int>(v), lo, hi);
-    };
+    auto clampTo = [](double v, int lo, int hi) { return std::clamp(static_cast<int>(v), lo, hi); };
     if (shortest >= 600)
         return {clampTo(window.width() * 0.5, 300, 480), clampTo(window.height() * 0.75, 300, 700)};
     return {clampTo(window.width() * 0.55, 260, 380), clampTo(window.height() * 0.85, 200, 400)};

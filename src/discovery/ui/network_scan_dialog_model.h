@@ -89,7 +89,7 @@ public:
     void startScan();
     void rescan();  // Rescan and Retry
     void stopScan();
-    void close();   // without a result
+    void close();  // without a result
     void tapDevice(const DiscoveredDevice& device);
     void selectDevice(const DiscoveredDevice& device);
     void tryAnyway(const DiscoveredDevice& device);

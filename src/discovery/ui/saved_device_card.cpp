@@ -34,24 +34,30 @@ std::string SavedDeviceCard::title(const SavedDevice& device, const AddressPlan&
 
 std::string SavedDeviceCard::subtitle(const SavedDevice& device, const DateTime& now) {
     const std::string last = device.lastConnectedDisplay(now);
-    if (!device.model) return last;
+    if (!device.model)
+        return last;
     return std::string(shortModelLabel(*device.model)) + " \u2022 " + last;
 }
 
 SavedDeviceCard::Dot SavedDeviceCard::dot(bool isConnected, bool isOnline) {
-    if (isConnected) return Dot::connected;
+    if (isConnected)
+        return Dot::connected;
     return isOnline ? Dot::online : Dot::offline;
 }
 
 SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOnline, bool compact,
                                  AddressPlan plan, QWidget* parent)
-    : QFrame(parent), device_(std::move(device)), isConnected_(isConnected), isOnline_(isOnline),
+    : QFrame(parent),
+      device_(std::move(device)),
+      isConnected_(isConnected),
+      isOnline_(isOnline),
       compact_(compact) {
     setObjectName(QStringLiteral("savedDeviceCard"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("#savedDeviceCard { border-radius:8px; background:%1; }"
-                                 "QLabel { color:#F9FAFB; }")
-                      .arg(isConnected_ ? rgba(mode_style::kSuccess, 0.12) : QStringLiteral("transparent")));
+    setStyleSheet(
+        QStringLiteral("#savedDeviceCard { border-radius:8px; background:%1; }"
+                       "QLabel { color:#F9FAFB; }")
+            .arg(isConnected_ ? rgba(mode_style::kSuccess, 0.12) : QStringLiteral("transparent")));
     longPressTimer_.setSingleShot(true);
     longPressTimer_.setInterval(kLongPressMs);
     connect(&longPressTimer_, &QTimer::timeout, this, [this] {
@@ -69,15 +75,17 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
     auto* statusDot = new QLabel(this);
     statusDot->setObjectName(QStringLiteral("statusDot"));
     statusDot->setFixedSize(8, 8);
-    statusDot->setStyleSheet(QStringLiteral("background:%1; border-radius:4px;%2")
-                                 .arg(rgba(dotColour),
-                                      state == Dot::offline ? QString()
-                                                            : QStringLiteral(" border:1px solid %1;")
-                                                                  .arg(rgba(dotColour, 0.5))));
+    statusDot->setStyleSheet(
+        QStringLiteral("background:%1; border-radius:4px;%2")
+            .arg(rgba(dotColour),
+                 state == Dot::offline
+                     ? QString()
+                     : QStringLiteral(" border:1px solid %1;").arg(rgba(dotColour, 0.5))));
     row->addWidget(statusDot);
 
-    const QColor modeColour = isConnected_ ? mode_style::kGreenAccent
-                                           : mode_style::color(device_.lastNetworkMode, mode_style::kNone);
+    const QColor modeColour = isConnected_
+                                  ? mode_style::kGreenAccent
+                                  : mode_style::color(device_.lastNetworkMode, mode_style::kNone);
     auto* symbol = new QLabel(mode_style::symbol(device_.lastNetworkMode), this);
     symbol->setObjectName(QStringLiteral("modeSymbol"));
     symbol->setStyleSheet(QStringLiteral("color:%1; font-size:16px;").arg(rgba(modeColour)));
@@ -99,10 +107,11 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
     auto* star = new QToolButton(this);
     star->setObjectName(QStringLiteral("favoriteStar"));
     star->setText(device_.isFavorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
-    star->setStyleSheet(device_.isFavorite ? QStringLiteral("color:%1;").arg(rgba(mode_style::kAmber))
-                                           : QString());
+    star->setStyleSheet(
+        device_.isFavorite ? QStringLiteral("color:%1;").arg(rgba(mode_style::kAmber)) : QString());
     connect(star, &QToolButton::clicked, this, [this] {
-        if (onFavoriteToggle) onFavoriteToggle();
+        if (onFavoriteToggle)
+            onFavoriteToggle();
     });
     row->addWidget(star);
 
@@ -115,12 +124,15 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
 }
 
 void SavedDeviceCard::tap() {
-    if (isConnected_) return;  // already the target in use
-    if (onTap) onTap();
+    if (isConnected_)
+        return;  // already the target in use
+    if (onTap)
+        onTap();
 }
 
 void SavedDeviceCard::longPress() {
-    if (onLongPress) onLongPress();
+    if (onLongPress)
+        onLongPress();
 }
 
 void SavedDeviceCard::mousePressEvent(QMouseEvent* event) {
@@ -133,7 +145,8 @@ void SavedDeviceCard::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const bool wasPending = longPressTimer_.isActive();
     longPressTimer_.stop();
-    if (wasPending && !longPressFired_ && rect().contains(event->position().toPoint())) tap();
+    if (wasPending && !longPressFired_ && rect().contains(event->position().toPoint()))
+        tap();
 }
 
 }  // namespace korvex
