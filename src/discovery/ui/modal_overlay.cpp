@@ -1,0 +1,97 @@
+#include "discovery/ui/modal_overlay.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace korvex {
+
+ModalOverlay::ModalOverlay(QWidget* host, bool dismissible)
+    : QWidget(host ? host->window() : nullptr), window_(host ? host->window() : nullptr),
+      dismissible_(dismissible) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    if (window_) {
+        window_->installEventFilter(this);
+    } else {
+        resize(800, 600);
+    }
+    followHost();
+}
+
+ModalOverlay::~ModalOverlay() {
+    if (window_) window_->removeEventFilter(this);
+}
+
+void ModalOverlay::setPanel(QWidget* panel) {
+    panel_ = panel;
+    panel_->setParent(this);
+    placePanel();
+}
+
+void ModalOverlay::setPanelMaximumSize(QSize size) {
+    maxPanelSize_ = size;
+    placePanel();
+}
+
+void ModalOverlay::open() {
+    followHost();
+    show();
+    raise();
+    if (panel_) panel_->show();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ModalOverlay::closeOverlay() {
+    if (closed_) return;
+    closed_ = true;
+    hide();
+    emit closed();
+    deleteLater();
+}
+
+void ModalOverlay::followHost() {
+    if (window_) setGeometry(window_->rect());
+    placePanel();
+}
+
+void ModalOverlay::placePanel() {
+    if (!panel_) return;
+    const QSize hint = panel_->sizeHint();
+    const int w = std::min(maxPanelSize_.width(), width() - 16);
+    const int h = std::min({maxPanelSize_.height(), std::max(hint.height(), panel_->minimumHeight()),
+                            height() - 16});
+    panel_->setGeometry((width() - w) / 2, (height() - h) / 2, std::max(w, 0), std::max(h, 0));
+}
+
+void ModalOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (panel_ && panel_->geometry().contains(event->position().toPoint())) return;
+    if (dismissible_) emit dismissRequested();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && dismissible_) {
+        emit dismissRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize) followHost();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePanel();
+}
+
+}  // namespace korvex

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace korvex {
+
+// A modal layer over a window: it dims the window, blocks input to it, and holds one panel in
+// its centre. A press on the dimmed area outside the panel (or Escape) dismisses it when it is
+// dismissible; the owner decides what a dismissal means. The window's own dialogs open this way
+// so that "a tap outside closes it" works the same on every platform.
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    // host: the widget whose window is covered (null: the overlay is a window of its own).
+    ModalOverlay(QWidget* host, bool dismissible);
+    ~ModalOverlay() override;
+
+    // The panel (owned from now on), centred, at most `maxSize`.
+    void setPanel(QWidget* panel);
+    QWidget* panel() const { return panel_; }
+    void setPanelMaximumSize(QSize size);
+
+    void open();
+    // Hides and deletes the overlay later; emits closed once.
+    void closeOverlay();
+    bool isDismissible() const { return dismissible_; }
+
+signals:
+    // A press outside the panel or Escape on a dismissible overlay.
+    void dismissRequested();
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void followHost();
+    void placePanel();
+
+    QPointer<QWidget> window_;
+    QWidget* panel_ = nullptr;
+    QSize maxPanelSize_{480, 700};
+    bool dismissible_;
+    bool closed_ = false;
+};
+
+}  // namespace korvex

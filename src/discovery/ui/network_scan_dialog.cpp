@@ -1,0 +1,602 @@
+#include "discovery/ui/network_scan_dialog.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <utility>
+
+#include "discovery/discovery/network_scan_service.h"
+#include "discovery/saved_devices/saved_device_repository.h"
+#include "discovery/ui/modal_overlay.h"
+#include "discovery/ui/mode_style.h"
+
+namespace korvex {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+QString rgba(const QColor& c, double alpha = 1.0) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(alpha, 0, 'f', 2);
+}
+
+QLabel* makeLabel(const QString& text, const QString& style = {}, QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    if (!style.isEmpty()) label->setStyleSheet(style);
+    return label;
+}
+
+// The scanning indicator: a radar mark inside two rings that grow and fade with the pulse.
+class PulseRings : public QWidget {
+public:
+    explicit PulseRings(QWidget* parent) : QWidget(parent) { setFixedSize(96, 96); }
+    void setPhase(double phase) {
+        phase_ = phase;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = rect().center();
+        for (int i = 0; i < 2; ++i) {
+            double t = phase_ + i * 0.5;
+            t -= static_cast<int>(t);
+            QColor c = mode_style::kSuccess;
+            c.setAlphaF(0.6 * (1.0 - t));
+            p.setPen(QPen(c, 2));
+            const double r = 16 + 30 * t;
+            p.drawEllipse(centre, r, r);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(mode_style::kSuccess);
+        p.drawEllipse(centre, 12, 12);
+    }
+
+private:
+    double phase_ = 0.0;
+};
+
+}  // namespace
+
+NetworkScanDialog* NetworkScanDialog::show(QWidget* host, Done done) {
+    return open(host, NetworkScanService::instance(), SavedDeviceRepository::instance(), {}, nullptr,
+                std::move(done));
+}
+
+NetworkScanDialog* NetworkScanDialog::showAutoScan(QWidget* host, ConnectionHandler* link,
+                                                   Done done) {
+    NetworkScanDialogModel::Options options;
+    options.autoScan = true;
+    options.contextMessage = NetworkScanDialogModel::kAutoScanContext;
+    return open(host, NetworkScanService::instance(), SavedDeviceRepository::instance(), options,
+                link, std::move(done));
+}
+
+NetworkScanDialog* NetworkScanDialog::open(QWidget* host, NetworkScanService& scan,
+                                           SavedDeviceRepository& repository,
+                                           NetworkScanDialogModel::Options options,
+                                           ConnectionHandler* link, Done done) {
+    if (options.autoScan && !options.contextMessage)
+        options.contextMessage = NetworkScanDialogModel::kAutoScanContext;
+    auto* overlay = new ModalOverlay(host, true);
+    auto* dialog = new NetworkScanDialog(scan, repository, std::move(options));
+    dialog->overlay_ = overlay;
+    dialog->done_ = std::move(done);
+    overlay->setPanel(dialog);
+    const QSize window = overlay->size();
+    overlay->setPanelMaximumSize(NetworkScanDialogModel::dialogSize(window));
+
+    NetworkScanDialogModel& model = *dialog->model_;
+    QPointer<NetworkScanDialog> guard(dialog);
+    model.onChanged = [dialog] { dialog->refresh(); };
+    model.onMessage = [dialog](const std::string& text, NetworkScanDialogModel::MessageKind kind) {
+        dialog->showMessage(text, kind);
+    };
+    model.onShowUnreachableWarning = [dialog](const DiscoveredDevice& d) {
+        dialog->showUnreachableWarning(d);
+    };
+    model.onClose = [dialog](const std::optional<DiscoveredDevice>& result) {
+        if (dialog->warning_) dialog->warning_->closeOverlay();
+        Done finished = std::exchange(dialog->done_, nullptr);
+        if (dialog->overlay_) dialog->overlay_->closeOverlay();
+        if (finished) finished(result);
+    };
+    connect(overlay, &ModalOverlay::dismissRequested, dialog, [dialog] { dialog->model_->close(); });
+    // The overlay goes with its window: a dialog torn down that way still stops its scan.
+    connect(overlay, &QObject::destroyed, &scan, [guard] {
+        if (guard) guard->model_->dispose();
+    });
+
+    model.initialize();
+    model.watchConnection(link);
+    dialog->refresh();
+    overlay->open();
+    // The scan starts once the dialog has been drawn.
+    QTimer::singleShot(0, dialog, [guard] {
+        if (guard) guard->model_->startScan();
+    });
+    return dialog;
+}
+
+NetworkScanDialog::NetworkScanDialog(NetworkScanService& scan, SavedDeviceRepository& repository,
+                                     NetworkScanDialogModel::Options options)
+    : model_(std::make_unique<NetworkScanDialogModel>(scan, repository, std::move(options))) {
+    setObjectName(QStringLiteral("networkScanDialog"));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral(
+        "#networkScanDialog { background: #1F2937; border-radius: 12px; }"
+        "QLabel { color: #F9FAFB; }"));
+    messageTimer_.setSingleShot(true);
+    messageTimer_.setInterval(kMessageDurationMs);
+    connect(&messageTimer_, &QTimer::timeout, this, [this] { message_->hide(); });
+    build();
+}
+
+NetworkScanDialog::~NetworkScanDialog() {
+    model_->onChanged = nullptr;
+    model_->onMessage = nullptr;
+    model_->onShowUnreachableWarning = nullptr;
+    model_->onClose = nullptr;
+    model_->dispose();
+    // Torn down with its window before it closed: that is a dismissal.
+    if (Done done = std::exchange(done_, nullptr)) done(std::nullopt);
+}
+
+void NetworkScanDialog::build() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    reconnectedBanner_ = makeLabel(QStringLiteral("\u2713  Reconnected!"),
+                                   QStringLiteral("background:%1; color:white; font-weight:bold;"
+                                                  "padding:8px;")
+                                       .arg(rgba(mode_style::kSuccess)));
+    reconnectedBanner_->setObjectName(QStringLiteral("reconnectedBanner"));
+    root->addWidget(reconnectedBanner_);
+
+    // Header: status mark, title, status line, close.
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    statusMark_ = new QLabel(header);
+    statusMark_->setObjectName(QStringLiteral("statusMark"));
+    statusMark_->setFixedWidth(24);
+    auto* titles = new QVBoxLayout;
+    auto* title = makeLabel(QStringLiteral("Network Scan"),
+                            QStringLiteral("font-weight:bold; font-size:16px;"), header);
+    statusLine_ = makeLabel(QString(), QStringLiteral("color:#9CA3AF;"), header);
+    statusLine_->setObjectName(QStringLiteral("headerStatus"));
+    titles->addWidget(title);
+    titles->addWidget(statusLine_);
+    auto* close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("closeCross"));
+    close->setText(QStringLiteral("\u2715"));
+    connect(close, &QToolButton::clicked, this, [this] { model_->close(); });
+    headerRow->addWidget(statusMark_);
+    headerRow->addLayout(titles, 1);
+    headerRow->addWidget(close);
+    root->addWidget(header);
+
+    contextBanner_ = makeLabel(QString(), QStringLiteral("background:%1; color:white; padding:8px;")
+                                              .arg(rgba(mode_style::kWarning)));
+    contextBanner_->setObjectName(QStringLiteral("contextBanner"));
+    root->addWidget(contextBanner_);
+
+    content_ = new QStackedWidget(this);
+
+    // Scanning indicator.
+    scanningPage_ = new QWidget(content_);
+    scanningPage_->setObjectName(QStringLiteral("scanningIndicator"));
+    {
+        auto* l = new QVBoxLayout(scanningPage_);
+        auto* rings = new PulseRings(scanningPage_);
+        l->addWidget(rings, 0, Qt::AlignHCenter);
+        l->addWidget(makeLabel(QStringLiteral("Scanning network..."),
+                               QStringLiteral("font-weight:bold;")),
+                     0, Qt::AlignHCenter);
+        l->addWidget(makeLabel(QStringLiteral("Looking for Korvex devices"),
+                               QStringLiteral("color:#9CA3AF;")),
+                     0, Qt::AlignHCenter);
+        pulse_ = new QVariantAnimation(this);
+        pulse_->setStartValue(0.0);
+        pulse_->setEndValue(1.0);
+        pulse_->setDuration(kPulsePeriodMs);
+        pulse_->setLoopCount(-1);
+        connect(pulse_, &QVariantAnimation::valueChanged, this, [this, rings](const QVariant& v) {
+            const double phase = v.toDouble();
+            rings->setPhase(phase);
+            if (model_->status() == ScanStatus::scanning)
+                statusMark_->setStyleSheet(QStringLiteral("color:%1; font-size:18px;")
+                                               .arg(rgba(mode_style::kSuccess, 0.5 + 0.5 * phase)));
+        });
+        pulse_->start();
+    }
+    content_->addWidget(scanningPage_);
+
+    // Error state.
+    errorPage_ = new QWidget(content_);
+    errorPage_->setObjectName(QStringLiteral("errorState"));
+    {
+        auto* l = new QVBoxLayout(errorPage_);
+        l->addWidget(makeLabel(QStringLiteral("\u26A0"),
+                               QStringLiteral("color:%1; font-size:32px;").arg(rgba(mode_style::kError))),
+                     0, Qt::AlignHCenter);
+        l->addWidget(makeLabel(QStringLiteral("Scan Failed"), QStringLiteral("font-weight:bold;")), 0,
+                     Qt::AlignHCenter);
+        errorText_ = makeLabel(QString(), QStringLiteral("color:#9CA3AF;"));
+        errorText_->setObjectName(QStringLiteral("errorText"));
+        l->addWidget(errorText_, 0, Qt::AlignHCenter);
+        auto* retry = new QPushButton(QStringLiteral("\u27F3  Retry"), errorPage_);
+        retry->setObjectName(QStringLiteral("retryButton"));
+        connect(retry, &QPushButton::clicked, this, [this] { model_->rescan(); });
+        l->addWidget(retry, 0, Qt::AlignHCenter);
+    }
+    content_->addWidget(errorPage_);
+
+    // Empty state.
+    emptyPage_ = new QWidget(content_);
+    emptyPage_->setObjectName(QStringLiteral("emptyState"));
+    {
+        auto* l = new QVBoxLayout(emptyPage_);
+        l->addWidget(makeLabel(QStringLiteral("\u2B21"), QStringLiteral("font-size:32px;")), 0,
+                     Qt::AlignHCenter);
+        l->addWidget(makeLabel(QStringLiteral("No Devices Found"), QStringLiteral("font-weight:bold;")),
+                     0, Qt::AlignHCenter);
+        l->addWidget(makeLabel(
+            QStringLiteral("Make sure your device is powered on and connected to the same network"),
+            QStringLiteral("color:#9CA3AF;")));
+        quickFix_ = new QFrame(emptyPage_);
+        quickFix_->setObjectName(QStringLiteral("quickFixSteps"));
+        quickFix_->setStyleSheet(QStringLiteral("#quickFixSteps { border:1px solid #374151; "
+                                                "border-radius:8px; }"));
+        auto* steps = new QVBoxLayout(quickFix_);
+        steps->addWidget(makeLabel(QStringLiteral("Quick Fix Steps:"),
+                                   QStringLiteral("font-weight:bold;")));
+        for (const char* step : {"1. Check target WiFi connection", "2. Restart WiFi on your device",
+                                 "3. Restart target hardware"})
+            steps->addWidget(makeLabel(QString::fromUtf8(step)));
+        l->addWidget(quickFix_);
+        l->addStretch();
+    }
+    content_->addWidget(emptyPage_);
+
+    // Device list.
+    auto* scroll = new QScrollArea(content_);
+    scroll->setObjectName(QStringLiteral("deviceList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    listContainer_ = new QWidget(scroll);
+    listLayout_ = new QVBoxLayout(listContainer_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    listLayout_->setSpacing(0);
+    scroll->setWidget(listContainer_);
+    scroll->viewport()->installEventFilter(this);
+    listPage_ = scroll;
+    content_->addWidget(listPage_);
+    root->addWidget(content_, 1);
+
+    message_ = makeLabel(QString(), {}, this);
+    message_->setObjectName(QStringLiteral("transientMessage"));
+    message_->hide();
+    root->addWidget(message_);
+
+    // Footer.
+    scanningFooter_ = new QWidget(this);
+    scanningFooter_->setObjectName(QStringLiteral("scanningFooter"));
+    {
+        auto* l = new QHBoxLayout(scanningFooter_);
+        auto* spinner = new QProgressBar(scanningFooter_);
+        spinner->setRange(0, 0);
+        spinner->setFixedSize(48, 8);
+        spinner->setTextVisible(false);
+        l->addWidget(spinner);
+        l->addWidget(makeLabel(QStringLiteral("Scanning...")));
+        l->addStretch();
+        auto* stop = new QPushButton(QStringLiteral("Stop"), scanningFooter_);
+        stop->setObjectName(QStringLiteral("stopButton"));
+        stop->setFlat(true);
+        stop->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(mode_style::kError)));
+        connect(stop, &QPushButton::clicked, this, [this] { model_->stopScan(); });
+        l->addWidget(stop);
+    }
+    root->addWidget(scanningFooter_);
+    idleFooter_ = new QWidget(this);
+    idleFooter_->setObjectName(QStringLiteral("idleFooter"));
+    {
+        auto* l = new QHBoxLayout(idleFooter_);
+        auto* rescan = new QPushButton(QStringLiteral("\u27F3  Rescan"), idleFooter_);
+        rescan->setObjectName(QStringLiteral("rescanButton"));
+        rescan->setFlat(true);
+        connect(rescan, &QPushButton::clicked, this, [this] { model_->rescan(); });
+        auto* close2 = new QPushButton(QStringLiteral("Close"), idleFooter_);
+        close2->setObjectName(QStringLiteral("closeButton"));
+        close2->setFlat(true);
+        connect(close2, &QPushButton::clicked, this, [this] { model_->close(); });
+        l->addWidget(rescan);
+        l->addStretch();
+        l->addWidget(close2);
+    }
+    root->addWidget(idleFooter_);
+}
+
+void NetworkScanDialog::refresh() {
+    rebuildHeader();
+    rebuildContent();
+    rebuildFooter();
+}
+
+void NetworkScanDialog::rebuildHeader() {
+    const ScanStatus status = model_->status();
+    switch (status) {
+        case ScanStatus::scanning:
+            statusMark_->setText(QStringLiteral("\u25CF"));
+            break;
+        case ScanStatus::completed:
+            statusMark_->setText(QStringLiteral("\u2713"));
+            statusMark_->setStyleSheet(
+                QStringLiteral("color:%1; font-size:18px;").arg(rgba(mode_style::kSuccess)));
+            break;
+        default:
+            statusMark_->setText(QStringLiteral("\u25CE"));
+            statusMark_->setStyleSheet(QStringLiteral("color:#9CA3AF; font-size:18px;"));
+    }
+    statusLine_->setText(q(model_->headerStatusText()));
+    const auto& context = model_->options().contextMessage;
+    contextBanner_->setText(QStringLiteral("\u24D8  ") + q(context.value_or("")));
+    contextBanner_->setVisible(model_->showsContextBanner());
+    reconnectedBanner_->setVisible(model_->showsReconnectedBanner());
+}
+
+void NetworkScanDialog::rebuildContent() {
+    switch (model_->content()) {
+        case NetworkScanDialogModel::Content::scanningIndicator:
+            content_->setCurrentWidget(scanningPage_);
+            break;
+        case NetworkScanDialogModel::Content::errorState:
+            errorText_->setText(q(model_->errorText()));
+            content_->setCurrentWidget(errorPage_);
+            break;
+        case NetworkScanDialogModel::Content::emptyState:
+            quickFix_->setVisible(model_->showsQuickFixSteps());
+            content_->setCurrentWidget(emptyPage_);
+            break;
+        case NetworkScanDialogModel::Content::deviceList:
+            rebuildList();
+            content_->setCurrentWidget(listPage_);
+            break;
+    }
+}
+
+void NetworkScanDialog::rebuildList() {
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    bool first = true;
+    for (const auto& row : model_->rows()) {
+        if (!first) {
+            auto* divider = new QFrame(listContainer_);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color:#374151;"));
+            listLayout_->addWidget(divider);
+        }
+        first = false;
+        listLayout_->addWidget(makeRow(row));
+    }
+    listLayout_->addStretch();
+}
+
+QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
+    const DiscoveredDevice device = row.device;
+    const QColor modeColour = mode_style::color(device.networkMode);
+    const QColor symbolColour = row.isReachable ? modeColour : mode_style::kNone;
+
+    auto* frame = new QFrame(listContainer_);
+    frame->setObjectName(QStringLiteral("deviceRow"));
+    frame->setProperty("address", q(device.address));
+    frame->setProperty("isDefault", row.isDefault);
+    frame->setProperty("reachable", row.isReachable);
+    frame->setCursor(Qt::PointingHandCursor);
+    QString style = QStringLiteral("#deviceRow { background: transparent; %1 }")
+                        .arg(row.isDefault ? QStringLiteral("border-left: 3px solid %1;")
+                                                 .arg(rgba(mode_style::kAmber))
+                                           : QString());
+    frame->setStyleSheet(style);
+    auto* layout = new QHBoxLayout(frame);
+
+    // Mode tile with its reachability dot.
+    auto* tile = new QLabel(mode_style::symbol(device.networkMode), frame);
+    tile->setObjectName(QStringLiteral("modeTile"));
+    tile->setFixedSize(36, 36);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:8px; font-size:18px;")
+                            .arg(rgba(modeColour, 0.15), rgba(symbolColour)));
+    auto* dot = new QLabel(tile);
+    dot->setObjectName(QStringLiteral("reachableDot"));
+    dot->setFixedSize(8, 8);
+    dot->move(27, 1);
+    dot->setStyleSheet(QStringLiteral("background:%1; border-radius:4px;")
+                           .arg(row.isReachable ? rgba(mode_style::kSuccess) : rgba(mode_style::kNone)));
+    layout->addWidget(tile);
+
+    auto* lines = new QVBoxLayout;
+    auto* first = new QHBoxLayout;
+    auto* name = new QLabel(q(row.displayName), frame);
+    name->setObjectName(QStringLiteral("rowName"));
+    name->setStyleSheet(row.isReachable ? QStringLiteral("font-weight:bold;")
+                                        : QStringLiteral("font-weight:bold; color:#6B7280;"));
+    first->addWidget(name);
+    if (row.isDefault) {
+        auto* badge = new QLabel(QStringLiteral("DEFAULT"), frame);
+        badge->setObjectName(QStringLiteral("defaultBadge"));
+        badge->setStyleSheet(QStringLiteral("color:%1; border:1px solid %1; border-radius:4px;"
+                                            "padding:0 4px; font-size:10px;")
+                                 .arg(rgba(mode_style::kAmber)));
+        first->addWidget(badge);
+    }
+    first->addStretch();
+    lines->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    if (row.modeLabel) {
+        auto* chip = new QLabel(mode_style::symbol(device.networkMode) + QStringLiteral(" ") +
+                                    q(*row.modeLabel),
+                                frame);
+        chip->setObjectName(QStringLiteral("modeChip"));
+        chip->setStyleSheet(QStringLiteral("color:%1; font-size:11px;").arg(rgba(symbolColour)));
+        second->addWidget(chip);
+    }
+    if (row.modelLabel) {
+        auto* model = new QLabel(q(*row.modelLabel), frame);
+        model->setObjectName(QStringLiteral("modelLabel"));
+        model->setStyleSheet(QStringLiteral("color:#9CA3AF; font-size:11px;"));
+        second->addWidget(model);
+    }
+    second->addStretch();
+    lines->addLayout(second);
+    if (!row.isReachable) {
+        auto* note = new QLabel(QStringLiteral("\u26A0 Different network  -  not reachable"), frame);
+        note->setObjectName(QStringLiteral("unreachableNote"));
+        note->setStyleSheet(
+            QStringLiteral("color:%1; font-style:italic; font-size:11px;").arg(rgba(mode_style::kWarning)));
+        lines->addWidget(note);
+    }
+    layout->addLayout(lines, 1);
+
+    if (row.hasStar) {
+        auto* star = new QToolButton(frame);
+        star->setObjectName(QStringLiteral("starButton"));
+        star->setText(row.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+        star->setToolTip(q(row.starTooltip));
+        star->setStyleSheet(row.isDefault ? QStringLiteral("color:%1;").arg(rgba(mode_style::kAmber))
+                                          : QString());
+        connect(star, &QToolButton::clicked, this, [this, device] { model_->toggleDefault(device); });
+        layout->addWidget(star);
+    }
+    auto* trailing = new QLabel(row.isReachable ? QStringLiteral("\u203A") : QStringLiteral("\u26D3"),
+                                frame);
+    trailing->setObjectName(QStringLiteral("rowTrailing"));
+    layout->addWidget(trailing);
+
+    if (!row.isReachable) {
+        auto* effect = new QGraphicsOpacityEffect(frame);
+        effect->setOpacity(0.5);
+        frame->setGraphicsEffect(effect);
+    }
+    frame->installEventFilter(this);
+    watchTouches(frame);
+    return frame;
+}
+
+void NetworkScanDialog::watchTouches(QWidget* widget) {
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool NetworkScanDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        // Any press on the list counts as the user working with it.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == listPage_ || listPage_->isAncestorOf(widget))) model_->noteUserTouch();
+    }
+    if (event->type() == QEvent::MouseButtonRelease && !qobject_cast<QToolButton*>(watched)) {
+        // A release on a row (or on anything inside it but its star) taps the row.
+        QObject* row = watched;
+        while (row && row->objectName() != QLatin1String("deviceRow")) row = row->parent();
+        if (row) {
+            const std::string address = row->property("address").toString().toStdString();
+            for (const auto& d : model_->devices())
+                if (d.address == address) {
+                    const DiscoveredDevice device = d;
+                    model_->tapDevice(device);
+                    return true;
+                }
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void NetworkScanDialog::rebuildFooter() {
+    const bool scanning = model_->status() == ScanStatus::scanning;
+    scanningFooter_->setVisible(scanning);
+    idleFooter_->setVisible(!scanning);
+}
+
+bool NetworkScanDialog::isMessageVisible() const { return message_ && !message_->isHidden(); }
+
+void NetworkScanDialog::showMessage(const std::string& text, NetworkScanDialogModel::MessageKind kind) {
+    using Kind = NetworkScanDialogModel::MessageKind;
+    const QColor colour = kind == Kind::success   ? mode_style::kSuccess
+                          : kind == Kind::removed ? mode_style::kWarning
+                                                  : mode_style::kError;
+    lastMessage_ = q(text);
+    message_->setText(lastMessage_);
+    message_->setStyleSheet(
+        QStringLiteral("background:%1; color:white; padding:8px; border-radius:6px;").arg(rgba(colour)));
+    message_->show();
+    messageTimer_.start();
+}
+
+void NetworkScanDialog::showUnreachableWarning(const DiscoveredDevice& device) {
+    if (warning_) return;
+    const auto text = NetworkScanDialogModel::unreachableWarning(device, model_->options().addressPlan);
+    auto* overlay = new ModalOverlay(overlay_ ? overlay_->parentWidget() : nullptr, true);
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("unreachableWarning"));
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("#unreachableWarning { background:#1F2937; border-radius:12px; }"
+                                        "QLabel { color:#F9FAFB; }"));
+    auto* l = new QVBoxLayout(panel);
+    l->addWidget(makeLabel(QStringLiteral("\u26A0  ") + q(text.title),
+                           QStringLiteral("font-weight:bold; color:%1;").arg(rgba(mode_style::kWarning))));
+    auto* body = makeLabel(q(text.text));
+    body->setObjectName(QStringLiteral("warningText"));
+    l->addWidget(body);
+    l->addWidget(makeLabel(q(text.stepsHeading), QStringLiteral("font-weight:bold;")));
+    for (const std::string& step : text.steps) {
+        auto* s = makeLabel(QStringLiteral("  \u2022  ") + q(step));
+        s->setObjectName(QStringLiteral("warningStep"));
+        l->addWidget(s);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("OK"), panel);
+    ok->setObjectName(QStringLiteral("warningOk"));
+    auto* tryAnyway = new QPushButton(QStringLiteral("Try Anyway"), panel);
+    tryAnyway->setObjectName(QStringLiteral("warningTryAnyway"));
+    buttons->addWidget(ok);
+    buttons->addWidget(tryAnyway);
+    l->addLayout(buttons);
+    overlay->setPanel(panel);
+    overlay->setPanelMaximumSize(QSize(420, 400));
+    connect(ok, &QPushButton::clicked, overlay, &ModalOverlay::closeOverlay);
+    connect(overlay, &ModalOverlay::dismissRequested, overlay, &ModalOverlay::closeOverlay);
+    connect(tryAnyway, &QPushButton::clicked, this, [this, overlay, device] {
+        overlay->closeOverlay();
+        model_->tryAnyway(device);
+    });
+    connect(overlay, &ModalOverlay::closed, this, [this, overlay] {
+        if (warning_ == overlay) warning_ = nullptr;
+    });
+    warning_ = overlay;
+    overlay->open();
+}
+
+}  // namespace korvex

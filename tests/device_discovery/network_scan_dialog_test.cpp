@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/clock.h"
+#include "database/sql.h"
+#include "discovery/ui/network_scan_dialog.h"
+#include "discovery_test_support.h"
+
+namespace korvex {
+namespace {
+
+using Model = NetworkScanDialogModel;
+
+// A scan service on a network that sends nothing and sweeps nothing: the test files the
+// targets' replies itself, as if they had arrived.
+class ScanDialogTest : public ::testing::Test {
+protected:
+    ScanDialogTest() : scoped_(clock_) {
+        auto env = std::make_unique<test::FakeNetworkEnvironment>();
+        env_ = env.get();
+        scan_ = std::make_unique<NetworkScanService>(std::move(env), &db_.repository(),
+                                                     test::quickSettings());
+    }
+
+    // A target on the host's network (127.0.0.n) and one whose only link is a wired address
+    // on another network (10.10.10.n).
+    void reachable(int n, std::optional<std::string> name = std::nullopt) {
+        const std::string text = name.value_or("R" + std::to_string(n)) + ",127.0.0." +
+                                 std::to_string(n) + ",,10901,1.0.9,0,1,0";
+        scan_->handleDatagram(QByteArray::fromStdString(text),
+                              QHostAddress(QString::fromStdString("127.0.0." + std::to_string(n))));
+    }
+    void unreachable(int n) {
+        const std::string text = "U" + std::to_string(n) + ",0.0.0.0,10.10.10." + std::to_string(n) +
+                                 ",10901,1.0.9,0,0,GREEN";
+        scan_->handleDatagram(QByteArray::fromStdString(text), QHostAddress(QStringLiteral("127.0.0.200")));
+    }
+
+    std::unique_ptr<Model> model(bool autoScan) {
+        Model::Options options;
+        options.autoScan = autoScan;
+        if (autoScan) options.contextMessage = Model::kAutoScanContext;
+        auto m = std::make_unique<Model>(*scan_, db_.repository(), options);
+        m->onClose = [this](const std::optional<DiscoveredDevice>& d) {
+            ++closes_;
+            result_ = d;
+        };
+        m->onMessage = [this](const std::string& text, Model::MessageKind kind) {
+            messages_.push_back(text);
+            kinds_.push_back(kind);
+        };
+        m->onShowUnreachableWarning = [this](const DiscoveredDevice& d) { warnings_.push_back(d); };
+        m->initialize();
+        return m;
+    }
+
+    FakeClock clock_{DateTime::local(2024, 6, 1, 12)};
+    ScopedClock scoped_;
+    test::DiscoveryLines lines_;
+    test::SavedDevicesFixture db_;
+    test::FakeNetworkEnvironment* env_ = nullptr;
+    std::unique_ptr<NetworkScanService> scan_;
+    int closes_ = 0;
+    std::optional<DiscoveredDevice> result_;
+    std::vector<std::string> messages_;
+    std::vector<Model::MessageKind> kinds_;
+    std::vector<DiscoveredDevice> warnings_;
+};
+
+TEST_F(ScanDialogTest, StatusLineAndBodyFollowTheScan) {
+    struct Case {
+        int reachable, unreachable;
+        const char* status;
+        Model::Content content;
+    };
+    const Case cases[] = {
+        {3, 0, "Found 3 devices", Model::Content::deviceList},
+        {1, 0, "Found 1 device", Model::Content::deviceList},
+        {2, 1, "2 reachable, 1 on other network", Model::Content::deviceList},
+        {1, 2, "1 reachable, 2 on other networks", Model::Content::deviceList},
+        {0, 0, "No devices found", Model::Content::emptyState},
+    };
+    for (const auto& c : cases) {
+        scan_ = std::make_unique<NetworkScanService>(std::make_unique<test::FakeNetworkEnvironment>(),
+                                                     nullptr, test::quickSettings());
+        auto m = model(false);
+        EXPECT_EQ(m->headerStatusText(), "Ready to scan");
+        m->startScan();
+        EXPECT_EQ(m->headerStatusText(), "Scanning for devices...");
+        EXPECT_EQ(m->content(), Model::Content::scanningIndicator);
+        for (int i = 1; i <= c.reachable; ++i) reachable(i);
+        for (int i = 1; i <= c.unreachable; ++i) unreachable(100 + i);
+        scan_->stopScan();
+        EXPECT_EQ(m->headerStatusText(), c.status);
+        EXPECT_EQ(m->content(), c.content);
+    }
+}
+
+TEST_F(ScanDialogTest, RowsListReachableTargetsFirstAndOnlyTheyHaveAStar) {
+    auto m = model(false);
+    m->startScan();
+    unreachable(150);
+    reachable(2);
+    reachable(3, "");
+    scan_->handleDatagram("", QHostAddress(QStringLiteral("127.0.0.4")));  // not a reply
+    const auto rows = m->rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].device.address, "127.0.0.2");
+    EXPECT_EQ(rows[1].device.address, "127.0.0.3");
+    EXPECT_EQ(rows[2].device.address, "10.10.10.150");
+    EXPECT_EQ(rows[2].displayName, "U150");
+    EXPECT_FALSE(rows[2].hasStar);
+    EXPECT_TRUE(rows[0].hasStar);
+    EXPECT_EQ(rows[0].starTooltip, "Set as Default");
+    EXPECT_EQ(rows[0].modeLabel, "RANGE");
+    EXPECT_EQ(rows[2].modeLabel, "LAN");
+    EXPECT_FALSE(rows[0].modelLabel);  // discovery replies carry no model
+}
+
+TEST_F(ScanDialogTest, ThePlainFormNeverPicksByItself) {
+    auto m = model(false);
+    m->startScan();
+    reachable(2);
+    m->checkAutoConnect();
+    EXPECT_FALSE(m->hasAutoPickTimer());
+    EXPECT_EQ(closes_, 0);
+}
+
+TEST_F(ScanDialogTest, TheAutoScanFormPicksTheOnlyReachableTarget) {
+    auto m = model(true);
+    m->startScan();
+    unreachable(150);
+    EXPECT_FALSE(m->hasAutoPickTimer());  // unreachable targets never count
+    reachable(2);
+    ASSERT_TRUE(m->isAutoPickTimerActive());
+    EXPECT_EQ(m->autoPickTimerInterval(), Model::kAutoPickWhileScanningMs);
+    m->onAutoPickTimer();
+    EXPECT_EQ(closes_, 1);
+    ASSERT_TRUE(result_);
+    EXPECT_EQ(result_->address, "127.0.0.2");
+    EXPECT_TRUE(m->autoSelected());
+    // Choosing ends the scan.
+    EXPECT_EQ(scan_->status(), ScanStatus::completed);
+
+    // Found once the scan has ended: the shorter wait.
+    closes_ = 0;
+    m.reset();  // a dialog never outlives its scan service
+    scan_ = std::make_unique<NetworkScanService>(std::make_unique<test::FakeNetworkEnvironment>(),
+                                                 nullptr, test::quickSettings());
+    auto late = model(true);
+    late->startScan();
+    scan_->stopScan();
+    reachable(3);
+    EXPECT_EQ(late->autoPickTimerInterval(), Model::kAutoPickAfterScanMs);
+}
+
+TEST_F(ScanDialogTest, ASecondTargetOrATouchCancelsThePick) {
+    auto m = model(true);
+    m->startScan();
+    reachable(2);
+    ASSERT_TRUE(m->isAutoPickTimerActive());
+    reachable(3);
+    EXPECT_FALSE(m->isAutoPickTimerActive());
+    m->onAutoPickTimer();
+    EXPECT_EQ(closes_, 0);
+
+    auto touched = model(true);
+    scan_->stopScan();
+    scan_->startScan();
+    reachable(4);
+    ASSERT_TRUE(touched->isAutoPickTimerActive());
+    touched->noteUserTouch();
+    touched->onAutoPickTimer();
+    EXPECT_EQ(closes_, 0);
+    touched->checkAutoConnect();
+    EXPECT_FALSE(touched->isAutoPickTimerActive());
+}
+
+TEST_F(ScanDialogTest, AReconnectionClosesTheAutoScanFormUnlessTheUserIsWorkingInIt) {
+    auto m = model(true);
+    EXPECT_TRUE(m->showsContextBanner());
+    clock_.advance(std::chrono::seconds(1));
+    m->onConnectionStatus({true, false});  // no version yet: not a reconnection
+    EXPECT_FALSE(m->reconnectHandled());
+    m->noteUserTouch();
+    m->onConnectionStatus({true, true});
+    EXPECT_TRUE(m->showsReconnectedBanner());
+    EXPECT_FALSE(m->showsContextBanner());
+    EXPECT_TRUE(m->isReconnectedCloseTimerActive());
+    clock_.advance(std::chrono::milliseconds(1500));
+    m->onReconnectedCloseTimer();  // open 2.5 s: closes even though touched
+    EXPECT_EQ(closes_, 1);
+    EXPECT_FALSE(result_);
+
+    auto stays = model(true);
+    stays->noteUserTouch();
+    clock_.advance(std::chrono::seconds(10));
+    stays->onConnectionStatus({true, true});
+    stays->onReconnectedCloseTimer();
+    EXPECT_EQ(closes_, 1);
+    EXPECT_TRUE(stays->isShown());
+
+    auto untouched = model(true);
+    clock_.advance(std::chrono::seconds(10));
+    untouched->onConnectionStatus({true, true});
+    scan_->startScan();
+    reachable(5);
+    EXPECT_FALSE(untouched->hasAutoPickTimer());  // a handled reconnection blocks the pick
+    untouched->onReconnectedCloseTimer();
+    EXPECT_EQ(closes_, 2);
+}
+
+TEST_F(ScanDialogTest, DefaultMarksAreStoredAndAFailedToggleSaysSo) {
+    auto m = model(false);
+    m->startScan();
+    reachable(2, "");  // no name: saved under its display name
+    const DiscoveredDevice device = scan_->devices().front();
+    db_.repository().deleteDevice(db_.repository().getDeviceByIp("127.0.0.2")->id);
+    m->loadSavedDevicesInfo();
+
+    m->toggleDefault(device);
+    const auto saved = db_.repository().getDeviceByIp("127.0.0.2");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->name, "*.*.*.*");
+    EXPECT_TRUE(saved->isDefault);
+    EXPECT_TRUE(m->isDefaultAddress("127.0.0.2"));
+    EXPECT_EQ(messages_.back(), "*.*.*.* added to defaults");
+    EXPECT_EQ(kinds_.back(), Model::MessageKind::success);
+    EXPECT_EQ(m->rows().front().starTooltip, "Remove Default");
+
+    m->toggleDefault(device);
+    EXPECT_EQ(messages_.back(), "*.*.*.* removed from defaults");
+    EXPECT_FALSE(m->isDefaultAddress("127.0.0.2"));
+
+    // The row went away behind the dialog's back: the toggle fails and says so, and the mark
+    // stays as it was.
+    sql::execute(db_.db(), "DELETE FROM saved_devices");
+    m->toggleDefault(device);
+    EXPECT_EQ(messages_.back(), "Failed to update default for *.*.*.*");
+    EXPECT_EQ(kinds_.back(), Model::MessageKind::failure);
+    EXPECT_FALSE(m->isDefaultAddress("127.0.0.2"));
+
+    sql::execute(db_.db(), "DROP TABLE saved_devices");
+    m->loadSavedDevicesInfo();
+    m->toggleDefault(device);
+    EXPECT_EQ(messages_.back(), "Failed to save device");
+}
+
+TEST_F(ScanDialogTest, SavedMarksComeFromTheStore) {
+    const DateTime now = clock_.now();
+    for (const auto& [id, count, isDefault] :
+         {std::tuple{"first", 1, true}, std::tuple{"second", 2, false}}) {
+        SavedDevice d;
+        d.id = id;
+        d.name = id;
+        d.ipAddress = "127.0.0.7";
+        d.createdAt = now;
+        d.connectionCount = count;
+        d.isDefault = isDefault;
+        d.lastConnected = now.subtract(std::chrono::minutes(count));
+        sql::insert(db_.db(), "saved_devices", d.toMap());
+    }
+    auto m = model(false);
+    EXPECT_EQ(m->savedByAddress().at("127.0.0.7").id, "second");  // later in the stored order
+    EXPECT_TRUE(m->isDefaultAddress("127.0.0.7"));                   // any row default
+}
+
+TEST_F(ScanDialogTest, TheUnreachableWarningMasksTheAddress) {
+    DiscoveredDevice lan;
+    lan.address = "10.10.10.150";
+    lan.name = "LANE50";
+    lan.networkMode = NetworkMode::lan;
+    lan.isReachable = false;
+    const auto w = Model::unreachableWarning(lan);
+    EXPECT_EQ(w.title, "Not Reachable");
+    EXPECT_EQ(w.text, "LANE50 is on the LAN network (*.*.*.*) which is not reachable from your "
+                      "current network.");
+    EXPECT_EQ(w.stepsHeading, "To connect via LAN:");
+    EXPECT_EQ(w.steps, (std::vector<std::string>{"Connect your device to the same Ethernet/LAN network",
+                                                 "Or use a router that bridges WiFi and LAN subnets"}));
+    DiscoveredDevice other = lan;
+    other.networkMode.reset();
+    other.name.clear();
+    other.address = "192.168.7.9";
+    const auto o = Model::unreachableWarning(other);
+    EXPECT_EQ(o.text, "*.*.*.* is on the Unknown network (*.*.*.*) which is not reachable from your "
+                      "current network.");
+    EXPECT_EQ(o.steps, std::vector<std::string>{"Connect your device to the same WiFi network"});
+
+    auto m = model(false);
+    m->startScan();
+    unreachable(150);
+    m->tapDevice(scan_->devices().front());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(closes_, 0);
+    m->tryAnyway(warnings_.front());
+    EXPECT_EQ(result_->address, "10.10.10.150");
+}
+
+TEST_F(ScanDialogTest, ClosingStopsTheScanAndAnswersOnce) {
+    auto m = model(false);
+    m->startScan();
+    m->close();
+    m->close();
+    EXPECT_EQ(closes_, 1);
+    EXPECT_FALSE(result_);
+    EXPECT_EQ(scan_->status(), ScanStatus::completed);
+    EXPECT_TRUE(lines_.has("[NetworkScan] Stopping scan..."));
+}
+
+TEST_F(ScanDialogTest, SizeFollowsTheWindow) {
+    struct Case {
+        QSize window, size;
+    };
+    const Case cases[] = {
+        {{1200, 800}, {480, 600}}, {{700, 700}, {350, 525}}, {{2000, 1200}, {480, 700}},
+        {{500, 400}, {275, 340}},  {{400, 900}, {260, 400}}, {{800, 200}, {380, 200}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Model::dialogSize(c.window), c.size) << c.window.width();
+}
+
+// ---- The widget on the offscreen platform --------------------------------------------------
+
+class ScanDialogWidgetTest : public ScanDialogTest {
+protected:
+    ScanDialogWidgetTest() {
+        host_.resize(1000, 700);
+        host_.show();
+    }
+    NetworkScanDialog* open(bool autoScan = false) {
+        Model::Options options;
+        options.autoScan = autoScan;
+        auto* dialog = NetworkScanDialog::open(&host_, *scan_, db_.repository(), options, nullptr,
+                                               [this](const std::optional<DiscoveredDevice>& d) {
+                                                   ++closes_;
+                                                   result_ = d;
+                                               });
+        test::drainEvents();  // the first frame, then the scan starts
+        return dialog;
+    }
+    QList<QWidget*> rows(NetworkScanDialog* dialog) {
+        QList<QWidget*> out;
+        for (QWidget* w : dialog->findChildren<QWidget*>(QStringLiteral("deviceRow")))
+            if (!w->property("deleted").toBool() && w->isVisibleTo(dialog)) out << w;
+        return out;
+    }
+    QWidget host_;
+};
+
+TEST_F(ScanDialogWidgetTest, ARowPressReturnsTheTargetAndEndsTheScan) {
+    auto* dialog = open();
+    EXPECT_EQ(scan_->status(), ScanStatus::scanning);
+    auto* status = dialog->findChild<QLabel*>(QStringLiteral("headerStatus"));
+    EXPECT_EQ(status->text(), QStringLiteral("Scanning for devices..."));
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("scanningIndicator"))->isVisibleTo(dialog));
+    reachable(2, "LANE02");
+    test::drainEvents();
+    const auto list = rows(dialog);
+    ASSERT_EQ(list.size(), 1);
+    auto* name = list.front()->findChild<QLabel*>(QStringLiteral("rowName"));
+    EXPECT_EQ(name->text(), QStringLiteral("LANE02"));
+    QTest::mouseClick(name, Qt::LeftButton);
+    EXPECT_EQ(closes_, 1);
+    ASSERT_TRUE(result_);
+    EXPECT_EQ(result_->address, "127.0.0.2");
+    EXPECT_TRUE(dialog->model().userTouched());
+    EXPECT_EQ(scan_->status(), ScanStatus::completed);
+}
+
+TEST_F(ScanDialogWidgetTest, APressOutsideOrTheCrossClosesWithoutAResult) {
+    auto* dialog = open();
+    QTest::mouseClick(dialog->overlay(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(closes_, 1);
+    EXPECT_FALSE(result_);
+    EXPECT_TRUE(lines_.has("[NetworkScan] Stopping scan..."));
+
+    auto* second = open();
+    EXPECT_EQ(scan_->status(), ScanStatus::scanning);
+    QTest::mouseClick(second->findChild<QToolButton*>(QStringLiteral("closeCross")), Qt::LeftButton);
+    EXPECT_EQ(closes_, 2);
+    EXPECT_EQ(scan_->status(), ScanStatus::completed);
+}
+
+TEST_F(ScanDialogWidgetTest, AnUnreachableRowWarnsWithTheAddressMasked) {
+    auto* dialog = open();
+    unreachable(150);
+    test::drainEvents();
+    auto list = rows(dialog);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_FALSE(list.front()->findChild<QToolButton*>(QStringLiteral("starButton")));
+    QTest::mouseClick(list.front(), Qt::LeftButton);
+    ASSERT_TRUE(dialog->warningOverlay());
+    auto* text = dialog->warningOverlay()->findChild<QLabel*>(QStringLiteral("warningText"));
+    EXPECT_EQ(text->text(), QStringLiteral("U150 is on the LAN network (*.*.*.*) which is not reachable "
+                                           "from your current network."));
+    QTest::mouseClick(dialog->warningOverlay()->findChild<QPushButton*>(QStringLiteral("warningOk")),
+                      Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_FALSE(dialog->warningOverlay());
+    EXPECT_EQ(closes_, 0);
+
+    QTest::mouseClick(rows(dialog).front(), Qt::LeftButton);
+    QTest::mouseClick(
+        dialog->warningOverlay()->findChild<QPushButton*>(QStringLiteral("warningTryAnyway")),
+        Qt::LeftButton);
+    EXPECT_EQ(closes_, 1);
+    EXPECT_EQ(result_->address, "10.10.10.150");
+}
+
+TEST_F(ScanDialogWidgetTest, TheStarMarksADefault) {
+    auto* dialog = open();
+    reachable(2, "LANE02");
+    test::drainEvents();
+    QTest::mouseClick(rows(dialog).front()->findChild<QToolButton*>(QStringLiteral("starButton")),
+                      Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(dialog->lastMessage(), QStringLiteral("LANE02 added to defaults"));
+    EXPECT_TRUE(dialog->isMessageVisible());
+    const auto list = rows(dialog);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_TRUE(list.front()->findChild<QLabel*>(QStringLiteral("defaultBadge")));
+    EXPECT_EQ(closes_, 0);
+}
+
+TEST_F(ScanDialogWidgetTest, AFailedScanOffersRetry) {
+    env_->bind = QHostAddress(QStringLiteral("203.0.113.7"));
+    auto* dialog = open();
+    EXPECT_EQ(scan_->status(), ScanStatus::error);
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("errorState"))->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("headerStatus"))->text(),
+              QStringLiteral("Scan failed"));
+    env_->bind = QHostAddress(QHostAddress::LocalHost);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
+    EXPECT_EQ(scan_->status(), ScanStatus::scanning);
+    dialog->model().close();
+}
+
+TEST_F(ScanDialogWidgetTest, TheAutoScanFormShowsItsContextAndQuickFixes) {
+    auto* dialog = open(true);
+    auto* banner = dialog->findChild<QLabel*>(QStringLiteral("contextBanner"));
+    EXPECT_TRUE(banner->isVisibleTo(dialog));
+    EXPECT_TRUE(banner->text().endsWith(QString::fromUtf8(Model::kAutoScanContext)));
+    scan_->stopScan();
+    test::drainEvents();
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("emptyState"))->isVisibleTo(dialog));
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("quickFixSteps"))->isVisibleTo(dialog));
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("idleFooter"))->isVisibleTo(dialog));
+    dialog->model().onConnectionStatus({true, true});
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("reconnectedBanner"))->isVisibleTo(dialog));
+    EXPECT_FALSE(banner->isVisibleTo(dialog));
+    dialog->model().onReconnectedCloseTimer();
+    EXPECT_EQ(closes_, 1);
+}
+
+}  // namespace
+}  // namespace korvex
