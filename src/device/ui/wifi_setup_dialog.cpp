@@ -1,0 +1,125 @@
+#include "device/ui/wifi_setup_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "device/ui/dialog_metrics.h"
+#include "ui/responsive.h"
+
+namespace korvex {
+
+QString WifiSetupDialog::explanationText(bool currentGeneration) {
+    return QStringLiteral("Send your router's WiFi to the target so it can join the network. The "
+                          "target will %1 to apply.")
+        .arg(currentGeneration ? QStringLiteral("reboot") : QStringLiteral("need a power-cycle"));
+}
+
+WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("wifiSetupDialog");
+    setWindowTitle(kTitle);
+    setModal(true);
+    const ResponsiveUtils metrics = device_ui::metricsFor(this);
+    const int gap = wholePixels(metrics.smallPadding());
+    const QString bodyFont =
+        QStringLiteral("font-size:%1px;").arg(wholePixels(metrics.bodySize()));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(gap);
+    auto* title = new QLabel(kTitle);
+    title->setObjectName("title");
+    title->setStyleSheet(QStringLiteral("font-weight:700; font-size:%1px;")
+                             .arg(wholePixels(metrics.subtitleSize())));
+    layout->addWidget(title);
+
+    explanation_ = new QLabel(explanationText(request.currentGeneration));
+    explanation_->setObjectName("explanation");
+    explanation_->setWordWrap(true);
+    explanation_->setStyleSheet(bodyFont);
+    layout->addWidget(explanation_);
+
+    auto* ssidLabel = new QLabel("Router WiFi name (SSID)");
+    layout->addWidget(ssidLabel);
+    ssid_ = new QLineEdit(QString::fromStdString(request.ssid));
+    ssid_->setObjectName("ssidField");
+    ssid_->setPlaceholderText("Router WiFi name (SSID)");
+    ssidLabel->setBuddy(ssid_);
+    layout->addWidget(ssid_);
+
+    auto* passwordLabel = new QLabel("WiFi password");
+    layout->addWidget(passwordLabel);
+    auto* passwordRow = new QHBoxLayout;
+    password_ = new QLineEdit(QString::fromStdString(request.password));
+    password_->setObjectName("passwordField");
+    password_->setPlaceholderText("WiFi password");
+    passwordLabel->setBuddy(password_);
+    passwordRow->addWidget(password_, 1);
+    reveal_ = new QToolButton;
+    reveal_->setObjectName("revealButton");
+    reveal_->setCheckable(true);
+    connect(reveal_, &QToolButton::toggled, this, &WifiSetupDialog::setPasswordShown);
+    passwordRow->addWidget(reveal_);
+    layout->addLayout(passwordRow);
+    setPasswordShown(false);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    cancel_ = new QPushButton("Cancel");
+    cancel_->setObjectName("cancelButton");
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel_);
+    save_ = new QPushButton("Save & Apply");
+    save_->setObjectName("saveButton");
+    save_->setDefault(true);
+    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(save_);
+    layout->addLayout(actions);
+
+    setMinimumWidth(wholePixels(metrics.responsiveWidth(0.5, 480, 320)));
+}
+
+void WifiSetupDialog::setPasswordShown(bool shown) {
+    password_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    reveal_->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Show"));
+    reveal_->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    if (reveal_->isChecked() != shown) reveal_->setChecked(shown);
+}
+
+bool WifiSetupDialog::isPasswordShown() const {
+    return password_->echoMode() == QLineEdit::Normal;
+}
+
+WifiSetupEntry WifiSetupDialog::entry() const {
+    return WifiSetupEntry{ssid_->text().toStdString(), password_->text().toStdString()};
+}
+
+WifiSetupDialog* WifiSetupDialog::showFor(QWidget* parent, const WifiSetupRequest& request,
+                                          std::function<void(std::optional<WifiSetupEntry>)> done) {
+    auto* dialog = new WifiSetupDialog(request, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        if (!done) return;
+        if (result == QDialog::Accepted)
+            done(dialog->entry());
+        else
+            done(std::nullopt);
+    });
+    device_ui::centreOverParent(dialog);
+    dialog->open();
+    return dialog;
+}
+
+void showInformationDialog(QWidget* parent, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
+    box->setObjectName("informationDialog");
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+}  // namespace korvex
