@@ -10,6 +10,9 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
+#include "discovery/discovery/network_environment.h"
+#include "discovery/discovery/network_scan_service.h"
+#include "discovery/saved_devices/saved_device_repository.h"
 #include "firmware/ota_service.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/url_launcher.h"
@@ -23,14 +26,21 @@ AppServices::AppServices()
       database_(std::make_unique<DatabaseHelper>()),
       theme_(std::make_unique<ThemeService>()),
       urlLauncher_(std::make_unique<DesktopUrlLauncher>()),
-      ota_(std::make_unique<OtaService>()) {
+      ota_(std::make_unique<OtaService>()),
+      savedDevices_(std::make_unique<SavedDeviceRepository>(*database_)),
+      scan_(std::make_unique<NetworkScanService>(network_environment::fromProcessEnvironment(),
+                                                 savedDevices_.get())) {
     SettingsService::setProgramCredentialStore(credentials_.get());
     DatabaseHelper::setInstance(database_.get());
     ThemeService::setInstance(theme_.get());
     OtaService::setInstance(ota_.get());
+    SavedDeviceRepository::setInstance(savedDevices_.get());
+    NetworkScanService::setInstance(scan_.get());
 }
 
 AppServices::~AppServices() {
+    NetworkScanService::setInstance(nullptr);
+    SavedDeviceRepository::setInstance(nullptr);
     OtaService::setInstance(nullptr);
     ThemeService::setInstance(nullptr);
     DatabaseHelper::setInstance(nullptr);

@@ -11,6 +11,8 @@ class ThemeService;
 class UrlLauncher;
 class CredentialStore;
 class OtaService;
+class SavedDeviceRepository;
+class NetworkScanService;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -33,6 +35,8 @@ private:
     std::unique_ptr<ThemeService> theme_;
     std::unique_ptr<UrlLauncher> urlLauncher_;
     std::unique_ptr<OtaService> ota_;
+    std::unique_ptr<SavedDeviceRepository> savedDevices_;
+    std::unique_ptr<NetworkScanService> scan_;
 };
 
 }  // namespace korvex
