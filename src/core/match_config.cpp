@@ -1,5 +1,7 @@
 #include "core/match_config.h"
 
+#include "core/copy_with.h"
+
 #include <chrono>
 
 namespace korvex {
@@ -161,22 +163,14 @@ MatchConfig getMatchConfig(const Session& session, const std::optional<Player>& 
 MatchConfig MatchConfig::copyWith(EventType event, const Changes& changes) const {
     MatchConfig c = *this;
     c.eventType = event;
-    if (changes.competitionEventCode)
-        c.competitionEventCode = changes.competitionEventCode;
-    if (changes.competitionId)
-        c.competitionId = changes.competitionId;
-    if (changes.difficultyLevel)
-        c.difficultyLevel = changes.difficultyLevel;
-    if (changes.kxFinalsOpponents)
-        c.kxFinalsOpponents = changes.kxFinalsOpponents;
-    if (changes.shadowFinalsOpponent)
-        c.shadowFinalsOpponent = changes.shadowFinalsOpponent;
-    if (changes.shadowFinalsTier)
-        c.shadowFinalsTier = changes.shadowFinalsTier;
-    if (changes.shadowMatchOpponent)
-        c.shadowMatchOpponent = changes.shadowMatchOpponent;
-    if (changes.totalShots)
-        c.totalShots = *changes.totalShots;
+    assignIfSet(c.competitionEventCode, changes.competitionEventCode);
+    assignIfSet(c.competitionId, changes.competitionId);
+    assignIfSet(c.difficultyLevel, changes.difficultyLevel);
+    assignIfSet(c.kxFinalsOpponents, changes.kxFinalsOpponents);
+    assignIfSet(c.shadowFinalsOpponent, changes.shadowFinalsOpponent);
+    assignIfSet(c.shadowFinalsTier, changes.shadowFinalsTier);
+    assignIfSet(c.shadowMatchOpponent, changes.shadowMatchOpponent);
+    assignIfSet(c.totalShots, changes.totalShots);
     return c;
 }
 

@@ -1,5 +1,7 @@
 #include "core/models/hardware_preferences.h"
 
+#include "core/copy_with.h"
+
 #include <exception>
 #include <stdexcept>
 
@@ -89,16 +91,11 @@ HardwarePreferences HardwarePreferences::fromJson(std::string_view text) {
 
 HardwarePreferences HardwarePreferences::copyWith(const Changes& changes) const {
     HardwarePreferences p = *this;
-    if (changes.ledBrightness)
-        p.ledBrightness = *changes.ledBrightness;
-    if (changes.paperTime)
-        p.paperTime = *changes.paperTime;
-    if (changes.stepTime)
-        p.stepTime = *changes.stepTime;
-    if (changes.stepCount)
-        p.stepCount = *changes.stepCount;
-    if (changes.useV2Paper)
-        p.useV2Paper = *changes.useV2Paper;
+    assignIfSet(p.ledBrightness, changes.ledBrightness);
+    assignIfSet(p.paperTime, changes.paperTime);
+    assignIfSet(p.stepTime, changes.stepTime);
+    assignIfSet(p.stepCount, changes.stepCount);
+    assignIfSet(p.useV2Paper, changes.useV2Paper);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "core/models/player.h"
 
+#include "core/copy_with.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <exception>
@@ -247,38 +249,22 @@ Player Player::fromMap(const Json& map) {
 
 Player Player::copyWith(const Changes& c) const {
     Player p = *this;
-    if (c.activeEventType)
-        p.activeEventType = c.activeEventType;
-    if (c.age)
-        p.age = *c.age;
-    if (c.announcementPreferences)
-        p.announcementPreferences = *c.announcementPreferences;
-    if (c.club)
-        p.club = c.club;
-    if (c.country)
-        p.country = c.country;
-    if (c.dob)
-        p.dob = c.dob;
-    if (c.email)
-        p.email = c.email;
-    if (c.events)
-        p.events = *c.events;
-    if (c.hardwarePreferences)
-        p.hardwarePreferences = *c.hardwarePreferences;
-    if (c.id)
-        p.id = *c.id;
-    if (c.isRightHanded)
-        p.isRightHanded = *c.isRightHanded;
-    if (c.mobile)
-        p.mobile = c.mobile;
-    if (c.pin)
-        p.pin = *c.pin;
-    if (c.profileVersion)
-        p.profileVersion = *c.profileVersion;
-    if (c.state)
-        p.state = c.state;
-    if (c.trainingPreferences)
-        p.trainingPreferences = *c.trainingPreferences;
+    assignIfSet(p.activeEventType, c.activeEventType);
+    assignIfSet(p.age, c.age);
+    assignIfSet(p.announcementPreferences, c.announcementPreferences);
+    assignIfSet(p.club, c.club);
+    assignIfSet(p.country, c.country);
+    assignIfSet(p.dob, c.dob);
+    assignIfSet(p.email, c.email);
+    assignIfSet(p.events, c.events);
+    assignIfSet(p.hardwarePreferences, c.hardwarePreferences);
+    assignIfSet(p.id, c.id);
+    assignIfSet(p.isRightHanded, c.isRightHanded);
+    assignIfSet(p.mobile, c.mobile);
+    assignIfSet(p.pin, c.pin);
+    assignIfSet(p.profileVersion, c.profileVersion);
+    assignIfSet(p.state, c.state);
+    assignIfSet(p.trainingPreferences, c.trainingPreferences);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "core/models/training_preferences.h"
 
+#include "core/copy_with.h"
+
 #include <exception>
 
 #include "core/format.h"
@@ -158,10 +160,8 @@ TrainingPreferences TrainingPreferences::fromJson(std::string_view text) {
 
 TrainingPreferences TrainingPreferences::copyWith(const Changes& changes) const {
     TrainingPreferences p = *this;
-    if (changes.academyTour)
-        p.academyTour = *changes.academyTour;
-    if (changes.followThroughDuration)
-        p.followThroughDuration = *changes.followThroughDuration;
+    assignIfSet(p.academyTour, changes.academyTour);
+    assignIfSet(p.followThroughDuration, changes.followThroughDuration);
     return p;
 }
 

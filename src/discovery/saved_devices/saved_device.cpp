@@ -1,5 +1,7 @@
 #include "discovery/saved_devices/saved_device.h"
 
+#include "core/copy_with.h"
+
 #include <stdexcept>
 
 #include "core/clock.h"
@@ -124,26 +126,16 @@ sql::Row SavedDevice::toMap() const {
 
 SavedDevice SavedDevice::copyWith(const Changes& c) const {
     SavedDevice d = *this;
-    if (c.id)
-        d.id = *c.id;
-    if (c.name)
-        d.name = *c.name;
-    if (c.model)
-        d.model = c.model;
-    if (c.lastNetworkMode)
-        d.lastNetworkMode = c.lastNetworkMode;
-    if (c.lastConnected)
-        d.lastConnected = c.lastConnected;
-    if (c.createdAt)
-        d.createdAt = *c.createdAt;
-    if (c.connectionCount)
-        d.connectionCount = *c.connectionCount;
-    if (c.isFavorite)
-        d.isFavorite = *c.isFavorite;
-    if (c.firmwareVersion)
-        d.firmwareVersion = c.firmwareVersion;
-    if (c.serialNumber)
-        d.serialNumber = c.serialNumber;
+    assignIfSet(d.id, c.id);
+    assignIfSet(d.name, c.name);
+    assignIfSet(d.model, c.model);
+    assignIfSet(d.lastNetworkMode, c.lastNetworkMode);
+    assignIfSet(d.lastConnected, c.lastConnected);
+    assignIfSet(d.createdAt, c.createdAt);
+    assignIfSet(d.connectionCount, c.connectionCount);
+    assignIfSet(d.isFavorite, c.isFavorite);
+    assignIfSet(d.firmwareVersion, c.firmwareVersion);
+    assignIfSet(d.serialNumber, c.serialNumber);
     return d;
 }
 
