@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/logging/app_logger.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -20,6 +21,7 @@ QWidget* Navigator::build(const ScreenFactory& factory) {
     } catch (...) {
         error = QStringLiteral("unknown error");
     }
+    AppLogger::log("A screen failed to build", "APP", LogLevel::error, error.toStdString());
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     const int spacing = static_cast<int>(responsiveUtilsFor(this).mediumPadding());
