@@ -33,6 +33,12 @@ std::optional<bool> boolean(const Json& obj, std::string_view key);
 std::optional<std::string> string(const Json& obj, std::string_view key);
 const Json* child(const Json& obj, std::string_view key);  // nullptr when missing
 
+// The value, or JSON null when there is none (a nullable column or key).
+template <class T>
+Json orNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
 // Truncates a finite double toward zero into an int64 (Dart's toInt()); nullopt when not finite
 // or out of range.
 std::optional<std::int64_t> truncateToInt(double value);

@@ -12,12 +12,6 @@ namespace korvex {
 
 using database::debugPrint;
 
-namespace {
-
-Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
-}  // namespace
-
 void DatabaseHelper::updateSessionMetadata(const SessionMetadata& metadata) {
     try {
         if (metadata.id.empty()) throw std::invalid_argument("Metadata id cannot be empty");
@@ -32,9 +26,9 @@ void DatabaseHelper::updateSessionMetadata(const SessionMetadata& metadata) {
         values["shotsFired"] = metadata.shotsFired;
         values["timeElapsed"] = metadata.timeElapsed;
         values["timeRemaining"] = metadata.timeRemaining;
-        if (has("targetSettings")) values["targetSettings"] = optionalText(metadata.targetSettings);
-        if (has("lastSavedPosition")) values["lastSavedPosition"] = optionalText(metadata.lastSavedPosition);
-        if (has("notes")) values["notes"] = optionalText(metadata.notes);
+        if (has("targetSettings")) values["targetSettings"] = json::orNull(metadata.targetSettings);
+        if (has("lastSavedPosition")) values["lastSavedPosition"] = json::orNull(metadata.lastSavedPosition);
+        if (has("notes")) values["notes"] = json::orNull(metadata.notes);
         // The autosave sends a record without a finals state right after saveFinalsState has
         // stored one; writing NULL here would lose the phase and time a resumed final needs.
         if (has("finals_state") && metadata.finalsState) values["finals_state"] = json::dump(*metadata.finalsState);

@@ -17,8 +17,6 @@ namespace {
 
 std::string nowText() { return Clock::nowLocal().toIso8601String(); }
 
-Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
 // A row for the console: everything but the PIN.
 std::string withoutPin(const sql::Row& row) {
     Json shown = row;
@@ -150,7 +148,7 @@ std::string DatabaseHelper::insertPlayer(const Player& player) {
         row["isAirPistol"] = player.isAirPistol ? 1 : 0;
         row["eventType"] = player.eventType ? Json(enumName(*player.eventType)) : Json(nullptr);
         row["gender"] = player.isMale ? "male" : "female";
-        row["photoPath"] = optionalText(player.photoPath);
+        row["photoPath"] = json::orNull(player.photoPath);
         row["createdAt"] = t;
         row["updatedAt"] = t;
         row["lastActive"] = t;
@@ -163,12 +161,12 @@ std::string DatabaseHelper::insertPlayer(const Player& player) {
         row["announcementPreferences"] = player.announcementPreferences.toJson();
         row["hardwarePreferences"] = player.hardwarePreferences.toJson();
         row["dob"] = player.dob ? Json(player.dob->toIso8601String()) : Json(nullptr);
-        row["mobile"] = optionalText(player.mobile);
-        row["email"] = optionalText(player.email);
-        row["club"] = optionalText(player.club);
-        row["coachName"] = optionalText(player.coachName);
-        row["state"] = optionalText(player.state);
-        row["country"] = optionalText(player.country);
+        row["mobile"] = json::orNull(player.mobile);
+        row["email"] = json::orNull(player.email);
+        row["club"] = json::orNull(player.club);
+        row["coachName"] = json::orNull(player.coachName);
+        row["state"] = json::orNull(player.state);
+        row["country"] = json::orNull(player.country);
         row["profileVersion"] = player.profileVersion;
         // The add-player form asks for the dominant hand; leaving it to the column default
         // would make every new left-handed shooter right-handed.

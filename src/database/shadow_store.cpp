@@ -15,8 +15,6 @@ bool isOne(const Json& value) { return value.is_number() && value.get<double>() 
 
 double number(const Json& value) { return value.is_number() ? value.get<double>() : 0.0; }
 
-Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
-
 }  // namespace
 
 std::string DatabaseHelper::insertShadowFinalsSession(const ShadowFinalsSessionInput& r) {
@@ -30,9 +28,9 @@ std::string DatabaseHelper::insertShadowFinalsSession(const ShadowFinalsSessionI
                 {"opponentName", r.opponentName},
                 {"opponentNation", r.opponentNation},
                 {"competitionName", r.competitionName},
-                {"competitionCity", optionalText(r.competitionCity)},
-                {"competitionCountry", optionalText(r.competitionCountry)},
-                {"competitionDate", optionalText(r.competitionDate)},
+                {"competitionCity", json::orNull(r.competitionCity)},
+                {"competitionCountry", json::orNull(r.competitionCountry)},
+                {"competitionDate", json::orNull(r.competitionDate)},
                 {"competitionTier", r.competitionTier},
                 {"userTotal", r.userTotal},
                 {"opponentTotal", r.opponentTotal},

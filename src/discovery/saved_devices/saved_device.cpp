@@ -58,12 +58,6 @@ Json nameOrNull(const auto& optionalEnum) {
     return std::string(enumName(*optionalEnum));
 }
 
-Json textOrNull(const std::optional<std::string>& text) {
-    if (!text)
-        return nullptr;
-    return *text;
-}
-
 }  // namespace
 
 std::string formatSavedFirmwareVersion(long long number) {
@@ -119,8 +113,8 @@ sql::Row SavedDevice::toMap() const {
     row["connection_count"] = connectionCount;
     row["is_favorite"] = isFavorite ? 1 : 0;
     row["is_default"] = isDefault ? 1 : 0;
-    row["firmware_version"] = textOrNull(firmwareVersion);
-    row["serial_number"] = textOrNull(serialNumber);
+    row["firmware_version"] = json::orNull(firmwareVersion);
+    row["serial_number"] = json::orNull(serialNumber);
     return row;
 }
 
