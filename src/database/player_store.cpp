@@ -17,13 +17,6 @@ namespace {
 
 std::string nowText() { return Clock::nowLocal().toIso8601String(); }
 
-// A row for the console: everything but the PIN.
-std::string withoutPin(const sql::Row& row) {
-    Json shown = row;
-    if (shown.is_object()) shown.erase("pin");
-    return json::dump(shown);
-}
-
 std::string valueText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number_float()) return format::shortest(value.get<double>());
@@ -81,7 +74,7 @@ std::vector<Player> DatabaseHelper::getAllPlayers() {
                 players.push_back(playerFromRow(row));
             } catch (const std::exception& e) {
                 debugPrint(std::string("Error parsing player data: ") + e.what());
-                debugPrint("Problematic data: " + withoutPin(row));
+                debugPrint("Problematic data: " + Player::rowWithoutPin(row));
             }
         }
         return players;

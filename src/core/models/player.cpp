@@ -17,10 +17,6 @@ std::size_t combine(std::size_t seed, std::size_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
 
-Json optionalToJson(const std::optional<std::string>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
 // Largest span of epoch milliseconds a date-time may have (about 273 790 years either way).
 constexpr std::int64_t kMaxEpochMs = 8'640'000'000'000'000;
 
@@ -204,7 +200,7 @@ Json Player::toMap() const {
     out["isAirPistol"] = isAirPistol ? 1 : 0;
     out["eventType"] = eventType ? Json(enumName(*eventType)) : Json(nullptr);
     out["gender"] = isMale ? "male" : "female";
-    out["photoPath"] = optionalToJson(photoPath);
+    out["photoPath"] = json::orNull(photoPath);
     out["lastActive"] = lastActive.toIso8601String();
     out["createdAt"] = createdAt.toIso8601String();
     out["updatedAt"] = Clock::nowLocal().toIso8601String();
@@ -217,20 +213,28 @@ Json Player::toMap() const {
     out["announcementPreferences"] = announcementPreferences.toJson();
     out["hardwarePreferences"] = hardwarePreferences.toJson();
     out["dob"] = dob ? Json(dob->toIso8601String()) : Json(nullptr);
-    out["mobile"] = optionalToJson(mobile);
-    out["email"] = optionalToJson(email);
-    out["club"] = optionalToJson(club);
-    out["coachName"] = optionalToJson(coachName);
-    out["state"] = optionalToJson(state);
-    out["country"] = optionalToJson(country);
+    out["mobile"] = json::orNull(mobile);
+    out["email"] = json::orNull(email);
+    out["club"] = json::orNull(club);
+    out["coachName"] = json::orNull(coachName);
+    out["state"] = json::orNull(state);
+    out["country"] = json::orNull(country);
     out["profileVersion"] = profileVersion;
     out["isRightHanded"] = isRightHanded ? 1 : 0;
     out["undo_system_enabled"] = undoSystemEnabled ? 1 : 0;
     out["undo_system_enabled_date"] = undoSystemEnabledDate
                                           ? Json(undoSystemEnabledDate->millisecondsSinceEpoch())
                                           : Json(nullptr);
-    out["undo_system_reason"] = optionalToJson(undoSystemReason);
+    out["undo_system_reason"] = json::orNull(undoSystemReason);
     return out;
+}
+
+std::string Player::rowWithoutPin(const Json& row) {
+    // A row goes to the console to find a broken record, but never its PIN.
+    Json shown = row;
+    if (shown.is_object())
+        shown.erase("pin");
+    return json::dump(shown);
 }
 
 Player Player::fromMap(const Json& map) {
@@ -238,11 +242,7 @@ Player Player::fromMap(const Json& map) {
         return readPlayer(map);
     } catch (const std::exception& e) {
         records::debugPrint(std::string("Error in Player.fromMap: ") + e.what());
-        // The row goes to the console to find the broken record, but never its PIN.
-        Json shown = map;
-        if (shown.is_object())
-            shown.erase("pin");
-        records::debugPrint("Problematic data: " + json::dump(shown));
+        records::debugPrint("Problematic data: " + rowWithoutPin(map));
         throw;
     }
 }

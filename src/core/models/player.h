@@ -99,6 +99,8 @@ struct Player {
     // non-text id or name and values of the wrong kind. A failure prints the error and the
     // row, without its PIN, to the debug console before it is thrown on.
     static Player fromMap(const Json& map);
+    // A stored row as console text, without its PIN.
+    static std::string rowWithoutPin(const Json& row);
 
     // Each given value replaces the field; everything else (createdAt included) is kept.
     struct Changes {
