@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+class QPainter;
+
+namespace korvex::face_text {
+
+// Paints text whose box is centred on the anchor, at a size in the painter's own units (canvas
+// pixels, which the faces derive from millimetres). The size never passes through points, so
+// the picture is the same whatever the screen's DPI or the system's text scaling, and on a
+// QImage, a widget or a QPdfWriter alike. Sizes below a pixel are kept, not rounded.
+void drawCentered(QPainter& painter, const QPointF& anchor, const QString& text, double pixelSize,
+                  bool bold, const QColor& color);
+
+}  // namespace korvex::face_text
