@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+#include <QUrl>
+
+namespace korvex {
+
+enum class ContactIcon { phone, mail, web };
+
+// One entry of the contact panel: what it shows and what a tap opens.
+struct ContactEntry {
+    ContactIcon icon;
+    QString text;
+    enum class Action { dial, supportMail, openWeb } action;
+    QString target;  // the dialling form, or the full web address
+};
+
+// The maker's contact entries from the build's settings: three telephone numbers, the support
+// mail address and the web domain.
+std::vector<ContactEntry> contactEntries();
+// "tel:" and the number in dialling form.
+QUrl telephoneUrl(const QString& dialling);
+// Compact sizes below this window width.
+inline constexpr double kContactCompactWidth = 400;
+inline bool isCompactContactPanel(double windowWidth) {
+    return windowWidth < kContactCompactWidth;
+}
+
+}  // namespace korvex

@@ -1,0 +1,420 @@
+#include "home/series_grid_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QDebug>
+
+#include "core/analysis/group_analysis.h"
+#include "core/format.h"
+
+namespace korvex {
+
+namespace {
+
+bool isFinalsMode(MatchMode mode) {
+    return mode == MatchMode::finals || mode == MatchMode::kxFinalsComp ||
+           mode == MatchMode::shadowFinals;
+}
+
+QString fixed(double value, int digits) {
+    return QString::fromStdString(format::fixed(value, digits));
+}
+
+// Shots per series of the three-positions final: kneeling and prone blocks of ten, then the
+// standing series of five.
+constexpr std::array<int, 5> k3PFinalShots{10, 10, 5, 5, 5};
+
+enum class TrainerStage { beginner, amateur, pro, champion };
+constexpr std::array<std::string_view, 4> kTrainerStageNames{"beginner", "amateur", "pro",
+                                                             "champion"};
+
+TrainerStage stageNamed(const std::string& name) {
+    const QString wanted = QString::fromStdString(name);
+    for (std::size_t i = 0; i < kTrainerStageNames.size(); ++i) {
+        if (wanted.compare(QString::fromUtf8(kTrainerStageNames[i].data(),
+                                             static_cast<qsizetype>(kTrainerStageNames[i].size())),
+                           Qt::CaseInsensitive) == 0)
+            return static_cast<TrainerStage>(i);
+    }
+    return TrainerStage::beginner;
+}
+
+int trainerThreshold(EventType event, TrainerStage stage) {
+    // beginner, amateur, pro, champion
+    std::array<int, 4> row{7, 8, 9, 9};
+    switch (event) {
+        case EventType::airPistol10m:
+        case EventType::rifleProne50m:
+        case EventType::rifle3P50m:
+            row = {7, 8, 9, 9};
+            break;
+        case EventType::airRifle10m:
+            row = {8, 9, 10, 10};
+            break;
+        case EventType::sportsPistol25m:
+        case EventType::standardPistol25m:
+        case EventType::centreFire25m:
+            row = {6, 7, 8, 8};
+            break;
+        case EventType::rapidFire25m:
+        case EventType::freePistol50m:
+            row = {5, 6, 7, 7};
+            break;
+    }
+    return row[static_cast<std::size_t>(stage)];
+}
+
+}  // namespace
+
+bool isStrongShot(const Shot& shot) {
+    return shot.decimalScore >= kStrongShot;
+}
+
+SeriesGridModel::SeriesGridModel(SeriesGridInputs inputs) : in_(std::move(inputs)) {}
+
+bool SeriesGridModel::is25mEvent() const {
+    if (!in_.eventType)
+        return false;
+    switch (*in_.eventType) {
+        case EventType::sportsPistol25m:
+        case EventType::standardPistol25m:
+        case EventType::centreFire25m:
+        case EventType::rapidFire25m:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SeriesGridModel::is3PEvent() const {
+    return in_.eventType == EventType::rifle3P50m;
+}
+
+bool SeriesGridModel::is3PFinal() const {
+    return is3PEvent() && isFinalsMode(in_.matchMode);
+}
+
+int SeriesGridModel::seriesCount() const {
+    if (is3PFinal())
+        return static_cast<int>(k3PFinalShots.size());
+    const bool m25 = is25mEvent();
+    switch (in_.matchMode) {
+        case MatchMode::practice:
+            return std::clamp(static_cast<int>(in_.series.size()), 6, 999);
+        case MatchMode::match60:
+            return m25 ? 12 : 6;
+        case MatchMode::match40:
+            return m25 ? 6 : 4;
+        case MatchMode::finals:
+            return in_.eventType == EventType::rapidFire25m ? 12 : 9;
+        case MatchMode::kxFinalsComp:
+        case MatchMode::shadowFinals:
+            return 9;
+        default:
+            return 6;
+    }
+}
+
+int SeriesGridModel::getShotsInSeries(int index) const {
+    if (is3PFinal()) {
+        return index >= 0 && index < static_cast<int>(k3PFinalShots.size())
+                   ? k3PFinalShots[static_cast<std::size_t>(index)]
+                   : 5;
+    }
+    if (is25mEvent())
+        return 5;
+    if (isFinalsMode(in_.matchMode))
+        return index <= 1 ? 5 : 2;
+    return 10;
+}
+
+QString SeriesGridModel::seriesLabel(int index) const {
+    if (!is3PEvent())
+        return QString::number(index + 1);
+    static const char* const kPositions[] = {"K", "P", "S"};
+    if (is3PFinal()) {
+        // K1, P1, then the standing series S1, S2, S3.
+        const int position = std::min(index, 2);
+        return QStringLiteral("%1%2").arg(kPositions[position]).arg(index - position + 1);
+    }
+    if (in_.matchMode == MatchMode::practice) {
+        const int position = std::min(index / 2, 2);
+        return QStringLiteral("%1%2").arg(kPositions[position]).arg(index % 2 == 0 ? 1 : 2);
+    }
+    // A match's series split evenly over the three positions, each numbered within its own.
+    const int perPosition = std::max(1, seriesCount() / 3);
+    const int position = std::min(index / perPosition, 2);
+    return QStringLiteral("%1%2").arg(kPositions[position]).arg(index - position * perPosition + 1);
+}
+
+std::vector<Shot> SeriesGridModel::sightingShots() const {
+    std::vector<Shot> all;
+    if (!in_.showSightingShots)
+        return all;
+    for (const Series& s : in_.series)
+        all.insert(all.end(), s.sightingShots.begin(), s.sightingShots.end());
+    return all;
+}
+
+std::vector<GridRow> SeriesGridModel::rows() const {
+    std::vector<GridRow> out;
+    if (!sightingShots().empty()) {
+        out.push_back({true, -1, QStringLiteral("Sighting"),
+                       QStringLiteral("sighting_%1").arg(sightingShots().size())});
+    }
+    const int count = seriesCount();
+    for (int i = 0; i < count; ++i) {
+        const Series* s = seriesAt(i);
+        const QString key = s != nullptr ? QStringLiteral("series_%1_%2")
+                                               .arg(QString::fromStdString(s->id))
+                                               .arg(s->shots.size())
+                                         : QStringLiteral("series_absent_%1").arg(i);
+        out.push_back({false, i, seriesLabel(i), key});
+    }
+    return out;
+}
+
+QString SeriesGridModel::listKey() const {
+    return QStringLiteral("series_grid_%1").arg(in_.series.size());
+}
+
+GridGeometry SeriesGridModel::geometry(double availableWidth, const ResponsiveUtils& r) const {
+    GridGeometry g;
+    const double a = availableWidth - 2 * r.mediumPadding();
+    g.labelWidth = 0.08 * a;
+    int d = 10;
+    for (int i = 0; i < seriesCount(); ++i)
+        d = std::max(d, getShotsInSeries(i));
+    g.maxPositions = d;
+    g.totalWidth = (a - g.labelWidth) / (d + 1.5) * 1.5;
+    const double t = in_.showSeriesTotals ? g.totalWidth + 0.5 * r.tinyPadding() : 0.0;
+    g.cellWidth = (a - g.labelWidth - t) / d;
+    const double h = 0.9 * g.cellWidth;
+    g.cellHeight = is25mEvent() ? 1.4 * h : h;
+    g.labelFont = 0.45 * g.labelWidth * in_.textScale;
+    g.cellFont = 0.55 * h * in_.textScale;
+    return g;
+}
+
+const Series* SeriesGridModel::seriesAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(in_.series.size()))
+        return nullptr;
+    return &in_.series[static_cast<std::size_t>(index)];
+}
+
+double SeriesGridModel::shownValue(const Shot& shot, bool sightingCell) const {
+    const bool decimal =
+        sightingCell ? in_.useDecimalScoring : (in_.useDecimalScoring || in_.isKXSpreadMode);
+    return decimal ? shot.decimalScore : static_cast<double>(shot.score);
+}
+
+QString SeriesGridModel::valueText(double value, bool innerTen) const {
+    const bool whole = std::floor(value) == value;
+    QString text = (!whole || in_.useDecimalScoring)
+                       ? fixed(value, 1)
+                       : QString::number(static_cast<long long>(value));
+    if (innerTen)
+        text += QLatin1Char('*');
+    return text;
+}
+
+bool SeriesGridModel::shotMeetsKXTrainerRequirement(double value) const {
+    if (!in_.isKXChallengerMode || !in_.kxChallengerStage)
+        return false;
+    const TrainerStage stage = stageNamed(*in_.kxChallengerStage);
+    const EventType event = in_.eventType.value_or(EventType::airPistol10m);
+    const int threshold = trainerThreshold(event, stage);
+    const bool pass = value >= threshold;
+    const std::string_view stageName = kTrainerStageNames[static_cast<std::size_t>(stage)];
+    const std::string_view eventName = enumName(event);
+    qDebug().noquote()
+        << QStringLiteral("DU Ruzezuredo Binary Scoring: score=%1, stage=%2, event=EventType.%3")
+               .arg(QString::fromStdString(format::shortest(value)),
+                    QString::fromUtf8(stageName.data(), static_cast<qsizetype>(stageName.size())),
+                    QString::fromUtf8(eventName.data(), static_cast<qsizetype>(eventName.size())));
+    qDebug().noquote() << QStringLiteral("   Threshold: %1").arg(threshold);
+    qDebug().noquote() << (pass ? QStringLiteral("   Result: 🟢 GREEN (Score 1)")
+                                : QStringLiteral("   Result: 🔴 RED (Score 0)"));
+    return pass;
+}
+
+double SeriesGridModel::calculateRunningSpread(const std::vector<Shot>& shots, int shotIndex) {
+    if (shotIndex < 1)
+        return 0.0;
+    const auto end = std::min(shots.size(), static_cast<std::size_t>(shotIndex) + 1);
+    const std::vector<Shot> upTo(shots.begin(), shots.begin() + static_cast<std::ptrdiff_t>(end));
+    return GroupAnalysis::calculateGroupSize(upTo, false);
+}
+
+QString SeriesGridModel::cellKey(int seriesIndex, int shotIndex) {
+    return QStringLiteral("%1_%2").arg(seriesIndex).arg(shotIndex);
+}
+
+QString SeriesGridModel::sightingCellKey(int sightingIndex) {
+    return QStringLiteral("S_%1").arg(sightingIndex);
+}
+
+GridCell SeriesGridModel::cellFor(const Shot& shot, bool sightingCell,
+                                  std::optional<int> seriesIndex, std::optional<int> shotIndex,
+                                  const std::set<QString>& revealed,
+                                  const HomeScreenThemeColors& palette) const {
+    GridCell cell;
+    const double v = shownValue(shot, sightingCell);
+    const bool strong = isStrongShot(shot);
+    cell.key = sightingCell ? sightingCellKey(shotIndex.value_or(0))
+                            : cellKey(seriesIndex.value_or(0), shotIndex.value_or(0));
+    const bool isRevealed = revealed.count(cell.key) != 0;
+    const QString oneDecimal = fixed(v, 1) + (shot.isInnerTen ? QStringLiteral("*") : QString());
+
+    if (in_.isKXSpreadMode) {
+        cell.tappable = true;
+        if (isRevealed) {
+            cell.kind = GridCell::Kind::revealed;
+            cell.text = oneDecimal;
+            cell.textColor = palette.textPrimary;
+            cell.fill = palette.revealedCellBackground;
+            cell.border = palette.border;
+            cell.borderWidth = 0.5;
+            return cell;
+        }
+        cell.kind = GridCell::Kind::dot;
+        cell.strongMarks = strong;
+        Argb colour = grid_colors::kGreen;
+        const Series* series = seriesIndex ? seriesAt(*seriesIndex) : nullptr;
+        if (in_.kxSpreadThreshold && series != nullptr &&
+            calculateRunningSpread(series->shots, shotIndex.value_or(0)) > *in_.kxSpreadThreshold)
+            colour = grid_colors::kRed;
+        cell.fill = colour;
+        return cell;
+    }
+    if (in_.isKXChallengerMode) {
+        cell.tappable = true;
+        const Argb verdict =
+            shotMeetsKXTrainerRequirement(v) ? grid_colors::kGreen : grid_colors::kRed;
+        if (isRevealed) {
+            cell.kind = GridCell::Kind::revealed;
+            cell.text = oneDecimal;
+            cell.textColor = verdict;
+            cell.fill =
+                (verdict & 0x00FFFFFFu) | (static_cast<Argb>(std::lround(0.15 * 255)) << 24);
+            cell.border = verdict;
+            cell.borderWidth = 1.0;
+            cell.cornerRadius = 4;
+            return cell;
+        }
+        cell.kind = GridCell::Kind::dot;
+        cell.strongMarks = strong;
+        cell.fill = verdict;
+        return cell;
+    }
+    cell.kind = GridCell::Kind::plain;
+    cell.text = valueText(v, shot.isInnerTen);
+    cell.border = palette.border;
+    cell.borderWidth = 0.5;
+    if (in_.isCatchMeMode && in_.catchMeRequiredAverage) {
+        const double r = *in_.catchMeRequiredAverage;
+        const Argb colour = v >= r + 0.5   ? grid_colors::kGreen
+                            : v >= r - 0.5 ? grid_colors::kOrange
+                                           : grid_colors::kRed;
+        cell.fill = strong ? colour : ((colour & 0x00FFFFFFu) | (50u << 24));
+        cell.textColor = strong ? grid_colors::kWhite : palette.textPrimary;
+        return cell;
+    }
+    cell.fill = strong ? palette.accent : palette.cellBackground;
+    cell.textColor = strong ? grid_colors::kWhite : palette.textPrimary;
+    if (is25mEvent() && shot.shotTime)
+        cell.time = fixed(*shot.shotTime, 1) + QStringLiteral("s");
+    return cell;
+}
+
+std::vector<GridCell> SeriesGridModel::rowCells(int seriesIndex, const std::set<QString>& revealed,
+                                                const HomeScreenThemeColors& palette) const {
+    const int positions = getShotsInSeries(seriesIndex);
+    std::vector<GridCell> cells;
+    cells.reserve(static_cast<std::size_t>(positions));
+    const Series* series = seriesAt(seriesIndex);
+    for (int p = 0; p < positions; ++p) {
+        if (series != nullptr && p < static_cast<int>(series->shots.size())) {
+            cells.push_back(cellFor(series->shots[static_cast<std::size_t>(p)], false, seriesIndex,
+                                    p, revealed, palette));
+        } else {
+            GridCell empty;
+            empty.text = QStringLiteral("-");
+            empty.textColor = palette.textSecondary;
+            empty.border = palette.border;
+            cells.push_back(empty);
+        }
+    }
+    return cells;
+}
+
+std::vector<GridCell> SeriesGridModel::sightingCells(const std::set<QString>& revealed,
+                                                     const HomeScreenThemeColors& palette) const {
+    std::vector<GridCell> cells;
+    const std::vector<Shot> shots = sightingShots();
+    for (std::size_t k = 0; k < shots.size(); ++k)
+        cells.push_back(
+            cellFor(shots[k], true, std::nullopt, static_cast<int>(k), revealed, palette));
+    return cells;
+}
+
+std::optional<QString> SeriesGridModel::totalText(int seriesIndex) const {
+    const Series* s = seriesAt(seriesIndex);
+    if (!in_.showSeriesTotals || s == nullptr || s->shots.empty())
+        return std::nullopt;
+    return in_.useDecimalScoring ? fixed(s->decimalTotalScore, 1) : QString::number(s->totalScore);
+}
+
+QString SeriesGridModel::sightingTotalText() const {
+    double decimal = 0;
+    long long whole = 0;
+    for (const Shot& s : sightingShots()) {
+        decimal += s.decimalScore;
+        whole += s.score;
+    }
+    return in_.useDecimalScoring ? fixed(decimal, 1) : QString::number(whole);
+}
+
+CellReveal::CellReveal(QObject* parent) : QObject(parent) {}
+
+CellReveal::~CellReveal() {
+    for (auto& [key, timer] : timers_)
+        timer->stop();
+}
+
+void CellReveal::dropTimer(const QString& key) {
+    auto it = timers_.find(key);
+    if (it == timers_.end())
+        return;
+    it->second->stop();
+    it->second->deleteLater();
+    timers_.erase(it);
+}
+
+void CellReveal::tap(const QString& key) {
+    if (isRevealed(key)) {
+        dropTimer(key);
+        revealed_.erase(key);
+        emit changed();
+        return;
+    }
+    revealed_.insert(key);
+    dropTimer(key);
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(kHideAfterMs);
+    connect(timer, &QTimer::timeout, this, [this, key] { hideTimerFired(key); });
+    timers_[key] = timer;
+    timer->start();
+    emit changed();
+}
+
+void CellReveal::hideTimerFired(const QString& key) {
+    dropTimer(key);
+    if (revealed_.erase(key) != 0)
+        emit changed();
+}
+
+}  // namespace korvex
