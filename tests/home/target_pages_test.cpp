@@ -144,3 +144,55 @@ TEST(DoubleTapZoomTest, TogglesBetweenOneAndFive) {
 
 }  // namespace
 }  // namespace korvex
+
+#include "home/target_display_model.h"
+
+namespace korvex {
+namespace {
+
+TEST(TargetDisplayModelTest, OpponentShotsOnlyOnTheirOwnSeriesPagesAndNeverOnSightingTargets) {
+    TargetDisplayInputs in;
+    in.eventType = EventType::airRifle10m;
+    in.matchMode = MatchMode::shadowMatch;
+    in.series = seriesWithSighting(2, 0);
+    in.opponentShotsBySeries = std::vector<std::vector<Shot>>{{shotAt(1, 1)}};
+    const TargetDisplayModel model(in);
+    ASSERT_TRUE(model.pages().hasSightingPage());
+    EXPECT_FALSE(model.faceForPage(0, 1.0, 1.0)->extras().opponentShots.has_value());
+    EXPECT_TRUE(model.faceForPage(1, 1.0, 1.0)->extras().opponentShots.has_value());
+    EXPECT_FALSE(model.faceForPage(2, 1.0, 1.0)->extras().opponentShots.has_value());
+    EXPECT_TRUE(model.faceForPage(0, 1.0, 1.0)->isSightingTarget());
+    EXPECT_FALSE(model.faceForPage(1, 1.0, 1.0)->isSightingTarget());
+
+    in.matchMode = MatchMode::practice;  // every page a sighting target: no opponents
+    EXPECT_FALSE(
+        TargetDisplayModel(in).faceForPage(1, 1.0, 1.0)->extras().opponentShots.has_value());
+}
+
+TEST(TargetDisplayModelTest, PageBeyondTheSeriesHasNoFace) {
+    TargetDisplayInputs in;
+    in.series = seriesWithSighting(2);
+    test::ConsoleCapture console;
+    EXPECT_EQ(TargetDisplayModel(in).faceForPage(5, 1.0, 1.0), nullptr);
+    EXPECT_TRUE(console.has("TargetDisplay: Series index 5 out of bounds (2 series)"));
+    // Without an event the target type chooses the face.
+    in.targetType = TargetType::smallbore;
+    EXPECT_EQ(TargetDisplayModel(in).faceForPage(1, 1.0, 1.0)->kind(), FaceKind::rifle50m);
+}
+
+TEST(TargetDisplayModelTest, ColumnShotsAndFocusFollowTheCurrentSeries) {
+    TargetDisplayInputs in;
+    in.series = seriesWithSighting(2, 1);
+    in.currentSeriesIndex = 1;
+    in.series[1].shots[0].focusLevel = 55;
+    const TargetDisplayModel model(in);
+    EXPECT_EQ(model.columnShots(true).size(), 1u);
+    EXPECT_EQ(model.columnShots(false)[0].x, 1);
+    EXPECT_TRUE(model.showFocus());
+    in.currentSeriesIndex = 7;  // outside the list: an empty column
+    EXPECT_TRUE(TargetDisplayModel(in).columnShots(false).empty());
+    EXPECT_FALSE(TargetDisplayModel(in).showFocus());
+}
+
+}  // namespace
+}  // namespace korvex

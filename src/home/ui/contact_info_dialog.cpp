@@ -1,0 +1,137 @@
+#include "home/ui/contact_info_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/logging/app_logger.h"
+#include "firmware/firmware_assets.h"
+#include "home/ui/paint_util.h"
+#include "ui/responsive.h"
+#include "ui/tap_area.h"
+#include "ui/url_launcher_util.h"
+
+namespace korvex {
+
+namespace {
+
+QString glyph(ContactIcon icon) {
+    switch (icon) {
+        case ContactIcon::phone:
+            return QStringLiteral("\u260E");
+        case ContactIcon::mail:
+            return QStringLiteral("\u2709");
+        case ContactIcon::web:
+            return QStringLiteral("\u25CE");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString logoPath() {
+    return firmware_assets::assetsRoot() + QStringLiteral("/logotransparent.png");
+}
+
+void ContactInfoDialog::openEntry(UrlLauncher& launcher, const ContactEntry& entry) {
+    UrlLauncherUtil util(launcher);
+    try {
+        switch (entry.action) {
+            case ContactEntry::Action::dial:
+                util.launchExternalUrl(telephoneUrl(entry.target).toString());
+                break;
+            case ContactEntry::Action::supportMail:
+                util.launchSupportEmail();
+                break;
+            case ContactEntry::Action::openWeb:
+                util.launchExternalUrl(entry.target);
+                break;
+        }
+    } catch (const UrlLaunchError& e) {
+        AppLogger::error(e.what());
+    }
+}
+
+ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, QWidget* parent)
+    : QDialog(parent), compact_(isCompactContactPanel(windowWidth)) {
+    const ResponsiveUtils r = responsiveUtilsFor(parent != nullptr ? parent : this);
+    setFixedWidth(wholePixels(0.8 * windowWidth));
+    setStyleSheet(QStringLiteral("QDialog { background: white; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("contactHeader"));
+    header->setStyleSheet(
+        QStringLiteral("#contactHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+                       "stop:0 #374151, stop:1 #1F2937); }"));
+    auto* headerRow = new QHBoxLayout(header);
+    auto* logo = new QLabel(header);
+    const QPixmap pixmap(logoPath());
+    hasLogo_ = !pixmap.isNull();
+    const int iconSide = wholePixels(r.iconSize());
+    if (hasLogo_)
+        logo->setPixmap(
+            pixmap.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    headerRow->addWidget(logo);
+    auto* names = new QVBoxLayout;
+    auto* product = new QLabel(QStringLiteral("Korvex"), header);
+    product->setFont(paint_util::font(compact_ ? r.subtitleSize() * 0.9 : r.subtitleSize(), 700));
+    product->setStyleSheet(QStringLiteral("color: white;"));
+    auto* subtitle = new QLabel(QStringLiteral("Contact Information"), header);
+    subtitle->setFont(paint_util::font(compact_ ? r.smallTextSize() * 0.9 : r.smallTextSize()));
+    subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 204);"));
+    names->addWidget(product);
+    names->addWidget(subtitle);
+    headerRow->addLayout(names, 1);
+    column->addWidget(header);
+
+    auto* card = new QWidget(this);
+    auto* list = new QVBoxLayout(card);
+    list->setSpacing(wholePixels(0.75 * r.smallPadding()));
+    const double textSize = compact_ ? 0.9 * r.smallTextSize() : r.smallTextSize();
+    const double icon = compact_ ? 0.8 * r.smallIconSize() : r.smallIconSize();
+    for (const ContactEntry& entry : contactEntries()) {
+        auto* row = new TapArea(card);
+        auto* line = new QHBoxLayout(row);
+        auto* chip = new QLabel(glyph(entry.icon), row);
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setFixedSize(wholePixels(icon * 1.6), wholePixels(icon * 1.6));
+        chip->setFont(paint_util::font(icon));
+        chip->setStyleSheet(
+            QStringLiteral("background: #F0F4FF; color: #374151; border-radius: %1px;")
+                .arg(wholePixels(icon * 0.8)));
+        auto* text = new ElidedLabel(entry.text, row);
+        text->setFont(paint_util::font(textSize, 500));
+        QFont underlined = text->font();
+        underlined.setUnderline(true);
+        text->setFont(underlined);
+        QPalette pal = text->palette();
+        pal.setColor(QPalette::WindowText, QColor(0xFF2563EB));
+        text->setPalette(pal);
+        auto* open = new QLabel(QStringLiteral("\u2197"), row);
+        open->setStyleSheet(QStringLiteral("color: #2563EB;"));
+        open->setFont(paint_util::font(0.6 * icon));
+        line->addWidget(chip);
+        line->addWidget(text, 1);
+        line->addWidget(open);
+        connect(row, &QAbstractButton::clicked, this,
+                [&launcher, entry] { openEntry(launcher, entry); });
+        list->addWidget(row);
+        rows_.push_back(row);
+    }
+    column->addWidget(card);
+
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setFixedHeight(wholePixels(r.buttonHeight()));
+    close->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #374151; color: white; font-weight: bold; border: none; }"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    column->addWidget(close);
+    close_ = close;
+}
+
+}  // namespace korvex

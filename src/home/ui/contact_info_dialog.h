@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include <QDialog>
+
+#include "home/contact_panel.h"
+
+class QAbstractButton;
+
+namespace korvex {
+
+class UrlLauncher;
+
+// The maker's contact details; a tap on an entry opens the dialler, mail program or browser.
+class ContactInfoDialog : public QDialog {
+    Q_OBJECT
+public:
+    ContactInfoDialog(UrlLauncher& launcher, double windowWidth, QWidget* parent = nullptr);
+    bool isCompact() const { return compact_; }
+    const std::vector<QAbstractButton*>& rows() const { return rows_; }
+    QAbstractButton* closeButton() const { return close_; }
+    // Whether the header found the shipped logo.
+    bool hasLogo() const { return hasLogo_; }
+
+    // Opens an entry's link without waiting; a link the host cannot open is only logged.
+    static void openEntry(UrlLauncher& launcher, const ContactEntry& entry);
+
+private:
+    bool compact_;
+    bool hasLogo_ = false;
+    std::vector<QAbstractButton*> rows_;
+    QAbstractButton* close_ = nullptr;
+};
+
+// "assets/logotransparent.png" beside the program.
+QString logoPath();
+
+}  // namespace korvex

@@ -1,0 +1,229 @@
+#include "home/ui/rapid_fire_views.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "home/ui/paint_util.h"
+#include "ui/responsive.h"
+
+namespace korvex {
+
+using paint_util::color;
+
+namespace {
+QColor white(double opacity) {
+    return QColor(255, 255, 255, static_cast<int>(opacity * 255 + 0.5));
+}
+QColor withOpacity(Argb argb, double opacity) {
+    QColor c = color(argb);
+    c.setAlphaF(static_cast<float>(opacity));
+    return c;
+}
+}  // namespace
+
+RapidFireShotColumn::RapidFireShotColumn(QWidget* parent) : QWidget(parent) {}
+
+void RapidFireShotColumn::setSeries(std::vector<Shot> shots, bool isFinals) {
+    series_ = RapidFireSeries(std::move(shots), isFinals);
+    update();
+}
+
+QSize RapidFireShotColumn::sizeHint() const {
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const double icon = r.smallIconSize();
+    return QSize(wholePixels(2 * r.tinyPadding() + 0.7 * icon + r.tinyPadding() + 5.1 * icon),
+                 wholePixels(2 * r.tinyPadding() + r.smallTextSize() * 1.6 +
+                             5 * (r.bodySize() * 1.5 + 0.75 * r.tinyPadding())));
+}
+
+void RapidFireShotColumn::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const double pad = r.tinyPadding();
+    const double icon = r.smallIconSize();
+    const double radius = 0.5 * r.cardRadius();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 77));
+    p.drawRoundedRect(rect(), radius, radius);
+    const double titleHeight = r.smallTextSize() * 1.6;
+    paint_util::drawFitted(p, QRectF(pad, pad, width() - 2 * pad, titleHeight),
+                           QStringLiteral("Shots"), r.smallTextSize(), 700, white(0.7),
+                           Qt::AlignLeft | Qt::AlignVCenter);
+    const double lineHeight = r.bodySize() * 1.5 + 0.75 * pad;
+    for (int n = 1; n <= kRapidFireTargets; ++n) {
+        const double y = pad + titleHeight + (n - 1) * lineHeight;
+        const std::optional<Shot> shot = series_.columnShot(n);
+        double x = pad;
+        const double dot = 0.7 * icon;
+        p.setPen(QPen(color(RapidFireSeries::targetColor(n)), 1.5));
+        p.setBrush(shot ? color(RapidFireSeries::targetColor(n))
+                        : withOpacity(RapidFireSeries::targetColor(n), 0.3));
+        p.drawEllipse(QRectF(x, y + (lineHeight - dot) / 2, dot, dot));
+        x += dot + pad;
+        paint_util::drawFitted(p, QRectF(x, y, 1.1 * icon, lineHeight),
+                               QStringLiteral("T%1").arg(n), r.captionSize(), shot ? 600 : 400,
+                               shot ? Qt::white : white(0.38), Qt::AlignLeft | Qt::AlignVCenter);
+        x += 1.1 * icon;
+        if (shot) {
+            paint_util::drawFitted(p, QRectF(x, y, 1.9 * icon, lineHeight),
+                                   RapidFireSeries::scoreText(*shot), r.bodySize(), 700,
+                                   color(series_.scoreColor(shot->decimalScore)),
+                                   Qt::AlignRight | Qt::AlignVCenter);
+            paint_util::drawFitted(p, QRectF(x + 1.9 * icon, y, 2.1 * icon, lineHeight),
+                                   RapidFireSeries::timeText(*shot), r.captionSize(), 400,
+                                   white(0.54), Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            paint_util::drawFitted(p, QRectF(x, y, 1.9 * icon, lineHeight), QStringLiteral("---"),
+                                   r.bodySize(), 700, white(0.3),
+                                   Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+}
+
+RapidFireTargetLayout::RapidFireTargetLayout(QWidget* parent) : QWidget(parent) {}
+
+void RapidFireTargetLayout::setInputs(std::vector<Shot> shots, bool isFinals, bool isConnected,
+                                      double zoomLevel, bool isGreenPhase) {
+    series_ = RapidFireSeries(std::move(shots), isFinals);
+    connected_ = isConnected;
+    zoom_ = zoomLevel;
+    green_ = isGreenPhase;
+    update();
+}
+
+QRectF RapidFireTargetLayout::combinedRect() const {
+    const double a = RapidFireSeries::combinedSide(width(), height());
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const double b = RapidFireSeries::smallSide(width());
+    const double total = a + r.tinyPadding() + r.bodySize() * 1.6 + r.mediumPadding() + b +
+                         r.tinyPadding() + 2 * r.captionSize() * 1.4;
+    const double top = std::max(0.0, (height() - total) / 2);
+    return QRectF((width() - a) / 2, top, a, a);
+}
+
+QRectF RapidFireTargetLayout::smallTargetRect(int target) const {
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const double b = RapidFireSeries::smallSide(width());
+    const double slot = b + r.tinyPadding();
+    const double left = (width() - 5 * slot) / 2 + 0.5 * r.tinyPadding();
+    const double top =
+        combinedRect().bottom() + r.tinyPadding() + r.bodySize() * 1.6 + r.mediumPadding();
+    return QRectF(left + (target - 1) * slot, top, b, b);
+}
+
+QRectF RapidFireTargetLayout::largeRect() const {
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const double side = RapidFireSeries::largeSide(width(), height());
+    const double titleHeight = r.titleSize() * 1.5;
+    const double total =
+        titleHeight + r.mediumPadding() + side + r.mediumPadding() + 1.5 * r.titleSize() * 1.4;
+    const double top = std::max(0.0, (height() - total) / 2) + titleHeight + r.mediumPadding();
+    return QRectF((width() - side) / 2, top, side, side);
+}
+
+void RapidFireTargetLayout::paintFace(QPainter& p, const QRectF& box, std::vector<Shot> shots,
+                                      Argb border, double borderWidth, double radius,
+                                      FaceCache& cache) {
+    const RapidFirePistolTargetPainter face(std::move(shots), zoom_, connected_, false, 5.6);
+    p.save();
+    QPainterPath clip;
+    const QRectF inner = box.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth);
+    clip.addRoundedRect(inner, radius, radius);
+    p.setClipPath(clip);
+    p.translate(inner.topLeft());
+    face.paint(p, inner.size(), inner.width() > 100 ? &cache : nullptr);
+    p.restore();
+    p.setPen(QPen(color(border), borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, radius, radius);
+}
+
+void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const double card = r.cardRadius();
+    if (expanded_) {
+        const int n = *expanded_;
+        const QRectF big = largeRect();
+        const double titleTop = big.top() - r.mediumPadding() - r.titleSize() * 1.5;
+        const double dot = r.smallIconSize();
+        p.setPen(Qt::NoPen);
+        p.setBrush(color(RapidFireSeries::targetColor(n)));
+        p.drawEllipse(QRectF(big.left(), titleTop + (r.titleSize() * 1.5 - dot) / 2, dot, dot));
+        paint_util::drawFitted(p,
+                               QRectF(big.left() + dot + r.tinyPadding(), titleTop,
+                                      big.width() * 0.5, r.titleSize() * 1.5),
+                               QStringLiteral("Target %1").arg(n), r.titleSize(), 700, Qt::white,
+                               Qt::AlignLeft | Qt::AlignVCenter);
+        paint_util::drawFitted(
+            p, QRectF(big.center().x(), titleTop, big.width() * 0.5, r.titleSize() * 1.5),
+            QStringLiteral("(tap to close)"), r.smallTextSize(), 400, white(0.54),
+            Qt::AlignRight | Qt::AlignVCenter);
+        const auto& slot = series_.shotsByTarget()[static_cast<std::size_t>(n - 1)];
+        std::vector<Shot> shots;
+        if (slot)
+            shots.push_back(*slot);
+        paintFace(p, big, shots, RapidFireSeries::targetColor(n), 3, 0.75 * card, largeCache_);
+        const QRectF below(big.left(), big.bottom() + r.mediumPadding(), big.width(),
+                           1.5 * r.titleSize() * 1.4);
+        if (!slot) {
+            paint_util::drawFitted(p, below, QStringLiteral("No shot"), r.subtitleSize(), 400,
+                                   white(0.54));
+        } else {
+            QString text = RapidFireSeries::scoreText(*slot);
+            paint_util::drawFitted(p, below, text, 1.5 * r.titleSize(), 700,
+                                   color(series_.scoreColor(slot->decimalScore)));
+            if (slot->shotTime)
+                paint_util::drawFitted(p, below, RapidFireSeries::timeText(*slot), r.bodySize(),
+                                       400, white(0.54), Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return;
+    }
+    const QRectF combined = combinedRect();
+    paintFace(p, combined, series_.combinedShots(), green_ ? 0x804CAF50 : 0x4D9E9E9E, 2,
+              0.75 * card, combinedCache_);
+    const QRectF totalLine(0, combined.bottom() + r.tinyPadding(), width(), r.bodySize() * 1.6);
+    const QString total =
+        QStringLiteral("Series Total: ") + series_.totalText() + series_.countText();
+    paint_util::drawFitted(p, totalLine, total, r.bodySize(), 700, Qt::white);
+    for (int n = 1; n <= kRapidFireTargets; ++n) {
+        const QRectF box = smallTargetRect(n);
+        const auto& slot = series_.shotsByTarget()[static_cast<std::size_t>(n - 1)];
+        std::vector<Shot> shots;
+        if (slot)
+            shots.push_back(*slot);
+        paintFace(p, box, shots, slot ? RapidFireSeries::targetColor(n) : 0x4D9E9E9E, slot ? 2 : 1,
+                  0.5 * card, smallCache_);
+        const QRectF label(box.left(), box.bottom() + 0.5 * r.tinyPadding(), box.width(),
+                           r.captionSize() * 1.4);
+        paint_util::drawFitted(p, label, QStringLiteral("T%1").arg(n), r.captionSize(),
+                               slot ? 700 : 400, slot ? Qt::white : white(0.54));
+        const QRectF score(box.left(), label.bottom(), box.width(), r.bodySize() * 1.4);
+        if (slot) {
+            paint_util::drawFitted(p, score, RapidFireSeries::scoreText(*slot), r.bodySize(), 700,
+                                   color(series_.scoreColor(slot->decimalScore)));
+        } else {
+            paint_util::drawFitted(p, score, QStringLiteral("---"), r.bodySize(), 700, white(0.3));
+        }
+    }
+}
+
+void RapidFireTargetLayout::mouseReleaseEvent(QMouseEvent* event) {
+    if (expanded_) {
+        expanded_.reset();
+        update();
+        return;
+    }
+    for (int n = 1; n <= kRapidFireTargets; ++n) {
+        if (smallTargetRect(n).contains(event->position())) {
+            expanded_ = n;
+            update();
+            return;
+        }
+    }
+}
+
+}  // namespace korvex

@@ -1,0 +1,237 @@
+#include "home/ui/series_grid.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/theme/theme_service.h"
+#include "home/ui/paint_util.h"
+#include "ui/responsive.h"
+
+namespace korvex {
+
+using paint_util::color;
+
+namespace {
+constexpr Argb kSteelBlue = grid_colors::kSteelBlue;
+}
+
+SeriesGridRow::SeriesGridRow(QWidget* parent) : QWidget(parent) {}
+
+void SeriesGridRow::setContent(GridRowContent content) {
+    if (hasContent_ && content == content_)
+        return;
+    content_ = std::move(content);
+    hasContent_ = true;
+    setFixedHeight(preferredHeight());
+    update();
+}
+
+int SeriesGridRow::preferredHeight() const {
+    const GridGeometry& g = content_.geometry;
+    if (!content_.row.sightingCard)
+        return wholePixels(g.cellHeight + 4);
+    const double lineWidth = std::max(1.0, width() - g.labelWidth);
+    const int perLine = std::max(1, static_cast<int>(lineWidth / (g.cellWidth + 2)));
+    const int lines =
+        std::max<int>(1, (static_cast<int>(content_.cells.size()) + perLine - 1) / perLine);
+    return wholePixels(g.cellHeight * 1.0 + 4 + lines * (g.cellHeight + 2) + 4);
+}
+
+QRectF SeriesGridRow::cellRect(int index) const {
+    const GridGeometry& g = content_.geometry;
+    if (!content_.row.sightingCard)
+        return QRectF(g.labelWidth + index * g.cellWidth, 2, g.cellWidth, g.cellHeight);
+    const double lineWidth = std::max(1.0, width() - g.labelWidth);
+    const int perLine = std::max(1, static_cast<int>(lineWidth / (g.cellWidth + 2)));
+    const int line = index / perLine;
+    const int col = index % perLine;
+    return QRectF(g.labelWidth + col * (g.cellWidth + 2),
+                  g.cellHeight + 4 + line * (g.cellHeight + 2), g.cellWidth, g.cellHeight);
+}
+
+int SeriesGridRow::cellAt(const QPointF& point) const {
+    for (int i = 0; i < static_cast<int>(content_.cells.size()); ++i)
+        if (cellRect(i).contains(point))
+            return i;
+    return -1;
+}
+
+void SeriesGridRow::mouseReleaseEvent(QMouseEvent* event) {
+    const int i = cellAt(event->position());
+    if (i >= 0 && content_.cells[static_cast<std::size_t>(i)].tappable)
+        emit cellTapped(content_.cells[static_cast<std::size_t>(i)].key);
+}
+
+void SeriesGridRow::paintEvent(QPaintEvent*) {
+    ++paints_;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const GridGeometry& g = content_.geometry;
+    const HomeScreenThemeColors& pal = content_.palette;
+    const double radius = 0.25 * responsiveUtilsFor(this).cardRadius();
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+
+    if (content_.row.sightingCard) {
+        p.setPen(QPen(color(pal.border), 1.0));
+        p.setBrush(color(pal.revealedCellBackground));
+        p.drawRoundedRect(frame, radius, radius);
+        const QRectF header(frame.left(), frame.top(), frame.width(), g.cellHeight);
+        p.fillRect(header, color(kSteelBlue));
+        paint_util::drawFitted(
+            p, QRectF(header.left(), header.top(), g.labelWidth * 2, header.height()),
+            QStringLiteral("Sighting"), g.labelFont, 600, Qt::white);
+        const QRectF totalBox(header.right() - g.totalWidth - 4, header.top() + 2, g.totalWidth,
+                              header.height() - 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(totalBox, 4, 4);
+        paint_util::drawFitted(p, totalBox, content_.total.value_or(QString()), g.cellFont * 0.9,
+                               700, color(kSteelBlue));
+        // The eye symbol: an almond with its pupil.
+        const QRectF eye(2, g.cellHeight + 4, g.labelWidth - 4, g.cellHeight);
+        const double w = std::min(eye.width(), eye.height()) * 0.8;
+        p.setPen(QPen(color(kSteelBlue), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(eye.center(), w / 2, w / 4);
+        p.setBrush(color(kSteelBlue));
+        p.drawEllipse(eye.center(), w / 8, w / 8);
+    } else {
+        p.setPen(
+            QPen(color(content_.current ? pal.accent : pal.border), content_.current ? 1.0 : 0.5));
+        p.setBrush(color(content_.current ? pal.revealedCellBackground : pal.cellBackground));
+        p.drawRoundedRect(frame, radius, radius);
+        paint_util::drawFitted(p, QRectF(0, 0, g.labelWidth, height()), content_.row.label,
+                               g.labelFont, 600, color(pal.textPrimary));
+    }
+
+    for (int i = 0; i < static_cast<int>(content_.cells.size()); ++i) {
+        const GridCell& cell = content_.cells[static_cast<std::size_t>(i)];
+        const QRectF box = cellRect(i).adjusted(1, 1, -1, -1);
+        switch (cell.kind) {
+            case GridCell::Kind::empty:
+                p.setPen(QPen(color(cell.border), cell.borderWidth));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(box);
+                paint_util::drawFitted(p, box, cell.text, 0.8 * g.cellFont, 600,
+                                       color(cell.textColor));
+                break;
+            case GridCell::Kind::dot: {
+                const double r = std::min(box.width(), box.height()) * 0.35;
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0, 0, 0, 51));
+                p.drawEllipse(box.center() + QPointF(0, 1), r, r);
+                p.setBrush(color(cell.fill));
+                if (cell.strongMarks)
+                    p.setPen(QPen(Qt::white, 2));
+                p.drawEllipse(box.center(), r, r);
+                if (cell.strongMarks) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(Qt::white);
+                    p.drawEllipse(box.center(), 0.3 * g.cellFont, 0.3 * g.cellFont);
+                }
+                break;
+            }
+            case GridCell::Kind::plain:
+            case GridCell::Kind::revealed: {
+                p.setPen(QPen(color(cell.border), cell.borderWidth));
+                p.setBrush(color(cell.fill));
+                p.drawRoundedRect(box, cell.cornerRadius, cell.cornerRadius);
+                const QRectF inner = box.adjusted(2, 2, -2, -2);
+                if (cell.time) {
+                    const QRectF top(inner.left(), inner.top(), inner.width(),
+                                     inner.height() * 0.6);
+                    const QRectF bottom(inner.left(), top.bottom(), inner.width(),
+                                        inner.height() * 0.4);
+                    paint_util::drawFitted(p, top, cell.text, 0.85 * g.cellFont, 600,
+                                           color(cell.textColor));
+                    const bool strong = cell.textColor == grid_colors::kWhite;
+                    paint_util::drawFitted(
+                        p, bottom, *cell.time, 0.55 * g.cellFont, 400,
+                        color(strong ? grid_colors::kWhite70 : pal.textSecondary));
+                } else {
+                    paint_util::drawFitted(p, inner, cell.text, g.cellFont, 600,
+                                           color(cell.textColor));
+                }
+                break;
+            }
+        }
+    }
+
+    if (!content_.row.sightingCard && content_.total) {
+        const QRectF box(width() - g.totalWidth - 2, 2, g.totalWidth, g.cellHeight);
+        p.setPen(QPen(Qt::white, 0.5));
+        p.setBrush(color(content_.current ? grid_colors::kCurrentTotal : grid_colors::kOtherTotal));
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
+        paint_util::drawFitted(p, box.adjusted(2, 2, -2, -2), *content_.total, 0.9 * g.cellFont,
+                               700, Qt::white);
+    }
+}
+
+SeriesGrid::SeriesGrid(QWidget* parent)
+    : QWidget(parent),
+      scroll_(new QScrollArea(this)),
+      list_(new QWidget),
+      layout_(new QVBoxLayout(list_)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->addStretch(1);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(list_);
+    connect(&reveal_, &CellReveal::changed, this, &SeriesGrid::refresh);
+    connect(&ThemeService::instance(), &ThemeService::changed, this, &SeriesGrid::refresh);
+}
+
+void SeriesGrid::setInputs(SeriesGridInputs inputs) {
+    model_ = SeriesGridModel(std::move(inputs));
+    refresh();
+}
+
+void SeriesGrid::resizeEvent(QResizeEvent*) {
+    const int pad = wholePixels(responsiveUtilsFor(this).tinyPadding());
+    scroll_->setGeometry(rect().adjusted(pad, pad, -pad, -pad));
+    refresh();
+}
+
+void SeriesGrid::refresh() {
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const int pad = wholePixels(r.tinyPadding());
+    layout_->setSpacing(pad);
+    const GridGeometry g = model_.geometry(width(), r);
+    const auto rows = model_.rows();
+    while (rows_.size() < rows.size()) {
+        auto* row = new SeriesGridRow(list_);
+        layout_->insertWidget(static_cast<int>(rows_.size()), row);
+        connect(row, &SeriesGridRow::cellTapped, &reveal_, &CellReveal::tap);
+        rows_.push_back(row);
+    }
+    while (rows_.size() > rows.size()) {
+        delete rows_.back();
+        rows_.pop_back();
+    }
+    const HomeScreenThemeColors palette = ThemeService::instance().homeScreenColors();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        GridRowContent content;
+        content.row = rows[i];
+        content.geometry = g;
+        content.palette = palette;
+        if (rows[i].sightingCard) {
+            content.cells = model_.sightingCells(reveal_.revealed(), palette);
+            content.total = model_.sightingTotalText();
+        } else {
+            content.cells = model_.rowCells(rows[i].seriesIndex, reveal_.revealed(), palette);
+            content.total = model_.totalText(rows[i].seriesIndex);
+            content.current = rows[i].seriesIndex == model_.inputs().currentSeriesIndex;
+        }
+        rows_[i]->setContent(std::move(content));
+    }
+    if (model_.listKey() != listKey_) {
+        listKey_ = model_.listKey();
+        scroll_->verticalScrollBar()->setValue(0);
+    }
+}
+
+}  // namespace korvex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "home/target_faces.h"
+#include "home/target_overlays.h"
+
+namespace korvex {
+
+// Shows one face (and, on request, the group marks over it) on a square canvas, keeping the
+// face's static part cached between repaints.
+class TargetFaceView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TargetFaceView(QWidget* parent = nullptr);
+
+    // Repaints only when the new face draws something else than the one shown.
+    void setFace(std::unique_ptr<TargetFacePainter> face, bool showGroupAnalysis = false);
+    const TargetFacePainter* face() const { return face_.get(); }
+    int paintCount() const { return paints_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::unique_ptr<TargetFacePainter> face_;
+    bool groupAnalysis_ = false;
+    FaceCache cache_;
+    int paints_ = 0;
+};
+
+}  // namespace korvex

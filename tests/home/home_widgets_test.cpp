@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/console_capture.h"
+#include "core/theme/theme_service.h"
+#include "home/face_test_support.h"
+#include "home/ui/battery_status.h"
+#include "home/ui/contact_info_dialog.h"
+#include "home/ui/rapid_fire_views.h"
+#include "home/ui/series_grid.h"
+#include "home/ui/shot_details_column.h"
+#include "home/ui/target_display.h"
+#include "home/ui/target_face_view.h"
+#include "home/ui/timer_widgets.h"
+#include "ui/fake_url_launcher.h"
+
+namespace korvex {
+namespace {
+
+using test::near;
+using test::shotAt;
+
+QRgb grabbedPixel(QWidget& w, QPoint at) {
+    return w.grab().toImage().pixel(at) | 0xFF000000u;
+}
+
+std::vector<Series> numberedSeries(int count) {
+    std::vector<Series> list;
+    for (int i = 0; i < count; ++i)
+        list.push_back(Series{.id = "w" + std::to_string(i), .index = i});
+    return list;
+}
+
+TEST(TargetFaceViewTest, RepaintsOnlyWhenTheFaceDrawsSomethingElse) {
+    TargetFaceView view;
+    view.resize(200, 200);
+    view.show();
+    view.setFace(TargetPainterFactory::createPainter(EventType::airRifle10m, {shotAt(1, 1)}, 1.0));
+    QApplication::processEvents();
+    const int before = view.paintCount();
+    view.setFace(TargetPainterFactory::createPainter(EventType::airRifle10m, {shotAt(1, 1)}, 1.0));
+    QApplication::processEvents();
+    EXPECT_EQ(view.paintCount(), before);
+    view.setFace(TargetPainterFactory::createPainter(EventType::airRifle10m,
+                                                     {shotAt(1, 1), shotAt(2, 2)}, 1.0,
+                                                     FaceOptions{.isConnected = true}));
+    QApplication::processEvents();
+    EXPECT_GT(view.paintCount(), before);
+    EXPECT_EQ(grabbedPixel(view, {1, 198}), 0xFFFFFFE3u);
+}
+
+class TargetDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display.resize(900, 600);
+        display.show();
+        inputs.eventType = EventType::airRifle10m;
+        inputs.matchMode = MatchMode::match60;
+        inputs.series = numberedSeries(3);
+        inputs.series[0].shots = {shotAt(1, 1)};
+        inputs.series[1].shots = {shotAt(2, 2), shotAt(-2, 2)};
+        display.setInputs(inputs);
+    }
+    TargetDisplay display;
+    TargetDisplayInputs inputs;
+};
+
+TEST_F(TargetDisplayTest, PagesFollowThePagerAndTheTitleFollowsTheCurrentSeries) {
+    QSignalSpy series(&display, &TargetDisplay::seriesChanged);
+    inputs.currentSeriesIndex = 1;
+    display.setInputs(inputs);
+    display.pager().showSeries(1);
+    ASSERT_EQ(series.size(), 1);
+    EXPECT_EQ(series.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(display.faceView()->face()->shots().size(), 2u);
+    EXPECT_EQ(display.titleText(), "Series 2");
+    EXPECT_EQ(display.shotColumn()->model().shots().size(), 2u);
+
+    // A sighting shot arrives: the sighting page appears, series 2 stays on screen, unreported.
+    inputs.series[0].sightingShots = {shotAt(0, 3, 9, ShotType::sighting)};
+    display.setInputs(inputs);
+    EXPECT_EQ(display.pager().currentSeries(), 1);
+    EXPECT_EQ(display.faceView()->face()->shots().size(), 2u);
+    EXPECT_EQ(series.size(), 1);
+    display.pager().showSightingPage();
+    EXPECT_EQ(display.titleText(), "Sighting Shots");
+    EXPECT_TRUE(display.faceView()->face()->isSightingTarget());
+    EXPECT_EQ(series.size(), 1);
+}
+
+TEST_F(TargetDisplayTest, PageBeyondTheSeriesShowsNotAvailable) {
+    test::ConsoleCapture console;
+    display.pager().showSeries(6);
+    EXPECT_FALSE(display.pageAvailable());
+    EXPECT_TRUE(console.has("TargetDisplay: Series index 6 out of bounds (3 series)"));
+    display.pager().showSeries(0);
+    EXPECT_TRUE(display.pageAvailable());
+}
+
+TEST_F(TargetDisplayTest, DoubleTapZoomsAtOnceAndReportsLater) {
+    QSignalSpy zoom(&display, &TargetDisplay::zoomChanged);
+    QTest::mouseDClick(display.faceView(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(display.zoom(), 5.0);
+    EXPECT_DOUBLE_EQ(display.faceView()->face()->zoom(), 5.0);
+    EXPECT_TRUE(zoom.isEmpty());
+    EXPECT_TRUE(display.zoomReportTimer().isActive());
+    EXPECT_EQ(display.zoomReportTimer().interval(), 50);
+    display.reportZoom();
+    ASSERT_EQ(zoom.size(), 1);
+    EXPECT_DOUBLE_EQ(zoom.at(0).at(0).toDouble(), 5.0);
+    // A new zoom from the screen overrides the double tap's.
+    inputs.zoomLevel = 2.0;
+    display.setInputs(inputs);
+    EXPECT_DOUBLE_EQ(display.zoom(), 2.0);
+}
+
+TEST_F(TargetDisplayTest, TitleEmptyDuringTheSightingPhaseAndHeaderCanBeHidden) {
+    inputs.matchMode = MatchMode::match40;
+    inputs.currentPhase = MatchPhase::sighting;
+    display.setInputs(inputs);
+    EXPECT_EQ(display.titleText(), "");
+    EXPECT_TRUE(display.faceView()->face()->isSightingTarget());
+}
+
+TEST_F(TargetDisplayTest, BreathingRebuildsTheSeriesPageFace) {
+    inputs.matchMode = MatchMode::shadowMatch;
+    inputs.opponentShotsBySeries = std::vector<std::vector<Shot>>{{shotAt(5, 5)}};
+    display.setInputs(inputs);
+    display.pager().showSeries(0);
+    display.setBreathing(0.25);
+    EXPECT_DOUBLE_EQ(display.faceView()->face()->extras().opponentBreathingValue, 0.25);
+    ASSERT_TRUE(display.faceView()->face()->extras().opponentShots.has_value());
+}
+
+class SeriesGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grid.resize(800, 600);
+        inputs.matchMode = MatchMode::match60;
+        inputs.eventType = EventType::airRifle10m;
+        inputs.series = numberedSeries(3);
+        inputs.series[0].shots = {Shot{.score = 10, .decimalScore = 10.5}};
+        grid.setInputs(inputs);
+        grid.show();
+        QApplication::processEvents();
+    }
+    SeriesGrid grid;
+    SeriesGridInputs inputs;
+};
+
+TEST_F(SeriesGridTest, AShotRepaintsOnlyItsRow) {
+    const auto rows = grid.rowWidgets();
+    ASSERT_EQ(rows.size(), 6u);
+    std::vector<int> before;
+    for (auto* r : rows)
+        before.push_back(r->paintCount());
+    inputs.series[1].shots.push_back(Shot{.score = 9, .decimalScore = 9.3});
+    grid.setInputs(inputs);
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == 1) {
+            EXPECT_GT(rows[i]->paintCount(), before[i]);
+        } else {
+            EXPECT_EQ(rows[i]->paintCount(), before[i]) << i;
+        }
+    }
+    EXPECT_EQ(grid.model().inputs().series.size(), 3u);
+}
+
+TEST_F(SeriesGridTest, StrongShotCellIsFilled) {
+    SeriesGridRow* row = grid.rowWidgets()[0];
+    const QPoint inside = row->cellRect(0).toRect().adjusted(3, 3, -3, -3).topLeft();
+    const QRgb strongFill = ThemeService::instance().homeScreenColors().accent;
+    EXPECT_TRUE(near(grabbedPixel(*row, inside), strongFill, 10));
+    const QPoint empty = row->cellRect(5).toRect().adjusted(3, 3, -3, -3).topLeft();
+    EXPECT_FALSE(near(grabbedPixel(*row, empty), strongFill, 10));
+}
+
+TEST_F(SeriesGridTest, TappingARevealCellShowsItsScore) {
+    inputs.isKXSpreadMode = true;
+    inputs.showSeriesTotals = false;
+    grid.setInputs(inputs);
+    SeriesGridRow* row = grid.rowWidgets()[0];
+    EXPECT_EQ(row->content().cells[0].kind, GridCell::Kind::dot);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->cellRect(0).center().toPoint());
+    EXPECT_EQ(row->content().cells[0].kind, GridCell::Kind::revealed);
+    EXPECT_EQ(row->content().cells[0].text, "10.5");
+    grid.reveal().hideTimerFired(SeriesGridModel::cellKey(0, 0));
+    EXPECT_EQ(row->content().cells[0].kind, GridCell::Kind::dot);
+}
+
+TEST(RapidFireTargetLayoutTest, SmallTargetOpensLargeAndATapCloses) {
+    RapidFireTargetLayout layout;
+    layout.resize(800, 700);
+    layout.show();
+    Shot four{.score = 8, .decimalScore = 8.4};
+    four.targetNumber = 4;
+    layout.setInputs({four}, false, true, 1.0, false);
+    const QRectF small = layout.smallTargetRect(4);
+    EXPECT_NEAR(small.width(), 120, 1e-9);
+    // The slot's frame is the target's orange.
+    EXPECT_TRUE(near(grabbedPixel(layout, QPoint(static_cast<int>(small.center().x()),
+                                                 static_cast<int>(small.top() + 0.5))),
+                     0xFFFF9800, 60));
+    QTest::mouseClick(&layout, Qt::LeftButton, {}, small.center().toPoint());
+    EXPECT_EQ(layout.expandedTarget(), 4);
+    const QRectF big = layout.largeRect();
+    EXPECT_TRUE(near(grabbedPixel(layout, QPoint(static_cast<int>(big.center().x()),
+                                                 static_cast<int>(big.top()))),
+                     0xFFFF9800, 60));
+    QTest::mouseClick(&layout, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(layout.expandedTarget().has_value());
+}
+
+TEST(TimerWidgetsTest, ClockChipAndPhaseChip) {
+    MatchTimer timer;
+    QSignalSpy played(&timer, &MatchTimer::playPause);
+    timer.setState(true, std::chrono::seconds(3599), true);
+    EXPECT_EQ(timer.timeText(), "00:59:59");
+    EXPECT_FALSE(timer.resetButton()->isHidden());
+    timer.playPauseButton()->click();
+    EXPECT_EQ(played.size(), 1);
+    timer.setState(false, std::chrono::seconds(3600), false);
+    EXPECT_TRUE(timer.resetButton()->isHidden());
+
+    PhaseIndicatorCompact chip;
+    chip.setPhase(CompetitionPhase25m::red);
+    chip.resize(chip.sizeHint());
+    EXPECT_EQ(chip.chip().label, "RED");
+    EXPECT_TRUE(near(grabbedPixel(chip, QPoint(chip.width() / 2, 2)), 0xFFDC2626, 30));
+}
+
+class StubBattery : public HostBattery {
+public:
+    std::optional<int> lvl = 64;
+    std::optional<int> level() override { return lvl; }
+    std::optional<BatteryChargeState> state() override { return BatteryChargeState::discharging; }
+};
+
+TEST(BatteryStatusTest, ShowsTheLevelAndPassesAlertsOn) {
+    StubBattery battery;
+    BatteryStatus status(battery);
+    EXPECT_EQ(status.text(), "64%");
+    EXPECT_EQ(status.toolTip(), "Battery: 64%");
+    QSignalSpy low(&status, &BatteryStatus::onLow20);
+    battery.lvl = 18;
+    status.monitor().pollTick();
+    EXPECT_EQ(low.size(), 1);
+    EXPECT_EQ(status.text(), "18%");
+}
+
+TEST(ContactInfoDialogTest, RowsOpenTheirLinksAndSizesTurnCompactBelow400) {
+    test::FakeUrlLauncher launcher;
+    ContactInfoDialog dialog(launcher, 1000);
+    EXPECT_FALSE(dialog.isCompact());
+    ASSERT_EQ(dialog.rows().size(), 5u);
+    dialog.rows()[0]->click();
+    EXPECT_EQ(launcher.lastLink(), "tel:+000000000001");
+    dialog.rows()[4]->click();
+    EXPECT_EQ(launcher.lastLink(), "https://www.example.invalid");
+    dialog.rows()[3]->click();
+    EXPECT_TRUE(launcher.lastLink().startsWith("mailto:"));
+    EXPECT_TRUE(ContactInfoDialog(launcher, 399).isCompact());
+    EXPECT_FALSE(ContactInfoDialog(launcher, 400).isCompact());
+
+    // A link the host refuses leaves the dialog as it is.
+    launcher.canLaunchResult = false;
+    dialog.rows()[0]->click();
+    EXPECT_EQ(dialog.result(), 0);
+}
+
+TEST(ContactInfoDialogTest, FindsTheShippedLogo) {
+    qputenv("KORVEX_ASSETS_DIR", KORVEX_SOURCE_ASSETS);
+    test::FakeUrlLauncher launcher;
+    EXPECT_TRUE(ContactInfoDialog(launcher, 800).hasLogo());
+    qunsetenv("KORVEX_ASSETS_DIR");
+}
+
+}  // namespace
+}  // namespace korvex
