@@ -120,12 +120,16 @@ TEST_F(TargetDisplayTest, DoubleTapZoomsAtOnceAndReportsLater) {
     EXPECT_DOUBLE_EQ(display.zoom(), 2.0);
 }
 
-TEST_F(TargetDisplayTest, TitleEmptyDuringTheSightingPhaseAndHeaderCanBeHidden) {
+TEST_F(TargetDisplayTest, TitleEmptyDuringTheSightingPhaseAndTheHeaderCanBeHidden) {
     inputs.matchMode = MatchMode::match40;
     inputs.currentPhase = MatchPhase::sighting;
     display.setInputs(inputs);
     EXPECT_EQ(display.titleText(), "");
     EXPECT_TRUE(display.faceView()->face()->isSightingTarget());
+    EXPECT_LT(display.faceView()->height(), display.height());
+    inputs.hideSeriesHeader = true;
+    display.setInputs(inputs);
+    EXPECT_EQ(display.faceView()->height(), display.height());
 }
 
 TEST_F(TargetDisplayTest, BreathingRebuildsTheSeriesPageFace) {

@@ -1,5 +1,6 @@
 #include "home/ui/rapid_fire_views.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -185,10 +186,30 @@ void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
     const QRectF combined = combinedRect();
     paintFace(p, combined, series_.combinedShots(), green_ ? 0x804CAF50 : 0x4D9E9E9E, 2,
               0.75 * card, combinedCache_);
-    const QRectF totalLine(0, combined.bottom() + r.tinyPadding(), width(), r.bodySize() * 1.6);
-    const QString total =
-        QStringLiteral("Series Total: ") + series_.totalText() + series_.countText();
-    paint_util::drawFitted(p, totalLine, total, r.bodySize(), 700, Qt::white);
+    // "Series Total: " 38.0 " (5/5)", each part in its own style, centred as one line.
+    const double lineTop = combined.bottom() + r.tinyPadding();
+    const double lineHeight = r.bodySize() * 1.6;
+    struct Part {
+        QString text;
+        double size;
+        int weight;
+        QColor colour;
+    };
+    const Part parts[] = {{QStringLiteral("Series Total: "), r.bodySize(), 400, white(0.7)},
+                          {series_.totalText(), r.titleSize(), 700, Qt::white},
+                          {series_.countText(), r.bodySize(), 400, white(0.54)}};
+    double lineWidth = 0;
+    for (const Part& part : parts)
+        lineWidth +=
+            QFontMetricsF(paint_util::font(part.size, part.weight)).horizontalAdvance(part.text);
+    double x = (width() - lineWidth) / 2;
+    for (const Part& part : parts) {
+        const double w =
+            QFontMetricsF(paint_util::font(part.size, part.weight)).horizontalAdvance(part.text);
+        paint_util::drawFitted(p, QRectF(x, lineTop, w + 1, lineHeight), part.text, part.size,
+                               part.weight, part.colour, Qt::AlignLeft | Qt::AlignVCenter);
+        x += w;
+    }
     for (int n = 1; n <= kRapidFireTargets; ++n) {
         const QRectF box = smallTargetRect(n);
         const auto& slot = series_.shotsByTarget()[static_cast<std::size_t>(n - 1)];

@@ -29,6 +29,12 @@ void SeriesGridRow::setContent(GridRowContent content) {
     update();
 }
 
+void SeriesGridRow::resizeEvent(QResizeEvent*) {
+    // The sighting card wraps its cells, so its height follows its width.
+    if (hasContent_ && content_.row.sightingCard)
+        setFixedHeight(preferredHeight());
+}
+
 int SeriesGridRow::preferredHeight() const {
     const GridGeometry& g = content_.geometry;
     if (!content_.row.sightingCard)
