@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -197,6 +199,28 @@ TEST_F(SeriesGridTest, TappingARevealCellShowsItsScore) {
     EXPECT_EQ(row->content().cells[0].text, "10.5");
     grid.reveal().hideTimerFired(SeriesGridModel::cellKey(0, 0));
     EXPECT_EQ(row->content().cells[0].kind, GridCell::Kind::dot);
+}
+
+TEST(SeriesGridScrollTest, ListStartsFromTheTopWhenTheNumberOfSeriesChanges) {
+    SeriesGrid grid;
+    grid.resize(600, 200);
+    SeriesGridInputs inputs;
+    inputs.matchMode = MatchMode::practice;
+    inputs.series = numberedSeries(6);
+    grid.setInputs(inputs);
+    grid.show();
+    QApplication::processEvents();
+    auto* scroll = grid.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+    inputs.series[2].shots.push_back(Shot{.score = 9, .decimalScore = 9.0});
+    grid.setInputs(inputs);  // same number of series: the list stays where it was
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    inputs.series = numberedSeries(7);
+    grid.setInputs(inputs);
+    EXPECT_EQ(grid.rowWidgets().size(), 7u);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
 }
 
 TEST(RapidFireTargetLayoutTest, SmallTargetOpensLargeAndATapCloses) {
