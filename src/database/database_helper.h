@@ -200,9 +200,12 @@ public:
     // -- Session lists by match mode and the recovery of damaged sessions (session_lists.cpp) --
     std::vector<Session> getAllSessionsByMatchType(const std::string& playerId, MatchMode matchType);
     std::vector<Session> getAllSessionsByMatchTypeWithRecovery(const std::string& playerId, MatchMode matchType);
-    // Gives every session without series its series back (no shots are made up) and answers
-    // the sessions so rebuilt, read again whole.
+    // Gives every session without series its series back (no shots are made up), marks it as
+    // rebuilt in its metadata row, and answers the sessions so rebuilt, read again whole.
     std::vector<Session> findAndRecoverOrphanedSessions();
+    // True when the recovery rebuilt the session: its shots were lost, not never fired, so the
+    // unfired-session clean-up keeps it.
+    bool wasRebuiltByRecovery(SQLite::Database& db, const std::string& sessionId);
 
     // -- Players, their events and PINs (player_store.cpp) --
     // PBKDF2 rounds of a newly stored PIN hash; each stored hash names its own count.
