@@ -84,12 +84,15 @@ AppRootServices AppServices::rootServices() {
     h.verifyDataIntegrity = [db] { return db->verifyDataIntegrity(); };
     h.startThemeInitialize = [](auto done) {
         try {
-            ThemeService::instance().initialize();
-            done(std::nullopt);
+            if (ThemeService::instance().initialize())
+                done(std::nullopt, false);
+            else
+                done(std::string("the preferences store failed"), true);
         } catch (const std::exception& e) {
-            done(std::string(e.what()));
+            done(std::string(e.what()), false);
         }
     };
+    h.moveSecretsToProtectedStorage = [] { SettingsService().movePlainStaPassword(); };
     h.isDatabaseHealthy = [db] { return db->isDatabaseHealthy(); };
     h.getSafetyGuidelinesAccepted = [] { return SettingsService().getSafetyGuidelinesAccepted(); };
     h.countPlayers = [db] { return static_cast<int>(db->getAllPlayers().size()); };

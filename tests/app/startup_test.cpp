@@ -46,8 +46,9 @@ struct RecordingHooks {
         h.verifyDataIntegrity = [this] { calls.push_back("integrity"); return intact; };
         h.startThemeInitialize = [this](auto done) {
             calls.push_back("theme");
-            done(themeError);
+            done(themeError, false);
         };
+        h.moveSecretsToProtectedStorage = [this] { calls.push_back("secrets"); };
         h.isDatabaseHealthy = [this] { calls.push_back("healthy"); return healthy; };
         h.rootAlive = [] { return true; };
         h.getSafetyGuidelinesAccepted = [this] { calls.push_back("safety"); return safety; };
@@ -77,6 +78,7 @@ TEST(StartupSequenceTest, RunsEveryStepInItsFixedOrder) {
         "log:Database integrity check: PASSED",
         "theme",
         "log:Theme service initialized",
+        "secrets",
         "log:Initializing platform-specific implementation for mobile",
         "healthy",
         "safety",
