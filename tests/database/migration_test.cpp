@@ -246,6 +246,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         EXPECT_EQ(count(raw, "shots"), 4);
         raw.exec("ALTER TABLE players DROP COLUMN pin");
     }
+    f.helper().ensureDatabaseReady();  // as Retry does: the failed opening is tried again
     EXPECT_EQ(sql::userVersion(f.db()), 43);
     EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
 }
