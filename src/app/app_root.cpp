@@ -79,6 +79,8 @@ QWidget* AppRoot::makeFailedPage() {
     layout->addWidget(title);
     failedText_ = centredLabel({}, page);
     failedText_->setObjectName("errorText");
+    // The cause may quote the file (table names of another program): never read as markup.
+    failedText_->setTextFormat(Qt::PlainText);
     failedText_->setStyleSheet("color: red;");
     failedText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(failedText_);

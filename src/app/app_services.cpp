@@ -65,6 +65,24 @@ bool askRestore(QWidget* parent, int fileCount) {
 
 }  // namespace
 
+void wireDatabaseStartupSteps(StartupHooks& h, DatabaseHelper& database) {
+    DatabaseHelper* db = &database;
+    h.ensureDatabaseReady = [db] {
+        db->ensureDatabaseReady();
+        // The readiness routine only prints a failed opening; the start stops here with its
+        // cause, before anything calls the database initialised.
+        db->database();
+    };
+    h.checkAndFixDatabaseSchema = [db] {
+        db->checkAndFixDatabaseSchema();
+        // Files from older versions may still hold PINs as typed; store them hashed at once.
+        db->hashPlainStoredPins();
+    };
+    h.verifyDataIntegrity = [db] { return db->verifyDataIntegrity(); };
+    h.isDatabaseHealthy = [db] { return db->isDatabaseHealthy(); };
+    h.countPlayers = [db] { return static_cast<int>(db->getAllPlayers().size()); };
+}
+
 AppRootServices AppServices::rootServices() {
     AppRootServices s;
     StartupHooks& h = s.startup;
@@ -75,24 +93,19 @@ AppRootServices AppServices::rootServices() {
     };
     h.logStep = [](std::string_view step) { logStep(step); };
     h.debugPrint = [](std::string_view text) { qDebug().noquote() << QString::fromUtf8(text.data(), static_cast<int>(text.size())); };
-    h.ensureDatabaseReady = [db] { db->ensureDatabaseReady(); };
-    h.checkAndFixDatabaseSchema = [db] {
-        db->checkAndFixDatabaseSchema();
-        // Files from older versions may still hold PINs as typed; store them hashed at once.
-        db->hashPlainStoredPins();
-    };
-    h.verifyDataIntegrity = [db] { return db->verifyDataIntegrity(); };
+    wireDatabaseStartupSteps(h, *db);
     h.startThemeInitialize = [](auto done) {
         try {
-            ThemeService::instance().initialize();
-            done(std::nullopt);
+            if (ThemeService::instance().initialize())
+                done(std::nullopt, false);
+            else
+                done(std::string("the preferences store failed"), true);
         } catch (const std::exception& e) {
-            done(std::string(e.what()));
+            done(std::string(e.what()), false);
         }
     };
-    h.isDatabaseHealthy = [db] { return db->isDatabaseHealthy(); };
+    h.moveSecretsToProtectedStorage = [] { SettingsService().movePlainStaPassword(); };
     h.getSafetyGuidelinesAccepted = [] { return SettingsService().getSafetyGuidelinesAccepted(); };
-    h.countPlayers = [db] { return static_cast<int>(db->getAllPlayers().size()); };
     // Automatic backups (finding them, the background backup and the restore) arrive with the
     // players subsystem; until then there is nothing to offer.
 

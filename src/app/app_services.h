@@ -14,6 +14,10 @@ class OtaService;
 class SavedDeviceRepository;
 class NetworkScanService;
 
+// The start-up steps that reach the database (readiness, repair, integrity, health, players),
+// wired to one helper: the program's services use it, and tests over a file of their own.
+void wireDatabaseStartupSteps(StartupHooks& hooks, DatabaseHelper& database);
+
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
 class AppServices {

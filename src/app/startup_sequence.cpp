@@ -12,6 +12,16 @@ void info(const StartupHooks& h, std::string_view message) {
     h.log(message, LogLevel::info, std::nullopt);
 }
 
+// The failure goes to app.log as well as to the debug console, which is gone once the program
+// ends; a logger that fails here changes nothing.
+void logFatal(const StartupHooks& h, const std::string& text) {
+    try {
+        h.log(text, LogLevel::error, std::nullopt);
+    } catch (...) {
+    }
+    h.debugPrint(text);
+}
+
 }  // namespace
 
 StartupOutcome runStartupSequence(const StartupHooks& h) {
@@ -35,10 +45,22 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
         // and the coach's baselines are initialised here, in that order, once their subsystems
         // are part of the program.
 
-        h.startThemeInitialize([h](const std::optional<std::string>& error) {
-            if (!error) info(h, "Theme service initialized");
-            else h.log("Theme service initialization failed: " + *error, LogLevel::warning, error);
+        h.startThemeInitialize([h](const std::optional<std::string>& error, bool logged) {
+            // A failure the service logged itself is not logged again, nor called a success.
+            if (!error)
+                info(h, "Theme service initialized");
+            else if (!logged)
+                h.log("Theme service initialization failed: " + *error, LogLevel::warning, error);
         });
+
+        if (h.moveSecretsToProtectedStorage) {
+            try {
+                h.moveSecretsToProtectedStorage();
+            } catch (const std::exception& e) {
+                h.log(std::string("Moving stored secrets failed: ") + e.what(), LogLevel::warning,
+                      std::string(e.what()));
+            }
+        }
 
         info(h, "Initializing platform-specific implementation for mobile");
 
@@ -51,12 +73,12 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
 
         out.safetyAccepted = h.getSafetyGuidelinesAccepted();
     } catch (const std::exception& e) {
-        h.debugPrint(std::string("Fatal initialization error: ") + e.what());
+        logFatal(h, std::string("Fatal initialization error: ") + e.what());
         out.state = StartupOutcome::State::failed;
         out.errorText = e.what();
         return out;
     } catch (...) {
-        h.debugPrint("Fatal initialization error: unknown error");
+        logFatal(h, "Fatal initialization error: unknown error");
         out.state = StartupOutcome::State::failed;
         out.errorText = "unknown error";
         return out;

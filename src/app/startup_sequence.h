@@ -23,9 +23,14 @@ struct StartupHooks {
     std::function<void()> ensureDatabaseReady;
     std::function<void()> checkAndFixDatabaseSchema;
     std::function<bool()> verifyDataIntegrity;
-    // Started without waiting; calls done(nullopt) on success or done(error).
-    std::function<void(std::function<void(const std::optional<std::string>&)> done)>
+    // Started without waiting; calls done(nullopt, false) on success, done(error, false) on a
+    // failure nobody has logged, done(error, true) on one the theme service logged itself.
+    std::function<void(
+        std::function<void(const std::optional<std::string>& error, bool logged)> done)>
         startThemeInitialize;
+    // Moves secrets an older version left in clear in the preferences into protected storage;
+    // started, not waited for, and never holds up the start. May be empty.
+    std::function<void()> moveSecretsToProtectedStorage;
     std::function<bool()> isDatabaseHealthy;
     std::function<bool()> rootAlive;
     std::function<bool()> getSafetyGuidelinesAccepted;

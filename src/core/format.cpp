@@ -98,6 +98,16 @@ std::string fixed(double value, int digits) {
     return negative ? "-" + out : out;
 }
 
+double rounded(double value, int digits) {
+    if (!std::isfinite(value))
+        return value;
+    // from_chars reads the text back to the nearest double whatever the C locale says.
+    const std::string text = fixed(value, digits);
+    double result = 0;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result;
+}
+
 std::string integer(long long value) { return std::to_string(value); }
 
 }  // namespace korvex::format

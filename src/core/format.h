@@ -15,6 +15,13 @@ std::string shortest(double value);
 // just below the half). digits is clamped to 0..20.
 std::string fixed(double value, int digits);
 
+// The value rounded to `digits` decimals by the rule of fixed(), read back as a double: the
+// exact binary value decides, exact halves go away from zero. Every stored or compared number
+// "rounded to one decimal" (averages of totals, for one) is rounded(value, 1), so that the
+// number agrees with the text fixed(value, 1) shows: the mean of 95.0 and 95.1 is stored just
+// below 95.05 and gives 95.0 here, where round(mean * 10) / 10 gives 95.1.
+double rounded(double value, int digits);
+
 // An integer as text; here so callers need not mix std::to_string and QString::number.
 std::string integer(long long value);
 

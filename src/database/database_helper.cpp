@@ -1,9 +1,15 @@
 #include "database/database_helper.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <set>
 
 #include "database/debug_print.h"
 #include "database/migrations.h"
@@ -42,9 +48,63 @@ void bringToCurrentVersion(SQLite::Database& db) {
         debugPrint("✅ Database upgrade completed successfully");
         debugPrint("✅ Database upgrade completed successfully with data protection");
     }
-    // A file of a newer version is opened as it is and stamped with ours.
     sql::setUserVersion(db, DatabaseHelper::kSchemaVersion);
     transaction.commit();
+}
+
+// Why the database file (when it exists) or its folder cannot be written, or nothing. Writes
+// need both: SQLite keeps its journal and write-ahead log beside the file. Opening the file for
+// writing changes none of its bytes; the probe in the folder is removed at once.
+std::optional<std::string> whyNotWritable(const QString& path) {
+    QFile file(path);
+    if (file.exists() && !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        return "the file cannot be written (" + file.errorString().toStdString() + ")";
+    }
+    file.close();
+    QTemporaryFile probe(QFileInfo(path).absolutePath() + "/.korvex-write-check-XXXXXX");
+    if (!probe.open()) {
+        return "its folder cannot be written (" + probe.errorString().toStdString() + ")";
+    }
+    return std::nullopt;
+}
+
+// Decides whether the opened file is one this version may change, reading only. A file that is
+// not a database, is damaged or is locked fails on the first read; a newer version's file and a
+// database of another program are refused. An empty file, or a database without any table, is
+// a new database.
+void acceptFile(SQLite::Database& db) {
+    int version = 0;
+    std::vector<std::string> tables;
+    try {
+        version = sql::userVersion(db);
+        for (const auto& row :
+             sql::query(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+            const std::string name =
+                row.value("name", Json()).is_string() ? row["name"].get<std::string>() : "";
+            if (name.rfind("sqlite_", 0) != 0)
+                tables.push_back(name);
+        }
+    } catch (const std::exception& e) {
+        throw DatabaseException("The database file cannot be read", e.what());
+    }
+    if (version > DatabaseHelper::kSchemaVersion) {
+        // Its tables may hold what this version does not know; stamping or upgrading it would
+        // risk the newer program's data.
+        throw DatabaseException("This database was written by a newer version of Korvex (" +
+                                std::to_string(version) + ")");
+    }
+    if (version == 0 && !tables.empty()) {
+        // Every database this program made has its version: creation and version commit
+        // together.
+        std::string names;
+        for (std::size_t i = 0; i < tables.size() && i < 5; ++i)
+            names += (i ? ", " : "") + tables[i];
+        if (tables.size() > 5)
+            names += ", ...";
+        throw DatabaseException(
+            "This file is not a Korvex database: it holds tables of another program",
+            "tables: " + names);
+    }
 }
 
 }  // namespace
@@ -65,6 +125,10 @@ void DatabaseHelper::setInstance(DatabaseHelper* helper) { registeredInstance = 
 
 SQLite::Database& DatabaseHelper::database() {
     if (db_) return *db_;
+    // A failed opening is not tried again by every caller of one start-up: the next
+    // ensureDatabaseReady (the start, Retry, a read) tries again.
+    if (openFailure_)
+        std::rethrow_exception(openFailure_);
     if (opening_) {
         // Only a caller inside the opening itself can get here (everything runs on one thread).
         throw DatabaseException("The database is being opened");
@@ -76,6 +140,7 @@ SQLite::Database& DatabaseHelper::database() {
     } catch (const std::exception& e) {
         opening_ = false;
         lastOpenError_ = e.what();
+        openFailure_ = std::current_exception();
         throw;
     }
     lastOpenError_.reset();
@@ -86,10 +151,22 @@ SQLite::Database& DatabaseHelper::database() {
 
 std::unique_ptr<SQLite::Database> DatabaseHelper::initDB() {
     try {
+        ++openAttempts_;
         const std::string path = getDatabasePath();
+        if (auto reason = whyNotWritable(QString::fromStdString(path))) {
+            throw DatabaseException("The database cannot be written: " + *reason, path);
+        }
         auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db->setBusyTimeout(kBusyTimeoutMs);
-        // The first statement reads the file's header: a file that is not a database fails here.
+        // Nothing is written until the file is accepted; closing the connection before then must
+        // not fold a left-over write-ahead log into the file either.
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        db->setBusyTimeout(busyTimeoutMs_);
+        if (sqlite3_db_readonly(db->getHandle(), "main") == 1) {
+            throw DatabaseException("The database cannot be written: the file opened read-only",
+                                    path);
+        }
+        acceptFile(*db);
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         sql::execute(*db, "PRAGMA journal_mode = WAL");
         bringToCurrentVersion(*db);
         db->exec("PRAGMA foreign_keys = ON");
@@ -113,7 +190,10 @@ std::string DatabaseHelper::getDatabasePath() {
     return QDir(folder).filePath(QString::fromUtf8(kDatabaseFileName)).toStdString();
 }
 
-void DatabaseHelper::close() { db_.reset(); }
+void DatabaseHelper::close() {
+    db_.reset();
+    openFailure_ = nullptr;
+}
 
 void DatabaseHelper::beginNamedTransaction(SQLite::Database& db, const std::string& name) {
     if (std::find(openTransactionNames_.begin(), openTransactionNames_.end(), name) != openTransactionNames_.end()) {

@@ -74,13 +74,22 @@ public:
     // ---- Connection and transactions -------------------------------------------------------
 
     // The open database; opens (creating or upgrading) it on first use. Throws
-    // DatabaseException when the file cannot be opened or brought to the current version; the
-    // next call tries again.
+    // DatabaseException when the file cannot be opened or brought to the current version; later
+    // calls throw the same failure without opening the file again, until ensureDatabaseReady
+    // (or close) lets the next call try again.
     SQLite::Database& database();
+    // How often the file was opened (successfully or not) by this helper.
+    int openAttempts() const { return openAttempts_; }
+    // How long an opening waits for another program's write lock; tests shorten it.
+    void setBusyTimeoutMs(int ms) { busyTimeoutMs_ = ms; }
     bool isOpen() const { return db_ != nullptr; }
-    // Opens the file at getDatabasePath(): WAL journaling; a new file gets the schema, an older
-    // one is upgraded, both inside one exclusive transaction together with the new user
-    // version, so a failure leaves the file as it was; then foreign keys are switched on.
+    // Opens the file at getDatabasePath(). First, changing nothing, it is checked: the file and
+    // its folder can be written, it reads as a database, it is not of a newer version (refused
+    // as "This database was written by a newer version of Korvex (N)"), and at version 0 it
+    // holds no tables (a database of another program is refused). Only then: WAL journaling; a
+    // new file gets the schema, an older one is upgraded, both inside one exclusive
+    // transaction together with the new user version, so a failure leaves the file as it was;
+    // then foreign keys are switched on. An empty file is a new database.
     std::unique_ptr<SQLite::Database> initDB();
     // The full path of korvex.db; creates the folder (and its parents) when missing.
     std::string getDatabasePath();
@@ -200,9 +209,12 @@ public:
     // -- Session lists by match mode and the recovery of damaged sessions (session_lists.cpp) --
     std::vector<Session> getAllSessionsByMatchType(const std::string& playerId, MatchMode matchType);
     std::vector<Session> getAllSessionsByMatchTypeWithRecovery(const std::string& playerId, MatchMode matchType);
-    // Gives every session without series its series back (no shots are made up) and answers
-    // the sessions so rebuilt, read again whole.
+    // Gives every session without series its series back (no shots are made up), marks it as
+    // rebuilt in its metadata row, and answers the sessions so rebuilt, read again whole.
     std::vector<Session> findAndRecoverOrphanedSessions();
+    // True when the recovery rebuilt the session: its shots were lost, not never fired, so the
+    // unfired-session clean-up keeps it.
+    bool wasRebuiltByRecovery(SQLite::Database& db, const std::string& sessionId);
 
     // -- Players, their events and PINs (player_store.cpp) --
     // PBKDF2 rounds of a newly stored PIN hash; each stored hash names its own count.
@@ -272,6 +284,9 @@ private:
     bool opening_ = false;
     std::vector<std::string> openTransactionNames_;
     std::optional<std::string> lastOpenError_;
+    std::exception_ptr openFailure_;
+    int openAttempts_ = 0;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
     std::optional<std::string> lastIntegrityProblem_;
 };
 

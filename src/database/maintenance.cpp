@@ -79,6 +79,7 @@ void DatabaseHelper::ensureSightingShotsTableExists() {
 }
 
 void DatabaseHelper::ensureDatabaseReady() {
+    openFailure_ = nullptr;  // this routine is where a failed opening is tried again
     try {
         database();
     } catch (const std::exception& e) {

@@ -7,7 +7,6 @@
 
 #include "core/clock.h"
 #include "core/format.h"
-#include "core/models/record_fields.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 
@@ -221,7 +220,7 @@ void DatabaseHelper::updatePlayerEventStats(const std::string& playerId, EventTy
         if (count >= 1) {
             const Json mean = stats->value("average", Json());
             if (mean.is_number()) {
-                average = records::parseDecimalText(format::fixed(mean.get<double>(), 1)).value_or(0.0);
+                average = format::rounded(mean.get<double>(), 1);
             }
         }
         sql::execute(db,

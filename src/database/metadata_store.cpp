@@ -32,7 +32,8 @@ void DatabaseHelper::updateSessionMetadata(const SessionMetadata& metadata) {
         // The autosave sends a record without a finals state right after saveFinalsState has
         // stored one; writing NULL here would lose the phase and time a resumed final needs.
         if (has("finals_state") && metadata.finalsState) values["finals_state"] = json::dump(*metadata.finalsState);
-        if (has("timerState")) values["timerState"] = nullptr;
+        // timerState is left as it is: no writer but the recovery's mark of a rebuilt session
+        // (session_lists.cpp) puts anything there, and an autosave must not wipe that mark.
 
         // The row is created when missing, so the counters are kept outside finals too; a
         // session that is not stored (its save failed) has nothing to attach them to.

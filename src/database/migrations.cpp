@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/format.h"
 #include "database/debug_print.h"
 #include "database/preference_defaults.h"
 #include "database/schema.h"
@@ -328,7 +329,9 @@ void backfillPlayerEventStats(SQLite::Database& db) {
             const auto sessionCount = stats ? (*stats)["sessionCount"].get<std::int64_t>() : 0;
             if (sessionCount < 1) continue;
             const double best = (*stats)["best"].is_number() ? (*stats)["best"].get<double>() : 0.0;
-            const double mean = (*stats)["mean"].is_number() ? std::round((*stats)["mean"].get<double>() * 10.0) / 10.0 : 0.0;
+            const double mean = (*stats)["mean"].is_number()
+                                    ? format::rounded((*stats)["mean"].get<double>(), 1)
+                                    : 0.0;
             sql::execute(db,
                          "UPDATE player_events SET totalSessions = ?, bestScore = ?, avgScore = ? "
                          "WHERE playerId = ? AND eventType = ?",

@@ -1,6 +1,11 @@
 // The resume screen's lists of one player's sessions of one match mode, and the recovery of
 // sessions whose series were never written (or were lost), so that an interrupted match can
 // still be found and reopened. Recovery rebuilds structure only: it never makes up shots.
+//
+// A rebuilt session is marked as such in its metadata row's timerState, a text column that
+// nothing else reads or writes: {"recoveredAt":"<time of the rebuild>"}. Without made-up shots
+// it would otherwise look unfired, and the unfired-session clean-up would delete the very
+// session the recovery kept. Older versions ignore the column, so the file stays theirs too.
 #include <stdexcept>
 
 #include "core/clock.h"
@@ -16,6 +21,13 @@ using database::RowReading;
 namespace {
 
 const char* const kRecovery = "[DATABASE RECOVERY] ";
+const char* const kRecoveredAtKey = "recoveredAt";
+
+void markRecovered(SQLite::Database& db, const std::string& sessionId) {
+    const Json mark = {{kRecoveredAtKey, Clock::nowLocal().toIso8601String()}};
+    sql::execute(db, "UPDATE session_metadata SET timerState = ? WHERE sessionId = ?",
+                 {json::dump(mark), sessionId});
+}
 
 int seriesCountFor(MatchMode mode) {
     switch (mode) {
@@ -161,6 +173,7 @@ std::vector<Session> DatabaseHelper::findAndRecoverOrphanedSessions() {
                 } else {
                     recoverSessionFromMetadata(db, id, session, *metadata);
                 }
+                markRecovered(db, id);
                 if (auto reread = getSessionById(id)) {
                     recovered.push_back(std::move(*reread));
                     debugPrint(std::string(kRecovery) + "Successfully recovered session: " + id);
@@ -183,6 +196,23 @@ std::vector<Session> DatabaseHelper::findAndRecoverOrphanedSessions() {
         }
     }
     return recovered;
+}
+
+bool DatabaseHelper::wasRebuiltByRecovery(SQLite::Database& db, const std::string& sessionId) {
+    for (const auto& row : sql::query(
+             db, "SELECT timerState FROM session_metadata WHERE sessionId = ?", {sessionId})) {
+        const Json text = row.value("timerState", Json());
+        if (!text.is_string())
+            continue;
+        try {
+            const Json mark = json::parse(text.get<std::string>());
+            if (mark.is_object() && mark.contains(kRecoveredAtKey))
+                return true;
+        } catch (const std::exception&) {
+            // Not our mark.
+        }
+    }
+    return false;
 }
 
 void DatabaseHelper::recoverSessionFromMetadata(SQLite::Database& db, const std::string& sessionId,

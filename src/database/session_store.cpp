@@ -446,6 +446,8 @@ int DatabaseHelper::deleteUnfiredSessions(const std::string& playerId) {
         auto& db = database();
         for (const Session& session : sessions) {
             if (session.totalShotsFired() != 0) continue;
+            if (wasRebuiltByRecovery(db, session.id))
+                continue;
             sql::execute(db, "DELETE FROM sessions WHERE id = ?", {session.id});
             ++deleted;
         }

@@ -27,6 +27,7 @@ struct RecordingHooks {
     std::vector<std::string> backups;
     std::string throwIn;  // the step that throws
     std::optional<std::string> themeError;
+    bool themeErrorLogged = false;  // the theme service logged its failure itself
 
     void maybeThrow(const std::string& step) {
         if (throwIn == step) throw DatabaseException("boom in " + step);
@@ -46,8 +47,9 @@ struct RecordingHooks {
         h.verifyDataIntegrity = [this] { calls.push_back("integrity"); return intact; };
         h.startThemeInitialize = [this](auto done) {
             calls.push_back("theme");
-            done(themeError);
+            done(themeError, themeErrorLogged);
         };
+        h.moveSecretsToProtectedStorage = [this] { calls.push_back("secrets"); };
         h.isDatabaseHealthy = [this] { calls.push_back("healthy"); return healthy; };
         h.rootAlive = [] { return true; };
         h.getSafetyGuidelinesAccepted = [this] { calls.push_back("safety"); return safety; };
@@ -77,6 +79,7 @@ TEST(StartupSequenceTest, RunsEveryStepInItsFixedOrder) {
         "log:Database integrity check: PASSED",
         "theme",
         "log:Theme service initialized",
+        "secrets",
         "log:Initializing platform-specific implementation for mobile",
         "healthy",
         "safety",
@@ -129,6 +132,14 @@ TEST(StartupSequenceTest, FailuresAndTheirEffects) {
     EXPECT_NE(std::find(theme.calls.begin(), theme.calls.end(),
                         "warn:Theme service initialization failed: no store"),
               theme.calls.end());
+
+    // A failure the service logged itself: one line in all, and no claim of success after it.
+    RecordingHooks logged;
+    logged.themeError = "no store";
+    logged.themeErrorLogged = true;
+    EXPECT_EQ(runStartupSequence(logged.hooks()).state, StartupOutcome::State::ready);
+    for (const auto& call : logged.calls)
+        EXPECT_EQ(call.find("Theme service"), std::string::npos) << call;
 }
 
 TEST(StartupSequenceTest, PlayersAndBackupsDecideRestoreOrBackup) {

@@ -65,3 +65,34 @@ TEST(FormatFixed, AgreesWithTheExactExpansionOnManyValues) {
         }
     }
 }
+
+TEST(FormatRounded, AgreesWithTheTextFixedShows) {
+    const struct {
+        double value;
+        int digits;
+        double expected;
+    } cases[] = {
+        // (95.0 + 95.1) / 2 is stored just below 95.05; 9.25 is an exact half; 9.95 sits below
+        // the half, 99.95 above it.
+        {(95.0 + 95.1) / 2, 1, 95.0},
+        {9.25, 1, 9.3},
+        {9.95, 1, 9.9},
+        {99.95, 1, 100.0},
+        {-2.25, 1, -2.3},
+        {568.5, 1, 568.5},
+        {0.0, 1, 0.0},
+        {2.675, 2, 2.67},
+        {1e300, 1, 1e300},
+        {104.46, 0, 104.0},
+        {0.05, 1, 0.1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format::rounded(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
+        EXPECT_EQ(format::fixed(format::rounded(c.value, c.digits), c.digits),
+                  format::fixed(c.value, c.digits))
+            << c.value;
+    }
+    EXPECT_TRUE(std::isnan(format::rounded(std::nan(""), 1)));
+    EXPECT_EQ(format::rounded(std::numeric_limits<double>::infinity(), 1),
+              std::numeric_limits<double>::infinity());
+}

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSettings>
 #include <memory>
+#include <optional>
 
 #include "core/settings/preferences.h"
 #include "core/settings/settings_service.h"
@@ -270,6 +271,71 @@ TEST_F(SettingsServiceTest, CallbackIsDroppedWhenItsContextIsGone) {
     context.reset();
     test::drainEvents();
     EXPECT_FALSE(called);
+}
+
+TEST_F(SettingsServiceTest, StartUpMovesAPlainPasswordOnlyOnceProtectedStorageHoldsIt) {
+    using Move = SettingsService::PlainPasswordMove;
+    struct Case {
+        const char* name;
+        const char* ini;
+        bool keyringFails;
+        const char* alreadyProtected;  // a copy in protected storage before the start
+        Move outcome;
+        const char* protectedAfter;
+        bool plainLeft;
+    };
+    const Case cases[] = {
+        {"moved", "[General]\nsta_setup_pwd=oldpass\n", false, nullptr, Move::moved, "oldpass",
+         false},
+        {"keyring fails", "[General]\nsta_setup_pwd=oldpass\n", true, nullptr, Move::failed,
+         nullptr, true},
+        {"protected copy wins", "[General]\nsta_setup_pwd=oldpass\n", false, "newer", Move::moved,
+         "newer", false},
+        {"nothing to move", "[General]\nsta_setup_ssid=Range\n", false, nullptr,
+         Move::nothingToMove, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture logs;
+        writeIni(c.ini);
+        keyring_.secrets.clear();
+        keyring_.writes = 0;
+        keyring_.failing = c.keyringFails;
+        if (c.alreadyProtected)
+            keyring_.secrets["sta_setup_pwd"] = c.alreadyProtected;
+
+        std::optional<Move> out;
+        service().movePlainStaPassword([&](Move m) { out = m; });
+        ASSERT_TRUE(test::waitUntil([&] { return out.has_value(); }));
+        EXPECT_EQ(*out, c.outcome);
+        if (c.protectedAfter)
+            EXPECT_EQ(keyring_.secrets["sta_setup_pwd"], c.protectedAfter);
+        else
+            EXPECT_EQ(keyring_.secrets.count("sta_setup_pwd"), 0u);
+        EXPECT_EQ(stored("sta_setup_pwd").isValid(), c.plainLeft);
+        if (c.outcome == Move::nothingToMove)
+            EXPECT_EQ(keyring_.writes, 0);
+        EXPECT_EQ(logs.read().find("oldpass"), std::string::npos);
+    }
+}
+
+TEST_F(SettingsServiceTest, AMalformedStoreIsNeverRewritten) {
+    // Qt reads the entries it can of a file with a broken section header and reports it
+    // malformed; writing it back would keep only those.
+    const char* text = "[General\nsta_setup_pwd=oldpass\nconnection_port=10901\n";
+    writeIni(text);
+    test::LogCapture logs;
+    std::optional<SettingsService::PlainPasswordMove> out;
+    service().movePlainStaPassword([&](auto m) { out = m; });
+    ASSERT_TRUE(test::waitUntil([&] { return out.has_value(); }));
+    EXPECT_EQ(*out, SettingsService::PlainPasswordMove::failed);
+    EXPECT_FALSE(service().setSafetyGuidelinesAccepted());
+    EXPECT_FALSE(service().saveLedBrightness(50));
+
+    QFile file(iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(text));
+    EXPECT_EQ(logs.read().find("oldpass"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -51,20 +52,30 @@ TEST(DatabaseConnectionTest, ReopeningACurrentFileChangesNothing) {
     EXPECT_EQ(sql::queryValue(f.db(), "SELECT port FROM saved_devices"), 10901);
 }
 
-// A file written by a newer program is opened as it is and stamped with our version; the
-// preferences repair fails on it (no players table) and the database still opens.
-TEST(DatabaseConnectionTest, NewerFileOpensUnchangedAndFailedRepairLeavesItOpen) {
+// A file written by a newer program is refused before anything is written: not stamped with
+// our version, not switched to WAL (the header's journal bytes stay 1, a rollback journal).
+TEST(DatabaseConnectionTest, NewerFileIsRefusedUnchanged) {
     DatabaseFixture f;
     runScriptOnFile(f.dbPath(), "CREATE TABLE future_table (id INTEGER); PRAGMA user_version = 50;");
-    DebugCapture capture;
-    auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 43);
-    EXPECT_EQ(tableNames(db), (std::set<std::string>{"future_table"}));
-    EXPECT_TRUE(capture.contains("Error during announcement preferences fix: "));
-    EXPECT_TRUE(f.helper().isOpen());
+    auto bytes = [&] {
+        QFile file(QString::fromStdString(f.dbPath()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    const QByteArray before = bytes();
+    try {
+        f.db();
+        ADD_FAILURE() << "opened a newer file";
+    } catch (const DatabaseException& e) {
+        EXPECT_EQ(e.message(), "This database was written by a newer version of Korvex (50)");
+    }
+    EXPECT_FALSE(f.helper().isOpen());
+    f.helper().close();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(before[18], 1);
 }
 
-TEST(DatabaseConnectionTest, FailedOpeningIsReportedAndRetriedOnTheNextCall) {
+TEST(DatabaseConnectionTest, FailedOpeningIsReportedAndRetriedByTheReadinessRoutine) {
     TempFolder root;
     // The "folder" is a plain file, so neither the folder nor the database can be made.
     const std::string blocker = root.path("blocker");
@@ -74,7 +85,11 @@ TEST(DatabaseConnectionTest, FailedOpeningIsReportedAndRetriedOnTheNextCall) {
     EXPECT_FALSE(helper.isOpen());
     ASSERT_TRUE(helper.lastOpenError().has_value());
     EXPECT_NE(helper.lastOpenError()->find("application-support folder"), std::string::npos);
-    EXPECT_THROW(helper.database(), DatabaseException) << "each call tries again";
+    EXPECT_EQ(helper.openAttempts(), 1);
+    EXPECT_THROW(helper.database(), DatabaseException) << "the same failure again";
+    EXPECT_EQ(helper.openAttempts(), 1) << "without opening again";
+    helper.ensureDatabaseReady();
+    EXPECT_EQ(helper.openAttempts(), 2) << "the readiness routine tries again";
 }
 
 TEST(SafeTransactionTest, CommitsAnswersAndForgetsItsName) {

@@ -181,6 +181,28 @@ TEST(UpgradeTest, Version28BackFillsPlayerEventStatistics) {
     EXPECT_EQ(sql::queryValue(db, "SELECT port FROM saved_devices"), 10901);
 }
 
+TEST(UpgradeTest, BackFilledAverageAgreesWithTheOneALaterRecountGives) {
+    // 95.0 and 95.1 average to just below 95.05 in binary: rounded from the exact value that is
+    // 95.0, where round(mean * 10) / 10 gives 95.1. The upgrade and the recount after a merge
+    // must store the same number.
+    DatabaseFixture f;
+    runScriptOnFile(f.dbPath(), readFixture("v28.sql") + R"(
+INSERT INTO sessions (id, playerId, matchType, status, totalScore, totalDecimalScore, startTime,
+                      currentPhase, lastUpdated, createdAt, updatedAt, targetType, eventType)
+VALUES
+  ('b1', 'pB', 'MatchMode.practice', 'complete', 90, 95.0, '2023-03-01T10:00:00.000', 'MatchPhase.match',
+   '2023-03-01T11:00:00.000', '2023-03-01T10:00:00.000', '2023-03-01T11:00:00.000', 'TargetType.airPistol', 'airPistol10m'),
+  ('b2', 'pB', 'MatchMode.practice', 'complete', 90, 95.1, '2023-03-02T10:00:00.000', 'MatchPhase.match',
+   '2023-03-02T11:00:00.000', '2023-03-02T10:00:00.000', '2023-03-02T11:00:00.000', 'TargetType.airPistol', 'airPistol10m');
+)");
+    auto average = [&] {
+        return sql::queryValue(f.db(), "SELECT avgScore FROM player_events WHERE playerId = 'pB'");
+    };
+    EXPECT_EQ(average(), 95.0) << "after the upgrade";
+    f.helper().updatePlayerEventStats("pB", EventType::airPistol10m);
+    EXPECT_EQ(average(), 95.0) << "after a recount";
+}
+
 TEST(UpgradeTest, Version42RunsOnlyTheLastBlock) {
     DatabaseFixture f;
     {
@@ -224,6 +246,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         EXPECT_EQ(count(raw, "shots"), 4);
         raw.exec("ALTER TABLE players DROP COLUMN pin");
     }
+    f.helper().ensureDatabaseReady();  // as Retry does: the failed opening is tried again
     EXPECT_EQ(sql::userVersion(f.db()), 43);
     EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
 }

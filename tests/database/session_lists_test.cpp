@@ -90,6 +90,10 @@ TEST_P(RecoveryTest, ASessionWithoutSeriesGetsItsSeriesBackAndNoMadeUpShots) {
     // Rebuilt once: a second run finds it whole and leaves it alone.
     EXPECT_TRUE(f.helper().findAndRecoverOrphanedSessions().empty());
     EXPECT_EQ(count(f.db(), "series"), c.expectedSeries);
+
+    // Without shots it still is no unfired session: the clean-up keeps it.
+    EXPECT_EQ(f.helper().deleteUnfiredSessions("p1"), 0);
+    EXPECT_TRUE(f.helper().getSessionById("s1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +103,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RebuildCase{"twoSeriesCompleted", "MatchMode.match60", std::pair{2, 25}, 6, 2},
                       RebuildCase{"unknownMode", "MatchMode.bogus", std::nullopt, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionListsTest,
+       TheCleanUpKeepsARebuiltSessionThroughLaterAutosavesAndDeletesAnUnfiredOne) {
+    bareSession("rebuilt", "MatchMode.match60");
+    save(f.helper(), storedSession("unfired", "p1", MatchMode::match60, 2, 0, 0));
+    save(f.helper(), storedSession("fired", "p1", MatchMode::match60, 1, 1, 0));
+    ASSERT_EQ(f.helper().findAndRecoverOrphanedSessions().size(), 1u);
+
+    // The resumed session autosaves its counters and then its structure, still without a shot.
+    f.helper().updateSessionMetadata(
+        SessionMetadata{.id = "rebuilt_meta", .sessionId = "rebuilt", .shotsFired = 0});
+    save(f.helper(), *f.helper().getSessionById("rebuilt"));
+    f.helper().updateSessionMetadata(
+        SessionMetadata{.id = "unfired_meta", .sessionId = "unfired", .shotsFired = 0});
+
+    EXPECT_EQ(f.helper().deleteUnfiredSessions("p1"), 1);
+    EXPECT_TRUE(f.helper().getSessionById("rebuilt"));
+    EXPECT_TRUE(f.helper().getSessionById("fired"));
+    EXPECT_FALSE(f.helper().getSessionById("unfired"));
+    EXPECT_EQ(count(f.db(), "shots"), 1) << "no shot was made up";
+}
 
 TEST_F(SessionListsTest, ASessionWithSeriesButNoShotsIsLeftAsItIs) {
     save(f.helper(), storedSession("empty", "p1", MatchMode::match60, 3, 0, 0));

@@ -1,8 +1,12 @@
 #include "core/settings/preferences.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSettings>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "core/format.h"
 
@@ -27,7 +31,8 @@ QString statusText(QSettings::Status status, const QString& where) {
         case QSettings::AccessError:
             return QStringLiteral("the preferences store cannot be accessed (%1)").arg(where);
         case QSettings::FormatError:
-            return QStringLiteral("the preferences store is malformed (%1)").arg(where);
+            return QStringLiteral("the preferences store is malformed (%1); it is left as it is")
+                .arg(where);
     }
     return QStringLiteral("the preferences store failed (%1)").arg(where);
 }
@@ -63,6 +68,42 @@ std::optional<long long> wholeFromDouble(double d) {
     if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) >= 9223372036854775808.0)
         return std::nullopt;
     return static_cast<long long>(d);
+}
+
+// Qt reports a malformed file only to the first QSettings that parses it; later ones share the
+// parsed copy and report no error. The files reported malformed are therefore remembered here
+// with their size and time, until the file changes on disk.
+struct FileStamp {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path) {
+    const QFileInfo info(path);
+    return {info.exists() ? info.size() : -1, info.lastModified()};
+}
+
+QMutex malformedLock;
+std::map<QString, FileStamp>& malformedFiles() {
+    static std::map<QString, FileStamp> files;
+    return files;
+}
+
+void rememberMalformed(const QString& path) {
+    QMutexLocker lock(&malformedLock);
+    malformedFiles()[path] = stampOf(path);
+}
+
+bool knownMalformed(const QString& path) {
+    QMutexLocker lock(&malformedLock);
+    auto it = malformedFiles().find(path);
+    if (it == malformedFiles().end())
+        return false;
+    if (it->second == stampOf(path))
+        return true;
+    malformedFiles().erase(it);
+    return false;
 }
 
 }  // namespace
@@ -130,7 +171,14 @@ std::optional<std::string> toString(const QVariant& value) {
 Preferences::Preferences() : Preferences(defaultPath()) {}
 
 Preferences::Preferences(const QString& iniPath) : settings_(openStore(iniPath)) {
-    error_ = statusText(settings_->status(), settings_->fileName());
+    if (settings_->status() == QSettings::FormatError)
+        rememberMalformed(settings_->fileName());
+    error_ = statusText(isMalformed() ? QSettings::FormatError : settings_->status(),
+                        settings_->fileName());
+}
+
+bool Preferences::isMalformed() const {
+    return !settings_->fileName().isEmpty() && knownMalformed(settings_->fileName());
 }
 
 Preferences::~Preferences() = default;
@@ -139,7 +187,9 @@ void Preferences::setDefaultLocation(const QString& iniPath) { defaultPath() = i
 
 QString Preferences::defaultLocation() { return defaultPath(); }
 
-bool Preferences::isReadable() const { return settings_->status() == QSettings::NoError; }
+bool Preferences::isReadable() const {
+    return settings_->status() == QSettings::NoError && !isMalformed();
+}
 
 QString Preferences::location() const { return settings_->fileName(); }
 
@@ -163,12 +213,18 @@ std::optional<std::string> Preferences::readString(const QString& key) const {
     return preferences::toString(readRaw(key));
 }
 
+// QSettings writes a malformed file back with only the entries it could read, dropping the rest;
+// such a file is left for the user to mend, and every write to it fails.
 bool Preferences::write(const QString& key, const QVariant& value) {
+    if (isMalformed())
+        return false;
     settings_->setValue(key, value);
     return commit();
 }
 
 bool Preferences::remove(const QString& key) {
+    if (isMalformed())
+        return false;
     settings_->remove(key);
     return commit();
 }

@@ -47,12 +47,14 @@ public:
     std::optional<std::string> readString(const QString& key) const;
 
     // Each write reaches the storage before it returns; false (with errorText()) when the store
-    // could not be written.
+    // could not be written. A store Qt reported malformed is never written: rewriting it would
+    // drop every entry Qt could not read.
     bool write(const QString& key, const QVariant& value);
     bool remove(const QString& key);
 
 private:
     bool commit();
+    bool isMalformed() const;
 
     std::unique_ptr<QSettings> settings_;
     QString error_;

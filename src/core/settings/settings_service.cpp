@@ -74,12 +74,40 @@ bool writeLogged(Preferences& prefs, const QString& key, const QVariant& value) 
     return false;
 }
 
-void removePlainPassword(const QString& iniPath) {
+bool removePlainPassword(const QString& iniPath) {
     Preferences prefs(iniPath);
-    if (prefs.contains(kStaSetupPassword) && !prefs.remove(kStaSetupPassword))
-        AppLogger::logError("Could not remove the plain Wi-Fi password: " +
-                                prefs.errorText().toStdString(),
-                            "SettingsService");
+    if (!prefs.contains(kStaSetupPassword) || prefs.remove(kStaSetupPassword))
+        return true;
+    AppLogger::logError(
+        "Could not remove the plain Wi-Fi password: " + prefs.errorText().toStdString(),
+        "SettingsService");
+    return false;
+}
+
+// What to do with a plain password an older version left, once protected storage has answered
+// a read: a stored protected copy wins and the plain one is only a leftover of an interrupted
+// move; otherwise the plain one is written there, and removed only once that write succeeded.
+// finished(ok, error) says whether the plain copy is gone.
+void settlePlainPassword(const QString& iniPath, CredentialStore* store, const std::string& plain,
+                         const SecretResult& stored,
+                         std::function<void(bool ok, const std::string& error)> finished) {
+    if (stored.ok && stored.found) {
+        const bool removed = removePlainPassword(iniPath);
+        finished(removed, removed ? "" : "the preferences store could not be written");
+        return;
+    }
+    if (!stored.ok) {
+        finished(false, stored.error);
+        return;
+    }
+    store->writeSecret(kStaSetupPassword, plain,
+                       [iniPath, finished = std::move(finished)](const SecretResult& written) {
+                           if (!written.ok)
+                               return finished(false, written.error);
+                           const bool removed = removePlainPassword(iniPath);
+                           finished(removed,
+                                    removed ? "" : "the preferences store could not be written");
+                       });
 }
 
 }  // namespace
@@ -158,7 +186,8 @@ void SettingsService::getStaPassword(QObject* context, PasswordDone done) const 
         const auto plain = plainPassword(iniPath);
         if (stored.ok && stored.found) {
             // A plain copy can only be a leftover of an interrupted move; the protected one wins.
-            if (plain) removePlainPassword(iniPath);
+            if (plain)
+                removePlainPassword(iniPath);
             deliver(stored);
             return;
         }
@@ -175,11 +204,39 @@ void SettingsService::getStaPassword(QObject* context, PasswordDone done) const 
         result.found = true;
         result.value = *plain;
         deliver(result);
-        if (stored.ok) {
-            store->writeSecret(kStaSetupPassword, *plain, [iniPath](const SecretResult& written) {
-                if (written.ok) removePlainPassword(iniPath);
+        settlePlainPassword(iniPath, store, *plain, stored, [](bool, const std::string&) {});
+    });
+}
+
+void SettingsService::movePlainStaPassword(std::function<void(PlainPasswordMove)> done) const {
+    auto finish = [done = std::move(done)](PlainPasswordMove outcome) {
+        if (done)
+            done(outcome);
+    };
+    const QString iniPath = iniPath_;
+    const auto plain = plainPassword(iniPath);
+    if (!plain)
+        return finish(PlainPasswordMove::nothingToMove);
+    if (credentials_ == nullptr) {
+        AppLogger::log(
+            "The Wi-Fi password is still stored in clear: no protected storage is available",
+            "SettingsService", LogLevel::warning);
+        return finish(PlainPasswordMove::failed);
+    }
+    CredentialStore* store = credentials_;
+    store->readSecret(kStaSetupPassword, [iniPath, store, plainValue = *plain,
+                                          finish](const SecretResult& stored) {
+        settlePlainPassword(
+            iniPath, store, plainValue, stored, [finish](bool ok, const std::string& error) {
+                if (ok) {
+                    AppLogger::log("Moved the Wi-Fi password into protected storage",
+                                   "SettingsService");
+                    return finish(PlainPasswordMove::moved);
+                }
+                AppLogger::log("The Wi-Fi password is still stored in clear: " + error,
+                               "SettingsService", LogLevel::warning);
+                finish(PlainPasswordMove::failed);
             });
-        }
     });
 }
 

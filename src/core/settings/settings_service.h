@@ -79,6 +79,13 @@ public:
     // ok and the password ("" when none); with ok false and the error when the protected storage
     // failed and no plain value exists. The callback is dropped when context (if given) is gone.
     void getStaPassword(QObject* context, PasswordDone done) const;
+    // Moves a password an older version left in clear in the preferences into protected storage,
+    // as the start-up does once: the plain value is removed only once protected storage holds
+    // the password (a protected copy already stored wins). Without a plain value nothing is
+    // asked of protected storage. The outcome is logged (never the password) and passed to
+    // done, which may be empty.
+    enum class PlainPasswordMove { nothingToMove, moved, failed };
+    void movePlainStaPassword(std::function<void(PlainPasswordMove)> done = {}) const;
     // Stores the password in protected storage and removes any plain value; an empty password
     // deletes it. Never falls back to plain text: without protected storage it fails.
     void setStaPassword(const std::string& password, QObject* context, PasswordDone done);

@@ -35,8 +35,10 @@ ThemeService& ThemeService::instance() {
 
 void ThemeService::setInstance(ThemeService* service) { installed() = service; }
 
-void ThemeService::initialize() {
-    if (isInitialized_) return;
+bool ThemeService::initialize() {
+    if (isInitialized_)
+        return true;
+    bool ok = true;
     try {
         Preferences prefs(iniPath_);
         if (!prefs.isReadable()) throw std::runtime_error(prefs.errorText().toStdString());
@@ -57,8 +59,10 @@ void ThemeService::initialize() {
                        LogLevel::error);
         isDarkMode_ = true;
         isInitialized_ = true;
+        ok = false;
     }
     emit changed();
+    return ok;
 }
 
 void ThemeService::toggleTheme() {

@@ -33,8 +33,9 @@ public:
     bool isDarkMode() const { return isDarkMode_; }
     bool isInitialized() const { return isInitialized_; }
 
-    // Loads the stored choice and runs the one-time migration to dark; once per run.
-    void initialize();
+    // Loads the stored choice and runs the one-time migration to dark; once per run. False when
+    // the store failed: the failure is logged here and the service runs dark.
+    bool initialize();
     // Switches the palette and stores the choice; a failed store switches it back.
     void toggleTheme();
 
