@@ -256,8 +256,9 @@ public:
     void updatePlayerEventStats(const std::string& playerId, EventType eventType);
 
 private:
-    void runSessionSaveAttempt(std::shared_ptr<const std::pair<Session, SessionSaveOptions>> save, int attempt,
-                               std::uint64_t generation, PendingOperationPtr pending);
+    using SavedCopy = std::shared_ptr<const std::pair<Session, SessionSaveOptions>>;
+    void runSessionSaveAttempt(const Session& session, const SessionSaveOptions& options, int attempt,
+                               std::uint64_t generation, PendingOperationPtr pending, SavedCopy copy);
     database::SessionSaveCache& sessionSaveCache(SQLite::Database& db);
     void writeSessionMetadata(SQLite::Database& db, const SessionMetadata& metadata);
     std::vector<Series> getSeriesForSession(SQLite::Database& db, const std::string& sessionId);

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/clock.h"
@@ -128,38 +130,41 @@ public:
             row.totalScore = series.totalScore;
             row.decimalTotalScore = series.decimalTotalScore;
             row.isComplete = series.shots.size() >= completeAt_;
-            for (const auto& other : rows_) {
-                // Two series under one id share one row; what that stores is only known by
-                // writing it whole, so such a session is never saved in part.
-                if (other.id == row.id) trackable_ = false;
-            }
             rows_.push_back(std::move(row));
+        }
+        // Two series under one id share one row; what that stores is only known by writing it
+        // whole, so such a session is never saved in part.
+        std::unordered_set<std::string_view> ids;
+        ids.reserve(rows_.size());
+        for (const auto& row : rows_) {
+            if (!ids.insert(row.id).second) trackable_ = false;
         }
     }
 
     // False when two series share a stored id: such a session is always written whole.
     bool trackable() const { return trackable_; }
 
-    // Writes what the session holds beyond `previous`, or answers nothing (having written
-    // nothing) when the session is not `previous` with rows added.
-    std::optional<database::StoredSession> appendTo(const database::StoredSession& previous) {
-        if (!trackable_ || !extends(previous)) return std::nullopt;
-        database::StoredSession next = previous;
+    // Writes what the session holds beyond `stored` and adds it there. Answers false, having
+    // written nothing, when the session is not `stored` with rows added; also false when a
+    // series row it names is gone, the caller then writes the session whole.
+    bool appendTo(database::StoredSession& stored) {
+        if (!trackable_ || !extends(stored)) return false;
+        const std::size_t storedSeries = stored.series.size();
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             const Series& series = session_.series[i];
-            if (i < previous.series.size()) {
-                auto& stored = next.series[i];
-                if (!rows_[i].sameRow(stored)) {
-                    if (!updateSeriesRow(rows_[i])) return std::nullopt;
-                    copyRowColumns(stored, rows_[i]);
+            if (i < storedSeries) {
+                auto& row = stored.series[i];
+                if (!rows_[i].sameRow(row)) {
+                    if (!updateSeriesRow(rows_[i])) return false;
+                    copyRowColumns(row, rows_[i]);
                 }
-                insertShots(stored.id, series.shots, stored.shots, false);
-                insertShots(stored.id, series.sightingShots, stored.sightingShots, true);
+                insertShots(row.id, series.shots, row.shots, false);
+                insertShots(row.id, series.sightingShots, row.sightingShots, true);
             } else {
-                next.series.push_back(insertSeries(i));
+                stored.series.push_back(insertSeries(i));
             }
         }
-        return next;
+        return true;
     }
 
     database::StoredSession rewrite() {
@@ -474,14 +479,12 @@ PendingOperationPtr DatabaseHelper::saveSession(const Session& session, SessionS
     auto& track = sessionSaves_[session.id];
     track.latest = generation;
     ++track.running;
-    runSessionSaveAttempt(std::make_shared<const std::pair<Session, SessionSaveOptions>>(session, std::move(options)),
-                          1, generation, pending);
+    runSessionSaveAttempt(session, options, 1, generation, pending, nullptr);
     return pending;
 }
 
-void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const std::pair<Session, SessionSaveOptions>> save,
-                                           int attempt, std::uint64_t generation, PendingOperationPtr pending) {
-    const Session& session = save->first;
+void DatabaseHelper::runSessionSaveAttempt(const Session& session, const SessionSaveOptions& options, int attempt,
+                                           std::uint64_t generation, PendingOperationPtr pending, SavedCopy copy) {
     auto finish = [&](std::optional<DatabaseException> error) {
         auto it = sessionSaves_.find(session.id);
         if (it != sessionSaves_.end() && --it->second.running <= 0) sessionSaves_.erase(it);
@@ -490,7 +493,7 @@ void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const std::pair<Sessi
 
     std::string lastError;
     try {
-        saveSessionOnce(session, save->second);
+        saveSessionOnce(session, options);
         finish(std::nullopt);
         return;
     } catch (const std::exception& e) {
@@ -503,7 +506,10 @@ void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const std::pair<Sessi
     if (attempt < kSessionSaveAttempts) {
         const int delayMs = attempt * attempt * kSessionSaveRetryBaseDelayMs;
         debugPrint("🔄 Waiting " + std::to_string(delayMs) + "ms before retry...");
-        QTimer::singleShot(delayMs, this, [this, save, attempt, generation, pending] {
+        // The caller's session is copied only now, for the retry: a save that succeeds at once
+        // (nearly all of them) copies nothing.
+        if (!copy) copy = std::make_shared<const std::pair<Session, SessionSaveOptions>>(session, options);
+        QTimer::singleShot(delayMs, this, [this, save = std::move(copy), attempt, generation, pending] {
             const std::string& id = save->first.id;
             auto it = sessionSaves_.find(id);
             if (it != sessionSaves_.end() && it->second.latest != generation) {
@@ -515,7 +521,7 @@ void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const std::pair<Sessi
                 pending->finish(DatabaseException("Session save superseded by a newer save of the same session", id));
                 return;
             }
-            runSessionSaveAttempt(save, attempt + 1, generation, pending);
+            runSessionSaveAttempt(save->first, save->second, attempt + 1, generation, pending, save);
         });
         return;
     }
@@ -532,7 +538,7 @@ void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const std::pair<Sessi
 }
 
 void DatabaseHelper::saveSessionOnce(const Session& session, const SessionSaveOptions& options) {
-    std::optional<database::StoredSession> stored;
+    std::optional<database::StoredSession> rewritten;
     bool trackable = false;
     std::int64_t version = -1;
     try {
@@ -547,20 +553,22 @@ void DatabaseHelper::saveSessionOnce(const Session& session, const SessionSaveOp
                     cache.sessions.clear();
                 }
                 const auto found = cache.sessions.find(session.id);
-                const database::StoredSession* previous = found == cache.sessions.end() ? nullptr : &found->second;
+                database::StoredSession* previous = found == cache.sessions.end() ? nullptr : &found->second;
                 const std::string playerEvent = previous ? previous->playerEvent : readPlayerEvent(st, session.playerId);
                 // A resumed match keeps the event it was started with.
                 writeSessionRow(st, session, session.eventType ? std::string(enumName(*session.eventType)) : playerEvent);
                 try {
                     SeriesWriter writer(st, session);
-                    if (previous && !options.forceFullRewrite) stored = writer.appendTo(*previous);
-                    if (!stored) stored = writer.rewrite();
+                    // The record is brought up to date in place; a failure below drops it.
+                    if (!previous || options.forceFullRewrite || !writer.appendTo(*previous)) {
+                        rewritten = writer.rewrite();
+                        rewritten->playerEvent = playerEvent;
+                    }
                     trackable = writer.trackable();
                 } catch (const std::exception& e) {
                     debugPrint(std::string("❌ Error saving series and shots: ") + e.what());
                     throw DatabaseException("Failed to save series and shots", e.what());
                 }
-                stored->playerEvent = playerEvent;
                 if (options.metadata) {
                     try {
                         writeSessionMetadata(db, *options.metadata);
@@ -577,10 +585,10 @@ void DatabaseHelper::saveSessionOnce(const Session& session, const SessionSaveOp
     auto& cache = *sessionSaveCache_;
     cache.totalChanges = totalChanges(cache.statements.db);
     cache.dataVersion = version;
-    if (trackable) {
-        cache.sessions[session.id] = std::move(*stored);
-    } else {
+    if (!trackable) {
         cache.sessions.erase(session.id);
+    } else if (rewritten) {
+        cache.sessions[session.id] = std::move(*rewritten);
     }
 }
 
