@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -491,6 +492,134 @@ BENCHMARK_DEFINE_F(History, LoadSessionsOfOneMode)(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 60000);
 }
 BENCHMARK_REGISTER_F(History, LoadSessionsOfOneMode)->Unit(benchmark::kMillisecond);
+
+// The same rows read bare through the C API, into plain records: the sessions of the player
+// newest first, for each its series in order, for each series its match and sighting shots in
+// order; statements prepared once, one read transaction.
+struct BareShot {
+    double x, y, decimalScore;
+    int score, shotIndex;
+    bool isInnerTen, eyeBlink;
+    std::int64_t timestamp;
+    std::optional<double> focus;
+};
+struct BareSeries {
+    std::string id, startTime, endTime;
+    int index, totalScore;
+    double decimalTotalScore;
+    std::vector<BareShot> shots, sightingShots;
+};
+struct BareSession {
+    std::string id, playerId, matchType, targetType, eventType, status, startTime, currentPhase,
+        lastUpdated;
+    double totalScore, totalDecimalScore;
+    std::int64_t duration, remainingTime, shotsRemaining, isPaused;
+    std::vector<BareSeries> series;
+};
+
+std::string text(sqlite3_stmt* st, int i) {
+    const auto* p = sqlite3_column_text(st, i);
+    return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(st, i))
+             : std::string();
+}
+
+BENCHMARK_DEFINE_F(History, LoadAllPlayerSessionsBareSqlite)(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(store_->path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db);
+    sqlite3_stmt* sessions = nullptr;
+    sqlite3_stmt* series = nullptr;
+    sqlite3_stmt* shots = nullptr;
+    sqlite3_stmt* sighting = nullptr;
+    check(
+        sqlite3_prepare_v2(
+            db,
+            "SELECT id, playerId, matchType, targetType, eventType, status, totalScore, "
+            "totalDecimalScore, startTime, duration, remainingTime, shotsRemaining, currentPhase, "
+            "isPaused, lastUpdated FROM sessions WHERE playerId = ? ORDER BY startTime DESC",
+            -1, &sessions, nullptr),
+        db);
+    check(
+        sqlite3_prepare_v2(
+            db,
+            "SELECT id, seriesIndex, totalScore, decimalTotalScore, startTime, endTime FROM series "
+            "WHERE sessionId = ? ORDER BY seriesIndex ASC",
+            -1, &series, nullptr),
+        db);
+    const char* shotSql =
+        "SELECT x, y, score, decimalScore, isInnerTen, timestamp, shotIndex, focus_level, "
+        "eye_blink_detected FROM %s WHERE seriesId = ? ORDER BY shotIndex ASC";
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, shotSql, "shots");
+    check(sqlite3_prepare_v2(db, buffer, -1, &shots, nullptr), db);
+    std::snprintf(buffer, sizeof buffer, shotSql, "sighting_shots");
+    check(sqlite3_prepare_v2(db, buffer, -1, &sighting, nullptr), db);
+
+    auto readShots = [&](sqlite3_stmt* st, const std::string& seriesId,
+                         std::vector<BareShot>& out) {
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, seriesId.c_str(), -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            BareShot shot{.x = sqlite3_column_double(st, 0),
+                          .y = sqlite3_column_double(st, 1),
+                          .decimalScore = sqlite3_column_double(st, 3),
+                          .score = sqlite3_column_int(st, 2),
+                          .shotIndex = sqlite3_column_int(st, 6),
+                          .isInnerTen = sqlite3_column_int(st, 4) == 1,
+                          .eyeBlink = sqlite3_column_int(st, 8) == 1,
+                          .timestamp = sqlite3_column_int64(st, 5)};
+            if (sqlite3_column_type(st, 7) != SQLITE_NULL)
+                shot.focus = sqlite3_column_double(st, 7);
+            out.push_back(shot);
+        }
+    };
+
+    for (auto _ : state) {
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        std::vector<BareSession> result;
+        sqlite3_reset(sessions);
+        sqlite3_bind_text(sessions, 1, "p1", -1, SQLITE_STATIC);
+        while (sqlite3_step(sessions) == SQLITE_ROW) {
+            BareSession s{.id = text(sessions, 0),
+                          .playerId = text(sessions, 1),
+                          .matchType = text(sessions, 2),
+                          .targetType = text(sessions, 3),
+                          .eventType = text(sessions, 4),
+                          .status = text(sessions, 5),
+                          .startTime = text(sessions, 8),
+                          .currentPhase = text(sessions, 12),
+                          .lastUpdated = text(sessions, 14),
+                          .totalScore = sqlite3_column_double(sessions, 6),
+                          .totalDecimalScore = sqlite3_column_double(sessions, 7),
+                          .duration = sqlite3_column_int64(sessions, 9),
+                          .remainingTime = sqlite3_column_int64(sessions, 10),
+                          .shotsRemaining = sqlite3_column_int64(sessions, 11),
+                          .isPaused = sqlite3_column_int64(sessions, 13)};
+            sqlite3_reset(series);
+            sqlite3_bind_text(series, 1, s.id.c_str(), -1, SQLITE_STATIC);
+            while (sqlite3_step(series) == SQLITE_ROW) {
+                BareSeries r{.id = text(series, 0),
+                             .startTime = text(series, 4),
+                             .endTime = text(series, 5),
+                             .index = sqlite3_column_int(series, 1),
+                             .totalScore = sqlite3_column_int(series, 2),
+                             .decimalTotalScore = sqlite3_column_double(series, 3)};
+                readShots(shots, r.id, r.shots);
+                readShots(sighting, r.id, r.sightingShots);
+                s.series.push_back(std::move(r));
+            }
+            result.push_back(std::move(s));
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        if (result.size() != 1000)
+            state.SkipWithError("expected 1000 sessions");
+        benchmark::DoNotOptimize(result);
+    }
+    for (sqlite3_stmt* st : {sessions, series, shots, sighting})
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * 60000);
+}
+BENCHMARK_REGISTER_F(History, LoadAllPlayerSessionsBareSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

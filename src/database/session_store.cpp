@@ -295,9 +295,11 @@ public:
     sql::Rows seriesRows(const std::string& sessionId) {
         if (!seriesQuery_) {
             seriesQuery_ = std::make_unique<SQLite::Statement>(
-                db_, "SELECT * FROM series WHERE sessionId = ? ORDER BY seriesIndex ASC");
+                db_,
+                "SELECT id, seriesIndex, totalScore, decimalTotalScore, startTime, endTime FROM series "
+                "WHERE sessionId = ? ORDER BY seriesIndex ASC");
         }
-        seriesQuery_->reset();
+        seriesQuery_->tryReset();
         seriesQuery_->bind(1, sessionId);
         sql::Rows rows;
         while (seriesQuery_->executeStep()) rows.push_back(sql::readRow(*seriesQuery_));
@@ -308,6 +310,7 @@ public:
         std::vector<Series> result;
         try {
             const auto rows = seriesRows(sessionId);
+            result.reserve(rows.size());
             std::size_t shotCount = 0;
             std::size_t sightingCount = 0;
             for (const auto& row : rows) {
@@ -602,8 +605,9 @@ std::vector<Series> DatabaseHelper::getSeriesForSession(SQLite::Database& db, co
 std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& playerId) {
     try {
         auto& db = database();
-        const auto rows = sql::query(db, "SELECT * FROM sessions WHERE playerId = ? ORDER BY startTime DESC", {playerId});
         SeriesLoader loader(*this, db);
+        sql::ReadTransaction read(db);
+        const auto rows = sql::query(db, "SELECT * FROM sessions WHERE playerId = ? ORDER BY startTime DESC", {playerId});
         std::vector<Session> sessions;
         sessions.reserve(rows.size());
         for (const auto& row : rows) {
@@ -627,9 +631,11 @@ std::optional<Session> DatabaseHelper::getSessionById(const std::string& session
     ensureDatabaseReady();
     try {
         auto& db = database();
+        SeriesLoader loader(*this, db);
+        sql::ReadTransaction read(db);
         const auto row = sql::queryFirst(db, "SELECT * FROM sessions WHERE id = ?", {sessionId});
         if (!row) return std::nullopt;
-        return Session::fromMap(*row, getSeriesForSession(db, sessionId));
+        return Session::fromMap(*row, loader.load(sessionId));
     } catch (const std::exception& e) {
         debugPrint(std::string("Error getting session by ID: ") + e.what());
         return std::nullopt;

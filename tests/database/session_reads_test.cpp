@@ -89,5 +89,18 @@ TEST_F(SessionReadsTest, AFileRepairedOnReadingIsCheckedAgain) {
     EXPECT_EQ(checks.count(), 2) << "checked at the first read, and once more after the repair";
 }
 
+TEST_F(SessionReadsTest, ReadsGoOnWhileAnotherProgramHoldsTheWriteLock) {
+    f.helper().ensureDatabaseReady();
+    f.db().setBusyTimeout(0);
+    SQLite::Database other(f.dbPath(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("UPDATE players SET name = 'Renamed' WHERE id = 'p1'");
+
+    readEveryWay();
+    EXPECT_TRUE(f.helper().openTransactionNames().empty());
+    EXPECT_FALSE(sql::inTransaction(f.db())) << "no read leaves its transaction open";
+    other.exec("COMMIT");
+}
+
 }  // namespace
 }  // namespace korvex::test
