@@ -14,6 +14,7 @@
 #include "database/debug_print.h"
 #include "database/migrations.h"
 #include "database/schema.h"
+#include "database/session_save_cache.h"
 
 namespace korvex {
 
@@ -113,6 +114,7 @@ DatabaseHelper::DatabaseHelper(QString folder, QObject* parent) : QObject(parent
 
 DatabaseHelper::~DatabaseHelper() {
     if (registeredInstance == this) registeredInstance = nullptr;
+    close();
 }
 
 DatabaseHelper& DatabaseHelper::instance() {
@@ -170,6 +172,9 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDB() {
         sql::execute(*db, "PRAGMA journal_mode = WAL");
         bringToCurrentVersion(*db);
         db->exec("PRAGMA foreign_keys = ON");
+        // Every commit reaches the disk before it returns: a scoring station must keep the last
+        // shot through a power cut, whatever this SQLite build's default is.
+        db->exec("PRAGMA synchronous = FULL");
         return db;
     } catch (const DatabaseException& e) {
         debugPrint(std::string("❌ Critical error during database initialization: ") + e.what());
@@ -191,6 +196,9 @@ std::string DatabaseHelper::getDatabasePath() {
 }
 
 void DatabaseHelper::close() {
+    // Statements must be finalised before their connection closes.
+    sessionSaveCache_.reset();
+    integrityChecked_ = false;
     db_.reset();
     openFailure_ = nullptr;
 }

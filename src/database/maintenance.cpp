@@ -49,15 +49,25 @@ void DatabaseHelper::checkAndFixDatabaseSchema() {
         auto missing = [&](const std::string& name) {
             return std::find(sessionColumns.begin(), sessionColumns.end(), name) == sessionColumns.end();
         };
-        if (missing("targetType")) db.exec("ALTER TABLE sessions ADD COLUMN targetType TEXT DEFAULT 'TargetType.airPistol'");
+        // A column added is a repair: the integrity check runs again at the next read.
+        if (missing("targetType")) {
+            integrityChecked_ = false;
+            db.exec("ALTER TABLE sessions ADD COLUMN targetType TEXT DEFAULT 'TargetType.airPistol'");
+        }
         const std::vector<std::pair<std::string, std::string>> required = {
             {"startTime", "TEXT"},      {"totalDecimalScore", "REAL"}, {"duration", "INTEGER"},
             {"remainingTime", "INTEGER"}, {"shotsRemaining", "INTEGER"}, {"currentPhase", "TEXT"},
             {"isPaused", "INTEGER"},    {"lastUpdated", "TEXT"}};
         for (const auto& [name, type] : required) {
-            if (missing(name)) db.exec("ALTER TABLE sessions ADD COLUMN " + name + " " + type);
+            if (missing(name)) {
+                integrityChecked_ = false;
+                db.exec("ALTER TABLE sessions ADD COLUMN " + name + " " + type);
+            }
         }
-        if (!sql::hasColumn(db, "series", "isSighting")) db.exec("ALTER TABLE series ADD COLUMN isSighting INTEGER DEFAULT 0");
+        if (!sql::hasColumn(db, "series", "isSighting")) {
+            integrityChecked_ = false;
+            db.exec("ALTER TABLE series ADD COLUMN isSighting INTEGER DEFAULT 0");
+        }
     } catch (const std::exception& e) {
         debugPrint(std::string("Error checking/fixing database schema: ") + e.what());
     }
@@ -86,6 +96,9 @@ void DatabaseHelper::ensureDatabaseReady() {
         debugPrint(std::string("Error ensuring database is ready: ") + e.what());
         return;
     }
+    // The whole file is read by the integrity check: once per opening is enough (a repair or a
+    // reset asks for it again), not once per read.
+    if (integrityChecked_) return;
     checkAndFixDatabaseSchema();
     runDatabaseDiagnostics();
     checkSessionSaving();
@@ -111,6 +124,7 @@ void DatabaseHelper::runDatabaseDiagnostics() {
             } else {
                 lastIntegrityProblem_.reset();
             }
+            integrityChecked_ = true;
         } catch (const std::exception& e) {
             // A file damaged badly enough makes the check itself fail.
             lastIntegrityProblem_ = e.what();
@@ -230,6 +244,7 @@ bool DatabaseHelper::rebuildShotTableTimestamps(const std::string& table, bool i
         // The table's indexes went with the renamed old table.
         for (const auto& statement : database::schema::indexSqls(table, true)) db.exec(statement);
         db.exec("RELEASE " + savepoint);
+        integrityChecked_ = false;  // a repaired file is checked again at the next read
         debugPrint("New timestamp column type: " + declaredType(db, table, "timestamp").value_or(""));
         debugPrint(texts.completed);
         return true;

@@ -76,13 +76,18 @@ void insertRecoverySeries(SQLite::Database& db, const std::string& sessionId, in
 }
 
 // The strict reader of the lists: a session whose rows break it is left out whole.
-Session readListedSession(SQLite::Database& db, const sql::Row& row, database::ShotTableReader& shots,
+Session readListedSession(SQLite::Statement& seriesQuery, const sql::Row& row, database::ShotTableReader& shots,
                           database::ShotTableReader& sightingShots) {
     const Json id = row.value("id", Json());
     if (!id.is_string()) throw std::invalid_argument("\"id\" must be a text");
+    seriesQuery.tryReset();
+    seriesQuery.bind(1, id.get<std::string>());
+    sql::Rows seriesRows;
+    while (seriesQuery.executeStep()) seriesRows.push_back(sql::readRow(seriesQuery));
+    seriesQuery.tryReset();
     std::vector<Series> series;
-    for (const auto& seriesRow :
-         sql::query(db, "SELECT * FROM series WHERE sessionId = ? ORDER BY seriesIndex ASC", {id})) {
+    series.reserve(seriesRows.size());
+    for (const auto& seriesRow : seriesRows) {
         Series s;
         s.id = database::seriesText(seriesRow.value("id", Json()), "id");
         s.sessionId = id.get<std::string>();
@@ -114,24 +119,26 @@ std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string
         } catch (const std::exception&) {
             // Printed by the check; the read below reports what it means for the sessions.
         }
-        return safeTransaction(
-            [&](SQLite::Database& tx) {
-                database::ShotTableReader shots(tx, "shots", ShotType::match, RowReading::Strict);
-                database::ShotTableReader sightingShots(tx, "sighting_shots", ShotType::sighting, RowReading::Strict);
-                std::vector<Session> sessions;
-                for (const auto& row : sql::query(tx,
-                                                  "SELECT * FROM sessions WHERE playerId = ? AND matchType = ? "
-                                                  "ORDER BY startTime DESC",
-                                                  {playerId, mode})) {
-                    try {
-                        sessions.push_back(readListedSession(tx, row, shots, sightingShots));
-                    } catch (const std::exception& e) {
-                        debugPrint(std::string("Error loading session: ") + e.what());
-                    }
-                }
-                return sessions;
-            },
-            "load_sessions_" + playerId);
+        // A read: one read transaction, so that every row comes from one state of the file,
+        // without the write lock that would stop (and wait for) a save.
+        database::ShotTableReader shots(db, "shots", ShotType::match, RowReading::Strict);
+        database::ShotTableReader sightingShots(db, "sighting_shots", ShotType::sighting, RowReading::Strict);
+        SQLite::Statement seriesQuery(db,
+                                      "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
+                                      "WHERE sessionId = ? ORDER BY seriesIndex ASC");
+        sql::ReadTransaction read(db);
+        const auto rows = sql::query(db, "SELECT * FROM sessions WHERE playerId = ? AND matchType = ? ORDER BY startTime DESC",
+                                     {playerId, mode});
+        std::vector<Session> sessions;
+        sessions.reserve(rows.size());
+        for (const auto& row : rows) {
+            try {
+                sessions.push_back(readListedSession(seriesQuery, row, shots, sightingShots));
+            } catch (const std::exception& e) {
+                debugPrint(std::string("Error loading session: ") + e.what());
+            }
+        }
+        return sessions;
     } catch (const std::exception& e) {
         debugPrint(std::string("Error getting sessions: ") + e.what());
         return {};

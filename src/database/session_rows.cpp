@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/clock.h"
 #include "core/models/record_fields.h"
@@ -48,19 +49,6 @@ DateTime strictShotTime(const Json& value) {
     if (auto parsed = DateTime::tryParse(text)) return parsed->toLocal();
     if (auto ms = integerText(text)) return fromEpochMs(*ms, "timestamp", value);
     return DateTime::fromMillisecondsSinceEpoch(0);
-}
-
-int columnIndex(SQLite::Statement& statement, const char* name) {
-    const int count = statement.getColumnCount();
-    for (int i = 0; i < count; ++i) {
-        if (std::string_view(statement.getColumnName(i)) == name) return i;
-    }
-    return -1;
-}
-
-Json valueAt(SQLite::Statement& statement, int index) {
-    if (index < 0) return nullptr;
-    return sql::columnValue(statement.getColumn(index));
 }
 
 }  // namespace
@@ -116,54 +104,134 @@ std::optional<DateTime> optionalTime(const Json& value, const char* column) {
     return DateTime::parse(text);
 }
 
+namespace {
+
+Json rawValue(sqlite3_stmt* statement, int index) {
+    if (index < 0) return nullptr;
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return static_cast<std::int64_t>(sqlite3_column_int64(statement, index));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, index);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, index));
+        return std::string(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int columnIndex(sqlite3_stmt* statement, const char* name) {
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        if (std::string_view(sqlite3_column_name(statement, i)) == name) return i;
+    }
+    return -1;
+}
+
+int typeAt(sqlite3_stmt* statement, int index) {
+    return index < 0 ? SQLITE_NULL : sqlite3_column_type(statement, index);
+}
+
+}  // namespace
+
 ShotTableReader::ShotTableReader(SQLite::Database& db, const char* table, ShotType type, RowReading reading)
-    : statement_(db, std::string("SELECT * FROM ") + table + " WHERE seriesId = ? ORDER BY shotIndex ASC"),
-      type_(type),
-      reading_(reading) {
-    x_ = columnIndex(statement_, "x");
-    y_ = columnIndex(statement_, "y");
-    score_ = columnIndex(statement_, "score");
-    decimalScore_ = columnIndex(statement_, "decimalScore");
-    isInnerTen_ = columnIndex(statement_, "isInnerTen");
-    timestamp_ = columnIndex(statement_, "timestamp");
-    shotIndex_ = columnIndex(statement_, "shotIndex");
-    focusLevel_ = columnIndex(statement_, "focus_level");
-    eyeBlink_ = columnIndex(statement_, "eye_blink_detected");
+    : db_(db.getHandle()), type_(type), reading_(reading) {
+    const std::string text = std::string("SELECT * FROM ") + table + " WHERE seriesId = ? ORDER BY shotIndex ASC";
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.c_str(), -1, &prepared, nullptr);
+    statement_.reset(prepared);
+    if (rc != SQLITE_OK) throw SQLite::Exception(db_, rc);
+    sqlite3_stmt* st = statement_.get();
+    x_ = columnIndex(st, "x");
+    y_ = columnIndex(st, "y");
+    score_ = columnIndex(st, "score");
+    decimalScore_ = columnIndex(st, "decimalScore");
+    isInnerTen_ = columnIndex(st, "isInnerTen");
+    timestamp_ = columnIndex(st, "timestamp");
+    shotIndex_ = columnIndex(st, "shotIndex");
+    focusLevel_ = columnIndex(st, "focus_level");
+    eyeBlink_ = columnIndex(st, "eye_blink_detected");
 }
 
 std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
-    statement_.reset();
-    statement_.bind(1, seriesId);
+    sqlite3_stmt* st = statement_.get();
+    sqlite3_reset(st);
+    sqlite3_bind_text(st, 1, seriesId.data(), static_cast<int>(seriesId.size()), SQLITE_STATIC);
     std::vector<Shot> shots;
-    while (statement_.executeStep()) {
+    shots.reserve(10);  // a series holds ten shots
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(st);
+            throw SQLite::Exception(db_, rc);
+        }
         try {
             shots.push_back(readRow());
         } catch (const std::exception& e) {
-            if (!skipBad) throw;
+            if (!skipBad) {
+                sqlite3_reset(st);
+                throw;
+            }
             debugPrint(std::string(errorPrefix) + e.what());
-            debugPrint("Problematic shot data: " + json::dump(sql::readRow(statement_)));
+            Json row = Json::object();
+            for (int i = 0; i < sqlite3_column_count(st); ++i) row[sqlite3_column_name(st, i)] = rawValue(st, i);
+            debugPrint("Problematic shot data: " + json::dump(row));
         }
     }
+    sqlite3_reset(st);
     return shots;
+}
+
+Json ShotTableReader::valueAt(int index) const { return rawValue(statement_.get(), index); }
+
+// The kinds stored by this program are read directly; any other goes through the checked
+// readers, which accept or refuse it with their own messages.
+double ShotTableReader::realAt(int index, const char* column) const {
+    const int type = typeAt(statement_.get(), index);
+    if (type == SQLITE_FLOAT || (type == SQLITE_INTEGER && reading_ == RowReading::Tolerant)) {
+        return sqlite3_column_double(statement_.get(), index);
+    }
+    return realNumber(valueAt(index), column, reading_);
+}
+
+int ShotTableReader::wholeAt(int index, const char* column) const {
+    if (typeAt(statement_.get(), index) == SQLITE_INTEGER) {
+        const auto v = sqlite3_column_int64(statement_.get(), index);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return static_cast<int>(v);
+    }
+    return wholeNumber(valueAt(index), column, reading_);
+}
+
+bool ShotTableReader::isOneAt(int index) const {
+    if (typeAt(statement_.get(), index) == SQLITE_INTEGER) return sqlite3_column_int64(statement_.get(), index) == 1;
+    const Json value = valueAt(index);
+    return records::isNumberOne(&value);
 }
 
 Shot ShotTableReader::readRow() {
     Shot shot;
     shot.type = type_;
-    shot.x = realNumber(valueAt(statement_, x_), "x", reading_);
-    shot.y = realNumber(valueAt(statement_, y_), "y", reading_);
-    shot.score = wholeNumber(valueAt(statement_, score_), "score", reading_);
-    shot.decimalScore = realNumber(valueAt(statement_, decimalScore_), "decimalScore", reading_);
-    const Json innerTen = valueAt(statement_, isInnerTen_);
-    shot.isInnerTen = records::isNumberOne(&innerTen);
-    const Json time = valueAt(statement_, timestamp_);
-    shot.timestamp = reading_ == RowReading::Strict ? strictShotTime(time)
-                                                    : tolerantShotTime(time, type_ == ShotType::match);
-    shot.shotIndex = wholeNumber(valueAt(statement_, shotIndex_), "shotIndex", reading_);
-    const Json focus = valueAt(statement_, focusLevel_);
-    if (!focus.is_null()) shot.focusLevel = realNumber(focus, "focus_level", reading_);
-    const Json blink = valueAt(statement_, eyeBlink_);
-    shot.eyeBlinkDetected = records::isNumberOne(&blink);
+    shot.x = realAt(x_, "x");
+    shot.y = realAt(y_, "y");
+    shot.score = wholeAt(score_, "score");
+    shot.decimalScore = realAt(decimalScore_, "decimalScore");
+    shot.isInnerTen = isOneAt(isInnerTen_);
+    const std::int64_t ms =
+        typeAt(statement_.get(), timestamp_) == SQLITE_INTEGER ? sqlite3_column_int64(statement_.get(), timestamp_) : 0;
+    if (typeAt(statement_.get(), timestamp_) == SQLITE_INTEGER && ms >= -kMaxEpochMs && ms <= kMaxEpochMs) {
+        shot.timestamp = DateTime::fromMillisecondsSinceEpoch(ms);
+    } else {
+        const Json time = valueAt(timestamp_);
+        shot.timestamp = reading_ == RowReading::Strict ? strictShotTime(time)
+                                                        : tolerantShotTime(time, type_ == ShotType::match);
+    }
+    shot.shotIndex = wholeAt(shotIndex_, "shotIndex");
+    if (typeAt(statement_.get(), focusLevel_) != SQLITE_NULL) shot.focusLevel = realAt(focusLevel_, "focus_level");
+    shot.eyeBlinkDetected = isOneAt(eyeBlink_);
     return shot;
 }
 

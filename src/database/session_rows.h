@@ -6,6 +6,9 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <memory>
 
 #include <optional>
 #include <string>
@@ -34,9 +37,20 @@ public:
     std::vector<Shot> read(const std::string& seriesId, bool skipBad, const char* errorPrefix);
 
 private:
-    Shot readRow();
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    };
 
-    SQLite::Statement statement_;
+    Shot readRow();
+    Json valueAt(int index) const;
+    double realAt(int index, const char* column) const;
+    int wholeAt(int index, const char* column) const;
+    bool isOneAt(int index) const;
+
+    // The C API directly: a history of tens of thousands of shots is read column by column
+    // without a wrapper object per value.
+    sqlite3* db_;
+    std::unique_ptr<sqlite3_stmt, Finalize> statement_;
     ShotType type_;
     RowReading reading_;
     int x_, y_, score_, decimalScore_, isInnerTen_, timestamp_, shotIndex_, focusLevel_, eyeBlink_;

@@ -265,6 +265,18 @@ void Transaction::commit() {
     open_ = false;
 }
 
+ReadTransaction::ReadTransaction(SQLite::Database& db) : db_(db) {
+    if (inTransaction(db_)) return;
+    db_.exec("BEGIN");
+    owned_ = true;
+}
+
+ReadTransaction::~ReadTransaction() {
+    if (!owned_ || !inTransaction(db_)) return;
+    // Ending a read changes nothing; should COMMIT fail, ROLLBACK still ends it.
+    if (db_.tryExec("COMMIT") != SQLITE_OK) db_.tryExec("ROLLBACK");
+}
+
 bool inTransaction(SQLite::Database& db) { return sqlite3_get_autocommit(db.getHandle()) == 0; }
 
 }  // namespace korvex::sql

@@ -103,6 +103,20 @@ private:
     bool open_ = true;
 };
 
+// One read transaction around several statements, so that they see one state of the file and
+// take its lock once instead of once each. Does nothing inside a transaction already open.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(SQLite::Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    SQLite::Database& db_;
+    bool owned_ = false;
+};
+
 // True while the connection is inside a transaction (SQLite leaves autocommit mode).
 bool inTransaction(SQLite::Database& db);
 
