@@ -1,0 +1,1 @@
+#include "device_controls/ui/device_controls_wiring.h"
