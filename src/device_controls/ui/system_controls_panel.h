@@ -6,6 +6,7 @@
 
 #include "core/settings/settings_service.h"
 #include "device_controls/system_controls.h"
+#include "ui/modal_overlay.h"
 
 class QComboBox;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QPushButton;
 
 namespace korvex {
 class FirmwareLink;
-class ModalOverlay;
+
 class OtaService;
 }  // namespace korvex
 
