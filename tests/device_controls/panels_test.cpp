@@ -130,7 +130,8 @@ TEST_F(PanelsTest, WrongDeviceDialogOffersTheSuggestionAndAnswersOnce) {
     EXPECT_TRUE(answers.empty());
     dialog->chips()[0]->click();
     dialog->useButton()->click();
-    EXPECT_EQ(answers, (std::vector<std::optional<WrongDeviceAction>>{WrongDeviceAction::changeEvent}));
+    EXPECT_EQ(answers,
+              (std::vector<std::optional<WrongDeviceAction>>{WrongDeviceAction::changeEvent}));
 
     answers.clear();
     info.name = "<i>x</i>";
@@ -138,7 +139,8 @@ TEST_F(PanelsTest, WrongDeviceDialogOffersTheSuggestionAndAnswersOnce) {
                                                  [&](auto a) { answers.push_back(a); });
     EXPECT_EQ(supported->useButton(), nullptr);
     supported->disconnectButton()->click();
-    EXPECT_EQ(answers, (std::vector<std::optional<WrongDeviceAction>>{WrongDeviceAction::disconnect}));
+    EXPECT_EQ(answers,
+              (std::vector<std::optional<WrongDeviceAction>>{WrongDeviceAction::disconnect}));
 }
 
 TEST_F(PanelsTest, QuickMenuActionsCloseFirstAndFollowTheTable) {
@@ -176,15 +178,14 @@ TEST_F(PanelsTest, QuickMenuActionsCloseFirstAndFollowTheTable) {
 
     // An anchor that is not shown: nothing opens.
     anchor->hide();
-    EXPECT_EQ(ConnectionQuickMenu::showFor(anchor, "", std::nullopt, false, NetworkMode::direct,
-                                           actions),
-              nullptr);
+    EXPECT_EQ(
+        ConnectionQuickMenu::showFor(anchor, "", std::nullopt, false, NetworkMode::direct, actions),
+        nullptr);
 }
 
 class DropdownTest : public PanelsTest {
 protected:
-    DropdownTest()
-        : scan(std::make_unique<test::FakeNetworkEnvironment>(), &saved.repository()) {}
+    DropdownTest() : scan(std::make_unique<test::FakeNetworkEnvironment>(), &saved.repository()) {}
 
     SavedDevice add(const std::string& name, const std::string& address) {
         SavedDevice d;
@@ -248,8 +249,10 @@ TEST_F(DropdownTest, WifiFormKeepsWhatWasTypedWhenTheLinkRefuses) {
 
     linkUp = true;
     menu->sendWifiConfig();
-    EXPECT_EQ(sent, std::vector<std::string>{R"({"STA_SSID":"Club \"A\"","STA_PWD":" pw ","STA_REBOOT":1})"});
-    EXPECT_EQ(shownMessage(&window), "WiFi config sent! Device will reboot and connect to \"Club \"A\"\"");
+    EXPECT_EQ(sent, std::vector<std::string>{
+                        R"({"STA_SSID":"Club \"A\"","STA_PWD":" pw ","STA_REBOOT":1})"});
+    EXPECT_EQ(shownMessage(&window),
+              "WiFi config sent! Device will reboot and connect to \"Club \"A\"\"");
     EXPECT_EQ(closed.count(), 1);
 }
 
@@ -313,7 +316,8 @@ TEST_F(PanelsTest, SystemControlsPanelAdminFlows) {
     panel->openDialog()->findChild<QPushButton*>("confirmButton")->click();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(json::dump(sent[0]), R"({"NAME_ID":7})");
-    EXPECT_EQ(panel->openDialog()->findChild<QLabel*>("resultTitle")->text(), "Target Name Update Sent");
+    EXPECT_EQ(panel->openDialog()->findChild<QLabel*>("resultTitle")->text(),
+              "Target Name Update Sent");
 
     // The link dropped: the factory reset is not reported as initiated.
     linkUp = false;
@@ -330,7 +334,8 @@ TEST_F(PanelsTest, WiringFillsTheHooks) {
     test::SavedDevicesFixture saved;
     NetworkScanService scan(std::make_unique<test::FakeNetworkEnvironment>(), &saved.repository());
     HomeConnectionHooks hooks;
-    installDeviceControls(hooks, &window, [] { return nullptr; }, saved.repository(), scan);
+    installDeviceControls(
+        hooks, &window, [] { return nullptr; }, saved.repository(), scan);
     ASSERT_TRUE(hooks.showWrongDeviceDialog);
     ASSERT_TRUE(hooks.showConnectionDropdown);
     DeviceInfo info;

@@ -23,7 +23,10 @@ long long nowMs() {
 
 ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan plan, Inputs inputs,
                                        QWidget* parent)
-    : QFrame(parent), settings_(std::move(settings)), plan_(std::move(plan)), inputs_(std::move(inputs)) {
+    : QFrame(parent),
+      settings_(std::move(settings)),
+      plan_(std::move(plan)),
+      inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("connectionControls"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -42,16 +45,20 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     opacity_->setOpacity(1.0);
     box_->setGraphicsEffect(opacity_);
     column->addWidget(box_);
-    caption_ = plainLabel(QStringLiteral("Target Status"), this, QStringLiteral("color: #9CA3AF; font-size: 11px;"));
+    caption_ = plainLabel(QStringLiteral("Target Status"), this,
+                          QStringLiteral("color: #9CA3AF; font-size: 11px;"));
     caption_->setAlignment(Qt::AlignCenter);
     column->addWidget(caption_);
 
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("connectionSettingsPanel"));
-    panel_->setStyleSheet(QStringLiteral("#connectionSettingsPanel { background: white; border-radius: 8px; }"));
+    panel_->setStyleSheet(
+        QStringLiteral("#connectionSettingsPanel { background: white; border-radius: 8px; }"));
     auto* form = new QVBoxLayout(panel_);
     auto* header = new QHBoxLayout;
-    header->addWidget(plainLabel(QStringLiteral("Connection Settings"), panel_, QStringLiteral("font-weight: bold;")), 1);
+    header->addWidget(plainLabel(QStringLiteral("Connection Settings"), panel_,
+                                 QStringLiteral("font-weight: bold;")),
+                      1);
     auto* close = textButton(QStringLiteral("✕"), Qt::gray, panel_);
     connect(close, &QPushButton::clicked, this, &ConnectionControls::toggleSettingsPanel);
     header->addWidget(close);
@@ -71,7 +78,8 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     buttons->addStretch();
     auto* reset = textButton(QStringLiteral("Reset to Default"), QColor(0x37, 0x41, 0x51), panel_);
     connect(reset, &QPushButton::clicked, this, &ConnectionControls::resetToDefaultSettings);
-    auto* apply = filledButton(QStringLiteral("Apply"), QColor(0x37, 0x41, 0x51), Qt::white, panel_);
+    auto* apply =
+        filledButton(QStringLiteral("Apply"), QColor(0x37, 0x41, 0x51), Qt::white, panel_);
     connect(apply, &QPushButton::clicked, this, &ConnectionControls::applySettings);
     buttons->addWidget(reset);
     buttons->addWidget(apply);
@@ -125,11 +133,12 @@ void ConnectionControls::refreshBox() {
     status_->setText(box.text);
     const QColor background = QColor::fromRgba(box.background);
     const bool active = box.animated && isBoxActive(inputs_.isConnecting, inputs_.isReceivingData);
-    box_->setStyleSheet(QStringLiteral("#statusBox { background: %1; border: %2px solid %3; border-radius: 6px; }"
-                                       "#statusText { color: %4; font-weight: bold; }")
-                            .arg(css(background))
-                            .arg(active ? 2 : 1)
-                            .arg(tint(background, 0.8), css(QColor::fromRgba(box.textColor))));
+    box_->setStyleSheet(
+        QStringLiteral("#statusBox { background: %1; border: %2px solid %3; border-radius: 6px; }"
+                       "#statusText { color: %4; font-weight: bold; }")
+            .arg(css(background))
+            .arg(active ? 2 : 1)
+            .arg(tint(background, 0.8), css(QColor::fromRgba(box.textColor))));
     dot_->setVisible(box.animated && (inputs_.isReceivingData || inputs_.isConnecting));
     if (!box.animated && isPulsing()) {
         pulse_.stop();
@@ -164,9 +173,11 @@ void ConnectionControls::longPressRecognised() {
 void ConnectionControls::longPressEnded() {
     const long long now = nowMs();
     const long long held = gate_.heldMs(now);
-    qDebug().noquote() << QStringLiteral("Target name bar long press ended. Duration: %1 ms").arg(held);
+    qDebug().noquote()
+        << QStringLiteral("Target name bar long press ended. Duration: %1 ms").arg(held);
     if (!gate_.opens(now)) {
-        qDebug().noquote() << QStringLiteral("Long press too short (%1ms). Need %2ms for admin access")
+        qDebug().noquote() << QStringLiteral(
+                                  "Long press too short (%1ms). Need %2ms for admin access")
                                   .arg(held)
                                   .arg(kAdminHoldMs);
         return;

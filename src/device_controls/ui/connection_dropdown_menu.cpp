@@ -8,11 +8,11 @@
 #include <exception>
 
 #include "device/ip_mask.h"
+#include "device_controls/ui/panel_kit.h"
 #include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "discovery/ui/mode_style.h"
 #include "discovery/ui/saved_device_card.h"
-#include "device_controls/ui/panel_kit.h"
 #include "ui/bottom_sheet.h"
 #include "ui/transient_message.h"
 
@@ -28,7 +28,8 @@ const QString kWhite = QStringLiteral("color: white;");
 // The drop-down stands at a given place instead of the centre.
 class AnchoredOverlay : public ModalOverlay {
 public:
-    AnchoredOverlay(QWidget* host, QPoint topRight) : ModalOverlay(host, true), topRight_(topRight) {}
+    AnchoredOverlay(QWidget* host, QPoint topRight)
+        : ModalOverlay(host, true), topRight_(topRight) {}
 
 protected:
     QRect panelGeometry() const override {
@@ -37,7 +38,8 @@ protected:
         const int h = std::clamp(int(height() * 0.50), 350, 550);
         const int left = std::max(0, topRight_.x() - w);
         Q_UNUSED(p);
-        return QRect(left, topRight_.y(), std::min(w, width()), std::min(h, height() - topRight_.y()));
+        return QRect(left, topRight_.y(), std::min(w, width()),
+                     std::min(h, height() - topRight_.y()));
     }
     void paintEvent(QPaintEvent*) override {}  // a transparent barrier
 
@@ -55,9 +57,11 @@ ConnectionDropdownMenu::ConnectionDropdownMenu(Opening opening, DropdownActions 
       repository_(repository),
       scan_(scan) {
     setObjectName(QStringLiteral("connectionDropdown"));
-    setStyleSheet(QStringLiteral("#connectionDropdown { background: %1; border: 1px solid rgba(255,255,255,0.1);"
-                                 " border-radius: 12px; }")
-                      .arg(css(kPanel)));
+    setStyleSheet(
+        QStringLiteral(
+            "#connectionDropdown { background: %1; border: 1px solid rgba(255,255,255,0.1);"
+            " border-radius: 12px; }")
+            .arg(css(kPanel)));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -88,7 +92,8 @@ ConnectionDropdownMenu* ConnectionDropdownMenu::showFor(QWidget* host, QWidget* 
         const QPoint corner = anchor->mapTo(window, QPoint(anchor->width(), anchor->height()));
         topRight = QPoint(corner.x(), corner.y() + 4);
     }
-    auto* menu = new ConnectionDropdownMenu(std::move(opening), std::move(actions), repository, scan);
+    auto* menu =
+        new ConnectionDropdownMenu(std::move(opening), std::move(actions), repository, scan);
     auto* overlay = new AnchoredOverlay(host, topRight);
     menu->setAutoFillBackground(true);
     overlay->setPanel(menu);
@@ -165,26 +170,30 @@ QWidget* ConnectionDropdownMenu::buildHeader() {
     const NetworkMode mode =
         opening_.deviceInfo ? opening_.deviceInfo->networkMode(opening_.plan) : NetworkMode::direct;
     const QColor tone = opening_.isConnected ? mode_style::color(mode) : kRed;
-    header->setStyleSheet(QStringLiteral("#dropdownHeader { background: %1; }").arg(tint(tone, 0.2)));
+    header->setStyleSheet(
+        QStringLiteral("#dropdownHeader { background: %1; }").arg(tint(tone, 0.2)));
     auto* row = new QHBoxLayout(header);
     auto* column = new QVBoxLayout;
-    auto* state = plainLabel(opening_.isConnected ? QStringLiteral("● Connected") : QStringLiteral("● Not Connected"),
-                             header, kWhite);
+    auto* state = plainLabel(
+        opening_.isConnected ? QStringLiteral("● Connected") : QStringLiteral("● Not Connected"),
+        header, kWhite);
     state->setObjectName(QStringLiteral("connectionState"));
     column->addWidget(state);
     if (opening_.isConnected && opening_.deviceInfo) {
         const std::string name = opening_.deviceInfo->name.value_or("Unknown");
-        auto* second = plainLabel(QString::fromStdString(name) + QStringLiteral(" - ") +
-                                      mode_style::labelOr(mode, {}),
-                                  header, kWhite);
+        auto* second = plainLabel(
+            QString::fromStdString(name) + QStringLiteral(" - ") + mode_style::labelOr(mode, {}),
+            header, kWhite);
         second->setObjectName(QStringLiteral("headerTarget"));
         column->addWidget(second);
     }
     row->addLayout(column, 1);
     if (opening_.isConnected) {
-        auto* disconnect = textButton(QStringLiteral("Disconnect"), QColor(0xFC, 0xA5, 0xA5), header);
+        auto* disconnect =
+            textButton(QStringLiteral("Disconnect"), QColor(0xFC, 0xA5, 0xA5), header);
         disconnect->setObjectName(QStringLiteral("disconnectButton"));
-        connect(disconnect, &QPushButton::clicked, this, [this] { afterClose(actions_.disconnect); });
+        connect(disconnect, &QPushButton::clicked, this,
+                [this] { afterClose(actions_.disconnect); });
         row->addWidget(disconnect);
     }
     return header;
@@ -200,32 +209,35 @@ QWidget* ConnectionDropdownMenu::buildCurrentConnection() {
     auto* row = new QHBoxLayout(box);
     auto* column = new QVBoxLayout;
     const std::string lane = panelLaneName(opening_.currentAddress, opening_.plan);
-    const std::string title = opening_.deviceInfo && opening_.deviceInfo->name
-                                  ? *opening_.deviceInfo->name
-                                  : lane;
-    auto* titleLabel = plainLabel(QString::fromStdString(title), box, kWhite + QStringLiteral("font-weight: bold;"));
+    const std::string title =
+        opening_.deviceInfo && opening_.deviceInfo->name ? *opening_.deviceInfo->name : lane;
+    auto* titleLabel = plainLabel(QString::fromStdString(title), box,
+                                  kWhite + QStringLiteral("font-weight: bold;"));
     titleLabel->setObjectName(QStringLiteral("currentTitle"));
     column->addWidget(titleLabel);
-    auto* subtitle = plainLabel(mode_style::labelOr(mode, {}) + QStringLiteral(" - ") +
-                                    QString::fromStdString(lane),
-                                box, QStringLiteral("color: rgba(255,255,255,0.7);"));
+    auto* subtitle = plainLabel(
+        mode_style::labelOr(mode, {}) + QStringLiteral(" - ") + QString::fromStdString(lane), box,
+        QStringLiteral("color: rgba(255,255,255,0.7);"));
     subtitle->setObjectName(QStringLiteral("currentSubtitle"));
     column->addWidget(subtitle);
     row->addLayout(column, 1);
-    row->addWidget(plainLabel(mode_style::labelOr(mode, {}), box,
-                              QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 2px 6px;")
-                                  .arg(css(mode_style::color(mode)))));
+    row->addWidget(plainLabel(
+        mode_style::labelOr(mode, {}), box,
+        QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 2px 6px;")
+            .arg(css(mode_style::color(mode)))));
     return box;
 }
 
 QWidget* ConnectionDropdownMenu::buildDirectAp() {
     auto* entry = new QPushButton;
     entry->setObjectName(QStringLiteral("directAp"));
-    entry->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: left; padding: 8px;"
-                                        " background: transparent; border: none; }"));
+    entry->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; text-align: left; padding: 8px;"
+                       " background: transparent; border: none; }"));
     // The access point's address is shown as it is: it is the same on every target.
     entry->setText(QStringLiteral("Direct Connect (AP)\n") +
-                   QString::fromStdString(opening_.plan.targetAccessPointAddress) + QStringLiteral("  ›"));
+                   QString::fromStdString(opening_.plan.targetAccessPointAddress) +
+                   QStringLiteral("  ›"));
     connect(entry, &QPushButton::clicked, this, [this] {
         const std::string ap = opening_.plan.targetAccessPointAddress;
         auto connectTo = actions_.connectTo;
@@ -249,16 +261,19 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
                              : QStringLiteral("Connect to device first")) +
                     (wifiExpanded_ ? QStringLiteral("  ▲") : QStringLiteral("  ▼")));
     header->setEnabled(enabled);
-    header->setStyleSheet(QStringLiteral("QPushButton { color: white; text-align: left; background: transparent;"
-                                         " border: none; padding: 6px; }"
-                                         "QPushButton:disabled { color: rgba(255,255,255,0.4); }"));
+    header->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; text-align: left; background: transparent;"
+                       " border: none; padding: 6px; }"
+                       "QPushButton:disabled { color: rgba(255,255,255,0.4); }"));
     connect(header, &QPushButton::clicked, this, [this] { setWifiExpanded(!wifiExpanded_); });
     column->addWidget(header);
     if (wifiExpanded_ && enabled) {
         auto* box = new QFrame(section);
         box->setObjectName(QStringLiteral("wifiForm"));
-        box->setStyleSheet(QStringLiteral("#wifiForm { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                               .arg(tint(kGreen, 0.1), css(kGreen)));
+        box->setStyleSheet(
+            QStringLiteral(
+                "#wifiForm { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                .arg(tint(kGreen, 0.1), css(kGreen)));
         auto* form = new QVBoxLayout(box);
         form->addWidget(plainLabel(QStringLiteral("Router SSID"), box, kWhite));
         ssid_ = new QLineEdit(ssidText_, box);
@@ -271,10 +286,12 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
         wifiPassword_->setEchoMode(QLineEdit::Password);
         wifiPassword_->setPlaceholderText(QStringLiteral("Enter WiFi password"));
         form->addWidget(wifiPassword_);
-        form->addWidget(plainLabel(QStringLiteral("ⓘ Device will reboot and connect to this network"), box,
-                                   QStringLiteral("color: rgba(255,255,255,0.7);")));
-        auto* send = filledButton(sending_ ? QStringLiteral("Sending...") : QStringLiteral("Send & Reboot"),
-                                  kGreen, Qt::white, box);
+        form->addWidget(
+            plainLabel(QStringLiteral("ⓘ Device will reboot and connect to this network"), box,
+                       QStringLiteral("color: rgba(255,255,255,0.7);")));
+        auto* send =
+            filledButton(sending_ ? QStringLiteral("Sending...") : QStringLiteral("Send & Reboot"),
+                         kGreen, Qt::white, box);
         send->setObjectName(QStringLiteral("wifiSendButton"));
         send->setEnabled(!sending_);
         connect(send, &QPushButton::clicked, this, &ConnectionDropdownMenu::sendWifiConfig);
@@ -312,12 +329,14 @@ void ConnectionDropdownMenu::sendWifiConfig() {
     sending_ = false;
     if (!written) {
         // The panel stays open with what was typed.
-        showTransientMessage(this, QStringLiteral("Error sending WiFi config: Not connected to target"), true);
+        showTransientMessage(
+            this, QStringLiteral("Error sending WiFi config: Not connected to target"), true);
         rebuild();
         return;
     }
-    showTransientMessage(window(), QStringLiteral("WiFi config sent! Device will reboot and connect to \"%1\"")
-                                       .arg(ssid.trimmed()));
+    showTransientMessage(
+        window(), QStringLiteral("WiFi config sent! Device will reboot and connect to \"%1\"")
+                      .arg(ssid.trimmed()));
     closePanel();
 }
 
@@ -330,8 +349,9 @@ QWidget* ConnectionDropdownMenu::buildSavedSection() {
         return section;
     }
     if (lists_.empty()) {
-        auto* empty = plainLabel(QStringLiteral("No live devices found\nScan network to discover devices"),
-                                 section, QStringLiteral("color: rgba(255,255,255,0.6);"));
+        auto* empty =
+            plainLabel(QStringLiteral("No live devices found\nScan network to discover devices"),
+                       section, QStringLiteral("color: rgba(255,255,255,0.6);"));
         empty->setObjectName(QStringLiteral("noLiveDevices"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);
@@ -340,12 +360,14 @@ QWidget* ConnectionDropdownMenu::buildSavedSection() {
     auto group = [&](const char* title, QColor color, const std::vector<SavedDevice>& devices) {
         if (devices.empty())
             return;
-        auto* heading = plainLabel(QString::fromLatin1(title), section,
-                                   QStringLiteral("color: %1; font-weight: 500; font-size: 12px;").arg(css(color)));
+        auto* heading = plainLabel(
+            QString::fromLatin1(title), section,
+            QStringLiteral("color: %1; font-weight: 500; font-size: 12px;").arg(css(color)));
         heading->setObjectName(QStringLiteral("groupHeader"));
         column->addWidget(heading);
         for (const SavedDevice& device : devices) {
-            const bool current = opening_.isConnected && device.ipAddress == opening_.currentAddress;
+            const bool current =
+                opening_.isConnected && device.ipAddress == opening_.currentAddress;
             const bool live = online_.count(device.ipAddress) > 0 || current;
             auto* card = new SavedDeviceCard(device, current, live, true, opening_.plan, section);
             card->onTap = [this, device] {
@@ -376,30 +398,36 @@ QWidget* ConnectionDropdownMenu::buildSavedSection() {
 BottomSheet* ConnectionDropdownMenu::showDeviceOptions(const SavedDevice& device) {
     auto* sheet = new QFrame;
     sheet->setObjectName(QStringLiteral("deviceOptions"));
-    sheet->setStyleSheet(QStringLiteral("#deviceOptions { background: %1; border-top-left-radius: 16px;"
-                                        " border-top-right-radius: 16px; }")
-                             .arg(css(kPanel)));
+    sheet->setStyleSheet(
+        QStringLiteral("#deviceOptions { background: %1; border-top-left-radius: 16px;"
+                       " border-top-right-radius: 16px; }")
+            .arg(css(kPanel)));
     auto* column = new QVBoxLayout(sheet);
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(plainLabel(QString::fromStdString(device.name), sheet, kWhite + QStringLiteral("font-weight: bold;")));
+    titles->addWidget(plainLabel(QString::fromStdString(device.name), sheet,
+                                 kWhite + QStringLiteral("font-weight: bold;")));
     titles->addWidget(plainLabel(QString::fromStdString(IpMask::mask(device.ipAddress)), sheet,
                                  QStringLiteral("color: rgba(255,255,255,0.6);")));
     header->addLayout(titles, 1);
     if (device.isDefault) {
-        auto* badge = plainLabel(QStringLiteral("DEFAULT"), sheet,
-                                 QStringLiteral("color: %1; border: 1px solid %1; border-radius: 4px; padding: 2px 6px;")
-                                     .arg(css(kAmber)));
+        auto* badge = plainLabel(
+            QStringLiteral("DEFAULT"), sheet,
+            QStringLiteral("color: %1; border: 1px solid %1; border-radius: 4px; padding: 2px 6px;")
+                .arg(css(kAmber)));
         badge->setObjectName(QStringLiteral("defaultBadge"));
         header->addWidget(badge);
     }
     column->addLayout(header);
-    auto* toggle = textButton(device.isDefault ? QStringLiteral("★ Remove as Default\nRemove from auto-connect list")
-                                               : QStringLiteral("☆ Set as Default\nAdd to auto-connect list (multiple allowed)"),
-                              device.isDefault ? kAmber : QColor(Qt::white), sheet);
+    auto* toggle = textButton(
+        device.isDefault
+            ? QStringLiteral("★ Remove as Default\nRemove from auto-connect list")
+            : QStringLiteral("☆ Set as Default\nAdd to auto-connect list (multiple allowed)"),
+        device.isDefault ? kAmber : QColor(Qt::white), sheet);
     toggle->setObjectName(QStringLiteral("defaultEntry"));
     column->addWidget(toggle);
-    auto* remove = textButton(QStringLiteral("Delete Device\nRemove from saved devices"), kRed, sheet);
+    auto* remove =
+        textButton(QStringLiteral("Delete Device\nRemove from saved devices"), kRed, sheet);
     remove->setObjectName(QStringLiteral("deleteEntry"));
     column->addWidget(remove);
     BottomSheet* opened = BottomSheet::open(this, sheet);
@@ -412,8 +440,11 @@ BottomSheet* ConnectionDropdownMenu::showDeviceOptions(const SavedDevice& device
         auto* ask = new QFrame;
         ask->setObjectName(QStringLiteral("deleteDialog"));
         auto* col = new QVBoxLayout(ask);
-        col->addWidget(plainLabel(QStringLiteral("Delete Device?"), ask, QStringLiteral("font-weight: bold;")));
-        col->addWidget(plainLabel(QStringLiteral("Remove %1 from saved devices?").arg(QString::fromStdString(device.name)), ask));
+        col->addWidget(plainLabel(QStringLiteral("Delete Device?"), ask,
+                                  QStringLiteral("font-weight: bold;")));
+        col->addWidget(plainLabel(QStringLiteral("Remove %1 from saved devices?")
+                                      .arg(QString::fromStdString(device.name)),
+                                  ask));
         auto* row = new QHBoxLayout;
         row->addStretch();
         auto* cancel = textButton(QStringLiteral("Cancel"), Qt::gray, ask);
@@ -437,11 +468,13 @@ void ConnectionDropdownMenu::toggleDefault(const SavedDevice& device) {
     // A flip that failed is not reported as done.
     const std::optional<bool> now = repository_.toggleDefaultDeviceChecked(device.id);
     if (!now) {
-        showTransientMessage(this, QStringLiteral("Failed to update default for %1").arg(name), true);
+        showTransientMessage(this, QStringLiteral("Failed to update default for %1").arg(name),
+                             true);
         return;
     }
-    showTransientMessage(this, device.isDefault ? QStringLiteral("%1 removed from defaults").arg(name)
-                                                : QStringLiteral("%1 added to defaults").arg(name));
+    showTransientMessage(this, device.isDefault
+                                   ? QStringLiteral("%1 removed from defaults").arg(name)
+                                   : QStringLiteral("%1 added to defaults").arg(name));
     loadSavedDevices();
 }
 

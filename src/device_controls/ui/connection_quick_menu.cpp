@@ -45,22 +45,27 @@ ConnectionModeBadge::ConnectionModeBadge(NetworkMode mode, bool isConnected, QWi
     light_ = plainLabel(QStringLiteral("●"), this);
     icon_ = plainLabel({}, this, QStringLiteral("color: white;"));
     icon_->setFont(AppFonts::icons(16));
-    label_ = plainLabel({}, this, QStringLiteral("color: white; font-weight: 600; letter-spacing: 0.5px;"));
+    label_ = plainLabel({}, this,
+                        QStringLiteral("color: white; font-weight: 600; letter-spacing: 0.5px;"));
     label_->setFont(AppFonts::display(15));
     row->addWidget(light_);
     row->addWidget(icon_);
     row->addWidget(label_);
-    row->addWidget(plainLabel(QStringLiteral("▾"), this, QStringLiteral("color: rgba(255,255,255,0.7);")));
+    row->addWidget(
+        plainLabel(QStringLiteral("▾"), this, QStringLiteral("color: rgba(255,255,255,0.7);")));
     setState(mode, isConnected);
 }
 
 void ConnectionModeBadge::setState(NetworkMode mode, bool isConnected) {
     label_->setText(mode_style::labelOr(mode, {}));
     icon_->setText(mode_style::symbol(mode));
-    light_->setStyleSheet(QStringLiteral("color: %1;").arg(isConnected ? css(kGreenAccent) : QStringLiteral("#EF4444")));
-    setStyleSheet(QStringLiteral("#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                      .arg(isConnected ? css(mode_style::color(mode)) : QStringLiteral("transparent"),
-                           css(mode_style::color(mode))));
+    light_->setStyleSheet(QStringLiteral("color: %1;")
+                              .arg(isConnected ? css(kGreenAccent) : QStringLiteral("#EF4444")));
+    setStyleSheet(
+        QStringLiteral(
+            "#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(isConnected ? css(mode_style::color(mode)) : QStringLiteral("transparent"),
+                 css(mode_style::color(mode))));
 }
 
 void ConnectionModeBadge::mouseReleaseEvent(QMouseEvent* event) {
@@ -75,7 +80,8 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
                                          AddressPlan plan, QWidget* parent)
     : QFrame(parent), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("connectionQuickMenu"));
-    setStyleSheet(QStringLiteral("#connectionQuickMenu { background: #1F2937; border-radius: 12px; }"));
+    setStyleSheet(
+        QStringLiteral("#connectionQuickMenu { background: #1F2937; border-radius: 12px; }"));
     auto* column = new QVBoxLayout(this);
     if (isConnected) {
         const NetworkMode detected = info ? info->networkMode(plan) : NetworkMode::direct;
@@ -83,8 +89,9 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
         current_->setObjectName(QStringLiteral("currentConnection"));
         auto* row = new QHBoxLayout(current_);
         auto* titles = new QVBoxLayout;
-        auto* title = plainLabel(QString::fromStdString(currentConnectionTitle(info, currentIp, plan)),
-                                 current_, QStringLiteral("color: white; font-weight: bold;"));
+        auto* title =
+            plainLabel(QString::fromStdString(currentConnectionTitle(info, currentIp, plan)),
+                       current_, QStringLiteral("color: white; font-weight: bold;"));
         title->setObjectName(QStringLiteral("currentTitle"));
         titles->addWidget(title);
         auto* subtitle = plainLabel(mode_style::labelOr(detected, {}) + QStringLiteral("  ") +
@@ -95,29 +102,38 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
         row->addLayout(titles, 1);
         if (info && info->model) {
             const ModelChip chip = modelChip(info->targetModel());
-            auto* label = plainLabel(chip.text, current_,
-                                     QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;")
-                                         .arg(css(QColor::fromRgba(chip.color)), tint(QColor::fromRgba(chip.color), 0.15)));
+            auto* label = plainLabel(
+                chip.text, current_,
+                QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;")
+                    .arg(css(QColor::fromRgba(chip.color)),
+                         tint(QColor::fromRgba(chip.color), 0.15)));
             label->setObjectName(QStringLiteral("modelChip"));
             row->addWidget(label);
         }
         column->addWidget(current_);
     }
-    column->addWidget(plainLabel(QStringLiteral("NETWORK MODE"), this, QStringLiteral("color: rgba(255,255,255,0.6); font-size: 11px;")));
+    column->addWidget(plainLabel(QStringLiteral("NETWORK MODE"), this,
+                                 QStringLiteral("color: rgba(255,255,255,0.6); font-size: 11px;")));
     auto* chips = new QHBoxLayout;
     for (NetworkMode mode : kModes) {
         const ModeChipState state = modeChipState(mode, currentMode, isConnected, info, plan);
         const QColor color = mode_style::color(mode);
-        auto* chip = new QPushButton(mode_style::labelOr(mode, {}) + (state.detected ? QStringLiteral("\n•") : QString()), this);
+        auto* chip = new QPushButton(
+            mode_style::labelOr(mode, {}) + (state.detected ? QStringLiteral("\n•") : QString()),
+            this);
         chip->setObjectName(QStringLiteral("modeChip"));
         chip->setProperty("mode", int(mode));
         chip->setProperty("highlighted", state.selected || state.detected);
         chip->setProperty("detected", state.detected);
-        chip->setStyleSheet(state.selected || state.detected
-                                ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2; border-radius: 8px; padding: 6px; }")
-                                      .arg(tint(color, 0.2), css(color))
-                                : QStringLiteral("QPushButton { background: rgba(255,255,255,0.05); border: 1px solid rgba(255,255,255,0.1);"
-                                                 " color: rgba(255,255,255,0.5); border-radius: 8px; padding: 6px; }"));
+        chip->setStyleSheet(
+            state.selected || state.detected
+                ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2; "
+                                 "border-radius: 8px; padding: 6px; }")
+                      .arg(tint(color, 0.2), css(color))
+                : QStringLiteral(
+                      "QPushButton { background: rgba(255,255,255,0.05); border: 1px solid "
+                      "rgba(255,255,255,0.1);"
+                      " color: rgba(255,255,255,0.5); border-radius: 8px; padding: 6px; }"));
         connect(chip, &QPushButton::clicked, this, [this, mode] {
             auto changed = actions_.modeChanged;
             run([changed, mode] {
@@ -132,20 +148,20 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
 
-    const QuickButtons buttons =
-        quickMenuButtons(currentMode, isConnected, bool(actions_.connect), bool(actions_.wifiSetup));
+    const QuickButtons buttons = quickMenuButtons(currentMode, isConnected, bool(actions_.connect),
+                                                  bool(actions_.wifiSetup));
     auto actionFor = [this](QuickAction action) -> std::function<void()> {
         switch (action) {
-        case QuickAction::connect:
-            return actions_.connect;
-        case QuickAction::disconnect:
-            return actions_.disconnect;
-        case QuickAction::scan:
-            return actions_.scan;
-        case QuickAction::saved:
-            return actions_.openSavedDevices;
-        case QuickAction::wifiSetup:
-            return actions_.wifiSetup;
+            case QuickAction::connect:
+                return actions_.connect;
+            case QuickAction::disconnect:
+                return actions_.disconnect;
+            case QuickAction::scan:
+                return actions_.scan;
+            case QuickAction::saved:
+                return actions_.openSavedDevices;
+            case QuickAction::wifiSetup:
+                return actions_.wifiSetup;
         }
         return {};
     };
@@ -157,8 +173,10 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
             const QColor color = QColor::fromRgba(b.color);
             auto* button = new QPushButton(b.label, this);
             button->setObjectName(QStringLiteral("quickAction"));
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 8px; padding: 8px; }")
-                                      .arg(css(color), tint(color, 0.12)));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
+                               "border-radius: 8px; padding: 8px; }")
+                    .arg(css(color), tint(color, 0.12)));
             std::function<void()> action = actionFor(b.action);
             connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
             layout->addWidget(button);

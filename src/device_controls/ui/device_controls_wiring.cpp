@@ -40,4 +40,30 @@ void installDeviceControls(HomeConnectionHooks& hooks, QWidget* host,
     };
 }
 
+device_controls::SystemControls* makeSystemControls(
+    QWidget* host, HomeConnection& connection, SettingsService settings,
+    std::function<void(const std::string&)> log,
+    std::function<std::optional<int>()> playerLedBrightness) {
+    using device_controls::SystemControls;
+    QPointer<QWidget> window(host->window());
+    QPointer<HomeConnection> home(&connection);
+    SystemControls::Hooks hooks;
+    hooks.log = log;
+    hooks.send = [home, log](const Json& map) {
+        return home && SystemControls::sendThroughLink(home->link(), log)(map);
+    };
+    hooks.isConnected = [home] { return home && home->link().isConnected(); };
+    hooks.playerLedBrightness = std::move(playerLedBrightness);
+    hooks.storedLedBrightness = [settings]() -> std::optional<int> {
+        return settings.getLedBrightness();
+    };
+    hooks.factoryResetGuard = [settings] { return settings.getFactoryResetGuard(); };
+    // The normal close: the window's close handling saves a running session first.
+    hooks.closeApplication = [window] {
+        if (window)
+            window->close();
+    };
+    return new SystemControls(std::move(hooks), host);
+}
+
 }  // namespace korvex

@@ -25,10 +25,11 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style) {
 
 QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                         " border-radius: 6px; padding: 8px 14px; }"
-                                         "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }")
-                              .arg(css(fill), css(textColor)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                       " border-radius: 6px; padding: 8px 14px; }"
+                       "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }")
+            .arg(css(fill), css(textColor)));
     return button;
 }
 
@@ -36,7 +37,8 @@ QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent) 
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }").arg(css(textColor)));
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
+            .arg(css(textColor)));
     return button;
 }
 
@@ -46,7 +48,8 @@ ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible, QSize m
     overlay->setPanel(panel);
     overlay->setPanelMaximumSize(maxSize);
     if (dismissible)
-        QObject::connect(overlay, &ModalOverlay::dismissRequested, overlay, &ModalOverlay::closeOverlay);
+        QObject::connect(overlay, &ModalOverlay::dismissRequested, overlay,
+                         &ModalOverlay::closeOverlay);
     overlay->open();
     return overlay;
 }

@@ -18,7 +18,8 @@ QPushButton* filledButton(const QString& text, QColor fill, QColor textColor = Q
                           QWidget* parent = nullptr);
 QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent = nullptr);
 // A centred modal panel over host's window; `dismissible`: a tap outside closes it.
-ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible, QSize maxSize = {420, 640});
+ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible,
+                        QSize maxSize = {420, 640});
 // "#RRGGBB" of a colour, for style sheets.
 QString css(QColor color);
 QString tint(QColor color, double alpha);

@@ -21,7 +21,8 @@ const QColor kRed = QColor::fromRgba(0xFFEF4444);
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
-    return plainLabel(text, parent, QStringLiteral("font-weight: bold; color: %1;").arg(css(kGrey)));
+    return plainLabel(text, parent,
+                      QStringLiteral("font-weight: bold; color: %1;").arg(css(kGrey)));
 }
 
 QFrame* divider(QWidget* parent) {
@@ -40,10 +41,11 @@ SystemControlsPanel::SystemControlsPanel(SystemControls& controls, SettingsServi
     setStyleSheet(QStringLiteral("#systemControlsPanel { background: white; }"));
     auto* column = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(plainLabel(QStringLiteral("System Controls"), this,
-                                   QStringLiteral("font-weight: bold; font-size: 18px; color: %1;")
-                                       .arg(css(kGrey))),
-                        1);
+    titleRow->addWidget(
+        plainLabel(
+            QStringLiteral("System Controls"), this,
+            QStringLiteral("font-weight: bold; font-size: 18px; color: %1;").arg(css(kGrey))),
+        1);
     auto* close = textButton(QStringLiteral("✕"), kGrey, this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, [this] {
@@ -73,7 +75,8 @@ SystemControlsPanel::SystemControlsPanel(SystemControls& controls, SettingsServi
             column->addLayout(grid);
             index = 0;
         }
-        auto* button = filledButton(command.label, QColor::fromRgba(command.color), Qt::white, this);
+        auto* button =
+            filledButton(command.label, QColor::fromRgba(command.color), Qt::white, this);
         button->setToolTip(command.tooltip);
         connect(button, &QPushButton::clicked, this, [this, command] { press(command); });
         addButton(grid, index++, button);
@@ -126,7 +129,8 @@ QWidget* SystemControlsPanel::beginDialog(const QString& name) {
     closeDialog();
     auto* panel = new QFrame;
     panel->setObjectName(name);
-    panel->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
+    panel->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border-radius: 12px; }").arg(name));
     return panel;
 }
 
@@ -145,7 +149,8 @@ void SystemControlsPanel::closeDialog() {
 void SystemControlsPanel::showConfirmation(const SystemCommand& command) {
     QWidget* panel = beginDialog(QStringLiteral("confirmationDialog"));
     auto* column = new QVBoxLayout(panel);
-    column->addWidget(plainLabel(command.label, panel, QStringLiteral("font-weight: bold; font-size: 16px;")));
+    column->addWidget(
+        plainLabel(command.label, panel, QStringLiteral("font-weight: bold; font-size: 16px;")));
     auto* text = plainLabel(*command.confirmation, panel);
     text->setWordWrap(true);
     column->addWidget(text);
@@ -154,7 +159,8 @@ void SystemControlsPanel::showConfirmation(const SystemCommand& command) {
     auto* cancel = textButton(QStringLiteral("Cancel"), kGrey, panel);
     connect(cancel, &QPushButton::clicked, this, &SystemControlsPanel::closeDialog);
     const QString confirmText = confirmButtonText(command.label);
-    auto* confirm = textButton(confirmText, confirmText == QLatin1String("Shutdown") ? kOrange : kRed, panel);
+    auto* confirm =
+        textButton(confirmText, confirmText == QLatin1String("Shutdown") ? kOrange : kRed, panel);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     connect(confirm, &QPushButton::clicked, this, [this, command] {
         closeDialog();
@@ -171,13 +177,15 @@ void SystemControlsPanel::showConfirmation(const SystemCommand& command) {
 void SystemControlsPanel::showAdminDialog(bool factoryReset) {
     QWidget* panel = beginDialog(QStringLiteral("adminDialog"));
     auto* column = new QVBoxLayout(panel);
-    column->addWidget(plainLabel(factoryReset ? QStringLiteral("Admin Authentication - Factory Reset")
-                                              : QStringLiteral("Admin Authentication"),
-                                 panel,
-                                 QStringLiteral("font-weight: bold; color: %1;").arg(css(kGrey))));
+    column->addWidget(
+        plainLabel(factoryReset ? QStringLiteral("Admin Authentication - Factory Reset")
+                                : QStringLiteral("Admin Authentication"),
+                   panel, QStringLiteral("font-weight: bold; color: %1;").arg(css(kGrey))));
     if (factoryReset) {
         auto* warning = plainLabel(
-            QStringLiteral("⚠️ WARNING: This will reset all target settings to factory defaults!"), panel);
+            QStringLiteral(
+                "⚠️ WARNING: This will reset all target settings to factory defaults!"),
+            panel);
         warning->setWordWrap(true);
         column->addWidget(warning);
         column->addSpacing(8);
@@ -185,14 +193,16 @@ void SystemControlsPanel::showAdminDialog(bool factoryReset) {
     auto* field = new QLineEdit(panel);
     field->setObjectName(QStringLiteral("passwordField"));
     field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(factoryReset ? QStringLiteral("Admin Password") : QStringLiteral("Password"));
+    field->setPlaceholderText(factoryReset ? QStringLiteral("Admin Password")
+                                           : QStringLiteral("Password"));
     column->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = textButton(QStringLiteral("Cancel"), kGrey, panel);
     connect(cancel, &QPushButton::clicked, this, &SystemControlsPanel::closeDialog);
-    auto* confirm = filledButton(factoryReset ? QStringLiteral("Factory Reset") : QStringLiteral("Login"),
-                                 factoryReset ? kRed : kGrey, Qt::white, panel);
+    auto* confirm =
+        filledButton(factoryReset ? QStringLiteral("Factory Reset") : QStringLiteral("Login"),
+                     factoryReset ? kRed : kGrey, Qt::white, panel);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     auto submit = [this, field, factoryReset] { verifyAdminPassword(field->text(), factoryReset); };
     connect(confirm, &QPushButton::clicked, this, submit);
@@ -228,8 +238,9 @@ void SystemControlsPanel::showNameChoice() {
         list->addItem(nameChoiceLabel(id), id);
     list->setCurrentIndex(0);
     column->addWidget(list);
-    column->addWidget(plainLabel(QStringLiteral("Note: This setting will persist in the target device memory."),
-                                 panel, QStringLiteral("color: red; font-style: italic;")));
+    column->addWidget(
+        plainLabel(QStringLiteral("Note: This setting will persist in the target device memory."),
+                   panel, QStringLiteral("color: red; font-style: italic;")));
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = textButton(QStringLiteral("Cancel"), kGrey, panel);
@@ -244,10 +255,11 @@ void SystemControlsPanel::showNameChoice() {
             return;
         }
         showResult(QStringLiteral("Target Name Update Sent"),
-                   QStringLiteral("Command sent to change target name to: %1\n\n"
-                                  "To verify the change was successful:\n"
-                                  "1. Press \"Turn On Machine\" to see if the target reports the new name\n"
-                                  "2. If the name hasn't changed, try restarting the target")
+                   QStringLiteral(
+                       "Command sent to change target name to: %1\n\n"
+                       "To verify the change was successful:\n"
+                       "1. Press \"Turn On Machine\" to see if the target reports the new name\n"
+                       "2. If the name hasn't changed, try restarting the target")
                        .arg(targetNameFor(id)));
     });
     row->addWidget(cancel);
@@ -261,9 +273,10 @@ void SystemControlsPanel::showFinalConfirmation() {
     auto* column = new QVBoxLayout(panel);
     column->addWidget(plainLabel(QStringLiteral("Final Confirmation"), panel,
                                  QStringLiteral("font-weight: bold; color: %1;").arg(css(kRed))));
-    auto* text = plainLabel(QStringLiteral("This will permanently reset all target settings to factory "
-                                           "defaults. This action cannot be undone.\n\nAre you absolutely sure?"),
-                            panel);
+    auto* text = plainLabel(
+        QStringLiteral("This will permanently reset all target settings to factory "
+                       "defaults. This action cannot be undone.\n\nAre you absolutely sure?"),
+        panel);
     text->setWordWrap(true);
     column->addWidget(text);
     auto* row = new QHBoxLayout;
@@ -279,8 +292,9 @@ void SystemControlsPanel::showFinalConfirmation() {
             return;
         }
         showResult(QStringLiteral("Factory Reset Initiated"),
-                   QStringLiteral("Factory reset command has been sent to the target.\n\nThe target will "
-                                  "now reset all settings to factory defaults. This may take a few moments."),
+                   QStringLiteral(
+                       "Factory reset command has been sent to the target.\n\nThe target will "
+                       "now reset all settings to factory defaults. This may take a few moments."),
                    true);
     });
     row->addWidget(cancel);
@@ -292,8 +306,9 @@ void SystemControlsPanel::showFinalConfirmation() {
 void SystemControlsPanel::showResult(const QString& title, const QString& text, bool error) {
     QWidget* panel = beginDialog(QStringLiteral("resultDialog"));
     auto* column = new QVBoxLayout(panel);
-    auto* heading = plainLabel(title, panel,
-                               QStringLiteral("font-weight: bold; color: %1;").arg(css(error ? kRed : kGrey)));
+    auto* heading =
+        plainLabel(title, panel,
+                   QStringLiteral("font-weight: bold; color: %1;").arg(css(error ? kRed : kGrey)));
     heading->setObjectName(QStringLiteral("resultTitle"));
     column->addWidget(heading);
     auto* body = plainLabel(text, panel);

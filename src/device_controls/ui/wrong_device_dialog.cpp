@@ -26,9 +26,10 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
 
     auto* column = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout;
-    auto* warning = plainLabel(QString(QChar(MaterialIcons::kWarning)), this,
-                               QStringLiteral("color: %1; background: %2; border-radius: 16px; padding: 4px;")
-                                   .arg(css(kOrange), tint(kOrange, 0.15)));
+    auto* warning =
+        plainLabel(QString(QChar(MaterialIcons::kWarning)), this,
+                   QStringLiteral("color: %1; background: %2; border-radius: 16px; padding: 4px;")
+                       .arg(css(kOrange), tint(kOrange, 0.15)));
     warning->setFont(AppFonts::icons(22));
     titleRow->addWidget(warning);
     titleRow->addWidget(plainLabel(QStringLiteral("Incompatible Target"), this,
@@ -40,9 +41,10 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
     name->setObjectName(QStringLiteral("targetName"));
     column->addWidget(name);
     auto* chipRow = new QHBoxLayout;
-    chipRow->addWidget(plainLabel(content.modelName, this,
-                                  QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                                      .arg(css(modelColor), tint(modelColor, 0.12))));
+    chipRow->addWidget(plainLabel(
+        content.modelName, this,
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+            .arg(css(modelColor), tint(modelColor, 0.12))));
     auto* version = plainLabel(content.version, this, QStringLiteral("color: #6B7280;"));
     version->setObjectName(QStringLiteral("targetVersion"));
     chipRow->addWidget(version);
@@ -63,11 +65,12 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
         auto* chip = new QPushButton(wrongDeviceEventLabel(supported), this);
         chip->setProperty("suggested", suggested);
         chip->setStyleSheet(
-            suggested ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2;"
-                                       " font-weight: 600; border-radius: 14px; padding: 4px 10px; }")
-                            .arg(tint(kDarkGrey, 0.1), css(kDarkGrey))
-                      : QStringLiteral("QPushButton { background: #EEEEEE; color: #616161; border: none;"
-                                       " border-radius: 14px; padding: 4px 10px; }"));
+            suggested
+                ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2;"
+                                 " font-weight: 600; border-radius: 14px; padding: 4px 10px; }")
+                      .arg(tint(kDarkGrey, 0.1), css(kDarkGrey))
+                : QStringLiteral("QPushButton { background: #EEEEEE; color: #616161; border: none;"
+                                 " border-radius: 14px; padding: 4px 10px; }"));
         connect(chip, &QPushButton::clicked, this,
                 [this] { finish(WrongDeviceAction::changeEvent); });
         chips->addWidget(chip, i / 2, i % 2);
