@@ -45,11 +45,16 @@ TransientMessage* TransientMessage::shownIn(QWidget* anyWidgetInWindow) {
 }
 
 void TransientMessage::showMessage(const QString& text, bool error) {
+    showMessage(text, QColor::fromRgba(error ? kErrorBackground : kBackground));
     error_ = error;
+}
+
+void TransientMessage::showMessage(const QString& text, QColor background) {
+    error_ = background.rgba() == kErrorBackground;
     label_->setText(text);
     setStyleSheet(QStringLiteral("#transientMessage { background-color: %1; border-radius: 4px; }"
                                  "#transientMessageText { color: white; font-size: 14px; }")
-                      .arg(QColor::fromRgba(error ? kErrorBackground : kBackground).name()));
+                      .arg(background.name()));
     place();
     show();
     raise();
@@ -85,6 +90,11 @@ bool TransientMessage::eventFilter(QObject* watched, QEvent* event) {
 void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, bool error) {
     if (auto* bar = TransientMessage::forWindow(anyWidgetInWindow))
         bar->showMessage(text, error);
+}
+
+void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, QColor background) {
+    if (auto* bar = TransientMessage::forWindow(anyWidgetInWindow))
+        bar->showMessage(text, background);
 }
 
 }  // namespace korvex

@@ -20,6 +20,8 @@ class TransientMessage : public QWidget {
 public:
     static constexpr QRgb kBackground = 0xFF374151;
     static constexpr QRgb kErrorBackground = 0xFFF44336;
+    static constexpr QRgb kWarningBackground = 0xFFFF9800;
+    static constexpr QRgb kSuccessBackground = 0xFF4CAF50;
 
     // The message bar of `anyWidgetInWindow`'s window, created on first use.
     static TransientMessage* forWindow(QWidget* anyWidgetInWindow);
@@ -27,6 +29,8 @@ public:
     static TransientMessage* shownIn(QWidget* anyWidgetInWindow);
 
     void showMessage(const QString& text, bool error);
+    // A message on another background (orange warnings, green confirmations).
+    void showMessage(const QString& text, QColor background);
     QString text() const;
     bool isError() const { return error_; }
 
@@ -49,5 +53,6 @@ private:
 // Shows `text` in the message bar of the window that holds `anyWidgetInWindow`, for
 // kTransientMessageMs. Does nothing without a widget.
 void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, bool error = false);
+void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, QColor background);
 
 }  // namespace korvex

@@ -76,6 +76,16 @@ TEST_F(SharedWidgetsTest, ANewMessageReplacesTheShownOneAndErrorsAreRed) {
     EXPECT_EQ(bar->width(), 800 - 24);
 }
 
+TEST_F(SharedWidgetsTest, MessageOnAnotherBackground) {
+    showTransientMessage(inner_, QStringLiteral("Please enter SSID"),
+                         QColor::fromRgba(TransientMessage::kWarningBackground));
+    TransientMessage* bar = TransientMessage::shownIn(&window_);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isError());
+    const QImage picture = bar->grab().toImage();
+    EXPECT_EQ(picture.pixel(picture.width() / 2, 2), TransientMessage::kWarningBackground);
+}
+
 TEST_F(SharedWidgetsTest, MessageWithoutAWidgetIsIgnored) {
     showTransientMessage(nullptr, QStringLiteral("nowhere"));
     EXPECT_EQ(TransientMessage::shownIn(nullptr), nullptr);

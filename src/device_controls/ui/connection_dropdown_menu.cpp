@@ -318,7 +318,8 @@ void ConnectionDropdownMenu::sendWifiConfig() {
     const QString password = wifiPassword_ ? wifiPassword_->text() : passwordText_;
     const auto command = wifiStationCommand(ssid, password);
     if (!command) {
-        showTransientMessage(this, QStringLiteral("Please enter SSID"), true);
+        showTransientMessage(this, QStringLiteral("Please enter SSID"),
+                             QColor::fromRgba(TransientMessage::kWarningBackground));
         return;
     }
     if (!actions_.sendWifiConfig)
@@ -335,8 +336,10 @@ void ConnectionDropdownMenu::sendWifiConfig() {
         return;
     }
     showTransientMessage(
-        window(), QStringLiteral("WiFi config sent! Device will reboot and connect to \"%1\"")
-                      .arg(ssid.trimmed()));
+        window(),
+        QStringLiteral("WiFi config sent! Device will reboot and connect to \"%1\"")
+            .arg(ssid.trimmed()),
+        QColor::fromRgba(TransientMessage::kSuccessBackground));
     closePanel();
 }
 
@@ -472,9 +475,12 @@ void ConnectionDropdownMenu::toggleDefault(const SavedDevice& device) {
                              true);
         return;
     }
-    showTransientMessage(this, device.isDefault
-                                   ? QStringLiteral("%1 removed from defaults").arg(name)
-                                   : QStringLiteral("%1 added to defaults").arg(name));
+    if (device.isDefault)
+        showTransientMessage(this, QStringLiteral("%1 removed from defaults").arg(name),
+                             QColor::fromRgba(TransientMessage::kWarningBackground));
+    else
+        showTransientMessage(this, QStringLiteral("%1 added to defaults").arg(name),
+                             QColor::fromRgba(TransientMessage::kSuccessBackground));
     loadSavedDevices();
 }
 
