@@ -407,15 +407,15 @@ bool ConnectionHandler::writeBytes(std::string_view bytes, std::string* error) {
     return true;
 }
 
-void ConnectionHandler::sendRawCommand(const std::string& text) {
+bool ConnectionHandler::sendRawCommand(const std::string& text) {
     if (!isConnected_ || !socket_) {
         console(">> ERROR: Cannot send command: Not connected");
-        return;
+        return false;
     }
     std::string error;
     if (!writeBytes(text, &error)) {
         console(">> ERROR: Failed to send command: " + error);
-        return;
+        return false;
     }
     if (auto decoded = json::tryParse(text))
         console(">> SENT JSON: " + json::dumpIndented(*decoded));
@@ -423,22 +423,24 @@ void ConnectionHandler::sendRawCommand(const std::string& text) {
         console(">> SENT RAW: " + text);
     console(logData("SENT", text));
     console(">> SENT: " + text);
+    return true;
 }
 
-void ConnectionHandler::sendSettings(const Json& map) {
+bool ConnectionHandler::sendSettings(const Json& map) {
     if (!isConnected_ || !socket_) {
         console("Cannot send settings: Not connected");
-        return;
+        return false;
     }
     const std::string compact = json::dump(map);
     std::string error;
     if (!writeBytes(compact, &error)) {
         console("Failed to send settings: " + error);
-        return;
+        return false;
     }
     console(">> SENT JSON: " + json::dumpIndented(map));
     console(logData("SENT", compact));
     console("Sent: " + compact);
+    return true;
 }
 
 void ConnectionHandler::sendRelayCommand(const Json& map) {

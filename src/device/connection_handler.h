@@ -83,10 +83,11 @@ public:
     void onConnectionError(const std::string& text);
 
     // --- Sending --------------------------------------------------------------------------
-    // Writes the text unchanged (no terminator) and reports it on the console.
-    void sendRawCommand(const std::string& text);
-    // Writes the map as compact JSON.
-    void sendSettings(const Json& map);
+    // Writes the text unchanged (no terminator) and reports it on the console. True when the
+    // bytes were written; false when the link is down or the write failed (reported too).
+    bool sendRawCommand(const std::string& text);
+    // Writes the map as compact JSON. True when written, as sendRawCommand.
+    bool sendSettings(const Json& map);
     // Writes ">" and the map as compact JSON, for the range controller.
     void sendRelayCommand(const Json& map);
 

@@ -172,6 +172,21 @@ TEST_F(WifiSetup, QuickMenuOffersConnectOnlyDisconnectedAndWifiOnlyConnected) {
     EXPECT_EQ(hc->lastConnectedHost(), "127.0.0.2");
 }
 
+TEST_F(WifiSetup, DropdownSendAfterTheLinkDroppedIsNotReportedAsSent) {
+    make();
+    connectTo();
+    // The drop-down was opened connected; the link goes down before Send.
+    const DropdownActions actions = hc->dropdownActions();
+    ASSERT_TRUE(actions.sendWifiConfig);
+    hc->link().disconnect();
+    emu.clearCommands();
+    screen.messages.clear();
+    EXPECT_FALSE(actions.sendWifiConfig(R"({"STA_SSID":"Club","STA_PWD":"pw","STA_REBOOT":1})"));
+    EXPECT_FALSE(screen.anyContains("Sent: "));
+    test::drainEvents();
+    EXPECT_TRUE(commands().empty());
+}
+
 TEST_F(WifiSetup, NeedsALink) {
     make();
     hc->showWifiSetupDialog();

@@ -60,8 +60,11 @@ int main(int argc, char** argv) {
         "peer-key", "Key of the identity marker (the station's peer-check key setting).", "key",
         QString::fromUtf8(korvex::peer_check::kDefaultKey.data(),
                           static_cast<int>(korvex::peer_check::kDefaultKey.size())));
+    QCommandLineOption resetGuardOption(
+        "reset-guard", "INIT value that confirms a factory reset (the station's default setting).",
+        "number", QString::number(korvex::station_codes::kDefaultFactoryResetGuard));
     options.addOptions({portOption, listenOption, controlOption, discoveryOption, scriptOption,
-                        noStdinOption, quietOption, peerKeyOption});
+                        noStdinOption, quietOption, peerKeyOption, resetGuardOption});
     options.process(app);
 
     bool ok = false;
@@ -100,7 +103,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    bool guardOk = false;
+    const qint64 resetGuard = options.value(resetGuardOption).toLongLong(&guardOk);
+    if (!guardOk) {
+        printLine(
+            QStringLiteral("error: bad reset guard '%1'").arg(options.value(resetGuardOption)));
+        return 2;
+    }
+
     TargetEmulator emulator;
+    emulator.setFactoryResetGuard(resetGuard);
     // Sign the identity reply as our targets do, so a station's peer check passes by default;
     // "marker wrong" / "marker absent" still try the failures.
     const std::string peerKey = options.value(peerKeyOption).toStdString();

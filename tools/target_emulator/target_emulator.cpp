@@ -404,17 +404,44 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
 
     // What the target keeps: settings, and the name NAME_ID chooses.
     bool handledKey = false;
+    bool factoryReset = false;
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         const std::string& key = it.key();
         if (key == "ECHO" || key == "GET_NAME") {
             handledKey = true;
             continue;
         }
+        if (key == "INIT" && it.value().is_number_integer() &&
+            it.value().get<qint64>() == factoryResetGuard_) {
+            factoryReset = true;
+            continue;
+        }
+        if (key == "BYE" || key == "RESET")
+            continue;
         settings_[key] = it.value();
         if (key == "NAME_ID" && it.value().is_number_integer()) {
             if (auto name = nameForNameId(it.value().get<qint64>()))
                 identity_["NAME"] = name->toStdString();
         }
+    }
+    if (factoryReset) {
+        settings_ = Json::object();
+        identity_["NAME"] = "KORVEX";
+        if (isLogging())
+            emit logLine(QStringLiteral("factory reset: name KORVEX, settings cleared"));
+    }
+
+    // Commands after which the target goes away: BYE powers it down (nothing answers until it
+    // is switched on again: "accept on"), RESET and STA_REBOOT restart it (the SSID stays).
+    const bool powersOff = obj.contains("BYE");
+    const bool restarts = obj.contains("RESET") || obj.contains("STA_REBOOT");
+    if (powersOff || restarts) {
+        if (powersOff)
+            setAccepting(false);
+        // After the rest of the chunk: what arrived with the command is still recorded.
+        const int id = conn.id();
+        QTimer::singleShot(0, this, [this, id] { close(id); });
+        return;
     }
 
     if (silent_)

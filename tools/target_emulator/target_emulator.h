@@ -14,6 +14,7 @@
 
 #include "command_framer.h"
 #include "core/json.h"
+#include "core/settings/station_codes.h"
 #include "firmware_receiver.h"
 #include "wire_message.h"
 
@@ -177,6 +178,11 @@ public:
     // The last value the station gave each settings key (LED_BRIGHT, NAME_ID, ...).
     const Json& settings() const { return settings_; }
 
+    // The value of INIT that confirms a factory reset (name back to "KORVEX", kept settings
+    // cleared); any other INIT value is kept as a setting like the rest.
+    void setFactoryResetGuard(qint64 guard) { factoryResetGuard_ = guard; }
+    qint64 factoryResetGuard() const { return factoryResetGuard_; }
+
     // The firmware update conversation (OTA_START, OTA_CHUNK, OTA_END) and its faults. A
     // completed update gives the identity the new version.
     FirmwareReceiver& firmware() { return firmware_; }
@@ -221,6 +227,8 @@ private:
     QString markerValue_;
     MarkerProvider provider_;
     QString challengeKey_;
+
+    qint64 factoryResetGuard_ = station_codes::kDefaultFactoryResetGuard;
 
     bool silent_ = false;
     bool answerEcho_ = true;

@@ -1,12 +1,15 @@
 #include "core/settings/settings_service.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QMetaObject>
 #include <QPointer>
 #include <limits>
 
 #include "core/logging/app_logger.h"
 #include "core/settings/preferences.h"
+#include "core/settings/station_codes.h"
 #include "core/settings/target_network.h"
 
 namespace korvex {
@@ -16,6 +19,16 @@ namespace {
 using namespace settings_keys;
 
 constexpr int kDefaultLedBrightness = 75;
+constexpr const char* kPasswordHashTag = "sha256";
+
+// "sha256$<salt hex>$<hash hex>" of a password: what the store keeps instead of its text.
+QString passwordHash(const std::string& password, const QByteArray& salt) {
+    const QByteArray digest = QCryptographicHash::hash(
+        salt + QByteArray::fromStdString(password), QCryptographicHash::Sha256);
+    return QStringLiteral("%1$%2$%3")
+        .arg(QLatin1String(kPasswordHashTag), QString::fromLatin1(salt.toHex()),
+             QString::fromLatin1(digest.toHex()));
+}
 
 CredentialStore*& programStore() {
     static CredentialStore* store = nullptr;
@@ -302,6 +315,51 @@ bool SettingsService::getRequirePin() const { return readFlag(kRequirePlayerPin,
 
 bool SettingsService::setRequirePin(bool required) {
     return writeValue(kRequirePlayerPin, required);
+}
+
+bool SettingsService::checkPassword(const char* key, const char* fallback,
+                                    const std::string& entry) const {
+    const auto stored = Preferences(iniPath_).readString(key);
+    if (!stored || stored->empty()) return entry == fallback;
+    const QStringList parts = QString::fromStdString(*stored).split(QLatin1Char('$'));
+    // A value that is not one of our hashes matches nothing: the gate stays shut rather than
+    // falling back to the well-known default.
+    if (parts.size() != 3 || parts[0] != QLatin1String(kPasswordHashTag)) return false;
+    const QByteArray salt = QByteArray::fromHex(parts[1].toLatin1());
+    return passwordHash(entry, salt) == QString::fromStdString(*stored);
+}
+
+bool SettingsService::setPassword(const char* key, const std::string& password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    for (char& c : salt) c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return writeValue(key, passwordHash(password, salt));
+}
+
+bool SettingsService::checkConsolePassword(const std::string& entry) const {
+    return checkPassword(kConsolePassword, station_codes::kDefaultConsolePassword, entry);
+}
+
+bool SettingsService::setConsolePassword(const std::string& password) {
+    return setPassword(kConsolePassword, password);
+}
+
+bool SettingsService::checkAdminPassword(const std::string& entry) const {
+    return checkPassword(kAdminPassword, station_codes::kDefaultAdminPassword, entry);
+}
+
+bool SettingsService::setAdminPassword(const std::string& password) {
+    return setPassword(kAdminPassword, password);
+}
+
+int SettingsService::getFactoryResetGuard() const {
+    const auto value = toIntRange(Preferences(iniPath_).readInt(kFactoryResetGuard));
+    if (!value || *value < 1000 || *value > 9999) return station_codes::kDefaultFactoryResetGuard;
+    return *value;
+}
+
+bool SettingsService::setFactoryResetGuard(int guard) {
+    if (guard < 1000 || guard > 9999) return false;
+    return writeValue(kFactoryResetGuard, guard);
 }
 
 std::optional<DateTime> SettingsService::getLastAutoBackupTime() const {

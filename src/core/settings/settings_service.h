@@ -32,6 +32,9 @@ inline constexpr const char* kRequirePlayerPin = "require_player_pin";
 inline constexpr const char* kSafetyGuidelinesAccepted = "safety_guidelines_accepted";
 inline constexpr const char* kHandednessAskedPrefix = "handedness_asked_";
 inline constexpr const char* kAutoBackupLastTimestamp = "auto_backup_last_timestamp";
+inline constexpr const char* kConsolePassword = "console_password";
+inline constexpr const char* kAdminPassword = "system_admin_password";
+inline constexpr const char* kFactoryResetGuard = "factory_reset_guard";
 }  // namespace settings_keys
 
 // The program-wide settings: how the target is reached, the Wi-Fi network it is to join, where
@@ -106,6 +109,18 @@ public:
     bool getRequirePin() const;  // default: true
     bool setRequirePin(bool required);
 
+    // The station's passwords (station_codes.h gives the defaults). An entry is accepted only
+    // when it equals the password exactly: case, blanks and length count. A changed password is
+    // kept as a salted hash, never as its text, and neither call logs the entry.
+    bool checkConsolePassword(const std::string& entry) const;
+    bool setConsolePassword(const std::string& password);
+    bool checkAdminPassword(const std::string& entry) const;
+    bool setAdminPassword(const std::string& password);
+    // The value INIT carries to confirm a factory reset; a stored value outside 1000..9999 is
+    // unreadable and gives the default.
+    int getFactoryResetGuard() const;
+    bool setFactoryResetGuard(int guard);
+
     std::optional<DateTime> getLastAutoBackupTime() const;  // local time
     bool setLastAutoBackupTime(const DateTime& time);       // stored as whole milliseconds
 
@@ -114,6 +129,8 @@ private:
     bool writePoint(const char* xKey, const char* yKey, QPointF position);
     bool readFlag(const QString& key, bool fallback) const;
     bool writeValue(const QString& key, const QVariant& value);
+    bool checkPassword(const char* key, const char* fallback, const std::string& entry) const;
+    bool setPassword(const char* key, const std::string& password);
 
     QString iniPath_;
     CredentialStore* credentials_;

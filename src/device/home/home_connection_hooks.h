@@ -34,8 +34,8 @@ struct DropdownActions {
     std::function<void(const std::string& host, int port)> connectTo;
     std::function<void()> disconnect;
     std::function<void()> scan;
-    // Absent while no link is up.
-    std::function<void(const std::string& text)> sendWifiConfig;
+    // Absent while no link is up. True when the link wrote the text.
+    std::function<bool(const std::string& text)> sendWifiConfig;
 };
 
 // The actions of the quick connection menu, in the menu's order.

@@ -72,9 +72,11 @@ DropdownActions HomeConnection::dropdownActions() {
     };
     if (isConnected_) {
         actions.sendWifiConfig = [self](const std::string& text) {
-            if (!self || self->disposed_) return;
-            self->link_->sendRawCommand(text);
+            if (!self || self->disposed_) return false;
+            // A text the link did not write must not be reported as sent.
+            if (!self->link_->sendRawCommand(text)) return false;
             self->log("Sent: " + console::maskSecrets(text));
+            return true;
         };
     }
     return actions;

@@ -1,0 +1,14 @@
+#pragma once
+
+// The station's built-in codes: what they are until an operator changes them (SettingsService).
+// The target's firmware knows the factory-reset guard too; see src/device/PROTOCOL.md.
+namespace korvex::station_codes {
+
+// Opens the status bar's connection settings and the command console.
+inline constexpr const char* kDefaultConsolePassword = "TW583";
+// Guards target naming and the factory reset in the System Controls.
+inline constexpr const char* kDefaultAdminPassword = "setup98761";
+// The value INIT carries to confirm a factory reset (INIT 1 is the calibration's reset).
+inline constexpr int kDefaultFactoryResetGuard = 4826;
+
+}  // namespace korvex::station_codes

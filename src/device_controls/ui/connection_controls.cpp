@@ -1,0 +1,249 @@
+#include "device_controls/ui/connection_controls.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "device_controls/ui/panel_kit.h"
+#include "ui/app_fonts.h"
+#include "ui/transient_message.h"
+
+namespace korvex::device_controls {
+
+namespace {
+long long nowMs() {
+    return Clock::nowLocal().millisecondsSinceEpoch();
+}
+}  // namespace
+
+ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan plan, Inputs inputs,
+                                       QWidget* parent)
+    : QFrame(parent),
+      settings_(std::move(settings)),
+      plan_(std::move(plan)),
+      inputs_(std::move(inputs)) {
+    setObjectName(QStringLiteral("connectionControls"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    box_ = new QFrame(this);
+    box_->setObjectName(QStringLiteral("statusBox"));
+    auto* row = new QHBoxLayout(box_);
+    row->setContentsMargins(8, 4, 8, 4);
+    dot_ = plainLabel(QStringLiteral("●"), box_, QStringLiteral("color: white;"));
+    row->addWidget(dot_);
+    status_ = plainLabel({}, box_);
+    status_->setObjectName(QStringLiteral("statusText"));
+    status_->setFont(AppFonts::display(16));
+    status_->setAlignment(Qt::AlignCenter);
+    row->addWidget(status_, 1);
+    opacity_ = new QGraphicsOpacityEffect(box_);
+    opacity_->setOpacity(1.0);
+    box_->setGraphicsEffect(opacity_);
+    column->addWidget(box_);
+    caption_ = plainLabel(QStringLiteral("Target Status"), this,
+                          QStringLiteral("color: #9CA3AF; font-size: 11px;"));
+    caption_->setAlignment(Qt::AlignCenter);
+    column->addWidget(caption_);
+
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("connectionSettingsPanel"));
+    panel_->setStyleSheet(
+        QStringLiteral("#connectionSettingsPanel { background: white; border-radius: 8px; }"));
+    auto* form = new QVBoxLayout(panel_);
+    auto* header = new QHBoxLayout;
+    header->addWidget(plainLabel(QStringLiteral("Connection Settings"), panel_,
+                                 QStringLiteral("font-weight: bold;")),
+                      1);
+    auto* close = textButton(QStringLiteral("✕"), Qt::gray, panel_);
+    connect(close, &QPushButton::clicked, this, &ConnectionControls::toggleSettingsPanel);
+    header->addWidget(close);
+    form->addLayout(header);
+    form->addWidget(plainLabel(QStringLiteral("IP Address"), panel_));
+    address_ = new QLineEdit(QString::fromStdString(inputs_.host), panel_);
+    address_->setObjectName(QStringLiteral("addressField"));
+    address_->setPlaceholderText(QString::fromStdString(plan_.targetAccessPointAddress));
+    form->addWidget(address_);
+    form->addWidget(plainLabel(QStringLiteral("Port"), panel_));
+    port_ = new QLineEdit(QString::number(inputs_.port), panel_);
+    port_->setObjectName(QStringLiteral("portField"));
+    port_->setPlaceholderText(QString::number(kDefaultTargetPort));
+    port_->setInputMethodHints(Qt::ImhDigitsOnly);
+    form->addWidget(port_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* reset = textButton(QStringLiteral("Reset to Default"), QColor(0x37, 0x41, 0x51), panel_);
+    connect(reset, &QPushButton::clicked, this, &ConnectionControls::resetToDefaultSettings);
+    auto* apply =
+        filledButton(QStringLiteral("Apply"), QColor(0x37, 0x41, 0x51), Qt::white, panel_);
+    connect(apply, &QPushButton::clicked, this, &ConnectionControls::applySettings);
+    buttons->addWidget(reset);
+    buttons->addWidget(apply);
+    form->addLayout(buttons);
+    panel_->setFixedWidth(300);
+    panel_->hide();
+    column->addWidget(panel_);
+
+    // The pulse: 1.0 down to 0.7 and back, without end, while the box is active.
+    pulse_.setStartValue(1.0);
+    pulse_.setKeyValueAt(0.5, 0.7);
+    pulse_.setEndValue(1.0);
+    pulse_.setDuration(800);
+    pulse_.setEasingCurve(QEasingCurve::InOutQuad);
+    pulse_.setLoopCount(-1);
+    connect(&pulse_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { opacity_->setOpacity(v.toDouble()); });
+
+    pressTimer_.setSingleShot(true);
+    pressTimer_.setInterval(500);
+    connect(&pressTimer_, &QTimer::timeout, this, &ConnectionControls::longPressRecognised);
+    refreshBox();
+}
+
+void ConnectionControls::setInputs(const Inputs& inputs) {
+    const bool wasActive = isBoxActive(inputs_.isConnecting, inputs_.isReceivingData);
+    const bool active = isBoxActive(inputs.isConnecting, inputs.isReceivingData);
+    // A field whose input did not change keeps what the user typed.
+    if (inputs.host != inputs_.host)
+        address_->setText(QString::fromStdString(inputs.host));
+    if (inputs.port != inputs_.port)
+        port_->setText(QString::number(inputs.port));
+    inputs_ = inputs;
+    if (!wasActive && active)
+        pulse_.start();
+    if (wasActive && !active) {
+        pulse_.stop();
+        opacity_->setOpacity(1.0);
+    }
+    refreshBox();
+}
+
+void ConnectionControls::setTargetName(const std::optional<std::string>& name) {
+    inputs_.targetName = name;
+    refreshBox();
+}
+
+void ConnectionControls::refreshBox() {
+    const StatusBox box = statusBox(inputs_.isConnecting, inputs_.isConnected, inputs_.targetName,
+                                    inputs_.isVerified);
+    status_->setText(box.text);
+    const QColor background = QColor::fromRgba(box.background);
+    const bool active = box.animated && isBoxActive(inputs_.isConnecting, inputs_.isReceivingData);
+    box_->setStyleSheet(
+        QStringLiteral("#statusBox { background: %1; border: %2px solid %3; border-radius: 6px; }"
+                       "#statusText { color: %4; font-weight: bold; }")
+            .arg(css(background))
+            .arg(active ? 2 : 1)
+            .arg(tint(background, 0.8), css(QColor::fromRgba(box.textColor))));
+    dot_->setVisible(box.animated && (inputs_.isReceivingData || inputs_.isConnecting));
+    if (!box.animated && isPulsing()) {
+        pulse_.stop();
+        opacity_->setOpacity(1.0);
+    }
+    const QWidget* w = window();
+    caption_->setVisible(std::min(w->width(), w->height()) >= 600);
+}
+
+void ConnectionControls::mousePressEvent(QMouseEvent* event) {
+    if (box_->geometry().contains(event->position().toPoint())) {
+        pressRecognised_ = false;
+        pressTimer_.start();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void ConnectionControls::mouseReleaseEvent(QMouseEvent* event) {
+    pressTimer_.stop();
+    if (pressRecognised_)
+        longPressEnded();
+    pressRecognised_ = false;
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ConnectionControls::longPressRecognised() {
+    pressRecognised_ = true;
+    gate_.pressRecognised(nowMs());
+    qDebug().noquote() << "Target name bar long press started at:" << gate_.startMs();
+}
+
+void ConnectionControls::longPressEnded() {
+    const long long now = nowMs();
+    const long long held = gate_.heldMs(now);
+    qDebug().noquote()
+        << QStringLiteral("Target name bar long press ended. Duration: %1 ms").arg(held);
+    if (!gate_.opens(now)) {
+        qDebug().noquote() << QStringLiteral(
+                                  "Long press too short (%1ms). Need %2ms for admin access")
+                                  .arg(held)
+                                  .arg(kAdminHoldMs);
+        return;
+    }
+    qDebug().noquote() << "10-second threshold reached, opening admin settings";
+    showPasswordDialog();
+}
+
+void ConnectionControls::showPasswordDialog() {
+    auto* dialog = new QFrame;
+    dialog->setObjectName(QStringLiteral("connectionSettingsAccess"));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(plainLabel(QStringLiteral("Connection Settings Access"), dialog,
+                                 QStringLiteral("font-weight: bold;")));
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("passwordField"));
+    field->setEchoMode(QLineEdit::Password);
+    field->setPlaceholderText(QStringLiteral("Password"));
+    field->setFocusPolicy(Qt::ClickFocus);
+    column->addWidget(field);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = textButton(QStringLiteral("Cancel"), Qt::gray, dialog);
+    auto* access = textButton(QStringLiteral("Access"), QColor(0x37, 0x41, 0x51), dialog);
+    access->setObjectName(QStringLiteral("accessButton"));
+    row->addWidget(cancel);
+    row->addWidget(access);
+    column->addLayout(row);
+    passwordDialog_ = dialog;
+    passwordOverlay_ = openModal(this, dialog, true);
+    connect(cancel, &QPushButton::clicked, passwordOverlay_.data(), &ModalOverlay::closeOverlay);
+    connect(access, &QPushButton::clicked, this, [this, field] { submitPassword(field->text()); });
+}
+
+void ConnectionControls::submitPassword(const QString& entry) {
+    const bool accepted = settings_.checkConsolePassword(entry.toStdString());
+    if (passwordOverlay_)
+        passwordOverlay_->closeOverlay();
+    passwordDialog_ = nullptr;
+    if (!accepted) {
+        showTransientMessage(this, QStringLiteral("Incorrect password"), true);
+        return;
+    }
+    toggleSettingsPanel();
+}
+
+void ConnectionControls::toggleSettingsPanel() {
+    qDebug().noquote() << "Toggle settings panel called. Current state:" << panelOpen_;
+    panelOpen_ = !panelOpen_;
+    qDebug().noquote() << (panelOpen_ ? "Opening settings panel" : "Closing settings panel");
+    panel_->setVisible(panelOpen_);
+}
+
+void ConnectionControls::applySettings() {
+    if (const auto entry = entryToApply(address_->text(), port_->text())) {
+        if (onSettingsChanged)
+            onSettingsChanged(entry->address, entry->port);
+    }
+    toggleSettingsPanel();
+}
+
+void ConnectionControls::resetToDefaultSettings() {
+    address_->setText(QString::fromStdString(plan_.targetAccessPointAddress));
+    port_->setText(QString::number(kDefaultTargetPort));
+    if (onSettingsChanged)
+        onSettingsChanged(plan_.targetAccessPointAddress, kDefaultTargetPort);
+}
+
+}  // namespace korvex::device_controls

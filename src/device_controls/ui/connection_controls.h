@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/settings/settings_service.h"
+#include "device/target_model.h"
+#include "device_controls/connection_status.h"
+#include "ui/modal_overlay.h"
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korvex::device_controls {
+
+// The home screen's status bar of the target link: one box that says whether the link is down,
+// being set up, waiting for the target's name, or up with a verified target. A hold of 10 s on
+// the box and the console password open a panel to type the target's address and port.
+class ConnectionControls : public QFrame {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        bool isConnected = false;
+        std::string host;
+        int port = kDefaultTargetPort;
+        std::optional<std::string> targetName;
+        bool isVerified = false;
+        bool isConnecting = false;
+        bool isReceivingData = false;
+    };
+
+    ConnectionControls(SettingsService settings, AddressPlan plan, Inputs inputs,
+                       QWidget* parent = nullptr);
+
+    // Applies a new address and port (the home screen's updateConnectionSettings).
+    std::function<void(const std::string& address, int port)> onSettingsChanged;
+
+    void setInputs(const Inputs& inputs);
+    // The link's target-name notifier changed.
+    void setTargetName(const std::optional<std::string>& name);
+
+    // Parts and steps, also for tests.
+    QLabel* statusLabel() const { return status_; }
+    bool isPulsing() const { return pulse_.state() == QAbstractAnimation::Running; }
+    bool isPanelOpen() const { return panelOpen_; }
+    QLineEdit* addressField() const { return address_; }
+    QLineEdit* portField() const { return port_; }
+    QWidget* passwordDialog() const { return passwordDialog_; }
+    void longPressRecognised();
+    void longPressEnded();
+    void submitPassword(const QString& entry);
+    void toggleSettingsPanel();
+    void applySettings();
+    void resetToDefaultSettings();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void showPasswordDialog();
+    void refreshBox();
+
+    SettingsService settings_;
+    AddressPlan plan_;
+    Inputs inputs_;
+    LongPressGate gate_;
+    bool pressRecognised_ = false;
+    bool panelOpen_ = false;
+    QTimer pressTimer_;
+    QVariantAnimation pulse_;
+    QFrame* box_;
+    QLabel* status_;
+    QLabel* dot_;
+    QGraphicsOpacityEffect* opacity_;
+    QLabel* caption_;
+    QFrame* panel_;
+    QLineEdit* address_;
+    QLineEdit* port_;
+    QPointer<QWidget> passwordDialog_;
+    QPointer<ModalOverlay> passwordOverlay_;
+};
+
+}  // namespace korvex::device_controls

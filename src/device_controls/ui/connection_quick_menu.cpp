@@ -1,0 +1,235 @@
+#include "device_controls/ui/connection_quick_menu.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/ui_metrics/responsive_utils.h"
+#include "device/ip_mask.h"
+#include "device_controls/connection_menus.h"
+#include "device_controls/ui/panel_kit.h"
+#include "discovery/ui/mode_style.h"
+#include "ui/app_fonts.h"
+
+namespace korvex::device_controls {
+
+namespace {
+const NetworkMode kModes[] = {NetworkMode::direct, NetworkMode::range, NetworkMode::lan};
+const QColor kGreenAccent = QColor::fromRgba(0xFF00E676);
+
+class PlacedOverlay : public ModalOverlay {
+public:
+    PlacedOverlay(QWidget* host, QPoint topLeft) : ModalOverlay(host, true), topLeft_(topLeft) {}
+
+protected:
+    QRect panelGeometry() const override {
+        const int w = std::clamp(int(width() * 0.22), 240, 340);
+        const int h = panel()->sizeHint().height();
+        return QRect(std::min(topLeft_.x(), std::max(0, width() - w)), topLeft_.y(), w, h);
+    }
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    QPoint topLeft_;
+};
+}  // namespace
+
+ConnectionModeBadge::ConnectionModeBadge(NetworkMode mode, bool isConnected, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("connectionModeBadge"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 10, 4);
+    light_ = plainLabel(QStringLiteral("●"), this);
+    icon_ = plainLabel({}, this, QStringLiteral("color: white;"));
+    icon_->setFont(AppFonts::icons(16));
+    label_ = plainLabel({}, this,
+                        QStringLiteral("color: white; font-weight: 600; letter-spacing: 0.5px;"));
+    label_->setFont(AppFonts::display(15));
+    row->addWidget(light_);
+    row->addWidget(icon_);
+    row->addWidget(label_);
+    row->addWidget(
+        plainLabel(QStringLiteral("▾"), this, QStringLiteral("color: rgba(255,255,255,0.7);")));
+    setState(mode, isConnected);
+}
+
+void ConnectionModeBadge::setState(NetworkMode mode, bool isConnected) {
+    label_->setText(mode_style::labelOr(mode, {}));
+    icon_->setText(mode_style::symbol(mode));
+    light_->setStyleSheet(QStringLiteral("color: %1;")
+                              .arg(isConnected ? css(kGreenAccent) : QStringLiteral("#EF4444")));
+    setStyleSheet(
+        QStringLiteral(
+            "#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            .arg(isConnected ? css(mode_style::color(mode)) : QStringLiteral("transparent"),
+                 css(mode_style::color(mode))));
+}
+
+void ConnectionModeBadge::mouseReleaseEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint()) && onTap)
+        onTap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
+                                         std::optional<DeviceInfo> info, bool isConnected,
+                                         NetworkMode currentMode, QuickMenuActions actions,
+                                         AddressPlan plan, QWidget* parent)
+    : QFrame(parent), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("connectionQuickMenu"));
+    setStyleSheet(
+        QStringLiteral("#connectionQuickMenu { background: #1F2937; border-radius: 12px; }"));
+    auto* column = new QVBoxLayout(this);
+    if (isConnected) {
+        const NetworkMode detected = info ? info->networkMode(plan) : NetworkMode::direct;
+        current_ = new QWidget(this);
+        current_->setObjectName(QStringLiteral("currentConnection"));
+        auto* row = new QHBoxLayout(current_);
+        auto* titles = new QVBoxLayout;
+        auto* title =
+            plainLabel(QString::fromStdString(currentConnectionTitle(info, currentIp, plan)),
+                       current_, QStringLiteral("color: white; font-weight: bold;"));
+        title->setObjectName(QStringLiteral("currentTitle"));
+        titles->addWidget(title);
+        auto* subtitle = plainLabel(mode_style::labelOr(detected, {}) + QStringLiteral("  ") +
+                                        QString::fromStdString(IpMask::mask(currentIp)),
+                                    current_, QStringLiteral("color: rgba(255,255,255,0.7);"));
+        subtitle->setObjectName(QStringLiteral("currentSubtitle"));
+        titles->addWidget(subtitle);
+        row->addLayout(titles, 1);
+        if (info && info->model) {
+            const ModelChip chip = modelChip(info->targetModel());
+            auto* label = plainLabel(
+                chip.text, current_,
+                QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;")
+                    .arg(css(QColor::fromRgba(chip.color)),
+                         tint(QColor::fromRgba(chip.color), 0.15)));
+            label->setObjectName(QStringLiteral("modelChip"));
+            row->addWidget(label);
+        }
+        column->addWidget(current_);
+    }
+    column->addWidget(plainLabel(QStringLiteral("NETWORK MODE"), this,
+                                 QStringLiteral("color: rgba(255,255,255,0.6); font-size: 11px;")));
+    auto* chips = new QHBoxLayout;
+    for (NetworkMode mode : kModes) {
+        const ModeChipState state = modeChipState(mode, currentMode, isConnected, info, plan);
+        const QColor color = mode_style::color(mode);
+        auto* chip = new QPushButton(
+            mode_style::labelOr(mode, {}) + (state.detected ? QStringLiteral("\n•") : QString()),
+            this);
+        chip->setObjectName(QStringLiteral("modeChip"));
+        chip->setProperty("mode", int(mode));
+        chip->setProperty("highlighted", state.selected || state.detected);
+        chip->setProperty("detected", state.detected);
+        chip->setStyleSheet(
+            state.selected || state.detected
+                ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2; "
+                                 "border-radius: 8px; padding: 6px; }")
+                      .arg(tint(color, 0.2), css(color))
+                : QStringLiteral(
+                      "QPushButton { background: rgba(255,255,255,0.05); border: 1px solid "
+                      "rgba(255,255,255,0.1);"
+                      " color: rgba(255,255,255,0.5); border-radius: 8px; padding: 6px; }"));
+        connect(chip, &QPushButton::clicked, this, [this, mode] {
+            auto changed = actions_.modeChanged;
+            run([changed, mode] {
+                if (changed)
+                    changed(mode);
+            });
+        });
+        chips->addWidget(chip);
+    }
+    column->addLayout(chips);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+
+    const QuickButtons buttons = quickMenuButtons(currentMode, isConnected, bool(actions_.connect),
+                                                  bool(actions_.wifiSetup));
+    auto actionFor = [this](QuickAction action) -> std::function<void()> {
+        switch (action) {
+            case QuickAction::connect:
+                return actions_.connect;
+            case QuickAction::disconnect:
+                return actions_.disconnect;
+            case QuickAction::scan:
+                return actions_.scan;
+            case QuickAction::saved:
+                return actions_.openSavedDevices;
+            case QuickAction::wifiSetup:
+                return actions_.wifiSetup;
+        }
+        return {};
+    };
+    for (const auto* row : {&buttons.firstRow, &buttons.secondRow}) {
+        if (row->empty())
+            continue;
+        auto* layout = new QHBoxLayout;
+        for (const QuickButton& b : *row) {
+            const QColor color = QColor::fromRgba(b.color);
+            auto* button = new QPushButton(b.label, this);
+            button->setObjectName(QStringLiteral("quickAction"));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
+                               "border-radius: 8px; padding: 8px; }")
+                    .arg(css(color), tint(color, 0.12)));
+            std::function<void()> action = actionFor(b.action);
+            connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
+            layout->addWidget(button);
+        }
+        column->addLayout(layout);
+    }
+}
+
+ConnectionQuickMenu* ConnectionQuickMenu::showFor(QWidget* anchor, const std::string& currentIp,
+                                                  std::optional<DeviceInfo> info, bool isConnected,
+                                                  NetworkMode currentMode, QuickMenuActions actions,
+                                                  AddressPlan plan) {
+    if (!anchor || !anchor->isVisible())
+        return nullptr;
+    QWidget* window = anchor->window();
+    const QPoint topLeft = anchor->mapTo(window, QPoint(0, 0));
+    const ResponsiveUtils metrics(window->width(), window->height());
+    const int top = quickMenuTop(topLeft.y(), anchor->height(), int(metrics.tinyPadding()));
+    auto* menu = new ConnectionQuickMenu(currentIp, std::move(info), isConnected, currentMode,
+                                         std::move(actions), std::move(plan));
+    auto* overlay = new PlacedOverlay(anchor, QPoint(topLeft.x(), top));
+    menu->setAutoFillBackground(true);
+    overlay->setPanel(menu);
+    connect(overlay, &ModalOverlay::dismissRequested, overlay, &ModalOverlay::closeOverlay);
+    menu->overlay_ = overlay;
+    overlay->open();
+    return menu;
+}
+
+QPushButton* ConnectionQuickMenu::actionButton(const QString& label) const {
+    for (QPushButton* b : findChildren<QPushButton*>(QStringLiteral("quickAction")))
+        if (b->text() == label)
+            return b;
+    return nullptr;
+}
+
+QPushButton* ConnectionQuickMenu::modeChip(NetworkMode mode) const {
+    for (QPushButton* b : findChildren<QPushButton*>(QStringLiteral("modeChip")))
+        if (b->property("mode").toInt() == int(mode))
+            return b;
+    return nullptr;
+}
+
+void ConnectionQuickMenu::closeMenu() {
+    if (overlay_)
+        overlay_->closeOverlay();
+}
+
+void ConnectionQuickMenu::run(std::function<void()> action) {
+    // The menu goes first, so that a dialog the action opens stands over the home screen.
+    closeMenu();
+    if (action)
+        action();
+}
+
+}  // namespace korvex::device_controls

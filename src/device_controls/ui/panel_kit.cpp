@@ -1,0 +1,57 @@
+#include "device_controls/ui/panel_kit.h"
+
+namespace korvex::device_controls {
+
+QString css(QColor color) {
+    return color.name(QColor::HexRgb);
+}
+
+QString tint(QColor color, double alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
+}
+
+QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                       " border-radius: 6px; padding: 8px 14px; }"
+                       "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }")
+            .arg(css(fill), css(textColor)));
+    return button;
+}
+
+QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
+            .arg(css(textColor)));
+    return button;
+}
+
+ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible, QSize maxSize) {
+    auto* overlay = new ModalOverlay(host, dismissible);
+    panel->setAutoFillBackground(true);
+    overlay->setPanel(panel);
+    overlay->setPanelMaximumSize(maxSize);
+    if (dismissible)
+        QObject::connect(overlay, &ModalOverlay::dismissRequested, overlay,
+                         &ModalOverlay::closeOverlay);
+    overlay->open();
+    return overlay;
+}
+
+}  // namespace korvex::device_controls

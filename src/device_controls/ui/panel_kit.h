@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include "ui/modal_overlay.h"
+
+class QWidget;
+
+namespace korvex::device_controls {
+
+// A label that shows its text as plain text (names and SSIDs come from the target or the user).
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr, const QString& style = {});
+// A button with a flat fill and text colour.
+QPushButton* filledButton(const QString& text, QColor fill, QColor textColor = Qt::white,
+                          QWidget* parent = nullptr);
+QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent = nullptr);
+// A centred modal panel over host's window; `dismissible`: a tap outside closes it.
+ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible,
+                        QSize maxSize = {420, 640});
+// "#RRGGBB" of a colour, for style sheets.
+QString css(QColor color);
+QString tint(QColor color, double alpha);
+
+}  // namespace korvex::device_controls

@@ -1,0 +1,124 @@
+#include "device_controls/ui/wrong_device_dialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "device_controls/connection_menus.h"
+#include "device_controls/ui/panel_kit.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
+
+namespace korvex::device_controls {
+
+namespace {
+const QColor kDarkGrey = QColor::fromRgba(0xFF374151);
+const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+}  // namespace
+
+WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Done done)
+    : done_(std::move(done)) {
+    setObjectName(QStringLiteral("wrongDeviceDialog"));
+    setStyleSheet(QStringLiteral("#wrongDeviceDialog { background: white; border-radius: 12px; }"));
+    const WrongDeviceContent content = wrongDeviceContent(info, event);
+    const QColor modelColor = QColor::fromRgba(targetModelColor(content.model));
+
+    auto* column = new QVBoxLayout(this);
+    auto* titleRow = new QHBoxLayout;
+    auto* warning =
+        plainLabel(QString(QChar(MaterialIcons::kWarning)), this,
+                   QStringLiteral("color: %1; background: %2; border-radius: 16px; padding: 4px;")
+                       .arg(css(kOrange), tint(kOrange, 0.15)));
+    warning->setFont(AppFonts::icons(22));
+    titleRow->addWidget(warning);
+    titleRow->addWidget(plainLabel(QStringLiteral("Incompatible Target"), this,
+                                   QStringLiteral("font-weight: bold; font-size: 18px;")),
+                        1);
+    column->addLayout(titleRow);
+
+    auto* name = plainLabel(content.targetName, this, QStringLiteral("font-weight: bold;"));
+    name->setObjectName(QStringLiteral("targetName"));
+    column->addWidget(name);
+    auto* chipRow = new QHBoxLayout;
+    chipRow->addWidget(plainLabel(
+        content.modelName, this,
+        QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+            .arg(css(modelColor), tint(modelColor, 0.12))));
+    auto* version = plainLabel(content.version, this, QStringLiteral("color: #6B7280;"));
+    version->setObjectName(QStringLiteral("targetVersion"));
+    chipRow->addWidget(version);
+    chipRow->addStretch();
+    column->addLayout(chipRow);
+
+    auto* message = plainLabel(content.message, this);
+    message->setObjectName(QStringLiteral("incompatibilityMessage"));
+    message->setWordWrap(true);
+    message->setVisible(!content.message.isEmpty());
+    column->addWidget(message);
+    column->addWidget(plainLabel(QStringLiteral("This target supports:"), this));
+
+    auto* chips = new QGridLayout;
+    int i = 0;
+    for (EventType supported : content.supported) {
+        const bool suggested = content.suggestion == supported;
+        auto* chip = new QPushButton(wrongDeviceEventLabel(supported), this);
+        chip->setProperty("suggested", suggested);
+        chip->setStyleSheet(
+            suggested
+                ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2;"
+                                 " font-weight: 600; border-radius: 14px; padding: 4px 10px; }")
+                      .arg(tint(kDarkGrey, 0.1), css(kDarkGrey))
+                : QStringLiteral("QPushButton { background: #EEEEEE; color: #616161; border: none;"
+                                 " border-radius: 14px; padding: 4px 10px; }"));
+        connect(chip, &QPushButton::clicked, this,
+                [this] { finish(WrongDeviceAction::changeEvent); });
+        chips->addWidget(chip, i / 2, i % 2);
+        chips_.append(chip);
+        ++i;
+    }
+    column->addLayout(chips);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    disconnect_ = textButton(QStringLiteral("Disconnect"), QColor(0x75, 0x75, 0x75), this);
+    connect(disconnect_, &QPushButton::clicked, this,
+            [this] { finish(WrongDeviceAction::disconnect); });
+    actions->addWidget(disconnect_);
+    if (content.suggestion) {
+        use_ = filledButton(QStringLiteral("Use ") + wrongDeviceEventLabel(*content.suggestion),
+                            kDarkGrey, Qt::white, this);
+        connect(use_, &QPushButton::clicked, this,
+                [this] { finish(WrongDeviceAction::changeEvent); });
+        actions->addWidget(use_);
+    }
+    column->addLayout(actions);
+}
+
+WrongDeviceDialog::~WrongDeviceDialog() {
+    // Closed by other means than its buttons (its window went away): no choice.
+    if (done_) {
+        Done done = std::move(done_);
+        done_ = nullptr;
+        done(std::nullopt);
+    }
+}
+
+WrongDeviceDialog* WrongDeviceDialog::showFor(QWidget* host, const DeviceInfo& info,
+                                              EventType event, Done done) {
+    auto* dialog = new WrongDeviceDialog(info, event, std::move(done));
+    dialog->overlay_ = openModal(host, dialog, false, {460, 640});
+    return dialog;
+}
+
+void WrongDeviceDialog::finish(std::optional<WrongDeviceAction> action) {
+    if (!done_)
+        return;
+    Done done = std::move(done_);
+    done_ = nullptr;
+    if (overlay_)
+        overlay_->closeOverlay();
+    done(action);
+}
+
+}  // namespace korvex::device_controls

@@ -1,0 +1,351 @@
+// The device controls' widgets on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/clock.h"
+#include "core/settings/settings_service.h"
+#include "database/sql.h"
+#include "device/home/home_connection_hooks.h"
+#include "device_controls/system_controls.h"
+#include "device_controls/ui/connection_controls.h"
+#include "device_controls/ui/connection_dropdown_menu.h"
+#include "device_controls/ui/connection_quick_menu.h"
+#include "device_controls/ui/device_controls_wiring.h"
+#include "device_controls/ui/system_controls_panel.h"
+#include "device_controls/ui/wrong_device_dialog.h"
+#include "device_discovery/discovery_test_support.h"
+#include "support/test_support.h"
+#include "ui/transient_message.h"
+
+namespace korvex::device_controls {
+namespace {
+
+QString shownMessage(QWidget* w) {
+    TransientMessage* bar = TransientMessage::shownIn(w);
+    return bar ? bar->text() : QString();
+}
+
+class PanelsTest : public ::testing::Test {
+protected:
+    PanelsTest() {
+        window.resize(1000, 700);
+        window.show();
+    }
+    test::TempFolder dir;
+    SettingsService settings{QString::fromStdString(dir.path("prefs.ini")), nullptr};
+    QWidget window;
+};
+
+TEST_F(PanelsTest, StatusBarHoldPasswordAndApply) {
+    FakeClock clock(DateTime::local(2024, 5, 1, 10));
+    ScopedClock scoped(clock);
+    ConnectionControls::Inputs in;
+    in.host = "10.10.10.5";
+    in.port = 10901;
+    auto* bar = new ConnectionControls(settings, {}, in, &window);
+    std::vector<std::pair<std::string, int>> applied;
+    bar->onSettingsChanged = [&](const std::string& a, int p) { applied.emplace_back(a, p); };
+    bar->show();
+    EXPECT_EQ(bar->statusLabel()->text(), "NOT CONNECTED");
+
+    bar->longPressRecognised();
+    clock.advance(std::chrono::milliseconds(9'999));
+    bar->longPressEnded();
+    EXPECT_EQ(bar->passwordDialog(), nullptr);
+    bar->longPressRecognised();
+    clock.advance(std::chrono::milliseconds(10'000));
+    bar->longPressEnded();
+    ASSERT_NE(bar->passwordDialog(), nullptr);
+
+    // A trailing blank is refused; nothing changes.
+    bar->submitPassword("TW583 ");
+    EXPECT_EQ(shownMessage(&window), "Incorrect password");
+    EXPECT_FALSE(bar->isPanelOpen());
+    bar->submitPassword("TW583");
+    EXPECT_TRUE(bar->isPanelOpen());
+
+    bar->addressField()->setText(" 10.10.10.7 ");
+    bar->portField()->setText("70000");
+    bar->applySettings();
+    EXPECT_FALSE(bar->isPanelOpen());
+    bar->toggleSettingsPanel();
+    bar->addressField()->setText("  ");
+    bar->applySettings();
+    bar->toggleSettingsPanel();
+    bar->resetToDefaultSettings();
+    EXPECT_TRUE(bar->isPanelOpen());
+    EXPECT_EQ(applied, (std::vector<std::pair<std::string, int>>{{"10.10.10.7", 10901},
+                                                                 {"192.168.4.1", 10901}}));
+
+    // A new port from outside replaces only the port field.
+    bar->addressField()->setText("typed");
+    in.port = 10950;
+    bar->setInputs(in);
+    EXPECT_EQ(bar->addressField()->text(), "typed");
+    EXPECT_EQ(bar->portField()->text(), "10950");
+}
+
+TEST_F(PanelsTest, StatusBarShowsNamesAsPlainTextAndPulsesOnChange) {
+    ConnectionControls::Inputs in;
+    in.isConnected = true;
+    in.isReceivingData = true;
+    auto* bar = new ConnectionControls(settings, {}, in, &window);
+    bar->show();
+    EXPECT_EQ(bar->statusLabel()->text(), "AUTHENTICATING...");
+    EXPECT_FALSE(bar->isPulsing());  // created active: no pulse until the state changes
+    bar->setTargetName("<b>LANE07</b>");
+    EXPECT_EQ(bar->statusLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(bar->statusLabel()->text(), "<b>LANE07</b>");
+    in.targetName = "<b>LANE07</b>";
+    in.isReceivingData = false;
+    bar->setInputs(in);
+    in.isReceivingData = true;
+    bar->setInputs(in);
+    EXPECT_TRUE(bar->isPulsing());
+    in.isReceivingData = false;
+    bar->setInputs(in);
+    EXPECT_FALSE(bar->isPulsing());
+}
+
+TEST_F(PanelsTest, WrongDeviceDialogOffersTheSuggestionAndAnswersOnce) {
+    DeviceInfo info;
+    info.model = 1;
+    std::vector<std::optional<WrongDeviceAction>> answers;
+    auto* dialog = WrongDeviceDialog::showFor(&window, info, EventType::rifle3P50m,
+                                              [&](auto a) { answers.push_back(a); });
+    ASSERT_EQ(dialog->chips().size(), 2);
+    EXPECT_EQ(dialog->chips()[0]->text(), "10m Air Pistol");
+    EXPECT_FALSE(dialog->chips()[0]->property("suggested").toBool());
+    EXPECT_TRUE(dialog->chips()[1]->property("suggested").toBool());
+    ASSERT_NE(dialog->useButton(), nullptr);
+    EXPECT_EQ(dialog->useButton()->text(), "Use 10m Air Rifle");
+    // A tap outside leaves it open.
+    QTest::mouseClick(dialog->overlay(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(answers.empty());
+    dialog->chips()[0]->click();
+    dialog->useButton()->click();
+    EXPECT_EQ(answers,
+              (std::vector<std::optional<WrongDeviceAction>>{WrongDeviceAction::changeEvent}));
+
+    answers.clear();
+    info.name = "<i>x</i>";
+    auto* supported = WrongDeviceDialog::showFor(&window, info, EventType::airRifle10m,
+                                                 [&](auto a) { answers.push_back(a); });
+    EXPECT_EQ(supported->useButton(), nullptr);
+    supported->disconnectButton()->click();
+    EXPECT_EQ(answers,
+              (std::vector<std::optional<WrongDeviceAction>>{WrongDeviceAction::disconnect}));
+}
+
+TEST_F(PanelsTest, QuickMenuActionsCloseFirstAndFollowTheTable) {
+    auto* anchor = new QPushButton("status", &window);
+    anchor->setGeometry(20, 400, 120, 40);
+    anchor->show();
+    std::vector<std::string> calls;
+    QuickMenuActions actions;
+    actions.connect = [&] { calls.push_back("connect"); };
+    actions.disconnect = [&] { calls.push_back("disconnect"); };
+    actions.modeChanged = [&](NetworkMode m) { calls.push_back("mode " + std::to_string(int(m))); };
+    actions.openSavedDevices = [&] { calls.push_back("saved"); };
+    actions.scan = [&] { calls.push_back("scan"); };
+    auto* menu = ConnectionQuickMenu::showFor(anchor, "192.168.4.1", std::nullopt, false,
+                                              NetworkMode::direct, actions);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->currentConnection(), nullptr);
+    EXPECT_EQ(menu->actionButton("Scan"), nullptr);
+    ASSERT_NE(menu->actionButton("Connect"), nullptr);
+    menu->actionButton("Connect")->click();
+    EXPECT_EQ(calls, std::vector<std::string>{"connect"});
+
+    DeviceInfo info;
+    info.connectionIp = "10.10.10.105";
+    info.model = 2;
+    menu = ConnectionQuickMenu::showFor(anchor, "10.10.10.105", info, true, NetworkMode::range,
+                                        actions);
+    ASSERT_NE(menu->currentConnection(), nullptr);
+    EXPECT_TRUE(menu->modeChip(NetworkMode::lan)->property("detected").toBool());
+    EXPECT_TRUE(menu->modeChip(NetworkMode::range)->property("highlighted").toBool());
+    EXPECT_NE(menu->actionButton("Saved"), nullptr);
+    EXPECT_EQ(menu->actionButton("WiFi Setup"), nullptr);  // none was given
+    menu->modeChip(NetworkMode::lan)->click();
+    EXPECT_EQ(calls.back(), "mode 2");
+
+    // An anchor that is not shown: nothing opens.
+    anchor->hide();
+    EXPECT_EQ(
+        ConnectionQuickMenu::showFor(anchor, "", std::nullopt, false, NetworkMode::direct, actions),
+        nullptr);
+}
+
+class DropdownTest : public PanelsTest {
+protected:
+    DropdownTest() : scan(std::make_unique<test::FakeNetworkEnvironment>(), &saved.repository()) {}
+
+    SavedDevice add(const std::string& name, const std::string& address) {
+        SavedDevice d;
+        d.name = name;
+        d.ipAddress = address;
+        d.lastConnected = Clock::nowLocal();
+        return saved.repository().upsertDevice(d);
+    }
+
+    ConnectionDropdownMenu* open(bool connected, DropdownActions actions) {
+        ConnectionDropdownMenu::Opening opening;
+        opening.currentAddress = "10.10.10.105";
+        opening.currentPort = 10901;
+        opening.isConnected = connected;
+        return ConnectionDropdownMenu::showFor(&window, nullptr, opening, std::move(actions),
+                                               saved.repository(), scan);
+    }
+
+    test::SavedDevicesFixture saved;
+    NetworkScanService scan;
+};
+
+TEST_F(DropdownTest, FailedDefaultToggleSaysSo) {
+    const SavedDevice device = add("<b>Lane</b>", "10.10.10.105");
+    auto* menu = open(true, {});
+    ASSERT_EQ(menu->lists().recent.size(), 1u);
+    menu->toggleDefault(device);
+    EXPECT_EQ(shownMessage(&window), "<b>Lane</b> added to defaults");
+    sql::execute(saved.db(), "DELETE FROM saved_devices");
+    menu->toggleDefault(device);
+    EXPECT_EQ(shownMessage(&window), "Failed to update default for <b>Lane</b>");
+    EXPECT_TRUE(TransientMessage::shownIn(&window)->isError());
+}
+
+TEST_F(DropdownTest, WifiFormKeepsWhatWasTypedWhenTheLinkRefuses) {
+    std::vector<std::string> sent;
+    bool linkUp = false;
+    DropdownActions actions;
+    actions.sendWifiConfig = [&](const std::string& text) {
+        if (!linkUp)
+            return false;
+        sent.push_back(text);
+        return true;
+    };
+    auto* menu = open(true, actions);
+    QSignalSpy closed(menu, &ConnectionDropdownMenu::closed);
+    menu->setWifiExpanded(true);
+    ASSERT_NE(menu->ssidField(), nullptr);
+    menu->ssidField()->setText("   ");
+    menu->sendWifiConfig();
+    EXPECT_EQ(shownMessage(&window), "Please enter SSID");
+
+    // The link dropped before Send: an error, the panel stays with the typed values.
+    menu->ssidField()->setText(" Club \"A\" ");
+    menu->wifiPasswordField()->setText(" pw ");
+    menu->sendWifiConfig();
+    EXPECT_EQ(shownMessage(&window), "Error sending WiFi config: Not connected to target");
+    EXPECT_EQ(closed.count(), 0);
+    ASSERT_NE(menu->ssidField(), nullptr);
+    EXPECT_EQ(menu->ssidField()->text(), " Club \"A\" ");
+
+    linkUp = true;
+    menu->sendWifiConfig();
+    EXPECT_EQ(sent, std::vector<std::string>{
+                        R"({"STA_SSID":"Club \"A\"","STA_PWD":" pw ","STA_REBOOT":1})"});
+    EXPECT_EQ(shownMessage(&window),
+              "WiFi config sent! Device will reboot and connect to \"Club \"A\"\"");
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(DropdownTest, OpenedDisconnectedHasNoWifiAndNoLiveDevices) {
+    add("Off", "10.10.10.106");
+    auto* menu = open(false, {});
+    EXPECT_FALSE(menu->isWifiEnabled());
+    menu->setWifiExpanded(true);
+    EXPECT_EQ(menu->ssidField(), nullptr);
+    EXPECT_TRUE(menu->lists().empty());
+    EXPECT_NE(menu->findChild<QLabel*>("noLiveDevices"), nullptr);
+}
+
+TEST_F(PanelsTest, SystemControlsPanelAdminFlows) {
+    std::vector<std::string> log;
+    std::vector<Json> sent;
+    bool linkUp = true;
+    SystemControls::Hooks hooks;
+    hooks.log = [&](const std::string& l) { log.push_back(l); };
+    hooks.send = [&](const Json& m) {
+        if (!linkUp)
+            return false;
+        sent.push_back(m);
+        return true;
+    };
+    SystemControls controls(hooks);
+
+    auto* offline = new SystemControlsPanel(controls, settings, false, nullptr, nullptr, &window);
+    EXPECT_EQ(offline->commandButtons().size(), 8);
+    for (QPushButton* b : offline->commandButtons())
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    delete offline;
+
+    auto* panel = new SystemControlsPanel(controls, settings, true, nullptr, nullptr, &window);
+    panel->show();
+    // Cancel in a confirmation sends nothing.
+    panel->button("Restart Target")->click();
+    ASSERT_NE(panel->openDialog(), nullptr);
+    panel->openDialog()->findChildren<QPushButton*>().first()->click();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(log.empty());
+
+    // Wrong admin password: a message, nothing else.
+    panel->button("Set Target Name")->click();
+    panel->openDialog()->findChild<QLineEdit*>("passwordField")->setText("setup98761 ");
+    panel->openDialog()->findChild<QPushButton*>("confirmButton")->click();
+    EXPECT_EQ(shownMessage(&window), "Incorrect password");
+    EXPECT_EQ(panel->openDialog(), nullptr);
+
+    // Right password (Enter), entry 7, Set Name.
+    panel->button("Set Target Name")->click();
+    auto* field = panel->openDialog()->findChild<QLineEdit*>("passwordField");
+    field->setText("setup98761");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_NE(panel->openDialog(), nullptr);
+    auto* list = panel->openDialog()->findChild<QComboBox*>("nameList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 31);
+    EXPECT_EQ(list->itemText(0), "0 - KORVEX (Default)");
+    list->setCurrentIndex(7);
+    panel->openDialog()->findChild<QPushButton*>("confirmButton")->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::dump(sent[0]), R"({"NAME_ID":7})");
+    EXPECT_EQ(panel->openDialog()->findChild<QLabel*>("resultTitle")->text(),
+              "Target Name Update Sent");
+
+    // The link dropped: the factory reset is not reported as initiated.
+    linkUp = false;
+    panel->button("Factory Reset")->click();
+    panel->openDialog()->findChild<QLineEdit*>("passwordField")->setText("setup98761");
+    panel->openDialog()->findChild<QPushButton*>("confirmButton")->click();
+    panel->openDialog()->findChild<QPushButton*>("confirmButton")->click();
+    EXPECT_EQ(shownMessage(&window), "Not connected to target");
+    EXPECT_EQ(panel->openDialog(), nullptr);
+    EXPECT_EQ(log.back(), "Please connect to ZAD first");
+}
+
+TEST_F(PanelsTest, WiringFillsTheHooks) {
+    test::SavedDevicesFixture saved;
+    NetworkScanService scan(std::make_unique<test::FakeNetworkEnvironment>(), &saved.repository());
+    HomeConnectionHooks hooks;
+    installDeviceControls(
+        hooks, &window, [] { return nullptr; }, saved.repository(), scan);
+    ASSERT_TRUE(hooks.showWrongDeviceDialog);
+    ASSERT_TRUE(hooks.showConnectionDropdown);
+    DeviceInfo info;
+    std::optional<WrongDeviceAction> answer;
+    hooks.showWrongDeviceDialog(info, EventType::rifle3P50m, [&](auto a) { answer = a; });
+    auto* dialog = window.findChild<WrongDeviceDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->disconnectButton()->click();
+    EXPECT_EQ(answer, WrongDeviceAction::disconnect);
+}
+
+}  // namespace
+}  // namespace korvex::device_controls
