@@ -13,6 +13,8 @@ class CredentialStore;
 class OtaService;
 class SavedDeviceRepository;
 class NetworkScanService;
+class AnnouncementService;
+class SpeechEngine;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -28,6 +30,7 @@ public:
 
     DatabaseHelper& database() { return *database_; }
     UrlLauncher& urlLauncher() { return *urlLauncher_; }
+    AnnouncementService& announcements() { return *announcements_; }
 
 private:
     std::unique_ptr<CredentialStore> credentials_;
@@ -37,6 +40,8 @@ private:
     std::unique_ptr<OtaService> ota_;
     std::unique_ptr<SavedDeviceRepository> savedDevices_;
     std::unique_ptr<NetworkScanService> scan_;
+    std::unique_ptr<SpeechEngine> speech_;
+    std::unique_ptr<AnnouncementService> announcements_;
 };
 
 }  // namespace korvex
