@@ -8,6 +8,7 @@
 #include "database/debug_print.h"
 #include "database/migrations.h"
 #include "database/schema.h"
+#include "database/session_save_cache.h"
 
 namespace korvex {
 
@@ -53,6 +54,7 @@ DatabaseHelper::DatabaseHelper(QString folder, QObject* parent) : QObject(parent
 
 DatabaseHelper::~DatabaseHelper() {
     if (registeredInstance == this) registeredInstance = nullptr;
+    close();
 }
 
 DatabaseHelper& DatabaseHelper::instance() {
@@ -93,6 +95,9 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDB() {
         sql::execute(*db, "PRAGMA journal_mode = WAL");
         bringToCurrentVersion(*db);
         db->exec("PRAGMA foreign_keys = ON");
+        // Every commit reaches the disk before it returns: a scoring station must keep the last
+        // shot through a power cut, whatever this SQLite build's default is.
+        db->exec("PRAGMA synchronous = FULL");
         return db;
     } catch (const DatabaseException& e) {
         debugPrint(std::string("❌ Critical error during database initialization: ") + e.what());
@@ -113,7 +118,12 @@ std::string DatabaseHelper::getDatabasePath() {
     return QDir(folder).filePath(QString::fromUtf8(kDatabaseFileName)).toStdString();
 }
 
-void DatabaseHelper::close() { db_.reset(); }
+void DatabaseHelper::close() {
+    // Statements must be finalised before their connection closes.
+    sessionSaveCache_.reset();
+    integrityChecked_ = false;
+    db_.reset();
+}
 
 void DatabaseHelper::beginNamedTransaction(SQLite::Database& db, const std::string& name) {
     if (std::find(openTransactionNames_.begin(), openTransactionNames_.end(), name) != openTransactionNames_.end()) {

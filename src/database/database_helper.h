@@ -44,6 +44,16 @@ struct ShadowFinalsSessionInput {
     std::string stageResultsJson = "[]";
 };
 
+// How saveSession writes one session.
+struct SessionSaveOptions {
+    std::optional<SessionMetadata> metadata;  // written in the same exclusive transaction as the session
+    bool forceFullRewrite = false;            // the caller knows the stored rows are stale (reset, resume)
+};
+
+namespace database {
+struct SessionSaveCache;
+}
+
 // The one owner of the connection to korvex.db and the home of every store's operations.
 //
 // All calls are synchronous and run on the UI thread: SQLite answers a local file in
@@ -171,16 +181,25 @@ public:
     // Attempt n waits n * n times this before the next one: 100 ms, then 400 ms.
     static constexpr int kSessionSaveRetryBaseDelayMs = 100;
 
-    // Stores the session whole, up to three attempts; the waits between attempts are timers,
-    // so the event loop runs on. The result finishes when the session is stored, or with a
+    // Stores the session, up to three attempts; the waits between attempts are timers, so the
+    // event loop runs on. The result finishes when the session is stored, or with a
     // DatabaseException "CRITICAL: Failed to save session after 3 attempts" (the last error as
     // details). A retry that finds a newer save of the same session started meanwhile is not
     // run (it would write older state over newer) and finishes with an error of its own. A
     // retry still waiting when the helper is destroyed is dropped with it (never finished).
-    PendingOperationPtr saveSession(const Session& session);
-    // One attempt of saveSession: the player check and one exclusive transaction. Throws
-    // DatabaseException.
-    void saveSessionOnce(const Session& session);
+    //
+    // Each attempt is one exclusive transaction: the session row, then only the series rows
+    // that changed and the shots added since the last successful save of this session in this
+    // opening of the file; the metadata, when given, in the same transaction. The whole session
+    // is written again instead (its old series and shots deleted first) on its first save in
+    // this opening, when it holds fewer shots than stored or a stored shot differs (a reset,
+    // an undo), after a failed or superseded save of it, after anything else wrote to the file
+    // since the last save (another statement of this program or another program: keep other
+    // writes out of a match, pass the metadata here), and when forceFullRewrite asks for it.
+    // Either way the stored rows are the same, but for the ids SQLite numbers the shots with.
+    PendingOperationPtr saveSession(const Session& session, SessionSaveOptions options = {});
+    // One attempt of saveSession. Throws DatabaseException.
+    void saveSessionOnce(const Session& session, const SessionSaveOptions& options = {});
     // Newest start first; a row that cannot be read is left out (and printed).
     std::vector<Session> getAllPlayerSessions(const std::string& playerId);
     std::optional<Session> getSessionById(const std::string& sessionId);
@@ -237,9 +256,10 @@ public:
     void updatePlayerEventStats(const std::string& playerId, EventType eventType);
 
 private:
-    void saveSeriesAndShotsRobust(SQLite::Database& db, const Session& session);
-    void runSessionSaveAttempt(std::shared_ptr<const Session> session, int attempt, std::uint64_t generation,
-                               PendingOperationPtr pending);
+    void runSessionSaveAttempt(std::shared_ptr<const std::pair<Session, SessionSaveOptions>> save, int attempt,
+                               std::uint64_t generation, PendingOperationPtr pending);
+    database::SessionSaveCache& sessionSaveCache(SQLite::Database& db);
+    void writeSessionMetadata(SQLite::Database& db, const SessionMetadata& metadata);
     std::vector<Series> getSeriesForSession(SQLite::Database& db, const std::string& sessionId);
     void recoverSessionFromMetadata(SQLite::Database& db, const std::string& sessionId, const sql::Row& session,
                                     const sql::Row& metadata);
@@ -273,6 +293,10 @@ private:
     std::vector<std::string> openTransactionNames_;
     std::optional<std::string> lastOpenError_;
     std::optional<std::string> lastIntegrityProblem_;
+    // The integrity check ran on this opening of the file and no repair has run since.
+    bool integrityChecked_ = false;
+    // Prepared save statements and what the last saves stored; bound to db_, so dropped first.
+    std::unique_ptr<database::SessionSaveCache> sessionSaveCache_;
 };
 
 template <typename Action>

@@ -3,10 +3,14 @@
 // in its phase with its remaining time.
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/clock.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
+#include "database/session_save_cache.h"
 
 namespace korvex {
 
@@ -16,48 +20,59 @@ void DatabaseHelper::updateSessionMetadata(const SessionMetadata& metadata) {
     try {
         if (metadata.id.empty()) throw std::invalid_argument("Metadata id cannot be empty");
         auto& db = database();
-        const auto columns = sql::columnNames(db, "session_metadata");
-        auto has = [&](const char* name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
-
-        sql::Row values = Json::object();
-        values["id"] = metadata.id;
-        values["sessionId"] = metadata.sessionId;
-        values["seriesCompleted"] = metadata.seriesCompleted;
-        values["shotsFired"] = metadata.shotsFired;
-        values["timeElapsed"] = metadata.timeElapsed;
-        values["timeRemaining"] = metadata.timeRemaining;
-        if (has("targetSettings")) values["targetSettings"] = json::orNull(metadata.targetSettings);
-        if (has("lastSavedPosition")) values["lastSavedPosition"] = json::orNull(metadata.lastSavedPosition);
-        if (has("notes")) values["notes"] = json::orNull(metadata.notes);
-        // The autosave sends a record without a finals state right after saveFinalsState has
-        // stored one; writing NULL here would lose the phase and time a resumed final needs.
-        if (has("finals_state") && metadata.finalsState) values["finals_state"] = json::dump(*metadata.finalsState);
-        if (has("timerState")) values["timerState"] = nullptr;
-
         // The row is created when missing, so the counters are kept outside finals too; a
         // session that is not stored (its save failed) has nothing to attach them to.
         if (!sql::queryFirst(db, "SELECT id FROM sessions WHERE id = ?", {metadata.sessionId})) {
             debugPrint("Session " + metadata.sessionId + " is not stored; its metadata was not saved");
             return;
         }
-        std::string names;
-        std::string marks;
-        std::string updates;
-        sql::Params params;
-        for (const auto& item : values.items()) {
-            const std::string column = sql::quoteIdentifier(item.key());
-            names += (names.empty() ? "" : ", ") + column;
-            marks += marks.empty() ? "?" : ", ?";
-            if (item.key() != "id") updates += (updates.empty() ? "" : ", ") + column + " = excluded." + column;
-            params.push_back(item.value());
-        }
-        sql::execute(db,
-                     "INSERT INTO session_metadata (" + names + ") VALUES (" + marks + ") ON CONFLICT(id) DO UPDATE SET " +
-                         updates,
-                     params);
+        writeSessionMetadata(db, metadata);
     } catch (const std::exception& e) {
         throw DatabaseException("Failed to update session metadata", e.what());
     }
+}
+
+// Upserts the record through a statement kept with the session save's, as the autosave writes
+// it after every shot.
+void DatabaseHelper::writeSessionMetadata(SQLite::Database& db, const SessionMetadata& metadata) {
+    if (metadata.id.empty()) throw std::invalid_argument("Metadata id cannot be empty");
+    auto& cache = sessionSaveCache(db);
+    if (!cache.metadataColumns) cache.metadataColumns = sql::columnNames(db, "session_metadata");
+    const auto& columns = *cache.metadataColumns;
+    auto has = [&](const char* name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
+
+    std::vector<std::pair<const char*, Json>> values;
+    values.emplace_back("id", metadata.id);
+    values.emplace_back("sessionId", metadata.sessionId);
+    values.emplace_back("seriesCompleted", metadata.seriesCompleted);
+    values.emplace_back("shotsFired", metadata.shotsFired);
+    values.emplace_back("timeElapsed", metadata.timeElapsed);
+    values.emplace_back("timeRemaining", metadata.timeRemaining);
+    if (has("targetSettings")) values.emplace_back("targetSettings", json::orNull(metadata.targetSettings));
+    if (has("lastSavedPosition")) values.emplace_back("lastSavedPosition", json::orNull(metadata.lastSavedPosition));
+    if (has("notes")) values.emplace_back("notes", json::orNull(metadata.notes));
+    // The autosave sends a record without a finals state right after saveFinalsState has
+    // stored one; writing NULL here would lose the phase and time a resumed final needs.
+    if (has("finals_state") && metadata.finalsState) values.emplace_back("finals_state", json::dump(*metadata.finalsState));
+    if (has("timerState")) values.emplace_back("timerState", nullptr);
+
+    std::string names;
+    std::string marks;
+    std::string updates;
+    for (const auto& [name, value] : values) {
+        const std::string column = sql::quoteIdentifier(name);
+        names += (names.empty() ? "" : ", ") + column;
+        marks += marks.empty() ? "?" : ", ?";
+        if (std::string_view(name) != "id") updates += (updates.empty() ? "" : ", ") + column + " = excluded." + column;
+    }
+    const std::string text = "INSERT INTO session_metadata (" + names + ") VALUES (" + marks +
+                             ") ON CONFLICT(id) DO UPDATE SET " + updates;
+    auto& statement = cache.statements.metadataUpserts[text];
+    if (!statement) statement = std::make_unique<SQLite::Statement>(db, text);
+    statement->tryReset();
+    statement->clearBindings();
+    for (std::size_t i = 0; i < values.size(); ++i) sql::bind(*statement, static_cast<int>(i) + 1, values[i].second);
+    statement->exec();
 }
 
 void DatabaseHelper::saveFinalsState(const std::string& sessionId, const Json& finalsState) {
@@ -68,6 +83,7 @@ void DatabaseHelper::saveFinalsState(const std::string& sessionId, const Json& f
         if (!sql::hasColumn(db, "session_metadata", "finals_state")) {
             debugPrint("Adding missing finals_state column to session_metadata table");
             db.exec("ALTER TABLE session_metadata ADD COLUMN finals_state TEXT");
+            if (sessionSaveCache_) sessionSaveCache_->metadataColumns.reset();
         }
         try {
             sql::Transaction transaction(db);

@@ -1,12 +1,16 @@
-// Sessions with their series, shots and sighting shots. A session is always written whole in one
-// exclusive transaction: its row is updated in place (rows that refer to it survive every save),
-// its series and shots are deleted and written again.
+// Sessions with their series, shots and sighting shots. A save is one exclusive transaction:
+// the session row is updated in place (rows that refer to it survive every save); then either
+// only the series rows that changed and the shots added since the last save of the session are
+// written, or, when what is stored cannot be trusted to be that last save, its series and shots
+// are deleted and written again whole.
 #include <QTimer>
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +21,7 @@
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/session_rows.h"
+#include "database/session_save_cache.h"
 
 namespace korvex {
 
@@ -45,25 +50,6 @@ bool isStorable(const Shot& shot) {
            !std::isnan(shot.decimalScore);
 }
 
-void bindShot(SQLite::Statement& insert, const std::string& seriesId, const Shot& shot) {
-    insert.reset();
-    insert.bind(1, seriesId);
-    insert.bind(2, shot.score);
-    insert.bind(3, shot.decimalScore);
-    insert.bind(4, shot.isInnerTen ? 1 : 0);
-    insert.bind(5, shot.x);
-    insert.bind(6, shot.y);
-    insert.bind(7, static_cast<std::int64_t>(shot.timestamp.millisecondsSinceEpoch()));
-    insert.bind(8, shot.shotIndex);
-    if (shot.focusLevel) {
-        insert.bind(9, *shot.focusLevel);
-    } else {
-        insert.bind(9);
-    }
-    insert.bind(10, shot.eyeBlinkDetected ? 1 : 0);
-    insert.exec();
-}
-
 const char* shotInsertSql(bool sighting) {
     return sighting ? "INSERT OR REPLACE INTO sighting_shots (seriesId, score, decimalScore, isInnerTen, x, y, "
                       "timestamp, shotIndex, focus_level, eye_blink_detected) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
@@ -71,45 +57,221 @@ const char* shotInsertSql(bool sighting) {
                       "timestamp, shotIndex, focus_level, eye_blink_detected) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 }
 
-// The event a session is saved under: the one it carries (a resumed match keeps the event it
-// was started with), else the player's. A player row without an event gets one from its older
-// discipline flag, written back.
-std::string eventForSave(SQLite::Database& db, const Session& session) {
-    std::string event = "airPistol10m";
-    if (auto player = sql::queryFirst(db, "SELECT eventType, isAirPistol FROM players WHERE id = ?", {session.playerId})) {
-        const Json& stored = (*player)["eventType"];
-        if (stored.is_null()) {
-            const Json& flag = (*player)["isAirPistol"];
-            event = flag.is_number() && flag.get<double>() == 1 ? "airPistol10m" : "airRifle10m";
-            sql::execute(db, "UPDATE players SET eventType = ? WHERE id = ?", {event, session.playerId});
-            debugPrint("🔧 Fixed NULL eventType for player " + session.playerId + ": " + event);
-        } else {
-            event = stored.is_string() ? stored.get<std::string>() : json::dump(stored);
-        }
+// The statements kept between saves are rewound with tryReset(): reset() would throw again the
+// error of their last run, failing every save after a failed one.
+
+std::int64_t totalChanges(SQLite::Database& db) { return sqlite3_total_changes64(db.getHandle()); }
+
+std::int64_t dataVersion(SQLite::Statement& query) {
+    query.tryReset();
+    const std::int64_t version = query.executeStep() ? query.getColumn(0).getInt64() : -1;
+    query.tryReset();
+    return version;
+}
+
+// The player's event, read at the first save of a session: its row's event, or one made from
+// its older discipline flag (written back) when the row has none.
+std::string readPlayerEvent(database::SessionSaveStatements& st, const std::string& playerId) {
+    auto& query = st.playerEvent;
+    query.tryReset();
+    query.bind(1, playerId);
+    if (!query.executeStep()) {
+        query.tryReset();
+        throw DatabaseException("CRITICAL: Player " + playerId + " does not exist. Cannot save session.");
     }
-    if (session.eventType) event = std::string(enumName(*session.eventType));
+    const Json stored = sql::columnValue(query.getColumn(0));
+    const Json flag = sql::columnValue(query.getColumn(1));
+    query.tryReset();
+    if (!stored.is_null()) return stored.is_string() ? stored.get<std::string>() : json::dump(stored);
+    const std::string event = flag.is_number() && flag.get<double>() == 1 ? "airPistol10m" : "airRifle10m";
+    sql::execute(st.db, "UPDATE players SET eventType = ? WHERE id = ?", {event, playerId});
+    debugPrint("🔧 Fixed NULL eventType for player " + playerId + ": " + event);
     return event;
 }
 
-void writeSessionRow(SQLite::Database& db, const Session& session, const std::string& event) {
+void writeSessionRow(database::SessionSaveStatements& st, const Session& session, const std::string& event) {
     const std::string now = nowText();
     const std::string start = session.startTime.toIso8601String();
-    sql::execute(db,
-                 "INSERT INTO sessions (id, playerId, matchType, targetType, eventType, status, totalScore, "
-                 "totalDecimalScore, startTime, duration, remainingTime, shotsRemaining, currentPhase, isPaused, "
-                 "lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                 "ON CONFLICT(id) DO UPDATE SET playerId = excluded.playerId, matchType = excluded.matchType, "
-                 "targetType = excluded.targetType, eventType = excluded.eventType, status = excluded.status, "
-                 "totalScore = excluded.totalScore, totalDecimalScore = excluded.totalDecimalScore, "
-                 "startTime = excluded.startTime, duration = excluded.duration, "
-                 "remainingTime = excluded.remainingTime, shotsRemaining = excluded.shotsRemaining, "
-                 "currentPhase = excluded.currentPhase, isPaused = excluded.isPaused, "
-                 "lastUpdated = excluded.lastUpdated, createdAt = excluded.createdAt, updatedAt = excluded.updatedAt",
-                 {session.id, session.playerId, enumQualified(session.matchType), enumQualified(session.targetType),
-                  event, session.status, session.totalScore, session.totalDecimalScore, start,
-                  wholeSeconds(session.elapsedTime), wholeSeconds(session.remainingTime), session.shotsRemaining,
-                  enumQualified(session.currentPhase), session.isPaused ? 1 : 0, now, start, now});
+    auto& upsert = st.sessionUpsert;
+    upsert.tryReset();
+    upsert.bind(1, session.id);
+    upsert.bind(2, session.playerId);
+    upsert.bind(3, enumQualified(session.matchType));
+    upsert.bind(4, enumQualified(session.targetType));
+    upsert.bind(5, event);
+    upsert.bind(6, session.status);
+    upsert.bind(7, session.totalScore);
+    upsert.bind(8, session.totalDecimalScore);
+    upsert.bind(9, start);
+    upsert.bind(10, wholeSeconds(session.elapsedTime));
+    upsert.bind(11, wholeSeconds(session.remainingTime));
+    upsert.bind(12, session.shotsRemaining);
+    upsert.bind(13, enumQualified(session.currentPhase));
+    upsert.bind(14, session.isPaused ? 1 : 0);
+    upsert.bind(15, now);
+    upsert.bind(16, start);
+    upsert.bind(17, now);
+    upsert.exec();
 }
+
+// Writes the series and shots of one session through the kept statements, and answers what
+// the rows hold afterwards.
+class SeriesWriter {
+public:
+    SeriesWriter(database::SessionSaveStatements& st, const Session& session)
+        : st_(st), session_(session), completeAt_(session.matchType == MatchMode::finals ? 5 : 10) {
+        rows_.reserve(session.series.size());
+        for (const Series& series : session.series) {
+            database::StoredSeries row;
+            row.id = storedSeriesId(session, series);
+            row.index = series.index;
+            row.totalScore = series.totalScore;
+            row.decimalTotalScore = series.decimalTotalScore;
+            row.isComplete = series.shots.size() >= completeAt_;
+            for (const auto& other : rows_) {
+                // Two series under one id share one row; what that stores is only known by
+                // writing it whole, so such a session is never saved in part.
+                if (other.id == row.id) trackable_ = false;
+            }
+            rows_.push_back(std::move(row));
+        }
+    }
+
+    // False when two series share a stored id: such a session is always written whole.
+    bool trackable() const { return trackable_; }
+
+    // Writes what the session holds beyond `previous`, or answers nothing (having written
+    // nothing) when the session is not `previous` with rows added.
+    std::optional<database::StoredSession> appendTo(const database::StoredSession& previous) {
+        if (!trackable_ || !extends(previous)) return std::nullopt;
+        database::StoredSession next = previous;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const Series& series = session_.series[i];
+            if (i < previous.series.size()) {
+                auto& stored = next.series[i];
+                if (!rows_[i].sameRow(stored)) {
+                    if (!updateSeriesRow(rows_[i])) return std::nullopt;
+                    copyRowColumns(stored, rows_[i]);
+                }
+                insertShots(stored.id, series.shots, stored.shots, false);
+                insertShots(stored.id, series.sightingShots, stored.sightingShots, true);
+            } else {
+                next.series.push_back(insertSeries(i));
+            }
+        }
+        return next;
+    }
+
+    database::StoredSession rewrite() {
+        for (auto* statement : {&st_.deleteShots, &st_.deleteSightingShots, &st_.deleteSeries}) {
+            statement->tryReset();
+            statement->bind(1, session_.id);
+            statement->exec();
+        }
+        database::StoredSession next;
+        next.series.reserve(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) next.series.push_back(insertSeries(i));
+        return next;
+    }
+
+private:
+    static void copyRowColumns(database::StoredSeries& to, const database::StoredSeries& from) {
+        to.index = from.index;
+        to.totalScore = from.totalScore;
+        to.decimalTotalScore = from.decimalTotalScore;
+        to.isComplete = from.isComplete;
+    }
+
+    static bool startsWith(const std::vector<Shot>& shots, const std::vector<database::StoredShot>& stored) {
+        if (shots.size() < stored.size()) return false;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (!database::StoredShot::of(shots[i], isStorable(shots[i])).sameRow(stored[i])) return false;
+        }
+        return true;
+    }
+
+    bool extends(const database::StoredSession& previous) const {
+        if (rows_.size() < previous.series.size()) return false;
+        for (std::size_t i = 0; i < previous.series.size(); ++i) {
+            const auto& stored = previous.series[i];
+            if (rows_[i].id != stored.id) return false;
+            if (!startsWith(session_.series[i].shots, stored.shots)) return false;
+            if (!startsWith(session_.series[i].sightingShots, stored.sightingShots)) return false;
+        }
+        return true;
+    }
+
+    bool updateSeriesRow(const database::StoredSeries& row) {
+        auto& update = st_.seriesUpdate;
+        update.tryReset();
+        update.bind(1, row.index);
+        update.bind(2, row.totalScore);
+        update.bind(3, row.decimalTotalScore);
+        update.bind(4, row.isComplete ? 1 : 0);
+        update.bind(5, row.id);
+        update.bind(6, session_.id);
+        return update.exec() == 1;
+    }
+
+    database::StoredSeries insertSeries(std::size_t i) {
+        database::StoredSeries row = rows_[i];
+        auto& insert = st_.seriesInsert;
+        insert.tryReset();
+        insert.bind(1, row.id);
+        insert.bind(2, session_.id);
+        insert.bind(3, row.index);
+        insert.bind(4, row.totalScore);
+        insert.bind(5, row.decimalTotalScore);
+        insert.bind(6, row.isComplete ? 1 : 0);
+        insert.exec();
+        const Series& series = session_.series[i];
+        row.shots.reserve(series.shots.size());
+        row.sightingShots.reserve(series.sightingShots.size());
+        insertShots(row.id, series.shots, row.shots, false);
+        insertShots(row.id, series.sightingShots, row.sightingShots, true);
+        return row;
+    }
+
+    // Inserts the shots past those already in `stored`, and adds them to it.
+    void insertShots(const std::string& seriesId, const std::vector<Shot>& shots,
+                     std::vector<database::StoredShot>& stored, bool sighting) {
+        auto& insert = sighting ? st_.sightingShotInsert : st_.shotInsert;
+        for (std::size_t i = stored.size(); i < shots.size(); ++i) {
+            const Shot& shot = shots[i];
+            const bool storable = isStorable(shot);
+            stored.push_back(database::StoredShot::of(shot, storable));
+            if (!storable) {
+                debugPrint(std::string(sighting ? "⚠️  Skipping invalid sighting shot at index "
+                                                : "⚠️  Skipping invalid shot at index ") +
+                           std::to_string(i) + ": " + json::dump(shot.toJson()));
+                continue;
+            }
+            const auto& row = stored.back();
+            insert.tryReset();
+            insert.bind(1, seriesId);
+            insert.bind(2, row.score);
+            insert.bind(3, row.decimalScore);
+            insert.bind(4, row.isInnerTen ? 1 : 0);
+            insert.bind(5, row.x);
+            insert.bind(6, row.y);
+            insert.bind(7, row.timestamp);
+            insert.bind(8, row.shotIndex);
+            if (row.focusLevel) {
+                insert.bind(9, *row.focusLevel);
+            } else {
+                insert.bind(9);
+            }
+            insert.bind(10, row.eyeBlinkDetected ? 1 : 0);
+            insert.exec();
+        }
+    }
+
+    database::SessionSaveStatements& st_;
+    const Session& session_;
+    const std::size_t completeAt_;
+    std::vector<database::StoredSeries> rows_;  // without shots
+    bool trackable_ = true;
+};
 
 // Reads the series of sessions, one query per table per series through statements prepared
 // once, so that a whole history loads without preparing thousands of statements.
@@ -233,27 +395,102 @@ private:
 
 // ---- Saving ------------------------------------------------------------------------------
 
-PendingOperationPtr DatabaseHelper::saveSession(const Session& session) {
+namespace database {
+
+StoredShot StoredShot::of(const Shot& shot, bool storable) {
+    StoredShot row;
+    row.stored = storable;
+    if (!storable) return row;
+    row.score = shot.score;
+    row.decimalScore = shot.decimalScore;
+    row.isInnerTen = shot.isInnerTen;
+    row.x = shot.x;
+    row.y = shot.y;
+    row.timestamp = shot.timestamp.millisecondsSinceEpoch();
+    row.shotIndex = shot.shotIndex;
+    row.focusLevel = shot.focusLevel;
+    row.eyeBlinkDetected = shot.eyeBlinkDetected;
+    return row;
+}
+
+namespace {
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+bool StoredShot::sameRow(const StoredShot& o) const {
+    if (stored != o.stored) return false;
+    if (!stored) return true;  // neither has a row
+    return score == o.score && sameBits(decimalScore, o.decimalScore) && isInnerTen == o.isInnerTen &&
+           sameBits(x, o.x) && sameBits(y, o.y) && timestamp == o.timestamp && shotIndex == o.shotIndex &&
+           focusLevel.has_value() == o.focusLevel.has_value() &&
+           (!focusLevel || sameBits(*focusLevel, *o.focusLevel)) && eyeBlinkDetected == o.eyeBlinkDetected;
+}
+
+bool StoredSeries::sameRow(const StoredSeries& o) const {
+    return id == o.id && index == o.index && totalScore == o.totalScore &&
+           sameBits(decimalTotalScore, o.decimalTotalScore) && isComplete == o.isComplete;
+}
+
+SessionSaveStatements::SessionSaveStatements(SQLite::Database& database)
+    : db(database),
+      playerEvent(db, "SELECT eventType, isAirPistol FROM players WHERE id = ?"),
+      sessionUpsert(db,
+                    "INSERT INTO sessions (id, playerId, matchType, targetType, eventType, status, totalScore, "
+                    "totalDecimalScore, startTime, duration, remainingTime, shotsRemaining, currentPhase, isPaused, "
+                    "lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                    "ON CONFLICT(id) DO UPDATE SET playerId = excluded.playerId, matchType = excluded.matchType, "
+                    "targetType = excluded.targetType, eventType = excluded.eventType, status = excluded.status, "
+                    "totalScore = excluded.totalScore, totalDecimalScore = excluded.totalDecimalScore, "
+                    "startTime = excluded.startTime, duration = excluded.duration, "
+                    "remainingTime = excluded.remainingTime, shotsRemaining = excluded.shotsRemaining, "
+                    "currentPhase = excluded.currentPhase, isPaused = excluded.isPaused, "
+                    "lastUpdated = excluded.lastUpdated, createdAt = excluded.createdAt, updatedAt = excluded.updatedAt"),
+      deleteShots(db, "DELETE FROM shots WHERE seriesId IN (SELECT id FROM series WHERE sessionId = ?)"),
+      deleteSightingShots(db, "DELETE FROM sighting_shots WHERE seriesId IN (SELECT id FROM series WHERE sessionId = ?)"),
+      deleteSeries(db, "DELETE FROM series WHERE sessionId = ?"),
+      seriesInsert(db,
+                   "INSERT OR REPLACE INTO series (id, sessionId, seriesIndex, totalScore, decimalTotalScore, "
+                   "isComplete, isSighting) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+      seriesUpdate(db,
+                   "UPDATE series SET seriesIndex = ?, totalScore = ?, decimalTotalScore = ?, isComplete = ? "
+                   "WHERE id = ? AND sessionId = ?"),
+      shotInsert(db, shotInsertSql(false)),
+      sightingShotInsert(db, shotInsertSql(true)),
+      dataVersion(db, "PRAGMA data_version") {}
+
+}  // namespace database
+
+database::SessionSaveCache& DatabaseHelper::sessionSaveCache(SQLite::Database& db) {
+    if (!sessionSaveCache_ || &sessionSaveCache_->statements.db != &db) {
+        sessionSaveCache_.reset();
+        sessionSaveCache_ = std::make_unique<database::SessionSaveCache>(db);
+    }
+    return *sessionSaveCache_;
+}
+
+PendingOperationPtr DatabaseHelper::saveSession(const Session& session, SessionSaveOptions options) {
     auto pending = std::make_shared<PendingOperation>();
     const std::uint64_t generation = ++lastSessionSaveGeneration_;
     auto& track = sessionSaves_[session.id];
     track.latest = generation;
     ++track.running;
-    runSessionSaveAttempt(std::make_shared<const Session>(session), 1, generation, pending);
+    runSessionSaveAttempt(std::make_shared<const std::pair<Session, SessionSaveOptions>>(session, std::move(options)),
+                          1, generation, pending);
     return pending;
 }
 
-void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const Session> session, int attempt,
-                                           std::uint64_t generation, PendingOperationPtr pending) {
+void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const std::pair<Session, SessionSaveOptions>> save,
+                                           int attempt, std::uint64_t generation, PendingOperationPtr pending) {
+    const Session& session = save->first;
     auto finish = [&](std::optional<DatabaseException> error) {
-        auto it = sessionSaves_.find(session->id);
+        auto it = sessionSaves_.find(session.id);
         if (it != sessionSaves_.end() && --it->second.running <= 0) sessionSaves_.erase(it);
         pending->finish(std::move(error));
     };
 
     std::string lastError;
     try {
-        saveSessionOnce(*session);
+        saveSessionOnce(session, save->second);
         finish(std::nullopt);
         return;
     } catch (const std::exception& e) {
@@ -266,92 +503,84 @@ void DatabaseHelper::runSessionSaveAttempt(std::shared_ptr<const Session> sessio
     if (attempt < kSessionSaveAttempts) {
         const int delayMs = attempt * attempt * kSessionSaveRetryBaseDelayMs;
         debugPrint("🔄 Waiting " + std::to_string(delayMs) + "ms before retry...");
-        QTimer::singleShot(delayMs, this, [this, session, attempt, generation, pending] {
-            auto it = sessionSaves_.find(session->id);
+        QTimer::singleShot(delayMs, this, [this, save, attempt, generation, pending] {
+            const std::string& id = save->first.id;
+            auto it = sessionSaves_.find(id);
             if (it != sessionSaves_.end() && it->second.latest != generation) {
                 // A newer save of this session has started since: writing this older state now
                 // could overwrite shots that the newer save has stored.
-                debugPrint("Session save retry dropped for " + session->id + ": a newer save of it has started");
+                debugPrint("Session save retry dropped for " + id + ": a newer save of it has started");
                 if (--it->second.running <= 0) sessionSaves_.erase(it);
-                pending->finish(DatabaseException("Session save superseded by a newer save of the same session",
-                                                  session->id));
+                if (sessionSaveCache_) sessionSaveCache_->sessions.erase(id);
+                pending->finish(DatabaseException("Session save superseded by a newer save of the same session", id));
                 return;
             }
-            runSessionSaveAttempt(session, attempt + 1, generation, pending);
+            runSessionSaveAttempt(save, attempt + 1, generation, pending);
         });
         return;
     }
 
-    debugPrint("💥 CRITICAL: All session save attempts failed for " + session->id);
+    debugPrint("💥 CRITICAL: All session save attempts failed for " + session.id);
     try {
         checkAndFixDatabaseSchema();
     } catch (const std::exception& e) {
         debugPrint(std::string("Database fix also failed: ") + e.what());
     }
-    debugPrint("🚨 CRITICAL SESSION SAVE FAILURE - ID: " + session->id + ", Player: " + session->playerId +
-               ", Series: " + std::to_string(session->series.size()) + ", Error: " + lastError);
+    debugPrint("🚨 CRITICAL SESSION SAVE FAILURE - ID: " + session.id + ", Player: " + session.playerId +
+               ", Series: " + std::to_string(session.series.size()) + ", Error: " + lastError);
     finish(DatabaseException("CRITICAL: Failed to save session after 3 attempts", lastError));
 }
 
-void DatabaseHelper::saveSessionOnce(const Session& session) {
-    if (!verifyPlayerExists(session.playerId)) {
-        throw DatabaseException("CRITICAL: Player " + session.playerId + " does not exist. Cannot save session.");
-    }
-    safeTransaction(
-        [&](SQLite::Database& db) {
-            const std::string event = eventForSave(db, session);
-            writeSessionRow(db, session, event);
-            saveSeriesAndShotsRobust(db, session);
-        },
-        "save_session_" + session.id);
-}
-
-void DatabaseHelper::saveSeriesAndShotsRobust(SQLite::Database& db, const Session& session) {
+void DatabaseHelper::saveSessionOnce(const Session& session, const SessionSaveOptions& options) {
+    std::optional<database::StoredSession> stored;
+    bool trackable = false;
+    std::int64_t version = -1;
     try {
-        sql::execute(db, "DELETE FROM shots WHERE seriesId IN (SELECT id FROM series WHERE sessionId = ?)", {session.id});
-        sql::execute(db, "DELETE FROM sighting_shots WHERE seriesId IN (SELECT id FROM series WHERE sessionId = ?)",
-                     {session.id});
-        sql::execute(db, "DELETE FROM series WHERE sessionId = ?", {session.id});
-
-        SQLite::Statement seriesInsert(db,
-                                       "INSERT OR REPLACE INTO series (id, sessionId, seriesIndex, totalScore, "
-                                       "decimalTotalScore, isComplete, isSighting) VALUES (?, ?, ?, ?, ?, ?, 0)");
-        SQLite::Statement shotInsert(db, shotInsertSql(false));
-        SQLite::Statement sightingInsert(db, shotInsertSql(true));
-        const std::size_t completeAt = session.matchType == MatchMode::finals ? 5 : 10;
-
-        for (const Series& series : session.series) {
-            const std::string seriesId = storedSeriesId(session, series);
-            seriesInsert.reset();
-            seriesInsert.bind(1, seriesId);
-            seriesInsert.bind(2, session.id);
-            seriesInsert.bind(3, series.index);
-            seriesInsert.bind(4, series.totalScore);
-            seriesInsert.bind(5, series.decimalTotalScore);
-            seriesInsert.bind(6, series.shots.size() >= completeAt ? 1 : 0);
-            seriesInsert.exec();
-
-            for (std::size_t i = 0; i < series.shots.size(); ++i) {
-                const Shot& shot = series.shots[i];
-                if (!isStorable(shot)) {
-                    debugPrint("⚠️  Skipping invalid shot at index " + std::to_string(i) + ": " + json::dump(shot.toJson()));
-                    continue;
+        safeTransaction(
+            [&](SQLite::Database& db) {
+                auto& cache = sessionSaveCache(db);
+                auto& st = cache.statements;
+                version = dataVersion(st.dataVersion);
+                if (totalChanges(db) != cache.totalChanges || version != cache.dataVersion) {
+                    // Something else wrote since the last save: no record is known to be what
+                    // its session's rows hold now.
+                    cache.sessions.clear();
                 }
-                bindShot(shotInsert, seriesId, shot);
-            }
-            for (std::size_t i = 0; i < series.sightingShots.size(); ++i) {
-                const Shot& shot = series.sightingShots[i];
-                if (!isStorable(shot)) {
-                    debugPrint("⚠️  Skipping invalid sighting shot at index " + std::to_string(i) + ": " +
-                               json::dump(shot.toJson()));
-                    continue;
+                const auto found = cache.sessions.find(session.id);
+                const database::StoredSession* previous = found == cache.sessions.end() ? nullptr : &found->second;
+                const std::string playerEvent = previous ? previous->playerEvent : readPlayerEvent(st, session.playerId);
+                // A resumed match keeps the event it was started with.
+                writeSessionRow(st, session, session.eventType ? std::string(enumName(*session.eventType)) : playerEvent);
+                try {
+                    SeriesWriter writer(st, session);
+                    if (previous && !options.forceFullRewrite) stored = writer.appendTo(*previous);
+                    if (!stored) stored = writer.rewrite();
+                    trackable = writer.trackable();
+                } catch (const std::exception& e) {
+                    debugPrint(std::string("❌ Error saving series and shots: ") + e.what());
+                    throw DatabaseException("Failed to save series and shots", e.what());
                 }
-                bindShot(sightingInsert, seriesId, shot);
-            }
-        }
-    } catch (const std::exception& e) {
-        debugPrint(std::string("❌ Error in _saveSeriesAndShotsRobust: ") + e.what());
-        throw DatabaseException("Failed to save series and shots", e.what());
+                stored->playerEvent = playerEvent;
+                if (options.metadata) {
+                    try {
+                        writeSessionMetadata(db, *options.metadata);
+                    } catch (const std::exception& e) {
+                        throw DatabaseException("Failed to update session metadata", e.what());
+                    }
+                }
+            },
+            "save_session_" + session.id);
+    } catch (...) {
+        if (sessionSaveCache_) sessionSaveCache_->sessions.erase(session.id);
+        throw;
+    }
+    auto& cache = *sessionSaveCache_;
+    cache.totalChanges = totalChanges(cache.statements.db);
+    cache.dataVersion = version;
+    if (trackable) {
+        cache.sessions[session.id] = std::move(*stored);
+    } else {
+        cache.sessions.erase(session.id);
     }
 }
 
