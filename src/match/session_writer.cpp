@@ -8,24 +8,20 @@
 namespace korvex {
 
 void DatabaseSessionWriter::save(const Session& session, const SessionMetadata& metadata,
-                                 bool /*fullRewrite*/, Done done) {
+                                 bool fullRewrite, Done done) {
     PendingOperationPtr pending;
     try {
-        pending = database_.saveSession(session);
+        // The save record goes in the session's own transaction: the two never disagree.
+        pending = database_.saveSession(
+            session, SessionSaveOptions{.metadata = metadata, .forceFullRewrite = fullRewrite});
     } catch (const std::exception& e) {
         done({e.what(), std::nullopt});
         return;
     }
-    DatabaseHelper* db = &database_;
-    pending->onFinished([db, metadata, done](const PendingOperation& op) {
+    pending->onFinished([done](const PendingOperation& op) {
         Result result;
         if (op.error())
             result.sessionError = op.error()->what();
-        try {
-            db->updateSessionMetadata(metadata);
-        } catch (const std::exception& e) {
-            result.metadataError = e.what();
-        }
         done(result);
     });
 }
