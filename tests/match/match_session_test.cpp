@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "database/sql.h"
 #include "match/match_test_support.h"
 
 using namespace korvex;
@@ -594,4 +595,63 @@ TEST_F(SessionFixture, DelayedStepsDoNothingAfterDisposal) {
     session->handleTimerTick();
     EXPECT_EQ(recorded.count("complete shadowMatch"), 1);  // completed by the last shot's step
     EXPECT_TRUE(recorded.certificates.empty());
+}
+
+// --- Incremental saves store what a whole rewrite stores
+// ------------------------------------------------
+
+namespace {
+
+// The session's rows in a stable order, without the numbers SQLite gives the shot rows.
+Json sessionRows(DatabaseHelper& db, const std::string& sessionId) {
+    Json out = Json::object();
+    SQLite::Database& d = db.database();
+    out["sessions"] = sql::query(d, "SELECT * FROM sessions WHERE id = ?", {sessionId});
+    out["series"] =
+        sql::query(d, "SELECT * FROM series WHERE sessionId = ? ORDER BY seriesIndex", {sessionId});
+    for (const char* table : {"shots", "sighting_shots"}) {
+        sql::Rows rows =
+            sql::query(d,
+                       std::string("SELECT t.* FROM ") + table +
+                           " t JOIN series s ON s.id = t.seriesId WHERE s.sessionId = ? "
+                           "ORDER BY s.seriesIndex, t.shotIndex",
+                       {sessionId});
+        for (Json& r : rows)
+            r.erase("id");
+        out[table] = rows;
+    }
+    out["session_metadata"] =
+        sql::query(d, "SELECT * FROM session_metadata WHERE sessionId = ?", {sessionId});
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SessionFixture, IncrementalSavesStoreWhatAWholeRewriteStores) {
+    Player p = storedPlayer();
+    RecordingWriter writer;
+    writer.inner = dbWriter.get();
+    MatchConfig c = configFor(MatchMode::practice, p);
+    makeSession(c, std::nullopt, &writer).start();
+    shoot(14, 9.7);  // series 0 full, four in series 1
+    session->resetMatch();
+    shoot(3, 10.1);
+    session->togglePause();
+    shoot(12, 8.4);  // one series full again, two in the next
+    ASSERT_FALSE(session->hasUnsavedChanges());
+    const RecordingWriter::Call last = writer.calls.back();
+    EXPECT_FALSE(last.fullRewrite);
+
+    // The same final state written whole into a fresh file.
+    TempFolder other;
+    DatabaseHelper fresh(QString::fromStdString(other.path("db")));
+    fresh.insertPlayer(p);
+    fresh.saveSessionOnce(last.session,
+                          SessionSaveOptions{.metadata = last.metadata, .forceFullRewrite = true});
+
+    const Json incremental = sessionRows(*db, session->sessionId());
+    const Json whole = sessionRows(fresh, session->sessionId());
+    EXPECT_EQ(incremental["shots"].size(), 15u);
+    for (const char* table : {"sessions", "series", "shots", "sighting_shots", "session_metadata"})
+        EXPECT_EQ(incremental[table], whole[table]) << table;
 }
