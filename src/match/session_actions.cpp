@@ -144,16 +144,23 @@ void MatchSession::modeChangeAfterSave(bool ok) {
     if (timedOut || !ok) {
         // A write of the session as it stands now, which needs nothing of this object later.
         if (writer_ && options_.config.player && hasUnsavedChanges_) {
-            SessionWriter* writer = writer_;
+            // Runs on a later turn, when this object may be gone: it holds only the snapshot and
+            // the process-wide database (or the caller's own writer).
+            SessionWriter* external = options_.writer;
+            DatabaseHelper* database = options_.database;
             const Session session = buildSession();
             const SessionMetadata metadata = buildMetadata();
-            QTimer::singleShot(0, [writer, session, metadata] {
+            QTimer::singleShot(0, [external, database, session, metadata] {
+                auto done = [](const SessionWriter::Result& r) {
+                    if (r.sessionError)
+                        AppLogger::log("Background save failed: " + *r.sessionError, "HomeScreen",
+                                       LogLevel::error);
+                };
                 try {
-                    writer->save(session, metadata, true, [](const SessionWriter::Result& r) {
-                        if (r.sessionError)
-                            AppLogger::log("Background save failed: " + *r.sessionError,
-                                           "HomeScreen", LogLevel::error);
-                    });
+                    if (external)
+                        external->save(session, metadata, true, done);
+                    else if (database)
+                        DatabaseSessionWriter(*database).save(session, metadata, true, done);
                 } catch (const std::exception& e) {
                     AppLogger::log(std::string("Background save failed: ") + e.what(), "HomeScreen",
                                    LogLevel::error);

@@ -126,6 +126,13 @@ void MatchSession::fileShot(const Shot& shot, bool isVirtualShot) {
         addMessage("Shot ignored - match is already complete");
         return;
     }
+    // Two shots of one chunk both pass the entry while the practice has one shot left.
+    if (options_.config.mode == MatchMode::practice && matchShotCount() >= matchTotalShots()) {
+        addMessage("Shot ignored - maximum shot count reached (" +
+                   std::to_string(matchTotalShots()) + ")");
+        handleMatchComplete();
+        return;
+    }
     std::optional<Shot> filed;
     try {
         filed = updateStateForShot(shot, false, std::nullopt);

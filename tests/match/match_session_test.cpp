@@ -202,17 +202,59 @@ TEST_F(SessionFixture, SeriesAndCompletionPerMode) {
 
 TEST_F(SessionFixture, PracticeTakes999AndRefusesThe1000th) {
     makeSession(configFor(MatchMode::practice, std::nullopt)).start();
-    shoot(999);
+    shoot(998);
+    // The 999th and the 1000th arrive in one chunk: both pass the entry before either is filed.
+    session->handleShot(targetShot(1, 1, 9.0));
+    session->handleShot(targetShot(1, 1, 9.0));
+    drainEvents();
     EXPECT_EQ(session->matchShotCount(), 999);
-    EXPECT_NE(session->currentPhase(), MatchPhase::complete);
-    shoot(1);
     EXPECT_EQ(count("Shot ignored - maximum shot count reached (999)"), 1);
     EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
+    shoot(1);
+    EXPECT_EQ(count("Shot ignored - match is already complete"), 1);
     EXPECT_EQ(session->matchShotCount(), 999);
     EXPECT_EQ(spokenCount("Match complete. Thank you for shooting."), 1);
     // Without a player nothing is stored, and the refusal is logged once for the match.
     EXPECT_EQ(eventCount("SAVE_STATE_ERROR"), 1);
     EXPECT_EQ(eventCount("SAVE_STATE_ATTEMPT"), 0);
+}
+
+TEST_F(SessionFixture, PlaybackAndDeveloperToolHoldBackOtherShots) {
+    struct Case {
+        const char* what;
+        bool playing, challenge, devTool, isVirtual, isDevTool, filed;
+    } cases[] = {
+        {"target shot during playback", true, false, false, false, false, false},
+        {"virtual shot during playback", true, false, false, true, false, true},
+        {"target shot under the challenge overlay", false, true, false, false, false, false},
+        {"target shot while the tool fires", false, false, true, false, false, false},
+        {"the tool's own shot", false, false, true, false, true, true},
+        {"a plain target shot", false, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        recorded.playingVirtualShots = c.playing;
+        recorded.challengeOverlay = c.challenge;
+        recorded.devToolFiring = c.devTool;
+        makeSession(configFor(MatchMode::catchMe, std::nullopt)).start();
+        session->handleShot(targetShot(1, 1, 9.9), c.isVirtual, c.isDevTool);
+        drainEvents();
+        EXPECT_EQ(session->matchShotCount(), c.filed ? 1 : 0) << c.what;
+        EXPECT_EQ(count("Match: 9.9"), c.filed ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(SessionFixture, SimulatedShotsAreNotedInTheSaveRecord) {
+    Player p = storedPlayer();
+    RecordingWriter writer;
+    makeSession(configFor(MatchMode::practice, p), std::nullopt, &writer).start();
+    session->markSimulatedShots();
+    session->markSimulatedShots();
+    shoot(1);
+    // The note rides with every later save record (the database keeps it where its table has a
+    // notes column).
+    EXPECT_EQ(writer.calls.back().metadata.notes, "Simulated shots (developer tool)");
+    EXPECT_EQ(writer.calls.back().metadata.shotsFired, 1);
+    EXPECT_EQ(session->sessionMetadata().notes, "Simulated shots (developer tool)");
 }
 
 TEST_F(SessionFixture, FiledShotKeepsMissFlagAndSightingShotsStayApart) {

@@ -28,6 +28,9 @@ struct RecordedHooks : ScoringScreenHooks,
     bool holdGameSteps = false;  // matchShot keeps done() for the test
     bool throwInGameStep = false;
     bool throwInRhythmDispose = false;
+    bool playingVirtualShots = false;
+    bool challengeOverlay = false;
+    bool devToolFiring = false;
     std::vector<std::function<void()>> heldSteps;
     std::vector<SessionSummaryInput> summaries;
     std::vector<std::string> certificates;
@@ -49,6 +52,9 @@ struct RecordedHooks : ScoringScreenHooks,
         else
             done();
     }
+    bool isPlayingVirtualShots() const override { return playingVirtualShots; }
+    bool isChallengeOverlayShown() const override { return challengeOverlay; }
+    bool isDevToolFiring() const override { return devToolFiring; }
     void complete(MatchMode m) override { calls.push_back("complete " + std::string(enumName(m))); }
     void openCertificate(const std::string& name, int, const std::string& mode,
                          const std::string& score, const DateTime&) override {

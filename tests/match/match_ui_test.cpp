@@ -155,3 +155,25 @@ TEST_F(ControlsFixture, LastErrorShowsAtTheBottom) {
     EXPECT_EQ(error->text(), "Last Error: audio device busy");
     delete menu;
 }
+
+#include "match/match_test_support.h"
+
+namespace korvex::test {
+
+TEST_F(SessionFixture, DialogsDriveTheSession) {
+    makeSession(configFor(MatchMode::match60, std::nullopt)).start();
+    shoot(3);
+    ResetMatchDialog* cancelled = showResetConfirmation(nullptr, *session);
+    cancelled->cancelButton()->click();
+    EXPECT_EQ(session->matchShotCount(), 3);
+    ResetMatchDialog* reset = showResetConfirmation(nullptr, *session);
+    reset->resetButton()->click();
+    EXPECT_EQ(session->matchShotCount(), 0);
+    EXPECT_EQ(engine.spoken.back(), "Match has been reset");
+
+    ChangeModeDialog* change = showChangeModeDialog(nullptr, *session);
+    change->changeButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return recorded.count("match selector") == 1; }));
+}
+
+}  // namespace korvex::test

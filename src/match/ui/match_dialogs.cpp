@@ -119,3 +119,38 @@ ResetMatchDialog::ResetMatchDialog(QWidget* parent) : QDialog(parent) {
 }
 
 }  // namespace korvex
+
+#include <QPointer>
+#include <QTimer>
+
+#include "match/match_session.h"
+
+namespace korvex {
+
+ChangeModeDialog* showChangeModeDialog(QWidget* parent, MatchSession& session) {
+    auto* dialog = new ChangeModeDialog(session.config().mode, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MatchSession> target(&session);
+    QObject::connect(dialog, &QDialog::accepted, &session, [target] {
+        QTimer::singleShot(MatchSession::kModeChangeStepMs, target, [target] {
+            if (target && !target->isDisposed())
+                target->handleModeChange();
+        });
+    });
+    dialog->open();
+    return dialog;
+}
+
+ResetMatchDialog* showResetConfirmation(QWidget* parent, MatchSession& session) {
+    auto* dialog = new ResetMatchDialog(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MatchSession> target(&session);
+    QObject::connect(dialog, &QDialog::accepted, &session, [target] {
+        if (target)
+            target->resetMatch();
+    });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace korvex

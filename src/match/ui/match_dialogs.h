@@ -53,3 +53,15 @@ private:
 };
 
 }  // namespace korvex
+
+namespace korvex {
+
+class MatchSession;
+
+// Opens the change-mode dialog over the parent; "Change Mode" starts the mode change 100 ms
+// after the dialog closed, when the session is still there. Returns the open dialog.
+ChangeModeDialog* showChangeModeDialog(QWidget* parent, MatchSession& session);
+// Opens the reset dialog; "Reset" resets the match.
+ResetMatchDialog* showResetConfirmation(QWidget* parent, MatchSession& session);
+
+}  // namespace korvex
