@@ -238,7 +238,7 @@ private:
     void updateRagAfterSession();
 
     // Mode change steps.
-    void modeChangeAfterSave(bool ok);
+    void modeChangeAfterSave(bool ok, bool timedOut);
     void modeChangeCleanup();
     void modeChangeNavigate();
     void closeModeChangeProgress();

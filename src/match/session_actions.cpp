@@ -97,7 +97,7 @@ void MatchSession::handleModeChange() {
             self->modeChangeSaveLimitTimer_.start();
             self->saveSessionState([self](bool ok) {
                 if (self)
-                    self->modeChangeAfterSave(ok);
+                    self->modeChangeAfterSave(ok, false);
             });
         });
     } catch (const std::exception& e) {
@@ -117,7 +117,7 @@ void MatchSession::onModeChangeSafety() {
 
 void MatchSession::onModeChangeSaveLimit() {
     // The save goes on in the background; the mode change does not wait for it.
-    modeChangeAfterSave(true);
+    modeChangeAfterSave(true, true);
 }
 
 void MatchSession::closeModeChangeProgress() {
@@ -131,11 +131,10 @@ void MatchSession::closeModeChangeProgress() {
     }
 }
 
-void MatchSession::modeChangeAfterSave(bool ok) {
+void MatchSession::modeChangeAfterSave(bool ok, bool timedOut) {
     if (modeChangeSaveDone_ || disposed_)
         return;
     modeChangeSaveDone_ = true;
-    const bool timedOut = !modeChangeSaveLimitTimer_.isActive();
     modeChangeSaveLimitTimer_.stop();
     if (!ok)
         log("Error saving session: the session write failed", LogLevel::error);

@@ -167,6 +167,25 @@ TEST_F(LinkIntake, ModeChangeWithARefusingDatabaseStillLeaves) {
     EXPECT_EQ(recorded.count("progress closed"), 1);
 }
 
+TEST_F(SessionFixture, ModeChangeGoesOnWhenTheSaveHangs) {
+    Player p = storedPlayer();
+    RecordingWriter writer;
+    writer.hold = true;
+    makeSession(configFor(MatchMode::match60, p), std::nullopt, &writer).start();
+    session->handleModeChange();
+    drainEvents();
+    ASSERT_EQ(writer.calls.size(), 1u);
+    ASSERT_TRUE(session->isTimerActive(MatchSession::Timer::modeChangeSaveLimit));
+    session->onModeChangeSaveLimit();  // 3 s without an answer
+    EXPECT_TRUE(waitUntil([&] { return recorded.count("match selector") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return writer.calls.size() == 2; }))
+        << writer.calls.size();  // the background save
+    EXPECT_TRUE(writer.calls[1].fullRewrite);
+    EXPECT_EQ(recorded.count("progress closed"), 1);
+    writer.answer(0);  // the first save's late answer is harmless
+    EXPECT_EQ(recorded.count("match selector"), 1);
+}
+
 // --- Series and completion per mode
 // ---------------------------------------------------------------
 
