@@ -14,6 +14,8 @@
 #include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "firmware/ota_service.h"
+#include "match/announcement_service.h"
+#include "platform/speech_engine.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/url_launcher.h"
 #include "ui/navigator.h"
@@ -29,16 +31,20 @@ AppServices::AppServices()
       ota_(std::make_unique<OtaService>()),
       savedDevices_(std::make_unique<SavedDeviceRepository>(*database_)),
       scan_(std::make_unique<NetworkScanService>(network_environment::fromProcessEnvironment(),
-                                                 savedDevices_.get())) {
+                                                 savedDevices_.get())),
+      speech_(makeQtSpeechEngine()),
+      announcements_(std::make_unique<AnnouncementService>(*speech_)) {
     SettingsService::setProgramCredentialStore(credentials_.get());
     DatabaseHelper::setInstance(database_.get());
     ThemeService::setInstance(theme_.get());
     OtaService::setInstance(ota_.get());
     SavedDeviceRepository::setInstance(savedDevices_.get());
     NetworkScanService::setInstance(scan_.get());
+    AnnouncementService::setInstance(announcements_.get());
 }
 
 AppServices::~AppServices() {
+    AnnouncementService::setInstance(nullptr);
     NetworkScanService::setInstance(nullptr);
     SavedDeviceRepository::setInstance(nullptr);
     OtaService::setInstance(nullptr);

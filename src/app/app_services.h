@@ -13,6 +13,8 @@ class CredentialStore;
 class OtaService;
 class SavedDeviceRepository;
 class NetworkScanService;
+class AnnouncementService;
+class SpeechEngine;
 
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
@@ -32,6 +34,7 @@ public:
 
     DatabaseHelper& database() { return *database_; }
     UrlLauncher& urlLauncher() { return *urlLauncher_; }
+    AnnouncementService& announcements() { return *announcements_; }
 
 private:
     std::unique_ptr<CredentialStore> credentials_;
@@ -41,6 +44,8 @@ private:
     std::unique_ptr<OtaService> ota_;
     std::unique_ptr<SavedDeviceRepository> savedDevices_;
     std::unique_ptr<NetworkScanService> scan_;
+    std::unique_ptr<SpeechEngine> speech_;
+    std::unique_ptr<AnnouncementService> announcements_;
 };
 
 }  // namespace korvex

@@ -65,6 +65,8 @@ enum class CompetitionPhase25m {
     stopped,
     offline,
 };
+// The stamina drill of a training session; compared only for equality, never stored.
+enum class StaminaMode { off, focused, progressive, pyramid };
 
 template <class E>
 struct EnumTraits;
@@ -93,6 +95,7 @@ KORVEX_ENUM_TRAITS(StageType25m, "sighting", "precision150s", "timed20s", "rapid
                    "precision240s", "rapid3s", "rapidFire8s", "rapidFire6s", "rapidFire4s")
 KORVEX_ENUM_TRAITS(CompetitionPhase25m, "idle", "load", "ready", "red", "green", "seriesComplete",
                    "stageComplete", "matchComplete", "stopped", "offline")
+KORVEX_ENUM_TRAITS(StaminaMode, "off", "focused", "progressive", "pyramid")
 #undef KORVEX_ENUM_TRAITS
 
 template <class E>

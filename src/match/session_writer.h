@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/models/session.h"
+#include "core/models/session_metadata.h"
+
+namespace korvex {
+
+class DatabaseHelper;
+
+// Where the live session is written: the session with its series and shots, and its save
+// record (which carries the state of a running final) in the same step.
+class SessionWriter {
+public:
+    struct Result {
+        std::optional<std::string> sessionError;   // none: the session is stored
+        std::optional<std::string> metadataError;  // none: the save record is stored
+    };
+    using Done = std::function<void(const Result&)>;
+
+    virtual ~SessionWriter() = default;
+    // done runs once, possibly before save() returns. fullRewrite asks for every row of the
+    // session to be written again (after a reset, and on the first save after a resume).
+    virtual void save(const Session& session, const SessionMetadata& metadata, bool fullRewrite,
+                      Done done) = 0;
+};
+
+// The writer over the program's database.
+class DatabaseSessionWriter : public SessionWriter {
+public:
+    explicit DatabaseSessionWriter(DatabaseHelper& database) : database_(database) {}
+    void save(const Session& session, const SessionMetadata& metadata, bool fullRewrite,
+              Done done) override;
+
+private:
+    DatabaseHelper& database_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,364 @@
+#include <exception>
+
+#include "core/format.h"
+#include "core/logging/app_logger.h"
+#include "device/home/home_connection.h"
+#include "device/target_model.h"
+#include "match/announcement_service.h"
+#include "match/match_session.h"
+
+namespace korvex {
+
+namespace {
+
+bool isFinalsMode(MatchMode m) {
+    return m == MatchMode::finals || m == MatchMode::kxFinalsComp || m == MatchMode::shadowFinals;
+}
+
+bool isOpenEnded(MatchMode m) {
+    switch (m) {
+        case MatchMode::practice:
+        case MatchMode::kxAcademy:
+        case MatchMode::catchMe:
+        case MatchMode::kxSpread:
+        case MatchMode::shadowMatch:
+        case MatchMode::championshipSim:
+        case MatchMode::rankMe:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const char* maxShotsLabel(MatchMode m) {
+    switch (m) {
+        case MatchMode::catchMe:
+            return "Darir Ed";
+        case MatchMode::kxSpread:
+            return "ZA Zevore";
+        case MatchMode::shadowMatch:
+            return "Vovivi Rurad";
+        case MatchMode::championshipSim:
+            return "Championship Sim";
+        case MatchMode::rankMe:
+            return "Revi Va";
+        case MatchMode::kxAcademy:
+            return "VA Dezuzir";
+        default:
+            return "Practice";
+    }
+}
+
+}  // namespace
+
+int MatchSession::matchShotCount() const {
+    int n = 0;
+    for (const Series& s : series_)
+        n += static_cast<int>(s.shots.size());
+    return n;
+}
+
+int MatchSession::getShotsPerSeries() const {
+    return flow_->shotsPerSeries(currentSeriesIndex_);
+}
+
+void MatchSession::shotError(const std::string& error) {
+    log("Error handling shot: " + error + "\n", LogLevel::error);
+    addMessage("Error recording shot");
+    track("SHOT_PROCESSING_ERROR", Json{{"error", error}});
+}
+
+void MatchSession::handleShot(const Shot& shot, bool isVirtualShot, bool isDevToolShot) {
+    if (disposed_)
+        return;
+    try {
+        flashDataIndicator();
+        GameHooks& g = games();
+        if ((g.isPlayingVirtualShots() || g.isChallengeOverlayShown()) && !isVirtualShot)
+            return;
+        if (g.isDevToolFiring() && !isDevToolShot)
+            return;
+        if (currentPhase_ == MatchPhase::complete) {
+            addMessage("Shot ignored - match is already complete");
+            return;
+        }
+        if (connection_) {
+            const std::optional<DeviceInfo>& info = connection_->link().deviceInfo();
+            std::optional<EventType> event = options_.config.eventType;
+            if (!event && currentPlayer_)
+                event = currentPlayer_->currentEventType();
+            if (info && event && !supportsEvent(info->targetModel(), *event)) {
+                addMessage("Shot ignored - device incompatible with " +
+                           std::string(enumName(*event)));
+                return;
+            }
+        }
+        if (isFinalsMode(options_.config.mode)) {
+            if (const std::optional<std::string> reason = flow_->dropReason()) {
+                addMessage(*reason);
+                return;
+            }
+        }
+        if (options_.config.mode == MatchMode::practice && matchShotCount() >= matchTotalShots()) {
+            addMessage("Shot ignored - maximum shot count reached (" +
+                       std::to_string(matchTotalShots()) + ")");
+            if (currentPhase_ != MatchPhase::complete)
+                handleMatchComplete();
+            return;
+        }
+    } catch (const std::exception& e) {
+        shotError(e.what());
+        return;
+    }
+    QPointer<MatchSession> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, shot, isVirtualShot] {
+            if (self && !self->disposed_)
+                self->fileShot(shot, isVirtualShot);
+        },
+        Qt::QueuedConnection);
+}
+
+void MatchSession::fileShot(const Shot& shot, bool isVirtualShot) {
+    // Another shot of the same chunk, or the clock, may have ended the match meanwhile.
+    if (currentPhase_ == MatchPhase::complete) {
+        addMessage("Shot ignored - match is already complete");
+        return;
+    }
+    // Two shots of one chunk both pass the entry while the practice has one shot left.
+    if (options_.config.mode == MatchMode::practice && matchShotCount() >= matchTotalShots()) {
+        addMessage("Shot ignored - maximum shot count reached (" +
+                   std::to_string(matchTotalShots()) + ")");
+        handleMatchComplete();
+        return;
+    }
+    std::optional<Shot> filed;
+    try {
+        filed = updateStateForShot(shot, false, std::nullopt);
+    } catch (const std::exception& e) {
+        log(std::string("Error in shot state update: ") + e.what(), LogLevel::error);
+        return;
+    }
+    if (filed)
+        afterFiling(*filed, isVirtualShot);
+}
+
+void MatchSession::fileZeroShot(int seriesIndex, const DateTime& timestamp) {
+    if (disposed_)
+        return;
+    std::optional<Shot> filed;
+    try {
+        filed = updateStateForShot(Shot{.timestamp = timestamp}, true, seriesIndex);
+    } catch (const std::exception& e) {
+        log(std::string("Error in shot state update: ") + e.what(), LogLevel::error);
+        return;
+    }
+    if (filed)
+        afterFiling(*filed, false);
+}
+
+std::optional<Shot> MatchSession::updateStateForShot(const Shot& in, bool isZeroShot,
+                                                     std::optional<int> zeroSeries) {
+    if (currentSeriesIndex_ < nextSeriesIndex_) {
+        currentSeriesIndex_ = nextSeriesIndex_;
+        emit seriesIndexChanged(currentSeriesIndex_);
+    }
+    int seriesIndex = currentSeriesIndex_;
+    bool sighting = false;
+    if (isZeroShot) {
+        seriesIndex = zeroSeries.value_or(currentSeriesIndex_);
+    } else {
+        sighting = currentPhase_ == MatchPhase::sighting;
+        const MatchFlow::Sighting s = flow_->sighting();
+        if (!sighting && s.isSighting) {
+            sighting = true;
+            if (s.seriesIndex)
+                seriesIndex = *s.seriesIndex;
+        }
+    }
+    if (seriesIndex < 0 || seriesIndex >= static_cast<int>(series_.size())) {
+        log("Shot not filed: series " + std::to_string(seriesIndex) + " does not exist",
+            LogLevel::error);
+        return std::nullopt;
+    }
+    Series& target = series_[static_cast<std::size_t>(seriesIndex)];
+
+    // Lateness is decided before anything is spoken: a late shot is heard only as a zero.
+    const bool late =
+        !isZeroShot && !sighting && isFinalsMode(options_.config.mode) && flow_->isLateShot();
+    Shot shot;
+    if (late || isZeroShot) {
+        shot = Shot{.x = in.x,
+                    .y = in.y,
+                    .score = 0,
+                    .decimalScore = 0,
+                    .isInnerTen = false,
+                    .timestamp = in.timestamp,
+                    .type = ShotType::match,
+                    .shotIndex = static_cast<int>(target.shots.size())};
+    } else {
+        FocusHooks& f = focus();
+        const bool headband = f.isConnected();
+        shot = Shot{.x = in.x,
+                    .y = in.y,
+                    .score = in.score,
+                    .decimalScore = in.decimalScore,
+                    .isInnerTen = in.isInnerTen,
+                    .timestamp = in.timestamp,
+                    .type = sighting ? ShotType::sighting : ShotType::match,
+                    .shotIndex = static_cast<int>(sighting ? target.sightingShots.size()
+                                                           : target.shots.size()),
+                    .miss = in.miss,
+                    .shotTime = in.shotTime,
+                    .targetNumber = in.targetNumber,
+                    .focusLevel = headband ? f.focusLevel() : std::nullopt,
+                    .eyeBlinkDetected = headband && f.wasBlinkWithin()};
+    }
+    track(sighting ? "SIGHTING_SHOT" : "MATCH_SHOT", Json{{"x", shot.x},
+                                                          {"y", shot.y},
+                                                          {"score", shot.score},
+                                                          {"decimalScore", shot.decimalScore},
+                                                          {"isInnerTen", shot.isInnerTen},
+                                                          {"seriesIndex", seriesIndex},
+                                                          {"shotIndex", shot.shotIndex}});
+    if (announcer_) {
+        const LegacyTargetType legacy = targetType_ == TargetType::airPistol
+                                            ? LegacyTargetType::airPistol
+                                            : LegacyTargetType::airRifle;
+        if (late)
+            announcer_->announce("Late shot, zero");
+        else
+            announcer_->announceShot(shot, legacy);
+    }
+    if (sighting) {
+        target.sightingShots.push_back(shot);
+        addMessage("Sighting: " + format::fixed(shot.decimalScore, 1));
+    } else {
+        if (late)
+            addMessage("Late shot - scored as zero");
+        target.shots.push_back(shot);
+        target.totalScore += shot.score;
+        target.decimalTotalScore += shot.decimalScore;
+        totalScore_ += shot.score;
+        totalDecimalScore_ += shot.decimalScore;
+        --shotsRemaining_;
+        addMessage("Match: " + format::fixed(shot.decimalScore, 1));
+    }
+    // Marked before anything else can fail: a filed shot always reaches the database.
+    markChanged();
+    emit shotFiled(shot, seriesIndex);
+    if (!sighting && !isZeroShot) {
+        const bool counted = flow_->matchShotFiled(shot);
+        if (!counted && static_cast<int>(target.shots.size()) >= flow_->shotsPerSeries(seriesIndex))
+            handleSeriesComplete();
+    }
+    guarded("Error updating shot display", [&] { screen().updateShotDisplay(shot); });
+    guarded("Error recording rhythm shot", [&] {
+        if (rhythm().isEnabled())
+            rhythm().recordShot();
+    });
+    if (isPaused_ && !games().isPlayingVirtualShots() && isConnected() &&
+        currentPhase_ != MatchPhase::complete && currentPhase_ != MatchPhase::preparation) {
+        isPaused_ = false;
+        addMessage("Timer automatically resumed - shot detected");
+    }
+    autoZoomTimer_.start();
+    emit stateChanged();
+    return shot;
+}
+
+void MatchSession::afterFiling(const Shot& filed, bool isVirtualShot) {
+    const MatchMode mode = options_.config.mode;
+    auto finish = [self = QPointer<MatchSession>(this)] {
+        if (!self || self->disposed_)
+            return;
+        auto complete = [&](bool& pending) {
+            if (!pending)
+                return;
+            pending = false;
+            self->guarded("Error completing game",
+                          [&] { self->games().complete(self->options_.config.mode); });
+        };
+        complete(self->kxTrainerCompletionPending_);
+        complete(self->shadowMatchCompletionPending_);
+        complete(self->shadowFinalsCompletionPending_);
+        self->saveSessionState();
+    };
+    if (filed.type != ShotType::match) {
+        finish();
+        return;
+    }
+    try {
+        games().matchShot(mode, filed, isVirtualShot, finish);
+    } catch (const std::exception& e) {
+        shotError(e.what());
+        finish();
+    }
+}
+
+void MatchSession::handleSeriesComplete() {
+    flow_->seriesComplete();
+}
+
+void MatchSession::setNextSeriesIndex(int index) {
+    nextSeriesIndex_ = index;
+    emit stateChanged();
+}
+
+void MatchSession::appendSeries() {
+    series_.push_back(Series{
+        .id = newUuid(), .sessionId = sessionId_, .index = static_cast<int>(series_.size())});
+}
+
+void MatchSession::onAutoZoom() {
+    if (disposed_)
+        return;
+    guarded("Error applying auto zoom", [&] { screen().applyAutoZoom(); });
+}
+
+// --- The plain flow ------------------------------------------------------------------------------
+
+int PlainFlow::shotsPerSeries(int seriesIndex) const {
+    const MatchConfig& c = session_.config();
+    const std::optional<EventType> event =
+        session_.currentPlayer()
+            ? std::optional<EventType>(session_.currentPlayer()->currentEventType())
+            : std::nullopt;
+    if (event == EventType::rapidFire25m)
+        return 5;
+    if (isFinalsMode(c.mode))
+        return seriesIndex <= 1 ? 5 : 2;
+    return 10;
+}
+
+void PlainFlow::seriesComplete() {
+    const MatchConfig& c = session_.config();
+    const int current = session_.currentSeriesIndex();
+    if (isFinalsMode(c.mode))
+        return;
+    if (isOpenEnded(c.mode)) {
+        const long long count = session_.matchShotCount();
+        const long long total = session_.matchTotalShots();
+        if (count < total) {
+            if (current + 1 >= static_cast<int>(session_.series().size())) {
+                session_.appendSeries();
+                session_.setShotsRemaining(static_cast<int>(total - count));
+            }
+            session_.setNextSeriesIndex(current + 1);
+        } else {
+            AppLogger::log(std::string(maxShotsLabel(c.mode)) + ": Reached max shots (" +
+                               std::to_string(total) + ")",
+                           "HomeScreen");
+            session_.handleMatchComplete();
+        }
+        return;
+    }
+    const int lastIndex = c.mode == MatchMode::match60 ? 5 : 3;
+    if (current < lastIndex)
+        session_.setNextSeriesIndex(current + 1);
+    else
+        session_.handleMatchComplete();
+}
+
+}  // namespace korvex
