@@ -13,6 +13,7 @@
 #include "core/logging/startup_log.h"
 #include "platform/keep_awake.h"
 #include "platform/platform_info.h"
+#include "ui/app_fonts.h"
 
 using namespace korvex;
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
         if (auto problem = keepAwake.enable())
             qDebug().noquote() << "Keep-screen-on is not available:" << QString::fromStdString(*problem);
 
+        AppFonts::ensureLoaded();
         AppServices services;
         logStep("before runApp");
         AppErrorBoundary boundary([&services](AppErrorBoundary& b) -> QWidget* {

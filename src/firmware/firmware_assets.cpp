@@ -6,13 +6,6 @@
 
 namespace korvex::firmware_assets {
 
-QString assetsRoot() {
-    const QString configured = qEnvironmentVariable(kAssetsDirVariable);
-    if (!configured.isEmpty())
-        return QDir::cleanPath(configured);
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/assets"));
-}
-
 QString firmwareFolder() {
     return assetsRoot() + QStringLiteral("/firmware");
 }

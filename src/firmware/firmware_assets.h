@@ -3,16 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/assets_dir.h"
+
 namespace korvex::firmware_assets {
 
-// The environment variable that points the program at another data folder (the folder that
-// holds "firmware/", "competitions/", ...): a packaged layout, or a source tree during
-// development.
-inline constexpr const char* kAssetsDirVariable = "KORVEX_ASSETS_DIR";
-
-// The program's shipped data folder: $KORVEX_ASSETS_DIR when it is set, else "assets" beside
-// the executable (the build copies the files there).
-QString assetsRoot();
+// The program's data folder and the variable that moves it (core/assets_dir.h).
+using korvex::assetsRoot;
+using korvex::kAssetsDirVariable;
 
 // assetsRoot() + "/firmware".
 QString firmwareFolder();

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "discovery/ui/modal_overlay.h"
+#include "ui/modal_overlay.h"
 #include "discovery/ui/mode_style.h"
 
 namespace korvex {

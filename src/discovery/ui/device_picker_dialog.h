@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "discovery/discovery/discovered_device.h"
-#include "discovery/ui/modal_overlay.h"
+#include "ui/modal_overlay.h"
 
 namespace korvex {
 

@@ -16,7 +16,7 @@
 
 #include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/saved_device_repository.h"
-#include "discovery/ui/modal_overlay.h"
+#include "ui/modal_overlay.h"
 #include "discovery/ui/mode_style.h"
 
 namespace korvex {

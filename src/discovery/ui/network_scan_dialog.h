@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "discovery/ui/modal_overlay.h"
+#include "ui/modal_overlay.h"
 #include "discovery/ui/network_scan_dialog_model.h"
 
 class QLabel;

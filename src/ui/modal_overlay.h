@@ -21,6 +21,7 @@ public:
     void setPanel(QWidget* panel);
     QWidget* panel() const { return panel_; }
     void setPanelMaximumSize(QSize size);
+    QSize panelMaximumSize() const { return maxPanelSize_; }
 
     void open();
     // Hides and deletes the overlay later; emits closed once.
@@ -38,10 +39,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Where the panel stands inside the overlay; centred by default.
+    virtual QRect panelGeometry() const;
+    void placePanel();
 
 private:
     void followHost();
-    void placePanel();
 
     QPointer<QWidget> window_;
     QWidget* panel_ = nullptr;

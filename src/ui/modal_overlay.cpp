@@ -1,4 +1,4 @@
-#include "discovery/ui/modal_overlay.h"
+#include "ui/modal_overlay.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -62,13 +62,16 @@ void ModalOverlay::followHost() {
 }
 
 void ModalOverlay::placePanel() {
-    if (!panel_)
-        return;
+    if (panel_)
+        panel_->setGeometry(panelGeometry());
+}
+
+QRect ModalOverlay::panelGeometry() const {
     const QSize hint = panel_->sizeHint();
     const int w = std::min(maxPanelSize_.width(), width() - 16);
     const int h = std::min(
         {maxPanelSize_.height(), std::max(hint.height(), panel_->minimumHeight()), height() - 16});
-    panel_->setGeometry((width() - w) / 2, (height() - h) / 2, std::max(w, 0), std::max(h, 0));
+    return QRect((width() - w) / 2, (height() - h) / 2, std::max(w, 0), std::max(h, 0));
 }
 
 void ModalOverlay::paintEvent(QPaintEvent*) {

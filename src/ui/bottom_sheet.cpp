@@ -1,0 +1,48 @@
+#include "ui/bottom_sheet.h"
+
+#include <QScrollArea>
+
+namespace korvex {
+
+BottomSheet::BottomSheet(QWidget* host, bool dismissible) : ModalOverlay(host, dismissible) {
+    setObjectName(QStringLiteral("bottomSheet"));
+    connect(this, &ModalOverlay::dismissRequested, this, &BottomSheet::closeSheet);
+}
+
+BottomSheet* BottomSheet::open(QWidget* host, QWidget* content, bool dismissible) {
+    auto* sheet = new BottomSheet(host, dismissible);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("bottomSheetPanel"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(true);
+    sheet->content_ = content;
+    sheet->setPanel(scroll);
+    sheet->ModalOverlay::open();
+    return sheet;
+}
+
+BottomSheet* BottomSheet::containing(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* sheet = qobject_cast<BottomSheet*>(w))
+            return sheet;
+    }
+    return nullptr;
+}
+
+void BottomSheet::closeSheet() {
+    closeOverlay();
+}
+
+QRect BottomSheet::panelGeometry() const {
+    const int w = std::min(width(), kMaximumWidth);
+    const int wanted = content_ ? std::max(content_->sizeHint().height(), content_->minimumHeight())
+                                : panel()->sizeHint().height();
+    // Leave a strip of the dimmed layer at the top so that there is always somewhere to tap.
+    const int h = std::max(std::min(wanted, height() - 48), 0);
+    return QRect((width() - w) / 2, height() - h, w, h);
+}
+
+}  // namespace korvex

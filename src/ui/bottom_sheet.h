@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/modal_overlay.h"
+
+namespace korvex {
+
+// A panel standing at the bottom of a window, full width up to a limit, over a dimmed layer that
+// blocks the window. A press on the dimmed area or Escape closes a dismissible sheet. The sheet
+// owns its content and deletes itself once closed. Content taller than the window scrolls.
+class BottomSheet : public ModalOverlay {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaximumWidth = 900;
+
+    // Opens `content` in a sheet over `host`'s window (null host: a window of its own).
+    static BottomSheet* open(QWidget* host, QWidget* content, bool dismissible = true);
+
+    // The sheet that holds `widget` (the content or anything inside it), or null.
+    static BottomSheet* containing(QWidget* widget);
+
+    QWidget* content() const { return content_; }
+    // Closes the sheet (emits closed once; see ModalOverlay::closed).
+    void closeSheet();
+
+protected:
+    QRect panelGeometry() const override;
+
+private:
+    BottomSheet(QWidget* host, bool dismissible);
+
+    QWidget* content_ = nullptr;
+};
+
+}  // namespace korvex

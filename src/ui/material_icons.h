@@ -1,0 +1,43 @@
+#pragma once
+
+// Codepoints of the Material Icons glyphs the program draws (font: AppFonts::icons).
+namespace korvex::MaterialIcons {
+
+inline constexpr char16_t kWifi = 0xe63e;
+inline constexpr char16_t kWifiOff = 0xe648;
+inline constexpr char16_t kSignalWifiOff = 0xe1da;
+inline constexpr char16_t kRouter = 0xe328;
+inline constexpr char16_t kLan = 0xeb2f;
+inline constexpr char16_t kCable = 0xefe6;
+inline constexpr char16_t kSettingsEthernet = 0xe8be;
+inline constexpr char16_t kLink = 0xe157;
+inline constexpr char16_t kLinkOff = 0xe16f;
+inline constexpr char16_t kSync = 0xe627;
+inline constexpr char16_t kRefresh = 0xe5d5;
+inline constexpr char16_t kSettings = 0xe8b8;
+inline constexpr char16_t kBuild = 0xe869;
+inline constexpr char16_t kAdminPanelSettings = 0xef3d;
+inline constexpr char16_t kPowerSettingsNew = 0xe8ac;
+inline constexpr char16_t kRestartAlt = 0xf053;
+inline constexpr char16_t kLightbulb = 0xe0f0;
+inline constexpr char16_t kEdit = 0xe3c9;
+inline constexpr char16_t kDelete = 0xe872;
+inline constexpr char16_t kStar = 0xe838;
+inline constexpr char16_t kStarBorder = 0xe83a;
+inline constexpr char16_t kDevices = 0xe1b1;
+inline constexpr char16_t kClose = 0xe5cd;
+inline constexpr char16_t kCheck = 0xe5ca;
+inline constexpr char16_t kCheckCircle = 0xe86c;
+inline constexpr char16_t kCheckCircleOutline = 0xe92d;
+inline constexpr char16_t kError = 0xe000;
+inline constexpr char16_t kWarning = 0xe002;
+inline constexpr char16_t kInfo = 0xe88e;
+inline constexpr char16_t kLock = 0xe897;
+inline constexpr char16_t kVisibility = 0xe8f4;
+inline constexpr char16_t kVisibilityOff = 0xe8f5;
+inline constexpr char16_t kExpandMore = 0xe5cf;
+inline constexpr char16_t kExpandLess = 0xe5ce;
+inline constexpr char16_t kArrowDropDown = 0xe5c5;
+inline constexpr char16_t kHourglassTop = 0xea5b;
+
+}  // namespace korvex::MaterialIcons

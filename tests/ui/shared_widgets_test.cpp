@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/assets_dir.h"
+#include "ui/app_fonts.h"
+#include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
+#include "ui/transient_message.h"
+
+namespace korvex {
+namespace {
+
+// The number of pixels of `image` that differ from its top-left pixel.
+int pixelsUnlike(const QImage& image, QRgb background) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) != background;
+    return count;
+}
+
+class SharedWidgetsTest : public ::testing::Test {
+protected:
+    SharedWidgetsTest() {
+        window_.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window_);
+        inner_ = new QLabel(QStringLiteral("content"), &window_);
+        layout->addWidget(inner_);
+        window_.show();
+    }
+
+    QWidget window_;
+    QLabel* inner_;
+};
+
+TEST_F(SharedWidgetsTest, MessageShowsAtTheBottomInPlainTextAndExpires) {
+    showTransientMessage(inner_, QStringLiteral("<b>Lane 7</b> saved"));
+    TransientMessage* bar = TransientMessage::shownIn(&window_);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), &window_);
+    EXPECT_EQ(bar->text(), "<b>Lane 7</b> saved");
+    auto* label = bar->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(bar->geometry().bottom() + 1 + 12, window_.height());
+    EXPECT_FALSE(bar->isError());
+
+    // The bar is drawn on dark grey.
+    const QImage picture = bar->grab().toImage();
+    EXPECT_EQ(picture.pixel(picture.width() / 2, 2), TransientMessage::kBackground);
+
+    bar->expire();
+    EXPECT_EQ(TransientMessage::shownIn(&window_), nullptr);
+}
+
+TEST_F(SharedWidgetsTest, ANewMessageReplacesTheShownOneAndErrorsAreRed) {
+    showTransientMessage(inner_, QStringLiteral("first"));
+    showTransientMessage(&window_, QStringLiteral("second"), true);
+    EXPECT_EQ(window_.findChildren<TransientMessage*>().size(), 1);
+    TransientMessage* bar = TransientMessage::shownIn(inner_);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), "second");
+    EXPECT_TRUE(bar->isError());
+    const QImage picture = bar->grab().toImage();
+    EXPECT_EQ(picture.pixel(picture.width() / 2, 2), TransientMessage::kErrorBackground);
+
+    // The window grows: the bar stays along its bottom.
+    window_.resize(800, 500);
+    EXPECT_EQ(bar->geometry().bottom() + 1 + 12, 500);
+    EXPECT_EQ(bar->width(), 800 - 24);
+}
+
+TEST_F(SharedWidgetsTest, MessageWithoutAWidgetIsIgnored) {
+    showTransientMessage(nullptr, QStringLiteral("nowhere"));
+    EXPECT_EQ(TransientMessage::shownIn(nullptr), nullptr);
+}
+
+TEST_F(SharedWidgetsTest, SheetStandsAtTheBottomAndClosesOnATapOutside) {
+    auto* content = new QLabel(QStringLiteral("sheet"));
+    content->setMinimumHeight(120);
+    QPointer<BottomSheet> sheet = BottomSheet::open(inner_, content);
+    QSignalSpy closed(sheet.data(), &ModalOverlay::closed);
+    EXPECT_EQ(sheet->parentWidget(), &window_);
+    EXPECT_EQ(sheet->geometry(), window_.rect());
+    EXPECT_EQ(sheet->panel()->geometry().bottom() + 1, window_.height());
+    EXPECT_EQ(sheet->panel()->width(), window_.width());
+    EXPECT_EQ(BottomSheet::containing(content), sheet.data());
+
+    // A press inside the sheet does nothing; one on the dimmed area closes it.
+    QTest::mouseClick(sheet.data(), Qt::LeftButton, {}, sheet->panel()->geometry().center());
+    EXPECT_EQ(closed.count(), 0);
+    QTest::mouseClick(sheet.data(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(sheet->isHidden());
+    sheet->closeSheet();
+    EXPECT_EQ(closed.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+}
+
+TEST_F(SharedWidgetsTest, SheetThatIsNotDismissibleStaysUntilClosed) {
+    auto* content = new QLabel(QStringLiteral("sheet"));
+    BottomSheet* sheet = BottomSheet::open(inner_, content, false);
+    QSignalSpy closed(sheet, &ModalOverlay::closed);
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(sheet, &escape);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->closeSheet();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(SharedWidgetsTest, SheetIsCappedInWidthAndLeavesRoomToTapOutside) {
+    window_.resize(1400, 300);
+    auto* content = new QLabel(QStringLiteral("tall"));
+    content->setMinimumHeight(1000);
+    BottomSheet* sheet = BottomSheet::open(inner_, content);
+    QWidget* panel = sheet->panel();
+    EXPECT_EQ(panel->width(), BottomSheet::kMaximumWidth);
+    EXPECT_EQ(panel->x(), (1400 - BottomSheet::kMaximumWidth) / 2);
+    EXPECT_EQ(panel->geometry().bottom() + 1, 300);
+    EXPECT_GT(panel->y(), 0);
+    EXPECT_EQ(sheet->content(), content);
+    sheet->closeSheet();
+}
+
+TEST(AppFontsTest, ShippedFontsLoadAndAGlyphRenders) {
+    qputenv(kAssetsDirVariable, KORVEX_SOURCE_ASSETS_DIR);
+    ASSERT_TRUE(AppFonts::ensureLoaded());
+    EXPECT_EQ(AppFonts::displayFamily(), "Iceland");
+    EXPECT_EQ(AppFonts::iconFamily(), "Material Icons");
+    EXPECT_EQ(AppFonts::display(22).families().value(0), "Iceland");
+    EXPECT_EQ(AppFonts::display(22).pixelSize(), 22);
+    EXPECT_TRUE(QFontMetrics(AppFonts::icons(24)).inFontUcs4(MaterialIcons::kWifi));
+    EXPECT_TRUE(QFontMetrics(AppFonts::display(24)).inFont(QLatin1Char('K')));
+
+    for (const QFont& font : {AppFonts::icons(32), AppFonts::display(32)}) {
+        QLabel label;
+        label.setStyleSheet(QStringLiteral("background: white; color: black;"));
+        label.setFont(font);
+        label.setText(font.families().value(0) == "Iceland" ? QStringLiteral("K")
+                                                            : QString(QChar(MaterialIcons::kWifi)));
+        label.resize(48, 48);
+        const QImage picture = label.grab().toImage();
+        EXPECT_GT(pixelsUnlike(picture, picture.pixel(0, 0)), 20)
+            << font.families().value(0).toStdString();
+    }
+    qunsetenv(kAssetsDirVariable);
+}
+
+}  // namespace
+}  // namespace korvex
