@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "app/app_root.h"
+#include "players/ui/player_screens.h"
 
 namespace korvex {
 
@@ -13,6 +15,11 @@ class CredentialStore;
 class OtaService;
 class SavedDeviceRepository;
 class NetworkScanService;
+class PlaceholderScreens;
+class Navigator;
+class QtDatePicker;
+class QtImageFilePicker;
+class QtAppExit;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -28,6 +35,8 @@ public:
 
     DatabaseHelper& database() { return *database_; }
     UrlLauncher& urlLauncher() { return *urlLauncher_; }
+    // What the player screens opened on `nav` are built with.
+    PlayerScreens playerScreens(Navigator& nav, UrlLauncher& launcher);
 
 private:
     std::unique_ptr<CredentialStore> credentials_;
@@ -37,6 +46,10 @@ private:
     std::unique_ptr<OtaService> ota_;
     std::unique_ptr<SavedDeviceRepository> savedDevices_;
     std::unique_ptr<NetworkScanService> scan_;
+    std::unique_ptr<QtDatePicker> datePicker_;
+    std::unique_ptr<QtImageFilePicker> imagePicker_;
+    std::unique_ptr<QtAppExit> appExit_;
+    std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
 };
 
 }  // namespace korvex

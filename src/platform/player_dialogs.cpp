@@ -34,9 +34,11 @@ void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initia
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QDialog::finished, dialog, [calendar, done, answered](int result) {
-        if (*answered) return;
+        if (*answered)
+            return;
         *answered = true;
-        done(result == QDialog::Accepted ? std::optional<QDate>(calendar->selectedDate()) : std::nullopt);
+        done(result == QDialog::Accepted ? std::optional<QDate>(calendar->selectedDate())
+                                         : std::nullopt);
     });
     dialog->open();
 }
@@ -48,22 +50,29 @@ void QtImageFilePicker::pickImage(QWidget* host, std::function<void(std::optiona
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done, answered](int result) {
-        if (*answered) return;
+        if (*answered)
+            return;
         *answered = true;
         const QStringList files = dialog->selectedFiles();
-        if (result != QDialog::Accepted || files.isEmpty()) return done(std::nullopt);
+        if (result != QDialog::Accepted || files.isEmpty())
+            return done(std::nullopt);
         done(files.front());
     });
     dialog->open();
 }
 
-void QtAppExit::exitApplication() { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }
+void QtAppExit::exitApplication() {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
 
 QString documentsFolder() {
-    if (!documentsOverride().isEmpty()) return documentsOverride();
+    if (!documentsOverride().isEmpty())
+        return documentsOverride();
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void setDocumentsFolderOverride(const QString& folder) { documentsOverride() = folder; }
+void setDocumentsFolderOverride(const QString& folder) {
+    documentsOverride() = folder;
+}
 
 }  // namespace korvex

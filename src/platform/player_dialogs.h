@@ -23,7 +23,8 @@ public:
 class ImageFilePicker {
 public:
     // The filter the dialog offers.
-    static constexpr const char* kFilter = "Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)";
+    static constexpr const char* kFilter =
+        "Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)";
     virtual ~ImageFilePicker() = default;
     virtual void pickImage(QWidget* host, std::function<void(std::optional<QString>)> done) = 0;
 };

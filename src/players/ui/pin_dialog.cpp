@@ -20,15 +20,17 @@ QLineEdit* makePinField(QWidget* parent, QWidget** counter) {
     field->setEchoMode(QLineEdit::Password);
     field->setMaxLength(4);
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; padding: 6px; "
-                                        "border: 1px solid #D1D5DB; border-radius: 6px; color: #1F2937; background: white; }"
-                                        "QLineEdit:focus { border: 2px solid #374151; }"));
+    field->setStyleSheet(QStringLiteral(
+        "QLineEdit { lineedit-password-character: 8226; padding: 6px; "
+        "border: 1px solid #D1D5DB; border-radius: 6px; color: #1F2937; background: white; }"
+        "QLineEdit:focus { border: 2px solid #374151; }"));
     if (counter) {
         auto* count = plainLabel(QStringLiteral("0/4"), parent);
         count->setObjectName("pinCounter");
         count->setAlignment(Qt::AlignRight);
-        QObject::connect(field, &QLineEdit::textChanged, count,
-                         [count](const QString& t) { count->setText(QString::number(t.size()) + "/4"); });
+        QObject::connect(field, &QLineEdit::textChanged, count, [count](const QString& t) {
+            count->setText(QString::number(t.size()) + "/4");
+        });
         *counter = count;
     }
     return field;
@@ -64,7 +66,8 @@ PinDialog::PinDialog(const Player& player, std::function<void(std::optional<std:
     connect(cancelButton, &QPushButton::clicked, this, &PinDialog::cancel);
     connect(verifyButton, &QPushButton::clicked, this, &PinDialog::verify);
     connect(field_, &QLineEdit::returnPressed, this, [this] {
-        if (!field_->text().isEmpty()) answerWith(ss(field_->text()));
+        if (!field_->text().isEmpty())
+            answerWith(ss(field_->text()));
     });
 }
 
@@ -76,14 +79,18 @@ void PinDialog::verify() {
     answerWith(ss(field_->text()));
 }
 
-void PinDialog::cancel() { answerWith(std::nullopt); }
+void PinDialog::cancel() {
+    answerWith(std::nullopt);
+}
 
 void PinDialog::answerWith(std::optional<std::string> text) {
-    if (answered_) return;
+    if (answered_)
+        return;
     answered_ = true;
     auto answer = answer_;
     closePanelOf(this);
-    if (answer) answer(std::move(text));
+    if (answer)
+        answer(std::move(text));
 }
 
 PinVerifier* makePinVerifier(QWidget* host, DatabaseHelper* db) {
@@ -99,7 +106,8 @@ PinVerifier* makePinVerifier(QWidget* host, DatabaseHelper* db) {
             },
         .closePrompt =
             [dialog] {
-                if (*dialog) closePanelOf(dialog->data());
+                if (*dialog)
+                    closePanelOf(dialog->data());
             },
         .check = {},
         .showError = [guard](const std::string& text) { showMessage(guard.data(), text, true); },

@@ -26,8 +26,8 @@ class RoundPhoto;
 class DobPickerField : public QWidget {
     Q_OBJECT
 public:
-    DobPickerField(DatePicker* picker, std::optional<DateTime> initialDate, std::function<void(DateTime)> onDateSelected,
-                   QWidget* parent = nullptr);
+    DobPickerField(DatePicker* picker, std::optional<DateTime> initialDate,
+                   std::function<void(DateTime)> onDateSelected, QWidget* parent = nullptr);
     const std::optional<DateTime>& selectedDate() const { return selected_; }
     QString displayText() const;
     void openDatePicker();
@@ -47,8 +47,12 @@ class PlayerPhotoPicker : public QWidget {
     Q_OBJECT
 public:
     PlayerPhotoPicker(ImageFilePicker* picker, std::optional<std::string> photoPath, bool isMale,
-                      std::function<void(std::string)> onPhotoSelected, int size, QWidget* parent = nullptr);
+                      std::function<void(std::string)> onPhotoSelected, int size,
+                      QWidget* parent = nullptr);
     void setPhoto(std::optional<std::string> path, bool isMale);
+    void setOnPhotoSelected(std::function<void(std::string)> callback) {
+        onPhotoSelected_ = std::move(callback);
+    }
     void pickImage();
     player_ui::RoundPhoto* photo() const { return photo_; }
 
@@ -65,7 +69,8 @@ QLabel* makeEventBadge(EventType event, QWidget* parent = nullptr);
 class EventPickerContent : public QWidget {
     Q_OBJECT
 public:
-    EventPickerContent(const Player& player, std::function<void(EventPickerResult)> chosen, QWidget* parent = nullptr);
+    EventPickerContent(const Player& player, std::function<void(EventPickerResult)> chosen,
+                       QWidget* parent = nullptr);
 };
 
 }  // namespace korvex

@@ -15,8 +15,12 @@
 
 namespace korvex::player_ui {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-std::string ss(const QString& text) { return text.toStdString(); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string ss(const QString& text) {
+    return text.toStdString();
+}
 
 char16_t modeGlyph(const std::string& iconName) {
     static const std::map<std::string, char16_t> glyphs{{"track_changes", glyph::kTrackChanges},
@@ -49,28 +53,34 @@ QLabel* glyphLabel(char16_t glyph, int pixelSize, const QColor& color, QWidget* 
 
 QPushButton* primaryButton(const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 8px 16px; }"
-                                    "QPushButton:disabled { background: #9CA3AF; }")
-                         .arg(kDarkGrey.name()));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; border-radius: 6px; padding: 8px 16px; }"
+            "QPushButton:disabled { background: #9CA3AF; }")
+            .arg(kDarkGrey.name()));
     return b;
 }
 
 QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 2px solid %1; border-radius: 6px; "
-                                    "padding: 8px 16px; }")
-                         .arg(color.name()));
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: white; color: %1; border: 2px solid %1; border-radius: 6px; "
+            "padding: 8px 16px; }")
+            .arg(color.name()));
     return b;
 }
 
-QWidget* titleBar(const QString& title, std::function<void()> back, const std::vector<QWidget*>& actions,
-                  QWidget* parent) {
+QWidget* titleBar(const QString& title, std::function<void()> back,
+                  const std::vector<QWidget*>& actions, QWidget* parent) {
     auto* bar = new QWidget(parent);
     bar->setObjectName("titleBar");
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#titleBar { background: %1; } #titleBar QLabel, #titleBar QToolButton, "
-                                      "#titleBar QPushButton { color: white; background: transparent; border: none; }")
-                           .arg(kDarkGrey.name()));
+    bar->setStyleSheet(
+        QStringLiteral(
+            "#titleBar { background: %1; } #titleBar QLabel, #titleBar QToolButton, "
+            "#titleBar QPushButton { color: white; background: transparent; border: none; }")
+            .arg(kDarkGrey.name()));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(8, 6, 8, 6);
     if (back) {
@@ -120,10 +130,12 @@ void RoundPhoto::paintEvent(QPaintEvent*) {
         AppFonts::ensureLoaded();
         p.setFont(AppFonts::icons(size_ * 0.6));
         p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, QString(QChar(male_ ? glyph::kPerson : glyph::kPersonOutline)));
+        p.drawText(rect(), Qt::AlignCenter,
+                   QString(QChar(male_ ? glyph::kPerson : glyph::kPersonOutline)));
     } else {
         p.setClipPath(circle);
-        const QImage scaled = image_.scaled(size_, size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled =
+            image_.scaled(size_, size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         p.drawImage((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2, scaled);
         p.setClipping(false);
     }
@@ -140,21 +152,26 @@ void RoundPhoto::paintEvent(QPaintEvent*) {
 }
 
 void RoundPhoto::mouseReleaseEvent(QMouseEvent* e) {
-    if (rect().contains(e->position().toPoint())) emit clicked();
+    if (rect().contains(e->position().toPoint()))
+        emit clicked();
 }
 
-QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible, std::function<void()> dismissed) {
+QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible,
+                   std::function<void()> dismissed) {
     auto* overlay = new ModalOverlay(host, dismissible);
     panel->setAutoFillBackground(true);
-    panel->setObjectName(panel->objectName().isEmpty() ? QStringLiteral("dialogPanel") : panel->objectName());
+    panel->setObjectName(panel->objectName().isEmpty() ? QStringLiteral("dialogPanel")
+                                                       : panel->objectName());
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(panel->styleSheet() + QStringLiteral(" #%1 { background: white; border-radius: 12px; } "
-                                                              "#%1 QLabel { color: #1F2937; }")
-                                                   .arg(panel->objectName()));
+    panel->setStyleSheet(panel->styleSheet() +
+                         QStringLiteral(" #%1 { background: white; border-radius: 12px; } "
+                                        "#%1 QLabel { color: #1F2937; }")
+                             .arg(panel->objectName()));
     overlay->setPanel(panel);
     QObject::connect(overlay, &ModalOverlay::dismissRequested, overlay, [overlay, dismissed] {
         overlay->closeOverlay();
-        if (dismissed) dismissed();
+        if (dismissed)
+            dismissed();
     });
     overlay->open();
     return overlay;
@@ -169,8 +186,9 @@ void closePanelOf(QWidget* widget) {
     }
 }
 
-QWidget* askChoice(QWidget* host, const QString& title, const QString& text, const std::vector<QString>& buttons,
-                   bool dismissible, std::function<void(int)> answer, int destructiveButton) {
+QWidget* askChoice(QWidget* host, const QString& title, const QString& text,
+                   const std::vector<QString>& buttons, bool dismissible,
+                   std::function<void(int)> answer, int destructiveButton) {
     auto* panel = new QWidget;
     panel->setObjectName("choicePanel");
     auto* layout = new QVBoxLayout(panel);
@@ -191,25 +209,31 @@ QWidget* askChoice(QWidget* host, const QString& title, const QString& text, con
     for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
         auto* b = new QPushButton(buttons[i], panel);
         b->setObjectName(QStringLiteral("choice_") + buttons[i]);
-        if (i == destructiveButton) b->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+        if (i == destructiveButton)
+            b->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
         QObject::connect(b, &QPushButton::clicked, panel, [panel, answer, answered, i] {
-            if (*answered) return;
+            if (*answered)
+                return;
             *answered = true;
             closePanelOf(panel);
-            if (answer) answer(i);
+            if (answer)
+                answer(i);
         });
         row->addWidget(b);
     }
     layout->addLayout(row);
     return openPanel(host, panel, dismissible, [answer, answered] {
-        if (*answered) return;
+        if (*answered)
+            return;
         *answered = true;
-        if (answer) answer(-1);
+        if (answer)
+            answer(-1);
     });
 }
 
 void showMessage(QWidget* widget, const std::string& text, bool error) {
-    if (!widget || !isStillShown(widget)) return;
+    if (!widget || !isStillShown(widget))
+        return;
     showTransientMessage(widget, qs(text), error);
 }
 

@@ -75,8 +75,8 @@ QLabel* glyphLabel(char16_t glyph, int pixelSize, const QColor& color, QWidget* 
 QPushButton* primaryButton(const QString& text, QWidget* parent = nullptr);
 QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* parent = nullptr);
 // The dark grey title bar with an optional back control; `actions` go at the right.
-QWidget* titleBar(const QString& title, std::function<void()> back, const std::vector<QWidget*>& actions,
-                  QWidget* parent = nullptr);
+QWidget* titleBar(const QString& title, std::function<void()> back,
+                  const std::vector<QWidget*>& actions, QWidget* parent = nullptr);
 
 QString qs(const std::string& text);
 std::string ss(const QString& text);
@@ -88,13 +88,18 @@ class RoundPhoto : public QWidget {
 public:
     RoundPhoto(int size, QWidget* parent = nullptr);
     void setPhoto(const std::optional<std::string>& path, bool isMale);
-    void setCameraBadge(bool shown) { badge_ = shown; update(); }
+    void setCameraBadge(bool shown) {
+        badge_ = shown;
+        update();
+    }
     bool showsDefaultAvatar() const { return image_.isNull(); }
 signals:
     void clicked();
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+
 private:
     int size_;
     QImage image_;
@@ -105,10 +110,12 @@ private:
 // A question in the window's modal layer. Buttons left to right; `answer` gets the index of the
 // button pressed, or -1 when dismissed by a tap outside (only when dismissible). Returns the
 // overlay so a caller can close it.
-QWidget* askChoice(QWidget* host, const QString& title, const QString& text, const std::vector<QString>& buttons,
-                   bool dismissible, std::function<void(int)> answer, int destructiveButton = -1);
+QWidget* askChoice(QWidget* host, const QString& title, const QString& text,
+                   const std::vector<QString>& buttons, bool dismissible,
+                   std::function<void(int)> answer, int destructiveButton = -1);
 // A panel of widgets in the modal layer (a form dialog); `dismissed` runs on a tap outside.
-QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible, std::function<void()> dismissed = {});
+QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible,
+                   std::function<void()> dismissed = {});
 // Closes the modal layer that holds `widget`.
 void closePanelOf(QWidget* widget);
 
