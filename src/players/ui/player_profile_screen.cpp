@@ -368,6 +368,7 @@ void PlayerProfileScreen::showChangePinDialog() {
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
     auto* verify = primaryButton(QStringLiteral("Verify"), panel);
     verify->setObjectName("verifyCurrent");
+    cancel->setObjectName("cancelCurrent");
     row->addWidget(cancel);
     row->addWidget(verify);
     col->addLayout(row);
