@@ -256,18 +256,14 @@ void PlayerManagementScreen::render() {
             auto* card = new QWidget(list);
             card->setObjectName(QStringLiteral("playerCard_") + qs(p.id));
             card->setAttribute(Qt::WA_StyledBackground);
-            card->setStyleSheet(
-                QStringLiteral(
-                    "#%1 { background: #374151; border-radius: 10px; } QLabel { color: white; }")
-                    .arg(card->objectName()));
+            card->setProperty("playerCard", true);
             auto* row = new QHBoxLayout(card);
             auto* photo = new RoundPhoto(48, card);
             photo->setPhoto(p.photoPath, p.isMale);
             row->addWidget(photo);
             auto* texts = new QVBoxLayout;
             auto* name = plainLabel(qs(p.name), card);
-            name->setStyleSheet(
-                QStringLiteral("font-weight: bold; font-size: 16px; color: white;"));
+            name->setProperty("cardName", true);
             texts->addWidget(name);
             texts->addWidget(plainLabel(qs(p.categoryDisplay()), card));
             texts->addWidget(plainLabel(
@@ -282,7 +278,7 @@ void PlayerManagementScreen::render() {
             auto* del = new QPushButton(QStringLiteral("\U0001F5D1"), card);
             del->setObjectName("deletePlayer");
             del->setToolTip(QStringLiteral("Delete Player"));
-            del->setStyleSheet(QStringLiteral("color: #DC2626;"));
+            del->setProperty("destructive", true);
             for (auto* b : {select, edit, del})
                 row->addWidget(b);
             connect(select, &QPushButton::clicked, this, [this, p] { handlePlayerSelection(p); });
@@ -291,6 +287,12 @@ void PlayerManagementScreen::render() {
             rows->addWidget(card);
         }
         rows->addStretch();
+        // One sheet for every card: a sheet per card costs more than the cards themselves.
+        list->setStyleSheet(QStringLiteral(
+            "[playerCard=\"true\"] { background: #374151; border-radius: 10px; } "
+            "[playerCard=\"true\"] QLabel { color: white; } "
+            "QLabel[cardName=\"true\"] { font-weight: bold; font-size: 16px; } "
+            "QPushButton[destructive=\"true\"] { color: #DC2626; }"));
         auto* scroll = new QScrollArea(body_);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

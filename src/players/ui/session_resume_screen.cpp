@@ -113,18 +113,17 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
         auto* card = new QWidget(list);
         card->setObjectName(QStringLiteral("sessionCard_") + qs(s.id));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 10px; }")
-                                .arg(card->objectName()));
+        card->setProperty("sessionCard", true);
         auto* c = new QVBoxLayout(card);
         auto* top = new QHBoxLayout;
         auto* name = plainLabel(qs(resume_formats::formatSessionName(s, model_->player())), card);
         name->setObjectName("sessionName");
-        name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        name->setProperty("cardName", true);
         top->addWidget(name, 1);
         auto* del = new QPushButton(QStringLiteral("\U0001F5D1"), card);
         del->setObjectName("deleteSession");
         del->setToolTip(QStringLiteral("Delete Session"));
-        del->setStyleSheet(QStringLiteral("color: #DC2626;"));
+        del->setProperty("destructive", true);
         connect(del, &QPushButton::clicked, this, [this, s] { deleteSession(s); });
         top->addWidget(del);
         c->addLayout(top);
@@ -142,9 +141,10 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
         auto* stats = plainLabel(line, card);
         stats->setObjectName("sessionStats");
         c->addWidget(stats);
-        auto* action = completedTab
-                           ? outlineButton(QStringLiteral("View Details"), kAccentGrey, card)
-                           : primaryButton(QStringLiteral("\u25B6 Resume Session"), card);
+        auto* action = new QPushButton(completedTab ? QStringLiteral("View Details")
+                                                    : QStringLiteral("\u25B6 Resume Session"),
+                                       card);
+        action->setProperty(completedTab ? "outlined" : "primary", true);
         action->setObjectName(completedTab ? "viewDetails" : "resumeSession");
         connect(action, &QPushButton::clicked, this,
                 [this, s, completedTab] { completedTab ? viewDetails(s) : resume(s); });
@@ -152,6 +152,15 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
         rows->addWidget(card);
     }
     rows->addStretch();
+    // One sheet for every card: a sheet per card costs more than the cards themselves.
+    list->setStyleSheet(QStringLiteral(
+        "[sessionCard=\"true\"] { background: white; border-radius: 10px; } "
+        "QLabel[cardName=\"true\"] { font-weight: bold; } "
+        "QPushButton[destructive=\"true\"] { color: #DC2626; } "
+        "QPushButton[primary=\"true\"] { background: #6B7280; color: white; padding: 8px; "
+        "border-radius: 6px; } "
+        "QPushButton[outlined=\"true\"] { background: white; color: #6B7280; "
+        "border: 2px solid #6B7280; padding: 8px; border-radius: 6px; }"));
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
