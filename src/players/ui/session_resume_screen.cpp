@@ -39,6 +39,14 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
         qs(std::string(label(mode))) + QStringLiteral(" Sessions"),
         [nav, this] { nav->popWithResult({}, this); }, {clean, refresh}, this));
     tabs_ = new QTabWidget(this);
+    for (int i = 0; i < 2; ++i) {
+        tabPages_[i] = new QWidget;
+        auto* pageLayout = new QVBoxLayout(tabPages_[i]);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+    }
+    tabs_->addTab(tabPages_[0], QStringLiteral("IN PROGRESS"));
+    tabs_->addTab(tabPages_[1], QStringLiteral("COMPLETED"));
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { buildTab(i); });
     layout->addWidget(tabs_, 1);
     auto* cleanAll = primaryButton(QStringLiteral("CLEAN EMPTY"), this);
     layout->addWidget(cleanAll, 0, Qt::AlignRight);
@@ -68,16 +76,23 @@ void SessionResumeScreen::loadAllSessions() {
 }
 
 void SessionResumeScreen::render() {
-    const int current = tabs_->currentIndex();
-    while (tabs_->count()) {
-        QWidget* w = tabs_->widget(0);
-        tabs_->removeTab(0);
-        w->deleteLater();
+    // Only the tab on show is built; the other is built when it is chosen. A long history makes
+    // hundreds of cards per tab.
+    for (int i = 0; i < 2; ++i) {
+        if (tabContent_[i]) {
+            tabContent_[i]->hide();
+            tabContent_[i]->deleteLater();
+            tabContent_[i] = nullptr;
+        }
     }
-    tabs_->addTab(buildList(false), QStringLiteral("IN PROGRESS"));
-    tabs_->addTab(buildList(true), QStringLiteral("COMPLETED"));
-    if (current >= 0)
-        tabs_->setCurrentIndex(current);
+    buildTab(tabs_->currentIndex() < 0 ? 0 : tabs_->currentIndex());
+}
+
+void SessionResumeScreen::buildTab(int index) {
+    if (index < 0 || index > 1 || tabContent_[index])
+        return;
+    tabContent_[index] = buildList(index == 1);
+    tabPages_[index]->layout()->addWidget(tabContent_[index]);
 }
 
 QWidget* SessionResumeScreen::buildList(bool completedTab) {
@@ -95,6 +110,7 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
                                              : QStringLiteral("No in-progress sessions found"),
                                 page);
         none->setAlignment(Qt::AlignCenter);
+        none->setObjectName(completedTab ? "emptyCompleted" : "emptyInProgress");
         col->addWidget(none);
         auto* hint =
             plainLabel(completedTab ? QStringLiteral("Complete sessions will appear here")
@@ -141,9 +157,9 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
         auto* stats = plainLabel(line, card);
         stats->setObjectName("sessionStats");
         c->addWidget(stats);
-        auto* action = new QPushButton(completedTab ? QStringLiteral("View Details")
-                                                    : QStringLiteral("\u25B6 Resume Session"),
-                                       card);
+        auto* action = new QPushButton(
+            completedTab ? QStringLiteral("View Details") : QStringLiteral("\u25B6 Resume Session"),
+            card);
         action->setProperty(completedTab ? "outlined" : "primary", true);
         action->setObjectName(completedTab ? "viewDetails" : "resumeSession");
         connect(action, &QPushButton::clicked, this,

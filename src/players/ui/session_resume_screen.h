@@ -29,12 +29,15 @@ public:
 
 private:
     void render();
+    void buildTab(int index);
     QWidget* buildList(bool completedTab);
 
     PlayerScreens screens_;
     std::unique_ptr<SessionResumeModel> model_;
     bool loading_ = true;
     QTabWidget* tabs_;
+    QWidget* tabPages_[2] = {nullptr, nullptr};
+    QWidget* tabContent_[2] = {nullptr, nullptr};
 };
 
 }  // namespace korvex

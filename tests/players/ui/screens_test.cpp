@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "core/match_config.h"
@@ -330,6 +331,12 @@ TEST_F(ScreensTest, ResumeScreenReportsAFailedDelete) {
     nav.push([screen] { return screen; });
     flush();
     ASSERT_EQ(screen->model().sessions().size(), 1u);
+    EXPECT_TRUE(find<QWidget>("sessionCard_s1"));
+    // The completed tab is built when it is chosen.
+    find<QTabWidget>()->setCurrentIndex(1);
+    EXPECT_FALSE(find<QWidget>("sessionCard_s1"));
+    EXPECT_TRUE(find<QLabel>("emptyCompleted"));
+    find<QTabWidget>()->setCurrentIndex(0);
     sql::execute(
         store.db(),
         "CREATE TRIGGER keep BEFORE DELETE ON sessions BEGIN SELECT RAISE(ABORT, 'locked'); END");
