@@ -1,10 +1,12 @@
 #include "app/app_services.h"
 
+#include <QUrl>
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QDebug>
 
-#include "app/app_home_page.h"
+#include "app/help_route.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/startup_log.h"
 #include "core/settings/settings_service.h"
@@ -16,6 +18,10 @@
 #include "firmware/ota_service.h"
 #include "match/announcement_service.h"
 #include "platform/speech_engine.h"
+#include "core/assets_dir.h"
+#include "platform/player_dialogs.h"
+#include "players/ui/placeholder_screens.h"
+#include "players/ui/player_list_screen.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/url_launcher.h"
 #include "ui/navigator.h"
@@ -33,7 +39,10 @@ AppServices::AppServices()
       scan_(std::make_unique<NetworkScanService>(network_environment::fromProcessEnvironment(),
                                                  savedDevices_.get())),
       speech_(makeQtSpeechEngine()),
-      announcements_(std::make_unique<AnnouncementService>(*speech_)) {
+      announcements_(std::make_unique<AnnouncementService>(*speech_)),
+      datePicker_(std::make_unique<QtDatePicker>()),
+      imagePicker_(std::make_unique<QtImageFilePicker>()),
+      appExit_(std::make_unique<QtAppExit>()) {
     SettingsService::setProgramCredentialStore(credentials_.get());
     DatabaseHelper::setInstance(database_.get());
     ThemeService::setInstance(theme_.get());
@@ -116,8 +125,8 @@ AppRootServices AppServices::rootServices() {
     // players subsystem; until then there is nothing to offer.
 
     UrlLauncher* launcher = urlLauncher_.get();
-    s.makeMainScreen = [launcher](Navigator& nav) -> QWidget* {
-        return new AppHomePage(nav, *launcher);
+    s.makeMainScreen = [this, launcher](Navigator& nav) -> QWidget* {
+        return new PlayerManagementScreen(playerScreens(nav, *launcher));
     };
     s.makeSafetyScreen = [](std::function<void()> accepted) -> QWidget* {
         auto* screen = new SafetyGuidelinesScreen(
@@ -127,6 +136,28 @@ AppRootServices AppServices::rootServices() {
         return screen;
     };
     s.askRestore = askRestore;
+    return s;
+}
+
+PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
+    // The later screens' stand-ins belong to the navigator they open on.
+    auto& placeholders = placeholders_[&nav];
+    if (!placeholders) placeholders = std::make_unique<PlaceholderScreens>(nav);
+    PlayerScreens s;
+    s.db = database_.get();
+    s.navigator = &nav;
+    s.datePicker = datePicker_.get();
+    s.imagePicker = imagePicker_.get();
+    s.appExit = appExit_.get();
+    s.home = placeholders.get();
+    s.academy = placeholders.get();
+    s.analysis = placeholders.get();
+    s.review = placeholders.get();
+    Navigator* navigator = &nav;
+    UrlLauncher* links = &launcher;
+    s.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };
+    s.openUrl = [links](const QString& url) { links->launch(QUrl(url), LaunchMode::externalApplication); };
+    s.logoPath = assetsRoot() + QStringLiteral("/logotransparent.png");
     return s;
 }
 

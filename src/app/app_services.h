@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "app/app_root.h"
+#include "players/ui/player_screens.h"
 
 namespace korvex {
 
@@ -19,6 +21,11 @@ class SpeechEngine;
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
 void wireDatabaseStartupSteps(StartupHooks& hooks, DatabaseHelper& database);
+class PlaceholderScreens;
+class Navigator;
+class QtDatePicker;
+class QtImageFilePicker;
+class QtAppExit;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -35,6 +42,8 @@ public:
     DatabaseHelper& database() { return *database_; }
     UrlLauncher& urlLauncher() { return *urlLauncher_; }
     AnnouncementService& announcements() { return *announcements_; }
+    // What the player screens opened on `nav` are built with.
+    PlayerScreens playerScreens(Navigator& nav, UrlLauncher& launcher);
 
 private:
     std::unique_ptr<CredentialStore> credentials_;
@@ -46,6 +55,10 @@ private:
     std::unique_ptr<NetworkScanService> scan_;
     std::unique_ptr<SpeechEngine> speech_;
     std::unique_ptr<AnnouncementService> announcements_;
+    std::unique_ptr<QtDatePicker> datePicker_;
+    std::unique_ptr<QtImageFilePicker> imagePicker_;
+    std::unique_ptr<QtAppExit> appExit_;
+    std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
 };
 
 }  // namespace korvex

@@ -248,7 +248,11 @@ public:
     std::string insertPlayer(const Player& player);
     void insertPlayerEvent(const PlayerEvent& event);
     void updatePlayer(const Player& player);  // throws
+    // Writes only the given values. Throws DatabaseException when the write fails or finds no
+    // row for the player; nothing given writes nothing.
     void updatePlayerProfile(const std::string& playerId, const PlayerProfileChanges& changes);
+    // How many sessions are stored under the player (any status); throws.
+    int countPlayerSessions(const std::string& playerId);
     // Exactly four digits, stored hashed; throws DatabaseException "Failed to update PIN".
     void updatePlayerPin(const std::string& playerId, const std::string& pin);
     // True only when the player has a PIN and the entry matches it; never throws.
@@ -263,7 +267,9 @@ public:
     // -- Profile merge and per-event statistics (merge_store.cpp) --
     // Moves everything of the merged player (sessions, events, game progress and sessions,
     // certificates, Shadow Finals history, favourite opponents) to the kept player, then
-    // deletes the merged profile. Throws; a failure changes nothing.
+    // deletes the merged profile. The kept player's totals take the merged ones in: sessions
+    // and training time add up, the best is the larger, the average is weighted by sessions.
+    // Throws; a failure changes nothing.
     void mergeProfiles(const std::string& keptPlayerId, const std::string& mergedPlayerId);
     void updatePlayerEventStats(const std::string& playerId, EventType eventType);
 

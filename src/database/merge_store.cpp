@@ -116,6 +116,35 @@ sql::Row combinedProgress(const sql::Row& kept, const sql::Row& merged, bool has
     return out;
 }
 
+double numberOf(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) return records::parseDecimalText(value.get<std::string>()).value_or(0.0);
+    return 0.0;
+}
+
+// The kept profile's totals once the merged profile's sessions count as its own: sessions and
+// training time add up, the best is the larger, the average is weighted by sessions.
+sql::Row combinedTotals(const sql::Row& kept, const sql::Row& merged) {
+    const std::int64_t keptSessions = std::max<std::int64_t>(0, integerOf(kept.value("totalSessions", Json())));
+    const std::int64_t mergedSessions = std::max<std::int64_t>(0, integerOf(merged.value("totalSessions", Json())));
+    const std::int64_t sessions = keptSessions + mergedSessions;
+    const double keptAverage = numberOf(kept.value("averageScore", Json()));
+    const double mergedAverage = numberOf(merged.value("averageScore", Json()));
+    double average = keptAverage;
+    if (sessions > 0) {
+        average = (keptAverage * static_cast<double>(keptSessions) +
+                   mergedAverage * static_cast<double>(mergedSessions)) /
+                  static_cast<double>(sessions);
+    }
+    sql::Row out = Json::object();
+    out["totalSessions"] = sessions;
+    out["bestScore"] = std::max(numberOf(kept.value("bestScore", Json())), numberOf(merged.value("bestScore", Json())));
+    out["averageScore"] = average;
+    out["totalTrainingTime"] =
+        integerOf(kept.value("totalTrainingTime", Json())) + integerOf(merged.value("totalTrainingTime", Json()));
+    return out;
+}
+
 void moveProgress(SQLite::Database& db, const char* table, const std::string& keptId, const std::string& mergedId) {
     const bool hasBestStreak = sql::hasColumn(db, table, "bestStreak");
     const std::string name = sql::quoteIdentifier(table);
@@ -187,6 +216,7 @@ void DatabaseHelper::mergeProfiles(const std::string& keptPlayerId, const std::s
                     if (keptValue.is_null() && !mergedValue.is_null()) details[column] = mergedValue;
                 }
                 if (!details.empty()) sql::update(db, "players", details, "id = ?", {keptPlayerId});
+                sql::update(db, "players", combinedTotals(*kept, *merged), "id = ?", {keptPlayerId});
             }
 
             moveGameAndHistoryRows(db, keptPlayerId, mergedPlayerId);

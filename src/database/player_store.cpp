@@ -258,12 +258,25 @@ void DatabaseHelper::updatePlayerProfile(const std::string& playerId, const Play
     if (changes.isRightHanded) values["isRightHanded"] = *changes.isRightHanded ? 1 : 0;
     if (changes.dob) values["age"] = ageFrom(*changes.dob);
     if (values.empty()) return;
+    // A failed write is passed on: the forms that call this keep their entries and say so,
+    // rather than closing as if the details were stored.
+    int written = 0;
     try {
-        sql::update(database(), "players", values, "id = ?", {playerId});
-        debugPrint("Updated player profile for " + playerId + ": " + json::dump(values));
+        written = sql::update(database(), "players", values, "id = ?", {playerId});
     } catch (const std::exception& e) {
         debugPrint(std::string("Error updating player profile: ") + e.what());
+        throw DatabaseException("Failed to update player profile", e.what());
     }
+    if (written == 0) {
+        debugPrint("Error updating player profile: no player " + playerId);
+        throw DatabaseException("No player found with ID: " + playerId);
+    }
+    debugPrint("Updated player profile for " + playerId + ": " + json::dump(values));
+}
+
+int DatabaseHelper::countPlayerSessions(const std::string& playerId) {
+    return static_cast<int>(
+        sql::queryValue(database(), "SELECT COUNT(*) FROM sessions WHERE playerId = ?", {playerId}).get<std::int64_t>());
 }
 
 void DatabaseHelper::updatePlayerAgeQuiet(SQLite::Database& db, const std::string& playerId, int age) {

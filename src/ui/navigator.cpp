@@ -46,20 +46,51 @@ QWidget* Navigator::push(const ScreenFactory& factory) {
 QWidget* Navigator::replaceTop(const ScreenFactory& factory) {
     QWidget* old = top();
     QWidget* screen = push(factory);
-    if (old) {
-        removeWidget(old);
-        old->deleteLater();
-    }
+    if (old) leave(old, std::any());
     return screen;
 }
 
-bool Navigator::pop() {
+bool Navigator::pop() { return popWithResult(std::any()); }
+
+QWidget* Navigator::pushForResult(const ScreenFactory& factory, ResultHandler onClosed) {
+    QWidget* screen = push(factory);
+    if (onClosed) resultHandlers_[screen] = std::move(onClosed);
+    return screen;
+}
+
+bool Navigator::popWithResult(std::any result, QWidget* page) {
     if (count() <= 1) return false;
     QWidget* old = top();
-    removeWidget(old);
-    old->deleteLater();
+    if (page && page != old) return false;
+    leave(old, result);
     setCurrentIndex(count() - 1);
     return true;
+}
+
+void Navigator::leave(QWidget* page, const std::any& result) {
+    markLeaving(page);
+    removeWidget(page);
+    page->deleteLater();
+    auto it = resultHandlers_.find(page);
+    if (it == resultHandlers_.end()) return;
+    ResultHandler handler = std::move(it->second);
+    resultHandlers_.erase(it);
+    if (handler) handler(result);
+}
+
+namespace {
+constexpr const char* kLeavingProperty = "korvexLeaving";
+}
+
+void markLeaving(QWidget* page) {
+    if (page) page->setProperty(kLeavingProperty, true);
+}
+
+bool isStillShown(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kLeavingProperty).toBool()) return false;
+    }
+    return widget != nullptr;
 }
 
 QWidget* Navigator::top() const { return count() ? widget(count() - 1) : nullptr; }

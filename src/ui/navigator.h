@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QStackedWidget>
+#include <any>
 #include <functional>
+#include <map>
 
 namespace korvex {
 
@@ -12,6 +15,9 @@ class Navigator : public QStackedWidget {
 
 public:
     using ScreenFactory = std::function<QWidget*()>;
+    // Gets what a page answered when it left the stack: the value given to popWithResult, or
+    // an empty std::any when it left any other way (back, replaced).
+    using ResultHandler = std::function<void(const std::any&)>;
 
     explicit Navigator(QWidget* parent = nullptr);
 
@@ -20,8 +26,12 @@ public:
     QWidget* push(const ScreenFactory& factory);
     // Replaces the top screen (or pushes onto an empty stack).
     QWidget* replaceTop(const ScreenFactory& factory);
-    // Removes the top screen; the last screen stays.
+    // Removes the top screen; the last screen stays. A page pushed for a result answers nothing.
     bool pop();
+    // Builds a page on top whose answer goes to `onClosed` when it leaves the stack.
+    QWidget* pushForResult(const ScreenFactory& factory, ResultHandler onClosed);
+    // Removes the top page (when it is `page`, if given) and hands `result` to whoever pushed it.
+    bool popWithResult(std::any result, QWidget* page = nullptr);
     QWidget* top() const;
     int depth() const { return count(); }
 
@@ -30,6 +40,16 @@ signals:
 
 private:
     QWidget* build(const ScreenFactory& factory);
+    void leave(QWidget* page, const std::any& result);
+
+    std::map<QWidget*, ResultHandler> resultHandlers_;
 };
+
+// Whether a widget is still on screen in the sense the screens use after a wait: it exists and
+// neither it nor a widget holding it has left the navigator (a page covered by another page is
+// still shown). Work that finishes after its screen left ends quietly.
+bool isStillShown(const QWidget* widget);
+// Marks a page as gone for isStillShown (the navigator does it for the pages it removes).
+void markLeaving(QWidget* page);
 
 }  // namespace korvex

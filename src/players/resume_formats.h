@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/enums.h"
+#include "core/models/player.h"
+#include "core/models/session.h"
+
+// The texts and choices of the session resume screen.
+namespace korvex::resume_formats {
+
+// "07 Mar 2025, 09:05" from the local calendar fields.
+std::string formatDateTime(const DateTime& t);
+// "01:05:09": hours not wrapped at 24, every part at least two digits.
+std::string formatRemaining(Duration remaining);
+// Air rifle, or air pistol in finals: the decimal total with one decimal; otherwise the whole
+// total rounded, halves away from zero.
+std::string formatScore(const Session& session);
+// "Ana • 60 Shot Match • 571 pts ✓ • 07 Mar 2025, 09:05"
+std::string formatSessionName(const Session& session, const std::optional<Player>& player);
+
+// Match shots a full session of the mode needs (999 practice, 40, 24 finals modes, else 60).
+int requiredShotsFor(MatchMode mode);
+// Fired of required, for the card's bar and count: required minus the shots remaining, kept in
+// 0..required.
+int firedOf(const Session& session, MatchMode screenMode);
+
+// The event a session's report is made under: the session's stored event when its face is the
+// session's face (as a resumed match takes it), else the player's current one.
+std::optional<EventType> reportEventFor(const Session& session,
+                                        const std::optional<Player>& player);
+// Whether the report shows decimals: false for 50 m free pistol; 3P and 10 m air pistol only in
+// finals; true for the rest and without an event.
+bool useDecimalScoring(const Session& session, const std::optional<Player>& player);
+
+// The IN PROGRESS tab holds every status but "complete".
+std::vector<Session> inProgress(const std::vector<Session>& sessions);
+std::vector<Session> completed(const std::vector<Session>& sessions);
+
+// A session with no shot of any kind, sighting shots included, whatever the include flags say.
+bool holdsNoShot(const Session& session);
+
+// Newest start first.
+void sortNewestFirst(std::vector<Session>& sessions);
+
+}  // namespace korvex::resume_formats

@@ -1,0 +1,371 @@
+#include "players/ui/match_selector_screen.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/match_config.h"
+#include "database/database_helper.h"
+#include "players/mode_cards.h"
+#include "players/pin_verifier.h"
+#include "players/ui/pin_dialog.h"
+#include "players/ui/player_list_screen.h"
+#include "players/ui/session_resume_screen.h"
+#include "ui/app_fonts.h"
+#include "ui/navigator.h"
+
+namespace korvex {
+
+using namespace player_ui;
+
+MatchSelectorScreen::MatchSelectorScreen(PlayerScreens screens, std::optional<Player> player,
+                                         QWidget* parent)
+    : QWidget(parent), screens_(std::move(screens)) {
+    setObjectName("matchSelector");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#matchSelector { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #374151, "
+        "stop:1 #1F2937); }"));
+    setFocusPolicy(Qt::StrongFocus);
+    layout_ = new QVBoxLayout(this);
+    pin_ = makePinVerifier(this, screens_.db);
+    if (player) {
+        player_ = std::move(player);
+        render();
+        QTimer::singleShot(0, this, [this] { maybeShowAcademyTour(); });
+    } else {
+        render();
+        loadLastActivePlayer();
+    }
+}
+
+void MatchSelectorScreen::loadLastActivePlayer() {
+    try {
+        auto players = screens_.db->getAllPlayers();
+        if (!players.empty()) {
+            std::stable_sort(players.begin(), players.end(), [](const Player& a, const Player& b) {
+                return a.lastActive > b.lastActive;
+            });
+            player_ = players.front();
+        }
+    } catch (const std::exception& e) {
+        showMessage(this, std::string("Error loading last active player: ") + e.what());
+    }
+    render();
+    QTimer::singleShot(0, this, [this] { maybeShowAcademyTour(); });
+}
+
+void MatchSelectorScreen::maybeShowAcademyTour() {
+    if (!isStillShown(this) || !mode_cards::shouldShowAcademyTour(player_, tourShown_) ||
+        !screens_.academy)
+        return;
+    tourShown_ = true;
+    QPointer<MatchSelectorScreen> self(this);
+    screens_.academy->showTour(this, *player_, [self](Player updated) {
+        if (!self || !isStillShown(self))
+            return;
+        self->player_ = updated;
+        self->render();
+    });
+}
+
+void MatchSelectorScreen::render() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    auto* col = new QVBoxLayout(content_);
+    auto* header = new QHBoxLayout;
+
+    auto* chip = new QPushButton(content_);
+    chip->setObjectName("playerChip");
+    chip->setStyleSheet(
+        QStringLiteral("color: white; background: transparent; text-align: left; border: none;"));
+    chip->setText(player_ ? qs(player_->name) + "\n" + qs(player_->categoryDisplay()) +
+                                QStringLiteral(" \u2022 ") + qs(player_->eventDisplay()) +
+                                QStringLiteral("  \u25BE")
+                          : QStringLiteral("Select Player  \u25BE"));
+    connect(chip, &QPushButton::clicked, this,
+            [this] { player_ ? showPlayerOptions() : showPlayerSelector(); });
+    if (player_) {
+        auto* photo = new RoundPhoto(40, content_);
+        photo->setPhoto(player_->photoPath, player_->isMale);
+        connect(photo, &RoundPhoto::clicked, this, &MatchSelectorScreen::showPlayerOptions);
+        header->addWidget(photo);
+    }
+    header->addWidget(chip);
+
+    auto* centre = new QPushButton(content_);
+    centre->setObjectName("titleBlock");
+    centre->setFlat(true);
+    auto* centreLayout = new QVBoxLayout(centre);
+    const QPixmap logo(screens_.logoPath);
+    if (!logo.isNull()) {
+        auto* image = new QLabel(centre);
+        image->setObjectName("logo");
+        image->setPixmap(logo.scaled(72, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image->setAlignment(Qt::AlignCenter);
+        centreLayout->addWidget(image);
+    }
+    auto* title = plainLabel(QStringLiteral("Korvex 10.9"), centre);
+    title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 22px;"));
+    title->setAlignment(Qt::AlignCenter);
+    centreLayout->addWidget(title);
+    auto* tagline = plainLabel(screens_.tagline, centre);
+    tagline->setStyleSheet(QStringLiteral("color: #E5E7EB; font-style: italic;"));
+    tagline->setAlignment(Qt::AlignCenter);
+    centreLayout->addWidget(tagline);
+    centre->setMinimumHeight(centreLayout->sizeHint().height());
+    connect(centre, &QPushButton::clicked, this, &MatchSelectorScreen::showContactInfo);
+    header->addWidget(centre, 1);
+
+    auto* side = new QVBoxLayout;
+    auto* analysis = new QPushButton(QStringLiteral("Analysis"), content_);
+    analysis->setObjectName("analysisButton");
+    analysis->setEnabled(player_.has_value());
+    auto* help = new QPushButton(QStringLiteral("Help"), content_);
+    help->setObjectName("helpButton");
+    side->addWidget(analysis);
+    side->addWidget(help);
+    header->addLayout(side);
+    col->addLayout(header);
+    connect(analysis, &QPushButton::clicked, this, [this] {
+        if (!player_ || !screens_.analysis)
+            return;
+        PlayerScreens s = screens_;
+        Player p = *player_;
+        s.navigator->push([s, p] { return s.analysis->makeAnalysisDashboard(p); });
+    });
+    connect(help, &QPushButton::clicked, this, [this] {
+        if (screens_.openHelp)
+            screens_.openHelp();
+    });
+
+    auto* panel = new QWidget(content_);
+    panel->setObjectName("modePanel");
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(
+        QStringLiteral("#modePanel { background: white; border-radius: 16px; } #modePanel QLabel { "
+                       "color: #1F2937; }"));
+    auto* body = new QVBoxLayout(panel);
+    if (!player_) {
+        body->addStretch();
+        for (const char* line :
+             {"Select a player to continue", "Add or select an existing player to start a match"}) {
+            auto* l = plainLabel(QString::fromUtf8(line), panel);
+            l->setAlignment(Qt::AlignCenter);
+            body->addWidget(l);
+        }
+        body->addStretch();
+    } else {
+        auto* heading = plainLabel(QStringLiteral("Select Match Mode"), panel);
+        heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+        body->addWidget(heading);
+        auto* cards = new QHBoxLayout;
+        for (MatchMode mode : mode_cards::availableModes(player_)) {
+            const auto config = mode_cards::configFor(mode, player_);
+            const auto look = mode_cards::lookOf(mode, selectedMode_, player_);
+            auto* card = new QPushButton(panel);
+            card->setObjectName(QStringLiteral("modeCard_") + qs(std::string(enumName(mode))));
+            card->setMinimumSize(150, 150);
+            const QString background =
+                look == mode_cards::CardLook::selected      ? "rgba(107,114,128,26)"
+                : look == mode_cards::CardLook::unavailable ? "rgba(107,114,128,15)"
+                                                            : "white";
+            const QString border =
+                look == mode_cards::CardLook::selected ? "3px solid #6B7280" : "2px solid #E0E0E0";
+            card->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; border: %2; border-radius: 12px; }")
+                    .arg(background, border));
+            auto* inner = new QVBoxLayout(card);
+            const QColor ink = look == mode_cards::CardLook::unavailable
+                                   ? QColor(107, 114, 128, 120)
+                                   : kAccentGrey;
+            inner->addWidget(glyphLabel(modeGlyph(config.icon), 36, ink, card));
+            auto* t = plainLabel(qs(config.title), card);
+            t->setObjectName("cardTitle");
+            t->setAlignment(Qt::AlignCenter);
+            t->setStyleSheet(
+                QStringLiteral("font-weight: bold; color: %1;").arg(ink.name(QColor::HexArgb)));
+            inner->addWidget(t);
+            if (look == mode_cards::CardLook::unavailable) {
+                auto* soon = plainLabel(QStringLiteral("COMING SOON"), card);
+                soon->setObjectName("comingSoon");
+                soon->setFont(AppFonts::display(14));
+                soon->setStyleSheet(
+                    QStringLiteral("color: #EA580C; font-weight: bold; background: #FFF7ED; "
+                                   "border: 1px solid #EA580C;"));
+                soon->setAlignment(Qt::AlignCenter);
+                inner->addWidget(soon);
+            } else {
+                auto* d = plainLabel(qs(config.description), card);
+                d->setObjectName("cardDescription");
+                d->setAlignment(Qt::AlignCenter);
+                d->setStyleSheet(QStringLiteral("color: #757575;"));
+                inner->addWidget(d);
+            }
+            if (mode == MatchMode::kxAcademy) {
+                auto* pro = plainLabel(QStringLiteral("PRO"), card);
+                pro->setFont(AppFonts::display(12));
+                pro->setStyleSheet(QStringLiteral(
+                    "color: white; font-weight: bold; background: qlineargradient(x1:0, y1:0, "
+                    "x2:1, y2:0, stop:0 #D4A017, stop:1 #F0C040); padding: 1px 6px;"));
+                inner->insertWidget(0, pro, 0, Qt::AlignRight);
+            }
+            connect(card, &QPushButton::clicked, this,
+                    [this, mode] { handleMatchSelection(mode); });
+            cards->addWidget(card);
+        }
+        auto* cardRow = new QWidget;
+        cardRow->setLayout(cards);
+        auto* scroll = new QScrollArea(panel);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(cardRow);
+        body->addWidget(scroll, 1);
+        if (selectedMode_) {
+            auto* buttons = new QHBoxLayout;
+            auto* start = primaryButton(QStringLiteral("\u25B6 Start Match"), panel);
+            start->setObjectName("startMatch");
+            connect(start, &QPushButton::clicked, this, &MatchSelectorScreen::startNewMatch);
+            buttons->addWidget(start, 1);
+            if (!mode_cards::isAcademyMode(*selectedMode_)) {
+                auto* load = outlineButton(QStringLiteral("Load Sessions"), kAccentGrey, panel);
+                load->setObjectName("loadSessions");
+                connect(load, &QPushButton::clicked, this, &MatchSelectorScreen::openSessionList);
+                buttons->addWidget(load, 1);
+            }
+            body->addLayout(buttons);
+        }
+    }
+    col->addWidget(panel, 1);
+    layout_->addWidget(content_);
+}
+
+void MatchSelectorScreen::handleMatchSelection(MatchMode mode) {
+    const auto next = mode_cards::afterTap(mode, selectedMode_, player_);
+    if (next == selectedMode_ && mode == MatchMode::kxAcademy &&
+        !mode_cards::isAcademyAvailable(player_))
+        return;
+    selectedMode_ = next;
+    render();
+}
+
+void MatchSelectorScreen::startNewMatch() {
+    const auto action = mode_cards::startActionFor(selectedMode_, player_);
+    if (action == mode_cards::StartAction::nothing || !isStillShown(this))
+        return;
+    PlayerScreens s = screens_;
+    const Player p = *player_;
+    if (action == mode_cards::StartAction::academy) {
+        if (!s.academy)
+            return;
+        try {
+            s.navigator->replaceTop([s, p] { return s.academy->makeAcademyHub(p); });
+        } catch (const std::exception& e) {
+            showMessage(this, std::string("Error starting VA Dezuzir: ") + e.what());
+        }
+        return;
+    }
+    const MatchConfig config = MatchConfig::fromMode(*selectedMode_, p);
+    if (!s.home)
+        return;
+    s.navigator->replaceTop([s, config] { return s.home->makeHomeScreen(config, std::nullopt); });
+}
+
+void MatchSelectorScreen::openSessionList() {
+    if (!selectedMode_ || !player_ || !isStillShown(this))
+        return;
+    PlayerScreens s = screens_;
+    const Player p = *player_;
+    const MatchMode mode = *selectedMode_;
+    s.navigator->push([s, p, mode] { return new SessionResumeScreen(s, p, mode); });
+}
+
+void MatchSelectorScreen::showPlayerSelector() {
+    if (!isStillShown(this))
+        return;
+    PlayerScreens s = screens_;
+    s.navigator->replaceTop([s] { return new PlayerManagementScreen(s); });
+}
+
+void MatchSelectorScreen::back() {
+    showPlayerSelector();
+}
+
+void MatchSelectorScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MatchSelectorScreen::showPlayerOptions() {
+    if (!player_ || !isStillShown(this))
+        return;
+    QPointer<MatchSelectorScreen> self(this);
+    askChoice(
+        this, QStringLiteral("Player Options"), QString(),
+        {QStringLiteral("View Profile"), QStringLiteral("Change Player"), QStringLiteral("Cancel")},
+        true, [self](int i) {
+            if (!self)
+                return;
+            if (i == 0)
+                self->showPlayerProfile();
+            if (i == 1)
+                self->showPlayerSelector();
+        });
+}
+
+void MatchSelectorScreen::showPlayerProfile() {
+    if (!player_ || !isStillShown(this))
+        return;
+    // The profile changes the player's details and PIN: its PIN is asked as on the list.
+    QPointer<MatchSelectorScreen> self(this);
+    const Player p = *player_;
+    pin_->verify(p, [self, p](bool ok) {
+        if (!ok || !self || !isStillShown(self))
+            return;
+        openPlayerProfile(self->screens_, p);
+    });
+}
+
+void MatchSelectorScreen::showContactInfo() {
+    auto* panel = new QWidget;
+    panel->setObjectName("contactPanel");
+    auto* col = new QVBoxLayout(panel);
+    auto* title = plainLabel(QStringLiteral("\u24D8 Contact Information"), panel);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    col->addWidget(title);
+    auto row = [this, panel, col](const QString& text, const QString& url) {
+        auto* b = new QPushButton(text + QStringLiteral("  \u2197"), panel);
+        b->setStyleSheet(
+            QStringLiteral("color: #2563EB; text-decoration: underline; text-align: left; border: "
+                           "none; background: white;"));
+        connect(b, &QPushButton::clicked, this, [this, url] {
+            if (screens_.openUrl)
+                screens_.openUrl(url);
+        });
+        col->addWidget(b);
+    };
+    row(screens_.webAddress, screens_.webAddress);
+    row(screens_.supportEmail, QStringLiteral("mailto:") + screens_.supportEmail);
+    for (const QString& phone : screens_.supportPhones)
+        row(phone, QStringLiteral("tel:") + phone);
+    auto* close = new QPushButton(QStringLiteral("Close"), panel);
+    connect(close, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
+    col->addWidget(close, 0, Qt::AlignRight);
+    openPanel(this, panel, true);
+}
+
+}  // namespace korvex

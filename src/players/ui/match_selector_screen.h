@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "core/models/player.h"
+#include "players/ui/player_screens.h"
+
+class QVBoxLayout;
+
+namespace korvex {
+
+class PinVerifier;
+
+// Where the chosen shooter picks what to shoot: the mode cards of the player's event, then
+// "Start Match" (the scoring screen or the Academy hub) or "Load Sessions".
+class MatchSelectorScreen : public QWidget {
+    Q_OBJECT
+public:
+    MatchSelectorScreen(PlayerScreens screens, std::optional<Player> player,
+                        QWidget* parent = nullptr);
+
+    const std::optional<Player>& player() const { return player_; }
+    const std::optional<MatchMode>& selectedMode() const { return selectedMode_; }
+    void handleMatchSelection(MatchMode mode);
+    void startNewMatch();
+    void openSessionList();
+    void showPlayerSelector();
+    void showPlayerOptions();
+    void showPlayerProfile();
+    void showContactInfo();
+    void maybeShowAcademyTour();
+    void back();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void loadLastActivePlayer();
+    void render();
+
+    PlayerScreens screens_;
+    std::optional<Player> player_;
+    std::optional<MatchMode> selectedMode_;
+    bool tourShown_ = false;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    PinVerifier* pin_;
+};
+
+}  // namespace korvex

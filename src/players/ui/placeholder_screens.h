@@ -1,0 +1,36 @@
+#pragma once
+
+#include "players/screen_hooks.h"
+
+namespace korvex {
+
+class Navigator;
+
+// Stand-ins for the screens that come later: each opens a plain page naming what would start,
+// with Back. The Academy tour does nothing. The last request of each kind is kept for tests.
+class PlaceholderScreens : public HomeScreenHook,
+                           public AcademyHook,
+                           public AnalysisHook,
+                           public SessionReviewHook {
+public:
+    explicit PlaceholderScreens(Navigator& navigator) : navigator_(navigator) {}
+
+    QWidget* makeHomeScreen(const MatchConfig& config,
+                            const std::optional<Session>& session) override;
+    QWidget* makeAcademyHub(const Player& player) override;
+    void showTour(QWidget* host, const Player& player, std::function<void(Player)> closed) override;
+    QWidget* makeAnalysisDashboard(const Player& player) override;
+    QWidget* makeSessionReview(const SessionReviewRequest& request) override;
+
+    std::optional<MatchConfig> lastMatch;
+    std::optional<Session> lastResumed;
+
+    // "Match: 60 Shot Match · 10m Air Pistol · Ana" and the like.
+    static QString describe(const MatchConfig& config, const std::optional<Session>& session);
+
+private:
+    QWidget* page(const QString& title, const QString& text);
+    Navigator& navigator_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,184 @@
+#include "players/ui/player_fields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "platform/player_dialogs.h"
+#include "players/player_rules.h"
+#include "players/player_texts.h"
+#include "players/ui/player_screens.h"
+#include "ui/navigator.h"
+
+namespace korvex {
+
+using namespace player_ui;
+
+namespace {
+QDate toDate(const DateTime& t) {
+    return QDate(t.year(), t.month(), t.day());
+}
+DateTime fromDate(QDate d) {
+    return DateTime::local(d.year(), d.month(), d.day());
+}
+}  // namespace
+
+DobPickerField::DobPickerField(DatePicker* picker, std::optional<DateTime> initialDate,
+                               std::function<void(DateTime)> onDateSelected, QWidget* parent)
+    : QWidget(parent),
+      picker_(picker),
+      initial_(initialDate),
+      selected_(initialDate),
+      onDateSelected_(std::move(onDateSelected)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    button_ = new QPushButton(this);
+    button_->setObjectName("dobField");
+    button_->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 10px; background: #F9FAFB; "
+                       "border: 1px solid #D1D5DB; border-radius: 6px; color: #1F2937; }"));
+    layout->addWidget(button_);
+    connect(button_, &QPushButton::clicked, this, &DobPickerField::openDatePicker);
+    refresh();
+}
+
+QString DobPickerField::displayText() const {
+    return qs(player_rules::dobDisplayText(selected_, Clock::nowLocal()));
+}
+
+void DobPickerField::refresh() {
+    const QString text = displayText();
+    button_->setText(QStringLiteral("\U0001F4C5 Date of Birth") +
+                     (text.isEmpty() ? QString() : QStringLiteral("\n") + text));
+}
+
+void DobPickerField::openDatePicker() {
+    if (!picker_)
+        return;
+    const auto b = player_rules::dobPickerBounds(Clock::nowLocal(), selected_, initial_);
+    QPointer<DobPickerField> self(this);
+    picker_->pickDate(this, toDate(b.first), toDate(b.last), toDate(b.initial),
+                      [self](std::optional<QDate> date) {
+                          if (!date || !self || !isStillShown(self))
+                              return;
+                          self->selected_ = fromDate(*date);
+                          self->refresh();
+                          if (self->onDateSelected_)
+                              self->onDateSelected_(*self->selected_);
+                      });
+}
+
+PlayerPhotoPicker::PlayerPhotoPicker(ImageFilePicker* picker, std::optional<std::string> photoPath,
+                                     bool isMale, std::function<void(std::string)> onPhotoSelected,
+                                     int size, QWidget* parent)
+    : QWidget(parent), picker_(picker), onPhotoSelected_(std::move(onPhotoSelected)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    photo_ = new RoundPhoto(size, this);
+    photo_->setObjectName("photoPicker");
+    photo_->setCameraBadge(true);
+    photo_->setPhoto(photoPath, isMale);
+    layout->addWidget(photo_, 0, Qt::AlignCenter);
+    connect(photo_, &RoundPhoto::clicked, this, &PlayerPhotoPicker::pickImage);
+}
+
+void PlayerPhotoPicker::setPhoto(std::optional<std::string> path, bool isMale) {
+    photo_->setPhoto(path, isMale);
+}
+
+void PlayerPhotoPicker::pickImage() {
+    if (!picker_)
+        return;
+    QPointer<PlayerPhotoPicker> self(this);
+    picker_->pickImage(this, [self](std::optional<QString> picked) {
+        if (!picked || !self || !isStillShown(self))
+            return;
+        const QString folder = documentsFolder();
+        const QString target = QDir(folder).filePath(
+            QStringLiteral("player_photo_") +
+            QString::number(Clock::nowLocal().millisecondsSinceEpoch()) + ".jpg");
+        // The copy keeps the picked file's bytes; the profile points at the copy, never at the
+        // picked file.
+        QDir().mkpath(folder);
+        QFile::remove(target);
+        if (folder.isEmpty() || !QFile::copy(*picked, target)) {
+            showMessage(self, "Failed to pick image");
+            return;
+        }
+        if (self->onPhotoSelected_)
+            self->onPhotoSelected_(ss(target));
+    });
+}
+
+QLabel* makeEventBadge(EventType event, QWidget* parent) {
+    const auto colors = player_texts::badgeColors(event);
+    auto* badge = plainLabel(qs(std::string(shortName(event))), parent);
+    badge->setObjectName("eventBadge");
+    badge->setWordWrap(false);
+    badge->setStyleSheet(
+        QStringLiteral(
+            "color: %1; background: %2; border-radius: 6px; padding: 2px 6px; font-weight: 500;")
+            .arg(QColor::fromRgba(colors.text).name(), QColor::fromRgba(colors.background).name()));
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    return badge;
+}
+
+EventPickerContent::EventPickerContent(const Player& player,
+                                       std::function<void(EventPickerResult)> chosen,
+                                       QWidget* parent)
+    : QWidget(parent) {
+    setObjectName("eventPicker");
+    setStyleSheet(QStringLiteral(
+        "#eventPicker { background: white; } #eventPicker QLabel { color: #1F2937; }"));
+    auto* layout = new QVBoxLayout(this);
+    auto* handle = new QWidget(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* title = plainLabel(QStringLiteral("Select Event for ") + qs(player.name), this);
+    title->setObjectName("eventPickerTitle");
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    title->setFont(f);
+    layout->addWidget(title);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    auto addRow = [&](const QString& objectName, const QString& main, const QString& sub,
+                      std::function<void()> tap) {
+        auto* row = new QPushButton(list);
+        row->setObjectName(objectName);
+        row->setStyleSheet(QStringLiteral(
+            "QPushButton { text-align: left; padding: 10px; border: none; "
+            "border-bottom: 1px solid #E5E7EB; color: #1F2937; background: white; }"));
+        row->setText(main + QStringLiteral("\n") + sub + QStringLiteral("   \u203A"));
+        connect(row, &QPushButton::clicked, this, std::move(tap));
+        rows->addWidget(row);
+    };
+    for (const PlayerEvent& e : player.events) {
+        const EventType type = e.eventType;
+        addRow(QStringLiteral("eventTile_") + qs(std::string(enumName(type))),
+               qs(std::string(displayName(type))), qs(player_texts::eventStatsLine(e)),
+               [chosen, type] {
+                   chosen(EventPickerResult{type, false});
+               });
+    }
+    addRow(QStringLiteral("mergeRow"), QStringLiteral("Merge Another Profile"),
+           QStringLiteral("Combine a duplicate profile into this one"), [chosen] {
+               chosen(EventPickerResult{std::nullopt, true});
+           });
+    rows->addStretch();
+    scroll->setWidget(list);
+    layout->addWidget(scroll);
+}
+
+}  // namespace korvex

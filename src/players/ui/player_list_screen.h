@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models/player.h"
+#include "players/ui/player_screens.h"
+
+class QVBoxLayout;
+class QLineEdit;
+
+namespace korvex {
+
+class PinVerifier;
+class SelectionFlow;
+
+// The list of shooter profiles: the program's main screen. A tap on a card leads into the
+// match selector through the selection flow; the card's buttons edit or delete the profile.
+class PlayerManagementScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlayerManagementScreen(PlayerScreens screens, QWidget* parent = nullptr);
+
+    void loadPlayers();
+    void loadSettings();
+    void addPlayerDialog();
+    void handlePlayerSelection(const Player& player);
+    void editPlayerProfile(const Player& player);
+    void deletePlayer(const Player& player);
+    void openSecuritySettings();
+    void setSearchQuery(const QString& query);
+
+    const std::vector<Player>& players() const { return players_; }
+    std::vector<Player> shownPlayers() const;
+    bool pinRequired() const { return pinRequired_; }
+    bool isLoading() const { return loading_; }
+    const std::optional<std::string>& loadError() const { return loadError_; }
+    PinVerifier* pinVerifier() const { return pin_; }
+    SelectionFlow* selectionFlow() const { return flow_; }
+
+private:
+    void render();
+    void openMatchSelector(const Player& player);
+
+    PlayerScreens screens_;
+    std::vector<Player> players_;
+    bool loading_ = true;
+    std::optional<std::string> loadError_;
+    bool pinRequired_ = true;
+    bool searching_ = false;
+    QString query_;
+    QVBoxLayout* bodyLayout_;
+    QWidget* body_ = nullptr;
+    QLineEdit* search_;
+    PinVerifier* pin_;
+    SelectionFlow* flow_;
+};
+
+// Opens the profile page of a player above the current screen.
+void openPlayerProfile(PlayerScreens screens, const Player& player);
+
+}  // namespace korvex

@@ -1,0 +1,456 @@
+#include "players/ui/player_profile_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <any>
+
+#include "database/database_helper.h"
+#include "platform/player_dialogs.h"
+#include "players/player_rules.h"
+#include "players/player_texts.h"
+#include "players/ui/pin_dialog.h"
+#include "players/ui/player_fields.h"
+#include "players/ui/player_pages.h"
+#include "ui/navigator.h"
+
+namespace korvex {
+
+using namespace player_ui;
+
+namespace {
+QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body) {
+    auto* w = new QWidget(parent);
+    w->setObjectName("profileCard");
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral(
+        "#profileCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    *body = new QVBoxLayout(w);
+    auto* heading = plainLabel(title, w);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    (*body)->addWidget(heading);
+    return w;
+}
+
+void statRow(QVBoxLayout* body, const std::string& label, const std::string& value,
+             QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(plainLabel(qs(label), parent), 1);
+    auto* v = plainLabel(qs(value), parent);
+    v->setObjectName(QStringLiteral("value_") + qs(label));
+    v->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->setAlignment(Qt::AlignRight);
+    row->addWidget(v);
+    body->addLayout(row);
+}
+}  // namespace
+
+PlayerProfileScreen::PlayerProfileScreen(PlayerScreens screens, Player player, QWidget* parent)
+    : QWidget(parent), screens_(std::move(screens)), state_(*screens_.db, std::move(player)) {
+    setObjectName("playerProfile");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#playerProfile { background: white; } #playerProfile QLabel { color: #1F2937; }"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* changePin = new QPushButton(QStringLiteral("\U0001F511"));
+    changePin->setObjectName("changePin");
+    changePin->setToolTip(QStringLiteral("Change PIN"));
+    auto* exit = new QPushButton(QStringLiteral("\u2715"));
+    exit->setObjectName("exitApp");
+    exit->setToolTip(QStringLiteral("Exit App"));
+    Navigator* nav = screens_.navigator;
+    outer->addWidget(titleBar(
+        QStringLiteral("Player Profile"), [nav, this] { nav->popWithResult({}, this); },
+        {changePin, exit}, this));
+    layout_ = new QVBoxLayout;
+    outer->addLayout(layout_, 1);
+    connect(changePin, &QPushButton::clicked, this, &PlayerProfileScreen::showChangePinDialog);
+    connect(exit, &QPushButton::clicked, this, [this] {
+        askChoice(this, QStringLiteral("Exit Korvex"),
+                  QStringLiteral("Are you sure you want to exit the app?"),
+                  {QStringLiteral("Cancel"), QStringLiteral("Exit")}, false, [this](int i) {
+                      if (i == 1 && screens_.appExit)
+                          screens_.appExit->exitApplication();
+                  });
+    });
+    render();
+    loadSessions();
+}
+
+void PlayerProfileScreen::loadSessions() {
+    loading_ = true;
+    render();
+    try {
+        state_.loadSessions();
+    } catch (const std::exception& e) {
+        showMessage(this, std::string("Error loading sessions: ") + e.what(), true);
+    }
+    if (!isStillShown(this))
+        return;
+    loading_ = false;
+    render();
+}
+
+void PlayerProfileScreen::render() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    auto* col = new QVBoxLayout(content_);
+    layout_->addWidget(content_);
+    if (loading_) {
+        col->addWidget(plainLabel(QStringLiteral("Loading..."), content_), 0, Qt::AlignCenter);
+        return;
+    }
+    const Player& p = state_.player();
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    auto* photo = new RoundPhoto(110, inner);
+    photo->setObjectName("profilePhoto");
+    photo->setCameraBadge(true);
+    photo->setPhoto(state_.newPhotoPath() ? state_.newPhotoPath() : p.photoPath, p.isMale);
+    if (state_.newPhotoPath() && photo->showsDefaultAvatar())
+        photo->setPhoto(p.photoPath, p.isMale);
+    connect(photo, &RoundPhoto::clicked, this, [this] {
+        askChoice(this, QStringLiteral("Update Profile Photo?"),
+                  QStringLiteral("Do you want to change your profile photo?"),
+                  {QStringLiteral("Cancel"), QStringLiteral("Change Photo")}, true, [this](int i) {
+                      if (i != 1)
+                          return;
+                      const Player& pl = state_.player();
+                      auto* panel = new QWidget;
+                      auto* l = new QVBoxLayout(panel);
+                      auto* picker = new PlayerPhotoPicker(screens_.imagePicker, pl.photoPath,
+                                                           pl.isMale, {}, 80, panel);
+                      picker->setOnPhotoSelected([this, panel](std::string path) {
+                          closePanelOf(panel);
+                          updatePhoto(path);
+                      });
+                      l->addWidget(picker);
+                      openPanel(this, panel, true);
+                  });
+    });
+    c->addWidget(photo, 0, Qt::AlignHCenter);
+    auto* name = plainLabel(qs(p.name), inner);
+    name->setObjectName("profileName");
+    name->setAlignment(Qt::AlignHCenter);
+    name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 24px;"));
+    c->addWidget(name);
+    auto* chip = plainLabel(qs(p.categoryDisplay() + " - " + p.eventDisplay()), inner);
+    chip->setAlignment(Qt::AlignHCenter);
+    c->addWidget(chip);
+    if (state_.hasChanges()) {
+        auto* bar = new QHBoxLayout;
+        auto* save = primaryButton(QStringLiteral("Save Changes"), inner);
+        save->setObjectName("saveChanges");
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), inner);
+        cancel->setObjectName("cancelChanges");
+        cancel->setStyleSheet(QStringLiteral("color: #DC2626;"));
+        connect(save, &QPushButton::clicked, this, &PlayerProfileScreen::saveChanges);
+        connect(cancel, &QPushButton::clicked, this, &PlayerProfileScreen::cancelChanges);
+        bar->addWidget(save);
+        bar->addWidget(cancel);
+        c->addLayout(bar);
+    }
+    QVBoxLayout* body = nullptr;
+    c->addWidget(card(QStringLiteral("Player Stats"), inner, &body));
+    for (const auto& [k, v] : player_texts::statRows(p))
+        statRow(body, k, v, inner);
+    c->addWidget(card(QStringLiteral("Personal Info"), inner, &body));
+    for (const auto& [k, v] : player_texts::personalInfoRows(p))
+        statRow(body, k, v, inner);
+    auto* editInfo = new QPushButton(QStringLiteral("Edit Profile Info"), inner);
+    editInfo->setObjectName("editProfileInfo");
+    connect(editInfo, &QPushButton::clicked, this, &PlayerProfileScreen::editContactInfo);
+    body->addWidget(editInfo, 0, Qt::AlignLeft);
+    auto* events = card(QStringLiteral("Events"), inner, &body);
+    auto* add = new QPushButton(QStringLiteral("+ Add"), events);
+    add->setObjectName("addEvent");
+    connect(add, &QPushButton::clicked, this, &PlayerProfileScreen::showAddEventDialog);
+    body->addWidget(add, 0, Qt::AlignRight);
+    if (p.events.empty()) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(makeEventBadge(p.currentEventType(), events));
+        row->addWidget(plainLabel(QStringLiteral("Current event (legacy)"), events), 1);
+        body->addLayout(row);
+    }
+    for (const PlayerEvent& e : p.events) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(makeEventBadge(e.eventType, events));
+        auto* text = plainLabel(
+            qs(std::string(displayName(e.eventType))) + "\n" + qs(player_texts::eventStatsLine(e)),
+            events);
+        text->setObjectName("eventRow");
+        row->addWidget(text, 1);
+        body->addLayout(row);
+    }
+    c->addWidget(events);
+    auto* merge = outlineButton(QStringLiteral("Merge Profiles"), kAccentGrey, inner);
+    merge->setObjectName("mergeProfiles");
+    connect(merge, &QPushButton::clicked, this, &PlayerProfileScreen::openMerge);
+    c->addWidget(merge);
+    auto* recent = plainLabel(QStringLiteral("Recent Sessions"), inner);
+    recent->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    c->addWidget(recent);
+    const auto groups = state_.orderedGroups();
+    if (groups.empty()) {
+        auto* none = plainLabel(QStringLiteral("No sessions found"), inner);
+        none->setObjectName("noSessions");
+        none->setStyleSheet(QStringLiteral("background: #F3F4F6; padding: 12px;"));
+        c->addWidget(none);
+    }
+    for (const auto& [mode, sessions] : groups) {
+        auto* heading = plainLabel(qs(player_texts::modeHeading(mode)), inner);
+        heading->setObjectName("sessionGroup");
+        c->addWidget(heading);
+        for (const Session& s : sessions) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(plainLabel(qs(player_texts::profileSessionTitle(s)) + "\n" +
+                                          qs(player_texts::profileSessionSubtitle(s)),
+                                      inner),
+                           1);
+            row->addWidget(glyphLabel(s.isComplete() ? glyph::kCheck : glyph::kSchedule, 20,
+                                      s.isComplete() ? kGreen : QColor(0xFFF59E0B), inner));
+            c->addLayout(row);
+        }
+    }
+    c->addStretch();
+    auto* scroll = new QScrollArea(content_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    col->addWidget(scroll);
+}
+
+void PlayerProfileScreen::updatePhoto(const std::string& path) {
+    if (!isStillShown(this))
+        return;
+    state_.setPendingPhoto(path);
+    render();
+    showMessage(this, "Photo updated successfully");
+}
+
+void PlayerProfileScreen::cancelChanges() {
+    state_.cancelPendingPhoto();
+    render();
+}
+
+void PlayerProfileScreen::saveChanges() {
+    if (!state_.newPhotoPath() || !isStillShown(this))
+        return;
+    try {
+        state_.saveChanges();
+    } catch (const std::exception& e) {
+        showMessage(this, std::string("Error saving changes: ") + e.what(), true);
+        return;
+    }
+    render();
+    showMessage(this, "Profile updated successfully");
+}
+
+void PlayerProfileScreen::editContactInfo() {
+    const Player& p = state_.player();
+    auto* panel = new QWidget;
+    panel->setObjectName("contactEditor");
+    auto* col = new QVBoxLayout(panel);
+    auto* title = plainLabel(QStringLiteral("Edit Profile Info"), panel);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    col->addWidget(title);
+    auto field = [panel, col](const char* name, const QString& label,
+                              const std::optional<std::string>& value) {
+        col->addWidget(plainLabel(label, panel));
+        auto* f = new QLineEdit(panel);
+        f->setObjectName(name);
+        f->setText(value ? qs(*value) : QString());
+        col->addWidget(f);
+        return f;
+    };
+    auto* mobile = field("mobile", QStringLiteral("Mobile"), p.mobile);
+    auto* email = field("email", QStringLiteral("Email"), p.email);
+    auto* club = field("club", QStringLiteral("Club"), p.club);
+    auto* state = field("state", QStringLiteral("State"), p.state);
+    auto* country = field("country", QStringLiteral("Country"), p.country);
+    col->addWidget(plainLabel(QStringLiteral("Dominant Hand"), panel));
+    auto* hand = new QComboBox(panel);
+    hand->setObjectName("hand");
+    hand->addItems({QStringLiteral("Right"), QStringLiteral("Left")});
+    hand->setCurrentIndex(p.isRightHanded ? 0 : 1);
+    col->addWidget(hand);
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    auto* save = primaryButton(QStringLiteral("Save"), panel);
+    save->setObjectName("saveContact");
+    row->addWidget(cancel);
+    row->addWidget(save);
+    col->addLayout(row);
+    connect(cancel, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
+    QPointer<PlayerProfileScreen> self(this);
+    connect(save, &QPushButton::clicked, panel,
+            [self, panel, mobile, email, club, state, country, hand] {
+                if (!self)
+                    return;
+                try {
+                    self->state_.saveContact({ss(mobile->text()), ss(email->text()),
+                                              ss(club->text()), ss(state->text()),
+                                              ss(country->text()), hand->currentIndex() == 0});
+                } catch (const std::exception& e) {
+                    // The dialog stays with what was entered.
+                    showMessage(panel, std::string("Error: ") + e.what(), true);
+                    return;
+                }
+                closePanelOf(panel);
+                self->render();
+            });
+    openPanel(this, panel, true);
+}
+
+void PlayerProfileScreen::showAddEventDialog() {
+    const auto addable = player_rules::addableEvents(state_.player());
+    if (addable.empty()) {
+        showMessage(this, "All events already added");
+        return;
+    }
+    auto* panel = new QWidget;
+    panel->setObjectName("addEventDialog");
+    auto* col = new QVBoxLayout(panel);
+    auto* title = plainLabel(QStringLiteral("Add Event"), panel);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    col->addWidget(title);
+    auto* choice = new QComboBox(panel);
+    choice->setObjectName("eventChoice");
+    for (EventType e : addable)
+        choice->addItem(qs(std::string(displayName(e))), static_cast<int>(e));
+    col->addWidget(choice);
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    auto* add = primaryButton(QStringLiteral("Add"), panel);
+    add->setObjectName("confirmAddEvent");
+    row->addWidget(cancel);
+    row->addWidget(add);
+    col->addLayout(row);
+    connect(cancel, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
+    QPointer<PlayerProfileScreen> self(this);
+    connect(add, &QPushButton::clicked, panel, [self, panel, choice] {
+        if (!self)
+            return;
+        try {
+            self->state_.addEvent(static_cast<EventType>(choice->currentData().toInt()));
+        } catch (const std::exception& e) {
+            showMessage(panel, std::string("Error: ") + e.what(), true);
+            return;
+        }
+        closePanelOf(panel);
+        self->render();
+    });
+    openPanel(this, panel, true);
+}
+
+void PlayerProfileScreen::showChangePinDialog() {
+    auto* panel = new QWidget;
+    panel->setObjectName("verifyCurrentPin");
+    auto* col = new QVBoxLayout(panel);
+    auto* title = plainLabel(QStringLiteral("Verify Current PIN"), panel);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    col->addWidget(title);
+    col->addWidget(plainLabel(QStringLiteral("Current PIN"), panel));
+    QWidget* counter = nullptr;
+    auto* field = makePinField(panel, &counter);
+    field->setObjectName("currentPin");
+    col->addWidget(field);
+    col->addWidget(counter);
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    auto* verify = primaryButton(QStringLiteral("Verify"), panel);
+    verify->setObjectName("verifyCurrent");
+    cancel->setObjectName("cancelCurrent");
+    row->addWidget(cancel);
+    row->addWidget(verify);
+    col->addLayout(row);
+    QPointer<PlayerProfileScreen> self(this);
+    // Cancelling or dismissing says nothing; only a check that answered false does.
+    connect(cancel, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
+    connect(verify, &QPushButton::clicked, panel, [self, panel, field] {
+        if (!self)
+            return;
+        const bool ok =
+            self->screens_.db->verifyPlayerPin(self->state_.player().id, ss(field->text()));
+        closePanelOf(panel);
+        if (!self || !isStillShown(self))
+            return;
+        if (ok) {
+            self->openSecondPinDialog();
+        } else {
+            showMessage(self, "Incorrect PIN");
+        }
+    });
+    openPanel(this, panel, true);
+    field->setFocus();
+}
+
+void PlayerProfileScreen::openSecondPinDialog() {
+    auto* panel = new QWidget;
+    panel->setObjectName("changePinDialog");
+    auto* col = new QVBoxLayout(panel);
+    auto* title = plainLabel(QStringLiteral("Change PIN"), panel);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    col->addWidget(title);
+    col->addWidget(plainLabel(QStringLiteral("New PIN (4 digits)"), panel));
+    auto* fresh = makePinField(panel);
+    fresh->setObjectName("newPin");
+    col->addWidget(fresh);
+    col->addWidget(plainLabel(QStringLiteral("Confirm New PIN"), panel));
+    auto* confirm = makePinField(panel);
+    confirm->setObjectName("confirmPin");
+    col->addWidget(confirm);
+    auto* row = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    auto* update = primaryButton(QStringLiteral("Update"), panel);
+    update->setObjectName("updatePin");
+    row->addWidget(cancel);
+    row->addWidget(update);
+    col->addLayout(row);
+    connect(cancel, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
+    QPointer<PlayerProfileScreen> self(this);
+    connect(update, &QPushButton::clicked, panel, [self, panel, fresh, confirm] {
+        if (!self)
+            return;
+        if (auto problem = ProfileState::checkNewPin(ss(fresh->text()), ss(confirm->text()))) {
+            showMessage(panel, *problem);
+            return;
+        }
+        if (!isStillShown(self))
+            return;
+        try {
+            self->state_.changePin(ss(fresh->text()));
+        } catch (const std::exception& e) {
+            showMessage(panel, std::string("Error updating PIN: ") + e.what(), true);
+            return;
+        }
+        closePanelOf(panel);
+        showMessage(self, "PIN updated successfully");
+    });
+    openPanel(this, panel, true);
+    fresh->setFocus();
+}
+
+void PlayerProfileScreen::openMerge() {
+    PlayerScreens s = screens_;
+    const Player kept = state_.player();
+    QPointer<PlayerProfileScreen> self(this);
+    s.navigator->pushForResult([s, kept] { return new ProfileMergeScreen(s, kept); },
+                               [self](const std::any& result) {
+                                   const Player* merged = std::any_cast<Player>(&result);
+                                   if (!merged || !self || !isStillShown(self))
+                                       return;
+                                   self->state_.setPlayer(*merged);
+                                   self->loadSessions();
+                               });
+}
+
+}  // namespace korvex

@@ -1,0 +1,245 @@
+#include "players/ui/player_screens.h"
+
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <map>
+
+#include "ui/app_fonts.h"
+#include "ui/modal_overlay.h"
+#include "ui/navigator.h"
+#include "ui/transient_message.h"
+
+namespace korvex::player_ui {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string ss(const QString& text) {
+    return text.toStdString();
+}
+
+char16_t modeGlyph(const std::string& iconName) {
+    static const std::map<std::string, char16_t> glyphs{{"track_changes", glyph::kTrackChanges},
+                                                        {"military_tech", glyph::kMilitaryTech},
+                                                        {"emoji_events", glyph::kEmojiEvents},
+                                                        {"stars", glyph::kStars},
+                                                        {"school", glyph::kSchool}};
+    auto it = glyphs.find(iconName);
+    return it == glyphs.end() ? glyph::kStars : it->second;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* glyphLabel(char16_t glyph, int pixelSize, const QColor& color, QWidget* parent) {
+    AppFonts::ensureLoaded();
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(AppFonts::icons(pixelSize));
+    label->setText(QString(QChar(glyph)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QPushButton* primaryButton(const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: white; border-radius: 6px; padding: 8px 16px; }"
+            "QPushButton:disabled { background: #9CA3AF; }")
+            .arg(kDarkGrey.name()));
+    return b;
+}
+
+QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: white; color: %1; border: 2px solid %1; border-radius: 6px; "
+            "padding: 8px 16px; }")
+            .arg(color.name()));
+    return b;
+}
+
+QWidget* titleBar(const QString& title, std::function<void()> back,
+                  const std::vector<QWidget*>& actions, QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName("titleBar");
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(
+        QStringLiteral(
+            "#titleBar { background: %1; } #titleBar QLabel, #titleBar QToolButton, "
+            "#titleBar QPushButton { color: white; background: transparent; border: none; }")
+            .arg(kDarkGrey.name()));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 6, 8, 6);
+    if (back) {
+        auto* b = new QPushButton(QStringLiteral("\u2190"), bar);
+        b->setObjectName("backButton");
+        b->setToolTip(QStringLiteral("Back"));
+        QObject::connect(b, &QPushButton::clicked, bar, [back] { back(); });
+        layout->addWidget(b);
+    }
+    auto* label = plainLabel(title, bar);
+    label->setObjectName("titleText");
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPixelSize(20);
+    label->setFont(f);
+    layout->addWidget(label, 1);
+    for (QWidget* a : actions) {
+        a->setParent(bar);
+        layout->addWidget(a);
+    }
+    return bar;
+}
+
+RoundPhoto::RoundPhoto(int size, QWidget* parent) : QWidget(parent), size_(size) {
+    setFixedSize(size, size);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void RoundPhoto::setPhoto(const std::optional<std::string>& path, bool isMale) {
+    male_ = isMale;
+    image_ = QImage();
+    if (path && !path->empty()) {
+        QImageReader reader(qs(*path));
+        reader.setAutoTransform(true);
+        image_ = reader.read();
+    }
+    update();
+}
+
+void RoundPhoto::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, size_, size_));
+    if (image_.isNull()) {
+        p.fillPath(circle, kAccentGrey);
+        AppFonts::ensureLoaded();
+        p.setFont(AppFonts::icons(size_ * 0.6));
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter,
+                   QString(QChar(male_ ? glyph::kPerson : glyph::kPersonOutline)));
+    } else {
+        p.setClipPath(circle);
+        const QImage scaled =
+            image_.scaled(size_, size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawImage((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2, scaled);
+        p.setClipping(false);
+    }
+    if (badge_) {
+        const int d = 28;
+        const QRectF disc(size_ - d, size_ - d, d, d);
+        p.setBrush(kAccentGrey);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(disc);
+        p.setFont(AppFonts::icons(20));
+        p.setPen(Qt::white);
+        p.drawText(disc, Qt::AlignCenter, QString(QChar(glyph::kCamera)));
+    }
+}
+
+void RoundPhoto::mouseReleaseEvent(QMouseEvent* e) {
+    if (rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible,
+                   std::function<void()> dismissed) {
+    auto* overlay = new ModalOverlay(host, dismissible);
+    panel->setAutoFillBackground(true);
+    panel->setObjectName(panel->objectName().isEmpty() ? QStringLiteral("dialogPanel")
+                                                       : panel->objectName());
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(panel->styleSheet() +
+                         QStringLiteral(" #%1 { background: white; border-radius: 12px; } "
+                                        "#%1 QLabel { color: #1F2937; }")
+                             .arg(panel->objectName()));
+    overlay->setPanel(panel);
+    QObject::connect(overlay, &ModalOverlay::dismissRequested, overlay, [overlay, dismissed] {
+        overlay->closeOverlay();
+        if (dismissed)
+            dismissed();
+    });
+    overlay->open();
+    return overlay;
+}
+
+void closePanelOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* overlay = qobject_cast<ModalOverlay*>(w)) {
+            overlay->closeOverlay();
+            return;
+        }
+    }
+}
+
+QWidget* askChoice(QWidget* host, const QString& title, const QString& text,
+                   const std::vector<QString>& buttons, bool dismissible,
+                   std::function<void(int)> answer, int destructiveButton) {
+    auto* panel = new QWidget;
+    panel->setObjectName("choicePanel");
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(20, 20, 20, 16);
+    auto* titleLabel = plainLabel(title, panel);
+    titleLabel->setObjectName("choiceTitle");
+    QFont f = titleLabel->font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    titleLabel->setFont(f);
+    layout->addWidget(titleLabel);
+    auto* textLabel = plainLabel(text, panel);
+    textLabel->setObjectName("choiceText");
+    layout->addWidget(textLabel);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto answered = std::make_shared<bool>(false);
+    for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
+        auto* b = new QPushButton(buttons[i], panel);
+        b->setObjectName(QStringLiteral("choice_") + buttons[i]);
+        if (i == destructiveButton)
+            b->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+        QObject::connect(b, &QPushButton::clicked, panel, [panel, answer, answered, i] {
+            if (*answered)
+                return;
+            *answered = true;
+            closePanelOf(panel);
+            if (answer)
+                answer(i);
+        });
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+    return openPanel(host, panel, dismissible, [answer, answered] {
+        if (*answered)
+            return;
+        *answered = true;
+        if (answer)
+            answer(-1);
+    });
+}
+
+void showMessage(QWidget* widget, const std::string& text, bool error) {
+    if (!widget || !isStillShown(widget))
+        return;
+    showTransientMessage(widget, qs(text), error);
+}
+
+std::function<bool()> stillShownCheck(QWidget* widget) {
+    QPointer<QWidget> guard(widget);
+    return [guard] { return isStillShown(guard.data()); };
+}
+
+}  // namespace korvex::player_ui

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models/player.h"
+#include "core/settings/settings_service.h"
+#include "players/screen_hooks.h"
+
+namespace korvex {
+
+class DatabaseHelper;
+class Navigator;
+class DatePicker;
+class ImageFilePicker;
+class AppExit;
+
+// What every player screen is built with: the store, the navigator, the settings, the platform
+// dialogs and the hooks to the screens that live elsewhere. Copied freely; owns nothing.
+struct PlayerScreens {
+    DatabaseHelper* db = nullptr;
+    Navigator* navigator = nullptr;
+    std::function<SettingsService()> settings = [] { return SettingsService(); };
+    DatePicker* datePicker = nullptr;
+    ImageFilePicker* imagePicker = nullptr;
+    AppExit* appExit = nullptr;
+    HomeScreenHook* home = nullptr;
+    AcademyHook* academy = nullptr;
+    AnalysisHook* analysis = nullptr;
+    SessionReviewHook* review = nullptr;
+    std::function<void()> openHelp;
+    std::function<void(const QString& url)> openUrl;
+    QString logoPath;  // the selector's logo; a missing file shows the title alone
+    QString webAddress = "https://korvex.example";
+    QString supportEmail = "support@korvex.example";
+    std::vector<QString> supportPhones{"+1 555 0100", "+1 555 0101", "+1 555 0102"};
+    QString tagline = "Every shot, measured.";
+};
+
+namespace player_ui {
+
+inline const QColor kDarkGrey(0xFF374151);
+inline const QColor kAccentGrey(0xFF6B7280);
+inline const QColor kRed(0xFFDC2626);
+inline const QColor kGreen(0xFF059669);
+inline const QColor kNearBlack(0xFF1F2937);
+
+// Glyphs of the Material Icons font the player screens draw.
+namespace glyph {
+inline constexpr char16_t kPerson = 0xe7fd;
+inline constexpr char16_t kPersonOutline = 0xe7ff;  // the default avatar of women's profiles
+inline constexpr char16_t kCamera = 0xe3af;
+inline constexpr char16_t kTrackChanges = 0xe8e1;
+inline constexpr char16_t kMilitaryTech = 0xea3f;
+inline constexpr char16_t kEmojiEvents = 0xea23;
+inline constexpr char16_t kStars = 0xe8d0;
+inline constexpr char16_t kSchool = 0xe80c;
+inline constexpr char16_t kMerge = 0xeb98;
+inline constexpr char16_t kCheck = 0xe5ca;
+inline constexpr char16_t kSchedule = 0xe8b5;
+inline constexpr char16_t kChevronRight = 0xe5cc;
+}  // namespace glyph
+char16_t modeGlyph(const std::string& iconName);
+
+// A label whose text is never read as markup.
+QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+QLabel* glyphLabel(char16_t glyph, int pixelSize, const QColor& color, QWidget* parent = nullptr);
+QPushButton* primaryButton(const QString& text, QWidget* parent = nullptr);
+QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* parent = nullptr);
+// The dark grey title bar with an optional back control; `actions` go at the right.
+QWidget* titleBar(const QString& title, std::function<void()> back,
+                  const std::vector<QWidget*>& actions, QWidget* parent = nullptr);
+
+QString qs(const std::string& text);
+std::string ss(const QString& text);
+
+// A round photo: the file at the path scaled to fit and cut to the circle, or the default
+// avatar (grey disc, white person) when there is no path or the file cannot be read.
+class RoundPhoto : public QWidget {
+    Q_OBJECT
+public:
+    RoundPhoto(int size, QWidget* parent = nullptr);
+    void setPhoto(const std::optional<std::string>& path, bool isMale);
+    void setCameraBadge(bool shown) {
+        badge_ = shown;
+        update();
+    }
+    bool showsDefaultAvatar() const { return image_.isNull(); }
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    int size_;
+    QImage image_;
+    bool male_ = true;
+    bool badge_ = false;
+};
+
+// A question in the window's modal layer. Buttons left to right; `answer` gets the index of the
+// button pressed, or -1 when dismissed by a tap outside (only when dismissible). Returns the
+// overlay so a caller can close it.
+QWidget* askChoice(QWidget* host, const QString& title, const QString& text,
+                   const std::vector<QString>& buttons, bool dismissible,
+                   std::function<void(int)> answer, int destructiveButton = -1);
+// A panel of widgets in the modal layer (a form dialog); `dismissed` runs on a tap outside.
+QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible,
+                   std::function<void()> dismissed = {});
+// Closes the modal layer that holds `widget`.
+void closePanelOf(QWidget* widget);
+
+// The transient message of the player screens; nothing when the widget is gone.
+void showMessage(QWidget* widget, const std::string& text, bool error = false);
+// A guard for work that ends after a wait.
+std::function<bool()> stillShownCheck(QWidget* widget);
+
+}  // namespace player_ui
+}  // namespace korvex

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "core/models/player.h"
+#include "players/session_resume_model.h"
+#include "players/ui/player_screens.h"
+
+class QTabWidget;
+
+namespace korvex {
+
+// The stored sessions of one player in one mode: resume one in progress, open a finished one
+// in its report, delete one, or clear out those without a shot.
+class SessionResumeScreen : public QWidget {
+    Q_OBJECT
+public:
+    SessionResumeScreen(PlayerScreens screens, std::optional<Player> player, MatchMode mode,
+                        QWidget* parent = nullptr);
+    void loadAllSessions();
+    void cleanEmptySessions();
+    void deleteSession(const Session& session);
+    void resume(const Session& session);
+    void viewDetails(const Session& session);
+    const SessionResumeModel& model() const { return *model_; }
+    bool isLoading() const { return loading_; }
+
+private:
+    void render();
+    void buildTab(int index);
+    QWidget* buildList(bool completedTab);
+
+    PlayerScreens screens_;
+    std::unique_ptr<SessionResumeModel> model_;
+    bool loading_ = true;
+    QTabWidget* tabs_;
+    QWidget* tabPages_[2] = {nullptr, nullptr};
+    QWidget* tabContent_[2] = {nullptr, nullptr};
+};
+
+}  // namespace korvex

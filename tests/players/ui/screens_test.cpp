@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/match_config.h"
+#include "platform/player_dialogs.h"
+#include "players/pin_verifier.h"
+#include "players/ui/match_selector_screen.h"
+#include "players/ui/pin_dialog.h"
+#include "players/ui/placeholder_screens.h"
+#include "players/ui/player_fields.h"
+#include "players/ui/player_list_screen.h"
+#include "players/ui/player_pages.h"
+#include "players/ui/player_profile_screen.h"
+#include "players/ui/session_resume_screen.h"
+#include "players_test_support.h"
+#include "store_test_support.h"
+#include "ui/modal_overlay.h"
+#include "ui/navigator.h"
+#include "ui/transient_message.h"
+
+namespace korvex::test {
+namespace {
+
+struct FakeDatePicker : DatePicker {
+    QDate first, last, initial;
+    std::optional<QDate> answer;
+    int opened = 0;
+    void pickDate(QWidget*, QDate f, QDate l, QDate i,
+                  std::function<void(std::optional<QDate>)> done) override {
+        first = f;
+        last = l;
+        initial = i;
+        ++opened;
+        done(answer);
+    }
+};
+
+struct FakeImagePicker : ImageFilePicker {
+    std::optional<QString> answer;
+    void pickImage(QWidget*, std::function<void(std::optional<QString>)> done) override {
+        done(answer);
+    }
+};
+
+struct FakeAppExit : AppExit {
+    int exits = 0;
+    void exitApplication() override { ++exits; }
+};
+
+void flush() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A window with a navigator over a real database file and settings in a temp folder.
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDocumentsFolderOverride(QString::fromStdString(folder.path("documents")));
+        nav.resize(1100, 800);
+        nav.show();
+        screens.db = &store.helper();
+        screens.navigator = &nav;
+        const QString ini = QString::fromStdString(folder.path("settings.ini"));
+        screens.settings = [ini] { return SettingsService(ini, nullptr); };
+        screens.datePicker = &dates;
+        screens.imagePicker = &images;
+        screens.appExit = &appExit;
+        screens.home = &placeholders;
+        screens.academy = &placeholders;
+        screens.analysis = &placeholders;
+        screens.review = &placeholders;
+    }
+    void TearDown() override { setDocumentsFolderOverride({}); }
+
+    template <class T>
+    T* find(const char* name = nullptr) {
+        flush();
+        for (T* w : nav.window()->findChildren<T*>(name ? QString::fromLatin1(name) : QString())) {
+            if (w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+    void click(const char* name) {
+        auto* b = find<QPushButton>(name);
+        ASSERT_TRUE(b) << name;
+        b->click();
+        flush();
+    }
+    QString message() {
+        auto* bar = TransientMessage::shownIn(&nav);
+        return bar ? bar->text() : QString();
+    }
+    void answerPin(const char* pin) {
+        auto* dialog = find<PinDialog>();
+        ASSERT_TRUE(dialog);
+        dialog->field()->setText(QString::fromLatin1(pin));
+        dialog->verify();
+        flush();
+    }
+
+    TempFolder folder;
+    PlayersDb store;
+    Navigator nav;
+    FakeDatePicker dates;
+    FakeImagePicker images;
+    FakeAppExit appExit;
+    PlaceholderScreens placeholders{nav};
+    PlayerScreens screens;
+};
+
+TEST_F(ScreensTest, ListShowsStoredPlayersAndLeavesOutAnUnreadableRow) {
+    store.store(completePlayer("p1", "Ana"));
+    store.store(completePlayer("p2", "Joanna"));
+    store.store(completePlayer("p3", "Bo"));
+    sql::execute(store.db(), "UPDATE players SET pin = '' WHERE id = 'p3'");
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    flush();
+    EXPECT_EQ(list->players().size(), 2u);
+    EXPECT_TRUE(find<QWidget>("playerCard_p1"));
+    EXPECT_FALSE(find<QWidget>("playerCard_p3"));
+    list->setSearchQuery("AN");
+    EXPECT_EQ(list->shownPlayers().size(), 2u);
+    list->setSearchQuery("zz");
+    EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "No players match your search");
+}
+
+TEST_F(ScreensTest, AddFormRefusesBlankNameAndKeepsEntriesWhenTheStoreFails) {
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    list->addPlayerDialog();
+    auto* dialog = find<AddPlayerDialog>();
+    ASSERT_TRUE(dialog);
+    dialog->field("name")->setText("   ");
+    dialog->handleAddPlayer();
+    EXPECT_EQ(dialog->fieldError("name"), "Please enter a name");
+
+    dialog->field("name")->setText("Ana");
+    dialog->field("pin")->setText("abCD");
+    dialog->field("mobile")->setText("0123 456 789");
+    dialog->field("email")->setText("ana@example.org");
+    dialog->field("club")->setText("Riverside");
+    dialog->field("state")->setText("Kent");
+    dialog->field("country")->setText("UK");
+    dialog->setDob(DateTime::local(2000, 6, 5));
+    sql::execute(store.db(),
+                 "CREATE TRIGGER no_insert BEFORE INSERT ON players BEGIN SELECT RAISE(ABORT, "
+                 "'disk full'); END");
+    dialog->handleAddPlayer();
+    EXPECT_EQ(find<AddPlayerDialog>(), dialog);  // still open
+    EXPECT_EQ(dialog->field("email")->text(), "ana@example.org");
+    EXPECT_TRUE(message().contains("disk full"));
+    EXPECT_FALSE(message().contains("ana@example.org"));
+    EXPECT_FALSE(message().contains("abCD"));
+
+    sql::execute(store.db(), "DROP TRIGGER no_insert");
+    dialog->handleAddPlayer();
+    EXPECT_FALSE(find<AddPlayerDialog>());
+    EXPECT_EQ(message(), "Player added successfully");
+    ASSERT_EQ(list->players().size(), 1u);
+    EXPECT_TRUE(store.helper().verifyPlayerPin(list->players().front().id, "abCD"));
+}
+
+TEST_F(ScreensTest, RequirementSwitchedInSecuritySettingsAppliesOnReturn) {
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    EXPECT_TRUE(list->pinRequired());
+    list->openSecuritySettings();
+    auto* page = find<SecuritySettingsScreen>();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->requirePin());
+    page->toggleRequirePin(false);
+    nav.pop();
+    flush();
+    EXPECT_FALSE(list->pinRequired());
+    EXPECT_FALSE(screens.settings().getRequirePin());
+}
+
+TEST_F(ScreensTest, SelectingAPlayerWithThePinOpensTheSelectorAndStartsAMatch) {
+    Player ana = store.store(completePlayer("p1", "Ana", {EventType::airRifle10m}));
+    screens.settings().setHandednessAsked("p1");
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    list->handlePlayerSelection(ana);
+    answerPin("1234");
+    // The flow settles for 100 ms before it goes on.
+    ASSERT_TRUE(waitUntil([this] { return find<MatchSelectorScreen>() != nullptr; }, 2000));
+    auto* selector = find<MatchSelectorScreen>();
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->objectName(), "match_selector_p1");
+    EXPECT_EQ(nav.depth(), 1);
+    selector->handleMatchSelection(MatchMode::match60);
+    ASSERT_EQ(selector->selectedMode(), MatchMode::match60);
+    flush();
+    ASSERT_TRUE(find<QPushButton>("loadSessions"));
+    selector->startNewMatch();
+    flush();
+    ASSERT_TRUE(placeholders.lastMatch);
+    const MatchConfig want = MatchConfig::fromMode(MatchMode::match60, selector->player());
+    EXPECT_EQ(placeholders.lastMatch->mode, want.mode);
+    EXPECT_EQ(placeholders.lastMatch->totalShots, want.totalShots);
+    EXPECT_EQ(placeholders.lastMatch->eventType, EventType::airRifle10m);
+    EXPECT_EQ(placeholders.lastMatch->matchDuration, want.matchDuration);
+    EXPECT_FALSE(placeholders.lastResumed);
+}
+
+TEST_F(ScreensTest, WrongPinLeavesTheListAndTapsWaitForTheRunningFlow) {
+    Player ana = store.store(completePlayer("p1", "Ana"));
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    list->handlePlayerSelection(ana);
+    list->handlePlayerSelection(ana);  // a second tap while the dialog waits
+    flush();
+    EXPECT_EQ(nav.window()->findChildren<PinDialog*>().size(), 1);
+    answerPin("9999");
+    EXPECT_EQ(message(), "Incorrect PIN. Please try again.");
+    EXPECT_EQ(find<PlayerManagementScreen>(), list);
+    EXPECT_FALSE(list->selectionFlow()->running());
+}
+
+TEST_F(ScreensTest, ViewProfileFromTheSelectorAsksThePin) {
+    Player ana = store.store(completePlayer("p1", "Ana"));
+    auto* selector = new MatchSelectorScreen(screens, ana);
+    nav.push([selector] { return selector; });
+    selector->showPlayerProfile();
+    ASSERT_TRUE(find<PinDialog>());
+    answerPin("0000");
+    EXPECT_FALSE(find<PlayerProfileScreen>());
+    selector->showPlayerProfile();
+    answerPin("1234");
+    EXPECT_TRUE(find<PlayerProfileScreen>());
+}
+
+TEST_F(ScreensTest, SelectorWithoutAPlayerTakesTheMostRecentlyActive) {
+    store.store(completePlayer("p1", "Ana"));
+    store.store(completePlayer("p2", "Bo"));
+    sql::execute(store.db(),
+                 "UPDATE players SET lastActive = '2030-01-01T00:00:00.000' WHERE id = 'p1'");
+    auto* selector = new MatchSelectorScreen(screens, std::nullopt);
+    nav.push([selector] { return selector; });
+    ASSERT_TRUE(selector->player());
+    EXPECT_EQ(selector->player()->id, "p1");
+}
+
+TEST_F(ScreensTest, UpgradePageKeepsItsEntriesWhenTheWriteFails) {
+    Player p = completePlayer("p1", "Ana");
+    p.country.reset();
+    p = store.store(p);
+    std::optional<std::any> answer;
+    nav.push([] { return new QWidget; });
+    nav.pushForResult([this, p] { return new ProfileUpgradeScreen(screens, p); },
+                      [&answer](const std::any& r) { answer = r; });
+    auto* page = find<ProfileUpgradeScreen>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->field("club")->text(), "Club");
+    page->field("country")->setText("UK");
+    store.failPlayerUpdates();
+    page->submitProfile();
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(find<ProfileUpgradeScreen>(), page);
+    EXPECT_TRUE(message().startsWith("Error saving profile: "));
+    EXPECT_EQ(page->field("country")->text(), "UK");
+    sql::execute(store.db(), "DROP TRIGGER no_player_update");
+    page->submitProfile();
+    ASSERT_TRUE(answer);
+    const Player* updated = std::any_cast<Player>(&*answer);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->country, "UK");
+    EXPECT_EQ(store.helper().getPlayerById("p1")->profileVersion, 1);
+}
+
+TEST_F(ScreensTest, ContactEditorStaysOpenWhenTheWriteFails) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    auto* profile = new PlayerProfileScreen(screens, p);
+    nav.push([profile] { return profile; });
+    profile->editContactInfo();
+    auto* club = find<QLineEdit>("club");
+    ASSERT_TRUE(club);
+    club->setText("New Club");
+    store.failPlayerUpdates();
+    click("saveContact");
+    EXPECT_TRUE(find<QWidget>("contactEditor"));
+    EXPECT_TRUE(message().startsWith("Error: "));
+    EXPECT_EQ(profile->state().player().club, "Club");
+}
+
+TEST_F(ScreensTest, CancellingTheCurrentPinCheckSaysNothing) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    auto* profile = new PlayerProfileScreen(screens, p);
+    nav.push([profile] { return profile; });
+    profile->showChangePinDialog();
+    ASSERT_TRUE(find<QWidget>("verifyCurrentPin"));
+    click("cancelCurrent");
+    EXPECT_FALSE(find<QWidget>("verifyCurrentPin"));
+    EXPECT_EQ(message(), "");
+    profile->showChangePinDialog();
+    find<QLineEdit>("currentPin")->setText("9999");
+    click("verifyCurrent");
+    EXPECT_EQ(message(), "Incorrect PIN");
+    profile->showChangePinDialog();
+    find<QLineEdit>("currentPin")->setText("1234");
+    click("verifyCurrent");
+    ASSERT_TRUE(find<QWidget>("changePinDialog"));
+    find<QLineEdit>("newPin")->setText("12a4");
+    find<QLineEdit>("confirmPin")->setText("12a4");
+    click("updatePin");
+    EXPECT_EQ(message(), "PIN must be exactly 4 digits");
+    find<QLineEdit>("newPin")->setText("4321");
+    find<QLineEdit>("confirmPin")->setText("4321");
+    click("updatePin");
+    EXPECT_EQ(message(), "PIN updated successfully");
+    EXPECT_TRUE(store.helper().verifyPlayerPin("p1", "4321"));
+}
+
+TEST_F(ScreensTest, ResumeScreenReportsAFailedDelete) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    save(store.helper(), storedSession("s1", "p1", MatchMode::match60));
+    auto* screen = new SessionResumeScreen(screens, p, MatchMode::match60);
+    nav.push([screen] { return screen; });
+    flush();
+    ASSERT_EQ(screen->model().sessions().size(), 1u);
+    EXPECT_TRUE(find<QWidget>("sessionCard_s1"));
+    // The completed tab is built when it is chosen.
+    find<QTabWidget>()->setCurrentIndex(1);
+    EXPECT_FALSE(find<QWidget>("sessionCard_s1"));
+    EXPECT_TRUE(find<QLabel>("emptyCompleted"));
+    find<QTabWidget>()->setCurrentIndex(0);
+    sql::execute(
+        store.db(),
+        "CREATE TRIGGER keep BEFORE DELETE ON sessions BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    screen->deleteSession(screen->model().sessions().front());
+    click("choice_DELETE");
+    EXPECT_TRUE(message().startsWith("Error deleting session: "));
+    EXPECT_EQ(screen->model().sessions().size(), 1u);
+}
+
+TEST_F(ScreensTest, PhotoPickerCopiesThePictureUnderAJpgName) {
+    const QString source = QString::fromStdString(folder.path("picked.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(source, "PNG"));
+    images.answer = source;
+    std::optional<std::string> picked;
+    auto* host = new QWidget;
+    nav.push([host] { return host; });
+    PlayerPhotoPicker picker(
+        &images, std::nullopt, true, [&picked](std::string path) { picked = path; }, 80, host);
+    EXPECT_TRUE(picker.photo()->showsDefaultAvatar());
+    picker.pickImage();
+    ASSERT_TRUE(picked);
+    const QString copy = QString::fromStdString(*picked);
+    EXPECT_TRUE(
+        copy.startsWith(QString::fromStdString(folder.path("documents")) + "/player_photo_"));
+    EXPECT_TRUE(copy.endsWith(".jpg"));
+    QFile a(source), b(copy);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    picker.setPhoto(picked, true);
+    EXPECT_FALSE(picker.photo()->showsDefaultAvatar());
+    // Nothing picked: no callback, no message.
+    images.answer.reset();
+    picked.reset();
+    picker.pickImage();
+    EXPECT_FALSE(picked);
+}
+
+TEST_F(ScreensTest, DateFieldOpensWithinTheBoundsAndShowsTheAge) {
+    FakeClock clock(DateTime::local(2025, 3, 10, 12));
+    ScopedClock scoped(clock);
+    std::optional<DateTime> chosen;
+    DobPickerField field(&dates, std::nullopt, [&chosen](DateTime d) { chosen = d; });
+    EXPECT_EQ(field.displayText(), "");
+    field.openDatePicker();  // cancelled
+    EXPECT_EQ(dates.first, QDate(1925, 3, 10));
+    EXPECT_EQ(dates.last, QDate(2017, 3, 10));
+    EXPECT_EQ(dates.initial, QDate(2005, 3, 10));
+    EXPECT_FALSE(chosen);
+    dates.answer = QDate(2001, 6, 5);
+    field.openDatePicker();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(field.displayText(), "05/06/2001 (Age: 23)");
+}
+
+TEST_F(ScreensTest, EventSheetAnswersTheTappedEventOrTheMergeRequest) {
+    Player p = completePlayer(
+        "p1", "Ana", {EventType::airPistol10m, EventType::rapidFire25m, EventType::rifle3P50m});
+    auto* host = new QWidget;
+    nav.push([host] { return host; });
+    std::optional<std::optional<EventPickerResult>> answer;
+    showEventPickerSheet(host, p, [&answer](std::optional<EventPickerResult> r) { answer = r; });
+    flush();
+    EXPECT_EQ(nav.window()->findChildren<QPushButton*>(QRegularExpression("^eventTile_")).size(),
+              3);
+    click("eventTile_rapidFire25m");
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ((*answer)->eventType, EventType::rapidFire25m);
+    answer.reset();
+    showEventPickerSheet(host, p, [&answer](std::optional<EventPickerResult> r) { answer = r; });
+    click("mergeRow");
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_TRUE((*answer)->mergeRequested);
+}
+
+TEST_F(ScreensTest, MergeScreenWalksToDoneAndAnswersTheKeptPlayer) {
+    Player kept = store.store(completePlayer("keep", "Ana"));
+    store.store(completePlayer("merge", "Ana B", {EventType::airRifle10m}));
+    save(store.helper(), storedSession("m1", "merge"));
+    std::optional<std::any> answer;
+    nav.push([] { return new QWidget; });
+    nav.pushForResult([this, kept] { return new ProfileMergeScreen(screens, kept); },
+                      [&answer](const std::any& r) { answer = r; });
+    auto* page = find<ProfileMergeScreen>();
+    ASSERT_EQ(page->candidates().size(), 1u);
+    page->onPlayerSelected(page->candidates().front());
+    page->verifyPin();
+    EXPECT_EQ(page->pinError(), "Please enter the PIN");
+    page->pinField()->setText("1234 ");
+    page->verifyPin();
+    EXPECT_EQ(page->pinError(), "Incorrect PIN");
+    page->pinField()->setText("1234");
+    page->verifyPin();
+    ASSERT_EQ(page->step(), ProfileMergeScreen::Step::preview);
+    EXPECT_EQ(page->previewLines().front(), "1 session(s) will be reassigned to Ana");
+    page->executeMerge();
+    ASSERT_EQ(page->step(), ProfileMergeScreen::Step::done);
+    page->finish();
+    ASSERT_TRUE(answer);
+    const Player* merged = std::any_cast<Player>(&*answer);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->events.size(), 2u);
+    EXPECT_EQ(store.helper().countPlayerSessions("keep"), 1);
+}
+
+TEST_F(ScreensTest, ExitAsksFirst) {
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    click("exitButton");
+    click("choice_Cancel");
+    EXPECT_EQ(appExit.exits, 0);
+    click("exitButton");
+    click("choice_Exit");
+    EXPECT_EQ(appExit.exits, 1);
+}
+
+}  // namespace
+}  // namespace korvex::test
