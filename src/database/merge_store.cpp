@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/models/record_fields.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 
