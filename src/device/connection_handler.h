@@ -183,6 +183,8 @@ private:
     void deliverShot(const Shot& shot);
 
     void console(const std::string& line);
+    // The discovery address book while it exists, else null.
+    DiscoveryAddressBook* discovery() const;
 
     // Callbacks given at construction.
     std::function<void()> onDisconnect_;
@@ -193,6 +195,7 @@ private:
 
     LinkSettings settings_;
     LinkServices services_;
+    std::weak_ptr<const void> discoveryAlive_;
 
     QPointer<QTcpSocket> socket_;
     MessageFramer framer_;

@@ -177,3 +177,34 @@ TEST(LinkRouting, NothingIsSentWhileDisconnected) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// The discovery address book goes before the link (its owner shuts down first): the link's
+// cleanup leaves it alone instead of calling into freed memory.
+TEST(LinkLifetime, AnAddressBookDestroyedFirstIsNotCalled) {
+    struct Book : DiscoveryAddressBook {
+        explicit Book(std::vector<std::string>* calls) : calls(calls) {}
+        void addKnownDeviceIp(const std::string& a) override { calls->push_back("known " + a); }
+        void setConnectedIp(const std::optional<std::string>& a) override {
+            calls->push_back("connected " + a.value_or("none"));
+        }
+        std::vector<std::string>* calls;
+    };
+    std::vector<std::string> calls;
+    auto book = std::make_unique<Book>(&calls);
+    DeviceDetectionService detection;
+    LinkServices services;
+    services.detection = &detection;
+    services.discovery = book.get();
+    ConnectionHandler link([] {}, [](const DeviceInfo&, EventType) {}, {}, {}, [] {}, {}, services);
+    link.onConnectionError("first");  // tears the link down: clears the connected address
+    EXPECT_EQ(calls, (std::vector<std::string>{"connected none"}));
+    book.reset();
+    link.onConnectionError("second");
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvex
