@@ -160,7 +160,7 @@ private:
     std::string logData(std::string_view tag, std::string_view text) const;
 
     // Routing (connection_routing.cpp)
-    void processBufferedData(std::string_view text);
+    void routeFramed();
     void routeDecoded(const Json& m, std::string_view text, Path path);
     void routeMessage(const Json& m, std::string_view text, Path path);
     bool takeName(const Json& m);
