@@ -165,6 +165,26 @@ TEST(LinkRouting, CorruptCoordinatesAreReportedAndEveryThirdGivesTheResetSteps) 
     EXPECT_EQ(t.rec.countPrefix(">> ⚠️  MULTIPLE CORRUPTIONS DETECTED (3 times)"), 1);
 }
 
+// From the wire: a coordinate too large for a double is not lost in the JSON reader but reaches
+// the corruption report, whichever form the shot has and however it is split; nothing is filed.
+TEST(LinkRouting, OverflowingCoordinatesFromTheWireReachTheCorruptionReport) {
+    RecordedLink t;
+    ConnectionHandlerTestAccess::setSession(*t.link, EventType::airRifle10m);
+    t.feed(R"({"x":1e999,"y":1})");
+    t.feed(R"({"x":2,"y":-1e9)");
+    t.feed(R"(99}{"shot":{"x":)" + std::string(400, '9') + R"(,"y":0}})");
+    test::drainEvents();
+    EXPECT_TRUE(t.rec.shots.empty());
+    EXPECT_TRUE(t.rec.has(">> CRITICAL: Invalid coordinate values detected (x=Infinity, y=1.0)"));
+    EXPECT_TRUE(t.rec.has(">> CRITICAL: Invalid coordinate values detected (x=2.0, y=-Infinity)"));
+    EXPECT_TRUE(t.rec.has(">> CRITICAL: Invalid coordinate values detected (x=Infinity, y=0.0)"));
+    EXPECT_EQ(t.rec.countPrefix(">> ⚠️  FIRMWARE CORRUPTION DETECTED! ⚠️"), 3);
+    EXPECT_EQ(t.rec.countPrefix(">> FILTERED: Invalid shot data detected with invalid coordinates"), 2);
+    EXPECT_EQ(t.rec.countPrefix(">> FILTERED: Invalid legacy shot data detected with invalid coordinates"), 1);
+    EXPECT_EQ(t.rec.countPrefix(">> ⚠️  MULTIPLE CORRUPTIONS DETECTED (3 times)"), 1);
+    EXPECT_EQ(t.link->corruptionCount(), 0);
+}
+
 TEST(LinkRouting, NothingIsSentWhileDisconnected) {
     RecordedLink t;
     t.link->sendRawCommand(R"({"ECHO":1})");
