@@ -185,6 +185,39 @@ TEST(LinkRouting, OverflowingCoordinatesFromTheWireReachTheCorruptionReport) {
     EXPECT_EQ(t.link->corruptionCount(), 0);
 }
 
+// The Wi-Fi passwords never show, wherever TCP splits the target's bytes and however the key is
+// spelled: not in a console line, not in the kept received texts.
+TEST(LinkRouting, PasswordsAreMaskedAtEverySplitPointAndInEveryKeySpelling) {
+    const std::string stream =
+        R"({"STA_SSID":"home","STA_PWD":"Zq7x9Kw2Vb","LED":5}{"WIFI_\u0050WD" : "Pm4Ty8Rc3",)"
+        R"("\u0053TA_PWD":["Hj6Gf5"],"STA_\u0050\u0057D":"Nb3Lk7"})";
+    const std::string secrets[] = {"Zq7x9Kw2Vb", "Pm4Ty8Rc3", "Hj6Gf5", "Nb3Lk7"};
+    auto leaks = [&](const std::string& text) {
+        for (const std::string& secret : secrets)
+            for (std::size_t i = 0; i + 3 <= secret.size(); ++i)
+                if (text.find(secret.substr(i, 3)) != std::string::npos) return true;
+        return false;
+    };
+    auto check = [&](const std::vector<std::string>& chunks, const std::string& how) {
+        RecordedLink t;
+        for (const std::string& chunk : chunks) t.feed(chunk);
+        for (const std::string& line : t.rec.lines) EXPECT_FALSE(leaks(line)) << how << ": " << line;
+        for (const ReceivedText& r : t.link->receivedLines())
+            EXPECT_FALSE(leaks(r.text)) << how << ": " << r.text;
+        EXPECT_TRUE(t.rec.anyContains("\"********\"")) << how;
+    };
+    check({stream}, "one chunk");
+    for (std::size_t at = 1; at < stream.size(); ++at)
+        check({stream.substr(0, at), stream.substr(at)}, "split at " + std::to_string(at));
+    std::vector<std::string> bytes;
+    for (char c : stream) bytes.emplace_back(1, c);
+    check(bytes, "byte by byte");
+    // Whole, the kept text reads as the target sent it, the values masked.
+    RecordedLink t;
+    t.feed(R"({"STA_\u0050WD":"Zq7x9Kw2Vb","n":1})");
+    EXPECT_EQ(t.link->receivedLines().back().text, R"({"STA_\u0050WD":"********","n":1})");
+}
+
 TEST(LinkRouting, NothingIsSentWhileDisconnected) {
     RecordedLink t;
     t.link->sendRawCommand(R"({"ECHO":1})");
