@@ -60,7 +60,15 @@ std::optional<std::string> typeText(const Json& m) {
 
 void ConnectionHandler::handleSocketData(std::string_view chunk) {
     try {
-        if (isBlank(chunk)) return;
+        if (isBlank(chunk)) {
+            // Blanks inside a pending message are part of it (a space of a name that TCP split
+            // off on its own); elsewhere they carry nothing.
+            if (!framer_.empty()) {
+                framer_.append(chunk);
+                routeFramed();
+            }
+            return;
+        }
         const DateTime now = Clock::nowLocal();
         lastDataTime_ = now;
 

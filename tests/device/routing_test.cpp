@@ -165,6 +165,16 @@ TEST(LinkRouting, CorruptCoordinatesAreReportedAndEveryThirdGivesTheResetSteps) 
     EXPECT_EQ(t.rec.countPrefix(">> ⚠️  MULTIPLE CORRUPTIONS DETECTED (3 times)"), 1);
 }
 
+TEST(LinkRouting, ABlankChunkInsideAMessageIsKept) {
+    RecordedLink t;
+    t.feed(R"({"ECHO":1,"NAME":"LANE)");
+    t.feed(" ");
+    t.feed(R"(7"})");
+    EXPECT_EQ(t.link->targetNameValue(), "LANE 7");
+    t.feed("  ");  // between messages: nothing
+    EXPECT_TRUE(t.link->receiveBuffer().empty());
+}
+
 // From the wire: a coordinate too large for a double is not lost in the JSON reader but reaches
 // the corruption report, whichever form the shot has and however it is split; nothing is filed.
 TEST(LinkRouting, OverflowingCoordinatesFromTheWireReachTheCorruptionReport) {
