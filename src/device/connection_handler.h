@@ -183,6 +183,8 @@ private:
     void deliverShot(const Shot& shot);
 
     void console(const std::string& line);
+    // Whether anyone reads the console lines: costly lines are built only then.
+    bool listening() const { return static_cast<bool>(onMessage_); }
     // The discovery address book while it exists, else null.
     DiscoveryAddressBook* discovery() const;
 

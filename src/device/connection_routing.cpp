@@ -77,7 +77,7 @@ void ConnectionHandler::handleSocketData(std::string_view chunk) {
         // chunks split, so the kept and shown texts mask them.
         framer_.append(chunk);
         const std::string shown = console::validUtf8(framer_.maskedChunk());
-        if (onMessage_ && chunk.find("\"KEEP_ALIVE\"") == std::string_view::npos &&
+        if (listening() && chunk.find("\"KEEP_ALIVE\"") == std::string_view::npos &&
             chunk.find("\"type\":\"status\"") == std::string_view::npos)
             console(console::trafficLine("RECEIVED", shown, now));
         receivedLines_.push_back({now, shown});
@@ -106,14 +106,15 @@ void ConnectionHandler::routeFramed() {
     // such; objects cut from a longer stream as cut from the buffer.
     while (auto object = framer_.next()) {
         if (!object->value || !object->value->is_object()) {
-            debugLog("Error processing JSON message: not a JSON object: " +
-                     console::validUtf8(object->text.substr(0, 200)));
+            if (device::debugEnabled())
+                debugLog("Error processing JSON message: not a JSON object: " +
+                         console::validUtf8(object->text.substr(0, 200)));
             continue;
         }
         routeDecoded(*object->value, object->text,
                      object->wholeChunk ? Path::whole : Path::buffered);
     }
-    if (const std::size_t dropped = framer_.takeDropped())
+    if (const std::size_t dropped = framer_.takeDropped(); dropped && device::debugEnabled())
         debugLog("[ConnectionHandler] Dropped " + std::to_string(dropped) + " bytes of unframed data");
     if (auto size = framer_.takeOverflow()) reportOverflow(*size);
 }
@@ -207,6 +208,8 @@ void ConnectionHandler::routeMessage(const Json& m, std::string_view text, Path 
     }
 
     if (has(m, "ACK") || type == std::optional<std::string>("status")) return;
+    if (!listening())
+        return;
     if (path == Path::whole) console(">> PARSED: " + json::dump(m));
     else console("Received: " + console::validUtf8(text));
 }
