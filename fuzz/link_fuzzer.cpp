@@ -3,9 +3,9 @@
 // firmware update replies). A crash, a sanitizer report, or a receive buffer beyond its bound is
 // a finding.
 //
-// Input layout: byte 0 picks the session (event and target type) and whether an identity reply
-// comes first; the rest is cut into chunks at every 0x1F byte, so the fuzzer chooses where TCP
-// splits and joins.
+// Input layout: byte 0 picks the session (event and target type), whether an identity reply
+// comes first and whether anyone reads the console lines (the link builds them only then); the
+// rest is cut into chunks at every 0x1F byte, so the fuzzer chooses where TCP splits and joins.
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstdint>
@@ -61,11 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     services.detection = &detection;
     services.ota = &sinks;
     services.logError = [](const std::string&, const std::string&) {};
-    std::size_t delivered = 0;
-    ConnectionHandler link([] {}, [](const DeviceInfo&, EventType) {},
-                           [](const std::string& line) { (void)line; },
-                           [&](const Shot& shot) { delivered += shot.score >= 0 ? 1 : 2; },
-                           [] {}, LinkSettings{}, services);
+    std::size_t delivered = 0, lines = 0;
+    ConnectionHandler::MessageCallback onMessage;
+    if ((config / 10) & 1)
+        onMessage = [&](const std::string& line) { lines += line.size(); };
+    ConnectionHandler link([] {}, [](const DeviceInfo&, EventType) {}, onMessage,
+                           [&](const Shot& shot) { delivered += shot.score >= 0 ? 1 : 2; }, [] {},
+                           LinkSettings{}, services);
 
     CompetitionRelay relay({[&](const Json& m) { link.sendRelayCommand(m); },
                             [](const std::string&) {}, [] { return true; }, [](bool) {}});

@@ -2,6 +2,8 @@
 //   in-process: a chunk handed to the link's router -> Shot delivered by onShot
 //   loopback:   bytes written by the stand-in target on 127.0.0.1 -> Shot delivered by onShot
 // Reported as counters p50_us and p99_us (and the mean) per run.
+// Also the framer alone on a 1 KB and an 8 KB message split into 1-byte and 16-byte chunks and
+// in one piece, beside a bare decode of the same bytes (per_byte: must not grow with size).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 
 #include "device/connection_handler.h"
 #include "device/device_detection_service.h"
+#include "device/message_framer.h"
 #include "device/peer_check.h"
 #include "target_emulator/target_emulator.h"
 
@@ -134,6 +137,72 @@ void BM_ShotLoopback(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShotLoopback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A message of about `size` bytes with the mix of an identity or relay message: texts (with
+// escapes and non-ASCII), numbers, flags, a nested list.
+std::string splitMessage(std::size_t size) {
+    std::string m = R"({"ECHO":1,"NAME":"LANE07 \"JÃ¼rg\"","MODEL":2)";
+    for (int i = 0; m.size() + 60 < size; ++i) {
+        const std::string k = std::to_string(i);
+        m += R"(,"k)" + k + R"(":"value {)" + k + R"(} \u00e9","n)" + k + R"(":-12.5e-1,"b)" + k +
+             R"(":[true,null,)" + k + "]";
+    }
+    m += R"(,"pad":")";
+    while (m.size() + 2 < size)
+        m += 'x';
+    return m + "\"}";
+}
+
+// A message of range(0) bytes fed to the framer in chunks of range(1) bytes (0: one chunk),
+// decoded when it closes. Counter per_byte (CPU time); the baseline below decodes the same bytes
+// once.
+void BM_FramerSplitMessage(benchmark::State& state) {
+    const std::string message = splitMessage(static_cast<std::size_t>(state.range(0)));
+    const std::size_t step =
+        state.range(1) > 0 ? static_cast<std::size_t>(state.range(1)) : message.size();
+    const std::string_view all(message);
+    std::size_t framed = 0;
+    for (auto _ : state) {
+        MessageFramer f;
+        for (std::size_t at = 0; at < all.size(); at += step)
+            f.append(all.substr(at, step));
+        auto o = f.next();
+        if (!o || !o->value) {
+            state.SkipWithError("the message did not frame");
+            return;
+        }
+        framed += o->text.size();
+        benchmark::DoNotOptimize(o);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(framed));
+    // Seconds of CPU time per byte, shown with its SI prefix ("n" for nanoseconds).
+    state.counters["per_byte"] = benchmark::Counter(
+        static_cast<double>(framed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FramerSplitMessage)
+    ->ArgsProduct({{1024, 8192}, {1, 16, 0}})
+    ->ArgNames({"bytes", "chunk"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same message decoded once by the JSON reader, in one piece.
+void BM_FramerSplitBaseline(benchmark::State& state) {
+    const std::string message = splitMessage(static_cast<std::size_t>(state.range(0)));
+    std::size_t framed = 0;
+    for (auto _ : state) {
+        auto v = json::tryParse(message);
+        benchmark::DoNotOptimize(v);
+        framed += message.size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(framed));
+    // Seconds of CPU time per byte, shown with its SI prefix ("n" for nanoseconds).
+    state.counters["per_byte"] = benchmark::Counter(
+        static_cast<double>(framed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FramerSplitBaseline)
+    ->Arg(1024)
+    ->Arg(8192)
+    ->ArgName("bytes")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -35,6 +35,7 @@ ConnectionHandler::ConnectionHandler(std::function<void()> onDisconnect,
       settings_(std::move(settings)),
       services_(std::move(services)) {
     if (!services_.detection) services_.detection = &DeviceDetectionService::instance();
+    if (services_.discovery) discoveryAlive_ = services_.discovery->lifetime();
     const LinkTimings& t = settings_.timings;
 
     livenessTimer_.setInterval(t.livenessIntervalMs);
@@ -77,6 +78,10 @@ void ConnectionHandler::console(const std::string& line) {
     } catch (const std::exception& e) {
         debugLog(std::string("[ConnectionHandler] Message callback failed: ") + e.what());
     }
+}
+
+DiscoveryAddressBook* ConnectionHandler::discovery() const {
+    return discoveryAlive_.expired() ? nullptr : services_.discovery;
 }
 
 std::string ConnectionHandler::logData(std::string_view tag, std::string_view text) const {
@@ -172,9 +177,9 @@ void ConnectionHandler::onSocketConnected() {
     WifiLockService::acquire();
     updateStatus("Connected successfully to target system");
     console("Connected successfully to target system at " + where);
-    if (services_.discovery) {
-        services_.discovery->addKnownDeviceIp(*lastHost_);
-        services_.discovery->setConnectedIp(*lastHost_);
+    if (DiscoveryAddressBook* book = discovery()) {
+        book->addKnownDeviceIp(*lastHost_);
+        book->setConnectedIp(*lastHost_);
     }
 
     startListening();
@@ -261,7 +266,7 @@ void ConnectionHandler::cleanup(const std::string& message) {
         emit deviceInfoChanged();
     }
     services_.detection->clearDeviceInfo();
-    if (services_.discovery) services_.discovery->setConnectedIp(std::nullopt);
+    if (DiscoveryAddressBook* book = discovery()) book->setConnectedIp(std::nullopt);
     updateStatus(message);
 }
 

@@ -161,7 +161,7 @@ private:
     std::string logData(std::string_view tag, std::string_view text) const;
 
     // Routing (connection_routing.cpp)
-    void processBufferedData(std::string_view text);
+    void routeFramed();
     void routeDecoded(const Json& m, std::string_view text, Path path);
     void routeMessage(const Json& m, std::string_view text, Path path);
     bool takeName(const Json& m);
@@ -184,6 +184,10 @@ private:
     void deliverShot(const Shot& shot);
 
     void console(const std::string& line);
+    // Whether anyone reads the console lines: costly lines are built only then.
+    bool listening() const { return static_cast<bool>(onMessage_); }
+    // The discovery address book while it exists, else null.
+    DiscoveryAddressBook* discovery() const;
 
     // Callbacks given at construction.
     std::function<void()> onDisconnect_;
@@ -194,6 +198,7 @@ private:
 
     LinkSettings settings_;
     LinkServices services_;
+    std::weak_ptr<const void> discoveryAlive_;
 
     QPointer<QTcpSocket> socket_;
     MessageFramer framer_;

@@ -60,29 +60,30 @@ std::optional<std::string> typeText(const Json& m) {
 
 void ConnectionHandler::handleSocketData(std::string_view chunk) {
     try {
-        if (isBlank(chunk)) return;
+        if (isBlank(chunk)) {
+            // Blanks inside a pending message are part of it (a space of a name that TCP split
+            // off on its own); elsewhere they carry nothing.
+            if (!framer_.empty()) {
+                framer_.append(chunk);
+                routeFramed();
+            }
+            return;
+        }
         const DateTime now = Clock::nowLocal();
         lastDataTime_ = now;
 
-        const std::string readable = console::validUtf8(chunk);
-        receivedLines_.push_back({now, console::maskSecrets(readable)});
+        // The framer reads the chunk once: it frames and decodes the objects it completes and
+        // knows which bytes are password values, however the key is spelled and wherever the
+        // chunks split, so the kept and shown texts mask them.
+        framer_.append(chunk);
+        const std::string shown = console::validUtf8(framer_.maskedChunk());
+        if (listening() && chunk.find("\"KEEP_ALIVE\"") == std::string_view::npos &&
+            chunk.find("\"type\":\"status\"") == std::string_view::npos)
+            console(console::trafficLine("RECEIVED", shown, now));
+        receivedLines_.push_back({now, shown});
         while (receivedLines_.size() > kReceivedLinesLimit) receivedLines_.pop_front();
 
-        if (chunk.find("\"KEEP_ALIVE\"") == std::string_view::npos &&
-            chunk.find("\"type\":\"status\"") == std::string_view::npos)
-            console(console::trafficLine("RECEIVED", readable, now));
-
-        const std::string cleaned = MessageFramer::repairCommas(chunk);
-        // A chunk that is exactly one object is routed at once, unless the start of an earlier
-        // message still waits in the buffer: then the chunk continues that message and goes
-        // through the framer, so that bytes are never routed out of their order.
-        if (framer_.empty()) {
-            if (auto decoded = json::tryParse(cleaned); decoded && decoded->is_object()) {
-                routeDecoded(*decoded, cleaned, Path::whole);
-                return;
-            }
-        }
-        processBufferedData(cleaned);
+        routeFramed();
     } catch (const std::exception& e) {
         const std::string text = std::string("Error processing data: ") + e.what();
         if (text.find("defunct") != std::string::npos) return;
@@ -99,19 +100,21 @@ void ConnectionHandler::handleSocketData(std::string_view chunk) {
     }
 }
 
-void ConnectionHandler::processBufferedData(std::string_view text) {
-    framer_.append(text);
-    // The loop re-reads the framer each time: a handler that ends the link empties it.
+void ConnectionHandler::routeFramed() {
+    // The loop re-reads the framer each time: a handler that ends the link empties it. A chunk
+    // that was exactly one object, with nothing of an earlier message waiting, is reported as
+    // such; objects cut from a longer stream as cut from the buffer.
     while (auto object = framer_.next()) {
-        auto decoded = json::tryParse(*object);
-        if (!decoded || !decoded->is_object()) {
-            debugLog("Error processing JSON message: not a JSON object: " +
-                     console::validUtf8(object->substr(0, 200)));
+        if (!object->value || !object->value->is_object()) {
+            if (device::debugEnabled())
+                debugLog("Error processing JSON message: not a JSON object: " +
+                         console::validUtf8(object->text.substr(0, 200)));
             continue;
         }
-        routeDecoded(*decoded, *object, Path::buffered);
+        routeDecoded(*object->value, object->text,
+                     object->wholeChunk ? Path::whole : Path::buffered);
     }
-    if (const std::size_t dropped = framer_.takeDropped())
+    if (const std::size_t dropped = framer_.takeDropped(); dropped && device::debugEnabled())
         debugLog("[ConnectionHandler] Dropped " + std::to_string(dropped) + " bytes of unframed data");
     if (auto size = framer_.takeOverflow()) reportOverflow(*size);
 }
@@ -205,6 +208,8 @@ void ConnectionHandler::routeMessage(const Json& m, std::string_view text, Path 
     }
 
     if (has(m, "ACK") || type == std::optional<std::string>("status")) return;
+    if (!listening())
+        return;
     if (path == Path::whole) console(">> PARSED: " + json::dump(m));
     else console("Received: " + console::validUtf8(text));
 }

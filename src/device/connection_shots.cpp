@@ -59,9 +59,12 @@ bool ConnectionHandler::passesEventGate(const char* tag) {
 
 void ConnectionHandler::processShot(const Json& m) {
     try {
-        debugLog("Processing shot data: " + console::plainText(m));
-        console(">> SHOT JSON: " + json::dump(m));
-        console(">> PROCESSING SHOT: x=" + valueText(m, "x") + ", y=" + valueText(m, "y"));
+        if (device::debugEnabled())
+            debugLog("Processing shot data: " + console::plainText(m));
+        if (listening()) {
+            console(">> SHOT JSON: " + json::dump(m));
+            console(">> PROCESSING SHOT: x=" + valueText(m, "x") + ", y=" + valueText(m, "y"));
+        }
 
         if (!passesEventGate("[SHOT BLOCKED]")) {
             if (!deviceInfo_) console(">> Waiting for device info... Ensure target sends ECHO response");
@@ -156,10 +159,13 @@ void ConnectionHandler::processShot(const Json& m) {
                         .type = ShotType::match,
                         .shotIndex = 0,
                         .miss = miss};
-        debugLog("Created shot: x=" + format::shortest(shot.x) + ", y=" + format::shortest(shot.y) +
-                 ", score=" + std::to_string(score) + ", decimal=" + format::shortest(decimal) +
-                 ", distance=" + format::shortest(distance));
-        console(detectedLine(shot, distance));
+        if (device::debugEnabled())
+            debugLog("Created shot: x=" + format::shortest(shot.x) +
+                     ", y=" + format::shortest(shot.y) + ", score=" + std::to_string(score) +
+                     ", decimal=" + format::shortest(decimal) +
+                     ", distance=" + format::shortest(distance));
+        if (listening())
+            console(detectedLine(shot, distance));
         deliverShot(shot);
     } catch (const std::exception& e) {
         debugLog(std::string("Error processing shot: ") + e.what());
@@ -170,8 +176,10 @@ void ConnectionHandler::processShot(const Json& m) {
 void ConnectionHandler::processLegacyShot(const Json& m) {
     try {
         const Json* data = json::child(m, "shot");
-        debugLog("Processing legacy shot data: " + console::plainText(m));
-        console(">> PROCESSING LEGACY SHOT: " + (data ? console::plainText(*data) : "null"));
+        if (device::debugEnabled())
+            debugLog("Processing legacy shot data: " + console::plainText(m));
+        if (listening())
+            console(">> PROCESSING LEGACY SHOT: " + (data ? console::plainText(*data) : "null"));
 
         if (!passesEventGate("[LEGACY SHOT BLOCKED]")) return;
 
@@ -238,10 +246,12 @@ void ConnectionHandler::processLegacyShot(const Json& m) {
                                              ? LegacyTargetType::airPistol
                                              : LegacyTargetType::airRifle);
         }
-        debugLog("Created legacy shot: x=" + format::shortest(shot.x) +
-                 ", y=" + format::shortest(shot.y) + ", score=" + std::to_string(shot.score) +
-                 ", decimal=" + format::shortest(shot.decimalScore));
-        console(detectedLine(shot, std::hypot(shot.x, shot.y)));
+        if (device::debugEnabled())
+            debugLog("Created legacy shot: x=" + format::shortest(shot.x) +
+                     ", y=" + format::shortest(shot.y) + ", score=" + std::to_string(shot.score) +
+                     ", decimal=" + format::shortest(shot.decimalScore));
+        if (listening())
+            console(detectedLine(shot, std::hypot(shot.x, shot.y)));
         deliverShot(shot);
     } catch (const std::exception& e) {
         debugLog(std::string("Error processing legacy shot: ") + e.what());

@@ -63,23 +63,50 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
+bool isSecretKey(std::string_view key) {
+    for (std::string_view k : kSecretKeys)
+        if (key == k)
+            return true;
+    return false;
+}
+
+namespace {
+
+// One past the quoted text starting at i when it is a password key, else npos.
+std::size_t secretKeyEnd(std::string_view text, std::size_t i) {
+    std::size_t k = i + 1;
+    bool escaped = false;
+    while (k < text.size() && text[k] != '"') {
+        if (text[k] == '\\') {
+            escaped = true;
+            ++k;
+        }
+        ++k;
+        if (k - i > 66)
+            return std::string_view::npos;  // longer than any spelling of the keys
+    }
+    if (k >= text.size())
+        return std::string_view::npos;
+    const std::string_view raw = text.substr(i + 1, k - i - 1);
+    if (!escaped)
+        return isSecretKey(raw) ? k + 1 : std::string_view::npos;
+    const Json key = Json::parse(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                 text.begin() + static_cast<std::ptrdiff_t>(k + 1), nullptr, false);
+    return key.is_string() && isSecretKey(key.get_ref<const std::string&>())
+               ? k + 1
+               : std::string_view::npos;
+}
+
+}  // namespace
+
 std::string maskSecrets(std::string_view text) {
-    if (text.find("_PWD") == std::string_view::npos) return std::string(text);
+    if (text.find("_PWD") == std::string_view::npos && text.find("\\u") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        // Look for a quoted secret key at i.
-        std::size_t keyEnd = std::string_view::npos;
-        if (text[i] == '"') {
-            for (std::string_view key : kSecretKeys) {
-                if (text.substr(i + 1, key.size()) == key && i + 1 + key.size() < text.size() &&
-                    text[i + 1 + key.size()] == '"') {
-                    keyEnd = i + key.size() + 2;
-                    break;
-                }
-            }
-        }
+        const std::size_t keyEnd = text[i] == '"' ? secretKeyEnd(text, i) : std::string_view::npos;
         if (keyEnd == std::string_view::npos) {
             out += text[i++];
             continue;

@@ -17,9 +17,13 @@ std::string plainText(const Json& value);
 // The traffic line: ">> SENT [10:00:00.123]: text" for "SENT", "<< <tag> [...]: text" otherwise.
 std::string trafficLine(std::string_view tag, std::string_view text, const DateTime& time);
 
-// Copies the text with the values of the Wi-Fi password keys ("STA_PWD", "WIFI_PWD") replaced
-// by "********", in JSON, indented JSON and raw text alike; an unterminated value is masked to
-// the end of the text. Texts without those keys come back unchanged.
+// Whether a decoded key is one of the Wi-Fi password keys ("STA_PWD", "WIFI_PWD").
+bool isSecretKey(std::string_view key);
+
+// Copies the text with the values of the Wi-Fi password keys replaced by "********", in JSON,
+// indented JSON and raw text alike, also when the key is spelled with JSON escapes
+// ("STA_\u0050WD"); an unterminated value is masked to the end of the text. Texts without
+// those keys come back unchanged.
 std::string maskSecrets(std::string_view text);
 
 // Invalid UTF-8 replaced, so a garbled chunk still makes a readable console line.

@@ -9,6 +9,10 @@ namespace korvex::device {
 
 Q_LOGGING_CATEGORY(lcDevice, "korvex.device")
 
+bool debugEnabled() {
+    return lcDevice().isDebugEnabled();
+}
+
 void debugLog(std::string_view line) {
     if (!lcDevice().isDebugEnabled()) return;
     const std::string masked = console::maskSecrets(line);

@@ -8,4 +8,7 @@ namespace korvex::device {
 // "korvex.device"; QT_LOGGING_RULES="korvex.device.debug=false" silences it.
 void debugLog(std::string_view line);
 
+// Whether debug lines are written at all: callers skip building costly lines when not.
+bool debugEnabled();
+
 }  // namespace korvex::device

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,11 +16,24 @@ class DeviceDetectionService;
 // What the link tells target discovery: every address it connected to, and the address it is
 // connected to now (discovery leaves that one alone). Discovery fills this in later; until
 // then the link runs without one.
+//
+// The link does not own the book and may outlive it (the book's owner can go first when the
+// program or a test shuts down): it holds lifetime() and stops calling a book that is gone.
 class DiscoveryAddressBook {
 public:
+    DiscoveryAddressBook() = default;
+    // A copy is another book with a lifetime of its own.
+    DiscoveryAddressBook(const DiscoveryAddressBook&) {}
+    DiscoveryAddressBook& operator=(const DiscoveryAddressBook&) { return *this; }
     virtual ~DiscoveryAddressBook() = default;
     virtual void addKnownDeviceIp(const std::string& address) = 0;
     virtual void setConnectedIp(const std::optional<std::string>& address) = 0;
+
+    // Expires when the book is destroyed.
+    std::weak_ptr<const void> lifetime() const { return alive_; }
+
+private:
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 // The firmware updater's side of the target's update replies (OTA_READY, OTA_ACK, ...).

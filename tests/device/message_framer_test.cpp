@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "device/message_framer.h"
 
 namespace korvex {
@@ -7,7 +9,8 @@ namespace {
 
 std::vector<std::string> drain(MessageFramer& f) {
     std::vector<std::string> out;
-    while (auto o = f.next()) out.push_back(*o);
+    while (auto o = f.next())
+        out.push_back(o->text);
     return out;
 }
 
@@ -61,7 +64,10 @@ TEST(MessageFramer, WaitsForAnIncompleteValidObject) {
     f.append("{\"NAME\":\"J\xc3");
     EXPECT_FALSE(f.next());
     f.append("\xbcrg\"}");
-    EXPECT_EQ(f.next(), "{\"NAME\":\"J\xc3\xbcrg\"}");
+    auto joined = f.next();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->text, "{\"NAME\":\"J\xc3\xbcrg\"}");
+    EXPECT_EQ(joined->value->at("NAME"), "J\xc3\xbcrg");
 }
 
 TEST(MessageFramer, OverflowBoundary) {
@@ -74,6 +80,104 @@ TEST(MessageFramer, OverflowBoundary) {
     EXPECT_FALSE(f.next());
     EXPECT_EQ(f.takeOverflow(), MessageFramer::kMaxBuffered + 1);
     EXPECT_TRUE(f.empty());
+}
+
+// A stream of messages, and what it must frame to, however TCP cuts it: at every single split
+// point and byte by byte. The cuts fall inside texts, escapes (a surrogate pair among them),
+// multi-byte characters, numbers, literals and doubled separators.
+TEST(MessageFramer, EverySplitPointFramesTheSameObjects) {
+    struct Case {
+        std::string stream;
+        std::vector<std::string> texts;  // framed objects
+    };
+    const Case cases[] = {
+        {R"({"NAME":"a{b\"}\\","x":-1.5e+2,"ok":true,"n":null}{"y":[1,{"z":"]}"}]})",
+         {R"({"NAME":"a{b\"}\\","x":-1.5e+2,"ok":true,"n":null})", R"({"y":[1,{"z":"]}"}]})"}},
+        {"{\"NAME\":\"J\xc3\xbcrg \xe2\x82\xac \xf0\x9f\x98\x80\",\"e\":\"\\u00e9\\ud83d\\ude00\"}",
+         {"{\"NAME\":\"J\xc3\xbcrg \xe2\x82\xac "
+          "\xf0\x9f\x98\x80\",\"e\":\"\\u00e9\\ud83d\\ude00\"}"}},
+        {R"(noise{"a":1, ,"b":2,,"c":3}  {"d":0})", {R"({"a":1,"b":2,"c":3})", R"({"d":0})"}},
+        {R"({"NAME":"trunc{"x":1,"y":2}{"a":tru{"b":false})",
+         {R"({"x":1,"y":2})", R"({"b":false})"}},
+    };
+    for (const Case& c : cases) {
+        MessageFramer whole;
+        whole.append(c.stream);
+        std::vector<Json> expectedValues;
+        for (auto o = whole.next(); o; o = whole.next()) {
+            ASSERT_TRUE(o->value) << o->text;
+            expectedValues.push_back(*o->value);
+        }
+        ASSERT_EQ(expectedValues.size(), c.texts.size()) << c.stream;
+        for (std::size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_EQ(expectedValues[i], Json::parse(c.texts[i])) << c.stream;
+
+        auto check = [&](const std::vector<std::string_view>& chunks, const std::string& how) {
+            MessageFramer f;
+            std::vector<std::string> texts;
+            std::vector<Json> values;
+            for (std::string_view chunk : chunks) {
+                f.append(chunk);
+                while (auto o = f.next()) {
+                    texts.push_back(o->text);
+                    values.push_back(o->value.value_or(Json()));
+                }
+                EXPECT_FALSE(f.takeOverflow());
+            }
+            EXPECT_EQ(texts, c.texts) << how << " of " << c.stream;
+            EXPECT_EQ(values, expectedValues) << how << " of " << c.stream;
+            EXPECT_TRUE(f.empty()) << how << " of " << c.stream;
+        };
+        const std::string_view all(c.stream);
+        for (std::size_t at = 1; at < all.size(); ++at)
+            check({all.substr(0, at), all.substr(at)}, "split at " + std::to_string(at));
+        std::vector<std::string_view> bytes;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            bytes.push_back(all.substr(i, 1));
+        check(bytes, "byte by byte");
+    }
+}
+
+TEST(MessageFramer, ObjectsThatCanNeverBeValidAreDroppedAsTheFaultArrives) {
+    // Each fault is seen in the byte that makes it: the object is dropped at once, not when a
+    // closing brace comes.
+    for (const char* broken :
+         {R"({"a":01)", R"({"a":1.})", R"({"a":"\x")", "{\"a\":\"\x01", R"({"a":"\udc00")",
+          R"({"a":"\ud800x")", "{\"a\":\"\xc0\xaf", "{\"a\":\"\xed\xa0\x80", R"({"a" 1)", R"({:)",
+          R"({"a":[1}}"})", R"({"a":nul1)"}) {
+        MessageFramer f;
+        f.append(broken);
+        EXPECT_FALSE(f.next()) << broken;
+        EXPECT_TRUE(f.empty()) << broken;
+    }
+}
+
+TEST(MessageFramer, OverflowingNumbersDecodeAsInfinities) {
+    MessageFramer f;
+    f.append(R"({"x":1e999,"y":-1)");
+    f.append(R"(0e400,"s":[2E+9999],"tiny":1e-999,"big":1)" + std::string(400, '0') + "}");
+    auto o = f.next();
+    ASSERT_TRUE(o && o->value);
+    const Json& v = *o->value;
+    EXPECT_EQ(v["x"].get<double>(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(v["y"].get<double>(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(v["s"][0].get<double>(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(v["tiny"].get<double>(), 0.0);
+    EXPECT_EQ(v["big"].get<double>(), std::numeric_limits<double>::infinity());
+}
+
+TEST(MessageFramer, WholeChunkTellsAloneFromJoined) {
+    MessageFramer f;
+    f.append(" {\"a\":1}\r\n");
+    EXPECT_TRUE(f.next()->wholeChunk);
+    f.append(R"({"a":1}{"b":2})");
+    EXPECT_FALSE(f.next()->wholeChunk);
+    EXPECT_FALSE(f.next()->wholeChunk);
+    f.append(R"({"a":)");
+    f.append(R"(1})");
+    EXPECT_FALSE(f.next()->wholeChunk);
+    f.append(R"(x{"a":1})");
+    EXPECT_FALSE(f.next()->wholeChunk);
 }
 
 }  // namespace

@@ -165,6 +165,69 @@ TEST(LinkRouting, CorruptCoordinatesAreReportedAndEveryThirdGivesTheResetSteps) 
     EXPECT_EQ(t.rec.countPrefix(">> ⚠️  MULTIPLE CORRUPTIONS DETECTED (3 times)"), 1);
 }
 
+TEST(LinkRouting, ABlankChunkInsideAMessageIsKept) {
+    RecordedLink t;
+    t.feed(R"({"ECHO":1,"NAME":"LANE)");
+    t.feed(" ");
+    t.feed(R"(7"})");
+    EXPECT_EQ(t.link->targetNameValue(), "LANE 7");
+    t.feed("  ");  // between messages: nothing
+    EXPECT_TRUE(t.link->receiveBuffer().empty());
+}
+
+// From the wire: a coordinate too large for a double is not lost in the JSON reader but reaches
+// the corruption report, whichever form the shot has and however it is split; nothing is filed.
+TEST(LinkRouting, OverflowingCoordinatesFromTheWireReachTheCorruptionReport) {
+    RecordedLink t;
+    ConnectionHandlerTestAccess::setSession(*t.link, EventType::airRifle10m);
+    t.feed(R"({"x":1e999,"y":1})");
+    t.feed(R"({"x":2,"y":-1e9)");
+    t.feed(R"(99}{"shot":{"x":)" + std::string(400, '9') + R"(,"y":0}})");
+    test::drainEvents();
+    EXPECT_TRUE(t.rec.shots.empty());
+    EXPECT_TRUE(t.rec.has(">> CRITICAL: Invalid coordinate values detected (x=Infinity, y=1.0)"));
+    EXPECT_TRUE(t.rec.has(">> CRITICAL: Invalid coordinate values detected (x=2.0, y=-Infinity)"));
+    EXPECT_TRUE(t.rec.has(">> CRITICAL: Invalid coordinate values detected (x=Infinity, y=0.0)"));
+    EXPECT_EQ(t.rec.countPrefix(">> ⚠️  FIRMWARE CORRUPTION DETECTED! ⚠️"), 3);
+    EXPECT_EQ(t.rec.countPrefix(">> FILTERED: Invalid shot data detected with invalid coordinates"), 2);
+    EXPECT_EQ(t.rec.countPrefix(">> FILTERED: Invalid legacy shot data detected with invalid coordinates"), 1);
+    EXPECT_EQ(t.rec.countPrefix(">> ⚠️  MULTIPLE CORRUPTIONS DETECTED (3 times)"), 1);
+    EXPECT_EQ(t.link->corruptionCount(), 0);
+}
+
+// The Wi-Fi passwords never show, wherever TCP splits the target's bytes and however the key is
+// spelled: not in a console line, not in the kept received texts.
+TEST(LinkRouting, PasswordsAreMaskedAtEverySplitPointAndInEveryKeySpelling) {
+    const std::string stream =
+        R"({"STA_SSID":"home","STA_PWD":"Zq7x9Kw2Vb","LED":5}{"WIFI_\u0050WD" : "Pm4Ty8Rc3",)"
+        R"("\u0053TA_PWD":["Hj6Gf5"],"STA_\u0050\u0057D":"Nb3Lk7"})";
+    const std::string secrets[] = {"Zq7x9Kw2Vb", "Pm4Ty8Rc3", "Hj6Gf5", "Nb3Lk7"};
+    auto leaks = [&](const std::string& text) {
+        for (const std::string& secret : secrets)
+            for (std::size_t i = 0; i + 3 <= secret.size(); ++i)
+                if (text.find(secret.substr(i, 3)) != std::string::npos) return true;
+        return false;
+    };
+    auto check = [&](const std::vector<std::string>& chunks, const std::string& how) {
+        RecordedLink t;
+        for (const std::string& chunk : chunks) t.feed(chunk);
+        for (const std::string& line : t.rec.lines) EXPECT_FALSE(leaks(line)) << how << ": " << line;
+        for (const ReceivedText& r : t.link->receivedLines())
+            EXPECT_FALSE(leaks(r.text)) << how << ": " << r.text;
+        EXPECT_TRUE(t.rec.anyContains("\"********\"")) << how;
+    };
+    check({stream}, "one chunk");
+    for (std::size_t at = 1; at < stream.size(); ++at)
+        check({stream.substr(0, at), stream.substr(at)}, "split at " + std::to_string(at));
+    std::vector<std::string> bytes;
+    for (char c : stream) bytes.emplace_back(1, c);
+    check(bytes, "byte by byte");
+    // Whole, the kept text reads as the target sent it, the values masked.
+    RecordedLink t;
+    t.feed(R"({"STA_\u0050WD":"Zq7x9Kw2Vb","n":1})");
+    EXPECT_EQ(t.link->receivedLines().back().text, R"({"STA_\u0050WD":"********","n":1})");
+}
+
 TEST(LinkRouting, NothingIsSentWhileDisconnected) {
     RecordedLink t;
     t.link->sendRawCommand(R"({"ECHO":1})");
@@ -173,6 +236,37 @@ TEST(LinkRouting, NothingIsSentWhileDisconnected) {
     EXPECT_EQ(t.rec.lines, (std::vector<std::string>{">> ERROR: Cannot send command: Not connected",
                                                      "Cannot send settings: Not connected",
                                                      ">> ERROR: Cannot send command: Not connected"}));
+}
+
+}  // namespace
+}  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// The discovery address book goes before the link (its owner shuts down first): the link's
+// cleanup leaves it alone instead of calling into freed memory.
+TEST(LinkLifetime, AnAddressBookDestroyedFirstIsNotCalled) {
+    struct Book : DiscoveryAddressBook {
+        explicit Book(std::vector<std::string>* calls) : calls(calls) {}
+        void addKnownDeviceIp(const std::string& a) override { calls->push_back("known " + a); }
+        void setConnectedIp(const std::optional<std::string>& a) override {
+            calls->push_back("connected " + a.value_or("none"));
+        }
+        std::vector<std::string>* calls;
+    };
+    std::vector<std::string> calls;
+    auto book = std::make_unique<Book>(&calls);
+    DeviceDetectionService detection;
+    LinkServices services;
+    services.detection = &detection;
+    services.discovery = book.get();
+    ConnectionHandler link([] {}, [](const DeviceInfo&, EventType) {}, {}, {}, [] {}, {}, services);
+    link.onConnectionError("first");  // tears the link down: clears the connected address
+    EXPECT_EQ(calls, (std::vector<std::string>{"connected none"}));
+    book.reset();
+    link.onConnectionError("second");
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 }  // namespace

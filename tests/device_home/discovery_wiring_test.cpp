@@ -44,7 +44,12 @@ protected:
         window_.resize(1280, 800);
         window_.show();
     }
-    ~DiscoveryWiring() override { discovery::setDebugCapture({}); }
+    ~DiscoveryWiring() override {
+        // The connection logic and its link use the scan service, the scanner and the store
+        // below: they go first.
+        hc.reset();
+        discovery::setDebugCapture({});
+    }
 
     void makeWired() {
         HomeConnectionHooks hooks = screen.hooks();
