@@ -27,9 +27,11 @@ AppServices::AppServices()
       theme_(std::make_unique<ThemeService>()),
       urlLauncher_(std::make_unique<DesktopUrlLauncher>()),
       ota_(std::make_unique<OtaService>()),
-      savedDevices_(std::make_unique<SavedDeviceRepository>(*database_)),
+      savedDevices_(
+          std::make_unique<SavedDeviceRepository>(*database_, SettingsService().getAddressPlan())),
       scan_(std::make_unique<NetworkScanService>(network_environment::fromProcessEnvironment(),
-                                                 savedDevices_.get())) {
+                                                 savedDevices_.get(),
+                                                 ScanSettings::fromSettings(SettingsService()))) {
     SettingsService::setProgramCredentialStore(credentials_.get());
     DatabaseHelper::setInstance(database_.get());
     ThemeService::setInstance(theme_.get());

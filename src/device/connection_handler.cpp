@@ -35,6 +35,7 @@ ConnectionHandler::ConnectionHandler(std::function<void()> onDisconnect,
       settings_(std::move(settings)),
       services_(std::move(services)) {
     if (!services_.detection) services_.detection = &DeviceDetectionService::instance();
+    services_.detection->setAddressPlan(settings_.addressPlan);
     const LinkTimings& t = settings_.timings;
 
     livenessTimer_.setInterval(t.livenessIntervalMs);
