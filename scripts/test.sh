@@ -6,6 +6,15 @@ build_dir=${BUILD_DIR:-$here/build}
 BUILD_DIR=$build_dir bash "$here/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan).
+#   SANITIZE=fast (default)  the tests of the link, discovery, the stand-in target and the scorers
+#   SANITIZE=full            every test;   SANITIZE=off  none
+fast_tests='TargetScorer|Shot|Link|Routing|Framer|Identity|PeerCheck|Relay|Scan|Discovery|SavedDevice|LaneName|Control|TargetEmulator|Ota|Firmware'
+case "${SANITIZE:-fast}" in
+  off) ;;
+  full) SANITIZE_TESTS='' bash "$here/scripts/sanitize.sh" ;;
+  *) SANITIZE_TESTS=${SANITIZE_TESTS:-$fast_tests} bash "$here/scripts/sanitize.sh" ;;
+esac
 if [ -x "$here/scripts/fuzz.sh" ]; then
   bash "$here/scripts/fuzz.sh"
 fi

@@ -35,9 +35,11 @@ AppServices::AppServices()
       theme_(std::make_unique<ThemeService>()),
       urlLauncher_(std::make_unique<DesktopUrlLauncher>()),
       ota_(std::make_unique<OtaService>()),
-      savedDevices_(std::make_unique<SavedDeviceRepository>(*database_)),
+      savedDevices_(
+          std::make_unique<SavedDeviceRepository>(*database_, SettingsService().getAddressPlan())),
       scan_(std::make_unique<NetworkScanService>(network_environment::fromProcessEnvironment(),
-                                                 savedDevices_.get())),
+                                                 savedDevices_.get(),
+                                                 ScanSettings::fromSettings(SettingsService()))),
       speech_(makeQtSpeechEngine()),
       announcements_(std::make_unique<AnnouncementService>(*speech_)),
       datePicker_(std::make_unique<QtDatePicker>()),

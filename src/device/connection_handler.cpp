@@ -36,6 +36,7 @@ ConnectionHandler::ConnectionHandler(std::function<void()> onDisconnect,
       services_(std::move(services)) {
     if (!services_.detection) services_.detection = &DeviceDetectionService::instance();
     if (services_.discovery) discoveryAlive_ = services_.discovery->lifetime();
+    services_.detection->setAddressPlan(settings_.addressPlan);
     const LinkTimings& t = settings_.timings;
 
     livenessTimer_.setInterval(t.livenessIntervalMs);

@@ -12,6 +12,7 @@
 namespace korvex {
 
 class DeviceDetectionService;
+class SettingsService;
 
 // What the link tells target discovery: every address it connected to, and the address it is
 // connected to now (discovery leaves that one alone). Discovery fills this in later; until
@@ -75,8 +76,12 @@ struct LinkTimings {
     int peerCheckDeadlineMs = kPeerCheckDeadlineMs;
 };
 
-// Settings the link reads. Plain values for now; the settings service supplies them later.
+// Settings the link reads. The owner of a link fills them from the settings service
+// (fromSettings); a plain value carries the defaults, which tests change freely.
 struct LinkSettings {
+    // The address plan and peer-check key in the settings, with the default timings.
+    static LinkSettings fromSettings(const SettingsService& settings);
+
     AddressPlan addressPlan;
     // The key of the peer check's marker (a setting; targets are configured with the same).
     std::string peerCheckKey = std::string(peer_check::kDefaultKey);

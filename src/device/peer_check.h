@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/settings/target_network.h"
 
 namespace korvex {
 
@@ -16,7 +17,7 @@ namespace peer_check {
 // The identity reply's key that carries the marker.
 inline constexpr std::string_view kMarkerKey = "KX_AUTH";
 // The station's key until the settings give another; targets are configured with the same.
-inline constexpr std::string_view kDefaultKey = "korvex-peer-check-v1";
+inline constexpr std::string_view kDefaultKey = kDefaultPeerCheckKey;
 
 // "KX-PEER-1|<NAME>|<MODEL>|<KX_VERSION>|<SN>": each field's text is a text value as it stands,
 // any other value in compact JSON, and empty when the key is absent or null.

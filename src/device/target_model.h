@@ -33,25 +33,6 @@ std::string_view label(NetworkMode mode);
 // "Direct WiFi Connection", "Range Network", "Ethernet/LAN".
 std::string_view description(NetworkMode mode);
 
-// The address plan of the targets: three settings used wherever addresses are judged or named.
-// The values are ours (the maker's devices are configured to match); the settings service will
-// supply them later, until then callers pass this plain value.
-struct AddressPlan {
-    // The address of a target's own Wi-Fi access point; also the link's default host.
-    std::string targetAccessPointAddress = kTargetAccessPointAddress;
-    // The first three numbers of the targets' wired network, with the trailing dot.
-    std::string targetWiredNetworkPrefix = "10.10.10.";
-    // Lanes: host number of lane 0, the upper host number inside the wired network, a private
-    // network by its first two numbers and the upper host number inside that network. The lane
-    // number of such an address is its host number minus that of lane 0.
-    struct Lanes {
-        int laneZeroHost = 100;
-        int wiredUpperHost = 199;
-        std::string privateNetworkPrefix = "172.16.";
-        int privateUpperHost = 250;
-    } laneAddressPlan;
-};
-
 // The mode of a dialled address: none or empty is direct, the wired prefix is LAN, the access
 // point is direct, anything else is the range network.
 NetworkMode detectFromConnectionIp(const std::optional<std::string>& address,

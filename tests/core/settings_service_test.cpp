@@ -100,6 +100,44 @@ TEST_F(SettingsServiceTest, WrittenValuesReadBackThroughAFreshService) {
     EXPECT_FALSE(s.wasHandednessAsked("player-b")) << "each player has a flag of their own";
 }
 
+TEST_F(SettingsServiceTest, AddressPlanAndPeerCheckKeyDefaultAndChange) {
+    EXPECT_EQ(service().getAddressPlan(), AddressPlan{});
+    EXPECT_EQ(service().getAddressPlan().targetAccessPointAddress, "192.168.4.1");
+    EXPECT_EQ(service().getAddressPlan().targetWiredNetworkPrefix, "10.10.10.");
+    EXPECT_EQ(service().getPeerCheckKey(), "korvex-peer-check-v1");
+
+    AddressPlan plan;
+    plan.targetAccessPointAddress = "192.168.7.1";
+    plan.targetWiredNetworkPrefix = "10.20.30";  // stored with its dot
+    plan.laneAddressPlan = {.laneZeroHost = 50,
+                            .wiredUpperHost = 90,
+                            .privateNetworkPrefix = "172.16",
+                            .privateUpperHost = 240};
+    ASSERT_TRUE(service().setAddressPlan(plan));
+    ASSERT_TRUE(service().setPeerCheckKey("range-7 key"));
+    const AddressPlan read = service().getAddressPlan();
+    EXPECT_EQ(read.targetAccessPointAddress, "192.168.7.1");
+    EXPECT_EQ(read.targetWiredNetworkPrefix, "10.20.30.");
+    EXPECT_EQ(read.laneAddressPlan.laneZeroHost, 50);
+    EXPECT_EQ(read.laneAddressPlan.wiredUpperHost, 90);
+    EXPECT_EQ(read.laneAddressPlan.privateNetworkPrefix, "172.16.");
+    EXPECT_EQ(read.laneAddressPlan.privateUpperHost, 240);
+    EXPECT_EQ(service().getPeerCheckKey(), "range-7 key");
+    // The access point is also the host dialled when none was chosen.
+    EXPECT_EQ(service().getIpAddress(), "192.168.7.1");
+}
+
+TEST_F(SettingsServiceTest, UnreadableAddressPlanPartsKeepTheirDefaults) {
+    writeIni(
+        "[General]\ntarget_access_point_address=\ntarget_wired_network_prefix=10.1.2.\n"
+        "lane_zero_host=300\nlane_wired_upper_host=abc\nlane_private_upper_host=-1\n"
+        "peer_check_key=\n");
+    AddressPlan expected;
+    expected.targetWiredNetworkPrefix = "10.1.2.";
+    EXPECT_EQ(service().getAddressPlan(), expected);
+    EXPECT_EQ(service().getPeerCheckKey(), "korvex-peer-check-v1");
+}
+
 TEST_F(SettingsServiceTest, ConnectionModeTexts) {
     const std::pair<const char*, NetworkMode> cases[] = {
         {"lan", NetworkMode::lan},       {"range", NetworkMode::range},

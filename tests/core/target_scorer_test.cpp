@@ -117,6 +117,61 @@ TEST(TargetScorerTest, CuttingNeverRoundsUpAGenuinelyLowerScore) {
     EXPECT_DOUBLE_EQ(cutToTenths(std::nan("")), 0.0);
 }
 
+TEST(TargetScorerTest, BoundaryTableAcrossFaces) {
+    // Hits given as target coordinates, as they arrive: exact ring edges keep the edge's value
+    // despite binary rounding, while a hit a hair outside an edge (a tenth of a micron off the
+    // axis) gets the tenth below, however close it is.
+    const struct {
+        EventType event;
+        double x, y;
+        double decimal;
+        int whole;
+    } cases[] = {
+        // 10 m air pistol: the 10 ring at 8 mm.
+        {EventType::airPistol10m, 8.0, 0.0, 10.0, 10},
+        {EventType::airPistol10m, 7.9999, 0.0, 10.0, 10},
+        {EventType::airPistol10m, 8.0, 0.001, 9.9, 9},  // 8.0000000625 mm
+        {EventType::airPistol10m, 8.0001, 0.0, 9.9, 9},
+        {EventType::airPistol10m, 4.8, 6.4, 10.0, 10},  // 8 mm from coordinates
+        {EventType::airPistol10m, 72.0, 0.001, 1.9, 1},
+        // 10 m air rifle: 21.0 mm is 2.5999999999999996 in doubles and still a 2.6.
+        {EventType::airRifle10m, 21.0, 0.0, 2.6, 2},
+        {EventType::airRifle10m, 12.6, 16.8, 2.6, 2},
+        {EventType::airRifle10m, 21.0, 0.001, 2.5, 2},
+        {EventType::airRifle10m, 14.85, 19.8, 1.1, 1},  // 24.75 mm, the largest rounding seen
+        {EventType::airRifle10m, 2.5, 0.0, 10.0, 10},
+        {EventType::airRifle10m, 2.5, 0.001, 9.9, 9},
+        {EventType::airRifle10m, 8.0, 0.001, 7.7, 7},
+        // 25 m precision: the 10 ring at 27.8 mm with the 5.6 mm calibre.
+        {EventType::standardPistol25m, 27.8, 0.0, 10.0, 10},
+        {EventType::standardPistol25m, 27.8, 0.001, 9.9, 9},
+        {EventType::standardPistol25m, 27.7999, 0.0, 10.0, 10},
+        {EventType::standardPistol25m, 0.0, 52.8, 9.0, 9},
+        {EventType::standardPistol25m, 0.001, 52.8, 8.9, 8},
+        {EventType::centreFire25m, 28.81, 0.0, 10.0, 10},
+        {EventType::centreFire25m, 28.81, 0.001, 9.9, 9},
+        // 25 m rapid fire: both parts of the rule.
+        {EventType::rapidFire25m, 52.8, 0.0, 10.0, 10},
+        {EventType::rapidFire25m, 52.8, 0.001, 9.9, 9},
+        {EventType::rapidFire25m, 92.8, 0.0, 9.0, 9},
+        {EventType::rapidFire25m, 92.8, 0.001, 8.9, 8},
+        // 50 m rifle.
+        {EventType::rifleProne50m, 8.0, 0.0, 10.0, 10},
+        {EventType::rifleProne50m, 8.0, 0.001, 9.9, 9},
+    };
+    for (const auto& c : cases) {
+        auto scorer = TargetScorerFactory::createScorer(c.event);
+        const double distance = std::sqrt(c.x * c.x + c.y * c.y);
+        const ScoredDistance s = scoreDistance(*scorer, distance);
+        EXPECT_DOUBLE_EQ(s.decimalScore, c.decimal)
+            << enumName(c.event) << " at (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(s.score, c.whole) << enumName(c.event) << " at (" << c.x << ", " << c.y << ")";
+    }
+    // A raw score a little below a tenth is that tenth only within binary rounding.
+    EXPECT_DOUBLE_EQ(cutToTenths(9.9 - 1e-15), 9.9);
+    EXPECT_DOUBLE_EQ(cutToTenths(9.9 - 1e-9), 9.8);
+}
+
 TEST(TargetScorerTest, NonFiniteDistanceScoresNothing) {
     for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
         const ScoredDistance s = scoreDistance(AirRifle10mScorer(), bad);

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/scoring/target_scorer.h"
+#include "core/settings/settings_service.h"
 #include "device/peer_check.h"
 #include "link_test_support.h"
 #include "support/test_support.h"
@@ -488,6 +489,19 @@ TEST_F(LinkLoopback, PeerCheckRefusesATargetWithoutMarkerAtTheDeadline) {
     // Another station key: the target's marker no longer matches.
     settings.peerCheckKey = "another key";
     t.reset();
+    emu.setMarkerMode(emulator::MarkerMode::Computed);
+    connectLink(EventType::airRifle10m, TargetType::airRifle, false);
+    ASSERT_TRUE(waitUntil([&] { return t->rec.unauthorized == 1; }));
+}
+
+TEST_F(LinkLoopback, PeerCheckKeyComesFromTheSettings) {
+    test::TempFolder dir;
+    SettingsService stored(QString::fromStdString(dir.path("prefs.ini")), nullptr);
+    EXPECT_EQ(LinkSettings::fromSettings(stored).peerCheckKey, peer_check::kDefaultKey);
+
+    // A changed key setting reaches the link: the target's factory marker no longer passes.
+    ASSERT_TRUE(stored.setPeerCheckKey("range-7 key"));
+    settings = LinkSettings::fromSettings(stored);
     emu.setMarkerMode(emulator::MarkerMode::Computed);
     connectLink(EventType::airRifle10m, TargetType::airRifle, false);
     ASSERT_TRUE(waitUntil([&] { return t->rec.unauthorized == 1; }));

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,27 +18,62 @@ namespace {
 using Model = NetworkScanDialogModel;
 
 // A scan service on a network that sends nothing and sweeps nothing: the test files the
-// targets' replies itself, as if they had arrived.
+// targets' replies itself, as if they had arrived. The targets it files (127.0.0.1 to .5) give
+// a port this fixture opened on each of those addresses, so a rescan's probes of known targets
+// dial only that port; whoever answers there hangs up at once, as a target that went away.
 class ScanDialogTest : public ::testing::Test {
 protected:
     ScanDialogTest() : scoped_(clock_) {
+        bool opened = false;
+        for (int attempt = 0; attempt < 20 && !opened; ++attempt)
+            opened = openProbePort();
+        EXPECT_TRUE(opened) << "no port free on 127.0.0.1 to 127.0.0.5";
         auto env = std::make_unique<test::FakeNetworkEnvironment>();
         env_ = env.get();
-        scan_ = std::make_unique<NetworkScanService>(std::move(env), &db_.repository(),
-                                                     test::quickSettings());
+        scan_ = std::make_unique<NetworkScanService>(std::move(env), &db_.repository(), settings());
+    }
+
+    ScanSettings settings() const {
+        ScanSettings s = test::quickSettings();
+        s.probePort = probePort_;
+        return s;
+    }
+
+    // One port, the same on 127.0.0.1 to 127.0.0.5.
+    bool openProbePort() {
+        listeners_.clear();
+        probePort_ = 0;
+        for (int host = 1; host <= 5; ++host) {
+            auto server = std::make_unique<QTcpServer>();
+            const QHostAddress address(QStringLiteral("127.0.0.%1").arg(host));
+            if (!server->listen(address, probePort_))
+                return false;
+            probePort_ = server->serverPort();
+            QObject::connect(server.get(), &QTcpServer::newConnection, server.get(),
+                             [s = server.get()] {
+                                 while (QTcpSocket* socket = s->nextPendingConnection()) {
+                                     socket->abort();
+                                     socket->deleteLater();
+                                 }
+                             });
+            listeners_.push_back(std::move(server));
+        }
+        return true;
     }
 
     // A target on the host's network (127.0.0.n) and one whose only link is a wired address
     // on another network (10.10.10.n).
     void reachable(int n, std::optional<std::string> name = std::nullopt) {
         const std::string text = name.value_or("R" + std::to_string(n)) + ",127.0.0." +
-                                 std::to_string(n) + ",,10901,1.0.9,0,1,0";
+                                 std::to_string(n) + ",," + std::to_string(probePort_) +
+                                 ",1.0.9,0,1,0";
         scan_->handleDatagram(QByteArray::fromStdString(text),
                               QHostAddress(QString::fromStdString("127.0.0." + std::to_string(n))));
     }
     void unreachable(int n) {
         const std::string text = "U" + std::to_string(n) + ",0.0.0.0,10.10.10." +
-                                 std::to_string(n) + ",10901,1.0.9,0,0,GREEN";
+                                 std::to_string(n) + "," + std::to_string(probePort_) +
+                                 ",1.0.9,0,0,GREEN";
         scan_->handleDatagram(QByteArray::fromStdString(text),
                               QHostAddress(QStringLiteral("127.0.0.200")));
     }
@@ -60,6 +97,8 @@ protected:
         return m;
     }
 
+    std::vector<std::unique_ptr<QTcpServer>> listeners_;
+    quint16 probePort_ = 0;
     FakeClock clock_{DateTime::local(2024, 6, 1, 12)};
     ScopedClock scoped_;
     test::DiscoveryLines lines_;
@@ -88,7 +127,7 @@ TEST_F(ScanDialogTest, StatusLineAndBodyFollowTheScan) {
     };
     for (const auto& c : cases) {
         scan_ = std::make_unique<NetworkScanService>(
-            std::make_unique<test::FakeNetworkEnvironment>(), nullptr, test::quickSettings());
+            std::make_unique<test::FakeNetworkEnvironment>(), nullptr, settings());
         auto m = model(false);
         EXPECT_EQ(m->headerStatusText(), "Ready to scan");
         m->startScan();
@@ -154,7 +193,7 @@ TEST_F(ScanDialogTest, TheAutoScanFormPicksTheOnlyReachableTarget) {
     closes_ = 0;
     m.reset();  // a dialog never outlives its scan service
     scan_ = std::make_unique<NetworkScanService>(std::make_unique<test::FakeNetworkEnvironment>(),
-                                                 nullptr, test::quickSettings());
+                                                 nullptr, settings());
     auto late = model(true);
     late->startScan();
     scan_->stopScan();

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "discovery_test_support.h"
+#include "target_emulator/control_runner.h"
 #include "target_emulator/discovery_responder.h"
 #include "target_emulator/target_emulator.h"
 
@@ -211,6 +212,50 @@ TEST_F(ScanServiceTest, TheSweepFindsTheTargetWithAtMostTwentyProbesInFlight) {
     EXPECT_EQ(s.probeQueueLength(), 0);
     EXPECT_EQ(s.openProbeCount(), 0);
     EXPECT_TRUE(lines_.has("[NetworkScan] TCP range scan found device at: 127.0.0.1"));
+}
+
+TEST_F(ScanServiceTest, ProbeFoundTargetsTakeTheirModeFromTheIdentity) {
+    // The stand-in target reports the network it is on as data; the probes still dial only the
+    // loopback port this test opened.
+    emulator::ControlRunner control(target_);
+    const struct {
+        const char* network;
+        NetworkMode mode;
+    } cases[] = {
+        {"network direct", NetworkMode::direct},
+        {"network range 192.168.1.105", NetworkMode::range},
+        {"network lan 10.10.10.105", NetworkMode::lan},
+        // A station link without an address of its own is still the access point's client.
+        {"network range 0.0.0.0", NetworkMode::direct},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(control.execute(c.network).ok) << c.network;
+        auto& s = make({}, {});
+        std::optional<std::optional<DiscoveredDevice>> result;
+        s.probeDevice("127.0.0.1", [&](const std::optional<DiscoveredDevice>& d) { result = d; });
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); })) << c.network;
+        ASSERT_TRUE(*result) << c.network;
+        EXPECT_EQ((*result)->networkMode, c.mode) << c.network;
+        EXPECT_EQ(json::string((*result)->rawData, "MAC"), "02:4B:58:00:00:01");
+    }
+}
+
+TEST_F(ScanServiceTest, TheSweepFindsARangeTargetAndAWiredTarget) {
+    emulator::ControlRunner control(target_);
+    for (const auto& [network, mode] :
+         {std::pair{"network range 192.168.1.105", NetworkMode::range},
+          std::pair{"network lan 10.10.10.105", NetworkMode::lan}}) {
+        ASSERT_TRUE(control.execute(network).ok);
+        ASSERT_TRUE(control.execute("identity name=LANE05 model=2").ok);
+        auto& s = make({}, {"127.0.0"});
+        const auto list = scan(s);
+        ASSERT_EQ(list.size(), 1u) << network;
+        EXPECT_EQ(list[0].address, "127.0.0.1");
+        EXPECT_EQ(list[0].networkMode, mode) << network;
+        EXPECT_EQ(list[0].model, TargetModel::model2);
+        EXPECT_EQ(list[0].displayName(), "LANE05");
+        EXPECT_TRUE(lines_.has("[NetworkScan] TCP range scan found device at: 127.0.0.1"));
+    }
 }
 
 TEST_F(ScanServiceTest, ATargetThatNeverAnswersIsFiledAsABasicEntry) {

@@ -1,24 +1,32 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "core/settings/settings_service.h"
 #include "discovery/discovery/discovered_device.h"
+#include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/lane_name.h"
 #include "discovery/saved_devices/saved_device.h"
+#include "support/test_support.h"
 
 namespace korvex {
 namespace {
 
 TEST(LaneName, AddressPlanNames) {
-    const AddressPlan plan;  // access point 192.168.4.1, wired 10.10.10., lanes from host 100
+    // Access point 192.168.4.1; lanes are hosts 100..200 of the wired 10.10.10. network and
+    // hosts 100..250 of any 192.168. network, numbered from host 100.
+    const AddressPlan plan;
     struct Case {
         const char* address;
         const char* name;
     };
     const Case cases[] = {
         {"192.168.4.1", "Direct AP"}, {"10.10.10.100", "Lane000"},
-        {"10.10.10.105", "Lane005"},  {"10.10.10.199", "Lane099"},
-        {"10.10.10.200", "*.*.*.*"},  {"10.10.10.99", "*.*.*.*"},
-        {"172.16.3.250", "Lane150"},  {"172.16.3.251", "*.*.*.*"},
+        {"10.10.10.105", "Lane005"},  {"10.10.10.200", "Lane100"},
+        {"10.10.10.201", "*.*.*.*"},  {"10.10.10.99", "*.*.*.*"},
+        {"192.168.1.100", "Lane000"}, {"192.168.1.105", "Lane005"},
+        {"192.168.1.205", "Lane105"}, {"192.168.3.250", "Lane150"},
+        {"192.168.1.99", "*.*.*.*"},  {"192.168.1.251", "*.*.*.*"},
+        {"172.16.3.150", "*.*.*.*"},  {"10.10.11.150", "*.*.*.*"},
         {"10.10.10.x", "10.10.10.x"},  // four parts, no address to mask
         {"192.168.1.20", "*.*.*.*"},  {"192.168.1", "192.168.1"},
         {"1.2.3.4.5", "1.2.3.4.5"},   {"target.local", "target.local"},
@@ -30,6 +38,29 @@ TEST(LaneName, AddressPlanNames) {
     AddressPlan inLane = plan;
     inLane.targetAccessPointAddress = "10.10.10.105";
     EXPECT_EQ(laneName("10.10.10.105", inLane), "Direct AP");
+}
+
+TEST(LaneName, AChangedAddressPlanSettingTakesEffect) {
+    test::TempFolder dir;
+    SettingsService settings(QString::fromStdString(dir.path("prefs.ini")), nullptr);
+    AddressPlan plan;
+    plan.targetAccessPointAddress = "10.0.0.1";
+    plan.targetWiredNetworkPrefix = "10.20.30.";
+    plan.laneAddressPlan.laneZeroHost = 10;
+    plan.laneAddressPlan.wiredUpperHost = 60;
+    ASSERT_TRUE(settings.setAddressPlan(plan));
+
+    // What the program's scan service and saved devices are built with.
+    const AddressPlan read = ScanSettings::fromSettings(settings).addressPlan;
+    EXPECT_EQ(laneName("10.0.0.1", read), "Direct AP");
+    EXPECT_EQ(laneName("192.168.4.1", read), "*.*.*.*");
+    EXPECT_EQ(laneName("10.20.30.15", read), "Lane005");
+    EXPECT_EQ(laneName("10.20.30.61", read), "*.*.*.*");
+    EXPECT_EQ(laneName("10.10.10.105", read), "*.*.*.*");
+    EXPECT_EQ(laneName("192.168.1.250", read), "Lane240");
+    DiscoveredDevice d;
+    d.address = "10.20.30.42";
+    EXPECT_EQ(d.displayName(read), "Lane032");
 }
 
 TEST(DiscoveredDevice, NamesAndTextForm) {

@@ -36,7 +36,9 @@ protected:
         scan.timings.gracePeriodMs = 150;
         scan.timings.broadcastIntervalMs = 100;
         scan.timings.probeReplyTimeoutMs = 300;
-        scan.timings.rangeProbeHoldMs = 200;
+        // Only the target answers, and at once; the slack is for a loaded machine, where a
+        // reply later than the hold filed the target as a basic entry of no mode.
+        scan.timings.rangeProbeHoldMs = 2'000;
         scan_ = std::make_unique<NetworkScanService>(
             std::make_unique<RestrictedNetworkEnvironment>(config), &repository_, scan);
         scanner_ = std::make_unique<DiscoveryTargetScanner>(*scan_);

@@ -139,6 +139,49 @@ TEST(ControlParser, SplitOffsetsConnectionAndWaitKey) {
     EXPECT_TRUE(p.action->on);
 }
 
+TEST(ControlParser, NetworkLinesSetTheIdentitysNetworkFields) {
+    using Changes = std::vector<std::pair<std::string, std::optional<Json>>>;
+    const auto fields = [](int sta, const char* staIp, int eth, const char* ethIp) {
+        return Changes{{"STA_CONNECTED", Json(sta)},
+                       {"STA_IP", Json(staIp)},
+                       {"ETH_LINK", Json(eth)},
+                       {"ETH_IP", Json(ethIp)}};
+    };
+    const struct {
+        const char* line;
+        Changes changes;
+    } cases[] = {
+        {"network direct", fields(0, "0.0.0.0", 0, "0.0.0.0")},
+        {"network range", fields(1, "192.168.1.105", 0, "0.0.0.0")},
+        {"network RANGE 192.168.0.120", fields(1, "192.168.0.120", 0, "0.0.0.0")},
+        {"network lan", fields(0, "0.0.0.0", 1, "10.10.10.105")},
+        {"network lan 10.10.10.150", fields(0, "0.0.0.0", 1, "10.10.10.150")},
+    };
+    for (const auto& c : cases) {
+        const ParsedLine p = parseControlLine(c.line);
+        ASSERT_TRUE(p.action) << c.line << ": " << p.error.toStdString();
+        EXPECT_EQ(p.action->verb, Verb::Identity) << c.line;
+        EXPECT_EQ(p.action->identityChanges, c.changes) << c.line;
+    }
+    for (const char* bad : {"network", "network wifi", "network direct 10.0.0.1",
+                            "network lan ten.ten", "network range 1.2.3.4 5.6.7.8"}) {
+        const ParsedLine p = parseControlLine(bad);
+        EXPECT_FALSE(p.action) << bad;
+        EXPECT_TRUE(p.error.startsWith("network needs")) << bad << ": " << p.error.toStdString();
+    }
+
+    // The network and status fields by their short names.
+    const ParsedLine p = parseControlLine(
+        "identity sta=1 staip=192.168.1.9 eth=0 ethip=0.0.0.0 apip=192.168.4.1 "
+        "mac=02:00:00:00:00:09 shots=12 lock=1");
+    ASSERT_TRUE(p.action) << p.error.toStdString();
+    const Changes expected = {{"STA_CONNECTED", Json(1)},     {"STA_IP", Json("192.168.1.9")},
+                              {"ETH_LINK", Json(0)},          {"ETH_IP", Json("0.0.0.0")},
+                              {"AP_IP", Json("192.168.4.1")}, {"MAC", Json("02:00:00:00:00:09")},
+                              {"TOTAL_SHOTS", Json(12)},      {"CTRL_LOCKED", Json(1)}};
+    EXPECT_EQ(p.action->identityChanges, expected);
+}
+
 TEST(ControlParser, IdentityFieldsAndMarker) {
     ParsedLine p = parseControlLine(
         R"(identity model=2 kx="109" name=LANE07 lock=true doppler=55.5 sn=none MAC=AA:BB marker=k3y markerkey=SIG)");
@@ -263,7 +306,7 @@ TEST(ControlParser, HelpMentionsEveryVerb) {
           "name",     "version", "status", "keepalive", "send",        "raw",      "hex",
           "identity", "marker",  "silent", "answer",    "join",        "flush",    "split",
           "gap",      "close",   "abort",  "accept",    "connections", "commands", "clear",
-          "watch",    "sleep",   "wait",   "quit"}) {
+          "watch",    "sleep",   "wait",   "quit",      "network"}) {
         EXPECT_TRUE(help.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(verb))))
             << verb;
     }

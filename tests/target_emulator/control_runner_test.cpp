@@ -215,6 +215,32 @@ TEST(TargetEmulatorProgram, RefusesAMalformedScriptBeforeListening) {
     EXPECT_FALSE(out.contains("target emulator on"));
 }
 
+TEST(TargetEmulatorProgram, IdentityAndNetworkFromTheCommandLine) {
+    QProcess program;
+    program.start(KORVEX_TARGET_EMULATOR_EXE,
+                  {"--port", "0", "--quiet", "--network", "lan 10.10.10.112", "--identity",
+                   "name=LANE12 model=2", "--identity", "lock=1 MAC=02:00:00:00:00:12"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    program.write("identity\nquit\n");
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    for (const char* member :
+         {R"("NAME":"LANE12")", R"("MODEL":2)", R"("CTRL_LOCKED":1)", R"("ETH_LINK":1)",
+          R"("ETH_IP":"10.10.10.112")", R"("STA_CONNECTED":0)", R"("MAC":"02:00:00:00:00:12")"})
+        EXPECT_TRUE(out.contains(member)) << member << " in " << out.toStdString();
+
+    // A bad option stops the start before anything listens.
+    QProcess bad;
+    bad.start(KORVEX_TARGET_EMULATOR_EXE, {"--port", "0", "--no-stdin", "--network", "wifi"});
+    ASSERT_TRUE(bad.waitForFinished(10000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    const QString badOut = QString::fromUtf8(bad.readAllStandardOutput());
+    EXPECT_TRUE(badOut.contains("error: network wifi: network needs")) << badOut.toStdString();
+    EXPECT_FALSE(badOut.contains("target emulator on"));
+}
+
 TEST(TargetEmulatorProgram, RunsLinesFromStandardInput) {
     QProcess program;
     program.start(KORVEX_TARGET_EMULATOR_EXE, {"--port", "0", "--quiet"});

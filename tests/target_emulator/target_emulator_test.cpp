@@ -11,8 +11,14 @@ using korvex::test::waitUntil;
 using test::EmulatorFixture;
 using test::StationSocket;
 
+// Network and status fields as a target on its own access point reports them; flags are 0 / 1.
+const QByteArray kNetworkFields =
+    R"("STA_CONNECTED":0,"STA_IP":"0.0.0.0","ETH_LINK":0,"ETH_IP":"0.0.0.0","AP_IP":"192.168.4.1",)"
+    R"("AP_CLIENTS":1,"AP_MAX":4,"STA_CLIENTS":0,"STA_MAX":4,"ETH_CLIENTS":0,"ETH_MAX":4,)"
+    R"("TOTAL_SHOTS":0)";
 const QByteArray kDefaultIdentity =
-    R"({"ECHO":1,"NAME":"KORVEX","MODEL":1,"KX_VERSION":109,"VERSION":"1.0.9","SN":"KX-EMU-0001","CTRL_LOCKED":false,"DOPPLER":0.0})";
+    R"({"ECHO":1,"NAME":"KORVEX","MODEL":1,"KX_VERSION":109,"VERSION":"1.0.9","SN":"KX-EMU-0001","CTRL_LOCKED":0,"DOPPLER":0.0,)" +
+    kNetworkFields + R"(,"MAC":"02:4B:58:00:00:01"})";
 
 using TargetEmulatorTest = EmulatorFixture;
 
@@ -30,7 +36,8 @@ TEST_F(TargetEmulatorTest, IdentityFieldsShapeTheReply) {
     emulator.setIdentityField("MAC", Json("AA:BB"));
     station.write(R"({"ECHO":1})");
     ASSERT_TRUE(station.waitFor(
-        R"({"ECHO":1,"NAME":"LANE07","KX_VERSION":109,"VERSION":"1.0.9","SN":"KX-EMU-0001","CTRL_LOCKED":true,"DOPPLER":"55","MAC":"AA:BB"})"))
+        R"({"ECHO":1,"NAME":"LANE07","KX_VERSION":109,"VERSION":"1.0.9","SN":"KX-EMU-0001","CTRL_LOCKED":true,"DOPPLER":"55",)" +
+        kNetworkFields + R"(,"MAC":"AA:BB"})"))
         << station.received.toStdString();
     emulator.resetIdentity();
     EXPECT_EQ(emulator.identityReply(), kDefaultIdentity);
@@ -61,7 +68,8 @@ TEST_F(TargetEmulatorTest, KeepsSettingsAndNameIdLikeATarget) {
     EXPECT_EQ(emulator.targetName(), "LANE07");
     station.write(R"({"ECHO":1})");
     ASSERT_TRUE(station.waitFor(
-        R"({"ECHO":1,"NAME":"LANE07","MODEL":1,"KX_VERSION":109,"VERSION":"1.0.9","SN":"KX-EMU-0001","CTRL_LOCKED":false,"DOPPLER":0.0,"LED_BRIGHT":60,"PAPER_ECO":1})"))
+        R"({"ECHO":1,"NAME":"LANE07","MODEL":1,"KX_VERSION":109,"VERSION":"1.0.9","SN":"KX-EMU-0001","CTRL_LOCKED":0,"DOPPLER":0.0,)" +
+        kNetworkFields + R"(,"MAC":"02:4B:58:00:00:01","LED_BRIGHT":60,"PAPER_ECO":1})"))
         << station.received.toStdString();
 }
 

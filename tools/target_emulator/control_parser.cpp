@@ -240,7 +240,14 @@ std::string identityKey(const QString& word) {
         {QStringLiteral("serial"), "SN"},
         {QStringLiteral("lock"), "CTRL_LOCKED"},
         {QStringLiteral("locked"), "CTRL_LOCKED"},
-        {QStringLiteral("doppler"), "DOPPLER"}};
+        {QStringLiteral("doppler"), "DOPPLER"},
+        {QStringLiteral("sta"), "STA_CONNECTED"},
+        {QStringLiteral("staip"), "STA_IP"},
+        {QStringLiteral("eth"), "ETH_LINK"},
+        {QStringLiteral("ethip"), "ETH_IP"},
+        {QStringLiteral("apip"), "AP_IP"},
+        {QStringLiteral("mac"), "MAC"},
+        {QStringLiteral("shots"), "TOTAL_SHOTS"}};
     auto it = aliases.find(word.toLower());
     if (it != aliases.end())
         return it->second;
@@ -248,8 +255,8 @@ std::string identityKey(const QString& word) {
     if (upper.match(word).hasMatch())
         return utf8(word);
     fail(QStringLiteral(
-             "identity: unknown field '%1' (fields: name model kx version sn lock doppler "
-             "echo marker markerkey, or an upper-case reply key)")
+             "identity: unknown field '%1' (fields: name model kx version sn lock doppler sta "
+             "staip eth ethip apip mac shots echo marker markerkey, or an upper-case reply key)")
              .arg(word));
 }
 
@@ -288,6 +295,36 @@ void parseIdentity(const QStringList& args, ControlAction& a) {
             a.identityChanges.emplace_back(key, jsonValueOrString(utf8(*p.value)));
         }
     }
+}
+
+// "network direct | range [STA_IP] | lan [ETH_IP]": the identity's network fields as a target
+// reached that way reports them.
+void parseNetwork(const QStringList& args, ControlAction& a) {
+    const QString usage = QStringLiteral("network needs: direct | range [STA_IP] | lan [ETH_IP]");
+    if (args.isEmpty() || args.size() > 2)
+        fail(usage);
+    const QString mode = args[0].toLower();
+    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    if (args.size() == 2 && (mode == QLatin1String("direct") || !dotted.match(args[1]).hasMatch()))
+        fail(usage);
+    const auto address = [&](const char* fallback) {
+        return Json(args.size() == 2 ? utf8(args[1]) : std::string(fallback));
+    };
+    Json staConnected = 0, staIp = "0.0.0.0", ethLink = 0, ethIp = "0.0.0.0";
+    if (mode == QLatin1String("range")) {
+        staConnected = 1;
+        staIp = address(kDefaultRangeAddress);
+    } else if (mode == QLatin1String("lan")) {
+        ethLink = 1;
+        ethIp = address(kDefaultWiredAddress);
+    } else if (mode != QLatin1String("direct")) {
+        fail(usage);
+    }
+    a.verb = Verb::Identity;
+    a.identityChanges = {{"STA_CONNECTED", staConnected},
+                         {"STA_IP", staIp},
+                         {"ETH_LINK", ethLink},
+                         {"ETH_IP", ethIp}};
 }
 
 void parseMarker(const QString& rest, ControlAction& a) {
@@ -582,6 +619,8 @@ ControlAction parseAction(const QString& line) {
         a.verb = Verb::SendIdentity;
     } else if (verb == QLatin1String("identity")) {
         parseIdentity(args, a);
+    } else if (verb == QLatin1String("network")) {
+        parseNetwork(args, a);
     } else if (verb == QLatin1String("join")) {
         a.verb = Verb::Join;
         a.on = parseOnOff(args, verb);
@@ -758,8 +797,12 @@ QStringList controlHelp() {
         QStringLiteral("Target:"),
         QStringLiteral("  identity [FIELD=VALUE...] | identity reset   fields: name model kx "
                        "version sn lock doppler echo"),
+        QStringLiteral("                                               sta staip eth ethip apip "
+                       "mac shots"),
         QStringLiteral("                                               marker markerkey, or an "
                        "upper-case key; none removes"),
+        QStringLiteral("  network direct | range [STA_IP] | lan [ETH_IP]   the network fields of "
+                       "the identity"),
         QStringLiteral("  marker absent | wrong | computed | value TEXT | key KEY | challenge KEY"),
         QStringLiteral("  silent on|off            answer nothing at all"),
         QStringLiteral("  answer echo|name|relay|acks on|off"),

@@ -16,6 +16,11 @@
 
 namespace korvex::emulator {
 
+// The addresses "network range" and "network lan" report when none is given: lane 5 of a range
+// network and of the targets' wired network.
+inline constexpr const char* kDefaultRangeAddress = "192.168.1.105";
+inline constexpr const char* kDefaultWiredAddress = "10.10.10.105";
+
 // What one line of the control language asks for. Lines come from a script file, from stdin or
 // from the control port; the parser knows nothing of the emulator's state, so a table of lines
 // and their actions tests it whole.

@@ -63,8 +63,17 @@ int main(int argc, char** argv) {
     QCommandLineOption resetGuardOption(
         "reset-guard", "INIT value that confirms a factory reset (the station's default setting).",
         "number", QString::number(korvex::station_codes::kDefaultFactoryResetGuard));
+    QCommandLineOption identityOption(
+        "identity",
+        "Identity reply fields, as the control line 'identity FIELD=VALUE...' takes them "
+        "(repeatable).",
+        "fields");
+    QCommandLineOption networkOption(
+        "network",
+        "Network fields of the identity: direct, \"range [STA_IP]\" or \"lan [ETH_IP]\".", "mode");
     options.addOptions({portOption, listenOption, controlOption, discoveryOption, scriptOption,
-                        noStdinOption, quietOption, peerKeyOption, resetGuardOption});
+                        noStdinOption, quietOption, peerKeyOption, resetGuardOption, identityOption,
+                        networkOption});
     options.process(app);
 
     bool ok = false;
@@ -113,6 +122,23 @@ int main(int argc, char** argv) {
 
     TargetEmulator emulator;
     emulator.setFactoryResetGuard(resetGuard);
+    // The identity options are control lines run before anything listens; a bad one stops the
+    // start like a bad script line.
+    QStringList identityLines;
+    for (const QString& mode : options.values(networkOption))
+        identityLines << QStringLiteral("network ") + mode;
+    for (const QString& fields : options.values(identityOption))
+        identityLines << QStringLiteral("identity ") + fields;
+    {
+        ControlRunner setup(emulator);
+        for (const QString& line : identityLines) {
+            const ControlReply reply = setup.execute(line);
+            if (!reply.ok) {
+                printLine(QStringLiteral("error: %1: %2").arg(line, reply.error));
+                return 2;
+            }
+        }
+    }
     // Sign the identity reply as our targets do, so a station's peer check passes by default;
     // "marker wrong" / "marker absent" still try the failures.
     const std::string peerKey = options.value(peerKeyOption).toStdString();

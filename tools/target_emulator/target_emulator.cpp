@@ -21,8 +21,24 @@ Json defaultIdentity() {
     id["KX_VERSION"] = 109;
     id["VERSION"] = "1.0.9";
     id["SN"] = "KX-EMU-0001";
-    id["CTRL_LOCKED"] = false;
+    // Status flags go out as 0 / 1, as the firmware sends them. Out of the box the target runs
+    // only its own access point: no station link, no wired link.
+    id["CTRL_LOCKED"] = 0;
     id["DOPPLER"] = 0.0;
+    id["STA_CONNECTED"] = 0;
+    id["STA_IP"] = "0.0.0.0";
+    id["ETH_LINK"] = 0;
+    id["ETH_IP"] = "0.0.0.0";
+    id["AP_IP"] = "192.168.4.1";
+    id["AP_CLIENTS"] = 1;
+    id["AP_MAX"] = 4;
+    id["STA_CLIENTS"] = 0;
+    id["STA_MAX"] = 4;
+    id["ETH_CLIENTS"] = 0;
+    id["ETH_MAX"] = 4;
+    id["TOTAL_SHOTS"] = 0;
+    // A locally administered address, so it can never be a real device's.
+    id["MAC"] = "02:4B:58:00:00:01";
     return id;
 }
 

@@ -87,6 +87,22 @@ bool writeLogged(Preferences& prefs, const QString& key, const QVariant& value) 
     return false;
 }
 
+std::string withDot(std::string prefix) {
+    if (!prefix.empty() && prefix.back() != '.')
+        prefix.push_back('.');
+    return prefix;
+}
+
+std::string nonEmptyOr(const Preferences& prefs, const char* key, std::string fallback) {
+    auto value = prefs.readString(key);
+    return value && !value->empty() ? std::move(*value) : std::move(fallback);
+}
+
+int hostNumberOr(const Preferences& prefs, const char* key, int fallback) {
+    const auto value = prefs.readInt(key);
+    return value && *value >= 0 && *value <= 255 ? static_cast<int>(*value) : fallback;
+}
+
 bool removePlainPassword(const QString& iniPath) {
     Preferences prefs(iniPath);
     if (!prefs.contains(kStaSetupPassword) || prefs.remove(kStaSetupPassword))
@@ -152,8 +168,9 @@ bool SettingsService::setConnectionMode(NetworkMode mode) {
 }
 
 std::string SettingsService::getIpAddress() const {
-    return Preferences(iniPath_).readString(kConnectionIpAddress).value_or(
-        kTargetAccessPointAddress);
+    return Preferences(iniPath_)
+        .readString(kConnectionIpAddress)
+        .value_or(getAddressPlan().targetAccessPointAddress);
 }
 
 int SettingsService::getPort() const {
@@ -164,6 +181,44 @@ bool SettingsService::saveConnectionSettings(const std::string& address, int por
     Preferences prefs(iniPath_);
     return writeLogged(prefs, kConnectionIpAddress, QString::fromStdString(address)) &&
            writeLogged(prefs, kConnectionPort, port);
+}
+
+AddressPlan SettingsService::getAddressPlan() const {
+    const Preferences prefs(iniPath_);
+    AddressPlan plan;
+    plan.targetAccessPointAddress =
+        nonEmptyOr(prefs, kAccessPointAddress, plan.targetAccessPointAddress);
+    plan.targetWiredNetworkPrefix =
+        withDot(nonEmptyOr(prefs, kWiredNetworkPrefix, plan.targetWiredNetworkPrefix));
+    auto& lanes = plan.laneAddressPlan;
+    lanes.laneZeroHost = hostNumberOr(prefs, kLaneZeroHost, lanes.laneZeroHost);
+    lanes.wiredUpperHost = hostNumberOr(prefs, kLaneWiredUpperHost, lanes.wiredUpperHost);
+    lanes.privateNetworkPrefix =
+        withDot(nonEmptyOr(prefs, kLanePrivateNetworkPrefix, lanes.privateNetworkPrefix));
+    lanes.privateUpperHost = hostNumberOr(prefs, kLanePrivateUpperHost, lanes.privateUpperHost);
+    return plan;
+}
+
+bool SettingsService::setAddressPlan(const AddressPlan& plan) {
+    Preferences prefs(iniPath_);
+    const auto& lanes = plan.laneAddressPlan;
+    return writeLogged(prefs, kAccessPointAddress,
+                       QString::fromStdString(plan.targetAccessPointAddress)) &&
+           writeLogged(prefs, kWiredNetworkPrefix,
+                       QString::fromStdString(withDot(plan.targetWiredNetworkPrefix))) &&
+           writeLogged(prefs, kLaneZeroHost, lanes.laneZeroHost) &&
+           writeLogged(prefs, kLaneWiredUpperHost, lanes.wiredUpperHost) &&
+           writeLogged(prefs, kLanePrivateNetworkPrefix,
+                       QString::fromStdString(withDot(lanes.privateNetworkPrefix))) &&
+           writeLogged(prefs, kLanePrivateUpperHost, lanes.privateUpperHost);
+}
+
+std::string SettingsService::getPeerCheckKey() const {
+    return nonEmptyOr(Preferences(iniPath_), kPeerCheckKey, std::string(kDefaultPeerCheckKey));
+}
+
+bool SettingsService::setPeerCheckKey(const std::string& key) {
+    return writeValue(kPeerCheckKey, QString::fromStdString(key));
 }
 
 int SettingsService::getLedBrightness() const {

@@ -10,6 +10,7 @@
 #include "core/date_time.h"
 #include "core/network_mode.h"
 #include "core/settings/credential_store.h"
+#include "core/settings/target_network.h"
 
 class QObject;
 
@@ -35,6 +36,13 @@ inline constexpr const char* kAutoBackupLastTimestamp = "auto_backup_last_timest
 inline constexpr const char* kConsolePassword = "console_password";
 inline constexpr const char* kAdminPassword = "system_admin_password";
 inline constexpr const char* kFactoryResetGuard = "factory_reset_guard";
+inline constexpr const char* kAccessPointAddress = "target_access_point_address";
+inline constexpr const char* kWiredNetworkPrefix = "target_wired_network_prefix";
+inline constexpr const char* kLaneZeroHost = "lane_zero_host";
+inline constexpr const char* kLaneWiredUpperHost = "lane_wired_upper_host";
+inline constexpr const char* kLanePrivateNetworkPrefix = "lane_private_network_prefix";
+inline constexpr const char* kLanePrivateUpperHost = "lane_private_upper_host";
+inline constexpr const char* kPeerCheckKey = "peer_check_key";
 }  // namespace settings_keys
 
 // The program-wide settings: how the target is reached, the Wi-Fi network it is to join, where
@@ -120,6 +128,14 @@ public:
     // unreadable and gives the default.
     int getFactoryResetGuard() const;
     bool setFactoryResetGuard(int guard);
+    // The targets' address plan; each missing, empty or unreadable part (a host number outside
+    // 0..255) keeps its default. A wired or private prefix is stored with its trailing dot.
+    AddressPlan getAddressPlan() const;
+    bool setAddressPlan(const AddressPlan& plan);
+
+    // The key of the peer check's marker; an empty value keeps the default.
+    std::string getPeerCheckKey() const;
+    bool setPeerCheckKey(const std::string& key);
 
     std::optional<DateTime> getLastAutoBackupTime() const;  // local time
     bool setLastAutoBackupTime(const DateTime& time);       // stored as whole milliseconds

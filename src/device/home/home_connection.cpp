@@ -21,6 +21,12 @@ std::string hostPort(const std::string& host, int port) {
 
 }  // namespace
 
+HomeConnection::Options HomeConnection::Options::fromSettings(const SettingsService& settings) {
+    Options out;
+    out.link = LinkSettings::fromSettings(settings);
+    return out;
+}
+
 HomeConnection::HomeConnection(SettingsService settings, TargetScanner& scanner,
                                SavedDeviceStore& savedDevices, HomeConnectionHooks hooks,
                                Options options, QObject* parent)

@@ -47,6 +47,10 @@ public:
     static constexpr int kActiveTargetAttempts = 3;
 
     struct Options {
+        // The link's settings from the program's settings, the other options at their defaults:
+        // what the program's home screen passes.
+        static Options fromSettings(const SettingsService& settings);
+
         LinkSettings link;
         LinkServices services;
         // The protocol's port: the access point's, and that of a target whose port is not

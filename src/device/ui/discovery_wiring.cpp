@@ -21,6 +21,9 @@ FoundTarget toFoundTarget(const DiscoveredDevice& device, const AddressPlan& pla
     return t;
 }
 
+DiscoveryTargetScanner::DiscoveryTargetScanner(NetworkScanService& scan)
+    : DiscoveryTargetScanner(scan, scan.settings().addressPlan) {}
+
 DiscoveryTargetScanner::DiscoveryTargetScanner(NetworkScanService& scan, AddressPlan plan)
     : scan_(scan), plan_(std::move(plan)) {}
 

@@ -23,7 +23,9 @@ FoundTarget toFoundTarget(const DiscoveredDevice& device, const AddressPlan& pla
 // Target discovery for the home screen's connection logic.
 class DiscoveryTargetScanner : public TargetScanner {
 public:
-    explicit DiscoveryTargetScanner(NetworkScanService& scan, AddressPlan plan = {});
+    // The address plan is the scan service's unless given.
+    explicit DiscoveryTargetScanner(NetworkScanService& scan);
+    DiscoveryTargetScanner(NetworkScanService& scan, AddressPlan plan);
 
     std::vector<FoundTarget> devices() const override;
     void startScan(std::function<void()> done) override;
@@ -33,6 +35,7 @@ public:
 
     // The scan's record of a found target (by address), else one rebuilt from what is known.
     DiscoveredDevice discovered(const FoundTarget& target) const;
+    const AddressPlan& plan() const { return plan_; }
 
 private:
     NetworkScanService& scan_;
@@ -53,11 +56,18 @@ private:
 
 // Fills the hooks that discovery's dialogs answer: the device picker, the scan dialog and its
 // auto-scan form (which closes itself when the link comes back; link() may answer null). They
-// open over host; the scanner, the services and host must outlive the hooks' use.
+// open over host; the scanner, the services and host must outlive the hooks' use. Names follow
+// the scanner's address plan unless another is given.
 void installDiscoveryDialogs(HomeConnectionHooks& hooks, QWidget* host,
                              DiscoveryTargetScanner& scanner, NetworkScanService& scan,
                              SavedDeviceRepository& repository,
-                             std::function<ConnectionHandler*()> link,
-                             const AddressPlan& plan = {});
+                             std::function<ConnectionHandler*()> link, const AddressPlan& plan);
+inline void installDiscoveryDialogs(HomeConnectionHooks& hooks, QWidget* host,
+                                    DiscoveryTargetScanner& scanner, NetworkScanService& scan,
+                                    SavedDeviceRepository& repository,
+                                    std::function<ConnectionHandler*()> link) {
+    installDiscoveryDialogs(hooks, host, scanner, scan, repository, std::move(link),
+                            scanner.plan());
+}
 
 }  // namespace korvex

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/settings/settings_service.h"
 #include "discovery/discovery/discovery_log.h"
 #include "discovery/discovery/discovery_reply.h"
 #include "discovery/saved_devices/saved_device_repository.h"
@@ -121,12 +122,19 @@ NetworkScanService::~NetworkScanService() {
     }
 }
 
+ScanSettings ScanSettings::fromSettings(const SettingsService& settings) {
+    ScanSettings out;
+    out.addressPlan = settings.getAddressPlan();
+    return out;
+}
+
 NetworkScanService& NetworkScanService::instance() {
     if (registeredInstance)
         return *registeredInstance;
     // Made once and kept for the life of the process, like the program's other services.
     static NetworkScanService* fallback = new NetworkScanService(
-        network_environment::fromProcessEnvironment(), &SavedDeviceRepository::instance());
+        network_environment::fromProcessEnvironment(), &SavedDeviceRepository::instance(),
+        ScanSettings::fromSettings(SettingsService()));
     return *fallback;
 }
 

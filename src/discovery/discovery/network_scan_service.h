@@ -42,6 +42,9 @@ struct ScanTimings {
 };
 
 struct ScanSettings {
+    // The address plan in the settings, with the default ports and timings.
+    static ScanSettings fromSettings(const SettingsService& settings);
+
     static constexpr quint16 kDiscoveryPort = 10902;
     static constexpr int kProbePort = 10901;
     static constexpr int kMaxProbesInFlight = 20;

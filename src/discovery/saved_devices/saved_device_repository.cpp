@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/clock.h"
+#include "core/settings/settings_service.h"
 #include "database/database_helper.h"
 #include "discovery/discovery/discovery_log.h"
 
@@ -29,7 +30,8 @@ SavedDeviceRepository::SavedDeviceRepository(DatabaseHelper& database, AddressPl
 SavedDeviceRepository& SavedDeviceRepository::instance() {
     if (registeredInstance)
         return *registeredInstance;
-    static SavedDeviceRepository fallback(DatabaseHelper::instance());
+    static SavedDeviceRepository fallback(DatabaseHelper::instance(),
+                                          SettingsService().getAddressPlan());
     return fallback;
 }
 

@@ -78,8 +78,10 @@ private:
 }  // namespace
 
 NetworkScanDialog* NetworkScanDialog::show(QWidget* host, Done done) {
-    return open(host, NetworkScanService::instance(), SavedDeviceRepository::instance(), {},
-                nullptr, std::move(done));
+    NetworkScanService& scan = NetworkScanService::instance();
+    NetworkScanDialogModel::Options options;
+    options.addressPlan = scan.settings().addressPlan;
+    return open(host, scan, SavedDeviceRepository::instance(), options, nullptr, std::move(done));
 }
 
 NetworkScanDialog* NetworkScanDialog::showAutoScan(QWidget* host, ConnectionHandler* link,
@@ -87,8 +89,9 @@ NetworkScanDialog* NetworkScanDialog::showAutoScan(QWidget* host, ConnectionHand
     NetworkScanDialogModel::Options options;
     options.autoScan = true;
     options.contextMessage = NetworkScanDialogModel::kAutoScanContext;
-    return open(host, NetworkScanService::instance(), SavedDeviceRepository::instance(), options,
-                link, std::move(done));
+    NetworkScanService& scan = NetworkScanService::instance();
+    options.addressPlan = scan.settings().addressPlan;
+    return open(host, scan, SavedDeviceRepository::instance(), options, link, std::move(done));
 }
 
 NetworkScanDialog* NetworkScanDialog::open(QWidget* host, NetworkScanService& scan,
