@@ -11,9 +11,8 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$here} CCACHE_NOHASHDIR=${CCACHE_NOHASHD
 build_dir=${SANITIZE_BUILD_DIR:-$here/build-asan}
 jobs=${SANITIZE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 pattern=${SANITIZE_TESTS:-}
-# DiscoveryWiring's fixture destroys the scan service before the link that still points at it
-# (a heap use-after-free in the link's clean-up); left out until that fix lands.
-exclude=${SANITIZE_EXCLUDE-'^DiscoveryWiring\.'}
+# A ctest pattern of tests to leave out, when one must be.
+exclude=${SANITIZE_EXCLUDE-}
 
 if [ ! -f "$build_dir/build.ninja" ]; then
   launcher=()
