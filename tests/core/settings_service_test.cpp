@@ -346,13 +346,15 @@ TEST_F(SettingsServiceTest, StartUpMovesAPlainPasswordOnlyOnceProtectedStorageHo
         service().movePlainStaPassword([&](Move m) { out = m; });
         ASSERT_TRUE(test::waitUntil([&] { return out.has_value(); }));
         EXPECT_EQ(*out, c.outcome);
-        if (c.protectedAfter)
+        if (c.protectedAfter) {
             EXPECT_EQ(keyring_.secrets["sta_setup_pwd"], c.protectedAfter);
-        else
+        } else {
             EXPECT_EQ(keyring_.secrets.count("sta_setup_pwd"), 0u);
+        }
         EXPECT_EQ(stored("sta_setup_pwd").isValid(), c.plainLeft);
-        if (c.outcome == Move::nothingToMove)
+        if (c.outcome == Move::nothingToMove) {
             EXPECT_EQ(keyring_.writes, 0);
+        }
         EXPECT_EQ(logs.read().find("oldpass"), std::string::npos);
     }
 }

@@ -236,7 +236,7 @@ TEST_F(SessionSaveTest, ForcedFullRewriteWritesTheSessionWhole) {
     saveBoth(match);
     const long long firstId = firstShotId();
     match.fire(9.6);
-    incremental.helper().saveSessionOnce(match.session, {.forceFullRewrite = true});
+    incremental.helper().saveSessionOnce(match.session, {.metadata = std::nullopt, .forceFullRewrite = true});
     EXPECT_NE(firstShotId(), firstId);
 }
 

@@ -230,8 +230,9 @@ TEST(StationPasswordsTest, ExactMatchChangedSettingAndNothingInTheLog) {
         std::string upper = g.defaultValue;
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper != g.defaultValue)
+        if (upper != g.defaultValue) {
             EXPECT_FALSE(g.check(upper));
+        }
 
         ASSERT_TRUE(g.set("Range-Officer 7"));
         EXPECT_TRUE(g.check("Range-Officer 7"));
