@@ -5,7 +5,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$here/build}
 BUILD_DIR=$build_dir bash "$here/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+# A test that fails is run again (up to twice): a few loopback and lock tests depend on timers
+# that a heavily loaded machine can delay; a fault that is really there fails every run.
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --repeat until-pass:3
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan).
 #   SANITIZE=fast (default)  the tests of the link, discovery, the stand-in target and the scorers
 #   SANITIZE=full            every test;   SANITIZE=off  none

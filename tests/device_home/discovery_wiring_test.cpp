@@ -81,7 +81,12 @@ TEST_F(DiscoveryWiring, RangeAutoConnectFindsConnectsAndRemembersTheTarget) {
     makeWired();
     hc->start();
     EXPECT_TRUE(screen.has("Scanning for RANGE targets..."));
-    ASSERT_TRUE(waitUntil([&] { return hc->isConnected(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return hc->isConnected(); }, 8000)) << [&] {
+        std::string all;
+        for (const auto& line : screen.messages) all += line + "\n";
+        for (const auto& line : screen.linkLines) all += "link: " + line + "\n";
+        return all;
+    }();
     EXPECT_TRUE(screen.has("Found KORVEX — connecting..."));
     EXPECT_EQ(hc->host(), "127.0.0.1");
     EXPECT_EQ(hc->port(), port());
