@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/logging/app_logger.h"
-#include "firmware/firmware_assets.h"
+#include "core/assets_dir.h"
 #include "home/ui/paint_util.h"
 #include "ui/responsive.h"
 #include "ui/tap_area.h"
@@ -33,7 +33,7 @@ QString glyph(ContactIcon icon) {
 }  // namespace
 
 QString logoPath() {
-    return firmware_assets::assetsRoot() + QStringLiteral("/logotransparent.png");
+    return assetsRoot() + QStringLiteral("/logotransparent.png");
 }
 
 void ContactInfoDialog::openEntry(UrlLauncher& launcher, const ContactEntry& entry) {
