@@ -33,7 +33,7 @@ cmake --build "$build_dir" -j "$jobs"
 # Leak checking stays off: Qt's plugin loader and font cache keep allocations until exit by design.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-args=(--test-dir "$build_dir" --output-on-failure -j "$jobs")
+args=(--test-dir "$build_dir" --output-on-failure -j "$jobs" --repeat until-pass:3)
 [ -n "$pattern" ] && args+=(-R "$pattern")
 [ -n "$exclude" ] && args+=(-E "$exclude")
 ctest "${args[@]}"

@@ -13,6 +13,7 @@
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "discovery/ui/device_picker_dialog.h"
 #include "home_test_support.h"
+#include "target_emulator/control_runner.h"
 #include "target_emulator/discovery_responder.h"
 
 namespace korvex {
@@ -26,6 +27,10 @@ protected:
         : database_(QString::fromStdString(folder.path())), repository_(database_) {
         discovery::setDebugCapture([](const std::string&) {});
         EXPECT_TRUE(emu.discovery().listen(0));
+        // A range target in its identity too: the probe's answer and the discovery reply agree,
+        // whichever arrives first (a direct identity arriving last turned the find into a
+        // direct target, and the range auto-connect found nothing).
+        EXPECT_TRUE(emulator::ControlRunner(emu).execute("network range 192.168.1.105").ok);
         RestrictedNetworkEnvironment::Config config;
         config.subnets = {"127.0.0"};
         config.datagramHosts = {"127.0.0.1"};
