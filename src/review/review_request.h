@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/enums.h"
+#include "core/models/player.h"
+#include "core/models/series.h"
+
+namespace korvex {
+
+// Everything the session review shows of one session, given by whoever opens it (the scoring
+// screen after a match, the resume list, the analysis history, a certificate). The review reads
+// nothing of the session from the database itself.
+struct ReviewRequest {
+    std::string sessionId;
+    std::vector<Series> series;  // firing order; only match shots are reviewed
+    TargetType targetType = TargetType::airRifle;
+    bool useDecimalScoring = true;
+    double totalScore = 0.0;         // whole rings
+    double totalDecimalScore = 0.0;  // tenths
+    DateTime startTime;
+    std::optional<Player> player;  // none for a guest
+    std::string matchType;         // the text shown
+    Duration elapsedTime{};
+    bool includedPrepTime = false;
+    bool includedSightingTime = false;
+    MatchMode matchMode = MatchMode::practice;
+    int totalShots = 0;  // nominal match shots (the denominator of shot counts)
+    Duration prepDuration{};
+    Duration sightingDuration{};
+    std::optional<EventType> eventType;
+};
+
+// The mode labels the scoring screen and the analysis history pass as matchType.
+std::string reviewModeLabel(MatchMode mode);
+
+}  // namespace korvex
