@@ -140,6 +140,7 @@ void MatchSession::handlePhaseComplete() {
             if (mode == MatchMode::catchMe)
                 isPaused_ = true;
             emit stateChanged();
+            guarded("Error ending flow sighting", [&] { flow_->sightingEnded(); });
             if (announcer_) {
                 const bool wasEnabled = announcer_->isEnabled();
                 announcer_->setEnabled(true);

@@ -25,6 +25,8 @@ public:
     virtual void updateShotDisplay(const Shot&) {}
     // The target view jumps to its sighting page (when it has one and is attached).
     virtual void jumpToSightingPage() {}
+    // A final moved to another series: the target view pages to it (when attached).
+    virtual void moveTargetDisplayToSeries(int /*page*/) {}
     // Fits the zoom to the shots (it does nothing while auto zoom is off).
     virtual void applyAutoZoom() {}
     virtual void showMatchCompleteOverlay(bool) {}
