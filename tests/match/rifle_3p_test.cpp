@@ -37,18 +37,60 @@ TEST(Rifle3PConfig, ProgressSegments) {
         std::array<bool, 3> done;
         std::array<bool, 3> active;
     } cases[] = {
-        {"opening sighting", RiflePosition::kneeling, 0, 0, true, 20, {0, 0, 0},
-         {false, false, false}, {false, false, false}},
-        {"kneeling match", RiflePosition::kneeling, 7, 7, false, 20, {7, 0, 0},
-         {false, false, false}, {true, false, false}},
-        {"right after the kneeling quota", RiflePosition::prone, 0, 20, false, 20, {20, 0, 0},
-         {true, false, false}, {false, true, false}},
-        {"prone match, 25 fired", RiflePosition::prone, 5, 25, false, 20, {20, 5, 0},
-         {true, false, false}, {false, true, false}},
-        {"standing, 45 fired", RiflePosition::standing, 5, 45, false, 20, {20, 20, 5},
-         {true, true, false}, {false, false, true}},
-        {"all 30 of the half match", RiflePosition::standing, 10, 30, false, 10, {10, 10, 10},
-         {true, true, true}, {false, false, true}},
+        {"opening sighting",
+         RiflePosition::kneeling,
+         0,
+         0,
+         true,
+         20,
+         {0, 0, 0},
+         {false, false, false},
+         {false, false, false}},
+        {"kneeling match",
+         RiflePosition::kneeling,
+         7,
+         7,
+         false,
+         20,
+         {7, 0, 0},
+         {false, false, false},
+         {true, false, false}},
+        {"right after the kneeling quota",
+         RiflePosition::prone,
+         0,
+         20,
+         false,
+         20,
+         {20, 0, 0},
+         {true, false, false},
+         {false, true, false}},
+        {"prone match, 25 fired",
+         RiflePosition::prone,
+         5,
+         25,
+         false,
+         20,
+         {20, 5, 0},
+         {true, false, false},
+         {false, true, false}},
+        {"standing, 45 fired",
+         RiflePosition::standing,
+         5,
+         45,
+         false,
+         20,
+         {20, 20, 5},
+         {true, true, false},
+         {false, false, true}},
+        {"all 30 of the half match",
+         RiflePosition::standing,
+         10,
+         30,
+         false,
+         10,
+         {10, 10, 10},
+         {true, true, true},
+         {false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +144,8 @@ TEST(Rifle3PController, StateRules) {
     EXPECT_EQ(other.hash(), c.state().hash());
 }
 
-// --- Inside a match session -----------------------------------------------------------------------
+// --- Inside a match session
+// -----------------------------------------------------------------------
 
 namespace {
 
@@ -123,8 +166,8 @@ protected:
                   .targetType = TargetType::smallbore};
         int fired = 0;
         for (std::size_t i = 0; i < 6; ++i) {
-            Series series{.id = "s" + std::to_string(i), .sessionId = "stored",
-                          .index = static_cast<int>(i)};
+            Series series{
+                .id = "s" + std::to_string(i), .sessionId = "stored", .index = static_cast<int>(i)};
             for (int k = 0; k < (i < shots.size() ? shots[i] : 0); ++k, ++fired)
                 series.shots.push_back(Shot{.score = 9, .decimalScore = 9.0, .shotIndex = k});
             s.series.push_back(series);
@@ -240,14 +283,38 @@ TEST_F(Rifle3PSession, ResumeInMatchFiringFilesMatchShots) {
         bool prompt;
         bool nextIsMatchShot;
     } cases[] = {
-        {"prone match, 25 fired", {10, 10, 5}, MatchPhase::match, RiflePosition::prone,
-         Position3PPhase::match, 5, false, true},
-        {"kneeling quota just fired", {10, 10}, MatchPhase::match, RiflePosition::prone,
-         Position3PPhase::sighting, 0, true, false},
-        {"kneeling, 3 fired", {3}, MatchPhase::match, RiflePosition::kneeling,
-         Position3PPhase::match, 3, false, true},
-        {"still in the sighting period", {}, MatchPhase::sighting, RiflePosition::kneeling,
-         Position3PPhase::sighting, 0, false, false},
+        {"prone match, 25 fired",
+         {10, 10, 5},
+         MatchPhase::match,
+         RiflePosition::prone,
+         Position3PPhase::match,
+         5,
+         false,
+         true},
+        {"kneeling quota just fired",
+         {10, 10},
+         MatchPhase::match,
+         RiflePosition::prone,
+         Position3PPhase::sighting,
+         0,
+         true,
+         false},
+        {"kneeling, 3 fired",
+         {3},
+         MatchPhase::match,
+         RiflePosition::kneeling,
+         Position3PPhase::match,
+         3,
+         false,
+         true},
+        {"still in the sighting period",
+         {},
+         MatchPhase::sighting,
+         RiflePosition::kneeling,
+         Position3PPhase::sighting,
+         0,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
