@@ -65,6 +65,16 @@ std::unique_ptr<MatchFlow> makeEventFlow(MatchSession& session, AnnouncementServ
     return nullptr;
 }
 
+FinalsFlow* finalsFlowOf(MatchSession& session) {
+    return dynamic_cast<FinalsFlow*>(&session.flow());
+}
+Finals3PFlow* finals3PFlowOf(MatchSession& session) {
+    return dynamic_cast<Finals3PFlow*>(&session.flow());
+}
+Rifle3PFlow* rifle3PFlowOf(MatchSession& session) {
+    return dynamic_cast<Rifle3PFlow*>(&session.flow());
+}
+
 // --- The final of 24 shots -----------------------------------------------------------------------
 
 FinalsFlow::FinalsFlow(MatchSession& session, AnnouncementService* announcer)
@@ -92,6 +102,33 @@ FinalsFlow::FinalsFlow(MatchSession& session, AnnouncementService* announcer)
     connect(c, &FinalsController::seriesAdvanced, c, [s](int index) { s->moveToSeries(index); });
     connect(c, &FinalsController::zeroShot, c,
             [s](const ZeroShotRecord& r) { s->fileZeroShot(r.seriesIndex, r.timestamp); });
+    connect(c, &FinalsController::stateChanged, this,
+            [this](const FinalsState& state) { onState(state); });
+}
+
+void FinalsFlow::onState(const FinalsState& state) {
+    const MatchMode mode = session_.config().mode;
+    try {
+        if (mode == MatchMode::kxFinalsComp) {
+            if (!state.isBreak) {
+                standingsShownForBreak_ = false;
+            } else if (!standingsShownForBreak_ && controller_.shotsInCurrentSeries() == 0) {
+                standingsShownForBreak_ = true;
+                session_.gameHooks().showKXFinalsStandings();
+            }
+        } else if (mode == MatchMode::shadowFinals) {
+            const bool fire = (state.currentPhase == FinalsPhase::firstStage ||
+                               state.currentPhase == FinalsPhase::secondStage) &&
+                              state.isFireCommand;
+            const bool wasFire = lastFire_;
+            lastFire_ = fire;
+            if (fire && !wasFire)
+                session_.gameHooks().revealNextShadowFinalsShot();
+        }
+    } catch (const std::exception& e) {
+        AppLogger::log(std::string("Error in finals state listener: ") + e.what(), "HomeScreen",
+                       LogLevel::error);
+    }
 }
 
 FinalsFlow::~FinalsFlow() {

@@ -20,6 +20,15 @@ class MatchSession;
 // flow, or the 25 m flow, which decides for itself).
 std::unique_ptr<MatchFlow> makeEventFlow(MatchSession& session, AnnouncementService* announcer);
 
+// The running flow of a started session when it is that one, else null: how the scoring screen,
+// the command banner and the competitions reach a controller.
+class FinalsFlow;
+class Finals3PFlow;
+class Rifle3PFlow;
+FinalsFlow* finalsFlowOf(MatchSession& session);
+Finals3PFlow* finals3PFlowOf(MatchSession& session);
+Rifle3PFlow* rifle3PFlowOf(MatchSession& session);
+
 // The final of 24 shots in the finals modes (any event but the three positions and the 25 m
 // events). Files the final's zero shots straight into the session, keeps the session's clock and
 // series on the controller's, and stores the finals map with each save.
@@ -47,9 +56,14 @@ public:
     void dispose() override;
 
 private:
+    // The KX Finals standings once per break, the Shadow Finals reveal at each "Start".
+    void onState(const FinalsState& state);
+
     MatchSession& session_;
     SightingManager sightingManager_;
     FinalsController controller_;
+    bool standingsShownForBreak_ = false;
+    bool lastFire_ = false;
 };
 
 // The three-positions final of 35 shots (the player's event is the 50 m rifle three positions,

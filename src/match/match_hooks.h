@@ -61,6 +61,10 @@ public:
     virtual bool isPlayingVirtualShots() const { return false; }
     virtual bool isChallengeOverlayShown() const { return false; }
     virtual bool isDevToolFiring() const { return false; }
+    // The final of 24 shots: the KX Finals standings at a break, the next Shadow Finals opponent
+    // shot at each "Start".
+    virtual void showKXFinalsStandings() {}
+    virtual void revealNextShadowFinalsShot() {}
     virtual void openCertificate(const std::string& /*name*/, int /*age*/,
                                  const std::string& /*modeLabel*/, const std::string& /*scoreText*/,
                                  const DateTime& /*matchStart*/) {}

@@ -197,6 +197,7 @@ public:
     void setRemainingTime(Duration remaining);
     void moveToSeries(int index);
     void setShowSightingPage(bool shown);
+    GameHooks& gameHooks() { return games(); }
 
 signals:
     void stateChanged();

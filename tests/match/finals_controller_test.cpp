@@ -552,3 +552,29 @@ TEST_F(FinalsSession, A25mFinalIsNotTheFinalOf24Shots) {
     EXPECT_EQ(dynamic_cast<FinalsFlow*>(&session->flow()), nullptr);
     EXPECT_FALSE(session->flow().finalsState());
 }
+
+TEST_F(FinalsSession, StandingsOncePerBreakAndARevealAtEachStart) {
+    Player p = storedPlayer();
+    makeSession(configFor(MatchMode::kxFinalsComp, p)).start();
+    ASSERT_TRUE(finalsFlowOf(*session));
+    ctl().skipCurrentPhase();
+    ctl().onCommandDelay();
+    shoot(5);  // the series break
+    EXPECT_EQ(recorded.count("standings"), 1);
+    tick(30);  // more notifications within the same break
+    EXPECT_EQ(recorded.count("standings"), 1);
+    tick(30);
+    ctl().onCommandDelay();
+    shoot(5);  // the stage break
+    EXPECT_EQ(recorded.count("standings"), 2);
+    EXPECT_EQ(recorded.count("reveal"), 0);
+
+    makeSession(configFor(MatchMode::shadowFinals, p)).start();
+    ctl().skipCurrentPhase();
+    ctl().onCommandDelay();
+    EXPECT_EQ(recorded.count("reveal"), 1);
+    shoot(2);
+    ctl().skipCurrentPhase();  // Series 2: its LOAD, then "Start"
+    ctl().onCommandDelay();
+    EXPECT_EQ(recorded.count("reveal"), 2);
+}
