@@ -284,6 +284,11 @@ void Finals3PFlow::ensureSeries() {
     appendSeriesUpTo(session_, kSeries);
 }
 
+bool Finals3PFlow::showStartMatchButton() const {
+    return !showPositionPrompt_ && controller_.phase() == Finals3PPhase::kneelingProneMatch &&
+           controller_.kpPosition() == KPBlockPosition::proneSighting;
+}
+
 void Finals3PFlow::handleStartMatch() {
     if (disposed_)
         return;

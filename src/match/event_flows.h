@@ -80,6 +80,8 @@ public:
     Finals3PController& controller() { return controller_; }
     bool showPositionPrompt() const { return showPositionPrompt_; }
     std::optional<RiflePosition> promptPosition() const { return promptPosition_; }
+    // The "Start Match" button of the prone sighting is shown (no prompt open).
+    bool showStartMatchButton() const;
     // The prompt's and the button's actions.
     void handleStartMatch();
     void handleStartSighting();

@@ -368,8 +368,10 @@ TEST_F(Finals3PSession, PromptActionsAndTheEnd) {
     ctl().skipSighting();
     shoot(10);
     // "Start Sighting" keeps the prone sighting; "Skip" asks and, on no, changes nothing.
+    EXPECT_FALSE(flow().showStartMatchButton());
     flow().handleStartSighting();
     EXPECT_FALSE(flow().showPositionPrompt());
+    EXPECT_TRUE(flow().showStartMatchButton());
     EXPECT_EQ(ctl().kpPosition(), KPBlockPosition::proneSighting);
     flow().handleSkipSighting(
         [](RiflePosition, std::function<void(bool)> answer) { answer(false); });
