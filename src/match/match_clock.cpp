@@ -71,6 +71,10 @@ void MatchSession::handleTimerTick() {
             if (isQualification(mode) && currentPhase_ == MatchPhase::match && announcer_)
                 announcer_->announce("STOP");
             handlePhaseComplete();
+        } else {
+            // A final's clock waits at zero (a LOAD) until its controller's next countdown; a
+            // negative time would be shown and stored with the finals map.
+            remainingTime_ = Duration(0);
         }
         emit stateChanged();
         return;

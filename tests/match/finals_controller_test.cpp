@@ -374,6 +374,11 @@ TEST_F(FinalsSession, ZeroShotsAreFiledInTheirSeriesAndNotCountedAgain) {
     EXPECT_EQ(count("Shot ignored - break period active"), 1);
     EXPECT_EQ(session->matchShotCount(), 10);
     EXPECT_EQ(session->remainingTime(), 60s);
+    // During the LOAD after the break the session's own clock stops at zero.
+    tick(60);
+    for (int i = 0; i < 5; ++i)
+        session->handleTimerTick();
+    EXPECT_EQ(session->remainingTime(), 0s);
 }
 
 TEST_F(FinalsSession, LateShotAfterTheSightingTimeUpUnlessSkipped) {
