@@ -160,6 +160,9 @@ TEST(Rifle3PViews, SkipDialogAnswersOnceAndIgnoresAPressOutside) {
         EXPECT_TRUE(t.contains("Skip Sighting?"));
         EXPECT_TRUE(t.contains("Are you sure you want to skip sighting for Standing position?"));
         EXPECT_TRUE(t.contains("Match shots will start immediately. Timer is still running!"));
+        EXPECT_EQ(dialog->cancelButton()->text(), "Cancel");
+        // Shown as "Skip & Start Match" (a doubled ampersand is a literal one).
+        EXPECT_EQ(dialog->confirmButton()->text(), "Skip && Start Match");
         // A press on the dimmed area and Escape leave it open.
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::keyClick(overlay, Qt::Key_Escape);

@@ -352,7 +352,8 @@ SkipSightingDialog::SkipSightingDialog(RiflePosition position, std::function<voi
     cancel_->setFont(AppFonts::display(wholePixels(r.bodySize())));
     cancel_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; padding: 8px; }").arg(kGrey.name()));
-    confirm_ = new QPushButton("Skip & Start Match", this);
+    // "&&": a single "&" would mark a mnemonic and vanish from the label.
+    confirm_ = new QPushButton("Skip && Start Match", this);
     confirm_->setFont(AppFonts::display(wholePixels(r.bodySize())));
     confirm_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: "
                                            "none; border-radius: 8px; padding: 8px 14px; }")
