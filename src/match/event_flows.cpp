@@ -39,6 +39,16 @@ void appendSeriesUpTo(MatchSession& s, int count) {
 const char* const kBreakActive = "Shot ignored - break period active";
 const char* const kLoadActive = "Shot ignored - load command active";
 
+// Match shots the final's own series hold, each series counted up to its quota (a stored
+// session may carry more).
+int shotsInFinal(const MatchSession& s, const MatchFlow& flow, int seriesCount) {
+    int n = 0;
+    for (int i = 0; i < seriesCount && i < static_cast<int>(s.series().size()); ++i)
+        n += std::min(static_cast<int>(s.series()[static_cast<std::size_t>(i)].shots.size()),
+                      flow.shotsPerSeries(i));
+    return n;
+}
+
 std::string maxShotsReached(int n) {
     return "Shot ignored - maximum shot count reached (" + std::to_string(n) + ")";
 }
@@ -149,7 +159,7 @@ std::optional<std::string> FinalsFlow::dropReason() const {
         return std::string(kBreakActive);
     if (controller_.isLoadCommand())
         return std::string(kLoadActive);
-    if (session_.matchShotCount() >= kMatchShots)
+    if (shotsInFinal(session_, *this, 9) >= kMatchShots)
         return maxShotsReached(kMatchShots);
     return std::nullopt;
 }
@@ -329,7 +339,7 @@ std::optional<std::string> Finals3PFlow::dropReason() const {
         return std::string(kBreakActive);
     if (controller_.isLoadCommand())
         return std::string(kLoadActive);
-    if (session_.matchShotCount() >= kMatchShots)
+    if (shotsInFinal(session_, *this, kSeries) >= kMatchShots)
         return maxShotsReached(kMatchShots);
     return std::nullopt;
 }

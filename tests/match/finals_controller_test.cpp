@@ -503,6 +503,17 @@ TEST_F(FinalsSession, AResumedFinalNeverHoldsMoreThan24Shots) {
     EXPECT_EQ(count("Shot ignored - match is already complete"), 1);
     EXPECT_EQ(spokenCount("Finals completed"), 1);
 
+    // A stored Series 1 over-full from an older fault: counted as full, the final goes on.
+    storeMap(Json{{"currentPhase", "FinalsPhase.firstStage"}, {"timeLimit", 30}});
+    Session over = stored({7, 2});
+    makeSession(getMatchConfig(over, p), over).start();
+    EXPECT_EQ(ctl().currentSeriesIndex(), 1);
+    EXPECT_EQ(ctl().shotsInCurrentSeries(), 2);
+    ctl().onCommandDelay();
+    shoot(3);
+    EXPECT_EQ(session->series()[1].shots.size(), 5u);
+    EXPECT_EQ(ctl().currentPhase(), FinalsPhase::secondStage);
+
     // All 24 stored: the final is over at once.
     storeMap(Json{{"currentPhase", "FinalsPhase.secondStage"}, {"timeLimit", 30}});
     Session full = stored({5, 5, 2, 2, 2, 2, 2, 2, 2});
