@@ -71,6 +71,10 @@ void MatchSession::handleTimerTick() {
             if (isQualification(mode) && currentPhase_ == MatchPhase::match && announcer_)
                 announcer_->announce("STOP");
             handlePhaseComplete();
+        } else {
+            // A final's clock waits at zero (a LOAD) until its controller's next countdown; a
+            // negative time would be shown and stored with the finals map.
+            remainingTime_ = Duration(0);
         }
         emit stateChanged();
         return;
@@ -140,6 +144,7 @@ void MatchSession::handlePhaseComplete() {
             if (mode == MatchMode::catchMe)
                 isPaused_ = true;
             emit stateChanged();
+            guarded("Error ending flow sighting", [&] { flow_->sightingEnded(); });
             if (announcer_) {
                 const bool wasEnabled = announcer_->isEnabled();
                 announcer_->setEnabled(true);

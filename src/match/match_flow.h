@@ -40,6 +40,10 @@ public:
     // The match was reset / resumed from a stored session.
     virtual void reset() {}
     virtual void resume(const Session&) {}
+    // A new match has been set up (series, phase, clock): the flow starts its own course.
+    virtual void begin() {}
+    // The clock's sighting period ended (ran out or was skipped).
+    virtual void sightingEnded() {}
     // The state a final stores with the session's save record; none outside finals.
     virtual std::optional<Json> finalsState() const { return std::nullopt; }
     // The 25 m flow's EVENT command after a connect; nothing in the others.

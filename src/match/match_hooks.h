@@ -25,6 +25,8 @@ public:
     virtual void updateShotDisplay(const Shot&) {}
     // The target view jumps to its sighting page (when it has one and is attached).
     virtual void jumpToSightingPage() {}
+    // A final moved to another series: the target view pages to it (when attached).
+    virtual void moveTargetDisplayToSeries(int /*page*/) {}
     // Fits the zoom to the shots (it does nothing while auto zoom is off).
     virtual void applyAutoZoom() {}
     virtual void showMatchCompleteOverlay(bool) {}
@@ -59,6 +61,10 @@ public:
     virtual bool isPlayingVirtualShots() const { return false; }
     virtual bool isChallengeOverlayShown() const { return false; }
     virtual bool isDevToolFiring() const { return false; }
+    // The final of 24 shots: the KX Finals standings at a break, the next Shadow Finals opponent
+    // shot at each "Start".
+    virtual void showKXFinalsStandings() {}
+    virtual void revealNextShadowFinalsShot() {}
     virtual void openCertificate(const std::string& /*name*/, int /*age*/,
                                  const std::string& /*modeLabel*/, const std::string& /*scoreText*/,
                                  const DateTime& /*matchStart*/) {}

@@ -8,6 +8,7 @@
 #include "device/home/home_connection.h"
 #include "device/ip_mask.h"
 #include "match/announcement_service.h"
+#include "match/event_flows.h"
 #include "match/session_writer.h"
 
 namespace korvex {
@@ -218,6 +219,9 @@ void MatchSession::start() {
     const MatchConfig& config = options_.config;
     targetType_ = config.getTargetType();
     currentPlayer_ = config.player;
+    // The finals and three-positions flows; the plain one for everything else.
+    if (std::unique_ptr<MatchFlow> own = makeEventFlow(*this, announcer_))
+        flow_ = std::move(own);
     if (!options_.resume) {
         sessionId_ = newUuid();
         hasUnsavedChanges_ = true;
@@ -231,6 +235,8 @@ void MatchSession::start() {
         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(remainingTime_).count());
     if (options_.resume)
         initializeFromSession(*options_.resume);
+    else
+        guarded("Error starting match flow", [&] { flow_->begin(); });
 
     if (!isResumedSession_ &&
         (currentPhase_ == MatchPhase::preparation || currentPhase_ == MatchPhase::sighting)) {
@@ -577,6 +583,29 @@ void MatchSession::setTrainingState(const SessionTrainingState& state) {
 
 void MatchSession::setUseDecimalScoring(bool on) {
     useDecimalScoring_ = on;
+    emit stateChanged();
+}
+
+void MatchSession::setRemainingTime(Duration remaining) {
+    remainingTime_ = remaining;
+    emit stateChanged();
+}
+
+void MatchSession::moveToSeries(int index) {
+    if (index < 0 || index >= static_cast<int>(series_.size()))
+        return;
+    currentSeriesIndex_ = index;
+    nextSeriesIndex_ = index;
+    emit seriesIndexChanged(index);
+    guarded("Error moving target display",
+            [&] { screen().moveTargetDisplayToSeries(pageForSeries(index)); });
+    emit stateChanged();
+}
+
+void MatchSession::setShowSightingPage(bool shown) {
+    showSightingPage_ = shown;
+    if (shown)
+        guarded("Error jumping to sighting page", [&] { screen().jumpToSightingPage(); });
     emit stateChanged();
 }
 

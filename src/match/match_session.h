@@ -193,6 +193,11 @@ public:
     void setNextSeriesIndex(int index);
     void appendSeries();
     void setShotsRemaining(int n) { shotsRemaining_ = n; }
+    // The event flows' steps: a final's clock, the series it announces, its sighting page.
+    void setRemainingTime(Duration remaining);
+    void moveToSeries(int index);
+    void setShowSightingPage(bool shown);
+    GameHooks& gameHooks() { return games(); }
 
 signals:
     void stateChanged();

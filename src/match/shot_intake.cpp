@@ -133,6 +133,14 @@ void MatchSession::fileShot(const Shot& shot, bool isVirtualShot) {
         handleMatchComplete();
         return;
     }
+    // Two shots of one chunk both pass the entry before the first one's filing starts a final's
+    // break or LOAD: the second is refused here.
+    if (isFinalsMode(options_.config.mode)) {
+        if (const std::optional<std::string> reason = flow_->dropReason()) {
+            addMessage(*reason);
+            return;
+        }
+    }
     std::optional<Shot> filed;
     try {
         filed = updateStateForShot(shot, false, std::nullopt);

@@ -56,6 +56,8 @@ struct RecordedHooks : ScoringScreenHooks,
     bool isChallengeOverlayShown() const override { return challengeOverlay; }
     bool isDevToolFiring() const override { return devToolFiring; }
     void complete(MatchMode m) override { calls.push_back("complete " + std::string(enumName(m))); }
+    void showKXFinalsStandings() override { calls.push_back("standings"); }
+    void revealNextShadowFinalsShot() override { calls.push_back("reveal"); }
     void openCertificate(const std::string& name, int, const std::string& mode,
                          const std::string& score, const DateTime&) override {
         certificates.push_back(name + "|" + mode + "|" + score);
