@@ -8,6 +8,7 @@
 #include "device/home/home_connection.h"
 #include "device/ip_mask.h"
 #include "match/announcement_service.h"
+#include "match/range25_flow.h"
 #include "match/session_writer.h"
 
 namespace korvex {
@@ -205,6 +206,10 @@ void MatchSession::attachConnection(HomeConnection* connection) {
     };
 }
 
+HomeConnection* MatchSession::connection() const {
+    return connection_.data();
+}
+
 bool MatchSession::isConnected() const {
     return connection_ && connection_->isConnected();
 }
@@ -218,6 +223,8 @@ void MatchSession::start() {
     const MatchConfig& config = options_.config;
     targetType_ = config.getTargetType();
     currentPlayer_ = config.player;
+    if (std::unique_ptr<Range25Flow> range = Range25Flow::createIfNeeded(*this))
+        flow_ = std::move(range);
     if (!options_.resume) {
         sessionId_ = newUuid();
         hasUnsavedChanges_ = true;
@@ -322,7 +329,7 @@ void MatchSession::initializeMatch() {
     matchStartTime_ = Clock::nowLocal();
     if (config.mode != MatchMode::practice)
         elapsedTime_ = Duration(0);
-    shotsRemaining_ = static_cast<int>(config.totalShots);
+    shotsRemaining_ = static_cast<int>(matchTotalShots());
     series_.clear();
     const int n = config.totalSeries();
     for (int i = 0; i < n; ++i)
