@@ -394,7 +394,15 @@ void Range25Flow::on25mPhaseChange(CompetitionPhase25m phase) {
                 startedAsSighting_ = false;
                 break;
             }
-            on25mSeriesComplete();
+            // Shots of the series that came with this report are still on their way into the
+            // session (the intake files on the next turn); the series is closed after them.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!disposed_ && !session_.isDisposed())
+                        on25mSeriesComplete();
+                },
+                Qt::QueuedConnection);
             break;
         default:
             break;
