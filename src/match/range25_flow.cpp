@@ -546,7 +546,6 @@ void Range25Flow::syncShotsRemaining() {
 }
 
 void Range25Flow::reset() {
-    eventTimer_.stop();
     resetState();
     stage25m_ = layout_.initialStage();
     syncShotsRemaining();

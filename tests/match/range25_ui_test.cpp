@@ -271,3 +271,25 @@ TEST(Range25Transition, OtherStagesHint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Range25Views, StripCentresItsItemsAndWrapsWhenNarrow) {
+    Range25Flow& f = start25m(ST, MatchMode::match60);
+    Range25TimerStrip strip(f);
+    strip.resize(900, strip.heightForWidth(900));
+    strip.show();
+    pump();
+    const int top = strip.phaseChip()->geometry().center().y();
+    EXPECT_EQ(strip.startButton()->geometry().center().y(), top);
+    // Centred: the space left of the first item equals the space right of the last.
+    const int left = strip.phaseChip()->geometry().left();
+    const int right = strip.width() - strip.startButton()->geometry().right() - 1;
+    EXPECT_NEAR(left, right, 6);
+    strip.resize(160, strip.heightForWidth(160));
+    pump();
+    EXPECT_GT(strip.startButton()->geometry().top(), strip.phaseChip()->geometry().bottom());
+    EXPECT_GT(strip.heightForWidth(160), strip.heightForWidth(900));
+}
+
+}  // namespace

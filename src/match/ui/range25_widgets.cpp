@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -17,6 +18,96 @@
 namespace korvex {
 
 namespace {
+
+// Lays its items out in rows, each row centred, wrapping onto another row when the width runs
+// out.
+class CentredWrapLayout : public QLayout {
+public:
+    explicit CentredWrapLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {}
+    ~CentredWrapLayout() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int i) const override {
+        return i >= 0 && i < count() ? items_[static_cast<std::size_t>(i)] : nullptr;
+    }
+    QLayoutItem* takeAt(int i) override {
+        if (i < 0 || i >= count())
+            return nullptr;
+        QLayoutItem* item = items_[static_cast<std::size_t>(i)];
+        items_.erase(items_.begin() + i);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+    QSize sizeHint() const override {
+        int w = 0, h = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            const QSize s = item->sizeHint();
+            w += s.width() + gap_;
+            h = std::max(h, s.height());
+        }
+        const QMargins m = contentsMargins();
+        return QSize(std::max(0, w - gap_) + m.left() + m.right(), h + m.top() + m.bottom());
+    }
+    QSize minimumSize() const override {
+        QSize s;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty())
+                s = s.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int place(const QRect& rect, bool apply) const {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        std::vector<std::vector<QLayoutItem*>> rows(1);
+        int used = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            const int w = item->sizeHint().width();
+            if (!rows.back().empty() && used + gap_ + w > area.width()) {
+                rows.emplace_back();
+                used = 0;
+            }
+            used += (rows.back().empty() ? 0 : gap_) + w;
+            rows.back().push_back(item);
+        }
+        int y = area.y();
+        for (const auto& row : rows) {
+            int width = 0, height = 0;
+            for (QLayoutItem* item : row) {
+                width += item->sizeHint().width();
+                height = std::max(height, item->sizeHint().height());
+            }
+            width += gap_ * std::max(0, static_cast<int>(row.size()) - 1);
+            int x = area.x() + std::max(0, (area.width() - width) / 2);
+            for (QLayoutItem* item : row) {
+                const QSize s = item->sizeHint();
+                if (apply)
+                    item->setGeometry(QRect(QPoint(x, y + (height - s.height()) / 2), s));
+                x += s.width() + gap_;
+            }
+            y += height + gap_;
+        }
+        const QMargins m = contentsMargins();
+        return y - gap_ - rect.y() + m.bottom();
+    }
+
+    std::vector<QLayoutItem*> items_;
+    int gap_;
+};
 
 // Material Icons glyphs of these controls.
 constexpr char16_t kEye = 0xe8f4;
@@ -396,9 +487,8 @@ QStringList Range25StageTransitionDialog::contentTexts() const {
 
 Range25TimerStrip::Range25TimerStrip(Range25Flow& flow, QWidget* parent)
     : QWidget(parent), flow_(flow) {
-    auto* row = new QHBoxLayout(this);
+    auto* row = new CentredWrapLayout(this, 6);
     row->setContentsMargins(4, 2, 4, 2);
-    row->addStretch(1);
     phase_ = new PhaseIndicatorCompact(this);
     row->addWidget(phase_);
     countdownChip_ = new QFrame(this);
@@ -424,7 +514,7 @@ Range25TimerStrip::Range25TimerStrip(Range25Flow& flow, QWidget* parent)
     stop_ = colouredButton(QStringLiteral("STOP"), kStop, kStopRed, this);
     row->addWidget(start_);
     row->addWidget(stop_);
-    row->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     connect(start_, &QPushButton::clicked, this, [this] {
         if (plan_.button == Range25StripPlan::Button::sighting)
