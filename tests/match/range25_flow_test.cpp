@@ -694,3 +694,22 @@ TEST_F(Range25Flow_, EventCommandWaitsTwoSecondsAndNeedsTheLink) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Range25Flow_, ReportInTheSameChunkAsTheLastShotCountsThatShot) {
+    Range25Flow& f = start25m(ST, MatchMode::match60);
+    f.doStart25mSeries();
+    shoot(4, 10.0);
+    message(R"({"STATE":"GREEN","SERIES":1})");
+    // Both objects of one chunk are routed before the intake's next turn.
+    f.handle25mMessage(R"({"S":5,"X":0,"Y":0,"T":2.5})");
+    f.handle25mMessage(R"({"STATE":"COMPLETE","SERIES":1})");
+    QCoreApplication::sendPostedEvents();
+    drainEvents();
+    EXPECT_EQ(session->series()[0].shots.size(), 5u);
+    EXPECT_EQ(spokenCount("Total 50 point 9"), 1) << ::testing::PrintToString(engine.spoken);
+    EXPECT_EQ(f.series25m(), 2);
+}
+
+}  // namespace
