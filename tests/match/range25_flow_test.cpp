@@ -713,3 +713,17 @@ TEST_F(Range25Flow_, ReportInTheSameChunkAsTheLastShotCountsThatShot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Range25Flow_, TrainingGamesKeepTheirOwnShotLimit) {
+    Player p = storedPlayer(ST);
+    makeSession(configFor(MatchMode::kxSpread, p, 10)).start();
+    ASSERT_NE(dynamic_cast<Range25Flow*>(&session->flow()), nullptr);
+    EXPECT_EQ(session->matchTotalShots(), 10);
+    shoot(10);
+    EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
+    EXPECT_EQ(session->series()[1].shots.size(), 5u);
+}
+
+}  // namespace
