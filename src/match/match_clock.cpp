@@ -64,6 +64,11 @@ void MatchSession::handleTimerTick() {
         emit stateChanged();
         return;
     }
+    if (flow_->keepsClockAtZero() && remainingTime_ <= Duration(0)) {
+        remainingTime_ = Duration(0);
+        emit stateChanged();
+        return;
+    }
     remainingTime_ -= std::chrono::seconds(1);
     const int s = remainingSeconds();
     if (remainingTime_ < Duration(0)) {

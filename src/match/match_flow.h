@@ -52,6 +52,10 @@ public:
     virtual void handle25mMessage(const std::string&) {}
     // Released with the session (timers, subscriptions).
     virtual void dispose() {}
+    // The match's shot count when the flow fixes it itself (none: the configuration's).
+    virtual std::optional<long long> matchShotTotal() const { return std::nullopt; }
+    // The match clock of a flow that times itself stops at zero instead of counting below it.
+    virtual bool keepsClockAtZero() const { return false; }
 };
 
 // Practice, qualification matches and the training games and competitions that are no finals.

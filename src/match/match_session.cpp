@@ -9,6 +9,7 @@
 #include "device/ip_mask.h"
 #include "match/announcement_service.h"
 #include "match/event_flows.h"
+#include "match/range25_flow.h"
 #include "match/session_writer.h"
 
 namespace korvex {
@@ -206,6 +207,10 @@ void MatchSession::attachConnection(HomeConnection* connection) {
     };
 }
 
+HomeConnection* MatchSession::connection() const {
+    return connection_.data();
+}
+
 bool MatchSession::isConnected() const {
     return connection_ && connection_->isConnected();
 }
@@ -219,8 +224,11 @@ void MatchSession::start() {
     const MatchConfig& config = options_.config;
     targetType_ = config.getTargetType();
     currentPlayer_ = config.player;
-    // The finals and three-positions flows; the plain one for everything else.
-    if (std::unique_ptr<MatchFlow> own = makeEventFlow(*this, announcer_))
+    // The 25 m flow for a 25 m event (its finals too), the finals and three-positions flows,
+    // the plain one for everything else.
+    if (std::unique_ptr<Range25Flow> range = Range25Flow::createIfNeeded(*this))
+        flow_ = std::move(range);
+    else if (std::unique_ptr<MatchFlow> own = makeEventFlow(*this, announcer_))
         flow_ = std::move(own);
     if (!options_.resume) {
         sessionId_ = newUuid();
@@ -328,7 +336,7 @@ void MatchSession::initializeMatch() {
     matchStartTime_ = Clock::nowLocal();
     if (config.mode != MatchMode::practice)
         elapsedTime_ = Duration(0);
-    shotsRemaining_ = static_cast<int>(config.totalShots);
+    shotsRemaining_ = static_cast<int>(matchTotalShots());
     series_.clear();
     const int n = config.totalSeries();
     for (int i = 0; i < n; ++i)

@@ -183,11 +183,18 @@ public:
     const std::map<std::string, bool>& announcedWarnings() const { return announcedWarnings_; }
     bool isMatchMode() const;
     // The match's shot count: match shots filed before a resume plus the configured shots.
-    long long matchTotalShots() const { return matchShotsAtResume_ + options_.config.totalShots; }
+    long long matchTotalShots() const {
+        if (const std::optional<long long> n = flow_->matchShotTotal())
+            return *n;
+        return matchShotsAtResume_ + options_.config.totalShots;
+    }
     int matchShotCount() const;
     // The target view's pages: an optional sighting page, then one per series.
     int pageForSeries(int seriesIndex) const { return seriesIndex + (showSightingPage_ ? 1 : 0); }
     MatchFlow& flow() { return *flow_; }
+    // The link (none before attachConnection) and the voice, for the flows.
+    HomeConnection* connection() const;
+    AnnouncementService* announcer() const { return announcer_; }
     void setFlow(std::unique_ptr<MatchFlow> flow);
     // The series rule steps the plain flow and its successors use.
     void setNextSeriesIndex(int index);

@@ -1,5 +1,7 @@
 #include "control_parser.h"
 
+#include <cmath>
+
 #include <QRegularExpression>
 #include <map>
 
@@ -443,6 +445,37 @@ void parseOta(const QStringList& args, ControlAction& a) {
     }
 }
 
+// range25 [on | off | scale F | shot X Y]; nothing: the range's state.
+void parseRange25(const QString& rest, ControlAction& a) {
+    a.verb = Verb::Range25;
+    const QStringList args = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString usage = QStringLiteral("range25 needs on, off, scale F or shot X Y");
+    auto number = [&](const QString& word) {
+        bool ok = false;
+        const double v = word.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            fail(QStringLiteral("range25: '%1' is not a number").arg(word));
+        return v;
+    };
+    if (args.isEmpty()) {
+        a.text = QStringLiteral("status");
+        return;
+    }
+    const QString sub = args[0].toLower();
+    a.text = sub;
+    if ((sub == QLatin1String("on") || sub == QLatin1String("off")) && args.size() == 1)
+        return;
+    if (sub == QLatin1String("scale") && args.size() == 2) {
+        a.values = {number(args[1])};
+        return;
+    }
+    if (sub == QLatin1String("shot") && args.size() == 3) {
+        a.values = {number(args[1]), number(args[2])};
+        return;
+    }
+    fail(usage);
+}
+
 void parseDiscovery(const QString& rest, ControlAction& a) {
     const QString usage = QStringLiteral(
         "discovery needs: on [PORT] | off | silent on|off | reply TEXT | reply default | "
@@ -556,6 +589,10 @@ ControlAction parseAction(const QString& line) {
     }
     if (verb == QLatin1String("discovery")) {
         parseDiscovery(rest, a);
+        return a;
+    }
+    if (verb == QLatin1String("range25")) {
+        parseRange25(rest, a);
         return a;
     }
 
@@ -822,6 +859,8 @@ QStringList controlHelp() {
             "  discovery [on [PORT] | off | silent on|off | reply TEXT | reply default]"),
         QStringLiteral("  discovery name=.. sta=.. eth=.. port=.. version=.. shots=.. wifi=.. "
                        "lan=..   (none: own value)"),
+        QStringLiteral("25 m range (times series itself when on):"),
+        QStringLiteral("  range25 [on | off | scale F | shot X Y]   F: share of a real second"),
         QStringLiteral("Looking:"),
         QStringLiteral("  connections | commands [N] | clear | watch on|off | help | quit"),
         QStringLiteral("Scripts:"),

@@ -61,6 +61,7 @@ enum class Verb {
     DiscoveryFields,  // discoveryFields
     Help,
     Quit,
+    Range25,  // text: on | off | scale | shot | status; values: the scale, or x and y
 };
 
 struct ControlAction {
@@ -81,6 +82,8 @@ struct ControlAction {
     std::vector<std::pair<DiscoveryResponder::Field, std::optional<QString>>> discoveryFields;
     // Identity members to set (nullopt: remove), in the order given.
     std::vector<std::pair<std::string, std::optional<Json>>> identityChanges;
+    // Numbers of a range25 line.
+    std::vector<double> values;
 };
 
 struct ParsedLine {

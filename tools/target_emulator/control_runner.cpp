@@ -1,5 +1,7 @@
 #include "control_runner.h"
 
+#include "range_mode_25m.h"
+
 namespace korvex::emulator {
 
 QStringList ControlReply::text() const {
@@ -320,6 +322,20 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
         case Verb::Quit:
             emit quitRequested();
             return r;
+        case Verb::Range25: {
+            RangeMode25m& range = emulator_.range25();
+            if (a.text == QLatin1String("on") || a.text == QLatin1String("off")) {
+                range.setEnabled(a.text == QLatin1String("on"));
+            } else if (a.text == QLatin1String("scale")) {
+                if (!range.setTimeScale(a.values.at(0)))
+                    return failure(QStringLiteral("range25: the scale lies above 0, up to 100"));
+            } else if (a.text == QLatin1String("shot")) {
+                if (const auto why = range.fireShot(a.values.at(0), a.values.at(1)))
+                    return failure(QStringLiteral("range25 shot: %1").arg(*why));
+            }
+            r.lines << range.statusLine();
+            return r;
+        }
     }
     return r;
 }

@@ -14,6 +14,7 @@
 #include "control_server.h"
 #include "device/peer_check.h"
 #include "target_emulator.h"
+#include "range_mode_25m.h"
 
 using namespace korvex::emulator;
 
@@ -74,6 +75,12 @@ int main(int argc, char** argv) {
     options.addOptions({portOption, listenOption, controlOption, discoveryOption, scriptOption,
                         noStdinOption, quietOption, peerKeyOption, resetGuardOption, identityOption,
                         networkOption});
+    QCommandLineOption range25Option(
+        "range25",
+        "Run 25 m series as the range target does; the value is the length of a range second as a "
+        "share of a real one (1 for real time).",
+        "scale");
+    options.addOption(range25Option);
     options.process(app);
 
     bool ok = false;
@@ -151,6 +158,15 @@ int main(int argc, char** argv) {
                       .arg(port)
                       .arg(emulator.errorString()));
         return 1;
+    }
+    if (options.isSet(range25Option)) {
+        bool scaleOk = false;
+        const double scale = options.value(range25Option).toDouble(&scaleOk);
+        if (!scaleOk || !emulator.range25().setTimeScale(scale)) {
+            printLine(QStringLiteral("error: --range25 needs a scale above 0, up to 100"));
+            return 2;
+        }
+        emulator.range25().setEnabled(true);
     }
     const bool quiet = options.isSet(quietOption);
     if (!quiet)

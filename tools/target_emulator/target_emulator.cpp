@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "discovery_responder.h"
+#include "range_mode_25m.h"
 
 namespace korvex::emulator {
 
@@ -235,7 +236,13 @@ private:
 TargetEmulator::TargetEmulator(QObject* parent)
     : QObject(parent),
       identity_(defaultIdentity()),
-      discovery_(new DiscoveryResponder(*this, this)) {}
+      discovery_(new DiscoveryResponder(*this, this)) {
+    range25_ = new RangeMode25m(this);
+    range25_->setSender([this](const QByteArray& message) {
+        if (!silent_)
+            send(message);
+    });
+}
 
 TargetEmulator::~TargetEmulator() {
     // Listeners may already be gone; the emulator's end is no news to them.
@@ -417,6 +424,10 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
             conn.send(*reply);
         return;
     }
+
+    // The 25 m range's own commands run its series (when its range mode is on).
+    if (!silent_)
+        range25_->handle(obj);
 
     // What the target keeps: settings, and the name NAME_ID chooses.
     bool handledKey = false;

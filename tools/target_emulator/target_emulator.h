@@ -24,6 +24,7 @@ namespace korvex::emulator {
 
 class EmulatorConnection;
 class DiscoveryResponder;
+class RangeMode25m;
 
 // One command received from the station, in the order of arrival over all connections.
 struct ReceivedCommand {
@@ -191,6 +192,9 @@ public:
     // The answer to the discovery datagram; it does not listen until told to.
     DiscoveryResponder& discovery() { return *discovery_; }
 
+    // The 25 m range that times series itself; off until switched on.
+    RangeMode25m& range25() { return *range25_; }
+
 signals:
     void connectionOpened(int id);
     void connectionClosed(int id);
@@ -222,6 +226,7 @@ private:
     Json settings_ = Json::object();
     FirmwareReceiver firmware_;
     DiscoveryResponder* discovery_;
+    RangeMode25m* range25_ = nullptr;
     QString markerKey_ = QString::fromLatin1(kDefaultMarkerKey);
     MarkerMode markerMode_ = MarkerMode::Absent;
     QString markerValue_;
