@@ -134,6 +134,31 @@ QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
     return f;
 }
 
+// A plain round avatar with a person drawn in it (no photo is kept on this machine yet).
+class AvatarView : public QWidget {
+public:
+    explicit AvatarView(QWidget* parent) : QWidget(parent) {
+        setObjectName("avatar");
+        setFixedSize(48, 48);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x4B, 0x55, 0x63));
+        p.drawEllipse(rect());
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(24, 18), 8, 8);
+        QPainterPath body;
+        body.moveTo(10, 40);
+        body.cubicTo(12, 26, 36, 26, 38, 40);
+        body.closeSubpath();
+        p.drawPath(body);
+    }
+};
+
 // The Overview page: sections side by side in a landscape window whose short side is at least
 // 600 pixels, else one column.
 class OverviewPage : public QWidget {
@@ -147,10 +172,7 @@ public:
         band->setObjectName("overviewBand");
         band->setStyleSheet("#overviewBand { background: #1F2937; }");
         auto* bandRow = new QHBoxLayout(band);
-        auto* avatar = label(QStringLiteral("\U0001F464"), band, 28, false, 0xFFFFFFFF);
-        avatar->setFixedSize(48, 48);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet("color: white; background: #4B5563; border-radius: 24px;");
+        auto* avatar = new AvatarView(band);
         bandRow->addWidget(avatar);
         auto* names = new QVBoxLayout;
         auto* name = label(qs(review_texts::playerNameText(r.player)), band, 22, true, 0xFFFFFFFF);

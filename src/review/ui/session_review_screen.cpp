@@ -27,6 +27,7 @@
 #include "review/capture_document.h"
 #include "review/review_layout.h"
 #include "review/ui/review_pages.h"
+#include "ui/app_fonts.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
 
@@ -149,14 +150,24 @@ bool isTextField(const QWidget* w) {
     return false;
 }
 
-QToolButton* toolButton(const QString& name, const QString& glyph, const QString& tooltip,
+// Glyphs of the icon font for the app bar.
+constexpr char16_t kIconBack = 0xe5c4;
+constexpr char16_t kIconFocus = 0xea4a;  // psychology
+constexpr char16_t kIconShare = 0xe80d;
+constexpr char16_t kIconPdf = 0xe415;
+constexpr char16_t kIconDocument = 0xe873;
+constexpr char16_t kIconPieChart = 0xe6c4;
+constexpr char16_t kIconDownload = 0xe2c4;
+
+QToolButton* toolButton(const QString& name, char16_t glyph, const QString& tooltip,
                         QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(glyph);
+    b->setText(QString(QChar(glyph)));
+    b->setFont(AppFonts::icons(22));
     b->setToolTip(tooltip);
     b->setAutoRaise(true);
-    b->setStyleSheet("QToolButton { color: white; font-size: 18px; }");
+    b->setStyleSheet("QToolButton { color: white; }");
     return b;
 }
 
@@ -225,6 +236,7 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
       deps_(std::move(deps)),
       totalPages_(review_layout::totalPagesFor(request_.matchMode,
                                                static_cast<int>(request_.series.size()))) {
+    AppFonts::ensureLoaded();
     setObjectName("sessionReview");
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet("#sessionReview { background: #F3F4F6; }");
@@ -273,7 +285,7 @@ QWidget* SessionReviewScreen::buildAppBar() {
     appBar_->setStyleSheet("#reviewAppBar { background: #1F2937; }");
     appBar_->setFixedHeight(56);
     auto* row = new QHBoxLayout(appBar_);
-    auto* back = toolButton("back", QStringLiteral("\u2190"), QStringLiteral("Back"), appBar_);
+    auto* back = toolButton("back", kIconBack, QStringLiteral("Back"), appBar_);
     connect(back, &QToolButton::clicked, this, [this] {
         if (deps_.navigator)
             deps_.navigator->popWithResult({}, this);
@@ -285,27 +297,26 @@ QWidget* SessionReviewScreen::buildAppBar() {
     row->addWidget(title, 1);
     const bool focus = stats_.hasFocusData();
     auto* lumivo = toolButton(
-        "lumivo", focus ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"),
+        "lumivo", kIconFocus,
         focus ? QStringLiteral("Lumivo Analysis") : QStringLiteral("Lumivo EEG Headband"), appBar_);
     if (!focus)
-        lumivo->setStyleSheet("QToolButton { color: rgba(255,255,255,150); font-size: 18px; }");
+        lumivo->setStyleSheet("QToolButton { color: rgba(255,255,255,120); }");
     connect(lumivo, &QToolButton::clicked, this, [this] { openFocusScreen(); });
     row->addWidget(lumivo);
     struct Action {
         const char* name;
-        QString glyph;
+        char16_t glyph;
         const char* tooltip;
         void (ReviewActions::*run)();
     };
     const Action list[] = {
-        {"share", QStringLiteral("\u21AA"), "Share Report", &ReviewActions::shareMatchReport},
-        {"exportPdf", QStringLiteral("\U0001F4C4"), "Export Multi-Page PDF",
-         &ReviewActions::exportPDF},
-        {"exportSinglePage", QStringLiteral("\U0001F4C3"), "Export Single-Page PDF",
+        {"share", kIconShare, "Share Report", &ReviewActions::shareMatchReport},
+        {"exportPdf", kIconPdf, "Export Multi-Page PDF", &ReviewActions::exportPDF},
+        {"exportSinglePage", kIconDocument, "Export Single-Page PDF",
          &ReviewActions::exportSinglePagePDF},
-        {"exportPieChart", QStringLiteral("\u25D4"), "Export Pie Chart Analysis",
+        {"exportPieChart", kIconPieChart, "Export Pie Chart Analysis",
          &ReviewActions::exportPieChartPDF},
-        {"exportCsv", QStringLiteral("\u2B07"), "Export CSV", &ReviewActions::exportCSV},
+        {"exportCsv", kIconDownload, "Export CSV", &ReviewActions::exportCSV},
     };
     for (const Action& a : list) {
         auto* b = toolButton(a.name, a.glyph, QString::fromUtf8(a.tooltip), appBar_);
