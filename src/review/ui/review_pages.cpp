@@ -51,6 +51,38 @@ QLabel* label(const QString& text, QWidget* parent, int pixelSize = 13, bool bol
     return l;
 }
 
+// One line of text cut with an ellipsis where its box ends (long or hostile names).
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        const QRect r = contentsRect();
+        p.drawText(r, static_cast<int>(alignment()) | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+
+QLabel* elided(const QString& text, QWidget* parent, int pixelSize, bool bold, QRgb color) {
+    auto* l = new ElidedLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    l->setPalette(pal);
+    l->setToolTip(text);
+    return l;
+}
+
 QFrame* card(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName("reviewCard");
@@ -175,7 +207,7 @@ public:
         auto* avatar = new AvatarView(band);
         bandRow->addWidget(avatar);
         auto* names = new QVBoxLayout;
-        auto* name = label(qs(review_texts::playerNameText(r.player)), band, 22, true, 0xFFFFFFFF);
+        auto* name = elided(qs(review_texts::playerNameText(r.player)), band, 22, true, 0xFFFFFFFF);
         name->setObjectName("playerName");
         QFont display = AppFonts::display(24);
         display.setBold(true);
@@ -386,6 +418,8 @@ QWidget* ReviewPageBuilder::seriesCard(int seriesIndex) const {
 
     auto* table = new QWidget;
     table->setObjectName("shotTable");
+    table->setAttribute(Qt::WA_StyledBackground);
+    table->setStyleSheet("#shotTable { background: white; }");
     auto* grid = new QGridLayout(table);
     grid->setSpacing(0);
     int column = 0;
@@ -480,7 +514,7 @@ QWidget* ReviewPageBuilder::analysisPage() const {
     fc->setStyleSheet("#focusCard { background: #EEF2FF; border-radius: 8px; }");
     auto* fcol = new QVBoxLayout(fc);
     fcol->addWidget(label(qs(focus.title), fc, 15, true));
-    auto* line = label(qs(focus.line), fc, 12, false, kMuted);
+    auto* line = elided(qs(focus.line), fc, 12, false, kMuted);
     line->setObjectName("focusLine");
     line->setMinimumWidth(1);
     fcol->addWidget(line);

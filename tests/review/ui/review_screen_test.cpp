@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/safe_file_name.h"
 #include "database/sql.h"
 #include "review/review_layout.h"
 #include "review/stored_review.h"
@@ -324,6 +325,60 @@ TEST_F(ReviewScreen, EmptySessionStillOpens) {
     EXPECT_TRUE(analysis.contains("0.0%"));
     EXPECT_FALSE(analysis.contains("nan%"));
     EXPECT_TRUE(screen->pageWidget(2)->findChildren<QLabel*>("scoreCell").isEmpty());
+}
+
+TEST_F(ReviewScreen, ShareFromTheScreenCapturesEveryPageIntoTheTempFolder) {
+    struct Sheet : ShareSheet {
+        QStringList paths;
+        void shareFiles(QWidget*, const QStringList& p, const QString&,
+                        std::function<void(ShareResult)> done) override {
+            paths << p;
+            done({ShareStatus::success, {}, {}});
+        }
+    };
+    auto sheet = std::make_shared<Sheet>();
+    ReviewScreenDeps deps;
+    deps.collaborators.shareSheet = sheet;
+    QStringList offered;
+    deps.chooseShare = [&](QWidget*, std::function<void(std::optional<QString>)> chosen) {
+        chosen(QStringLiteral("general"));
+    };
+    ReviewRequest r = stored("sp25", sp);
+    r.player->name = "../Bad:Name";
+    auto* screen = open(r, deps);
+    screen->goToPage(4);
+    screen->actionButton("share")->click();
+    ASSERT_EQ(sheet->paths.size(), 1);
+    const QString path = sheet->paths[0];
+    EXPECT_TRUE(isDirectlyInside(QDir::tempPath(), path)) << path.toStdString();
+    EXPECT_EQ(screen->pageCapture()->lastImages().size(), 9u);
+    EXPECT_EQ(screen->currentPage(), 4);  // the view is left where it was
+    QProcess info;
+    info.start("pdfinfo", {path});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+9")));
+    QFile::remove(path);
+    if (qEnvironmentVariableIsSet("KORVEX_REVIEW_SHOTS")) {
+        for (int i = 0; i < 9; ++i)
+            screen->pageCapture()->lastImages()[static_cast<std::size_t>(i)].save(
+                QStringLiteral("/tmp/review_page_%1.png").arg(i));
+        screen->goToPage(2);
+        screen->grab().save("/tmp/review_screen.png");
+    }
+}
+
+TEST_F(ReviewScreen, HostileAndLongNamesArePlainTextInTheirBox) {
+    ReviewRequest r = stored("ar60", ar);
+    r.player->name = "<b>Bold</b> " + std::string(300, 'W') + " \u0416\u0435\u043d\u044f";
+    auto* screen = open(r);
+    auto* name = screen->pageWidget(0)->findChild<QLabel*>("playerName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->text(), QString::fromStdString(r.player->name));
+    // The long name does not widen the page beyond the window.
+    EXPECT_LE(screen->pageWidget(0)->width(), nav.width());
+    EXPECT_LE(name->width(), nav.width());
 }
 
 }  // namespace
