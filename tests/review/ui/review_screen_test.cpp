@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -379,6 +381,40 @@ TEST_F(ReviewScreen, HostileAndLongNamesArePlainTextInTheirBox) {
     // The long name does not widen the page beyond the window.
     EXPECT_LE(screen->pageWidget(0)->width(), nav.width());
     EXPECT_LE(name->width(), nav.width());
+}
+
+TEST_F(ReviewScreen, ShareDialogOffersNoInstagramAndCsvSuccessNamesTheFile) {
+    struct Csv : CsvExporting {
+        void exportSession(const CsvExportInput&, OutcomeHandler done) override {
+            done(ActionOutcome::done("/home/u/Downloads/First_Last.csv"));
+        }
+    };
+    ReviewScreenDeps deps;
+    deps.collaborators.csv = std::make_shared<Csv>();
+    auto* screen = open(stored("ar60", ar), deps);
+    screen->actionButton("share")->click();
+    auto* dialog = screen->findChild<QDialog*>("shareDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Share to");
+    auto* list = dialog->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    EXPECT_EQ(entries.size(), 4);
+    EXPECT_FALSE(entries.join(" ").contains("Instagram"));
+    dialog->reject();  // dismissed: nothing more happens
+    QApplication::processEvents();
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "Preparing to share, please wait...");
+
+    screen->actionButton("exportCsv")->click();
+    QApplication::processEvents();
+    auto* box = screen->findChild<QMessageBox*>("csvSuccess");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "CSV Export Successful");
+    EXPECT_TRUE(box->text().contains("File: /home/u/Downloads/First_Last.csv"));
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "CSV exported successfully!");
+    box->close();
 }
 
 }  // namespace
