@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/ui_metrics/responsive_utils.h"
 #include "review/capture_document.h"
@@ -378,11 +380,62 @@ void SessionReviewScreen::updateIndicator() {
     }
 }
 
+namespace {
+
+// The page turn: the old page slides out as the new one slides in. Only a picture moves; the new
+// page is already the current one, so keys, actions and the capture never see a half-turned view.
+class PageSlide : public QWidget {
+public:
+    PageSlide(QWidget* pager, QPixmap from, QPixmap to, bool forward)
+        : QWidget(pager), from_(std::move(from)), to_(std::move(to)), forward_(forward) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(pager->rect());
+        animation_.setStartValue(0.0);
+        animation_.setEndValue(1.0);
+        animation_.setDuration(kPageTurnMs);
+        animation_.setEasingCurve(QEasingCurve::InOutCubic);
+        connect(&animation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(&animation_, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        animation_.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const double t = animation_.currentValue().toDouble();
+        const int w = width();
+        const int shift = static_cast<int>(t * w) * (forward_ ? -1 : 1);
+        p.drawPixmap(shift, 0, from_);
+        p.drawPixmap(shift + (forward_ ? w : -w), 0, to_);
+    }
+
+private:
+    static constexpr int kPageTurnMs = 300;
+    QPixmap from_;
+    QPixmap to_;
+    bool forward_;
+    QVariantAnimation animation_;
+};
+
+}  // namespace
+
 void SessionReviewScreen::goToPage(int index) {
     if (index < 0 || index >= totalPages_)
         return;
+    const int old = currentPage_;
     currentPage_ = index;
-    pager_->setCurrentIndex(index);
+    if (old != index && pager_->isVisible()) {
+        if (slide_)
+            slide_->deleteLater();
+        QPixmap from = pager_->currentWidget()->grab();
+        pager_->setCurrentIndex(index);
+        QPixmap to = pager_->currentWidget()->grab();
+        slide_ = new PageSlide(pager_, std::move(from), std::move(to), index > old);
+    } else {
+        pager_->setCurrentIndex(index);
+    }
     updateIndicator();
 }
 

@@ -113,6 +113,7 @@ private:
     QAbstractButton* back_ = nullptr;
     QAbstractButton* forward_ = nullptr;
     std::vector<QAbstractButton*> dots_;
+    QPointer<QWidget> slide_;
 };
 
 }  // namespace korvex

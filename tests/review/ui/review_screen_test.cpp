@@ -130,6 +130,10 @@ TEST_F(ReviewScreen, ArrowKeysDownOnlyAndNeverFromTextFieldsOrDialogs) {
     auto* screen = open(stored("ar60", ar));
     QTest::keyClick(screen, Qt::Key_Right);
     EXPECT_EQ(screen->currentPage(), 1);
+    // The turn is a picture sliding over the pager; the new page is current at once.
+    EXPECT_EQ(screen->pager()->currentIndex(), 1);
+    EXPECT_EQ(screen->pager()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
+              screen->totalPages() + 1);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
     EXPECT_FALSE(screen->handleKeyEvent(screen, &repeat));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
