@@ -1,0 +1,7 @@
+#include "review/pdf/session_reports.h"
+namespace korvex {
+QByteArray buildSinglePagePdf(const ReviewRequest&) { return {}; }
+QString singlePagePdfFileName(const ReviewRequest&) { return {}; }
+QByteArray buildSessionReviewPdf(const ReviewRequest&, const CoachPdfSeam&) { return {}; }
+QString sessionReviewPdfFileName(const ReviewRequest&) { return {}; }
+}
