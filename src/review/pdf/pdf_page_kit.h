@@ -103,6 +103,7 @@ public:
     // ensure(h), then returns the block's top and moves below it.
     double take(double h);
     void skip(double h);  // space; never starts a page
+    void moveTo(double y) { y_ = y; }
     void breakPage();
 
 private:

@@ -2,6 +2,4 @@
 namespace korvex {
 QByteArray buildSinglePagePdf(const ReviewRequest&) { return {}; }
 QString singlePagePdfFileName(const ReviewRequest&) { return {}; }
-QByteArray buildSessionReviewPdf(const ReviewRequest&, const CoachPdfSeam&) { return {}; }
-QString sessionReviewPdfFileName(const ReviewRequest&) { return {}; }
 }
