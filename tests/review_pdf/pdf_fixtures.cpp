@@ -124,7 +124,7 @@ ReviewRequest emptySession() {
 }
 
 ReviewRequest manySeries(int series, int shotsPerSeries) {
-    return base(build(series, shotsPerSeries, 12), MatchMode::practice, 999, true, "Practice");
+    return base(build(series, shotsPerSeries, 20), MatchMode::practice, 999, true, "Practice");
 }
 
 ReviewRequest hostileNames() {

@@ -19,3 +19,16 @@ TEST(Scratch, Write) {
     w(buildSessionReviewPdf(test::emptySession()), "/tmp/mempty.pdf");
 }
 }  // namespace korvex
+namespace korvex {
+TEST(Scratch, Single) {
+    auto w = [](const QByteArray& b, const char* path) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(b);
+    };
+    w(buildSinglePagePdf(test::airRifleMatch60()), "/tmp/s60.pdf");
+    w(buildSinglePagePdf(test::manySeries(40, 10)), "/tmp/s40s.pdf");
+    w(buildSinglePagePdf(test::emptySession()), "/tmp/sempty.pdf");
+    w(buildPieChartPdf(test::emptySession()), "/tmp/pempty.pdf");
+}
+}  // namespace korvex
