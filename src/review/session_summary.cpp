@@ -1,0 +1,79 @@
+#include "review/session_summary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/database_helper.h"
+
+namespace korvex {
+
+double meanShotIntervalSeconds(const Session& session) {
+    std::vector<std::int64_t> times;
+    for (const Series& s : session.series)
+        for (const Shot& shot : s.shots)
+            times.push_back(shot.timestamp.millisecondsSinceEpoch());
+    if (times.size() < 2)
+        return 0;
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    int kept = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double gap = static_cast<double>(times[i] - times[i - 1]) / 1000.0;
+        if (gap > 0 && gap < 300) {
+            sum += gap;
+            ++kept;
+        }
+    }
+    return kept == 0 ? 0 : sum / kept;
+}
+
+SessionSummary SessionSummary::fromSession(const Session& session) {
+    SessionSummary out;
+    out.decimalScore = session.totalDecimalScore;
+    double sumX = 0;
+    double sumY = 0;
+    std::vector<const Shot*> scored;
+    for (const Series& s : session.series) {
+        for (const Shot& shot : s.shots) {
+            if (shot.score > 0) {
+                scored.push_back(&shot);
+                sumX += shot.x;
+                sumY += shot.y;
+            }
+        }
+        // A series with sighting shots and no match shot is not a series the shooter scored.
+        if (!(s.shots.empty() && !s.sightingShots.empty()))
+            out.seriesScores.push_back(s.decimalTotalScore);
+    }
+    if (!scored.empty()) {
+        const double n = static_cast<double>(scored.size());
+        out.mpiX = sumX / n;
+        out.mpiY = sumY / n;
+        double radii = 0;
+        for (const Shot* shot : scored)
+            radii += std::hypot(shot->x - out.mpiX, shot->y - out.mpiY);
+        out.meanRadius = radii / n;
+    }
+    out.groupSize = 2 * out.meanRadius;
+    const double interval = meanShotIntervalSeconds(session);
+    if (interval > 0)
+        out.avgIntervalSec = interval;
+    return out;
+}
+
+std::vector<SessionSummary> loadRecentSessionSummaries(DatabaseHelper& db,
+                                                       const std::string& playerId) {
+    std::vector<Session> sessions = db.getAllPlayerSessions(playerId);
+    std::erase_if(sessions, [](const Session& s) { return s.totalShotsFired() <= 39; });
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const Session& a, const Session& b) { return a.startTime < b.startTime; });
+    if (sessions.size() > 10)
+        sessions.erase(sessions.begin(), sessions.end() - 10);
+    std::vector<SessionSummary> out;
+    out.reserve(sessions.size());
+    for (const Session& s : sessions)
+        out.push_back(SessionSummary::fromSession(s));
+    return out;
+}
+
+}  // namespace korvex

@@ -1,0 +1,72 @@
+#include "review/stored_review.h"
+
+namespace korvex {
+
+bool storedReviewUsesDecimals(std::optional<EventType> event, MatchMode mode) {
+    if (!event)
+        return true;
+    switch (*event) {
+        case EventType::freePistol50m:
+            return false;
+        case EventType::rifle3P50m:
+        case EventType::airPistol10m:
+            return mode == MatchMode::finals;
+        default:
+            return true;
+    }
+}
+
+int nominalShotsFor(MatchMode mode) {
+    switch (mode) {
+        case MatchMode::practice:
+            return 999;
+        case MatchMode::match40:
+            return 40;
+        case MatchMode::finals:
+        case MatchMode::kxFinalsComp:
+        case MatchMode::shadowFinals:
+            return 24;
+        default:
+            return 60;
+    }
+}
+
+std::optional<EventType> storedReviewEvent(const Session& session,
+                                           const std::optional<Player>& player) {
+    if (session.eventType && targetType(*session.eventType) == session.targetType)
+        return session.eventType;
+    if (player)
+        return player->currentEventType();
+    return std::nullopt;
+}
+
+ReviewRequest buildStoredSessionReview(const Session& session, const std::optional<Player>& player,
+                                       StoredReviewOpener opener) {
+    ReviewRequest r;
+    r.sessionId = session.id;
+    r.series = session.series;
+    r.eventType = storedReviewEvent(session, player);
+    if (opener == StoredReviewOpener::resumeList || !player) {
+        r.targetType = session.targetType;
+    } else {
+        r.targetType = targetType(player->currentEventType());
+    }
+    r.useDecimalScoring = storedReviewUsesDecimals(r.eventType, session.matchType);
+    r.totalScore = session.totalScore;
+    r.totalDecimalScore = session.totalDecimalScore;
+    r.startTime = session.startTime;
+    r.player = player;
+    r.matchType = opener == StoredReviewOpener::resumeList
+                      ? std::string(enumName(session.matchType))
+                      : reviewModeLabel(session.matchType);
+    r.elapsedTime = session.elapsedTime;
+    r.includedPrepTime = session.includedPrepTime;
+    r.includedSightingTime = session.includedSightingTime;
+    r.matchMode = session.matchType;
+    r.totalShots = nominalShotsFor(session.matchType);
+    r.prepDuration = kStoredReviewPhaseDuration;
+    r.sightingDuration = kStoredReviewPhaseDuration;
+    return r;
+}
+
+}  // namespace korvex

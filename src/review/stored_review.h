@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "core/models/player.h"
+#include "core/models/session.h"
+#include "review/review_request.h"
+
+// The review of a session read back from the database, as the resume list, the analysis history
+// and the certificates open it: the request is built from the stored session and the player
+// alone, with the nominal figures a stored session no longer carries.
+namespace korvex {
+
+// Who opens the review. The two differ only in the target type and the match-type text.
+enum class StoredReviewOpener {
+    analysisHistory,  // the player's current target type; the mode's label ("60 Shot Match")
+    resumeList,       // the session's own target type; the mode's bare name ("match60")
+};
+
+// A stored session keeps no preparation or sighting duration; its review shows these.
+inline constexpr Duration kStoredReviewPhaseDuration = std::chrono::seconds(900);
+
+// Decimal totals except for 50 m free pistol, and for the 3P and 10 m air pistol events outside
+// finals. Without an event: decimal.
+bool storedReviewUsesDecimals(std::optional<EventType> event, MatchMode mode);
+// 999 practice, 40 match40, 24 for the finals modes, 60 for every other mode.
+int nominalShotsFor(MatchMode mode);
+// The event the review shows the session under: the one it was stored under when that event's
+// face is the session's face, else the player's current one (none without a player). A shooter
+// who changed events since keeps the face the shots were fired on.
+std::optional<EventType> storedReviewEvent(const Session& session,
+                                           const std::optional<Player>& player);
+
+ReviewRequest buildStoredSessionReview(const Session& session, const std::optional<Player>& player,
+                                       StoredReviewOpener opener);
+
+}  // namespace korvex
