@@ -142,8 +142,18 @@ QString pieChartPdfFileName(const ReviewRequest& request) {
            QStringLiteral("-Analysis.pdf");
 }
 
+SessionStats reviewStatsOf(const ReviewRequest& request) {
+    return SessionStats(request.series, request.useDecimalScoring, request.elapsedTime);
+}
+
 QByteArray buildPieChartPdf(const ReviewRequest& request) {
-    const std::vector<Shot> shots = allMatchShots(request.series);
+    return buildPieChartPdf(request, reviewStatsOf(request));
+}
+
+QByteArray buildPieChartPdf(const ReviewRequest& request, const SessionStats& stats) {
+    // This page counts only shots of 0 or more in its charts (every shot in its total), so it
+    // keeps its own tables.
+    const std::vector<Shot>& shots = stats.matchShots();
     const int totalShots = static_cast<int>(shots.size());
     std::array<int, 11> scoreCounts{};
     std::array<int, 13> hourCounts{};

@@ -9,13 +9,6 @@
 
 namespace korvex::pdf {
 
-std::vector<Shot> allMatchShots(const std::vector<Series>& series) {
-    std::vector<Shot> shots;
-    for (const Series& one : series)
-        shots.insert(shots.end(), one.shots.begin(), one.shots.end());
-    return shots;
-}
-
 int innerTenCount(const std::vector<Shot>& shots) {
     return static_cast<int>(
         std::count_if(shots.begin(), shots.end(), [](const Shot& s) { return s.isInnerTen; }));
@@ -24,30 +17,6 @@ int innerTenCount(const std::vector<Shot>& shots) {
 int tenCount(const std::vector<Shot>& shots) {
     return static_cast<int>(std::count_if(shots.begin(), shots.end(),
                                           [](const Shot& s) { return s.decimalScore >= 10.0; }));
-}
-
-bool hasFocusData(const std::vector<Series>& series) {
-    for (const Series& one : series)
-        for (const Shot& shot : one.shots)
-            if (shot.focusLevel)
-                return true;
-    return false;
-}
-
-Duration actualDuration(const ReviewRequest& request) {
-    std::optional<DateTime> earliest;
-    std::optional<DateTime> latest;
-    for (const Series& one : request.series) {
-        for (const Shot& shot : one.shots) {
-            if (!earliest || shot.timestamp < *earliest)
-                earliest = shot.timestamp;
-            if (!latest || shot.timestamp > *latest)
-                latest = shot.timestamp;
-        }
-    }
-    if (!earliest)
-        return request.elapsedTime;
-    return latest->difference(*earliest);
 }
 
 EventType eventForTarget(TargetType type) {
@@ -97,18 +66,16 @@ QString formatInterval(Duration duration) {
 }
 
 int clockHour(const Shot& shot) {
-    return ClockPositionAnalyzer::getClockPosition(shot.x, shot.y);
+    return SessionStats::clockHour(shot.x, shot.y);
 }
 
-SessionFigures SessionFigures::of(const ReviewRequest& request, Duration matchDuration) {
+SessionFigures SessionFigures::of(const ReviewRequest& request, const SessionStats& stats) {
     SessionFigures f;
-    f.shots = allMatchShots(request.series);
-    f.shotCount = static_cast<int>(f.shots.size());
-    f.innerTens = innerTenCount(f.shots);
+    f.shots = stats.matchShots();
+    f.shotCount = stats.matchShotCount();
+    f.innerTens = stats.innerTenCount();
     f.tens = tenCount(f.shots);
-    const double total =
-        request.useDecimalScoring ? request.totalDecimalScore : request.totalScore;
-    f.average = f.shotCount > 0 ? total / f.shotCount : 0.0;
+    f.average = stats.averageScore(request.totalScore, request.totalDecimalScore);
     if (f.shotCount > 0) {
         f.mpi = GroupAnalysis::calculateMPI(f.shots);
         f.meanRadius = GroupAnalysis::calculateMeanRadius(f.shots);
@@ -116,18 +83,15 @@ SessionFigures SessionFigures::of(const ReviewRequest& request, Duration matchDu
     }
     if (f.shotCount >= 2)
         f.groupSize = GroupAnalysis::calculateGroupSize(f.shots);
-    f.durationText = QString::fromStdString(ShotTimingAnalyzer::formatDuration(matchDuration));
+    f.durationText = QString::fromStdString(ShotTimingAnalyzer::formatDuration(stats.actualDuration()));
     f.timing = ShotTimingAnalyzer::getSeriesTimingStats(f.shots);
     f.timingConsistency = ShotTimingAnalyzer::getTimingConsistencyScore(f.shots);
-    for (const Shot& shot : f.shots)
-        if (shot.score >= 0 && shot.score <= 10)
-            ++f.scoreCounts[static_cast<std::size_t>(shot.score)];
-    for (const auto& [hour, count] : ClockPositionAnalyzer::analyzeClockPositions(f.shots))
-        if (hour >= 1 && hour <= 12)
-            f.clockCounts[static_cast<std::size_t>(hour)] = count;
+    for (int score = 0; score <= 10; ++score)
+        f.scoreCounts[static_cast<std::size_t>(score)] = stats.countOf(score);
+    for (int hour = 1; hour <= 12; ++hour)
+        f.clockCounts[static_cast<std::size_t>(hour)] = stats.countAtHour(hour);
     for (const Series& one : request.series)
-        f.seriesValues.push_back(request.useDecimalScoring ? one.decimalTotalScore
-                                                           : static_cast<double>(one.totalScore));
+        f.seriesValues.push_back(stats.seriesTotal(one));
     for (double value : f.seriesValues)
         f.best = std::max(f.best, value);
     if (!f.seriesValues.empty())
@@ -141,7 +105,7 @@ SessionFigures SessionFigures::of(const ReviewRequest& request, Duration matchDu
         f.firstHalf = a / static_cast<double>(h);
         f.secondHalf = b / static_cast<double>(f.seriesValues.size() - h);
     }
-    if (hasFocusData(request.series)) {
+    if (stats.hasFocusData()) {
         double sum = 0;
         for (const Shot& shot : f.shots) {
             if (shot.focusLevel) {

@@ -15,24 +15,21 @@
 #include "core/enums.h"
 #include "core/models/series.h"
 #include "review/review_request.h"
+#include "review/session_stats.h"
 
 // Figures and small texts the session reports share.
 namespace korvex::pdf {
 
-// The match shots of every series, series after series, each in its stored order.
-std::vector<Shot> allMatchShots(const std::vector<Series>& series);
+// Counts over one list of shots (a series, or the session's match shots).
 int innerTenCount(const std::vector<Shot>& shots);
 int tenCount(const std::vector<Shot>& shots);  // decimal score 10.0 or more
-bool hasFocusData(const std::vector<Series>& series);
-// Latest minus earliest shot time; the elapsed time when there is no shot.
-Duration actualDuration(const ReviewRequest& request);
 // The event whose face and scale a session without a known event is drawn with.
 EventType eventForTarget(TargetType type);
 QString eventDisplayName(EventType event);
 
 // "-" for zero; "45s"; "1m 5s".
 QString formatInterval(Duration duration);
-// 0..12 clock hour of a shot by the program's one rule.
+// 1..12 clock hour of a shot by the review's one rule.
 int clockHour(const Shot& shot);
 
 // The session figures of the multi-page report, computed once.
@@ -59,7 +56,7 @@ struct SessionFigures {
     int focusShotCount = 0;
     std::optional<double> averageFocus;
 
-    static SessionFigures of(const ReviewRequest& request, Duration matchDuration);
+    static SessionFigures of(const ReviewRequest& request, const SessionStats& stats);
 };
 
 // The session's target (all shots, or one series) drawn into a square image of `pixels`; the

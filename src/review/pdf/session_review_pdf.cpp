@@ -768,15 +768,20 @@ QString sessionReviewPdfFileName(const ReviewRequest& request) {
 }
 
 QByteArray buildSessionReviewPdf(const ReviewRequest& request, const CoachPdfSeam& coach) {
+    return buildSessionReviewPdf(request, reviewStatsOf(request), coach);
+}
+
+QByteArray buildSessionReviewPdf(const ReviewRequest& request, const SessionStats& stats,
+                                 const CoachPdfSeam& coach) {
     Q_UNUSED(coach);  // no coach pages until the coach exists
     Report r{.request = request,
-             .figures = SessionFigures::of(request, actualDuration(request)),
+             .figures = SessionFigures::of(request, stats),
              .playerName = request.player ? QString::fromStdString(request.player->name)
                                           : QStringLiteral("Shooter"),
              .dateText = QString::fromStdString(formatDate(request.startTime, "dd MMM yyyy")),
              .timeText = QString::fromStdString(formatDate(request.startTime, "HH:mm")),
              .logo = loadReportLogo()};
-    r.focus = hasFocusData(request.series);
+    r.focus = stats.hasFocusData();
     r.scoreGraph = renderScoreProgressionGraph(r.figures.shots, request.series);
     r.clockGraph = renderClockProgressionGraph(r.figures.shots, request.series);
     r.allShotsTarget =

@@ -288,8 +288,12 @@ QString singlePagePdfFileName(const ReviewRequest& request) {
 }
 
 QByteArray buildSinglePagePdf(const ReviewRequest& request) {
-    Page p{.request = request, .shots = allMatchShots(request.series)};
-    p.focus = hasFocusData(request.series);
+    return buildSinglePagePdf(request, reviewStatsOf(request));
+}
+
+QByteArray buildSinglePagePdf(const ReviewRequest& request, const SessionStats& stats) {
+    Page p{.request = request, .shots = stats.matchShots()};
+    p.focus = stats.hasFocusData();
     p.logo = loadReportLogo();
     p.overall = renderTargetImage(p.shots, request.targetType, request.eventType, 180);
     for (const Series& s : request.series)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+#include <QPointer>
+
+#include "review/review_actions.h"
+
+// The real reports and saver for the review's actions.
+namespace korvex {
+
+class PdfReviewReports : public ReviewReports {
+public:
+    ReportDocument multiPage(const ReportInputs& in) override;
+    ReportDocument singlePage(const ReportInputs& in) override;
+    ReportDocument pieChart(const ReportInputs& in) override;
+};
+
+// PdfSaver as the actions see it: the path, a cancel, or the write's failure.
+class PdfSaverAdapter : public PdfSaving {
+public:
+    explicit PdfSaverAdapter(QWidget* host = nullptr) : host_(host) {}
+    void save(const QByteArray& bytes, const QString& suggestedName, OutcomeHandler done) override;
+
+private:
+    QPointer<QWidget> host_;
+};
+
+}  // namespace korvex
