@@ -31,7 +31,8 @@ public:
         last = folder_ + "/" + QString::number(++n_) + "-" + request.suggestedName;
         done(last);
     }
-    void openFiles(QWidget*, const FileDialogRequest&, std::function<void(QStringList)> done) override {
+    void openFiles(QWidget*, const FileDialogRequest&,
+                   std::function<void(QStringList)> done) override {
         done({});
     }
     void pickFolder(QWidget*, const FileDialogRequest&,

@@ -14,33 +14,33 @@ HeatmapTargetPainter::HeatmapTargetPainter(std::vector<std::pair<double, double>
 
 double HeatmapTargetPainter::effectiveScaleForEvent(EventType event, double width, double zoom) {
     switch (event) {
-    case EventType::airPistol10m:
-        return width / 204.0 * 1.25 * zoom;
-    case EventType::airRifle10m:
-        return width / 96.0 * 2.0 * zoom;
-    case EventType::sportsPistol25m:
-    case EventType::standardPistol25m:
-    case EventType::centreFire25m:
-    case EventType::freePistol50m:
-        return width / 522.5 * zoom;
-    case EventType::rapidFire25m:
-        return width / 550.0 * 0.9 * zoom;
-    case EventType::rifleProne50m:
-    case EventType::rifle3P50m:
-        return width / 300.0 * 1.8 * zoom;
+        case EventType::airPistol10m:
+            return width / 204.0 * 1.25 * zoom;
+        case EventType::airRifle10m:
+            return width / 96.0 * 2.0 * zoom;
+        case EventType::sportsPistol25m:
+        case EventType::standardPistol25m:
+        case EventType::centreFire25m:
+        case EventType::freePistol50m:
+            return width / 522.5 * zoom;
+        case EventType::rapidFire25m:
+            return width / 550.0 * 0.9 * zoom;
+        case EventType::rifleProne50m:
+        case EventType::rifle3P50m:
+            return width / 300.0 * 1.8 * zoom;
     }
     return width / 522.5 * zoom;
 }
 
 double HeatmapTargetPainter::dotDiameterMm(EventType event) {
     switch (event) {
-    case EventType::airPistol10m:
-    case EventType::airRifle10m:
-        return 4.5;
-    case EventType::centreFire25m:
-        return 7.62;
-    default:
-        return 5.6;
+        case EventType::airPistol10m:
+        case EventType::airRifle10m:
+            return 4.5;
+        case EventType::centreFire25m:
+            return 7.62;
+        default:
+            return 5.6;
     }
 }
 

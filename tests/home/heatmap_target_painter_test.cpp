@@ -17,14 +17,10 @@ TEST(HeatmapTargetPainter, ScalePerEventFollowsTheWidthAndZoom) {
         double zoom;
         double expected;
     } cases[] = {
-        {EventType::airRifle10m, 300, 2, 12.5},
-        {EventType::airPistol10m, 204, 1, 1.25},
-        {EventType::sportsPistol25m, 522.5, 1, 1.0},
-        {EventType::centreFire25m, 522.5, 3, 3.0},
-        {EventType::rapidFire25m, 550, 1, 0.9},
-        {EventType::rifleProne50m, 300, 1, 1.8},
-        {EventType::rifle3P50m, 600, 1, 3.6},
-        {EventType::freePistol50m, 1045, 1, 2.0},
+        {EventType::airRifle10m, 300, 2, 12.5},      {EventType::airPistol10m, 204, 1, 1.25},
+        {EventType::sportsPistol25m, 522.5, 1, 1.0}, {EventType::centreFire25m, 522.5, 3, 3.0},
+        {EventType::rapidFire25m, 550, 1, 0.9},      {EventType::rifleProne50m, 300, 1, 1.8},
+        {EventType::rifle3P50m, 600, 1, 3.6},        {EventType::freePistol50m, 1045, 1, 2.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(HeatmapTargetPainter::effectiveScaleForEvent(c.event, c.width, c.zoom),

@@ -163,9 +163,9 @@ QString PdfProbe::pageSize() const {
 }
 
 QString PdfProbe::text(int page) const {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                             QString::number(page), QStringLiteral("-l"),
-                                             QString::number(page), path, QStringLiteral("-")});
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
 }
 
 QString PdfProbe::allText() const {
@@ -191,8 +191,9 @@ std::vector<PdfProbe::Word> PdfProbe::words() const {
         run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     std::vector<Word> result;
     int page = 0;
-    const QRegularExpression wordRe(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QRegularExpression wordRe(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     for (const QString& line : html.split(QLatin1Char('\n'))) {
         if (line.contains(QStringLiteral("<page "))) {
             ++page;

@@ -12,9 +12,9 @@
 namespace korvex::test {
 
 // Sessions the reports are tried on.
-ReviewRequest airRifleMatch60();       // 6 series of 10, decimal scoring, sighting shots kept aside
-ReviewRequest pistol25mMatch12();      // 12 series of 5, whole rings
-ReviewRequest threePositionsFinal();   // 2 series of 5 then 7 of 2 plus long series (practice-like)
+ReviewRequest airRifleMatch60();      // 6 series of 10, decimal scoring, sighting shots kept aside
+ReviewRequest pistol25mMatch12();     // 12 series of 5, whole rings
+ReviewRequest threePositionsFinal();  // 2 series of 5 then 7 of 2 plus long series (practice-like)
 ReviewRequest oneShot();
 ReviewRequest equalScores(int shots);  // every shot 10.4
 ReviewRequest emptySession();          // no series
@@ -27,8 +27,8 @@ struct PdfProbe {
     QTemporaryDir dir;
     QString path;
     int pages() const;
-    QString pageSize() const;     // pdfinfo's "Page size" line
-    QString text(int page) const; // pdftotext -layout of one page (1-based)
+    QString pageSize() const;      // pdfinfo's "Page size" line
+    QString text(int page) const;  // pdftotext -layout of one page (1-based)
     QString allText() const;
     int imageCount(int page = 0) const;  // pdfimages -list rows (0: all pages)
     // Every word box of pdftotext -bbox: page number and rectangle.

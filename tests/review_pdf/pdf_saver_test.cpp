@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
@@ -25,7 +25,8 @@ public:
         asked.push_back(request);
         done(answer);
     }
-    void openFiles(QWidget*, const FileDialogRequest&, std::function<void(QStringList)> done) override {
+    void openFiles(QWidget*, const FileDialogRequest&,
+                   std::function<void(QStringList)> done) override {
         done({});
     }
     void pickFolder(QWidget*, const FileDialogRequest&,
@@ -144,9 +145,9 @@ TEST_F(PdfSaverTest, UnwritablePathFailsWithTheReasonAndTouchesNothing) {
     const QString file = tmp.path() + "/plain.pdf";
     write(file, "keep me");
     const QString cases[] = {
-        file + "/inside.pdf",                 // a file where a folder should be
-        tmp.path() + "/missing/dir/x.pdf",    // a folder that does not exist
-        tmp.path() + "/home/Downloads",       // a folder in place of the file
+        file + "/inside.pdf",               // a file where a folder should be
+        tmp.path() + "/missing/dir/x.pdf",  // a folder that does not exist
+        tmp.path() + "/home/Downloads",     // a folder in place of the file
     };
     for (const QString& path : cases) {
         dialog->answer = path;

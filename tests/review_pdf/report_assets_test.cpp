@@ -40,7 +40,8 @@ TEST_F(MissingLogo, EveryReportIsProducedWithoutItAndSaysSoInOneLogLine) {
         {"multi", QByteArray(), 4},
     };
     test::LogCapture log;
-    const QByteArray built[] = {buildPieChartPdf(r), buildSinglePagePdf(r), buildSessionReviewPdf(r)};
+    const QByteArray built[] = {buildPieChartPdf(r), buildSinglePagePdf(r),
+                                buildSessionReviewPdf(r)};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(reports[i].name);
         test::PdfProbe pdf(built[i]);

@@ -10,7 +10,8 @@ namespace {
 using namespace pdf;
 
 Shot scored(double decimal, double x = 0, double y = -5) {
-    return Shot{.x = x, .y = y, .score = static_cast<int>(std::floor(decimal)), .decimalScore = decimal};
+    return Shot{
+        .x = x, .y = y, .score = static_cast<int>(std::floor(decimal)), .decimalScore = decimal};
 }
 
 Series seriesOf(std::vector<Shot> shots) {
@@ -20,7 +21,8 @@ Series seriesOf(std::vector<Shot> shots) {
 }
 
 bool near(QColor a, QRgb b, int tolerance = 40) {
-    return std::abs(a.red() - qRed(b)) <= tolerance && std::abs(a.green() - qGreen(b)) <= tolerance &&
+    return std::abs(a.red() - qRed(b)) <= tolerance &&
+           std::abs(a.green() - qGreen(b)) <= tolerance &&
            std::abs(a.blue() - qBlue(b)) <= tolerance;
 }
 
@@ -47,9 +49,9 @@ TEST(ScoreGraphBand, PadsTheRangeAndGivesEqualScoresOneRingInside0To10_9) {
         {{9.0, 10.9}, 8.715, 10.9},  // pad 0.285
         {{10.4}, 9.9, 10.9},         // one shot: one ring around it
         {{10.4, 10.4, 10.4}, 9.9, 10.9},
-        {{10.9, 10.9}, 9.9, 10.9},   // at the top: the ring stays below 10.9
-        {{0.0, 0.0}, 0.0, 1.0},      // at the bottom: the ring stays above 0
-        {{12.0, 12.0}, 9.9, 10.9},   // stored above 10.9: clamped
+        {{10.9, 10.9}, 9.9, 10.9},  // at the top: the ring stays below 10.9
+        {{0.0, 0.0}, 0.0, 1.0},     // at the bottom: the ring stays above 0
+        {{12.0, 12.0}, 9.9, 10.9},  // stored above 10.9: clamped
     };
     for (const auto& c : cases) {
         std::vector<Shot> shots;
@@ -78,8 +80,8 @@ TEST(ProgressionGraphs, OneShotIsADotOnTheAxisInsideTheBandWithTheMeanLabelInsid
     EXPECT_TRUE(anyNear(image, QRect(kPlotLeft + 1, y - 1, 2, 3), 0x3B82F6));
     // The "Avg 10.4" label lies inside the image, right-aligned at the plot's end above the line.
     EXPECT_TRUE(anyNear(image, QRect(kPlotRight - 60, y - 13, 58, 9), 0x3B82F6, 60));
-    EXPECT_FALSE(anyNear(image, QRect(kPlotRight + 1, 0, kGraphWidth - kPlotRight - 1, kGraphHeight),
-                         0x3B82F6, 60));
+    EXPECT_FALSE(anyNear(
+        image, QRect(kPlotRight + 1, 0, kGraphWidth - kPlotRight - 1, kGraphHeight), 0x3B82F6, 60));
 }
 
 TEST(ProgressionGraphs, ScoresOutsideTheScaleAreDrawnAtTheEdgesOfThePlot) {

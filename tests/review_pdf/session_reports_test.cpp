@@ -61,8 +61,8 @@ TEST(SessionReports, EveryReportOfEverySessionStaysInsideItsMarginsOnA4) {
             EXPECT_FALSE(text.contains("inf", Qt::CaseSensitive));
             const double m = report.margin - 0.5;
             for (const PdfProbe::Word& w : pdf.words()) {
-                const bool inside = w.xMin >= m && w.yMin >= m && w.xMax <= 595 - m &&
-                                    w.yMax <= 842 - m;
+                const bool inside =
+                    w.xMin >= m && w.yMin >= m && w.xMax <= 595 - m && w.yMax <= 842 - m;
                 ASSERT_TRUE(inside) << "page " << w.page << " '" << w.text.toStdString() << "' at "
                                     << w.xMin << "," << w.yMin << " - " << w.xMax << "," << w.yMax;
             }
@@ -74,9 +74,11 @@ TEST(SessionReports, FontsAreEmbeddedAndTextExtractable) {
     PdfProbe pdf(buildSessionReviewPdf(test::airRifleMatch60()));
     const QString fonts = pdf.fonts();
     EXPECT_TRUE(fonts.contains("LiberationSans-Bold")) << fonts.toStdString();
-    for (const QString& line : fonts.split('\n'))
-        if (line.contains("Liberation"))
+    for (const QString& line : fonts.split('\n')) {
+        if (line.contains("Liberation")) {
             EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\b"))) << line.toStdString();
+        }
+    }
     EXPECT_TRUE(pdf.text(1).contains("SHOT SCORE PROGRESSION"));
 }
 
@@ -94,11 +96,11 @@ TEST(SessionReviewPdf, SixtyShotMatchHasOverviewTwoSeriesPagesAndAnalysis) {
     EXPECT_TRUE(p1.contains("05 Mar 2025 09:07"));
     EXPECT_TRUE(p1.contains(QString::fromStdString(format::fixed(r.totalScore, 0)) + " / 600"));
     // The decimal total is stated with decimal scoring on too.
-    EXPECT_TRUE(p1.contains("Decimal: " + QString::fromStdString(format::fixed(r.totalDecimalScore, 1)) +
-                            " / 654.0"))
+    EXPECT_TRUE(p1.contains(
+        "Decimal: " + QString::fromStdString(format::fixed(r.totalDecimalScore, 1)) + " / 654.0"))
         << p1.toStdString();
     EXPECT_TRUE(p1.contains(QStringLiteral("%1/60").arg(stats.matchShotCount())));
-    EXPECT_TRUE(p1.contains(QRegularExpression(QStringLiteral("\\b%1\\s+Inner 10s|Inner 10s")))) ;
+    EXPECT_TRUE(p1.contains(QRegularExpression(QStringLiteral("\\b%1\\s+Inner 10s|Inner 10s"))));
     for (int s = 1; s <= 6; ++s)
         EXPECT_TRUE(p1.contains(QStringLiteral("S%1 ").arg(s)));
     EXPECT_TRUE(p1.contains("CLOCK POSITION PROGRESSION"));
@@ -120,9 +122,8 @@ TEST(SessionReviewPdf, SixtyShotMatchHasOverviewTwoSeriesPagesAndAnalysis) {
 TEST(SessionReviewPdf, WholeRingSessionStatesTheDecimalLineToo) {
     const ReviewRequest r = test::pistol25mMatch12();
     PdfProbe pdf(buildSessionReviewPdf(r));
-    EXPECT_TRUE(pdf.text(1).contains("Decimal: " +
-                                     QString::fromStdString(format::fixed(r.totalDecimalScore, 1)) +
-                                     " / 654.0"));
+    EXPECT_TRUE(pdf.text(1).contains(
+        "Decimal: " + QString::fromStdString(format::fixed(r.totalDecimalScore, 1)) + " / 654.0"));
     // 12 series: four series pages of three.
     EXPECT_EQ(pdf.pages(), 1 + 4 + 1);
     EXPECT_TRUE(pdf.text(5).contains("Series 10-12"));
@@ -172,7 +173,8 @@ TEST(SessionReviewPdf, LongSeriesShotTableGoesOnWithoutLosingShots) {
     PdfProbe pdf(buildSessionReviewPdf(r));
     // Every row of both shot tables: "#", score, decimal, optional "*", clock.
     std::map<int, int> rows;
-    const QRegularExpression row(QStringLiteral("\\b(\\d+)\\s+\\d+\\s+\\d+\\.\\d\\s+\\*?\\s*\\d+'o"));
+    const QRegularExpression row(
+        QStringLiteral("\\b(\\d+)\\s+\\d+\\s+\\d+\\.\\d\\s+\\*?\\s*\\d+'o"));
     auto it = row.globalMatch(pdf.allText());
     while (it.hasNext())
         ++rows[it.next().captured(1).toInt()];
@@ -256,11 +258,13 @@ TEST(PieChartPdf, CountsSharesAndLabelsOfAMatch) {
     const QString text = pdf.text(1);
     EXPECT_TRUE(text.contains("Total Shots: 60"));
     EXPECT_TRUE(text.contains("Match Type: 60 Shot Match"));
-    EXPECT_TRUE(text.contains("Total Score: " + QString::fromStdString(format::fixed(r.totalDecimalScore, 1))));
+    EXPECT_TRUE(text.contains("Total Score: " +
+                              QString::fromStdString(format::fixed(r.totalDecimalScore, 1))));
     const int tens = stats.countOf(10);
-    EXPECT_TRUE(text.contains(QStringLiteral("Score 10: %1 (%2%)")
-                                  .arg(tens)
-                                  .arg(QString::fromStdString(format::fixed(tens * 100.0 / 60, 1)))))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Score 10: %1 (%2%)")
+                          .arg(tens)
+                          .arg(QString::fromStdString(format::fixed(tens * 100.0 / 60, 1)))))
         << text.toStdString();
     EXPECT_FALSE(text.contains("Score 5:"));  // scores without shots are left out
     EXPECT_TRUE(text.contains("5/3/2025 09:07"));
@@ -270,9 +274,9 @@ TEST(PieChartPdf, CountsSharesAndLabelsOfAMatch) {
 TEST(PieChartPdf, EmptySessionShowsBadgesAndEveryLegendEntryAtZero) {
     PdfProbe pdf(buildPieChartPdf(test::emptySession()));
     const QString text = pdf.text(1);
-    for (const char* expected : {"NO SHOTS RECORDED", "No shots fired", "No data available",
-                                 "No Data", "Available", "Score 0: 0 (0.0%)", "Score 10: 0 (0.0%)",
-                                 "12:00: 0 (0.0%)", "SHOOTER"})
+    for (const char* expected :
+         {"NO SHOTS RECORDED", "No shots fired", "No data available", "No Data", "Available",
+          "Score 0: 0 (0.0%)", "Score 10: 0 (0.0%)", "12:00: 0 (0.0%)", "SHOOTER"})
         EXPECT_TRUE(text.contains(expected)) << expected;
 }
 

@@ -42,7 +42,9 @@ public:
 
     QPainter& painter() { return painter_; }
     QRectF pageRect() const { return {0, 0, kA4Width, kA4Height}; }
-    QRectF contentRect(double margin) const { return pageRect().adjusted(margin, margin, -margin, -margin); }
+    QRectF contentRect(double margin) const {
+        return pageRect().adjusted(margin, margin, -margin, -margin);
+    }
     // A fresh page: the first page of the document when nothing was begun yet, else a new one.
     void beginPage();
     int pageCount() const { return pages_; }

@@ -14,20 +14,20 @@ void PdfSaver::save(const QByteArray& bytes, const QString& suggestedName,
     request.startFolder = downloadsFolder().value_or(QString());
     request.suggestedName = suggestedName;
     request.filterExtensions = {QStringLiteral("pdf")};
-    fileDialogs().saveFile(
-        host, request, [bytes, done = std::move(done)](std::optional<QString> path) {
-            if (!path || path->isEmpty()) {
-                done(PdfSaveResult{});
-                return;
-            }
-            const QString error = writeFileAtomically(*path, bytes);
-            if (!error.isEmpty()) {
-                done(PdfSaveResult{.path = std::nullopt, .error = error});
-                return;
-            }
-            qDebug().noquote() << "PDF saved to:" << *path;
-            done(PdfSaveResult{.path = *path, .error = {}});
-        });
+    fileDialogs().saveFile(host, request,
+                           [bytes, done = std::move(done)](std::optional<QString> path) {
+                               if (!path || path->isEmpty()) {
+                                   done(PdfSaveResult{});
+                                   return;
+                               }
+                               const QString error = writeFileAtomically(*path, bytes);
+                               if (!error.isEmpty()) {
+                                   done(PdfSaveResult{.path = std::nullopt, .error = error});
+                                   return;
+                               }
+                               qDebug().noquote() << "PDF saved to:" << *path;
+                               done(PdfSaveResult{.path = *path, .error = {}});
+                           });
 }
 
 }  // namespace korvex

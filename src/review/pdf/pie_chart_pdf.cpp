@@ -23,18 +23,18 @@ const QColor kBlue = rgb(0x1E3A8A);
 
 QColor scoreColour(int score) {
     switch (score) {
-    case 10:
-        return rgb(0x22C55E);
-    case 9:
-        return rgb(0x84CC16);
-    case 8:
-        return rgb(0xEAB308);
-    case 7:
-        return rgb(0xF97316);
-    case 6:
-        return rgb(0xEF4444);
-    default:
-        return rgb(0x6B7280);
+        case 10:
+            return rgb(0x22C55E);
+        case 9:
+            return rgb(0x84CC16);
+        case 8:
+            return rgb(0xEAB308);
+        case 7:
+            return rgb(0xF97316);
+        case 6:
+            return rgb(0xEF4444);
+        default:
+            return rgb(0x6B7280);
     }
 }
 
@@ -84,8 +84,7 @@ void drawChart(PdfCanvas& c, const QRectF& area, const std::vector<Entry>& entri
     const double step = scoreChart ? 30 : 25;
     for (std::size_t i = 0; i < std::min<std::size_t>(3, entries.size()); ++i) {
         const double diameter = 160 - 2 * static_cast<double>(i) * step;
-        const QColor colour =
-            scoreChart ? scoreColour(entries[i].key) : hourColour(entries[i].key);
+        const QColor colour = scoreChart ? scoreColour(entries[i].key) : hourColour(entries[i].key);
         c.disc(centre, diameter / 2, colour, Qt::white, 1);
     }
     c.disc(centre, 30, Qt::white, rgb(0x374151), 1);
@@ -198,7 +197,10 @@ QByteArray buildPieChartPdf(const ReviewRequest& request, const SessionStats& st
     c.text(right, who, {.size = 16, .bold = true, .colour = Qt::white}, Qt::AlignRight);
     const DateTime& t = request.startTime;
     c.text(right.translated(0, 24).adjusted(0, 0, 0, -6),
-           QStringLiteral("%1/%2/%3 %4").arg(t.day()).arg(t.month()).arg(t.year())
+           QStringLiteral("%1/%2/%3 %4")
+               .arg(t.day())
+               .arg(t.month())
+               .arg(t.year())
                .arg(q(formatDate(t, "HH:mm"))),
            {.size = 10, .colour = Qt::white}, Qt::AlignRight);
 
@@ -242,7 +244,8 @@ QByteArray buildPieChartPdf(const ReviewRequest& request, const SessionStats& st
     const TextStyle badgeStyle{.size = 9, .colour = rgb(0x92400E)};
     const QString titles[2] = {QStringLiteral("SCORE DISTRIBUTION"),
                                QStringLiteral("CLOCK POSITION DISTRIBUTION")};
-    const QString badges[2] = {QStringLiteral("No shots fired"), QStringLiteral("No data available")};
+    const QString badges[2] = {QStringLiteral("No shots fired"),
+                               QStringLiteral("No data available")};
     for (int i = 0; i < 2; ++i) {
         const QRectF& col = cols[i];
         double titleW = col.width();
@@ -261,8 +264,10 @@ QByteArray buildPieChartPdf(const ReviewRequest& request, const SessionStats& st
                 const int n = scoreCounts[static_cast<std::size_t>(score)];
                 if (any && n == 0)
                     continue;
-                texts << QStringLiteral("Score %1: %2 (%3%)").arg(score).arg(n).arg(
-                    share(n, totalShots));
+                texts << QStringLiteral("Score %1: %2 (%3%)")
+                             .arg(score)
+                             .arg(n)
+                             .arg(share(n, totalShots));
                 colours.push_back(scoreColour(score));
             }
         } else {
@@ -270,8 +275,8 @@ QByteArray buildPieChartPdf(const ReviewRequest& request, const SessionStats& st
                 const int n = hourCounts[static_cast<std::size_t>(hour)];
                 if (any && n == 0)
                     continue;
-                texts << QStringLiteral("%1:00: %2 (%3%)").arg(hour).arg(n).arg(
-                    share(n, totalShots));
+                texts
+                    << QStringLiteral("%1:00: %2 (%3%)").arg(hour).arg(n).arg(share(n, totalShots));
                 colours.push_back(hourColour(hour));
             }
         }

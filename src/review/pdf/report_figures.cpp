@@ -21,37 +21,37 @@ int tenCount(const std::vector<Shot>& shots) {
 
 EventType eventForTarget(TargetType type) {
     switch (type) {
-    case TargetType::airRifle:
-        return EventType::airRifle10m;
-    case TargetType::smallbore:
-        return EventType::rifleProne50m;
-    case TargetType::airPistol:
-    case TargetType::custom:
-        return EventType::airPistol10m;
+        case TargetType::airRifle:
+            return EventType::airRifle10m;
+        case TargetType::smallbore:
+            return EventType::rifleProne50m;
+        case TargetType::airPistol:
+        case TargetType::custom:
+            return EventType::airPistol10m;
     }
     return EventType::airPistol10m;
 }
 
 QString eventDisplayName(EventType event) {
     switch (event) {
-    case EventType::airPistol10m:
-        return QStringLiteral("10m Air Pistol");
-    case EventType::airRifle10m:
-        return QStringLiteral("10m Air Rifle");
-    case EventType::sportsPistol25m:
-        return QStringLiteral("25m Sports Pistol");
-    case EventType::standardPistol25m:
-        return QStringLiteral("25m Standard Pistol");
-    case EventType::centreFire25m:
-        return QStringLiteral("25m Centre Fire Pistol");
-    case EventType::rapidFire25m:
-        return QStringLiteral("25m Rapid Fire Pistol");
-    case EventType::rifleProne50m:
-        return QStringLiteral("50m Rifle Prone");
-    case EventType::rifle3P50m:
-        return QStringLiteral("50m Rifle 3P");
-    case EventType::freePistol50m:
-        return QStringLiteral("50m Free Pistol");
+        case EventType::airPistol10m:
+            return QStringLiteral("10m Air Pistol");
+        case EventType::airRifle10m:
+            return QStringLiteral("10m Air Rifle");
+        case EventType::sportsPistol25m:
+            return QStringLiteral("25m Sports Pistol");
+        case EventType::standardPistol25m:
+            return QStringLiteral("25m Standard Pistol");
+        case EventType::centreFire25m:
+            return QStringLiteral("25m Centre Fire Pistol");
+        case EventType::rapidFire25m:
+            return QStringLiteral("25m Rapid Fire Pistol");
+        case EventType::rifleProne50m:
+            return QStringLiteral("50m Rifle Prone");
+        case EventType::rifle3P50m:
+            return QStringLiteral("50m Rifle 3P");
+        case EventType::freePistol50m:
+            return QStringLiteral("50m Free Pistol");
     }
     return {};
 }
@@ -83,7 +83,8 @@ SessionFigures SessionFigures::of(const ReviewRequest& request, const SessionSta
     }
     if (f.shotCount >= 2)
         f.groupSize = GroupAnalysis::calculateGroupSize(f.shots);
-    f.durationText = QString::fromStdString(ShotTimingAnalyzer::formatDuration(stats.actualDuration()));
+    f.durationText =
+        QString::fromStdString(ShotTimingAnalyzer::formatDuration(stats.actualDuration()));
     f.timing = ShotTimingAnalyzer::getSeriesTimingStats(f.shots);
     f.timingConsistency = ShotTimingAnalyzer::getTimingConsistencyScore(f.shots);
     for (int score = 0; score <= 10; ++score)
@@ -125,10 +126,10 @@ QImage renderTargetImage(const std::vector<Shot>& shots, TargetType type,
         const double zoom =
             event && !shots.empty() ? TargetAutoZoom::calculate(shots, *event, maxZoom) : 1.0;
         std::unique_ptr<TargetFacePainter> face =
-            event ? TargetPainterFactory::createPainter(*event, shots, zoom,
-                                                        FaceOptions{.isConnected = true})
-                  : TargetPainterFactory::createLegacyPainterFromMatchEnums(true, shots, type,
-                                                                            zoom);
+            event
+                ? TargetPainterFactory::createPainter(*event, shots, zoom,
+                                                      FaceOptions{.isConnected = true})
+                : TargetPainterFactory::createLegacyPainterFromMatchEnums(true, shots, type, zoom);
         QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);

@@ -62,7 +62,6 @@ struct SessionFigures {
 // The session's target (all shots, or one series) drawn into a square image of `pixels`; the
 // zoom follows the shots when the event is known and there are shots.
 QImage renderTargetImage(const std::vector<Shot>& shots, TargetType type,
-                         std::optional<EventType> event, int pixels,
-                         double maxZoom = 4.0);
+                         std::optional<EventType> event, int pixels, double maxZoom = 4.0);
 
 }  // namespace korvex::pdf

@@ -25,10 +25,10 @@ QString load(const char* fileName) {
     const QStringList families =
         id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
-        AppLogger::log(
-            QStringLiteral("Report font not loaded, using the system sans face: %1").arg(path)
-                .toStdString(),
-            "ReportFonts");
+        AppLogger::log(QStringLiteral("Report font not loaded, using the system sans face: %1")
+                           .arg(path)
+                           .toStdString(),
+                       "ReportFonts");
         return {};
     }
     return families.first();
@@ -44,8 +44,8 @@ QFont face(const QString& family, double points, bool bold) {
     if (!family.isEmpty()) {
         font.setFamilies({family});
     } else {
-        font.setFamilies({QStringLiteral("Helvetica"), QStringLiteral("Arial"),
-                          QStringLiteral("DejaVu Sans")});
+        font.setFamilies(
+            {QStringLiteral("Helvetica"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
         font.setStyleHint(QFont::SansSerif);
     }
     font.setPointSizeF(points);

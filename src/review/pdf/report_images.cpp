@@ -79,8 +79,8 @@ void drawSeriesMarks(QPainter& p, const std::vector<Series>& series, std::size_t
             p.drawLine(QPointF(x, kPlotTop), QPointF(x, kPlotBottom));
         }
         const QString label = QStringLiteral("S%1").arg(s + 1);
-        const double centre =
-            xAt((static_cast<double>(cum) + static_cast<double>(len) / 2.0) / static_cast<double>(n));
+        const double centre = xAt((static_cast<double>(cum) + static_cast<double>(len) / 2.0) /
+                                  static_cast<double>(n));
         const double w = widthOf(label, font);
         // Kept whole inside the image, even for the first and last labels.
         const double left = std::clamp(centre - w / 2, 0.0, kGraphWidth - w);
@@ -160,7 +160,8 @@ QImage renderScoreProgressionGraph(const std::vector<Shot>& shots,
         // The label sits inside the image, right-aligned at the plot's end above the line (below
         // it when the line runs along the top).
         const QFont labelFont = canvasFont(8);
-        const QString label = QStringLiteral("Avg ") + QString::fromStdString(format::fixed(mean, 1));
+        const QString label =
+            QStringLiteral("Avg ") + QString::fromStdString(format::fixed(mean, 1));
         const double labelW = widthOf(label, labelFont);
         const double labelH = QFontMetricsF(labelFont).height();
         double labelTop = meanY - labelH - 1;
@@ -280,12 +281,15 @@ QImage renderClockRadarImage(const std::array<int, 13>& hourCounts, int shotCoun
             const QString label = QString::number(h);
             const QPointF at = along(h, 236);
             const QFontMetricsF metrics(font);
-            textAt(p, QPointF(at.x() - metrics.horizontalAdvance(label) / 2, at.y() - metrics.height() / 2),
+            textAt(p,
+                   QPointF(at.x() - metrics.horizontalAdvance(label) / 2,
+                           at.y() - metrics.height() / 2),
                    label, font, hex(0x6B7280));
         }
         QPolygonF shape;
         for (int h = 1; h <= 12; ++h)
-            shape << along(h, static_cast<double>(hourCounts[static_cast<std::size_t>(h)]) / most * 220.0);
+            shape << along(
+                h, static_cast<double>(hourCounts[static_cast<std::size_t>(h)]) / most * 220.0);
         QPainterPath path;
         path.addPolygon(shape);
         path.closeSubpath();

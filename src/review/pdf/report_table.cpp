@@ -17,8 +17,7 @@ double drawTableRow(PdfCanvas& canvas, double x, double y, const std::vector<dou
         canvas.box(rect, fill, rgb(0xD1D5DB), 0.5);
         if (i < cells.size()) {
             // The padding gives way before a short heading is cut.
-            const bool tight =
-                canvas.textWidth(cells[i].text, cells[i].style) > widths[i] - 6;
+            const bool tight = canvas.textWidth(cells[i].text, cells[i].style) > widths[i] - 6;
             const double pad = tight ? 0.5 : 3;
             canvas.text(rect.adjusted(pad, 2, -pad, -2), cells[i].text, cells[i].style,
                         Qt::AlignHCenter);

@@ -47,16 +47,16 @@ QColor focusColour(double level) {
 struct Report {
     const ReviewRequest& request;
     SessionFigures figures;
-    QString playerName;
-    QString dateText;
-    QString timeText;
-    QImage logo;
-    QImage scoreGraph;
-    QImage clockGraph;
-    QImage allShotsTarget;
-    std::vector<QImage> seriesTargets;
-    QImage heatmap;
-    QImage radar;
+    QString playerName{};
+    QString dateText{};
+    QString timeText{};
+    QImage logo{};
+    QImage scoreGraph{};
+    QImage clockGraph{};
+    QImage allShotsTarget{};
+    std::vector<QImage> seriesTargets{};
+    QImage heatmap{};
+    QImage radar{};
     bool focus = false;
 };
 
@@ -239,14 +239,13 @@ double drawSeriesTableRow(PdfCanvas& c, double x, double y, const Report& r, std
             intStyle = {.size = 9, .bold = true, .colour = kRed};
     }
     const int n = static_cast<int>(s.shots.size());
-    const std::vector<TableCell> cells = {
-        {QStringLiteral("S%1").arg(i + 1), plain},
-        {QString::number(s.totalScore), intStyle},
-        {fixed1(s.decimalTotalScore), plain},
-        {QString::number(innerTenCount(s.shots)), plain},
-        {QString::number(tenCount(s.shots)), plain},
-        {fixed1(n > 0 ? f.seriesValues[i] / n : 0.0), plain},
-        {QString::number(n), plain}};
+    const std::vector<TableCell> cells = {{QStringLiteral("S%1").arg(i + 1), plain},
+                                          {QString::number(s.totalScore), intStyle},
+                                          {fixed1(s.decimalTotalScore), plain},
+                                          {QString::number(innerTenCount(s.shots)), plain},
+                                          {QString::number(tenCount(s.shots)), plain},
+                                          {fixed1(n > 0 ? f.seriesValues[i] / n : 0.0), plain},
+                                          {QString::number(n), plain}};
     return drawTableRow(c, x, y, kSeriesColumns, cells, i % 2 == 0 ? kShade : Qt::white);
 }
 
@@ -269,7 +268,8 @@ void addFirstPage(PdfCanvas& c, const Report& r) {
            {.size = 10, .bold = true, .colour = kDark}, Qt::AlignHCenter);
     const QRectF target(content.left() + (leftW - 190) / 2, top + 16, 190, 190);
     drawTargetBox(c, target, r.allShotsTarget);
-    const double groupH = drawGroupBlock(c, content.left(), target.bottom() + 6, leftW, r.figures, true);
+    const double groupH =
+        drawGroupBlock(c, content.left(), target.bottom() + 6, leftW, r.figures, true);
     const double leftBottom = target.bottom() + (groupH > 0 ? 6 + groupH : 0);
 
     // Right column: score card, then the series table, carried onto following pages of this
@@ -362,8 +362,7 @@ void drawSeriesLeft(PdfCanvas& c, double x, double y, const Report& r, std::size
     const Series& s = r.request.series[index];
     c.text(QRectF(x, y, kLeftColumn, 13), QStringLiteral("Series %1").arg(index + 1),
            {.size = 11, .bold = true, .colour = kDark}, Qt::AlignHCenter);
-    drawTargetBox(c, QRectF(x + (kLeftColumn - 190) / 2, y + 14, 190, 190),
-                  r.seriesTargets[index]);
+    drawTargetBox(c, QRectF(x + (kLeftColumn - 190) / 2, y + 14, 190, 190), r.seriesTargets[index]);
     const QString score = QString::number(s.totalScore) + QStringLiteral(" (") +
                           fixed1(s.decimalTotalScore) + QStringLiteral(")");
     const QString inner = QStringLiteral("  %1x").arg(innerTenCount(s.shots));
@@ -373,13 +372,11 @@ void drawSeriesLeft(PdfCanvas& c, double x, double y, const Report& r, std::size
     const double w2 = c.textWidth(inner, greyBold);
     const double sx = x + std::max(0.0, (kLeftColumn - w1 - w2) / 2);
     c.text(QRectF(sx, y + 208, std::min(w1 + 1, kLeftColumn), 13), score, bold);
-    c.text(QRectF(sx + w1, y + 208, std::max(0.0, x + kLeftColumn - sx - w1), 13), inner,
-           greyBold);
+    c.text(QRectF(sx + w1, y + 208, std::max(0.0, x + kLeftColumn - sx - w1), 13), inner, greyBold);
     const QString duration =
-        s.shots.size() < 2
-            ? QStringLiteral("-")
-            : q(ShotTimingAnalyzer::formatDuration(
-                  s.shots.back().timestamp.difference(s.shots.front().timestamp)));
+        s.shots.size() < 2 ? QStringLiteral("-")
+                           : q(ShotTimingAnalyzer::formatDuration(
+                                 s.shots.back().timestamp.difference(s.shots.front().timestamp)));
     const SeriesTimingStats stats = ShotTimingAnalyzer::getSeriesTimingStats(s.shots);
     const QString timing = duration + QStringLiteral(" | Avg ") +
                            formatInterval(stats.averageInterval) + QStringLiteral(" | ") +
@@ -467,16 +464,18 @@ void drawDistribution(PdfCanvas& c, double x, double y, double w, const QString&
     const std::vector<double> widths = {firstWidth, 40, 40, std::max(0.0, w - firstWidth - 80)};
     const TextStyle head{.size = 8, .bold = true, .colour = Qt::white};
     y += drawTableRow(c, x, y, widths,
-                      {{firstHeader, head}, {QStringLiteral("Count"), head},
-                       {QStringLiteral("%"), head}, {QString(), head}},
+                      {{firstHeader, head},
+                       {QStringLiteral("Count"), head},
+                       {QStringLiteral("%"), head},
+                       {QString(), head}},
                       kDark);
     const TextStyle plain{.size = 8, .colour = Qt::black};
     for (const auto& [label, count] : rows) {
         const QString pct = shotCount < 1 ? QStringLiteral("0%")
                                           : fixed1(count * 100.0 / shotCount) + QStringLiteral("%");
-        const double h = drawTableRow(c, x, y, widths,
-                                      {{label, plain}, {QString::number(count), plain}, {pct, plain}},
-                                      Qt::white);
+        const double h = drawTableRow(
+            c, x, y, widths, {{label, plain}, {QString::number(count), plain}, {pct, plain}},
+            Qt::white);
         // The bar: a 100 pt track, filled by the share in percent.
         const double barX = x + firstWidth + 80 + 4;
         const double trackW = std::min(100.0, widths[3] - 8);
@@ -484,7 +483,8 @@ void drawDistribution(PdfCanvas& c, double x, double y, double w, const QString&
         if (trackW > 0) {
             c.box(QRectF(barX, barY, trackW, 8), rgb(0xE5E7EB), Qt::transparent, 0, 4);
             const double fill =
-                shotCount < 1 ? 0 : std::clamp(count * 100.0 / shotCount, 0.0, 100.0) * trackW / 100;
+                shotCount < 1 ? 0
+                              : std::clamp(count * 100.0 / shotCount, 0.0, 100.0) * trackW / 100;
             if (fill > 0)
                 c.box(QRectF(barX, barY, fill, 8), rgb(0x3B82F6), Qt::transparent, 0, 4);
         }
@@ -495,8 +495,8 @@ void drawDistribution(PdfCanvas& c, double x, double y, double w, const QString&
 void labelValue(PdfCanvas& c, double x, double y, double w, const QString& label,
                 const QString& value) {
     c.text(QRectF(x, y, w * 0.65, 11), label, {.size = 9, .colour = rgb(0x4B5563)});
-    c.text(QRectF(x + w * 0.35, y, w * 0.65, 11), value, {.size = 9, .bold = true, .colour = rgb(0x111827)},
-           Qt::AlignRight);
+    c.text(QRectF(x + w * 0.35, y, w * 0.65, 11), value,
+           {.size = 9, .bold = true, .colour = rgb(0x111827)}, Qt::AlignRight);
 }
 
 constexpr double kLabelValueH = 14;
@@ -656,7 +656,8 @@ void addAnalysisPage(PdfCanvas& c, const Report& r) {
     PageFlow flow(
         c, c.contentRect(kMargin), kFootHeight,
         [&r](PdfCanvas& canvas, const QRectF& content) {
-            return content.top() + drawMiniHeader(canvas, content, r, QStringLiteral("Analysis")) + 12;
+            return content.top() + drawMiniHeader(canvas, content, r, QStringLiteral("Analysis")) +
+                   12;
         },
         [&r](PdfCanvas& canvas, const QRectF& content) { drawFooter(canvas, content, r); });
     flow.begin();
@@ -668,7 +669,8 @@ void addAnalysisPage(PdfCanvas& c, const Report& r) {
     std::vector<std::pair<QString, int>> scoreRows;
     for (int score = 10; score >= 0; --score)
         if (f.scoreCounts[static_cast<std::size_t>(score)] > 0)
-            scoreRows.emplace_back(QString::number(score), f.scoreCounts[static_cast<std::size_t>(score)]);
+            scoreRows.emplace_back(QString::number(score),
+                                   f.scoreCounts[static_cast<std::size_t>(score)]);
     std::vector<std::pair<QString, int>> clockRows;
     for (int h : {12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
         if (f.clockCounts[static_cast<std::size_t>(h)] > 0)
@@ -715,13 +717,15 @@ void addAnalysisPage(PdfCanvas& c, const Report& r) {
     std::size_t fitRows = 0;
     {
         double probe = cy;
-        while (hasChips && row + fitRows < chips.rows.size() && probe + kChipRowH + 6 <= flow.bottom()) {
+        while (hasChips && row + fitRows < chips.rows.size() &&
+               probe + kChipRowH + 6 <= flow.bottom()) {
             probe += kChipRowH;
             ++fitRows;
         }
     }
     double boxBottom = std::max(cy + fitRows * kChipRowH + 6, y + std::max(headH, 20.0));
-    c.box(QRectF(content.left(), boxTop, halfW, boxBottom - boxTop), rgb(0xFFFBEB), Qt::transparent, 0, 6);
+    c.box(QRectF(content.left(), boxTop, halfW, boxBottom - boxTop), rgb(0xFFFBEB), Qt::transparent,
+          0, 6);
     drawEnduranceHead(c, content.left() + 8, y + 6, halfW - 16, r);
     for (std::size_t k = 0; k < fitRows; ++k, ++row)
         drawChipRow(c, content.left() + 8, cy + k * kChipRowH, chips.rows[row]);
@@ -738,7 +742,8 @@ void addAnalysisPage(PdfCanvas& c, const Report& r) {
         }
         n = std::max<std::size_t>(n, 1);
         boxBottom = boxTop + 6 + n * kChipRowH + 6;
-        c.box(QRectF(content.left(), boxTop, halfW, boxBottom - boxTop), rgb(0xFFFBEB), Qt::transparent, 0, 6);
+        c.box(QRectF(content.left(), boxTop, halfW, boxBottom - boxTop), rgb(0xFFFBEB),
+              Qt::transparent, 0, 6);
         for (std::size_t k = 0; k < n; ++k, ++row)
             drawChipRow(c, content.left() + 8, boxTop + 6 + k * kChipRowH, chips.rows[row]);
         closeBox(boxBottom, false);
@@ -757,8 +762,8 @@ void addAnalysisPage(PdfCanvas& c, const Report& r) {
 }  // namespace
 
 QString sessionReviewPdfFileName(const ReviewRequest& request) {
-    QString name = request.player ? QString::fromStdString(request.player->name)
-                                  : QStringLiteral("Shooter");
+    QString name =
+        request.player ? QString::fromStdString(request.player->name) : QStringLiteral("Shooter");
     QString type = QString::fromStdString(request.matchType);
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
     type.replace(QLatin1Char(' '), QLatin1Char('_'));

@@ -33,9 +33,9 @@ struct Page {
     const ReviewRequest& request;
     std::vector<Shot> shots;
     bool focus = false;
-    QImage logo;
-    QImage overall;
-    std::vector<QImage> seriesImages;
+    QImage logo{};
+    QImage overall{};
+    std::vector<QImage> seriesImages{};
 };
 
 double drawHeader(PdfCanvas& c, const QRectF& content, const Page& p) {
@@ -68,8 +68,8 @@ double drawHeader(PdfCanvas& c, const QRectF& content, const Page& p) {
     const double leftW = band.width() * 0.45 - (x - band.left());
     c.text(QRectF(x, band.center().y() - 20, leftW, 22), QStringLiteral("KORVEX"),
            {.size = 18, .bold = true, .colour = Qt::white});
-    c.text(QRectF(x, band.center().y() + 4, leftW, 13), QStringLiteral("Shooting Performance Report"),
-           {.size = 10, .colour = Qt::white});
+    c.text(QRectF(x, band.center().y() + 4, leftW, 13),
+           QStringLiteral("Shooting Performance Report"), {.size = 10, .colour = Qt::white});
     const double rightX = band.left() + band.width() * 0.45;
     const double rightW = band.right() - 10 - rightX;
     double y = band.top() + 10;
@@ -153,7 +153,8 @@ double drawLeftColumn(PdfCanvas& c, double x, double y, double w, const Page& p)
     // The two small boxes.
     const double bw = (w - 8) / 2;
     const TextStyle boxTitle{.size = 10, .bold = true, .colour = kDark, .letterSpacing = 0.8};
-    auto row = [&](double bx, double ry, unsigned colour, const QString& label, const QString& value) {
+    auto row = [&](double bx, double ry, unsigned colour, const QString& label,
+                   const QString& value) {
         c.box(QRectF(bx + 6, ry + 1, 3, 12), rgb(colour));
         c.text(QRectF(bx + 12, ry, bw - 18, 14), label, {.size = 9, .colour = rgb(0x4B5563)});
         c.text(QRectF(bx + 12, ry, bw - 18, 14), value,
@@ -166,7 +167,8 @@ double drawLeftColumn(PdfCanvas& c, double x, double y, double w, const Page& p)
         QStringLiteral("%1/%2").arg(fired).arg(req.totalShots));
     row(shotBox.left(), y + 38, 0x10B981, QStringLiteral("Inner 10s"),
         QString::number(innerTenCount(p.shots)));
-    row(shotBox.left(), y + 54, 0xF59E0B, QStringLiteral("Tens"), QString::number(tenCount(p.shots)));
+    row(shotBox.left(), y + 54, 0xF59E0B, QStringLiteral("Tens"),
+        QString::number(tenCount(p.shots)));
 
     const double gx = x + bw + 8;
     double groupH = 72;
@@ -179,10 +181,10 @@ double drawLeftColumn(PdfCanvas& c, double x, double y, double w, const Page& p)
         const QRectF note(gx + 6, y + 24, bw - 12, 40);
         c.box(note, rgb(0xFEF3C7), Qt::transparent, 0, 4);
         const TextStyle amber{.size = 8, .colour = rgb(0x92400E)};
-        c.text(QRectF(note.left(), note.top() + 6, note.width(), 12), QStringLiteral("No shots fired"),
-               amber, Qt::AlignHCenter);
-        c.text(QRectF(note.left(), note.top() + 20, note.width(), 12), QStringLiteral("for analysis"),
-               amber, Qt::AlignHCenter);
+        c.text(QRectF(note.left(), note.top() + 6, note.width(), 12),
+               QStringLiteral("No shots fired"), amber, Qt::AlignHCenter);
+        c.text(QRectF(note.left(), note.top() + 20, note.width(), 12),
+               QStringLiteral("for analysis"), amber, Qt::AlignHCenter);
     } else {
         const QPointF mpi = GroupAnalysis::calculateMPI(p.shots);
         const QRectF mpiPanel(gx + 6, y + 22, bw - 12, 28);
@@ -237,23 +239,26 @@ void drawSeriesBlock(PdfCanvas& c, double x, double y, double w, const Page& p, 
         fallbackDisc(c, frame.adjusted(4, 4, -4, -4), QString::number(s.shots.size()), {}, 10);
     else
         c.image(frame, image);
-    smallBadge(c, QPointF(frame.right() - 2, frame.bottom() - 2), QString::number(s.shots.size()), 6);
+    smallBadge(c, QPointF(frame.right() - 2, frame.bottom() - 2), QString::number(s.shots.size()),
+               6);
 
     const double cx = x + 72;
     const double cw = w - 72;
     const TextStyle bold{.size = 12, .bold = true, .colour = rgb(0x111827)};
     c.text(QRectF(cx, y, cw / 2, 14), QStringLiteral("Series: %1").arg(index + 1), bold);
-    c.text(QRectF(cx + cw / 2, y, cw / 2, 14), QStringLiteral("Total: ") + seriesTotal(req, s), bold,
-           Qt::AlignRight);
+    c.text(QRectF(cx + cw / 2, y, cw / 2, 14), QStringLiteral("Total: ") + seriesTotal(req, s),
+           bold, Qt::AlignRight);
     double ry = y + 18;
     const double rowH = shotRowHeight(p.focus);
     for (std::size_t start = 0; start < s.shots.size(); start += 5, ry += rowH) {
         for (std::size_t k = start; k < std::min(start + 5, s.shots.size()); ++k) {
             const Shot& shot = s.shots[k];
-            const QRectF cell(cx + static_cast<double>(k - start) * (kCellW + kCellGap), ry, kCellW, rowH);
-            c.text(QRectF(cell.left(), cell.top(), kCellW, 12),
-                   QString::number(shot.score) + (shot.isInnerTen ? QStringLiteral("*") : QString()),
-                   {.size = 10, .bold = true, .colour = rgb(0x111827)}, Qt::AlignHCenter);
+            const QRectF cell(cx + static_cast<double>(k - start) * (kCellW + kCellGap), ry, kCellW,
+                              rowH);
+            c.text(
+                QRectF(cell.left(), cell.top(), kCellW, 12),
+                QString::number(shot.score) + (shot.isInnerTen ? QStringLiteral("*") : QString()),
+                {.size = 10, .bold = true, .colour = rgb(0x111827)}, Qt::AlignHCenter);
             c.text(QRectF(cell.left(), cell.top() + 13, kCellW, 10),
                    QStringLiteral("%1'o").arg(clockHour(shot)),
                    {.size = 8, .bold = true, .colour = rgb(0x4B5563)}, Qt::AlignHCenter);
@@ -270,7 +275,8 @@ void drawSeriesBlock(PdfCanvas& c, double x, double y, double w, const Page& p, 
         ry += 2;
         for (std::size_t start = 0; start < s.shots.size(); start += 5, ry += 11) {
             for (std::size_t k = start; k < std::min(start + 5, s.shots.size()); ++k)
-                c.text(QRectF(cx + static_cast<double>(k - start) * (kCellW + kCellGap), ry, kCellW, 11),
+                c.text(QRectF(cx + static_cast<double>(k - start) * (kCellW + kCellGap), ry, kCellW,
+                              11),
                        fixed(s.shots[k].decimalScore, 1), {.size = 8, .colour = kGrey},
                        Qt::AlignHCenter);
         }
@@ -297,12 +303,15 @@ QByteArray buildSinglePagePdf(const ReviewRequest& request, const SessionStats& 
     p.logo = loadReportLogo();
     p.overall = renderTargetImage(p.shots, request.targetType, request.eventType, 180);
     for (const Series& s : request.series)
-        p.seriesImages.push_back(renderTargetImage(s.shots, request.targetType, request.eventType, 60));
+        p.seriesImages.push_back(
+            renderTargetImage(s.shots, request.targetType, request.eventType, 60));
 
     PdfCanvas canvas(QStringLiteral("Shooting Performance Report"));
     PageFlow flow(
         canvas, canvas.contentRect(kMargin), kFootHeight,
-        [&p](PdfCanvas& c, const QRectF& content) { return content.top() + drawHeader(c, content, p) + 20; },
+        [&p](PdfCanvas& c, const QRectF& content) {
+            return content.top() + drawHeader(c, content, p) + 20;
+        },
         [](PdfCanvas& c, const QRectF& content) { drawFooter(c, content); });
     flow.begin();
     const QRectF content = flow.content();
@@ -338,10 +347,12 @@ QByteArray buildSinglePagePdf(const ReviewRequest& request, const SessionStats& 
         const QRectF panel(rightX, y, rightW, 16 + n * lineH);
         canvas.box(panel, rgb(0xF0F4FF), kDark, 1, 6);
         if (firstPanel)
-            canvas.text(QRectF(rightX + 10, y + 8, labelW, lineH), QStringLiteral("Series totals:"), bold);
+            canvas.text(QRectF(rightX + 10, y + 8, labelW, lineH), QStringLiteral("Series totals:"),
+                        bold);
         for (int k = 0; k < n; ++k)
-            canvas.text(QRectF(rightX + 10 + labelW, y + 8 + k * lineH, rightW - 20 - labelW, lineH),
-                        lines[line + k], bold, Qt::AlignRight);
+            canvas.text(
+                QRectF(rightX + 10 + labelW, y + 8 + k * lineH, rightW - 20 - labelW, lineH),
+                lines[line + k], bold, Qt::AlignRight);
         line += n;
         y = panel.bottom();
         firstPanel = false;
