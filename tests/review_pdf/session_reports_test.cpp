@@ -318,3 +318,41 @@ TEST(ReportFileNames, FollowEachReportsPatternWithSafeParts) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+ReviewRequest withFocus() {
+    ReviewRequest r = test::airRifleMatch60();
+    r.series.resize(1);
+    r.totalScore = r.series[0].totalScore;
+    r.totalDecimalScore = r.series[0].decimalTotalScore;
+    auto& shots = r.series[0].shots;
+    shots[0].focusLevel = 69.6;  // 70% in amber
+    shots[1].focusLevel = 87.0;  // the best, first of two
+    shots[2].focusLevel = 87.0;
+    shots[3].focusLevel = 40.0;
+    return r;
+}
+
+TEST(SessionReviewPdf, FocusDataAddsTheColumnAndTheFocusBox) {
+    const ReviewRequest r = withFocus();
+    PdfProbe pdf(buildSessionReviewPdf(r));
+    const QString all = pdf.allText();
+    EXPECT_TRUE(all.contains("Focus"));
+    EXPECT_TRUE(all.contains("70%"));
+    EXPECT_TRUE(all.contains("LUMIVO EEG ANALYSIS"));
+    EXPECT_TRUE(all.contains(QRegularExpression("Shots with Focus Data\\s+4")));
+    EXPECT_TRUE(all.contains(QRegularExpression("Average Focus\\s+70\\.9%")));
+    EXPECT_TRUE(all.contains(
+        "87% (scored " +
+        QString::fromStdString(format::fixed(r.series[0].shots[1].decimalScore, 1)) + ")"));
+
+    PdfProbe single(buildSinglePagePdf(r));
+    const QString text = single.text(1);
+    EXPECT_TRUE(text.contains("70%"));
+    EXPECT_TRUE(text.contains(QStringLiteral("\u2014")));  // shots without a level
+}
+
+}  // namespace
+}  // namespace korvex
