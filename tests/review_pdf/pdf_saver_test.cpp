@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
@@ -136,6 +139,26 @@ TEST_F(PdfSaverTest, FailedWriteKeepsTheOldFileAndReportsTheError) {
     dialog->answer = target;
     const PdfSaveResult result = save("new content", "report.pdf");
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(result.failed());
+    EXPECT_FALSE(result.path.has_value());
+    EXPECT_EQ(read(target), "old content");
+}
+
+TEST_F(PdfSaverTest, AWriteCutShortKeepsTheOldFileWhole) {
+    // The file-size limit makes the write of the new document fail half-way (for the superuser
+    // too), as a full disk would: the old file of that name must stay as it was.
+    const QString target = tmp.path() + "/report.pdf";
+    write(target, "old content");
+    dialog->answer = target;
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const PdfSaveResult result = save(QByteArray(200000, 'n'), "report.pdf");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(result.failed());
     EXPECT_FALSE(result.path.has_value());
     EXPECT_EQ(read(target), "old content");
