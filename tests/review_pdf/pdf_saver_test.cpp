@@ -198,7 +198,8 @@ TEST_F(PdfSaverTest, AdapterGivesTheActionsDoneCancelledOrFailed) {
     EXPECT_EQ(outcomes[0].value, tmp.path() + "/ok.pdf");
     EXPECT_EQ(outcomes[1].kind, ActionOutcome::Kind::cancelled);
     EXPECT_EQ(outcomes[2].kind, ActionOutcome::Kind::failed);
-    EXPECT_FALSE(outcomes[2].value.isEmpty());
+    EXPECT_TRUE(outcomes[2].value.startsWith("Exception: "));
+    EXPECT_GT(outcomes[2].value.size(), 11);
 }
 
 }  // namespace

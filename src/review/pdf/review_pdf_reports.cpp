@@ -23,7 +23,7 @@ void PdfSaverAdapter::save(const QByteArray& bytes, const QString& suggestedName
         bytes, suggestedName,
         [done = std::move(done)](PdfSaveResult result) {
             if (result.failed())
-                done(ActionOutcome::failed(result.error));
+                done(ActionOutcome::failed(QStringLiteral("Exception: ") + result.error));
             else if (result.path)
                 done(ActionOutcome::done(*result.path));
             else

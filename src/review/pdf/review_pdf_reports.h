@@ -15,7 +15,8 @@ public:
     ReportDocument pieChart(const ReportInputs& in) override;
 };
 
-// PdfSaver as the actions see it: the path, a cancel, or the write's failure.
+// PdfSaver as the actions see it: the path, a cancel, or the write's failure as the actions
+// show failures ("Exception: " and the reason).
 class PdfSaverAdapter : public PdfSaving {
 public:
     explicit PdfSaverAdapter(QWidget* host = nullptr) : host_(host) {}
