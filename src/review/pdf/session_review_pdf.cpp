@@ -422,6 +422,7 @@ void addSeriesPages(PdfCanvas& c, const Report& r) {
                 top = flow.y();
             }
             drawSeriesLeft(c, content.left(), top, r, i);
+            const int startPage = c.pageCount();
             double y = top;
             y += drawShotHeader(c, tableX, y, r.focus);
             for (std::size_t k = 0; k < s.shots.size(); ++k) {
@@ -432,11 +433,11 @@ void addSeriesPages(PdfCanvas& c, const Report& r) {
                 }
                 y += drawShotRow(c, tableX, y, s, k, r.focus);
             }
-            const double bottom =
-                fits ? top + share : std::max(y, (flow.y() <= top ? top : flow.y()) + 0);
-            double end = fits ? bottom : std::max(y, top + leftColumnHeight());
-            if (!fits && y < top)  // the table went on to a following page
-                end = y;
+            // Where the row ends: its equal share of the page, else below both its columns (only
+            // the table when that went on to a following page).
+            double end = top + share;
+            if (!fits)
+                end = c.pageCount() == startPage ? std::max(y, top + leftColumnHeight()) : y;
             if (i + 1 < last) {
                 const double lineY = fits ? end - 0.5 : std::min(end + 4, flow.bottom());
                 c.line(QPointF(content.left(), lineY), QPointF(content.right(), lineY),
