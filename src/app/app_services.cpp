@@ -21,6 +21,7 @@
 #include "core/assets_dir.h"
 #include "platform/player_dialogs.h"
 #include "players/ui/placeholder_screens.h"
+#include "review/ui/review_screens.h"
 #include "players/ui/player_list_screen.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/url_launcher.h"
@@ -154,7 +155,9 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
     s.home = placeholders.get();
     s.academy = placeholders.get();
     s.analysis = placeholders.get();
-    s.review = placeholders.get();
+    auto& reviews = reviews_[&nav];
+    if (!reviews) reviews = std::make_unique<ReviewScreens>(nav, database_.get());
+    s.review = reviews.get();
     Navigator* navigator = &nav;
     UrlLauncher* links = &launcher;
     s.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };

@@ -22,6 +22,7 @@ class SpeechEngine;
 // wired to one helper: the program's services use it, and tests over a file of their own.
 void wireDatabaseStartupSteps(StartupHooks& hooks, DatabaseHelper& database);
 class PlaceholderScreens;
+class ReviewScreens;
 class Navigator;
 class QtDatePicker;
 class QtImageFilePicker;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<QtImageFilePicker> imagePicker_;
     std::unique_ptr<QtAppExit> appExit_;
     std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
+    std::map<Navigator*, std::unique_ptr<ReviewScreens>> reviews_;
 };
 
 }  // namespace korvex

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "players/screen_hooks.h"
+#include "review/review_actions.h"
+#include "review/ui/session_review_screen.h"
+
+namespace korvex {
+
+class DatabaseHelper;
+class Navigator;
+
+// Opens the match report on a navigator: for a stored session from the resume list (and later
+// the analysis history), or for a request another screen built (the scoring screen after a
+// match). Reads only; the recent-session summaries come from the given database.
+class ReviewScreens : public SessionReviewHook {
+public:
+    ReviewScreens(Navigator& navigator, DatabaseHelper* db, ReviewCollaborators collaborators = {});
+
+    QWidget* makeSessionReview(const SessionReviewRequest& request) override;
+    SessionReviewScreen* makeReview(const ReviewRequest& request);
+
+private:
+    Navigator& navigator_;
+    DatabaseHelper* db_;
+    ReviewCollaborators collaborators_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,548 @@
+#include "review/ui/session_review_screen.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "core/ui_metrics/responsive_utils.h"
+#include "review/capture_document.h"
+#include "review/review_layout.h"
+#include "review/ui/review_pages.h"
+#include "ui/app_fonts.h"
+#include "ui/navigator.h"
+#include "ui/transient_message.h"
+
+namespace korvex {
+
+namespace {
+
+// Stand-ins for collaborators the program does not have yet: each action then fails with a
+// plain reason instead of doing nothing.
+struct MissingReports : ReviewReports {
+    [[noreturn]] static ReportDocument missing() {
+        throw std::runtime_error("PDF reports are not available in this build");
+    }
+    ReportDocument multiPage(const ReportInputs&) override { missing(); }
+    ReportDocument singlePage(const ReportInputs&) override { missing(); }
+    ReportDocument pieChart(const ReportInputs&) override { missing(); }
+};
+struct MissingSaver : PdfSaving {
+    void save(const QByteArray&, const QString&, OutcomeHandler done) override {
+        done(ActionOutcome::failed(QStringLiteral("Exception: PDF saving is not available")));
+    }
+};
+struct MissingCsv : CsvExporting {
+    void exportSession(const CsvExportInput&, OutcomeHandler done) override {
+        done(ActionOutcome::failed(QStringLiteral("Exception: CSV export is not available")));
+    }
+};
+// The desktop share sheet of the platform layer, shared without owning it.
+std::shared_ptr<ShareSheet> programShareSheet() {
+    return std::shared_ptr<ShareSheet>(&shareSheet(), [](ShareSheet*) {});
+}
+
+class ScreenActionsView : public ReviewActionsView {
+public:
+    explicit ScreenActionsView(
+        SessionReviewScreen* screen,
+        std::function<void(QWidget*, std::function<void(std::optional<QString>)>)> chooser)
+        : screen_(screen), chooser_(std::move(chooser)) {}
+    bool isOpen() const override { return screen_ && isStillShown(screen_); }
+    void showMessage(const QString& text) override {
+        if (isOpen())
+            showTransientMessage(screen_, text);
+    }
+    void afterPaint(std::function<void()> work) override {
+        // The message is painted now, so the user sees it before the work blocks the loop.
+        if (isOpen()) {
+            if (auto* bar = TransientMessage::shownIn(screen_))
+                bar->repaint();
+        }
+        QTimer::singleShot(0, qApp, std::move(work));
+    }
+    void chooseShareTarget(std::function<void(std::optional<QString>)> chosen) override {
+        if (!isOpen())
+            return;
+        if (auto* capture = screen_->pageCapture())
+            capture->setView(screen_->pager()->size(), screen_->currentPage());
+        chooser_(screen_, std::move(chosen));
+    }
+    void showCsvSuccess(const QString& path) override {
+        if (!isOpen())
+            return;
+        auto* box = new QMessageBox(
+            QMessageBox::NoIcon, QStringLiteral("CSV Export Successful"),
+            QStringLiteral("CSV file has been exported successfully.\n\nFile: ") + path,
+            QMessageBox::Ok, screen_);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName("csvSuccess");
+        box->open();
+    }
+
+private:
+    QPointer<SessionReviewScreen> screen_;
+    std::function<void(QWidget*, std::function<void(std::optional<QString>)>)> chooser_;
+};
+
+// The "Share to" dialog: one entry per choice; closing it is a dismissal.
+void shareDialog(QWidget* host, std::function<void(std::optional<QString>)> chosen) {
+    auto* dialog = new QDialog(host);
+    dialog->setObjectName("shareDialog");
+    dialog->setWindowTitle(QStringLiteral("Share to"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* col = new QVBoxLayout(dialog);
+    auto* title = new QLabel(QStringLiteral("Share to"), dialog);
+    col->addWidget(title);
+    auto* list = new QListWidget(dialog);
+    const QString icons[] = {QStringLiteral("\u21AA"), QStringLiteral("\u2709"),
+                             QStringLiteral("\u2709"), QStringLiteral("\U0001F5BC")};
+    int i = 0;
+    for (const ShareChoice& c : shareChoices()) {
+        auto* item = new QListWidgetItem(icons[i++] + QStringLiteral("  ") + c.label, list);
+        item->setData(Qt::UserRole, c.key);
+    }
+    col->addWidget(list);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(list, &QListWidget::itemClicked, dialog,
+                     [dialog, chosen, answered](QListWidgetItem* item) {
+                         *answered = true;
+                         const QString key = item->data(Qt::UserRole).toString();
+                         dialog->accept();
+                         chosen(key);
+                     });
+    QObject::connect(dialog, &QDialog::finished, dialog, [chosen, answered](int) {
+        if (!*answered) {
+            *answered = true;
+            chosen(std::nullopt);
+        }
+    });
+    dialog->open();
+}
+
+bool isTextField(const QWidget* w) {
+    if (!w)
+        return false;
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->isEditable();
+    return false;
+}
+
+// Glyphs of the icon font for the app bar.
+constexpr char16_t kIconBack = 0xe5c4;
+constexpr char16_t kIconFocus = 0xea4a;  // psychology
+constexpr char16_t kIconShare = 0xe80d;
+constexpr char16_t kIconPdf = 0xe415;
+constexpr char16_t kIconDocument = 0xe873;
+constexpr char16_t kIconPieChart = 0xe6c4;
+constexpr char16_t kIconDownload = 0xe2c4;
+
+QToolButton* toolButton(const QString& name, char16_t glyph, const QString& tooltip,
+                        QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QString(QChar(glyph)));
+    b->setFont(AppFonts::icons(22));
+    b->setToolTip(tooltip);
+    b->setAutoRaise(true);
+    b->setStyleSheet("QToolButton { color: white; }");
+    return b;
+}
+
+}  // namespace
+
+ReviewPageCapture::ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder)
+    : request_(std::move(request)),
+      stats_(request_.series, request_.useDecimalScoring, request_.elapsedTime),
+      totalPages_(totalPages),
+      tempFolder_(std::move(tempFolder)) {}
+
+void ReviewPageCapture::setView(QSize pagerSize, int currentPage) {
+    if (pagerSize.isValid() && !pagerSize.isEmpty())
+        size_ = pagerSize;
+    current_ = currentPage;
+}
+
+QImage ReviewPageCapture::renderPage(int index) const {
+    const ReviewPageBuilder builder(request_, stats_, totalPages_);
+    std::unique_ptr<QWidget> page(builder.build(index));
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->resize(size_);
+    page->show();
+    page->resize(size_);
+    QImage image(size_ * kCapturePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(kCapturePixelRatio);
+    image.fill(Qt::white);
+    page->render(&image);
+    return image;
+}
+
+void ReviewPageCapture::captureAllPages(const QString& fileName, OutcomeHandler done) {
+    lastImages_.clear();
+    for (int i = 0; i < totalPages_; ++i)
+        lastImages_.push_back(renderPage(i));
+    const QByteArray pdf = captureToPdf(lastImages_);
+    if (pdf.isEmpty()) {
+        qDebug().noquote() << "[ScreenToPDF] Error generating PDF: nothing was drawn";
+        return done(ActionOutcome::failed(QStringLiteral("nothing was drawn")));
+    }
+    const ActionOutcome written = writeCaptureFile(tempFolder_, fileName, pdf);
+    if (written.kind == ActionOutcome::Kind::failed)
+        qDebug().noquote() << "[ScreenToPDF] Error generating PDF: " + written.value;
+    done(written);
+}
+
+void ReviewPageCapture::captureCurrentPage(OutcomeHandler done) {
+    lastImages_ = {renderPage(current_)};
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        lastImages_.front().save(&buffer, "PNG");
+    }
+    const ActionOutcome written = writeCaptureFile(tempFolder_, kCapturePngName, png);
+    if (written.kind == ActionOutcome::Kind::failed)
+        qDebug().noquote() << "[ScreenToPDF] Error capturing PNG: " + written.value;
+    done(written);
+}
+
+SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps deps,
+                                         QWidget* parent)
+    : QWidget(parent),
+      request_(std::move(request)),
+      stats_(request_.series, request_.useDecimalScoring, request_.elapsedTime),
+      deps_(std::move(deps)),
+      totalPages_(review_layout::totalPagesFor(request_.matchMode,
+                                               static_cast<int>(request_.series.size()))) {
+    AppFonts::ensureLoaded();
+    setObjectName("sessionReview");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet("#sessionReview { background: #F3F4F6; }");
+
+    ReviewCollaborators c = deps_.collaborators;
+    if (!c.reports)
+        c.reports = std::make_shared<MissingReports>();
+    if (!c.pdfSaver)
+        c.pdfSaver = std::make_shared<MissingSaver>();
+    if (!c.csv)
+        c.csv = std::make_shared<MissingCsv>();
+    if (!c.shareSheet)
+        c.shareSheet = programShareSheet();
+    if (!c.capture) {
+        ownCapture_ = std::make_shared<ReviewPageCapture>(request_, totalPages_, QDir::tempPath());
+        c.capture = ownCapture_;
+    }
+    if (!deps_.chooseShare)
+        deps_.chooseShare = shareDialog;
+    actions_ = std::make_shared<ReviewActions>(
+        request_, c, std::make_shared<ScreenActionsView>(this, deps_.chooseShare));
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildAppBar());
+    pager_ = new QStackedWidget(this);
+    pager_->setObjectName("reviewPager");
+    const ReviewPageBuilder builder(request_, stats_, totalPages_, [this] { openFocusScreen(); });
+    for (int i = 0; i < totalPages_; ++i)
+        pager_->addWidget(builder.build(i));
+    col->addWidget(pager_, 1);
+    col->addWidget(buildIndicator());
+    updateIndicator();
+    qApp->installEventFilter(this);
+}
+
+SessionReviewScreen::~SessionReviewScreen() {
+    qApp->removeEventFilter(this);
+}
+
+QWidget* SessionReviewScreen::buildAppBar() {
+    appBar_ = new QWidget(this);
+    appBar_->setObjectName("reviewAppBar");
+    appBar_->setAttribute(Qt::WA_StyledBackground);
+    appBar_->setStyleSheet("#reviewAppBar { background: #1F2937; }");
+    appBar_->setFixedHeight(56);
+    auto* row = new QHBoxLayout(appBar_);
+    auto* back = toolButton("back", kIconBack, QStringLiteral("Back"), appBar_);
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (deps_.navigator)
+            deps_.navigator->popWithResult({}, this);
+    });
+    row->addWidget(back);
+    auto* title = new QLabel(QStringLiteral("Match Report"), appBar_);
+    title->setObjectName("reviewTitle");
+    title->setStyleSheet("color: white; font-size: 20px; font-weight: bold;");
+    row->addWidget(title, 1);
+    const bool focus = stats_.hasFocusData();
+    auto* lumivo = toolButton(
+        "lumivo", kIconFocus,
+        focus ? QStringLiteral("Lumivo Analysis") : QStringLiteral("Lumivo EEG Headband"), appBar_);
+    if (!focus)
+        lumivo->setStyleSheet("QToolButton { color: rgba(255,255,255,120); }");
+    connect(lumivo, &QToolButton::clicked, this, [this] { openFocusScreen(); });
+    row->addWidget(lumivo);
+    struct Action {
+        const char* name;
+        char16_t glyph;
+        const char* tooltip;
+        void (ReviewActions::*run)();
+    };
+    const Action list[] = {
+        {"share", kIconShare, "Share Report", &ReviewActions::shareMatchReport},
+        {"exportPdf", kIconPdf, "Export Multi-Page PDF", &ReviewActions::exportPDF},
+        {"exportSinglePage", kIconDocument, "Export Single-Page PDF",
+         &ReviewActions::exportSinglePagePDF},
+        {"exportPieChart", kIconPieChart, "Export Pie Chart Analysis",
+         &ReviewActions::exportPieChartPDF},
+        {"exportCsv", kIconDownload, "Export CSV", &ReviewActions::exportCSV},
+    };
+    for (const Action& a : list) {
+        auto* b = toolButton(a.name, a.glyph, QString::fromUtf8(a.tooltip), appBar_);
+        auto run = a.run;
+        auto actions = actions_;
+        connect(b, &QToolButton::clicked, this, [actions, run] { ((*actions).*run)(); });
+        row->addWidget(b);
+    }
+    return appBar_;
+}
+
+QWidget* SessionReviewScreen::buildIndicator() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName("pageIndicator");
+    auto* row = new QHBoxLayout(bar);
+    auto* backButton = new QToolButton(bar);
+    backButton->setObjectName("previousPage");
+    backButton->setText(QStringLiteral("\u25C0"));
+    connect(backButton, &QToolButton::clicked, this, &SessionReviewScreen::previousPage);
+    back_ = backButton;
+    row->addWidget(backButton);
+    auto* scroll = new QScrollArea(bar);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(44);
+    auto* dots = new QWidget;
+    auto* dotRow = new QHBoxLayout(dots);
+    dotRow->setContentsMargins(0, 0, 0, 0);
+    dotRow->addStretch(1);
+    for (int i = 0; i < totalPages_; ++i) {
+        auto* dot = new QPushButton(QString::number(i + 1), dots);
+        dot->setObjectName(QStringLiteral("pageDot%1").arg(i + 1));
+        dot->setFixedSize(32, 32);
+        connect(dot, &QPushButton::clicked, this, [this, i] { goToPage(i); });
+        dotRow->addWidget(dot);
+        dots_.push_back(dot);
+    }
+    dotRow->addStretch(1);
+    scroll->setWidget(dots);
+    row->addWidget(scroll, 1);
+    auto* forwardButton = new QToolButton(bar);
+    forwardButton->setObjectName("nextPage");
+    forwardButton->setText(QStringLiteral("\u25B6"));
+    connect(forwardButton, &QToolButton::clicked, this, &SessionReviewScreen::nextPage);
+    forward_ = forwardButton;
+    row->addWidget(forwardButton);
+    return bar;
+}
+
+void SessionReviewScreen::updateIndicator() {
+    back_->setEnabled(currentPage_ > 0);
+    forward_->setEnabled(currentPage_ < totalPages_ - 1);
+    for (int i = 0; i < static_cast<int>(dots_.size()); ++i) {
+        const bool current = i == currentPage_;
+        dots_[static_cast<std::size_t>(i)]->setStyleSheet(
+            current ? "QPushButton { color: white; background: #1F2937; border-radius: 16px; }"
+                    : "QPushButton { color: #1F2937; background: #E5E7EB; border-radius: 16px; }");
+    }
+}
+
+namespace {
+
+// The page turn: the old page slides out as the new one slides in. Only a picture moves; the new
+// page is already the current one, so keys, actions and the capture never see a half-turned view.
+class PageSlide : public QWidget {
+public:
+    PageSlide(QWidget* pager, QPixmap from, QPixmap to, bool forward)
+        : QWidget(pager), from_(std::move(from)), to_(std::move(to)), forward_(forward) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(pager->rect());
+        animation_.setStartValue(0.0);
+        animation_.setEndValue(1.0);
+        animation_.setDuration(kPageTurnMs);
+        animation_.setEasingCurve(QEasingCurve::InOutCubic);
+        connect(&animation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(&animation_, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        animation_.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const double t = animation_.currentValue().toDouble();
+        const int w = width();
+        const int shift = static_cast<int>(t * w) * (forward_ ? -1 : 1);
+        p.drawPixmap(shift, 0, from_);
+        p.drawPixmap(shift + (forward_ ? w : -w), 0, to_);
+    }
+
+private:
+    static constexpr int kPageTurnMs = 300;
+    QPixmap from_;
+    QPixmap to_;
+    bool forward_;
+    QVariantAnimation animation_;
+};
+
+}  // namespace
+
+void SessionReviewScreen::goToPage(int index) {
+    if (index < 0 || index >= totalPages_)
+        return;
+    const int old = currentPage_;
+    currentPage_ = index;
+    if (old != index && pager_->isVisible()) {
+        if (slide_)
+            slide_->deleteLater();
+        QPixmap from = pager_->currentWidget()->grab();
+        pager_->setCurrentIndex(index);
+        QPixmap to = pager_->currentWidget()->grab();
+        slide_ = new PageSlide(pager_, std::move(from), std::move(to), index > old);
+    } else {
+        pager_->setCurrentIndex(index);
+    }
+    updateIndicator();
+}
+
+void SessionReviewScreen::nextPage() {
+    if (currentPage_ < totalPages_ - 1)
+        goToPage(currentPage_ + 1);
+}
+
+void SessionReviewScreen::previousPage() {
+    if (currentPage_ > 0)
+        goToPage(currentPage_ - 1);
+}
+
+QWidget* SessionReviewScreen::pageWidget(int index) const {
+    return pager_->widget(index);
+}
+
+QToolButton* SessionReviewScreen::actionButton(const QString& name) const {
+    return findChild<QToolButton*>(name);
+}
+
+bool SessionReviewScreen::handleKeyEvent(QObject* receiver, QKeyEvent* event) {
+    if (event->type() != QEvent::KeyPress || event->isAutoRepeat())
+        return false;
+    if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right)
+        return false;
+    // A dialog or a text field keeps its arrow keys.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || isTextField(widget) || isTextField(QApplication::focusWidget()))
+        return false;
+    if (qobject_cast<QDialog*>(widget->window()))
+        return false;
+    if (widget->window() != window())
+        return false;
+    if (event->key() == Qt::Key_Left)
+        previousPage();
+    else
+        nextPage();
+    return true;
+}
+
+bool SessionReviewScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && isStillShown(this))
+        return handleKeyEvent(watched, static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void SessionReviewScreen::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        // The summaries are read once the screen has been drawn, so opening it never waits on
+        // the database.
+        QTimer::singleShot(0, this, &SessionReviewScreen::loadRecentSessions);
+    }
+}
+
+void SessionReviewScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize s = size();
+    if (std::min(s.width(), s.height()) < 600) {
+        appBar_->setFixedHeight(56);
+    } else {
+        const ResponsiveUtils r(s.width(), s.height());
+        appBar_->setFixedHeight(static_cast<int>(1.2 * r.buttonHeight()));
+    }
+}
+
+void SessionReviewScreen::loadRecentSessions() {
+    if (!request_.player || !deps_.loadRecentSummaries)
+        return;
+    try {
+        auto summaries = deps_.loadRecentSummaries(request_.player->id);
+        if (!isStillShown(this))
+            return;
+        recentSummaries_ = std::move(summaries);
+        update();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("Veyra: Failed to load recent sessions  -  ") +
+                                  QString::fromUtf8(e.what());
+    }
+}
+
+void SessionReviewScreen::openFocusScreen() {
+    if (!deps_.navigator || !isStillShown(this))
+        return;
+    const bool focus = stats_.hasFocusData();
+    Navigator* nav = deps_.navigator;
+    nav->push([nav, focus] {
+        auto* page = new QWidget;
+        page->setObjectName("focusScreenStandIn");
+        auto* col = new QVBoxLayout(page);
+        auto* text = new QLabel(focus ? QStringLiteral("Lumivo Analysis (coming): the focus of "
+                                                       "every shot of this session")
+                                      : QStringLiteral("Lumivo EEG Headband (coming): what the "
+                                                       "headband shows"),
+                                page);
+        text->setTextFormat(Qt::PlainText);
+        col->addWidget(text, 1, Qt::AlignCenter);
+        auto* back = new QPushButton(QStringLiteral("Back"), page);
+        QObject::connect(back, &QPushButton::clicked, page,
+                         [nav, page] { nav->popWithResult({}, page); });
+        col->addWidget(back, 0, Qt::AlignCenter);
+        return page;
+    });
+}
+
+}  // namespace korvex

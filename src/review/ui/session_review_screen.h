@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "review/review_actions.h"
+#include "review/review_request.h"
+#include "review/session_stats.h"
+#include "review/session_summary.h"
+
+class QAbstractButton;
+class QHBoxLayout;
+class QKeyEvent;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace korvex {
+
+class Navigator;
+
+// What the review screen is given besides the request. A missing report generator, saver or CSV
+// export makes its action say so; a missing capture means the screen's own.
+struct ReviewScreenDeps {
+    ReviewCollaborators collaborators;
+    // The player's recent-session summaries for the coach; started after the first paint.
+    std::function<std::vector<SessionSummary>(const std::string& playerId)> loadRecentSummaries;
+    // The "Share to" choice; by default a dialog.
+    std::function<void(QWidget* host, std::function<void(std::optional<QString>)>)> chooseShare;
+    Navigator* navigator = nullptr;  // where the focus screen's stand-in opens
+};
+
+// Photographs the review's pages without touching the screen: each page is built afresh from the
+// request at the pager's size and drawn at three pixels per point, so paging, a second share or
+// closing the screen meanwhile cannot repeat or drop a page.
+class ReviewPageCapture : public PageCapturing {
+public:
+    ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder);
+    // The size and the page in view, taken from the screen when a capture starts.
+    void setView(QSize pagerSize, int currentPage);
+    void captureAllPages(const QString& fileName, OutcomeHandler done) override;
+    void captureCurrentPage(OutcomeHandler done) override;
+
+    // One page as it is captured.
+    QImage renderPage(int index) const;
+    const std::vector<QImage>& lastImages() const { return lastImages_; }
+
+private:
+    ReviewRequest request_;
+    SessionStats stats_;
+    int totalPages_;
+    QString tempFolder_;
+    QSize size_{800, 600};
+    int current_ = 0;
+    std::vector<QImage> lastImages_;
+};
+
+// The "Match Report" of one session, page by page, with its export and share actions. It reads
+// nothing of the session from the database and writes nothing to it.
+class SessionReviewScreen : public QWidget {
+    Q_OBJECT
+public:
+    SessionReviewScreen(ReviewRequest request, ReviewScreenDeps deps, QWidget* parent = nullptr);
+    ~SessionReviewScreen() override;
+
+    const ReviewRequest& request() const { return request_; }
+    const SessionStats& stats() const { return stats_; }
+    int currentPage() const { return currentPage_; }
+    int totalPages() const { return totalPages_; }
+    void nextPage();
+    void previousPage();
+    void goToPage(int index);
+    QWidget* pageWidget(int index) const;
+    QStackedWidget* pager() const { return pager_; }
+    QToolButton* actionButton(const QString& objectName) const;
+    const std::optional<std::vector<SessionSummary>>& recentSummaries() const {
+        return recentSummaries_;
+    }
+    ReviewActions& actions() { return *actions_; }
+    ReviewPageCapture* pageCapture() const { return ownCapture_.get(); }
+    // Whether the review acts on this key event (arrow keys, key-down only, never from a
+    // dialog or a text field). Handled keys are consumed.
+    bool handleKeyEvent(QObject* receiver, QKeyEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void loadRecentSessions();
+    void updateIndicator();
+    void openFocusScreen();
+    QWidget* buildAppBar();
+    QWidget* buildIndicator();
+
+    ReviewRequest request_;
+    SessionStats stats_;
+    ReviewScreenDeps deps_;
+    int totalPages_;
+    int currentPage_ = 0;
+    bool painted_ = false;
+    std::optional<std::vector<SessionSummary>> recentSummaries_;
+    std::shared_ptr<ReviewPageCapture> ownCapture_;
+    std::shared_ptr<ReviewActions> actions_;
+    QWidget* appBar_ = nullptr;
+    QStackedWidget* pager_ = nullptr;
+    QAbstractButton* back_ = nullptr;
+    QAbstractButton* forward_ = nullptr;
+    std::vector<QAbstractButton*> dots_;
+    QPointer<QWidget> slide_;
+};
+
+}  // namespace korvex

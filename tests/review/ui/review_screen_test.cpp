@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/safe_file_name.h"
+#include "database/sql.h"
+#include "review/review_layout.h"
+#include "review/stored_review.h"
+#include "review/ui/review_pages.h"
+#include "review/ui/review_screens.h"
+#include "review/ui/session_review_screen.h"
+#include "review_fixtures.h"
+#include "ui/navigator.h"
+#include "ui/transient_message.h"
+
+namespace korvex {
+namespace {
+
+using test::fixturePlayer;
+using test::fixtureSession;
+
+QStringList labelTexts(const QWidget* w) {
+    QStringList out;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
+// A page built and drawn by itself, as the capture should see it.
+QImage alonePage(const ReviewRequest& r, const SessionStats& stats, int index,
+                 QSize size = QSize(400, 300), int totalPages = 6) {
+    const ReviewPageBuilder builder(r, stats, totalPages);
+    std::unique_ptr<QWidget> page(builder.build(index));
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->resize(size);
+    page->show();
+    page->resize(size);
+    QImage alone(size * 3, QImage::Format_ARGB32_Premultiplied);
+    alone.setDevicePixelRatio(3);
+    alone.fill(Qt::white);
+    page->render(&alone);
+    return alone;
+}
+
+class ReviewScreen : public ::testing::Test, public test::DatabaseFixture {
+protected:
+    void SetUp() override {
+        helper().setPinHashIterations(1);
+        ar = fixturePlayer("p-ar", "First Last", EventType::airRifle10m);
+        sp = fixturePlayer("p-sp", "Pistol Shooter", EventType::sportsPistol25m, true);
+        tp = fixturePlayer("p-3p", "Three Pos", EventType::rifle3P50m);
+        for (const Player& p : {ar, sp, tp})
+            helper().insertPlayer(p);
+        helper().saveSessionOnce(fixtureSession("ar60", "p-ar", MatchMode::match60,
+                                                TargetType::airRifle, EventType::airRifle10m,
+                                                {10, 10, 10, 10, 10, 10}, 5));
+        helper().saveSessionOnce(fixtureSession("sp25", "p-sp", MatchMode::match60,
+                                                TargetType::airPistol, EventType::sportsPistol25m,
+                                                std::vector<int>(12, 5)));
+        helper().saveSessionOnce(fixtureSession("3pfinal", "p-3p", MatchMode::finals,
+                                                TargetType::smallbore, EventType::rifle3P50m,
+                                                {10, 10, 5, 5, 5}));
+        helper().saveSessionOnce(fixtureSession("empty", "p-ar", MatchMode::match60,
+                                                TargetType::airRifle, EventType::airRifle10m, {}));
+        nav.resize(1000, 700);
+        nav.push([] { return new QWidget; });  // the page the review is opened from
+    }
+    ReviewRequest stored(const std::string& id, const Player& p) {
+        return buildStoredSessionReview(*helper().getSessionById(id), helper().getPlayerById(p.id),
+                                        StoredReviewOpener::analysisHistory);
+    }
+    SessionReviewScreen* open(const ReviewRequest& r, ReviewScreenDeps deps = {}) {
+        deps.navigator = &nav;
+        auto* screen = static_cast<SessionReviewScreen*>(
+            nav.push([&] { return new SessionReviewScreen(r, deps); }));
+        nav.show();
+        QApplication::processEvents();
+        return screen;
+    }
+    long long changes() { return db().getTotalChanges(); }
+    Navigator nav;
+    Player ar, sp, tp;
+};
+
+TEST_F(ReviewScreen, EverySeriesOfA25mMatchIsOnAPage) {
+    auto* screen = open(stored("sp25", sp));
+    ASSERT_EQ(screen->totalPages(), 9);
+    ASSERT_EQ(screen->pager()->count(), 9);
+    QStringList titles;
+    for (int i = 2; i < 8; ++i)
+        for (QLabel* l : screen->pageWidget(i)->findChildren<QLabel*>())
+            if (l->text().startsWith("Series "))
+                titles << l->text();
+    EXPECT_EQ(titles.size(), 12);
+    EXPECT_TRUE(titles.contains("Series 12"));
+    // 25 m: the shot-time column, 5 rows per card.
+    EXPECT_TRUE(labelTexts(screen->pageWidget(2)).contains("Shot T"));
+    EXPECT_EQ(screen->pageWidget(2)->findChildren<QLabel*>("scoreCell").size(), 10);
+}
+
+TEST_F(ReviewScreen, ThreePositionFinalShowsEveryShotAndTheBreakdown) {
+    auto* screen = open(stored("3pfinal", tp));
+    EXPECT_EQ(screen->totalPages(), 8);
+    int cells = 0;
+    for (int i = 2; i < screen->totalPages() - 1; ++i)
+        for (QLabel* l : screen->pageWidget(i)->findChildren<QLabel*>("scoreCell"))
+            if (l->text() != "--.-")
+                ++cells;
+    EXPECT_EQ(cells, 35);
+    const QStringList overview = labelTexts(screen->pageWidget(0));
+    EXPECT_TRUE(overview.contains("Position Breakdown"));
+    EXPECT_TRUE(overview.contains("15 shots"));  // standing: three series of five
+    EXPECT_TRUE(overview.contains("Three Pos"));
+}
+
+TEST_F(ReviewScreen, ArrowKeysDownOnlyAndNeverFromTextFieldsOrDialogs) {
+    auto* screen = open(stored("ar60", ar));
+    QTest::keyClick(screen, Qt::Key_Right);
+    EXPECT_EQ(screen->currentPage(), 1);
+    // The turn is a picture sliding over the pager; the new page is current at once.
+    EXPECT_EQ(screen->pager()->currentIndex(), 1);
+    EXPECT_EQ(screen->pager()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
+              screen->totalPages() + 1);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    EXPECT_FALSE(screen->handleKeyEvent(screen, &repeat));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    EXPECT_FALSE(screen->handleKeyEvent(screen, &release));
+    EXPECT_EQ(screen->currentPage(), 1);
+    QTest::keyClick(screen, Qt::Key_Left);
+    QTest::keyClick(screen, Qt::Key_Left);
+    EXPECT_EQ(screen->currentPage(), 0);
+
+    screen->goToPage(screen->totalPages() - 1);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    EXPECT_TRUE(screen->handleKeyEvent(screen, &right));  // handled, nothing moves
+    EXPECT_EQ(screen->currentPage(), screen->totalPages() - 1);
+
+    auto* field = new QLineEdit(screen);
+    QKeyEvent inField(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_FALSE(screen->handleKeyEvent(field, &inField));
+
+    QDialog dialog(screen);
+    auto* dialogField = new QPushButton("x", &dialog);
+    QKeyEvent inDialog(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_FALSE(screen->handleKeyEvent(dialogField, &inDialog));
+    EXPECT_EQ(screen->currentPage(), screen->totalPages() - 1);
+}
+
+TEST_F(ReviewScreen, RecentSessionsLoadAfterTheFirstPaintAndNothingIsWritten) {
+    int loads = 0;
+    ReviewScreenDeps deps;
+    deps.loadRecentSummaries = [&](const std::string& id) {
+        ++loads;
+        return loadRecentSessionSummaries(helper(), id);
+    };
+    const long long before = changes();
+    const ReviewRequest r = stored("ar60", ar);
+    SessionReviewScreen* screen = nullptr;
+    nav.push([&] {
+        screen = new SessionReviewScreen(r, deps);
+        EXPECT_EQ(loads, 0);
+        return screen;
+    });
+    EXPECT_EQ(loads, 0);
+    nav.show();
+    screen->grab();
+    QApplication::processEvents();
+    EXPECT_EQ(loads, 1);
+    ASSERT_TRUE(screen->recentSummaries().has_value());
+    EXPECT_EQ(screen->recentSummaries()->size(), 1u);  // the 60-shot match itself
+    screen->pageCapture()->captureAllPages("x.pdf", [](ActionOutcome) {});
+    EXPECT_EQ(changes(), before);
+
+    // A guest loads nothing.
+    ReviewRequest guest = r;
+    guest.player.reset();
+    loads = 0;
+    auto* g = open(guest, deps);
+    g->grab();
+    QApplication::processEvents();
+    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(labelTexts(g->pageWidget(0)).contains("Guest Player"));
+}
+
+TEST_F(ReviewScreen, CaptureTakesEveryPageOnceInOrderAsRenderedAlone) {
+    QTemporaryDir temp;
+    const ReviewRequest r = stored("ar60", ar);
+    const SessionStats stats(r.series, r.useDecimalScoring, r.elapsedTime);
+    ReviewPageCapture capture(r, 6, temp.path());
+    capture.setView(QSize(400, 300), 3);
+    QString path;
+    capture.captureAllPages("First_Last-x.pdf", [&](ActionOutcome o) { path = o.value; });
+    ASSERT_EQ(capture.lastImages().size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        const QImage alone = alonePage(r, stats, i);
+        EXPECT_EQ(capture.lastImages()[static_cast<std::size_t>(i)], alone) << "page " << i;
+    }
+    // Neighbouring pages differ, so a repeated page would show.
+    EXPECT_NE(capture.lastImages()[2], capture.lastImages()[3]);
+    ASSERT_TRUE(path.startsWith(temp.path()));
+    QProcess info;
+    info.start("pdfinfo", {path});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+6")));
+
+    QString png;
+    capture.captureCurrentPage([&](ActionOutcome o) { png = o.value; });
+    EXPECT_EQ(QFileInfo(png).fileName(), "review_session_page.png");
+    EXPECT_EQ(QImage(png).size(), QSize(1200, 900));
+    EXPECT_EQ(capture.lastImages()[0], alonePage(r, stats, 3));
+}
+
+TEST_F(ReviewScreen, SightingShotsDrawNothing) {
+    ReviewRequest with = stored("ar60", ar);
+    ReviewRequest without = with;
+    for (Series& s : without.series)
+        s.sightingShots.clear();
+    for (Series& s : with.series)
+        for (Shot& shot : s.sightingShots)
+            shot.x = 30;  // far from every match shot
+    const SessionStats a(with.series, true, {});
+    const SessionStats b(without.series, true, {});
+    for (int page : {1, 2, 5}) {
+        ReviewPageCapture ca(with, 6, QDir::tempPath());
+        ReviewPageCapture cb(without, 6, QDir::tempPath());
+        EXPECT_EQ(ca.renderPage(page), cb.renderPage(page)) << page;
+    }
+}
+
+// A report generator that notes what the window showed when it was asked to build.
+struct WatchingReports : ReviewReports {
+    QWidget* screen = nullptr;
+    QStringList shownAtBuild;
+    int built = 0;
+    ReportDocument note() {
+        ++built;
+        auto* bar = TransientMessage::shownIn(screen);
+        shownAtBuild << (bar ? bar->text() : QString());
+        return {QByteArray("%PDF"), "r.pdf"};
+    }
+    ReportDocument multiPage(const ReportInputs&) override { return note(); }
+    ReportDocument singlePage(const ReportInputs&) override { return note(); }
+    ReportDocument pieChart(const ReportInputs&) override { return note(); }
+};
+struct CancelSaver : PdfSaving {
+    void save(const QByteArray&, const QString&, OutcomeHandler done) override {
+        done(ActionOutcome::cancelled());
+    }
+};
+
+TEST_F(ReviewScreen, PleaseWaitIsShownBeforeTheWorkAndAClosedScreenGetsNoMessage) {
+    auto reports = std::make_shared<WatchingReports>();
+    ReviewScreenDeps deps;
+    deps.collaborators.reports = reports;
+    deps.collaborators.pdfSaver = std::make_shared<CancelSaver>();
+    auto* screen = open(stored("ar60", ar), deps);
+    reports->screen = screen;
+    screen->actionButton("exportSinglePage")->click();
+    EXPECT_EQ(reports->built, 0);  // not before the message is on screen
+    QApplication::processEvents();
+    ASSERT_EQ(reports->built, 1);
+    EXPECT_EQ(reports->shownAtBuild[0], "Generating single-page PDF, please wait...");
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "PDF export cancelled");
+
+    // Closed before the work ran: the work ends without touching the screen or its window.
+    screen->actionButton("exportPdf")->click();
+    TransientMessage::shownIn(&nav)->expire();
+    nav.popWithResult({}, screen);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(reports->built, 2);
+    auto* bar = TransientMessage::shownIn(&nav);
+    EXPECT_TRUE(bar == nullptr || !bar->isVisible());
+}
+
+TEST_F(ReviewScreen, AppBarAndOverviewLayout) {
+    auto* screen = open(stored("ar60", ar));
+    EXPECT_EQ(screen->findChild<QLabel*>("reviewTitle")->text(), "Match Report");
+    const QStringList tips{"Lumivo EEG Headband",       "Share Report",
+                           "Export Multi-Page PDF",     "Export Single-Page PDF",
+                           "Export Pie Chart Analysis", "Export CSV"};
+    QStringList seen;
+    for (const char* name :
+         {"lumivo", "share", "exportPdf", "exportSinglePage", "exportPieChart", "exportCsv"})
+        seen << screen->actionButton(name)->toolTip();
+    EXPECT_EQ(seen, tips);
+
+    nav.resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->pageWidget(0)->property("sideBySide").toBool());
+    nav.resize(500, 900);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->pageWidget(0)->property("sideBySide").toBool());
+
+    // The focus screen is a plain page naming what would open.
+    screen->actionButton("lumivo")->click();
+    ASSERT_EQ(nav.depth(), 3);
+    EXPECT_TRUE(labelTexts(nav.top()).join(" ").contains("Lumivo EEG Headband"));
+}
+
+TEST_F(ReviewScreen, TheResumeListOpensTheReport) {
+    ReviewScreens screens(nav, &helper());
+    SessionReviewRequest request{*helper().getSessionById("ar60"), helper().getPlayerById("p-ar"),
+                                 true, EventType::airRifle10m, 60};
+    auto* page = nav.push([&] { return screens.makeSessionReview(request); });
+    auto* screen = qobject_cast<SessionReviewScreen*>(page);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->request().matchType, "match60");
+    EXPECT_EQ(screen->totalPages(), 6);
+    EXPECT_TRUE(labelTexts(screen->pageWidget(0)).contains("match60"));
+}
+
+TEST_F(ReviewScreen, EmptySessionStillOpens) {
+    auto* screen = open(stored("empty", ar));
+    EXPECT_EQ(screen->totalPages(), 6);
+    const QStringList analysis = labelTexts(screen->pageWidget(5));
+    EXPECT_TRUE(analysis.contains("0.0%"));
+    EXPECT_FALSE(analysis.contains("nan%"));
+    EXPECT_TRUE(screen->pageWidget(2)->findChildren<QLabel*>("scoreCell").isEmpty());
+}
+
+TEST_F(ReviewScreen, ShareFromTheScreenCapturesEveryPageIntoTheTempFolder) {
+    struct Sheet : ShareSheet {
+        QStringList paths;
+        void shareFiles(QWidget*, const QStringList& p, const QString&,
+                        std::function<void(ShareResult)> done) override {
+            paths << p;
+            done({ShareStatus::success, {}, {}});
+        }
+    };
+    auto sheet = std::make_shared<Sheet>();
+    ReviewScreenDeps deps;
+    deps.collaborators.shareSheet = sheet;
+    QStringList offered;
+    deps.chooseShare = [&](QWidget*, std::function<void(std::optional<QString>)> chosen) {
+        chosen(QStringLiteral("general"));
+    };
+    ReviewRequest r = stored("sp25", sp);
+    r.player->name = "../Bad:Name";
+    auto* screen = open(r, deps);
+    screen->goToPage(4);
+    screen->actionButton("share")->click();
+    ASSERT_EQ(sheet->paths.size(), 1);
+    const QString path = sheet->paths[0];
+    EXPECT_TRUE(isDirectlyInside(QDir::tempPath(), path)) << path.toStdString();
+    EXPECT_EQ(screen->pageCapture()->lastImages().size(), 9u);
+    EXPECT_EQ(screen->currentPage(), 4);  // the view is left where it was
+    QProcess info;
+    info.start("pdfinfo", {path});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+9")));
+    QFile::remove(path);
+    if (qEnvironmentVariableIsSet("KORVEX_REVIEW_SHOTS")) {
+        for (int i = 0; i < 9; ++i)
+            screen->pageCapture()->lastImages()[static_cast<std::size_t>(i)].save(
+                QStringLiteral("/tmp/review_page_%1.png").arg(i));
+        screen->goToPage(2);
+        screen->grab().save("/tmp/review_screen.png");
+    }
+}
+
+TEST_F(ReviewScreen, HostileAndLongNamesArePlainTextInTheirBox) {
+    ReviewRequest r = stored("ar60", ar);
+    r.player->name = "<b>Bold</b> " + std::string(300, 'W') + " \u0416\u0435\u043d\u044f";
+    auto* screen = open(r);
+    auto* name = screen->pageWidget(0)->findChild<QLabel*>("playerName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    EXPECT_EQ(name->text(), QString::fromStdString(r.player->name));
+    // The long name does not widen the page beyond the window.
+    EXPECT_LE(screen->pageWidget(0)->width(), nav.width());
+    EXPECT_LE(name->width(), nav.width());
+}
+
+TEST_F(ReviewScreen, ShareDialogOffersNoInstagramAndCsvSuccessNamesTheFile) {
+    struct Csv : CsvExporting {
+        void exportSession(const CsvExportInput&, OutcomeHandler done) override {
+            done(ActionOutcome::done("/home/u/Downloads/First_Last.csv"));
+        }
+    };
+    ReviewScreenDeps deps;
+    deps.collaborators.csv = std::make_shared<Csv>();
+    auto* screen = open(stored("ar60", ar), deps);
+    screen->actionButton("share")->click();
+    auto* dialog = screen->findChild<QDialog*>("shareDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Share to");
+    auto* list = dialog->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    EXPECT_EQ(entries.size(), 4);
+    EXPECT_FALSE(entries.join(" ").contains("Instagram"));
+    dialog->reject();  // dismissed: nothing more happens
+    QApplication::processEvents();
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "Preparing to share, please wait...");
+
+    screen->actionButton("exportCsv")->click();
+    QApplication::processEvents();
+    auto* box = screen->findChild<QMessageBox*>("csvSuccess");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "CSV Export Successful");
+    EXPECT_TRUE(box->text().contains("File: /home/u/Downloads/First_Last.csv"));
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "CSV exported successfully!");
+    box->close();
+}
+
+}  // namespace
+}  // namespace korvex
