@@ -183,7 +183,7 @@ TEST(SessionReviewPdf, LongSeriesShotTableGoesOnWithoutLosingShots) {
     EXPECT_GT(pdf.pages(), 4);
 }
 
-TEST(SessionReviewPdf, SessionThatFitsKeepsThePartLayoutAndPageCount) {
+TEST(SessionReviewPdf, SessionThatFitsKeepsItsUsualLayoutAndPageCount) {
     // Nine series of a final: three series pages, the overview and the analysis on one page each.
     PdfProbe pdf(buildSessionReviewPdf(test::threePositionsFinal()));
     EXPECT_EQ(pdf.pages(), 1 + 3 + 1);
