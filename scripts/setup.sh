@@ -19,6 +19,7 @@ packages=(
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth fonts-dejavu-core
   fonts-material-design-icons-iconfont
+  fonts-liberation2
 )
 
 missing=()

@@ -1,0 +1,33 @@
+#include "review/pdf/pdf_saver.h"
+
+#include <QDebug>
+
+#include "platform/file_dialogs.h"
+#include "platform/user_folders.h"
+
+namespace korvex {
+
+void PdfSaver::save(const QByteArray& bytes, const QString& suggestedName,
+                    std::function<void(PdfSaveResult)> done, QWidget* host) {
+    FileDialogRequest request;
+    request.title = QString::fromLatin1(kDialogTitle);
+    request.startFolder = downloadsFolder().value_or(QString());
+    request.suggestedName = suggestedName;
+    request.filterExtensions = {QStringLiteral("pdf")};
+    fileDialogs().saveFile(host, request,
+                           [bytes, done = std::move(done)](std::optional<QString> path) {
+                               if (!path || path->isEmpty()) {
+                                   done(PdfSaveResult{});
+                                   return;
+                               }
+                               const QString error = writeFileAtomically(*path, bytes);
+                               if (!error.isEmpty()) {
+                                   done(PdfSaveResult{.path = std::nullopt, .error = error});
+                                   return;
+                               }
+                               qDebug().noquote() << "PDF saved to:" << *path;
+                               done(PdfSaveResult{.path = *path, .error = {}});
+                           });
+}
+
+}  // namespace korvex

@@ -1,0 +1,145 @@
+#include "review/pdf/report_figures.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "home/target_auto_zoom.h"
+#include "home/target_faces.h"
+
+namespace korvex::pdf {
+
+int innerTenCount(const std::vector<Shot>& shots) {
+    return static_cast<int>(
+        std::count_if(shots.begin(), shots.end(), [](const Shot& s) { return s.isInnerTen; }));
+}
+
+int tenCount(const std::vector<Shot>& shots) {
+    return static_cast<int>(std::count_if(shots.begin(), shots.end(),
+                                          [](const Shot& s) { return s.decimalScore >= 10.0; }));
+}
+
+EventType eventForTarget(TargetType type) {
+    switch (type) {
+        case TargetType::airRifle:
+            return EventType::airRifle10m;
+        case TargetType::smallbore:
+            return EventType::rifleProne50m;
+        case TargetType::airPistol:
+        case TargetType::custom:
+            return EventType::airPistol10m;
+    }
+    return EventType::airPistol10m;
+}
+
+QString eventDisplayName(EventType event) {
+    switch (event) {
+        case EventType::airPistol10m:
+            return QStringLiteral("10m Air Pistol");
+        case EventType::airRifle10m:
+            return QStringLiteral("10m Air Rifle");
+        case EventType::sportsPistol25m:
+            return QStringLiteral("25m Sports Pistol");
+        case EventType::standardPistol25m:
+            return QStringLiteral("25m Standard Pistol");
+        case EventType::centreFire25m:
+            return QStringLiteral("25m Centre Fire Pistol");
+        case EventType::rapidFire25m:
+            return QStringLiteral("25m Rapid Fire Pistol");
+        case EventType::rifleProne50m:
+            return QStringLiteral("50m Rifle Prone");
+        case EventType::rifle3P50m:
+            return QStringLiteral("50m Rifle 3P");
+        case EventType::freePistol50m:
+            return QStringLiteral("50m Free Pistol");
+    }
+    return {};
+}
+
+QString formatInterval(Duration duration) {
+    if (duration.count() == 0)
+        return QStringLiteral("-");
+    const long long s = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+    if (s < 60)
+        return QStringLiteral("%1s").arg(s);
+    return QStringLiteral("%1m %2s").arg(s / 60).arg(s % 60);
+}
+
+int clockHour(const Shot& shot) {
+    return SessionStats::clockHour(shot.x, shot.y);
+}
+
+SessionFigures SessionFigures::of(const ReviewRequest& request, const SessionStats& stats) {
+    SessionFigures f;
+    f.shots = stats.matchShots();
+    f.shotCount = stats.matchShotCount();
+    f.innerTens = stats.innerTenCount();
+    f.tens = tenCount(f.shots);
+    f.average = stats.averageScore(request.totalScore, request.totalDecimalScore);
+    if (f.shotCount > 0) {
+        f.mpi = GroupAnalysis::calculateMPI(f.shots);
+        f.meanRadius = GroupAnalysis::calculateMeanRadius(f.shots);
+        f.spread = GroupAnalysis::calculateGroupDimensions(f.shots);
+    }
+    if (f.shotCount >= 2)
+        f.groupSize = GroupAnalysis::calculateGroupSize(f.shots);
+    f.durationText =
+        QString::fromStdString(ShotTimingAnalyzer::formatDuration(stats.actualDuration()));
+    f.timing = ShotTimingAnalyzer::getSeriesTimingStats(f.shots);
+    f.timingConsistency = ShotTimingAnalyzer::getTimingConsistencyScore(f.shots);
+    for (int score = 0; score <= 10; ++score)
+        f.scoreCounts[static_cast<std::size_t>(score)] = stats.countOf(score);
+    for (int hour = 1; hour <= 12; ++hour)
+        f.clockCounts[static_cast<std::size_t>(hour)] = stats.countAtHour(hour);
+    for (const Series& one : request.series)
+        f.seriesValues.push_back(stats.seriesTotal(one));
+    for (double value : f.seriesValues)
+        f.best = std::max(f.best, value);
+    if (!f.seriesValues.empty())
+        f.worst = *std::min_element(f.seriesValues.begin(), f.seriesValues.end());
+    if (f.seriesValues.size() >= 2) {
+        const std::size_t h = f.seriesValues.size() / 2;
+        double a = 0;
+        double b = 0;
+        for (std::size_t i = 0; i < f.seriesValues.size(); ++i)
+            (i < h ? a : b) += f.seriesValues[i];
+        f.firstHalf = a / static_cast<double>(h);
+        f.secondHalf = b / static_cast<double>(f.seriesValues.size() - h);
+    }
+    if (stats.hasFocusData()) {
+        double sum = 0;
+        for (const Shot& shot : f.shots) {
+            if (shot.focusLevel) {
+                ++f.focusShotCount;
+                sum += *shot.focusLevel;
+            }
+        }
+        if (f.focusShotCount > 0)
+            f.averageFocus = sum / f.focusShotCount;
+    }
+    return f;
+}
+
+QImage renderTargetImage(const std::vector<Shot>& shots, TargetType type,
+                         std::optional<EventType> event, int pixels, double maxZoom) {
+    try {
+        const double zoom =
+            event && !shots.empty() ? TargetAutoZoom::calculate(shots, *event, maxZoom) : 1.0;
+        std::unique_ptr<TargetFacePainter> face =
+            event
+                ? TargetPainterFactory::createPainter(*event, shots, zoom,
+                                                      FaceOptions{.isConnected = true})
+                : TargetPainterFactory::createLegacyPainterFromMatchEnums(true, shots, type, zoom);
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        face->paint(painter, QSizeF(pixels, pixels));
+        painter.end();
+        return image;
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace korvex::pdf
