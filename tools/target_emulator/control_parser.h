@@ -61,6 +61,7 @@ enum class Verb {
     DiscoveryFields,  // discoveryFields
     Help,
     Quit,
+    TrainingAuto,  // number (ms; 0: off)
 };
 
 struct ControlAction {
