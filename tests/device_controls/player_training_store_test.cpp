@@ -138,6 +138,34 @@ TEST_F(PlayerStoreTest, AFailedRowWriteIsReportedAndTheCurrentPlayerStays) {
     EXPECT_NE(written.find("HomeScreen"), std::string::npos);
 }
 
+TEST_F(PlayerStoreTest, VoiceAndAudioSettingsGoToTheirColumn) {
+    s.storePlayer();
+    std::vector<std::string> applied;
+    s.hooks.applyVoicePreferences = [&](const VoicePreferences& v) {
+        applied.push_back(v.displayName());
+    };
+    AnnouncementPreferences current;
+    current.voicePreferences.accent = "uk";
+    s.hooks.currentAnnouncementPreferences = [&] { return current; };
+    settings = std::make_unique<PlayerSettings>(s.hooks, s.db, prefs(), *control);
+
+    VoicePreferences voice;
+    voice.gender = "female";
+    voice.accent = "us";
+    settings->saveVoicePreferences(voice);
+    EXPECT_EQ(s.storedPlayer().announcementPreferences.voicePreferences.accent, "us");
+    EXPECT_EQ(s.player->announcementPreferences.voicePreferences.gender, "female");
+    EXPECT_EQ(applied, Strings{voice.displayName()});
+    EXPECT_EQ(s.log.back(), ">> Voice changed to: " + voice.displayName());
+
+    // No row for the player: said in the program log, and the rest still follows.
+    s.player = makePlayer("ghost");
+    settings->saveAnnouncementPreferences();
+    EXPECT_EQ(s.player->announcementPreferences.voicePreferences.accent, "uk");
+    EXPECT_EQ(s.log.back(), ">> Audio settings saved: " + current.displaySummary());
+    EXPECT_NE(logs.read().find("No rows updated for player: ghost"), std::string::npos);
+}
+
 // --- Training panel: what is sent and what is stored -------------------------------------------
 
 struct PanelCase {
