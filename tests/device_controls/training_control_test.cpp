@@ -305,9 +305,10 @@ TEST_F(TrainingControlTest, TheStandInTargetEndsCyclesByItselfWhileAStaminaDrill
     s.t->link->sendSettings(map1("STAMINA_ENABLE", 0));
     ASSERT_TRUE(test::waitUntil([&] { return s.emu.settings()["STAMINA_ENABLE"] == 0; }));
     EXPECT_FALSE(s.emu.trainingAutoTick());
-    s.emu.setTrainingAuto(250);
+    emulator::ControlRunner runner(s.emu);
+    EXPECT_TRUE(runner.execute(QStringLiteral("training auto 250")).ok);
     EXPECT_EQ(s.emu.trainingAutoMs(), 250);
-    s.emu.setTrainingAuto(0);
+    EXPECT_TRUE(runner.execute(QStringLiteral("training auto 0")).ok);
     EXPECT_EQ(s.emu.trainingAutoMs(), 0);
 }
 
