@@ -11,6 +11,7 @@
 #include "core/logging/startup_log.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
+#include "device_controls/advanced_features_service.h"
 #include "database/database_helper.h"
 #include "discovery/discovery/network_environment.h"
 #include "discovery/discovery/network_scan_service.h"
@@ -123,6 +124,9 @@ AppRootServices AppServices::rootServices() {
         }
     };
     h.moveSecretsToProtectedStorage = [] { SettingsService().movePlainStaPassword(); };
+    h.initializeTroubleshootingFeatures = [] {
+        device_controls::AdvancedFeaturesService::instance().initialize();
+    };
     h.getSafetyGuidelinesAccepted = [] { return SettingsService().getSafetyGuidelinesAccepted(); };
     // Automatic backups (finding them, the background backup and the restore) arrive with the
     // players subsystem; until then there is nothing to offer.

@@ -41,6 +41,8 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
         const bool intact = h.verifyDataIntegrity();
         info(h, std::string("Database integrity check: ") + (intact ? "PASSED" : "FAILED"));
 
+        if (h.initializeTroubleshootingFeatures) h.initializeTroubleshootingFeatures();
+
         // The export folder of the players' data files, the troubleshooting-features service
         // and the coach's baselines are initialised here, in that order, once their subsystems
         // are part of the program.

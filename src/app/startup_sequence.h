@@ -31,6 +31,8 @@ struct StartupHooks {
     // Moves secrets an older version left in clear in the preferences into protected storage;
     // started, not waited for, and never holds up the start. May be empty.
     std::function<void()> moveSecretsToProtectedStorage;
+    // Loads the troubleshooting mode's stored state; never throws. May be empty.
+    std::function<void()> initializeTroubleshootingFeatures;
     std::function<bool()> isDatabaseHealthy;
     std::function<bool()> rootAlive;
     std::function<bool()> getSafetyGuidelinesAccepted;

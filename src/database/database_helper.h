@@ -248,6 +248,11 @@ public:
     std::string insertPlayer(const Player& player);
     void insertPlayerEvent(const PlayerEvent& event);
     void updatePlayer(const Player& player);  // throws
+    // One column of the player's row, the value bound: the training or the announcement
+    // preferences as JSON text. The number of rows changed (0: no such player); throws on a
+    // database failure.
+    int updatePlayerTrainingPreferences(const std::string& playerId, const std::string& json);
+    int updatePlayerAnnouncementPreferences(const std::string& playerId, const std::string& json);
     // Writes only the given values. Throws DatabaseException when the write fails or finds no
     // row for the player; nothing given writes nothing.
     void updatePlayerProfile(const std::string& playerId, const PlayerProfileChanges& changes);

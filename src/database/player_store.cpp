@@ -385,3 +385,19 @@ void DatabaseHelper::updateEventLastUsed(const std::string& playerId, EventType 
 }
 
 }  // namespace korvex
+
+namespace korvex {
+
+int DatabaseHelper::updatePlayerTrainingPreferences(const std::string& playerId,
+                                                     const std::string& json) {
+    return sql::execute(database(), "UPDATE players SET trainingPreferences = ? WHERE id = ?",
+                        {json, playerId});
+}
+
+int DatabaseHelper::updatePlayerAnnouncementPreferences(const std::string& playerId,
+                                                         const std::string& json) {
+    return sql::execute(database(), "UPDATE players SET announcementPreferences = ? WHERE id = ?",
+                        {json, playerId});
+}
+
+}  // namespace korvex

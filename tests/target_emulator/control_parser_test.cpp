@@ -312,5 +312,24 @@ TEST(ControlParser, HelpMentionsEveryVerb) {
     }
 }
 
+TEST(ControlParser, TrainingAutoTakesAPeriod) {
+    struct Case {
+        const char* line;
+        std::optional<int> ms;  // none: refused
+    };
+    for (const Case c : {Case{"training auto 250", 250}, Case{"training auto 0", 0},
+                         Case{"training auto", std::nullopt}, Case{"training auto -5", std::nullopt},
+                         Case{"training auto soon", std::nullopt}}) {
+        const ParsedLine p = parseControlLine(QString::fromLatin1(c.line));
+        ASSERT_EQ(p.action.has_value(), c.ms.has_value()) << c.line;
+        if (!c.ms) {
+            EXPECT_TRUE(p.error.contains(QStringLiteral("training auto needs"))) << c.line;
+            continue;
+        }
+        EXPECT_EQ(p.action->verb, Verb::TrainingAuto);
+        EXPECT_EQ(p.action->number, *c.ms);
+    }
+}
+
 }  // namespace
 }  // namespace korvex::emulator

@@ -621,6 +621,14 @@ ControlAction parseAction(const QString& line) {
     } else if (verb == QLatin1String("relay")) {
         a.verb = Verb::Send;
         a.message = relayMessage(args);
+    } else if (verb == QLatin1String("training") && !args.isEmpty() &&
+               args[0] == QLatin1String("auto")) {
+        bool ok = false;
+        const int ms = args.size() == 2 ? args[1].toInt(&ok) : 0;
+        if (!ok || ms < 0)
+            fail(QStringLiteral("training auto needs a period in ms (0: off), as in 'training auto 5000'"));
+        a.verb = Verb::TrainingAuto;
+        a.number = ms;
     } else if (verb == QLatin1String("training")) {
         if (args.isEmpty() || args.size() > 2)
             fail(QStringLiteral("training needs KEY [VALUE], as in 'training TABATA_OFF 1'"));
@@ -829,6 +837,7 @@ QStringList controlHelp() {
                        " (KEY=VALUE go into data)"),
         QStringLiteral("  training KEY [VALUE]     TABATA_OFF TABATA_ON STAMINA_HOLDING "
                        "STAMINA_BLINK TABATA_WARN TABATA_STARTING"),
+        QStringLiteral("  training auto MS         TABATA_OFF every MS while a stamina drill is on (0: off)"),
         QStringLiteral("  echo | name [TEXT] | version TEXT | status TEXT | keepalive"),
         QStringLiteral("  send KEY=VALUE... | send {JSON} | raw TEXT | hex HEXBYTES"),
         QStringLiteral("Target:"),

@@ -62,6 +62,7 @@ enum class Verb {
     Help,
     Quit,
     Range25,  // text: on | off | scale | shot | status; values: the scale, or x and y
+    TrainingAuto,  // number (ms; 0: off)
 };
 
 struct ControlAction {

@@ -336,6 +336,12 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
             r.lines << range.statusLine();
             return r;
         }
+        case Verb::TrainingAuto:
+            emulator_.setTrainingAuto(a.number);
+            r.lines << (a.number > 0 ? QStringLiteral("TABATA_OFF every %1 ms while STAMINA_ENABLE is on")
+                                           .arg(a.number)
+                                     : QStringLiteral("training auto off"));
+            return r;
     }
     return r;
 }

@@ -767,3 +767,26 @@ std::optional<QString> nameForNameId(qint64 id) {
 }
 
 }  // namespace korvex::emulator
+
+namespace korvex::emulator {
+
+void TargetEmulator::setTrainingAuto(int ms) {
+    if (!trainingAuto_) {
+        trainingAuto_ = std::make_unique<QTimer>();
+        QObject::connect(trainingAuto_.get(), &QTimer::timeout, this, [this] { trainingAutoTick(); });
+    }
+    trainingAuto_->stop();
+    if (ms > 0) trainingAuto_->start(ms);
+}
+
+int TargetEmulator::trainingAutoMs() const {
+    return trainingAuto_ && trainingAuto_->isActive() ? trainingAuto_->interval() : 0;
+}
+
+bool TargetEmulator::trainingAutoTick() {
+    const auto it = settings_.find("STAMINA_ENABLE");
+    if (it == settings_.end() || !it->is_number() || it->get<double>() == 0) return false;
+    return send(WireObject().addRaw("TABATA_OFF", "1").bytes()) > 0;
+}
+
+}  // namespace korvex::emulator

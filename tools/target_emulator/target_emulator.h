@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <map>
@@ -179,6 +180,13 @@ public:
     // The last value the station gave each settings key (LED_BRIGHT, NAME_ID, ...).
     const Json& settings() const { return settings_; }
 
+    // Every `ms` (0: off) while the station has a stamina drill enabled (STAMINA_ENABLE not 0),
+    // sends {"TABATA_OFF":1}, the end of one drill cycle.
+    void setTrainingAuto(int ms);
+    int trainingAutoMs() const;
+    // One tick of that timer (tests call it directly); true when it sent.
+    bool trainingAutoTick();
+
     // The value of INIT that confirms a factory reset (name back to "KORVEX", kept settings
     // cleared); any other INIT value is kept as a setting like the rest.
     void setFactoryResetGuard(qint64 guard) { factoryResetGuard_ = guard; }
@@ -249,6 +257,7 @@ private:
 
     std::deque<ReceivedCommand> commands_;
     qint64 sequence_ = 0;
+    std::unique_ptr<QTimer> trainingAuto_;
 };
 
 // Text forms for messages and listings.

@@ -406,6 +406,14 @@ bool SettingsService::setAdminPassword(const std::string& password) {
     return setPassword(kAdminPassword, password);
 }
 
+bool SettingsService::checkDevToolPassword(const std::string& entry) const {
+    return checkPassword(kDevToolPassword, station_codes::kDefaultDevToolPassword, entry);
+}
+
+bool SettingsService::setDevToolPassword(const std::string& password) {
+    return setPassword(kDevToolPassword, password);
+}
+
 int SettingsService::getFactoryResetGuard() const {
     const auto value = toIntRange(Preferences(iniPath_).readInt(kFactoryResetGuard));
     if (!value || *value < 1000 || *value > 9999) return station_codes::kDefaultFactoryResetGuard;

@@ -10,5 +10,7 @@ inline constexpr const char* kDefaultConsolePassword = "TW583";
 inline constexpr const char* kDefaultAdminPassword = "setup98761";
 // The value INIT carries to confirm a factory reset (INIT 1 is the calibration's reset).
 inline constexpr int kDefaultFactoryResetGuard = 4826;
+// Opens the developer tool's shot injector.
+inline constexpr const char* kDefaultDevToolPassword = "Kelp80736";
 
 }  // namespace korvex::station_codes

@@ -1,0 +1,204 @@
+#include "device_controls/ui/hardware_panels_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "device_controls/ui/device_icons.h"
+#include "device_controls/ui/panel_kit.h"
+#include "ui/app_fonts.h"
+#include "ui/bottom_sheet.h"
+
+namespace korvex::device_controls {
+
+namespace {
+
+constexpr QRgb kBlue = 0xFF2196F3;
+constexpr QRgb kGreen = 0xFF4CAF50;
+
+QWidget* titleRow(char16_t icon, const QString& title, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* glyph = new QLabel(QString(QChar(icon)), row);
+    glyph->setFont(AppFonts::icons(24));
+    h->addWidget(glyph);
+    auto* text = plainLabel(title, row, QStringLiteral("font-weight: 700; font-size: 18px;"));
+    h->addWidget(text, 1);
+    return row;
+}
+
+void styleChoice(QPushButton* b, bool chosen, QColor fill) {
+    b->setStyleSheet(
+        chosen ? QStringLiteral("background:%1; color:white; border-radius:6px; padding:8px;")
+                     .arg(css(fill))
+               : QStringLiteral("background:white; color:%1; border:1px solid %1; "
+                                "border-radius:6px; padding:8px;")
+                     .arg(css(fill)));
+}
+
+QPushButton* doneButton(QWidget* parent) {
+    auto* done = filledButton(QStringLiteral("Done"), QColor::fromRgba(kBlue), Qt::white, parent);
+    done->setObjectName(QStringLiteral("done"));
+    return done;
+}
+
+template <class Panel>
+void openInSheet(QWidget* host, Panel* panel) {
+    BottomSheet* sheet = BottomSheet::open(host, panel);
+    QObject::connect(panel, &Panel::closeRequested, sheet, &BottomSheet::closeSheet);
+}
+
+}  // namespace
+
+// --- Paper ------------------------------------------------------------------------------------
+
+PaperControlsPanel::PaperControlsPanel(PaperControls::Inputs inputs, QWidget* parent)
+    : QFrame(parent), controls_(std::move(inputs)) {
+    setObjectName(QStringLiteral("paperControlsPanel"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(titleRow(icons::kReceipt, QStringLiteral("Paper Controls"), this));
+
+    auto* drives = new QHBoxLayout;
+    v1_ = new QPushButton(QStringLiteral("V1\nDC Motor"), this);
+    v2_ = new QPushButton(QStringLiteral("V2\nStepper"), this);
+    drives->addWidget(v1_, 1);
+    drives->addWidget(v2_, 1);
+    v->addLayout(drives);
+    connect(v1_, &QPushButton::clicked, this, [this] {
+        controls_.switchMode(false);
+        refresh();
+    });
+    connect(v2_, &QPushButton::clicked, this, [this] {
+        controls_.switchMode(true);
+        refresh();
+    });
+
+    value_ = plainLabel({}, this);
+    value_->setFont(AppFonts::display(40));
+    value_->setAlignment(Qt::AlignCenter);
+    v->addWidget(value_);
+
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setEnabled(controls_.connected());
+    v->addWidget(slider_);
+    connect(slider_, &QSlider::sliderMoved, this, [this](int value) {
+        controls_.sliderMoved(value);
+        refresh();
+    });
+    connect(slider_, &QSlider::sliderReleased, this, [this] {
+        controls_.sliderReleased(slider_->value());
+        refresh();
+    });
+
+    auto* presetRow = new QHBoxLayout;
+    for (std::size_t i = 0; i < PaperControls::presets().size(); ++i) {
+        auto* b = new QPushButton(this);
+        b->setEnabled(controls_.connected());
+        presetRow->addWidget(b, 1);
+        presets_ << b;
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            controls_.presetTapped(static_cast<int>(i));
+            refresh();
+        });
+    }
+    v->addLayout(presetRow);
+    QPushButton* done = doneButton(this);
+    connect(done, &QPushButton::clicked, this, &PaperControlsPanel::closeRequested);
+    v->addWidget(done);
+    refresh();
+}
+
+void PaperControlsPanel::refresh() {
+    const bool v2 = controls_.useV2Paper();
+    styleChoice(v1_, !v2, QColor::fromRgba(kBlue));
+    styleChoice(v2_, v2, QColor::fromRgba(kBlue));
+    value_->setText(QString::fromStdString(controls_.valueText()));
+    const QSignalBlocker block(slider_);
+    if (v2) {
+        slider_->setRange(PaperControls::kMinStepTime, PaperControls::kMaxStepTime);
+        slider_->setSingleStep(1);
+        slider_->setPageStep(1);
+    } else {
+        slider_->setRange(PaperControls::kMinPaperTime, PaperControls::kMaxPaperTime);
+        slider_->setSingleStep(PaperControls::kPaperTimeStep);
+        slider_->setPageStep(PaperControls::kPaperTimeStep);
+    }
+    slider_->setValue(controls_.value());
+    const auto lit = controls_.highlightedPreset();
+    for (int i = 0; i < presets_.size(); ++i) {
+        const auto& p = PaperControls::presets()[static_cast<std::size_t>(i)];
+        presets_[i]->setText(QStringLiteral("%1\n%2").arg(
+            QString::fromLatin1(p.name), v2 ? QStringLiteral("%1 step").arg(p.stepTime)
+                                            : QStringLiteral("%1 ms").arg(p.paperTime)));
+        styleChoice(presets_[i], lit == i, QColor::fromRgba(kGreen));
+    }
+}
+
+PaperControlsPanel* PaperControlsPanel::showFor(QWidget* host, PaperControls::Inputs inputs) {
+    auto* panel = new PaperControlsPanel(std::move(inputs));
+    openInSheet(host, panel);
+    return panel;
+}
+
+// --- LED ----------------------------------------------------------------------------------------
+
+LedControlsPanel::LedControlsPanel(LedControls::Inputs inputs, QWidget* parent)
+    : QFrame(parent), controls_(std::move(inputs)) {
+    setObjectName(QStringLiteral("ledControlsPanel"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(titleRow(icons::kBrightness, QStringLiteral("LED Brightness"), this));
+    value_ = plainLabel({}, this);
+    value_->setFont(AppFonts::display(40));
+    value_->setAlignment(Qt::AlignCenter);
+    v->addWidget(value_);
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setRange(0, 100);
+    slider_->setEnabled(controls_.connected());
+    v->addWidget(slider_);
+    connect(slider_, &QSlider::sliderMoved, this, [this](int value) {
+        controls_.sliderMoved(value);
+        refresh();
+    });
+    connect(slider_, &QSlider::sliderReleased, this, [this] {
+        controls_.sliderReleased(slider_->value());
+        refresh();
+    });
+    auto* presetRow = new QHBoxLayout;
+    for (std::size_t i = 0; i < LedControls::presets().size(); ++i) {
+        const auto& p = LedControls::presets()[i];
+        auto* b = new QPushButton(
+            QStringLiteral("%1\n%2%").arg(QString::fromLatin1(p.name)).arg(p.value), this);
+        b->setEnabled(controls_.connected());
+        presetRow->addWidget(b, 1);
+        presets_ << b;
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            controls_.presetTapped(static_cast<int>(i));
+            refresh();
+        });
+    }
+    v->addLayout(presetRow);
+    QPushButton* done = doneButton(this);
+    connect(done, &QPushButton::clicked, this, &LedControlsPanel::closeRequested);
+    v->addWidget(done);
+    refresh();
+}
+
+void LedControlsPanel::refresh() {
+    value_->setText(QStringLiteral("%1%").arg(controls_.shownValue()));
+    const QSignalBlocker block(slider_);
+    slider_->setValue(controls_.shownValue());
+    const auto lit = controls_.highlightedPreset();
+    for (int i = 0; i < presets_.size(); ++i)
+        styleChoice(presets_[i], lit == i, QColor::fromRgba(kBlue));
+}
+
+LedControlsPanel* LedControlsPanel::showFor(QWidget* host, LedControls::Inputs inputs) {
+    auto* panel = new LedControlsPanel(std::move(inputs));
+    openInSheet(host, panel);
+    return panel;
+}
+
+}  // namespace korvex::device_controls

@@ -1,0 +1,272 @@
+#include "device_controls/ui/training_controls_panel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "device_controls/ui/device_icons.h"
+#include "device_controls/ui/panel_kit.h"
+#include "ui/bottom_sheet.h"
+#include "ui/transient_message.h"
+
+namespace korvex::device_controls {
+
+namespace {
+constexpr QRgb kGreen = 0xFF4CAF50;
+constexpr QRgb kRed = 0xFFF44336;
+constexpr QRgb kBlue = 0xFF2196F3;
+using F = TrainingPanel::Field;
+}  // namespace
+
+TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("trainingControlsPanel"));
+    setStyleSheet(QStringLiteral("#trainingControlsPanel { background: white; }"));
+    inputs.notify = [this](const std::string& text, bool red) {
+        if (red)
+            showTransientMessage(this, QString::fromStdString(text), QColor::fromRgba(kRed));
+        else
+            showTransientMessage(this, QString::fromStdString(text));
+    };
+    panel_ = std::make_unique<TrainingPanel>(std::move(inputs));
+
+    auto* v = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(plainLabel(QStringLiteral("Training Controls"), this,
+                                 QStringLiteral("font-weight:700; font-size:18px;")),
+                      1);
+    if (const auto st = panel_->status()) {
+        auto* who = new QVBoxLayout;
+        who->addWidget(plainLabel(QString::fromStdString(panel_->player()->name), this,
+                                  QStringLiteral("font-weight:600;")));
+        status_ = plainLabel(
+            QString::fromStdString(st->text), this,
+            QStringLiteral("color:%1; font-size:11px;").arg(css(QColor::fromRgba(st->color))));
+        who->addWidget(status_);
+        header->addLayout(who);
+    }
+    auto* close = textButton(QStringLiteral("✕"), Qt::black, this);
+    close->setObjectName(QStringLiteral("close"));
+    connect(close, &QPushButton::clicked, this, &TrainingControlsPanel::closeRequested);
+    header->addWidget(close);
+    v->addLayout(header);
+
+    // Follow-through.
+    auto* ft = new QWidget(this);
+    auto* ftv = new QVBoxLayout(ft);
+    auto* presets = new QHBoxLayout;
+    for (std::size_t i = 0; i < TrainingPanel::followThroughPresets().size(); ++i) {
+        const auto& p = TrainingPanel::followThroughPresets()[i];
+        auto* b = filledButton(QString::fromLatin1(p.name), QColor::fromRgba(kBlue), Qt::white, ft);
+        b->setToolTip(QString::fromLatin1(p.description));
+        b->setEnabled(panel_->isConnected());
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            panel_->followThroughPreset(static_cast<int>(i));
+            refresh();
+        });
+        buttons_ << b;
+        presets->addWidget(b);
+    }
+    ftv->addLayout(presets);
+    auto* applyRow = new QHBoxLayout;
+    makeField(F::followThrough, QStringLiteral("Custom Follow Through (seconds)"), ft, applyRow);
+    applyRow->addWidget(
+        action(QStringLiteral("Apply"), kBlue, ft, &TrainingPanel::applyFollowThrough));
+    ftv->addLayout(applyRow);
+    v->addWidget(section(QStringLiteral("Follow Through Settings"), ft));
+
+    // Rhythm.
+    auto* rh = new QWidget(this);
+    auto* rhv = new QVBoxLayout(rh);
+    auto* rhFields = new QHBoxLayout;
+    makeField(F::rhythmAlert, QStringLiteral("Alert Time"), rh, rhFields);
+    makeField(F::rhythmRest, QStringLiteral("Rest Time"), rh, rhFields);
+    makeField(F::rhythmFire, QStringLiteral("Fire Time"), rh, rhFields);
+    rhv->addLayout(rhFields);
+    auto* rhButtons = new QHBoxLayout;
+    rhButtons->addWidget(
+        action(QStringLiteral("Start Rhythm"), kGreen, rh, &TrainingPanel::startRhythm));
+    rhButtons->addWidget(
+        action(QStringLiteral("Stop Rhythm"), kRed, rh, &TrainingPanel::stopRhythm));
+    rhv->addLayout(rhButtons);
+    v->addWidget(section(QStringLiteral("Rhythm Timing Settings"), rh));
+
+    // Stamina.
+    auto* st = new QWidget(this);
+    auto* stv = new QVBoxLayout(st);
+    auto* note = plainLabel(
+        QStringLiteral(
+            "Stamina training helps shooters maintain position while aiming. The sequence "
+            "is: Rest → Warning → Holding (key stamina phase) → Quick Blink → Fire → Repeat"),
+        st, QStringLiteral("font-style:italic;"));
+    note->setWordWrap(true);
+    stv->addWidget(note);
+    auto* modes = new QHBoxLayout;
+    for (const auto& m : TrainingPanel::modePresets()) {
+        auto* b =
+            filledButton(QString::fromLatin1(m.name), QColor::fromRgba(0xFF9C27B0), Qt::white, st);
+        b->setToolTip(QString::fromUtf8(m.description));
+        b->setEnabled(panel_->isConnected());
+        const StaminaMode mode = m.mode;
+        connect(b, &QPushButton::clicked, this, [this, mode] {
+            panel_->selectMode(mode);
+            refresh();
+        });
+        buttons_ << b;
+        modes->addWidget(b);
+    }
+    stv->addLayout(modes);
+    focusedBox_ = new QWidget(st);
+    auto* fg = new QGridLayout(focusedBox_);
+    auto* row1 = new QHBoxLayout;
+    makeField(F::staminaHold, QStringLiteral("Hold Time"), focusedBox_, row1);
+    fg->addLayout(row1, 0, 0);
+    stv->addWidget(focusedBox_);
+    progressionBox_ = new QFrame(st);
+    progressionBox_->setStyleSheet(
+        QStringLiteral("QFrame { border: 1px solid #BDBDBD; border-radius: 6px; }"));
+    auto* pv = new QVBoxLayout(progressionBox_);
+    progressionTitle_ =
+        plainLabel({}, progressionBox_, QStringLiteral("font-weight:700; border:none;"));
+    progressionNote_ = plainLabel({}, progressionBox_, QStringLiteral("border:none;"));
+    pv->addWidget(progressionTitle_);
+    pv->addWidget(progressionNote_);
+    auto* prow = new QHBoxLayout;
+    makeField(F::minHold, QStringLiteral("Min Hold (sec)"), progressionBox_, prow);
+    makeField(F::maxHold, QStringLiteral("Max Hold (sec)"), progressionBox_, prow);
+    makeField(F::step, QStringLiteral("Step Size (sec)"), progressionBox_, prow);
+    pv->addLayout(prow);
+    stv->addWidget(progressionBox_);
+    // Rest, fire and alert serve both forms.
+    auto* shared = new QHBoxLayout;
+    makeField(F::staminaRest, QStringLiteral("Rest Time"), st, shared);
+    makeField(F::staminaFire, QStringLiteral("Fire Time"), st, shared);
+    makeField(F::staminaAlert, QStringLiteral("Alert Time"), st, shared);
+    stv->addLayout(shared);
+    auto* stButtons = new QHBoxLayout;
+    startStamina_ =
+        action(QStringLiteral("Start Stamina"), kGreen, st, &TrainingPanel::startStamina);
+    stButtons->addWidget(startStamina_);
+    stButtons->addWidget(
+        action(QStringLiteral("Stop Stamina"), kRed, st, &TrainingPanel::stopStamina));
+    stv->addLayout(stButtons);
+    v->addWidget(section(QStringLiteral("Stamina Training Settings"), st));
+    v->addStretch();
+    refresh();
+}
+
+QWidget* TrainingControlsPanel::section(const QString& title, QWidget* body) {
+    auto* box = new QWidget(this);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* head = new QToolButton(box);
+    head->setText(title);
+    head->setCheckable(true);
+    head->setChecked(false);
+    head->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    head->setArrowType(Qt::RightArrow);
+    head->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    body->setParent(box);
+    body->setVisible(false);
+    connect(head, &QToolButton::toggled, body, [head, body](bool open) {
+        body->setVisible(open);
+        head->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    });
+    headers_ << head;
+    v->addWidget(head);
+    v->addWidget(body);
+    return box;
+}
+
+QLineEdit* TrainingControlsPanel::makeField(F f, const QString& label, QWidget* parent,
+                                            QLayout* into) {
+    auto* cell = new QWidget(parent);
+    auto* col = new QVBoxLayout(cell);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(plainLabel(label, cell, QStringLiteral("font-size:11px; border:none;")));
+    auto* edit = new QLineEdit(cell);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    edit->setAccessibleName(label);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, f](const QString& text) { panel_->setText(f, text.toStdString()); });
+    col->addWidget(edit);
+    if (auto* box = qobject_cast<QBoxLayout*>(into))
+        box->addWidget(cell, 1);
+    fields_[static_cast<int>(f)] = edit;
+    return edit;
+}
+
+QPushButton* TrainingControlsPanel::action(const QString& text, QRgb color, QWidget* parent,
+                                           void (TrainingPanel::*run)()) {
+    auto* b = filledButton(text, QColor::fromRgba(color), Qt::white, parent);
+    connect(b, &QPushButton::clicked, this, [this, run] {
+        (panel_.get()->*run)();
+        refresh();
+    });
+    buttons_ << b;
+    return b;
+}
+
+QPushButton* TrainingControlsPanel::button(const QString& text) const {
+    for (QPushButton* b : buttons_)
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+void TrainingControlsPanel::refresh() {
+    for (int i = 0; i < TrainingPanel::kFieldCount; ++i) {
+        const QString text = QString::fromStdString(panel_->text(static_cast<F>(i)));
+        if (fields_[i] && fields_[i]->text() != text)
+            fields_[i]->setText(text);
+    }
+    const bool connected = panel_->isConnected();
+    for (const char* name : {"Apply", "Start Rhythm", "Stop Rhythm", "Stop Stamina"})
+        if (QPushButton* b = button(QString::fromLatin1(name)))
+            b->setEnabled(connected);
+    startStamina_->setEnabled(panel_->canStartStamina());
+    const StaminaMode mode = panel_->selectedMode();
+    for (const auto& m : TrainingPanel::modePresets()) {
+        if (QPushButton* b = button(QString::fromLatin1(m.name))) {
+            // The chosen mode is drawn slightly see-through.
+            if (m.mode == mode) {
+                auto* effect = new QGraphicsOpacityEffect(b);
+                effect->setOpacity(0.8);
+                b->setGraphicsEffect(effect);
+            } else {
+                b->setGraphicsEffect(nullptr);
+            }
+            b->setProperty("selectedMode", m.mode == mode);
+        }
+    }
+    focusedBox_->setVisible(mode == StaminaMode::focused);
+    const bool progression = mode == StaminaMode::progressive || mode == StaminaMode::pyramid;
+    progressionBox_->setVisible(progression);
+    if (progression) {
+        const bool pyramid = mode == StaminaMode::pyramid;
+        progressionTitle_->setText(pyramid ? QStringLiteral("Pyramid Mode Settings")
+                                           : QStringLiteral("Progressive Mode Settings"));
+        progressionNote_->setText(
+            pyramid
+                ? QStringLiteral(
+                      "Hold time will increase from Min to Max, then decrease back to Min.")
+                : QStringLiteral("Hold time will increase from Min to Max, then reset to Min."));
+    }
+    for (F f : {F::staminaRest, F::staminaFire, F::staminaAlert})
+        field(f)->parentWidget()->setVisible(mode != StaminaMode::off);
+}
+
+TrainingControlsPanel* TrainingControlsPanel::showFor(QWidget* host, TrainingPanel::Inputs inputs) {
+    auto* panel = new TrainingControlsPanel(std::move(inputs));
+    BottomSheet* sheet = BottomSheet::open(host, panel);
+    connect(panel, &TrainingControlsPanel::closeRequested, sheet, &BottomSheet::closeSheet);
+    return panel;
+}
+
+}  // namespace korvex::device_controls

@@ -1,0 +1,214 @@
+// The paper, LED, training and troubleshooting widgets on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/clock.h"
+#include "database/database_helper.h"
+#include "device_controls/advanced_features_service.h"
+#include "device_controls/ui/hardware_panels_ui.h"
+#include "device_controls/ui/training_controls_panel.h"
+#include "device_controls/ui/troubleshooting_ui.h"
+#include "support/test_support.h"
+#include "ui/transient_message.h"
+
+namespace korvex::device_controls {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+QString shownMessage(QWidget* w) {
+    TransientMessage* bar = TransientMessage::shownIn(w);
+    return bar ? bar->text() : QString();
+}
+
+class PanelWidgetsTest : public ::testing::Test {
+protected:
+    PanelWidgetsTest() {
+        window.resize(900, 900);
+        window.show();
+    }
+    QWidget window;
+    std::vector<Json> sent;
+    Strings log;
+};
+
+TEST_F(PanelWidgetsTest, PaperPanelDisconnectedOnlySwitchesTheDrive) {
+    std::vector<bool> modes;
+    PaperControls::Inputs in{false,
+                             [&](const Json& m) { sent.push_back(m); },
+                             [&](const std::string& l) { log.push_back(l); },
+                             0,
+                             0,
+                             0,
+                             true,
+                             [&](bool v2) { modes.push_back(v2); }};
+    auto* panel = new PaperControlsPanel(in, &window);
+    panel->show();
+    EXPECT_EQ(panel->valueLabel()->text(), "15 step");
+    EXPECT_FALSE(panel->slider()->isEnabled());
+    for (QPushButton* b : panel->presetButtons())
+        EXPECT_FALSE(b->isEnabled());
+    panel->driveButton(false)->click();
+    EXPECT_EQ(panel->valueLabel()->text(), "250 ms");
+    EXPECT_EQ(modes, std::vector<bool>{false});
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PanelWidgetsTest, PaperPanelPresetSendsAndHighlights) {
+    PaperControls::Inputs in{true,
+                             [&](const Json& m) { sent.push_back(m); },
+                             [&](const std::string& l) { log.push_back(l); },
+                             180,
+                             15,
+                             1,
+                             false,
+                             {}};
+    auto* panel = new PaperControlsPanel(in, &window);
+    panel->show();
+    EXPECT_FALSE(panel->controls().highlightedPreset());  // 180 ms matches no preset
+    panel->presetButtons()[1]->click();                   // "Standard"
+    EXPECT_EQ(panel->valueLabel()->text(), "175 ms");
+    EXPECT_EQ(panel->controls().highlightedPreset(), 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(json::dump(sent[0]), R"({"PAPER_TIME":175})");
+    EXPECT_EQ(panel->slider()->value(), 175);
+}
+
+TEST_F(PanelWidgetsTest, LedPanelPresetAndClampedStart) {
+    std::vector<int> reported;
+    LedControls::Inputs in{true, [&](const Json& m) { sent.push_back(m); },
+                           [&](const std::string& l) { log.push_back(l); }, 140,
+                           [&](int n) { reported.push_back(n); }};
+    auto* panel = new LedControlsPanel(in, &window);
+    panel->show();
+    EXPECT_EQ(panel->valueLabel()->text(), "100%");
+    panel->presetButtons()[2]->click();  // "High"
+    EXPECT_EQ(panel->valueLabel()->text(), "75%");
+    EXPECT_EQ(json::dump(sent.at(0)), R"({"LED_BRIGHT":75})");
+    EXPECT_EQ(log, Strings{">> LED_BRIGHT:75"});
+    EXPECT_EQ(reported, std::vector<int>{75});
+}
+
+TEST_F(PanelWidgetsTest, TrainingPanelFieldsButtonsAndRefusals) {
+    TrainingPanel::Inputs in;
+    in.isConnected = true;
+    in.onSendCommand = [&](const Json& m) { sent.push_back(m); };
+    in.onAddMessage = [&](const std::string& l) { log.push_back(l); };
+    auto* panel = new TrainingControlsPanel(in, &window);
+    panel->resize(800, 800);
+    panel->show();
+    for (QToolButton* h : panel->sectionHeaders())
+        EXPECT_FALSE(h->isChecked());
+    EXPECT_FALSE(panel->button("Start Stamina")->isEnabled());
+    panel->button("Focused Mode")->click();
+    EXPECT_TRUE(panel->button("Start Stamina")->isEnabled());
+
+    QLineEdit* ft = panel->field(TrainingPanel::Field::followThrough);
+    ft->clear();
+    QTest::keyClicks(ft, "abc");
+    panel->button("Apply")->click();
+    EXPECT_EQ(json::dump(sent.back()), R"({"FOLLOW_THROUGH":1})");
+    EXPECT_EQ(ft->text(), "1");  // the field shows what went to the target
+
+    const std::size_t before = sent.size();
+    ft->clear();
+    QTest::keyClicks(ft, "-3");
+    panel->button("Apply")->click();
+    EXPECT_EQ(sent.size(), before);
+    EXPECT_EQ(shownMessage(&window), "Follow through must be 0 or more seconds");
+}
+
+// --- Troubleshooting ----------------------------------------------------------------------------
+
+class TroubleshootingWidgetsTest : public PanelWidgetsTest {
+protected:
+    test::TempFolder dir;
+    DatabaseHelper db{QString::fromStdString(dir.path("db"))};
+    AdvancedFeaturesService service{QString::fromStdString(dir.path("prefs.ini")), db};
+    FakeClock clock;
+    ScopedClock scoped{clock};
+};
+
+TEST_F(TroubleshootingWidgetsTest, HoldDrawsTheRingAndOpensTheDialogThatUnlocks) {
+    window.setStyleSheet(QStringLiteral("background: #202020;"));
+    auto* indicator = new AdvancedLedIndicator(service, nullptr, 60, &window);
+    indicator->show();
+    indicator->longPressRecognised();
+    clock.advance(5s);
+    indicator->hold().onTick();
+    const QImage half = indicator->grab().toImage();
+    int amber = 0;
+    for (int y = 0; y < half.height(); ++y)
+        for (int x = 0; x < half.width(); ++x) {
+            const QColor c = half.pixelColor(x, y);
+            if (c.red() > 230 && c.green() > 170 && c.green() < 215 && c.blue() < 60)
+                ++amber;
+        }
+    EXPECT_GT(amber, 20);  // half a ring in amber at 50 %
+
+    clock.advance(5s);
+    indicator->hold().onTick();
+    indicator->hold().onSecondImpact();
+    auto* dialog = window.findChild<ActivationDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->enableButton()->click();
+    EXPECT_TRUE(service.isUnlocked());
+    EXPECT_TRUE(shownMessage(&window).startsWith(QStringLiteral("✅ Advanced features unlocked!")));
+
+    // Unlocked: a long press opens the developer tool at once.
+    int devTools = 0;
+    indicator->onDevTool = [&] { ++devTools; };
+    indicator->hold().longPressEnd();
+    indicator->longPressRecognised();
+    EXPECT_EQ(devTools, 1);
+}
+
+TEST_F(TroubleshootingWidgetsTest, PasswordDialogIsExactAndUnlimited) {
+    auto* dialog = new DevToolPasswordDialog(
+        SettingsService(QString::fromStdString(dir.path("prefs.ini")), nullptr), &window);
+    dialog->show();
+    QSignalSpy accepted(dialog, &DevToolPasswordDialog::accepted);
+    for (const char* wrong : {"kelp80736", "Kelp80736 ", "Kelp8073"}) {
+        dialog->passwordField()->setText(QString::fromLatin1(wrong));
+        dialog->enter();
+        EXPECT_EQ(dialog->errorLabel()->text(), "Wrong password");
+        EXPECT_TRUE(dialog->passwordField()->text().isEmpty());
+    }
+    EXPECT_EQ(accepted.count(), 0);
+    dialog->passwordField()->setText(QStringLiteral("Kelp80736"));
+    dialog->enter();
+    EXPECT_EQ(accepted.count(), 1);
+}
+
+TEST_F(TroubleshootingWidgetsTest, InjectorSheetShowsErrorsAndFires) {
+    DevToolRandom random(3);
+    auto* sheet = new ShotInjectorSheet(58, random, &window);
+    sheet->show();
+    std::vector<ShotInjectorForm::FireRequest> fired;
+    QObject::connect(sheet, &ShotInjectorSheet::fireRequested,
+                     [&](const ShotInjectorForm::FireRequest& r) { fired.push_back(r); });
+    sheet->form().shots = "0";
+    sheet->fire();
+    EXPECT_EQ(sheet->errorLabel()->text(), "Shot count must be ≥ 1");
+    sheet->setMode(ShotInjectorForm::Mode::targetScore);
+    EXPECT_TRUE(sheet->errorLabel()->text().isEmpty());
+    sheet->form().target = "inf";
+    sheet->fire();
+    EXPECT_EQ(sheet->errorLabel()->text(), "Enter a valid target score");
+    sheet->form().target = "560";
+    sheet->fire();
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].planned->size(), 58u);
+}
+
+}  // namespace
+}  // namespace korvex::device_controls
