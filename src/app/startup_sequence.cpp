@@ -41,9 +41,12 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
         const bool intact = h.verifyDataIntegrity();
         info(h, std::string("Database integrity check: ") + (intact ? "PASSED" : "FAILED"));
 
-        // The export folder of the players' data files, the troubleshooting-features service
-        // and the coach's baselines are initialised here, in that order, once their subsystems
-        // are part of the program.
+        if (h.initializeExportDirectory) {
+            h.initializeExportDirectory();
+            info(h, "Export directory initialized");
+        }
+        // The troubleshooting-features service and the coach's baselines are initialised here,
+        // in that order, once their subsystems are part of the program.
 
         h.startThemeInitialize([h](const std::optional<std::string>& error, bool logged) {
             // A failure the service logged itself is not logged again, nor called a success.

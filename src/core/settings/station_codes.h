@@ -10,5 +10,7 @@ inline constexpr const char* kDefaultConsolePassword = "TW583";
 inline constexpr const char* kDefaultAdminPassword = "setup98761";
 // The value INIT carries to confirm a factory reset (INIT 1 is the calibration's reset).
 inline constexpr int kDefaultFactoryResetGuard = 4826;
+// The PIN of players made from athlete-results files.
+inline constexpr const char* kDefaultImportPin = "5283";
 
 }  // namespace korvex::station_codes
