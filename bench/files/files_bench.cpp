@@ -94,6 +94,18 @@ int main(int argc, char** argv) {
     const auto sessions = source.getAllPlayerSessions(player.id);
     const qint64 bareRead = t.elapsed();
 
+    t.restart();
+    const PlayerFileContents contents = source.readPlayerFileContents(player.id);
+    const qint64 strictRead = t.elapsed();
+    t.restart();
+    const Json built = player_file::buildObject(player, contents, std::nullopt);
+    const qint64 buildMs = t.elapsed();
+    t.restart();
+    const std::string dumped = json::dump(built);
+    const qint64 dumpMs = t.elapsed();
+    std::printf("export parts: strict read %lld ms, build %lld ms, dump %lld ms\n", static_cast<long long>(strictRead),
+                static_cast<long long>(buildMs), static_cast<long long>(dumpMs));
+
     PlayerDataService files(source, settings);
     const QString path = base + "/bench.kxplayer";
     t.restart();

@@ -114,49 +114,78 @@ void AutoBackupService::triggerBackupIfNeeded(const std::vector<Player>& players
 }
 
 void AutoBackupService::step() {
-    if (!queue_.empty()) {
-        const Player player = std::move(queue_.front());
-        queue_.pop_front();
-        if (backupPlayer(player, folder_))
-            ++written_;
-        if (!queue_.empty()) {
-            QTimer::singleShot(0, this, &AutoBackupService::step);
-            return;
+    if (queue_.empty()) {
+        try {
+            settings_().setLastAutoBackupTime(Clock::nowLocal());
+            log("Auto-backup completed for " + std::to_string(written_) + " player(s)");
+        } catch (const std::exception& e) {
+            log(std::string("Auto-backup failed: ") + e.what(), LogLevel::error);
         }
+        running_ = false;
+        emit backupFinished(written_);
+        return;
     }
+    const Player player = std::move(queue_.front());
+    queue_.pop_front();
+    auto contents = std::make_shared<PlayerFileContents>();
+    std::optional<std::string> photoName;
     try {
-        settings_().setLastAutoBackupTime(Clock::nowLocal());
-        log("Auto-backup completed for " + std::to_string(written_) + " player(s)");
+        *contents = db_.readPlayerFileContents(player.id);
+        photoName = PlayerDataService::copyPhotoToExportFolder(player);
     } catch (const std::exception& e) {
-        log(std::string("Auto-backup failed: ") + e.what(), LogLevel::error);
+        playerDone(player, QString::fromStdString(e.what()));
+        return;
     }
-    running_ = false;
-    emit backupFinished(written_);
+    writer_.start([this, player, contents, photoName, folder = folder_] {
+        const QString error = writeBackup(player, *contents, photoName, folder);
+        QMetaObject::invokeMethod(
+            this, [this, player, error] { playerDone(player, error); }, Qt::QueuedConnection);
+    });
+}
+
+void AutoBackupService::playerDone(const Player& player, const QString& error) {
+    if (error.isEmpty())
+        ++written_;
+    else
+        log("Failed to back up player " + player.name + ": " + error.toStdString(),
+            LogLevel::error);
+    QTimer::singleShot(0, this, &AutoBackupService::step);
+}
+
+QString AutoBackupService::writeBackup(const Player& player, const PlayerFileContents& contents,
+                                       const std::optional<std::string>& photoName,
+                                       const QString& folder) {
+    try {
+        const QString path = folder + QLatin1Char('/') + player_files::backupFileName(player);
+        if (!isDirectlyInside(folder, path))
+            return QStringLiteral("the file name leaves the backup folder");
+        const QString error = writeFileAtomically(
+            path, QByteArray::fromStdString(
+                      json::dump(player_file::buildObject(player, contents, photoName))));
+        if (!error.isEmpty())
+            return error;
+        if (player.photoPath && !player.photoPath->empty()) {
+            QFile photo(QString::fromStdString(*player.photoPath));
+            if (photo.exists() && photo.open(QIODevice::ReadOnly)) {
+                // A photo that cannot be copied does not fail the player's data file.
+                writeFileAtomically(
+                    folder + QLatin1Char('/') + player_files::photoCopyName(player.id),
+                    photo.readAll());
+            }
+        }
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
 }
 
 bool AutoBackupService::backupPlayer(const Player& player, const QString& folder) {
     try {
-        PlayerDataService files(db_, settings_);
-        const Json data = files.createPlayerExportData(player);
-        const QString path = folder + QLatin1Char('/') + player_files::backupFileName(player);
-        if (!isDirectlyInside(folder, path))
-            throw std::runtime_error("the file name leaves the backup folder");
-        const QString error =
-            writeFileAtomically(path, QByteArray::fromStdString(json::dump(data)));
+        const PlayerFileContents contents = db_.readPlayerFileContents(player.id);
+        const QString error = writeBackup(
+            player, contents, PlayerDataService::copyPhotoToExportFolder(player), folder);
         if (!error.isEmpty())
             throw std::runtime_error(error.toStdString());
-        if (player.photoPath && !player.photoPath->empty()) {
-            QFile photo(QString::fromStdString(*player.photoPath));
-            if (photo.exists() && photo.open(QIODevice::ReadOnly)) {
-                const QString photoError = writeFileAtomically(
-                    folder + QLatin1Char('/') + player_files::photoCopyName(player.id),
-                    photo.readAll());
-                if (!photoError.isEmpty())
-                    log("Failed to back up photo of player " + player.name + ": " +
-                            photoError.toStdString(),
-                        LogLevel::warning);
-            }
-        }
         return true;
     } catch (const std::exception& e) {
         log("Failed to back up player " + player.name + ": " + e.what(), LogLevel::error);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 namespace korvex {
 
 class DatabaseHelper;
+struct PlayerFileContents;
 
 // Keeps one player data file per player, with the player's photo, in
 // <home>/Documents/Korvex/auto_backups, at most once every 30 minutes; and restores them into an
@@ -59,6 +61,11 @@ public:
     // Backs one player up now: the file is replaced only when the player's data was read whole
     // and written completely. Answers false (after logging) otherwise.
     bool backupPlayer(const Player& player, const QString& folder);
+    // Writes a player's backup from data already read: builds the text, replaces the file
+    // through a temp file and copies the photo. Empty on success, else the reason. Touches
+    // neither the database nor the log, so it may run on a worker.
+    static QString writeBackup(const Player& player, const PlayerFileContents& contents,
+                               const std::optional<std::string>& photoName, const QString& folder);
 
 signals:
     // A backup finished; written = players whose file was written.
@@ -66,6 +73,7 @@ signals:
 
 private:
     void step();
+    void playerDone(const Player& player, const QString& error);
 
     DatabaseHelper& db_;
     std::function<SettingsService()> settings_;
@@ -73,6 +81,9 @@ private:
     std::deque<Player> queue_;
     QString folder_;
     int written_ = 0;
+    // Building and writing a long history's file takes a while: it runs here, one at a time,
+    // while the database reads stay on the event loop's thread.
+    QThreadPool writer_;
 };
 
 }  // namespace korvex

@@ -123,26 +123,28 @@ std::string PlayerDataService::importPin() const {
 
 // ---- Export --------------------------------------------------------------------------------
 
+std::optional<std::string> PlayerDataService::copyPhotoToExportFolder(const Player& player) {
+    if (!player.photoPath || player.photoPath->empty() ||
+        !QFileInfo(QString::fromStdString(*player.photoPath)).isFile())
+        return std::nullopt;
+    const auto folder = getExportDirectory();
+    if (!folder)
+        return std::nullopt;
+    const QString name = player_files::photoCopyName(player.id);
+    const QString target = *folder + QLatin1Char('/') + name;
+    const QString source = QString::fromStdString(*player.photoPath);
+    const QString error = samePlace(source, target) ? QString() : copyFile(source, target);
+    if (!error.isEmpty()) {
+        print("Error exporting photo: " + error);
+        return std::nullopt;
+    }
+    print("Exported photo to: " + target);
+    return name.toStdString();
+}
+
 Json PlayerDataService::createPlayerExportData(const Player& player) {
     const PlayerFileContents contents = db_.readPlayerFileContents(player.id);
-    std::optional<std::string> photoName;
-    if (player.photoPath && !player.photoPath->empty() &&
-        QFileInfo(QString::fromStdString(*player.photoPath)).isFile()) {
-        if (const auto folder = getExportDirectory()) {
-            const QString name = player_files::photoCopyName(player.id);
-            const QString target = *folder + QLatin1Char('/') + name;
-            const QString error = samePlace(QString::fromStdString(*player.photoPath), target)
-                                      ? QString()
-                                      : copyFile(QString::fromStdString(*player.photoPath), target);
-            if (error.isEmpty()) {
-                photoName = name.toStdString();
-                print("Exported photo to: " + target);
-            } else {
-                print("Error exporting photo: " + error);
-            }
-        }
-    }
-    return player_file::buildObject(player, contents, photoName);
+    return player_file::buildObject(player, contents, copyPhotoToExportFolder(player));
 }
 
 QString PlayerDataService::writePlayerFile(const Player& player, const QString& path) {

@@ -49,6 +49,8 @@ public:
     // reason) instead of passing for an empty history. Copies the photo into the export folder
     // as "player_<id>_photo.jpg" and names it in the object (a failed copy is only printed).
     Json createPlayerExportData(const Player& player);
+    // The photo step of it alone: the copy's bare name, or nullopt (no photo, or the copy failed).
+    static std::optional<std::string> copyPhotoToExportFolder(const Player& player);
     // Writes the player's file at `path` (replacing it as a whole, never in part) and moves
     // the photo copy beside it. Answers the path, or "Error: <reason>".
     QString writePlayerFile(const Player& player, const QString& path);
