@@ -24,6 +24,8 @@
 #include "players/ui/placeholder_screens.h"
 #include "review/ui/review_screens.h"
 #include "players/ui/player_list_screen.h"
+#include "players/auto_backup_service.h"
+#include "players/player_data_service.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/url_launcher.h"
 #include "ui/navigator.h"
@@ -54,9 +56,12 @@ AppServices::AppServices()
     SavedDeviceRepository::setInstance(savedDevices_.get());
     NetworkScanService::setInstance(scan_.get());
     AnnouncementService::setInstance(announcements_.get());
+    backups_ = std::make_unique<AutoBackupService>(*database_);
+    AutoBackupService::setInstance(backups_.get());
 }
 
 AppServices::~AppServices() {
+    AutoBackupService::setInstance(nullptr);
     AnnouncementService::setInstance(nullptr);
     NetworkScanService::setInstance(nullptr);
     SavedDeviceRepository::setInstance(nullptr);
@@ -128,8 +133,21 @@ AppRootServices AppServices::rootServices() {
         device_controls::AdvancedFeaturesService::instance().initialize();
     };
     h.getSafetyGuidelinesAccepted = [] { return SettingsService().getSafetyGuidelinesAccepted(); };
-    // Automatic backups (finding them, the background backup and the restore) arrive with the
-    // players subsystem; until then there is nothing to offer.
+    h.initializeExportDirectory = [] { PlayerDataService::initializeExportDirectory(); };
+    AutoBackupService* backups = backups_.get();
+    // The prompt counts players: of a renamed player's files only the latest is offered.
+    h.findBackupFiles = [backups] {
+        std::vector<std::string> files;
+        for (const QString& f : backups->latestFilePerPlayer(backups->findBackupFiles()))
+            files.push_back(f.toStdString());
+        return files;
+    };
+    h.triggerBackupIfNeeded = [backups, db] { backups->triggerBackupIfNeeded(db->getAllPlayers()); };
+    s.restoreFromBackupFiles = [backups](const std::vector<std::string>& files) {
+        std::vector<QString> paths;
+        for (const auto& f : files) paths.push_back(QString::fromStdString(f));
+        return backups->restoreFromBackupFiles(paths);
+    };
 
     UrlLauncher* launcher = urlLauncher_.get();
     s.makeMainScreen = [this, launcher](Navigator& nav) -> QWidget* {

@@ -17,6 +17,7 @@ class SavedDeviceRepository;
 class NetworkScanService;
 class AnnouncementService;
 class SpeechEngine;
+class AutoBackupService;
 
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<QtAppExit> appExit_;
     std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
     std::map<Navigator*, std::unique_ptr<ReviewScreens>> reviews_;
+    std::unique_ptr<AutoBackupService> backups_;
 };
 
 }  // namespace korvex

@@ -41,11 +41,12 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
         const bool intact = h.verifyDataIntegrity();
         info(h, std::string("Database integrity check: ") + (intact ? "PASSED" : "FAILED"));
 
+        if (h.initializeExportDirectory) {
+            h.initializeExportDirectory();
+            info(h, "Export directory initialized");
+        }
         if (h.initializeTroubleshootingFeatures) h.initializeTroubleshootingFeatures();
-
-        // The export folder of the players' data files, the troubleshooting-features service
-        // and the coach's baselines are initialised here, in that order, once their subsystems
-        // are part of the program.
+        // The coach's baselines are initialised here once their subsystem is part of the program.
 
         h.startThemeInitialize([h](const std::optional<std::string>& error, bool logged) {
             // A failure the service logged itself is not logged again, nor called a success.

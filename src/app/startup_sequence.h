@@ -23,6 +23,8 @@ struct StartupHooks {
     std::function<void()> ensureDatabaseReady;
     std::function<void()> checkAndFixDatabaseSchema;
     std::function<bool()> verifyDataIntegrity;
+    // Makes sure the export folder of the player data files exists; never throws. May be empty.
+    std::function<void()> initializeExportDirectory;
     // Started without waiting; calls done(nullopt, false) on success, done(error, false) on a
     // failure nobody has logged, done(error, true) on one the theme service logged itself.
     std::function<void(

@@ -53,6 +53,26 @@ struct SessionSaveOptions {
 namespace database {
 struct SessionSaveCache;
 }
+// A player read whole from a player data file and checked, ready to be stored at once.
+struct PlayerImportRecord {
+    Player player;                    // its totals are kept; pin in clear (hashed on write) or a hash
+    std::vector<PlayerEvent> events;  // empty: one event, the player's current one
+    std::vector<Session> sessions;    // stored under player.id whatever their playerId says
+};
+
+// What importPlayerRecord stored.
+struct PlayerImportOutcome {
+    bool replaced = false;       // the player's row was there and was overwritten
+    int sessionsStored = 0;
+    int sessionIdsRenewed = 0;   // sessions (or their series) given new ids: theirs belonged to others
+};
+
+// A player's events and every session, read strictly for a player data file.
+struct PlayerFileContents {
+    std::vector<PlayerEvent> events;
+    std::vector<Session> sessions;  // newest start first
+};
+
 
 // The one owner of the connection to korvex.db and the home of every store's operations.
 //
@@ -277,6 +297,20 @@ public:
     // Throws; a failure changes nothing.
     void mergeProfiles(const std::string& keptPlayerId, const std::string& mergedPlayerId);
     void updatePlayerEventStats(const std::string& playerId, EventType eventType);
+
+    // -- Player data files (player_file_store.cpp) --
+    // The player's events and sessions with series, shots and sighting shots, for a file that
+    // must hold all of them: any row that cannot be read throws, so a failing read never
+    // passes for an empty history.
+    PlayerFileContents readPlayerFileContents(const std::string& playerId);
+    // Stores a player, its events and sessions in one exclusive transaction: a failure stores
+    // nothing. A stored player of the same id is overwritten in place. A session id stored
+    // under another player, or a series id stored under another session, gets a new id, so a
+    // file can never take another player's rows; a session stored under this player is
+    // written again in place. Throws.
+    PlayerImportOutcome importPlayerRecord(const PlayerImportRecord& record);
+    // Sets the stored photo path of a player (after its photo was copied); throws.
+    void setPlayerPhotoPath(const std::string& playerId, const std::optional<std::string>& path);
 
 private:
     using SavedCopy = std::shared_ptr<const std::pair<Session, SessionSaveOptions>>;

@@ -36,6 +36,7 @@ void PinVerifier::verify(const Player& player, std::function<void(bool)> done) {
     done_ = std::move(done);
     playerId_ = player.id;
     checking_ = false;
+    cancelled_ = false;
     const std::uint64_t attempt = ++attempt_;
     answerTimer_.start();
     try {
@@ -55,6 +56,7 @@ void PinVerifier::answerTimedOut() {
         return;
     // Nobody answered in time: the dialog goes and the attempt counts as cancelled.
     ++attempt_;
+    cancelled_ = true;
     if (deps_.closePrompt)
         deps_.closePrompt();
     finish(false);
@@ -66,8 +68,10 @@ void PinVerifier::onAnswer(std::uint64_t attempt, std::optional<std::string> tex
     answerTimer_.stop();
     if (!deps_.stillShown())
         return finish(false);
-    if (!text || text->empty())
+    if (!text || text->empty()) {
+        cancelled_ = true;
         return finish(false);
+    }
     checking_ = true;
     checkTimer_.start();
     deps_.check(playerId_, *text,

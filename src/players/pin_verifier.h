@@ -52,6 +52,9 @@ public:
     // Starts one attempt; `done` gets the result once. A second call while one runs answers false.
     void verify(const Player& player, std::function<void(bool)> done);
     bool running() const { return static_cast<bool>(done_); }
+    // Whether the last attempt ended without an answer ("Cancel" or the answer limit), as
+    // against a wrong PIN or a failed check.
+    bool lastCancelled() const { return cancelled_; }
 
     // Timer handlers, public so tests drive them.
     void answerTimedOut();
@@ -69,6 +72,7 @@ private:
     std::string playerId_;
     std::uint64_t attempt_ = 0;
     bool checking_ = false;
+    bool cancelled_ = false;
 };
 
 }  // namespace korvex

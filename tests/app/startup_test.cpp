@@ -46,6 +46,7 @@ struct RecordingHooks {
         h.ensureDatabaseReady = [this] { calls.push_back("ready"); maybeThrow("ready"); };
         h.checkAndFixDatabaseSchema = [this] { calls.push_back("schema"); maybeThrow("schema"); };
         h.verifyDataIntegrity = [this] { calls.push_back("integrity"); return intact; };
+        h.initializeExportDirectory = [this] { calls.push_back("exportFolder"); };
         h.startThemeInitialize = [this](auto done) {
             calls.push_back("theme");
             done(themeError, themeErrorLogged);
@@ -78,6 +79,8 @@ TEST(StartupSequenceTest, RunsEveryStepInItsFixedOrder) {
         "log:Database schema verified and fixed if needed",
         "integrity",
         "log:Database integrity check: PASSED",
+        "exportFolder",
+        "log:Export directory initialized",
         "theme",
         "log:Theme service initialized",
         "secrets",

@@ -425,6 +425,16 @@ bool SettingsService::setFactoryResetGuard(int guard) {
     return writeValue(kFactoryResetGuard, guard);
 }
 
+std::optional<std::string> SettingsService::getImportPinHash() const {
+    const auto stored = Preferences(iniPath_).readString(kImportPlayerPin);
+    if (!stored || stored->empty()) return std::nullopt;
+    return *stored;
+}
+
+bool SettingsService::setImportPinHash(const std::string& hash) {
+    return writeValue(kImportPlayerPin, QString::fromStdString(hash));
+}
+
 std::optional<DateTime> SettingsService::getLastAutoBackupTime() const {
     const auto ms = Preferences(iniPath_).readInt(kAutoBackupLastTimestamp);
     if (!ms) return std::nullopt;

@@ -44,6 +44,7 @@ inline constexpr const char* kLanePrivateNetworkPrefix = "lane_private_network_p
 inline constexpr const char* kLanePrivateUpperHost = "lane_private_upper_host";
 inline constexpr const char* kPeerCheckKey = "peer_check_key";
 inline constexpr const char* kDevToolPassword = "dev_tool_password";
+inline constexpr const char* kImportPlayerPin = "import_player_pin";
 }  // namespace settings_keys
 
 // The program-wide settings: how the target is reached, the Wi-Fi network it is to join, where
@@ -139,6 +140,11 @@ public:
     // The key of the peer check's marker; an empty value keeps the default.
     std::string getPeerCheckKey() const;
     bool setPeerCheckKey(const std::string& key);
+
+    // The PIN given to players made from athlete-results files, kept only as the hash text the
+    // players store writes (the caller hashes it); nullopt when none is stored. Never logged.
+    std::optional<std::string> getImportPinHash() const;
+    bool setImportPinHash(const std::string& hash);
 
     std::optional<DateTime> getLastAutoBackupTime() const;  // local time
     bool setLastAutoBackupTime(const DateTime& time);       // stored as whole milliseconds

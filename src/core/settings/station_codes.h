@@ -12,5 +12,7 @@ inline constexpr const char* kDefaultAdminPassword = "setup98761";
 inline constexpr int kDefaultFactoryResetGuard = 4826;
 // Opens the developer tool's shot injector.
 inline constexpr const char* kDefaultDevToolPassword = "Kelp80736";
+// The PIN of players made from athlete-results files.
+inline constexpr const char* kDefaultImportPin = "5283";
 
 }  // namespace korvex::station_codes

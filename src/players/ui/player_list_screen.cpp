@@ -1,5 +1,6 @@
 #include "players/ui/player_list_screen.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,12 +13,15 @@
 #include "core/format.h"
 #include "database/database_helper.h"
 #include "platform/player_dialogs.h"
+#include "players/auto_backup_service.h"
 #include "players/pin_verifier.h"
 #include "players/selection_flow.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_pages.h"
 #include "players/ui/player_profile_screen.h"
+#include "platform/file_dialogs.h"
+#include "players/batch_export_flow.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -45,8 +49,15 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     help->setObjectName("helpButton");
     auto* exit = new QPushButton(QStringLiteral("Exit App"));
     exit->setObjectName("exitButton");
+    auto* importButton = new QPushButton(QStringLiteral("Import Players"));
+    importButton->setObjectName("importPlayers");
+    auto* selectButton = new QPushButton(QStringLiteral("Select Multiple"));
+    selectButton->setObjectName("selectMultiple");
+    exportSelected_ = new QPushButton(QStringLiteral("Export Selected"));
+    exportSelected_->setObjectName("exportSelected");
+    exportSelected_->hide();
     QWidget* bar = titleBar(QStringLiteral("Player Management"), {},
-                            {security, searchButton, help, exit}, this);
+                            {exportSelected_, selectButton, importButton, security, searchButton, help, exit}, this);
     search_ = new QLineEdit(bar);
     search_->setObjectName("searchField");
     search_->setPlaceholderText(QStringLiteral("Search players..."));
@@ -57,6 +68,7 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     bodyLayout_ = new QVBoxLayout;
     layout->addLayout(bodyLayout_, 1);
     auto* add = primaryButton(QStringLiteral("+"), this);
+    addButton_ = add;
     add->setObjectName("addButton");
     add->setToolTip(QStringLiteral("Add Player"));
     auto* addRow = new QHBoxLayout;
@@ -89,7 +101,17 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
                           screens_.appExit->exitApplication();
                   });
     });
-    connect(add, &QPushButton::clicked, this, &PlayerManagementScreen::addPlayerDialog);
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (!exporting_)
+            addPlayerDialog();
+    });
+    connect(importButton, &QPushButton::clicked, this, &PlayerManagementScreen::handleBatchImport);
+    connect(selectButton, &QPushButton::clicked, this, [this, selectButton] {
+        setSelectionMode(!selecting_);
+        selectButton->setText(selecting_ ? QStringLiteral("Cancel Selection")
+                                         : QStringLiteral("Select Multiple"));
+    });
+    connect(exportSelected_, &QPushButton::clicked, this, &PlayerManagementScreen::handleBatchExport);
 
     pin_ = makePinVerifier(this, screens_.db);
     QPointer<PlayerManagementScreen> self(this);
@@ -275,12 +297,23 @@ void PlayerManagementScreen::render() {
             auto* edit = new QPushButton(QStringLiteral("\u270E"), card);
             edit->setObjectName("editPlayer");
             edit->setToolTip(QStringLiteral("Edit Player"));
+            auto* exportButton = new QPushButton(QStringLiteral("\u21E9"), card);
+            exportButton->setObjectName("exportPlayer");
+            exportButton->setToolTip(QStringLiteral("Export Player"));
             auto* del = new QPushButton(QStringLiteral("\U0001F5D1"), card);
             del->setObjectName("deletePlayer");
             del->setToolTip(QStringLiteral("Delete Player"));
             del->setProperty("destructive", true);
-            for (auto* b : {select, edit, del})
+            if (selecting_) {
+                auto* check = new QCheckBox(card);
+                check->setObjectName("selectCheck");
+                check->setChecked(selectedIds_.count(p.id) > 0);
+                connect(check, &QCheckBox::toggled, this, [this, id = p.id] { toggleSelected(id); });
+                row->insertWidget(0, check);
+            }
+            for (auto* b : {select, edit, exportButton, del})
                 row->addWidget(b);
+            connect(exportButton, &QPushButton::clicked, this, [this, p] { handleExportPlayer(p); });
             connect(select, &QPushButton::clicked, this, [this, p] { handlePlayerSelection(p); });
             connect(edit, &QPushButton::clicked, this, [this, p] { editPlayerProfile(p); });
             connect(del, &QPushButton::clicked, this, [this, p] { deletePlayer(p); });
@@ -338,6 +371,8 @@ void PlayerManagementScreen::deletePlayer(const Player& player) {
                     return;
                 try {
                     self->screens_.db->deletePlayer(player.id);
+                    // Its backup would bring the deleted profile back at the next restore.
+                    AutoBackupService::removePlayerFiles(player.id);
                 } catch (const std::exception&) {
                     showMessage(self, "Failed to delete player", true);
                     return;
@@ -375,6 +410,267 @@ void PlayerManagementScreen::openMatchSelector(const Player& player) {
         selector->setObjectName(QStringLiteral("match_selector_") + qs(player.id));
         return selector;
     });
+}
+
+// ---- Player files -------------------------------------------------------------------------
+
+void PlayerManagementScreen::setExporting(bool on) {
+    exporting_ = on;
+    if (addButton_) {
+        addButton_->setEnabled(!on);
+        addButton_->setText(on ? QStringLiteral("\u231B") : QStringLiteral("+"));
+    }
+}
+
+void PlayerManagementScreen::handleExportPlayer(const Player& player) {
+    if (!isStillShown(this) || exporting_)
+        return;
+    QPointer<PlayerManagementScreen> self(this);
+    auto run = [self, player] {
+        if (!self || !isStillShown(self))
+            return;
+        self->setExporting(true);
+        PlayerDataService files(*self->screens_.db, self->screens_.settings);
+        files.exportPlayer(self, player, [self](QString result) {
+            if (!self)
+                return;
+            self->setExporting(false);
+            if (result.startsWith(QStringLiteral("Error:")) || result == QStringLiteral("Export cancelled"))
+                showMessage(self, result.toStdString(), true);
+            else
+                self->showExportSuccessDialog(result);
+        });
+    };
+    if (!pinRequired_)
+        return run();
+    pin_->verify(player, [run](bool ok) {
+        if (ok)
+            run();
+    });
+}
+
+void PlayerManagementScreen::share(const QString& path) {
+    QPointer<PlayerManagementScreen> self(this);
+    PlayerDataService files(*screens_.db, screens_.settings);
+    files.sharePlayerFile(this, path, [self](const ShareResult& result) {
+        if (!self)
+            return;
+        // The desktop has no share sheet: it saves a copy and says where.
+        if (!result.error.isEmpty())
+            showMessage(self, "Could not save a copy: " + result.error.toStdString(), true);
+        else if (!result.savedPaths.isEmpty())
+            showMessage(self, "Saved a copy to share: " + result.savedPaths.join(QStringLiteral(", ")).toStdString());
+    });
+}
+
+void PlayerManagementScreen::showExportSuccessDialog(const QString& path) {
+    if (!isStillShown(this))
+        return;
+    QPointer<PlayerManagementScreen> self(this);
+    askChoice(this, QStringLiteral("Export Successful"),
+              QStringLiteral("Player data exported successfully.\n\nFile: ") + path,
+              {QStringLiteral("OK"), QStringLiteral("Share")}, true, [self, path](int i) {
+                  if (i == 1 && self)
+                      self->share(path);
+              });
+}
+
+void PlayerManagementScreen::setSelectionMode(bool on) {
+    selecting_ = on;
+    if (!on)
+        selectedIds_.clear();
+    exportSelected_->setVisible(on);
+    render();
+}
+
+void PlayerManagementScreen::toggleSelected(const std::string& playerId) {
+    if (!selectedIds_.erase(playerId))
+        selectedIds_.insert(playerId);
+}
+
+void PlayerManagementScreen::handleBatchExport() {
+    if (!isStillShown(this) || exporting_)
+        return;
+    if (selectedIds_.empty()) {
+        showMessage(this, "No players selected", true);
+        return;
+    }
+    std::vector<Player> chosen;
+    for (const Player& p : players_)
+        if (selectedIds_.count(p.id))
+            chosen.push_back(p);
+    QPointer<PlayerManagementScreen> self(this);
+    BatchExportPins::run(
+        chosen, pinRequired_,
+        [self](const Player& p, std::function<void(BatchExportPins::Answer)> answer) {
+            if (!self)
+                return answer(BatchExportPins::Answer::cancelled);
+            self->pin_->verify(p, [self, answer](bool ok) {
+                if (ok)
+                    return answer(BatchExportPins::Answer::matched);
+                answer(self && !self->pin_->lastCancelled() ? BatchExportPins::Answer::wrong
+                                                            : BatchExportPins::Answer::cancelled);
+            });
+        },
+        [self](BatchExportPins::Outcome outcome) {
+            if (!self || !isStillShown(self))
+                return;
+            if (outcome.error) {
+                showMessage(self, outcome.error->toStdString(), true);
+                return;
+            }
+            auto refused = outcome.refused;
+            auto finish = [self, refused](PlayerDataService::BatchExport result) {
+                if (!self)
+                    return;
+                self->setExporting(false);
+                if (result.error) {
+                    showMessage(self, result.error->toStdString(), true);
+                    return;
+                }
+                for (const auto& r : refused)
+                    result.results.push_back(r);
+                self->showBatchExportResultsDialog(result.results);
+            };
+            if (outcome.toExport.empty()) {
+                finish(PlayerDataService::BatchExport{});
+                return;
+            }
+            self->setExporting(true);
+            PlayerDataService files(*self->screens_.db, self->screens_.settings);
+            files.exportMultiplePlayers(self, outcome.toExport, finish);
+        });
+}
+
+namespace {
+
+// A results dialog: one row per entry with a mark, a title and a coloured line.
+struct ResultRow {
+    QString title;
+    QString subtitle;
+    bool ok = false;
+    std::function<void()> share;  // a trailing share button when set
+};
+
+void showResultsDialog(QWidget* host, const QString& title, const std::vector<ResultRow>& rows) {
+    auto* panel = new QWidget;
+    panel->setObjectName("resultsDialog");
+    auto* col = new QVBoxLayout(panel);
+    auto* heading = plainLabel(title, panel);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
+    col->addWidget(heading);
+    for (const ResultRow& r : rows) {
+        auto* rowWidget = new QWidget(panel);
+        rowWidget->setObjectName("resultRow");
+        rowWidget->setProperty("ok", r.ok);
+        auto* row = new QHBoxLayout(rowWidget);
+        auto* mark = plainLabel(r.ok ? QStringLiteral("\u2714") : QStringLiteral("\u2716"), rowWidget);
+        mark->setStyleSheet(r.ok ? QStringLiteral("color: #059669;") : QStringLiteral("color: #DC2626;"));
+        row->addWidget(mark);
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(plainLabel(r.title, rowWidget));
+        auto* sub = plainLabel(r.subtitle, rowWidget);
+        sub->setObjectName("resultText");
+        sub->setWordWrap(true);
+        sub->setStyleSheet(r.ok ? QStringLiteral("color: #059669;") : QStringLiteral("color: #DC2626;"));
+        texts->addWidget(sub);
+        row->addLayout(texts, 1);
+        if (r.share) {
+            auto* share = new QPushButton(QStringLiteral("Share"), rowWidget);
+            share->setObjectName("shareResult");
+            QObject::connect(share, &QPushButton::clicked, share, [panel, action = r.share] {
+                closePanelOf(panel);
+                action();
+            });
+            row->addWidget(share);
+        }
+        col->addWidget(rowWidget);
+    }
+    auto* close = primaryButton(QStringLiteral("Close"), panel);
+    close->setObjectName("closeResults");
+    QObject::connect(close, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
+    col->addWidget(close, 0, Qt::AlignRight);
+    openPanel(host, panel, true);
+}
+
+}  // namespace
+
+void PlayerManagementScreen::showBatchExportResultsDialog(const PlayerDataService::ExportResults& results) {
+    if (!isStillShown(this))
+        return;
+    QPointer<PlayerManagementScreen> self(this);
+    std::vector<ResultRow> rows;
+    for (const auto& [id, text] : results) {
+        QString name = QStringLiteral("Unknown");
+        for (const Player& p : players_)
+            if (p.id == id) {
+                name = qs(p.name);
+                break;
+            }
+        ResultRow row;
+        row.title = name;
+        row.ok = !text.startsWith(QStringLiteral("Error"));
+        row.subtitle = row.ok ? QStringLiteral("Exported successfully") : text;
+        if (row.ok)
+            row.share = [self, path = text] {
+                if (self)
+                    self->share(path);
+            };
+        rows.push_back(row);
+    }
+    showResultsDialog(this, QStringLiteral("Export Results"), rows);
+}
+
+void PlayerManagementScreen::showBatchImportResultsDialog(const PlayerDataService::ImportResults& results) {
+    if (!isStillShown(this))
+        return;
+    std::vector<ResultRow> rows;
+    for (const auto& [name, text] : results) {
+        ResultRow row;
+        row.title = name;
+        row.subtitle = text;
+        // A partial import names the sessions it left out; it is not shown as a plain success.
+        row.ok = !(text.startsWith(QStringLiteral("Error")) || text.startsWith(QStringLiteral("Invalid file type")) ||
+                   text.contains(QStringLiteral("already exists")) || text.contains(QStringLiteral("could not be read")));
+        rows.push_back(row);
+    }
+    showResultsDialog(this, QStringLiteral("Import Results"), rows);
+}
+
+void PlayerManagementScreen::handleBatchImport() {
+    if (!isStillShown(this))
+        return;
+    auto* spinner = new QWidget;
+    spinner->setObjectName("importProgress");
+    auto* col = new QVBoxLayout(spinner);
+    col->addWidget(plainLabel(QStringLiteral("Importing..."), spinner));
+    openPanel(this, spinner, false);
+    QPointer<QWidget> progress(spinner);
+    QPointer<PlayerManagementScreen> self(this);
+    auto closeProgress = [progress] {
+        if (progress)
+            closePanelOf(progress);
+    };
+    try {
+        PlayerDataService files(*screens_.db, screens_.settings);
+        files.importMultiplePlayers(this, [self, closeProgress](PlayerDataService::BatchImport result) {
+            if (!self || !isStillShown(self))
+                return;
+            closeProgress();
+            if (result.error) {
+                showMessage(self, result.error->toStdString(), true);
+                return;
+            }
+            self->showBatchImportResultsDialog(result.results);
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->loadPlayers();
+            });
+        });
+    } catch (const std::exception& e) {
+        closeProgress();
+        showMessage(this, std::string("Error importing players: ") + e.what(), true);
+    }
 }
 
 }  // namespace korvex

@@ -3,14 +3,17 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/models/player.h"
+#include "players/player_data_service.h"
 #include "players/ui/player_screens.h"
 
 class QVBoxLayout;
 class QLineEdit;
+class QPushButton;
 
 namespace korvex {
 
@@ -33,6 +36,16 @@ public:
     void openSecuritySettings();
     void setSearchQuery(const QString& query);
 
+    // Player files: one player, the selected players, and importing picked files.
+    void handleExportPlayer(const Player& player);
+    void setSelectionMode(bool on);
+    void toggleSelected(const std::string& playerId);
+    void handleBatchExport();
+    void handleBatchImport();
+    bool selectionMode() const { return selecting_; }
+    const std::set<std::string>& selectedIds() const { return selectedIds_; }
+    bool isExporting() const { return exporting_; }
+
     const std::vector<Player>& players() const { return players_; }
     std::vector<Player> shownPlayers() const;
     bool pinRequired() const { return pinRequired_; }
@@ -44,6 +57,11 @@ public:
 private:
     void render();
     void openMatchSelector(const Player& player);
+    void setExporting(bool on);
+    void showExportSuccessDialog(const QString& path);
+    void showBatchExportResultsDialog(const PlayerDataService::ExportResults& results);
+    void showBatchImportResultsDialog(const PlayerDataService::ImportResults& results);
+    void share(const QString& path);
 
     PlayerScreens screens_;
     std::vector<Player> players_;
@@ -57,6 +75,11 @@ private:
     QLineEdit* search_;
     PinVerifier* pin_;
     SelectionFlow* flow_;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* exportSelected_ = nullptr;
+    bool exporting_ = false;
+    bool selecting_ = false;
+    std::set<std::string> selectedIds_;
 };
 
 // Opens the profile page of a player above the current screen.

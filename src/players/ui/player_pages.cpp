@@ -14,6 +14,7 @@
 
 #include "core/clock.h"
 #include "database/database_helper.h"
+#include "players/auto_backup_service.h"
 #include "players/merge_preview.h"
 #include "players/player_rules.h"
 #include "players/player_texts.h"
@@ -546,6 +547,8 @@ void ProfileMergeScreen::executeMerge() {
     QPointer<ProfileMergeScreen> self(this);
     try {
         screens_.db->mergeProfiles(kept_.id, selected_->id);
+        // Its backup would bring the merged-away profile back at the next restore.
+        AutoBackupService::removePlayerFiles(selected_->id);
         auto result = screens_.db->getPlayerById(kept_.id);
         if (!self || !isStillShown(self))
             return;
