@@ -61,6 +61,7 @@ enum class Verb {
     DiscoveryFields,  // discoveryFields
     Help,
     Quit,
+    Calibration,  // text: empty shows what the target keeps; a default Doppler value or "model"
 };
 
 struct ControlAction {

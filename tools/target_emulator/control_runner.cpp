@@ -320,6 +320,15 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
         case Verb::Quit:
             emit quitRequested();
             return r;
+        case Verb::Calibration: {
+            CalibrationMemory& memory = emulator_.calibration();
+            if (a.text == QLatin1String("model"))
+                memory.setDefaultDoppler(std::nullopt);
+            else if (!a.text.isEmpty())
+                memory.setDefaultDoppler(a.text.toDouble());
+            r.lines << memory.describe(emulator_.identity());
+            return r;
+        }
     }
     return r;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "calibration_memory.h"
 #include "command_framer.h"
 #include "core/json.h"
 #include "core/settings/station_codes.h"
@@ -191,6 +192,11 @@ public:
     // The answer to the discovery datagram; it does not listen until told to.
     DiscoveryResponder& discovery() { return *discovery_; }
 
+    // The calibration the target keeps ({"INIT":1}, the sensor offsets, ANGLE, DOPPLER) and
+    // the maintenance commands it recorded.
+    CalibrationMemory& calibration() { return calibration_; }
+    const CalibrationMemory& calibration() const { return calibration_; }
+
 signals:
     void connectionOpened(int id);
     void connectionClosed(int id);
@@ -229,6 +235,7 @@ private:
     QString challengeKey_;
 
     qint64 factoryResetGuard_ = station_codes::kDefaultFactoryResetGuard;
+    CalibrationMemory calibration_;
 
     bool silent_ = false;
     bool answerEcho_ = true;

@@ -406,6 +406,14 @@ bool SettingsService::setAdminPassword(const std::string& password) {
     return setPassword(kAdminPassword, password);
 }
 
+bool SettingsService::checkConsoleAdminPassword(const std::string& entry) const {
+    return checkPassword(kConsoleAdminPassword, station_codes::kDefaultConsoleAdminPassword, entry);
+}
+
+bool SettingsService::setConsoleAdminPassword(const std::string& password) {
+    return setPassword(kConsoleAdminPassword, password);
+}
+
 int SettingsService::getFactoryResetGuard() const {
     const auto value = toIntRange(Preferences(iniPath_).readInt(kFactoryResetGuard));
     if (!value || *value < 1000 || *value > 9999) return station_codes::kDefaultFactoryResetGuard;

@@ -43,6 +43,7 @@ inline constexpr const char* kLaneWiredUpperHost = "lane_wired_upper_host";
 inline constexpr const char* kLanePrivateNetworkPrefix = "lane_private_network_prefix";
 inline constexpr const char* kLanePrivateUpperHost = "lane_private_upper_host";
 inline constexpr const char* kPeerCheckKey = "peer_check_key";
+inline constexpr const char* kConsoleAdminPassword = "console_admin_password";
 }  // namespace settings_keys
 
 // The program-wide settings: how the target is reached, the Wi-Fi network it is to join, where
@@ -124,6 +125,9 @@ public:
     bool setConsolePassword(const std::string& password);
     bool checkAdminPassword(const std::string& entry) const;
     bool setAdminPassword(const std::string& password);
+    // The command console's administration panel.
+    bool checkConsoleAdminPassword(const std::string& entry) const;
+    bool setConsoleAdminPassword(const std::string& password);
     // The value INIT carries to confirm a factory reset; a stored value outside 1000..9999 is
     // unreadable and gives the default.
     int getFactoryResetGuard() const;

@@ -10,5 +10,7 @@ inline constexpr const char* kDefaultConsolePassword = "TW583";
 inline constexpr const char* kDefaultAdminPassword = "setup98761";
 // The value INIT carries to confirm a factory reset (INIT 1 is the calibration's reset).
 inline constexpr int kDefaultFactoryResetGuard = 4826;
+// Opens the command console's administration panel.
+inline constexpr const char* kDefaultConsoleAdminPassword = "vault846";
 
 }  // namespace korvex::station_codes
