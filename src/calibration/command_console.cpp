@@ -199,11 +199,13 @@ WizardNotice CommandConsole::setTargetName() {
 }
 
 std::optional<WizardNotice> CommandConsole::launchCalibrationWizard() const {
-    if (!canCalibrate() || !inputs_.link)
+    if (!canCalibrate())
         return WizardNotice{kNotConnected, WizardNotice::Kind::error, 4000};
     if (inputs_.matchMode != MatchMode::practice)
         return WizardNotice{"Calibration is only available in Practice mode",
                             WizardNotice::Kind::plain, 4000};
+    if (!inputs_.link)
+        return WizardNotice{kNotConnected, WizardNotice::Kind::error, 4000};
     return std::nullopt;
 }
 

@@ -31,12 +31,13 @@ namespace {
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
-        if (QLayout* l = item->layout()) {
-            clearLayout(l);
-            delete l;
         }
+        // A nested layout is its own item.
+        if (QLayout* l = item->layout())
+            clearLayout(l);
         delete item;
     }
 }
