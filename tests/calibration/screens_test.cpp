@@ -10,12 +10,15 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "calibration/console_gate.h"
 #include "calibration/ui/calibration_target_painter.h"
 #include "calibration/ui/calibration_target_view.h"
 #include "calibration/ui/calibration_ui_kit.h"
 #include "calibration/ui/calibration_wizard_screen.h"
 #include "calibration/ui/command_console_screen.h"
+#include "calibration/ui/console_access_dialog.h"
 #include "calibration/ui/console_shot_view.h"
+#include "core/settings/settings_service.h"
 #include "emulator_fixture.h"
 #include "ui/bottom_sheet.h"
 #include "ui/transient_message.h"
@@ -295,6 +298,38 @@ TEST_F(ConsoleScreenTest, AdminPasswordFactoryResetQuestionAndWizardInPracticeOn
     EXPECT_EQ(TransientMessage::shownIn(screen)->text(),
               QStringLiteral("Calibration is only available in Practice mode"));
     EXPECT_FALSE(screen->wizardScreen());
+}
+
+TEST(ConsoleAccessDialog, WrongThenRightPassword) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    test::TempFolder dir;
+    test::RecordedLink link;
+    int opened = 0;
+    ConsoleGateHooks hooks;
+    hooks.openConsole = [&] { ++opened; };
+    hooks.showMessage = [&](const std::string& text, bool error) {
+        showTransientMessage(&window, QString::fromStdString(text), error);
+    };
+    ConsoleGate gate(*link.link,
+                     SettingsService(QString::fromStdString(dir.path("p.ini")), nullptr), hooks);
+    for (const char* entry : {"TW583 ", "TW583"}) {
+        showCommandConsolePasswordDialog(&window, gate);
+        QLineEdit* field = visibleLine(window, "consolePassword");
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_TRUE(field->text().isEmpty());
+        field->setText(QString::fromLatin1(entry));
+        QTest::keyClick(field, Qt::Key_Return);  // Enter does nothing
+        ASSERT_TRUE(visibleLine(window, "consolePassword"));
+        CLICK(&window, "Access");
+        test::drainEvents();
+        EXPECT_FALSE(visibleLine(window, "consolePassword"));
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(TransientMessage::shownIn(&window)->text(), QStringLiteral("Incorrect password"));
 }
 
 }  // namespace
