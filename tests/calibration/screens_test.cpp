@@ -1,12 +1,15 @@
 // The calibration painter's picture and the wizard and console screens on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -226,7 +229,15 @@ TEST_F(ConsoleScreenTest, GridLogViewAndCommandField) {
     // Shots only: the two shot JSON lines and the score line.
     EXPECT_EQ(screen->logView()->model()->rowCount(), 3);
     screen->filterField()->setText(QStringLiteral("miss"));
-    EXPECT_EQ(screen->logView()->model()->rowCount(), 1);
+    ASSERT_EQ(screen->logView()->model()->rowCount(), 1);
+    // The shot JSON shows as a block: its prefix over the indented JSON, one text line each.
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 400, 0);
+    const QModelIndex row = screen->logView()->model()->index(0, 0);
+    const int lineHeight =
+        QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height();
+    EXPECT_GT(screen->logView()->itemDelegate()->sizeHint(option, row).height(), 5 * lineHeight);
+    EXPECT_FALSE(screen->logView()->grab().isNull());
 
     screen->commandField()->setText(QStringLiteral("[1]"));
     screen->sendCommand();

@@ -19,6 +19,7 @@
 
 #include "calibration/ui/calibration_ui_kit.h"
 #include "calibration/ui/calibration_wizard_screen.h"
+#include "calibration/ui/console_log_delegate.h"
 #include "calibration/ui/console_shot_view.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/bottom_sheet.h"
@@ -133,6 +134,7 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     shotView_ = new ConsoleShotView(shotModel_);
     logView_ = new QListView;
     logView_->setModel(&console_->logModel());
+    logView_->setItemDelegate(new ConsoleLogDelegate(logView_));
     logView_->setUniformItemSizes(false);
     logView_->setWordWrap(false);
     logView_->setSelectionMode(QAbstractItemView::NoSelection);
