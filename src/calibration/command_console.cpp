@@ -22,13 +22,28 @@ CommandConsole::CommandConsole(ConsoleInputs inputs, QObject* parent)
     log_.reset(inputs_.initialLines);
     inputs_.initialLines.clear();
     model_.refilter();
-    if (inputs_.subscribe) {
-        QPointer<CommandConsole> self(this);
-        inputs_.subscribe(this, [self](const std::string& line) {
-            if (self)
-                self->appendLine(line);
-        });
+    subscribe();
+}
+
+void CommandConsole::subscribe() {
+    if (!inputs_.subscribe)
+        return;
+    QPointer<CommandConsole> self(this);
+    subscription_ = inputs_.subscribe(this, [self](const std::string& line) {
+        if (self)
+            self->appendLine(line);
+    });
+}
+
+void CommandConsole::updateInputs(ConsoleInputs inputs) {
+    const bool newSource = inputs.lineSource != inputs_.lineSource;
+    inputs.initialLines.clear();
+    inputs_ = std::move(inputs);
+    if (newSource) {
+        QObject::disconnect(subscription_);
+        subscribe();
     }
+    emit changed();
 }
 
 void CommandConsole::appendLine(const std::string& line) {

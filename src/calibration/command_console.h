@@ -23,9 +23,14 @@ class ConnectionHandler;
 struct ConsoleInputs {
     bool connected = false;
     std::vector<std::string> initialLines;  // the message log, oldest first
-    // Delivers every later line of the message log to `receiver` until it is destroyed.
-    std::function<void(QObject* receiver, std::function<void(const std::string&)> onLine)>
+    // Delivers every later line of the message log to `receiver` until it is destroyed or the
+    // returned connection is cut.
+    std::function<QMetaObject::Connection(QObject* receiver,
+                                          std::function<void(const std::string&)> onLine)>
         subscribe;
+    // The object whose lines `subscribe` delivers: a console given new inputs subscribes again
+    // only when this changes.
+    const QObject* lineSource = nullptr;
     std::function<bool(const Json&)> sendMap;            // true when the link wrote it
     std::function<bool(const std::string&)> sendText;    // true when the link wrote it
     std::function<void(const std::string&)> addMessage;  // a line of the message log
@@ -49,6 +54,9 @@ public:
 
     // A new line of the message log.
     void appendLine(const std::string& line);
+    // The page was built again: the new flag, event, mode and senders apply from now on; the
+    // held lines stay and the new initial lines are not read.
+    void updateInputs(ConsoleInputs inputs);
 
     // --- Switches -------------------------------------------------------------------------------
     bool jsonMode() const { return jsonMode_; }
@@ -108,6 +116,7 @@ signals:
     void changed();
 
 private:
+    void subscribe();
     FieldOutcome sendValue(const std::string& key, const std::string& fieldText);
 
     ConsoleInputs inputs_;
@@ -118,6 +127,7 @@ private:
     bool autoScroll_ = true;
     bool gridView_ = true;
     int selectedNameId_ = 0;
+    QMetaObject::Connection subscription_;
 };
 
 }  // namespace korvex

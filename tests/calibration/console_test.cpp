@@ -241,7 +241,10 @@ TEST_F(ConsoleTest, ConsoleHoldsLinesFromTheStreamAndCopiesWhatItHolds) {
     ConsoleInputs in;
     in.initialLines = {R"(>> SHOT JSON: {"x":1,"y":2,"shot":1})",
                        ">> SHOT DETECTED: Score=9.5 distance=3.00"};
-    in.subscribe = [&](QObject*, std::function<void(const std::string&)> onLine) { feed = onLine; };
+    in.subscribe = [&](QObject*, std::function<void(const std::string&)> onLine) {
+        feed = onLine;
+        return QMetaObject::Connection();
+    };
     CommandConsole c(in);
     EXPECT_TRUE(c.gridView());
     ASSERT_EQ(c.log().shots().size(), 1u);
@@ -261,3 +264,48 @@ TEST_F(ConsoleTest, ConsoleHoldsLinesFromTheStreamAndCopiesWhatItHolds) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// A stand-in for the home screen's message log: a signal per line.
+class LineSource : public QObject {
+    Q_OBJECT
+signals:
+    void line(const QString& text);
+};
+
+ConsoleInputs fromSource(LineSource& source, bool connected) {
+    ConsoleInputs in;
+    in.connected = connected;
+    in.lineSource = &source;
+    in.subscribe = [&source](QObject* receiver, std::function<void(const std::string&)> onLine) {
+        return QObject::connect(&source, &LineSource::line, receiver,
+                                [onLine](const QString& t) { onLine(t.toStdString()); });
+    };
+    return in;
+}
+
+TEST(ConsoleInputsUpdate, NewInputsKeepTheLinesAndFollowANewSource) {
+    LineSource first, second;
+    auto in = fromSource(first, false);
+    in.initialLines = {"a"};
+    CommandConsole c(in);
+    emit first.line(QStringLiteral("b"));
+    auto again = fromSource(first, true);
+    again.initialLines = {"ignored"};
+    c.updateInputs(again);
+    EXPECT_TRUE(c.inputs().connected);
+    emit first.line(QStringLiteral("c"));
+    EXPECT_EQ(c.log().lines(), (std::deque<std::string>{"a", "b", "c"}));
+
+    c.updateInputs(fromSource(second, true));
+    emit first.line(QStringLiteral("old source"));
+    emit second.line(QStringLiteral("d"));
+    EXPECT_EQ(c.log().lines(), (std::deque<std::string>{"a", "b", "c", "d"}));
+}
+
+}  // namespace
+}  // namespace korvex
+
+#include "console_test.moc"

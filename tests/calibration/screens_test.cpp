@@ -190,7 +190,10 @@ protected:
         in.initialLines = {R"(>> SHOT JSON: {"x":1,"y":2,"shot":1})",
                            ">> SHOT DETECTED: Score=9.5 distance=3.00",
                            R"(>> SENT JSON: {"LED_BRIGHT":50})", "Player loaded"};
-        in.subscribe = [this](QObject*, std::function<void(const std::string&)> f) { feed = f; };
+        in.subscribe = [this](QObject*, std::function<void(const std::string&)> f) {
+            feed = f;
+            return QMetaObject::Connection();
+        };
         in.sendMap = [this](const Json& m) {
             sent.push_back("map " + json::dump(m));
             return true;
