@@ -35,6 +35,8 @@ public:
     ~CommandConsoleScreen() override;
 
     CommandConsole& console() { return *console_; }
+    // The home screen built the page again (see CommandConsole::updateInputs).
+    void setInputs(ConsoleInputs inputs) { console_->updateInputs(std::move(inputs)); }
     QListView* logView() const { return logView_; }
     ConsoleShotView* shotView() const { return shotView_; }
     QLineEdit* commandField() const { return command_; }
