@@ -40,7 +40,7 @@ struct ReceivedText {
 // update) and reports every event as a console line through onMessage.
 //
 // Everything runs on the thread's event loop. Shots are delivered in queued calls after the
-// whole chunk that carried them has been routed, the calibration hook before onShot.
+// whole chunk that carried them has been routed; while the calibration hook is set, to it alone.
 class ConnectionHandler : public QObject {
     Q_OBJECT
 public:
@@ -62,7 +62,7 @@ public:
     std::function<void(const std::string&)> on25mMessage;  // the message's text
     std::function<void(const Json&)> onTrainingMessage;
     std::function<void(const Json&)> onRelayMessage;
-    ShotCallback onCalibrationShot;  // set by the calibration wizard while it is open
+    ShotCallback onCalibrationShot;  // set by the calibration wizard: it takes every shot then
 
     // --- Connecting -----------------------------------------------------------------------
     // Opens the link (after a user-style disconnect when one is up). done runs once: with none

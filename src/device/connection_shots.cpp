@@ -260,31 +260,27 @@ void ConnectionHandler::processLegacyShot(const Json& m) {
 }
 
 void ConnectionHandler::deliverShot(const Shot& shot) {
-    // Both deliveries run after the chunk that carried the shot has been routed. The wizard's
-    // hook is looked up again when its call runs: a wizard closed meanwhile misses the shot.
+    // Delivered after the chunk that carried the shot has been routed. While the calibration
+    // wizard holds its hook the shot is its alone: a calibration shot is aimed off centre and
+    // read with the target's calibration reset, so it must not be filed into the match. The
+    // hook is looked up when the call runs: once the wizard has closed, the match gets the shot.
     QPointer<ConnectionHandler> self(this);
-    if (onCalibrationShot) {
-        QMetaObject::invokeMethod(
-            this,
-            [self, shot] {
-                if (!self || !self->onCalibrationShot) return;
-                try {
-                    self->onCalibrationShot(shot);
-                } catch (const std::exception& e) {
-                    debugLog(std::string("[ConnectionHandler] Calibration shot handler failed: ") +
-                             e.what());
-                }
-            },
-            Qt::QueuedConnection);
-    }
     QMetaObject::invokeMethod(
         this,
         [self, shot] {
-            if (!self || !self->onShot_) return;
+            if (!self)
+                return;
+            const bool calibration = static_cast<bool>(self->onCalibrationShot);
             try {
-                self->onShot_(shot);
+                if (calibration)
+                    self->onCalibrationShot(shot);
+                else if (self->onShot_)
+                    self->onShot_(shot);
             } catch (const std::exception& e) {
-                debugLog(std::string("[ConnectionHandler] Shot handler failed: ") + e.what());
+                debugLog(std::string(calibration
+                                         ? "[ConnectionHandler] Calibration shot handler failed: "
+                                         : "[ConnectionHandler] Shot handler failed: ") +
+                         e.what());
             }
         },
         Qt::QueuedConnection);

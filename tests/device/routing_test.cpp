@@ -51,7 +51,7 @@ TEST(LinkRouting, BufferOverflowIsReportedAndEmptied) {
               "CONNECTION: Buffer overflow: 9009 bytes exceeded 8192 limit. Data discarded.");
 }
 
-TEST(LinkRouting, ShotsAreDeliveredAfterTheWholeChunkCalibrationFirst) {
+TEST(LinkRouting, ShotsAreDeliveredAfterTheWholeChunkToTheCalibrationHookAlone) {
     RecordedLink t;
     ConnectionHandlerTestAccess::setSession(*t.link, EventType::airPistol10m, TargetType::airPistol);
     t.link->onCalibrationShot = [&](const Shot& s) {
@@ -63,12 +63,14 @@ TEST(LinkRouting, ShotsAreDeliveredAfterTheWholeChunkCalibrationFirst) {
     EXPECT_TRUE(t.rec.has(">> TARGET NAME: LANE01"));
     EXPECT_TRUE(t.rec.events.empty());
     test::drainEvents();
-    EXPECT_EQ(t.rec.events, (std::vector<std::string>{"cal", "shot", "cal", "shot"}));
-    ASSERT_EQ(t.rec.shots.size(), 2u);
-    EXPECT_EQ(t.rec.shots[0].x, 1);
-    EXPECT_EQ(t.rec.shots[1].x, 2);
+    // While the wizard holds its hook, its shots are not filed into the match.
+    EXPECT_EQ(t.rec.events, (std::vector<std::string>{"cal", "cal"}));
+    EXPECT_TRUE(t.rec.shots.empty());
+    ASSERT_EQ(t.rec.calibration.size(), 2u);
+    EXPECT_EQ(t.rec.calibration[0].x, 1);
+    EXPECT_EQ(t.rec.calibration[1].x, 2);
 
-    // A wizard that closes before its call runs misses the shot; the match still gets it.
+    // A wizard that closes before its call runs misses the shot; the match gets it again.
     t.rec.clear();
     t.feed(R"({"x":3,"y":0})");
     t.link->onCalibrationShot = nullptr;

@@ -731,6 +731,16 @@ ControlAction parseAction(const QString& line) {
         a.on = parseOnOff(args, verb);
     } else if (verb == QLatin1String("ota")) {
         parseOta(args, a);
+    } else if (verb == QLatin1String("calibration")) {
+        a.verb = Verb::Calibration;
+        if (!args.isEmpty()) {
+            bool ok = false;
+            const double value = args.size() == 2 ? args[1].toDouble(&ok) : 0;
+            if (args.size() != 2 || args[0] != QLatin1String("default") ||
+                (args[1] != QLatin1String("model") && (!ok || !std::isfinite(value))))
+                fail(QStringLiteral("calibration takes nothing, or 'default N|model'"));
+            a.text = args[1];
+        }
     } else if (verb == QLatin1String("help")) {
         a.verb = Verb::Help;
     } else if (verb == QLatin1String("quit") || verb == QLatin1String("exit")) {
@@ -861,6 +871,8 @@ QStringList controlHelp() {
         QStringLiteral(
             "  close | abort            end connections (after queued writes / at once)"),
         QStringLiteral("  accept on|off            accept or refuse new connections"),
+        QStringLiteral("  calibration [default N|model]   the kept offsets, angle, DOPPLER and "
+                       "recorded commands (default: the DOPPLER {\"INIT\":1} restores)"),
         QStringLiteral("Firmware update and discovery:"),
         QStringLiteral("  ota [ok | silent | fail-start | fail-end | fail-chunk N | silent-chunk N "
                        "| wrong-ack N | reset]"),

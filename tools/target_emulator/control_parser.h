@@ -63,6 +63,7 @@ enum class Verb {
     Quit,
     Range25,  // text: on | off | scale | shot | status; values: the scale, or x and y
     TrainingAuto,  // number (ms; 0: off)
+    Calibration,  // text: empty shows what the target keeps; a default Doppler value or "model"
 };
 
 struct ControlAction {

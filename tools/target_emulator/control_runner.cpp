@@ -342,6 +342,15 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
                                            .arg(a.number)
                                      : QStringLiteral("training auto off"));
             return r;
+        case Verb::Calibration: {
+            CalibrationMemory& memory = emulator_.calibration();
+            if (a.text == QLatin1String("model"))
+                memory.setDefaultDoppler(std::nullopt);
+            else if (!a.text.isEmpty())
+                memory.setDefaultDoppler(a.text.toDouble());
+            r.lines << memory.describe(emulator_.identity());
+            return r;
+        }
     }
     return r;
 }

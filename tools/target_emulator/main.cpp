@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
         "share of a real one (1 for real time).",
         "scale");
     options.addOption(range25Option);
+    QCommandLineOption dopplerDefaultOption(
+        "doppler-default",
+        "DOPPLER value that {\"INIT\":1} restores (default 55.0 for models legacy and 1, 70.0 "
+        "otherwise).",
+        "value");
+    options.addOption(dopplerDefaultOption);
     options.process(app);
 
     bool ok = false;
@@ -129,6 +136,16 @@ int main(int argc, char** argv) {
 
     TargetEmulator emulator;
     emulator.setFactoryResetGuard(resetGuard);
+    if (options.isSet(dopplerDefaultOption)) {
+        bool dopplerOk = false;
+        const double doppler = options.value(dopplerDefaultOption).toDouble(&dopplerOk);
+        if (!dopplerOk || !std::isfinite(doppler)) {
+            printLine(QStringLiteral("error: bad Doppler default '%1'")
+                          .arg(options.value(dopplerDefaultOption)));
+            return 2;
+        }
+        emulator.calibration().setDefaultDoppler(doppler);
+    }
     // The identity options are control lines run before anything listens; a bad one stops the
     // start like a bad script line.
     QStringList identityLines;

@@ -443,6 +443,14 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
             factoryReset = true;
             continue;
         }
+        // The console's factory reset asks for the same as the guarded INIT.
+        if (key == "FACTORY_RESET") {
+            factoryReset = true;
+            calibration_.take(key, it.value(), identity_);
+            continue;
+        }
+        if (calibration_.take(key, it.value(), identity_) && key == "RESET")
+            continue;
         if (key == "BYE" || key == "RESET")
             continue;
         settings_[key] = it.value();
@@ -454,6 +462,7 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
     if (factoryReset) {
         settings_ = Json::object();
         identity_["NAME"] = "KORVEX";
+        calibration_.reset(identity_);
         if (isLogging())
             emit logLine(QStringLiteral("factory reset: name KORVEX, settings cleared"));
     }
@@ -461,7 +470,10 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
     // Commands after which the target goes away: BYE powers it down (nothing answers until it
     // is switched on again: "accept on"), RESET and STA_REBOOT restart it (the SSID stays).
     const bool powersOff = obj.contains("BYE");
-    const bool restarts = obj.contains("RESET") || obj.contains("STA_REBOOT");
+    // RESET 1 resets the stored settings and keeps running; other RESET values restart.
+    const bool settingsReset = obj.contains("RESET") && obj["RESET"].is_number_integer() &&
+                               obj["RESET"].get<qint64>() == 1;
+    const bool restarts = (obj.contains("RESET") && !settingsReset) || obj.contains("STA_REBOOT");
     if (powersOff || restarts) {
         if (powersOff)
             setAccepting(false);

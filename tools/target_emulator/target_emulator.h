@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "calibration_memory.h"
 #include "command_framer.h"
 #include "core/json.h"
 #include "core/settings/station_codes.h"
@@ -202,6 +203,10 @@ public:
 
     // The 25 m range that times series itself; off until switched on.
     RangeMode25m& range25() { return *range25_; }
+    // The calibration the target keeps ({"INIT":1}, the sensor offsets, ANGLE, DOPPLER) and
+    // the maintenance commands it recorded.
+    CalibrationMemory& calibration() { return calibration_; }
+    const CalibrationMemory& calibration() const { return calibration_; }
 
 signals:
     void connectionOpened(int id);
@@ -242,6 +247,7 @@ private:
     QString challengeKey_;
 
     qint64 factoryResetGuard_ = station_codes::kDefaultFactoryResetGuard;
+    CalibrationMemory calibration_;
 
     bool silent_ = false;
     bool answerEcho_ = true;

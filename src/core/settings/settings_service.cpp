@@ -414,6 +414,14 @@ bool SettingsService::setDevToolPassword(const std::string& password) {
     return setPassword(kDevToolPassword, password);
 }
 
+bool SettingsService::checkConsoleAdminPassword(const std::string& entry) const {
+    return checkPassword(kConsoleAdminPassword, station_codes::kDefaultConsoleAdminPassword, entry);
+}
+
+bool SettingsService::setConsoleAdminPassword(const std::string& password) {
+    return setPassword(kConsoleAdminPassword, password);
+}
+
 int SettingsService::getFactoryResetGuard() const {
     const auto value = toIntRange(Preferences(iniPath_).readInt(kFactoryResetGuard));
     if (!value || *value < 1000 || *value > 9999) return station_codes::kDefaultFactoryResetGuard;

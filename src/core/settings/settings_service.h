@@ -45,6 +45,7 @@ inline constexpr const char* kLanePrivateUpperHost = "lane_private_upper_host";
 inline constexpr const char* kPeerCheckKey = "peer_check_key";
 inline constexpr const char* kDevToolPassword = "dev_tool_password";
 inline constexpr const char* kImportPlayerPin = "import_player_pin";
+inline constexpr const char* kConsoleAdminPassword = "console_admin_password";
 }  // namespace settings_keys
 
 // The program-wide settings: how the target is reached, the Wi-Fi network it is to join, where
@@ -128,6 +129,9 @@ public:
     bool setAdminPassword(const std::string& password);
     bool checkDevToolPassword(const std::string& entry) const;
     bool setDevToolPassword(const std::string& password);
+    // The command console's administration panel.
+    bool checkConsoleAdminPassword(const std::string& entry) const;
+    bool setConsoleAdminPassword(const std::string& password);
     // The value INIT carries to confirm a factory reset; a stored value outside 1000..9999 is
     // unreadable and gives the default.
     int getFactoryResetGuard() const;

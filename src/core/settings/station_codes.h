@@ -14,5 +14,7 @@ inline constexpr int kDefaultFactoryResetGuard = 4826;
 inline constexpr const char* kDefaultDevToolPassword = "Kelp80736";
 // The PIN of players made from athlete-results files.
 inline constexpr const char* kDefaultImportPin = "5283";
+// Opens the command console's administration panel.
+inline constexpr const char* kDefaultConsoleAdminPassword = "vault846";
 
 }  // namespace korvex::station_codes

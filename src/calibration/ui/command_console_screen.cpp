@@ -1,0 +1,442 @@
+#include "calibration/ui/command_console_screen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "calibration/ui/calibration_ui_kit.h"
+#include "calibration/ui/calibration_wizard_screen.h"
+#include "calibration/ui/console_log_delegate.h"
+#include "calibration/ui/console_shot_view.h"
+#include "device_controls/ui/panel_kit.h"
+#include "ui/bottom_sheet.h"
+#include "ui/modal_overlay.h"
+#include "ui/navigator.h"
+
+namespace korvex {
+
+using namespace calibration_ui;
+using device_controls::filledButton;
+using device_controls::plainLabel;
+
+namespace {
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QPushButton* button(const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(text);
+    return b;
+}
+}  // namespace
+
+CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent)
+    : QWidget(parent), console_(std::make_unique<CommandConsole>(std::move(inputs))) {
+    setObjectName(QStringLiteral("CommandConsoleScreen"));
+    auto* root = new QVBoxLayout(this);
+
+    auto* bar = new QHBoxLayout;
+    auto* back = new QToolButton;
+    back->setText(QStringLiteral("←"));
+    back->setToolTip(QStringLiteral("Back"));
+    connect(back, &QToolButton::clicked, this, [this] { leavePage(this); });
+    bar->addWidget(back);
+    bar->addWidget(plainLabel(QStringLiteral("Command Console"), nullptr,
+                              QStringLiteral("font-weight: bold; font-size: 20px;")));
+    bar->addStretch();
+    auto* copy = new QToolButton;
+    copy->setText(QStringLiteral("⧉"));
+    copy->setToolTip(QStringLiteral("Copy all console output"));
+    connect(copy, &QToolButton::clicked, this, &CommandConsoleScreen::copyAllToClipboard);
+    bar->addWidget(copy);
+    auto* settings = new QToolButton;
+    settings->setText(QStringLiteral("⋮"));
+    settings->setPopupMode(QToolButton::InstantPopup);
+    menu_ = new QMenu(settings);
+    auto addCheck = [this](const QString& label, const char* value) {
+        QAction* a = menu_->addAction(label);
+        a->setCheckable(true);
+        a->setData(QLatin1String(value));
+    };
+    addCheck(QStringLiteral("Show Raw Data"), "toggle_raw");
+    addCheck(QStringLiteral("Show Formatted JSON"), "toggle_json");
+    addCheck(QStringLiteral("Shots Only"), "toggle_shots");
+    addCheck(QStringLiteral("Auto Scroll"), "toggle_autoscroll");
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("Clear Filter"))->setData(QStringLiteral("clear"));
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("Admin Panel"))->setData(QStringLiteral("admin"));
+    connect(menu_, &QMenu::triggered, this, [this](QAction* a) {
+        const QString value = a->data().toString();
+        if (value == QLatin1String("admin")) {
+            showAdminPasswordDialog();
+            return;
+        }
+        if (value == QLatin1String("clear"))
+            filter_->clear();
+        console_->menuSelected(value.toStdString());
+    });
+    settings->setMenu(menu_);
+    bar->addWidget(settings);
+    root->addLayout(bar);
+
+    status_ = new QLabel;
+    status_->setTextFormat(Qt::PlainText);
+    status_->setAlignment(Qt::AlignCenter);
+    root->addWidget(status_);
+
+    auto* viewBar = new QHBoxLayout;
+    gridToggle_ = button(QStringLiteral("Grid"));
+    consoleToggle_ = button(QStringLiteral("Console"));
+    for (auto* b : {gridToggle_, consoleToggle_})
+        b->setCheckable(true);
+    connect(gridToggle_, &QPushButton::clicked, this, [this] { console_->setGridView(true); });
+    connect(consoleToggle_, &QPushButton::clicked, this, [this] { console_->setGridView(false); });
+    viewBar->addWidget(gridToggle_);
+    viewBar->addWidget(consoleToggle_);
+    viewBar->addStretch();
+    shotCount_ = plainLabel({});
+    shotCount_->setObjectName(QStringLiteral("shotCount"));
+    viewBar->addWidget(shotCount_);
+    shotsOnly_ = button(QStringLiteral("Shots Only"));
+    shotsOnly_->setCheckable(true);
+    connect(shotsOnly_, &QPushButton::toggled, this, [this](bool on) {
+        if (on != console_->filters().shotsOnly)
+            console_->setShotsOnly(on);
+    });
+    viewBar->addWidget(shotsOnly_);
+    root->addLayout(viewBar);
+
+    filter_ = new QLineEdit;
+    filter_->setPlaceholderText(QStringLiteral("Enter text to filter"));
+    filter_->setToolTip(QStringLiteral("Filter Messages"));
+    filter_->setClearButtonEnabled(true);
+    connect(filter_, &QLineEdit::textChanged, this,
+            [this](const QString& t) { console_->setFilterText(t.toStdString()); });
+    root->addWidget(filter_);
+
+    body_ = new QStackedWidget;
+    shotModel_ = new ConsoleShotModel(console_->log(), this);
+    shotView_ = new ConsoleShotView(shotModel_);
+    logView_ = new QListView;
+    logView_->setModel(&console_->logModel());
+    logView_->setItemDelegate(new ConsoleLogDelegate(logView_));
+    logView_->setUniformItemSizes(false);
+    logView_->setWordWrap(false);
+    logView_->setSelectionMode(QAbstractItemView::NoSelection);
+    logView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    body_->addWidget(shotView_);
+    body_->addWidget(logView_);
+    root->addWidget(body_, 1);
+
+    auto* commandRow = new QHBoxLayout;
+    mode_ = new QToolButton;
+    connect(mode_, &QToolButton::clicked, this,
+            [this] { console_->setJsonMode(!console_->jsonMode()); });
+    command_ = new QLineEdit;
+    command_->setObjectName(QStringLiteral("command"));
+    connect(command_, &QLineEdit::returnPressed, this, &CommandConsoleScreen::sendCommand);
+    auto* send = new QToolButton;
+    send->setText(QStringLiteral("➤"));
+    send->setToolTip(QStringLiteral("Send Command"));
+    connect(send, &QToolButton::clicked, this, &CommandConsoleScreen::sendCommand);
+    commandRow->addWidget(mode_);
+    commandRow->addWidget(command_, 1);
+    commandRow->addWidget(send);
+    root->addLayout(commandRow);
+
+    connect(console_.get(), &CommandConsole::changed, this, &CommandConsoleScreen::refresh);
+    connect(console_.get(), &CommandConsole::lineAdded, this, &CommandConsoleScreen::onLineAdded);
+    refresh();
+    // After the first frame, whatever the auto-scroll switch.
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (self)
+            self->scrollToBottom();
+    });
+}
+
+CommandConsoleScreen::~CommandConsoleScreen() = default;
+
+void CommandConsoleScreen::refresh() {
+    const bool connected = console_->inputs().connected;
+    status_->setText(connected ? QStringLiteral("Connected to Target")
+                               : QStringLiteral("Not Connected"));
+    status_->setStyleSheet(
+        QStringLiteral("color: white; padding: 4px; background: %1;")
+            .arg(connected ? QStringLiteral("#6B7280") : QStringLiteral("#EF4444")));
+    const bool grid = console_->gridView();
+    gridToggle_->setChecked(grid);
+    consoleToggle_->setChecked(!grid);
+    shotCount_->setVisible(grid);
+    shotCount_->setText(QStringLiteral("%1 shots").arg(console_->log().shots().size()));
+    shotsOnly_->setVisible(!grid);
+    shotsOnly_->setChecked(console_->filters().shotsOnly);
+    filter_->setVisible(!grid);
+    body_->setCurrentWidget(grid ? static_cast<QWidget*>(shotView_) : logView_);
+    const auto& f = console_->filters();
+    for (QAction* a : menu_->actions()) {
+        const QString v = a->data().toString();
+        if (v == QLatin1String("toggle_raw"))
+            a->setChecked(f.showRawData);
+        if (v == QLatin1String("toggle_json"))
+            a->setChecked(f.formattedJson);
+        if (v == QLatin1String("toggle_shots"))
+            a->setChecked(f.shotsOnly);
+        if (v == QLatin1String("toggle_autoscroll"))
+            a->setChecked(console_->autoScroll());
+    }
+    const bool json = console_->jsonMode();
+    mode_->setText(json ? QStringLiteral("{ }") : QStringLiteral("Aa"));
+    mode_->setToolTip(json ? QStringLiteral("JSON Mode") : QStringLiteral("Raw Mode"));
+    command_->setPlaceholderText(json ? QStringLiteral("{\"command\": value}")
+                                      : QStringLiteral("Enter command"));
+}
+
+void CommandConsoleScreen::onLineAdded() {
+    shotModel_->refresh();
+    shotCount_->setText(QStringLiteral("%1 shots").arg(console_->log().shots().size()));
+    if (console_->autoScroll())
+        QTimer::singleShot(0, this, [self = QPointer(this)] {
+            if (self)
+                self->scrollToBottom();
+        });
+}
+
+void CommandConsoleScreen::scrollToBottom() {
+    if (console_->gridView())
+        return;
+    logView_->scrollToBottom();
+}
+
+void CommandConsoleScreen::sendCommand() {
+    const auto out = console_->sendCustomCommand(command_->text().toStdString());
+    if (out.notice)
+        showNotice(this, *out.notice);
+    if (out.clearField)
+        command_->clear();
+}
+
+void CommandConsoleScreen::copyAllToClipboard() {
+    const auto text = console_->copyText();
+    if (!text) {
+        showNotice(this, CommandConsole::emptyCopyNotice());
+        return;
+    }
+    QGuiApplication::clipboard()->setText(QString::fromStdString(*text));
+    showNotice(this, CommandConsole::copiedNotice(*text, console_->log().lines().size()));
+}
+
+void CommandConsoleScreen::showAdminPasswordDialog() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(plainLabel(QStringLiteral("Admin Access"), nullptr,
+                                 QStringLiteral("font-weight: bold; font-size: 18px;")));
+    layout->addWidget(
+        plainLabel(QStringLiteral("Enter admin password to access advanced features:")));
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("adminPassword"));
+    field->setPlaceholderText(QStringLiteral("Password"));
+    field->setEchoMode(QLineEdit::Password);
+    layout->addWidget(field);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = device_controls::textButton(QStringLiteral("Cancel"), QColor::fromRgba(kGrey));
+    auto* login = filledButton(QStringLiteral("Login"), QColor::fromRgba(kGrey));
+    row->addWidget(cancel);
+    row->addWidget(login);
+    layout->addLayout(row);
+    ModalOverlay* overlay = device_controls::openModal(this, panel, true);
+    QPointer<ModalOverlay> guard(overlay);
+    connect(cancel, &QPushButton::clicked, overlay, [guard] {
+        if (guard)
+            guard->closeOverlay();
+    });
+    auto verify = [this, guard, field] {
+        const bool ok = console_->verifyAdminPassword(field->text().toStdString());
+        field->clear();  // the entry does not outlive the check
+        if (guard)
+            guard->closeOverlay();
+        if (!ok) {
+            showNotice(this, {"Incorrect password", WizardNotice::Kind::error, 4000});
+            return;
+        }
+        showNotice(this, {"Admin mode activated", WizardNotice::Kind::plain, 4000});
+        showAdminPanel();
+    };
+    connect(login, &QPushButton::clicked, overlay, verify);
+    connect(field, &QLineEdit::returnPressed, overlay, verify);
+    field->setFocus();
+}
+
+void CommandConsoleScreen::showAdminPanel() {
+    adminPanel_ = BottomSheet::open(this, buildAdminContent());
+}
+
+void CommandConsoleScreen::adminButton(const console_admin::AdminCommand& command) {
+    if (command.key.empty()) {
+        launchCalibrationWizard();
+        return;
+    }
+    if (adminPanel_)
+        adminPanel_->closeSheet();
+    const auto question = console_admin::questionFor(command.confirmation);
+    if (!question) {
+        console_->sendAdminCommand(command);
+        return;
+    }
+    QPointer<CommandConsoleScreen> self(this);
+    const QColor colour = QColor::fromRgba(
+        command.confirmation == console_admin::Confirmation::factoryReset ? kRed : kGrey);
+    askQuestion(this, qs(question->title), qs(question->text), qs(question->cancel),
+                qs(question->confirm), colour, [self, command] {
+                    if (self)
+                        self->console_->sendAdminCommand(command);
+                });
+}
+
+QWidget* CommandConsoleScreen::buildAdminContent() {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("adminContent"));
+    auto* outer = new QVBoxLayout(content);
+    auto* header = new QHBoxLayout;
+    header->addWidget(plainLabel(QStringLiteral("Admin Panel"), nullptr,
+                                 QStringLiteral("font-weight: bold; font-size: 18px;")));
+    header->addStretch();
+    auto* close = new QToolButton;
+    close->setText(QStringLiteral("✕"));
+    close->setToolTip(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (adminPanel_)
+            adminPanel_->closeSheet();
+    });
+    header->addWidget(close);
+    outer->addLayout(header);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    auto* list = new QVBoxLayout(inner);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+
+    std::string section;
+    for (const auto& cmd : console_admin::kAdminCommands) {
+        if (cmd.section != section) {
+            if (!section.empty())
+                list->addWidget(plainLabel(QStringLiteral("—")));
+            section = std::string(cmd.section);
+            list->addWidget(plainLabel(qs(section), nullptr, QStringLiteral("font-weight: bold;")));
+        }
+        auto* b = button(qs(std::string(cmd.label)));
+        if (cmd.key.empty())
+            b->setEnabled(console_->canCalibrate());
+        connect(b, &QPushButton::clicked, this, [this, cmd] { adminButton(cmd); });
+        list->addWidget(b);
+    }
+
+    list->addWidget(plainLabel(QStringLiteral("Calibration Settings"), nullptr,
+                               QStringLiteral("font-weight: bold;")));
+    auto* angleRow = new QHBoxLayout;
+    auto* angle = new QLineEdit(qs(console_->angleText));
+    angle->setObjectName(QStringLiteral("angle"));
+    angle->setPlaceholderText(QStringLiteral("Sensor Angle (degrees)"));
+    connect(angle, &QLineEdit::textChanged, this,
+            [this](const QString& t) { console_->angleText = t.toStdString(); });
+    auto* setAngle = button(QStringLiteral("Set Angle"));
+    connect(setAngle, &QPushButton::clicked, this, [this, angle] {
+        if (console_->setAngle(angle->text().toStdString()).clearField)
+            angle->clear();
+    });
+    angleRow->addWidget(angle, 1);
+    angleRow->addWidget(setAngle);
+    list->addLayout(angleRow);
+    list->addWidget(plainLabel(QStringLiteral("XY Axis Calibration")));
+    auto* grid = new QGridLayout;
+    int i = 0;
+    for (auto keyView : console_admin::kOffsetKeys) {
+        const std::string key(keyView);
+        auto* field = new QLineEdit(qs(console_->offsetTexts[key]));
+        field->setObjectName(qs(key));
+        field->setPlaceholderText(qs(key));
+        connect(field, &QLineEdit::textChanged, this,
+                [this, key](const QString& t) { console_->offsetTexts[key] = t.toStdString(); });
+        auto* send = new QToolButton;
+        send->setText(QStringLiteral("➤"));
+        send->setObjectName(qs(key) + QStringLiteral("_send"));
+        connect(send, &QToolButton::clicked, this,
+                [this, key, field] { console_->sendOffset(key, field->text().toStdString()); });
+        auto* cell = new QHBoxLayout;
+        cell->addWidget(field, 1);
+        cell->addWidget(send);
+        grid->addLayout(cell, i / 2, i % 2);
+        ++i;
+    }
+    list->addLayout(grid);
+
+    list->addWidget(plainLabel(QStringLiteral("Target Name Configuration"), nullptr,
+                               QStringLiteral("font-weight: bold;")));
+    list->addWidget(plainLabel(QStringLiteral("Select a name for this target:")));
+    auto* names = new QComboBox;
+    names->setObjectName(QStringLiteral("targetNames"));
+    for (int n = 0; n <= console_admin::kMaxNameId; ++n)
+        names->addItem(qs(console_admin::nameEntry(n)));
+    names->setCurrentIndex(console_->selectedNameId());
+    connect(names, &QComboBox::currentIndexChanged, this,
+            [this](int n) { console_->setSelectedNameId(n); });
+    list->addWidget(names);
+    auto* setName = button(QStringLiteral("Set Target Name"));
+    setName->setEnabled(console_->inputs().connected);
+    connect(setName, &QPushButton::clicked, this,
+            [this] { showNotice(this, console_->setTargetName()); });
+    list->addWidget(setName);
+    list->addWidget(
+        plainLabel(QStringLiteral("Note: This setting will persist in the target device memory."),
+                   nullptr, QStringLiteral("color: #EF4444; font-style: italic;")));
+    list->addWidget(
+        plainLabel(QStringLiteral("• ID 0: KORVEX (Default)\n• ID 1-30: LANE01 through LANE30")));
+    list->addStretch();
+    return content;
+}
+
+void CommandConsoleScreen::launchCalibrationWizard() {
+    if (adminPanel_)
+        adminPanel_->closeSheet();
+    if (auto refusal = console_->launchCalibrationWizard()) {
+        showNotice(this, *refusal);
+        return;
+    }
+    const ConsoleInputs& in = console_->inputs();
+    auto build = [&in]() -> QWidget* {
+        return new CalibrationWizardScreen(*in.eventType, *in.link, in.connected);
+    };
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* nav = qobject_cast<Navigator*>(w)) {
+            wizard_ = qobject_cast<CalibrationWizardScreen*>(nav->push(build));
+            emit wizardOpened(wizard_);
+            return;
+        }
+    }
+    // Without a navigator the wizard covers the console until it leaves.
+    wizard_ = static_cast<CalibrationWizardScreen*>(build());
+    wizard_->setParent(this);
+    wizard_->setGeometry(rect());
+    wizard_->setAutoFillBackground(true);
+    wizard_->show();
+    wizard_->raise();
+    emit wizardOpened(wizard_);
+}
+
+}  // namespace korvex

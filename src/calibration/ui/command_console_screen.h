@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "calibration/command_console.h"
+#include "calibration/ui/calibration_wizard_screen.h"
+#include "ui/bottom_sheet.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QMenu;
+
+namespace korvex {
+
+class BottomSheet;
+class CalibrationWizardScreen;
+class ConsoleShotModel;
+class ConsoleShotView;
+class ModalOverlay;
+
+// The command console page: the target's traffic from the message log as a shot grid or a
+// filtered log, the command field, copying and the administration panel. It renders a
+// CommandConsole and forwards input to it.
+class CommandConsoleScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent = nullptr);
+    ~CommandConsoleScreen() override;
+
+    CommandConsole& console() { return *console_; }
+    // The home screen built the page again (see CommandConsole::updateInputs).
+    void setInputs(ConsoleInputs inputs) { console_->updateInputs(std::move(inputs)); }
+    QListView* logView() const { return logView_; }
+    ConsoleShotView* shotView() const { return shotView_; }
+    QLineEdit* commandField() const { return command_; }
+    QLineEdit* filterField() const { return filter_; }
+    QMenu* settingsMenu() const { return menu_; }
+
+    void sendCommand();
+    void copyAllToClipboard();
+    void showAdminPasswordDialog();
+    void showAdminPanel();
+    BottomSheet* adminPanel() const { return adminPanel_; }
+    CalibrationWizardScreen* wizardScreen() const { return wizard_; }
+
+signals:
+    void wizardOpened(korvex::CalibrationWizardScreen* wizard);
+
+private:
+    void refresh();
+    void onLineAdded();
+    void scrollToBottom();
+    void adminButton(const console_admin::AdminCommand& command);
+    void launchCalibrationWizard();
+    QWidget* buildAdminContent();
+
+    std::unique_ptr<CommandConsole> console_;
+    ConsoleShotModel* shotModel_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* gridToggle_ = nullptr;
+    QPushButton* consoleToggle_ = nullptr;
+    QLabel* shotCount_ = nullptr;
+    QPushButton* shotsOnly_ = nullptr;
+    QLineEdit* filter_ = nullptr;
+    QStackedWidget* body_ = nullptr;
+    QListView* logView_ = nullptr;
+    ConsoleShotView* shotView_ = nullptr;
+    QToolButton* mode_ = nullptr;
+    QLineEdit* command_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QPointer<BottomSheet> adminPanel_;
+    QPointer<CalibrationWizardScreen> wizard_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,85 @@
+#include "calibration/ui/console_log_delegate.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "calibration/console_log.h"
+#include "calibration/console_log_model.h"
+
+namespace korvex {
+
+using console_view::ConsoleLogModel;
+using console_view::ConsoleRow;
+
+namespace {
+constexpr int kPad = 4;
+
+bool isBlock(const QModelIndex& index) {
+    return index.data(ConsoleLogModel::KindRole).toInt() ==
+           static_cast<int>(ConsoleRow::Kind::formattedJson);
+}
+
+QFont monoFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(12);
+    return f;
+}
+}  // namespace
+
+QSize ConsoleLogDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const QFontMetrics fm(monoFont());
+    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
+    if (!isBlock(index))
+        return {width, fm.height() + 2};
+    const QString prefix = index.data(ConsoleLogModel::PrefixRole).toString();
+    const int lines =
+        static_cast<int>(
+            index.data(ConsoleLogModel::JsonRole).toString().count(QLatin1Char('\n'))) +
+        1;
+    return {width, (prefix.isEmpty() ? 0 : fm.height() + 2) + lines * fm.height() + 4 * kPad};
+}
+
+void ConsoleLogDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    p->save();
+    const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
+    QFont font = monoFont();
+    const QFontMetrics fm(font);
+    QRect r = option.rect.adjusted(kPad, 0, -kPad, 0);
+    if (!isBlock(index)) {
+        p->setFont(font);
+        p->setPen(colour);
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    index.data(Qt::DisplayRole).toString());
+        p->restore();
+        return;
+    }
+    const QString prefix = index.data(ConsoleLogModel::PrefixRole).toString();
+    const bool received = index.data(ConsoleLogModel::ReceivedRole).toBool();
+    int y = r.top() + kPad;
+    if (!prefix.isEmpty()) {
+        QFont bold = font;
+        bold.setBold(true);
+        p->setFont(bold);
+        p->setPen(colour);
+        p->drawText(QRect(r.left(), y, r.width(), fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
+                    prefix);
+        y += fm.height() + 2;
+    }
+    const QColor tone = received ? QColor(0x10, 0xB9, 0x81) : QColor(0x6B, 0x72, 0x80);
+    QColor fill = tone;
+    fill.setAlpha(20);
+    const QRect block(r.left(), y, r.width(), r.bottom() - y - kPad);
+    p->setPen(QPen(tone, 1));
+    p->setBrush(fill);
+    p->drawRoundedRect(block, 4, 4);
+    p->setFont(font);
+    p->setPen(tone.darker(130));
+    p->drawText(block.adjusted(kPad, kPad / 2, -kPad, 0), Qt::AlignLeft | Qt::AlignTop,
+                index.data(ConsoleLogModel::JsonRole).toString());
+    p->restore();
+}
+
+}  // namespace korvex

@@ -1,0 +1,350 @@
+// The calibration painter's picture and the wizard and console screens on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QToolButton>
+
+#include "calibration/console_gate.h"
+#include "calibration/ui/calibration_target_painter.h"
+#include "calibration/ui/calibration_target_view.h"
+#include "calibration/ui/calibration_ui_kit.h"
+#include "calibration/ui/calibration_wizard_screen.h"
+#include "calibration/ui/command_console_screen.h"
+#include "calibration/ui/console_access_dialog.h"
+#include "calibration/ui/console_shot_view.h"
+#include "core/settings/settings_service.h"
+#include "emulator_fixture.h"
+#include "ui/bottom_sheet.h"
+#include "ui/transient_message.h"
+
+namespace korvex {
+namespace {
+
+// A visible button of the window by its text, once pending layout work has run.
+QPushButton* findButton(QWidget* root, const QString& text) {
+    test::drainEvents();
+    return calibration_ui::findButton(root, text);
+}
+
+// The visible line edit of that name (closed panels linger until deleted).
+QLineEdit* visibleLine(QWidget& window, const char* name) {
+    test::drainEvents();
+    for (auto* f : window.findChildren<QLineEdit*>(QString::fromLatin1(name)))
+        if (f->isVisible())
+            return f;
+    return nullptr;
+}
+
+// Clicks a button that must be there.
+#define CLICK(root, text)                                         \
+    do {                                                          \
+        QPushButton* b_ = findButton(root, QStringLiteral(text)); \
+        ASSERT_TRUE(b_) << text;                                  \
+        b_->click();                                              \
+    } while (0)
+
+bool isWhite(QRgb p) {
+    return qRed(p) > 245 && qGreen(p) > 245 && qBlue(p) > 245;
+}
+
+QImage paintOverlay(const CalibrationTargetPainter& painter, int side = 300) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    painter.paint(p, QSizeF(side, side));
+    return image;
+}
+
+CalibrationShotPair pairAt(double ex, double ey, std::optional<double> mx, std::optional<double> my,
+                           CalibrationShotType type = CalibrationShotType::sensorOffset) {
+    CalibrationShotPair p;
+    p.shotNumber = 1;
+    p.shotType = type;
+    p.electronicX = ex;
+    p.electronicY = ey;
+    p.markedX = mx;
+    p.markedY = my;
+    return p;
+}
+
+TEST(CalibrationPainter, DotsDashedLineRingAndZone) {
+    // Air rifle, 300 px, zoom 1: 6.25 px per mm, dots of about 14 px radius.
+    const CalibrationTargetPainter painter({pairAt(0, 0, 8, 0)}, 1, 1.0, EventType::airRifle10m);
+    EXPECT_DOUBLE_EQ(painter.effectiveScale(300), 6.25);
+    const QImage img = paintOverlay(painter);
+    const QRgb electronic = img.pixel(150 - 8, 150 + 8);
+    EXPECT_GT(qRed(electronic), 200);
+    EXPECT_LT(qBlue(electronic), 100);  // red
+    const QRgb marked = img.pixel(200 + 8, 150 + 8);
+    EXPECT_GT(qBlue(marked), 200);
+    EXPECT_LT(qRed(marked), 100);  // blue
+    // Between the dots: a dash at 14..18 px from the electronic point, a gap at 18..21.
+    EXPECT_FALSE(isWhite(img.pixel(166, 150)));
+    EXPECT_TRUE(isWhite(img.pixel(169, 150)));
+    EXPECT_FALSE(isWhite(img.pixel(173, 150)));
+    // The ring round the shot being marked, 28 px out.
+    EXPECT_FALSE(isWhite(img.pixel(150, 150 - 28)));
+    EXPECT_TRUE(isWhite(img.pixel(150, 150 - 40)));
+
+    // Unmarked: only the electronic dot; no ring for shot 0 or beyond the list.
+    for (std::optional<int> current : {std::optional<int>(0), std::optional<int>(2)}) {
+        const QImage plain = paintOverlay(
+            CalibrationTargetPainter({pairAt(0, 0, {}, {})}, current, 1.0, EventType::airRifle10m));
+        EXPECT_TRUE(isWhite(plain.pixel(200, 150)));
+        EXPECT_TRUE(isWhite(plain.pixel(150, 150 - 28)));
+    }
+
+    // Zones: index 0 lies top-left in orange, 9 draws nothing.
+    const QImage zone =
+        paintOverlay(CalibrationTargetPainter({}, {}, 1.0, EventType::airPistol10m, true, 0));
+    const double s = 300.0 / 204 * 1.25;
+    const QRgb tint = zone.pixel(static_cast<int>(150 - 30 * s), static_cast<int>(150 - 30 * s));
+    EXPECT_FALSE(isWhite(tint));
+    EXPECT_GT(qRed(tint), qBlue(tint));
+    const QImage none =
+        paintOverlay(CalibrationTargetPainter({}, {}, 1.0, EventType::airPistol10m, true, 9));
+    EXPECT_TRUE(
+        isWhite(none.pixel(static_cast<int>(150 - 30 * s), static_cast<int>(150 - 30 * s))));
+    // Zoom 20 draws as 10.
+    EXPECT_DOUBLE_EQ(
+        CalibrationTargetPainter({}, {}, 20, EventType::airRifle10m).effectiveScale(300),
+        CalibrationTargetPainter({}, {}, 10, EventType::airRifle10m).effectiveScale(300));
+}
+
+class WizardScreenTest : public test::EmulatorLinkTest {};
+
+TEST_F(WizardScreenTest, StartShootMarkAndLeaveWithTheQuestions) {
+    QWidget window;
+    window.resize(1200, 800);
+    auto* screen = new CalibrationWizardScreen(EventType::airRifle10m, *t->link, true, &window);
+    screen->resize(window.size());
+    window.show();
+    QSignalSpy left(screen, &CalibrationWizardScreen::left);
+
+    // The link is down although the console said connected: Start refuses and stays.
+    CLICK(screen, "Start Calibration");
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(), QStringLiteral("Not connected to target"));
+    EXPECT_EQ(screen->wizard().step(), CalibrationWizard::Step::preparation);
+
+    connectLink();
+    CLICK(screen, "Start Calibration");
+    EXPECT_EQ(screen->wizard().step(), CalibrationWizard::Step::shooting);
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("stepText"))->text(),
+              QStringLiteral("Step 2 of 4"));
+    for (const char* at : {"-30 30", "30 30", "30 -30", "-30 -30", "0 0.5"})
+        control(std::string("shot ") + at);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->wizard().allShotsIn(); }));
+    test::drainEvents();
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("shotHeading"))->text(),
+              QStringLiteral("All 5 shots received!"));
+    CLICK(screen, "Next: Mark Holes");
+    test::drainEvents();
+
+    // A tap at the centre of the square marks (0, 0).
+    auto* view = screen->targetView(2);
+    ASSERT_TRUE(view && view->isVisible());
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->square().center() + QPoint(1, 1));
+    const auto& first = screen->wizard().shotPairs()[0];
+    ASSERT_TRUE(first.isMarked());
+    EXPECT_NEAR(*first.markedX, 0, 0.2);
+    test::drainEvents();
+    EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("error"))
+                    ->text()
+                    .startsWith(QStringLiteral("Error: ")));
+
+    // Leaving after Start asks first; "Stay" keeps the wizard.
+    screen->findChild<QToolButton*>(QStringLiteral("back"))->click();
+    ASSERT_TRUE(findButton(screen, QStringLiteral("Stay")));
+    CLICK(screen, "Stay");
+    test::drainEvents();
+    EXPECT_EQ(left.count(), 0);
+
+    // A lost link: one dialog, its Exit asks about the reset target too.
+    screen->wizard().onConnectionChanged({false, false});
+    screen->wizard().onConnectionChanged({false, false});
+    test::drainEvents();
+    EXPECT_EQ(window.findChildren<QPushButton*>(QStringLiteral("Exit")).size(), 1);
+    CLICK(screen, "Exit");
+    test::drainEvents();
+    ASSERT_TRUE(findButton(screen, QStringLiteral("Leave")));
+    CLICK(screen, "Leave");
+    EXPECT_EQ(left.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(t->link->onCalibrationShot) << "the shot hook is released with the wizard";
+}
+
+class ConsoleScreenTest : public ::testing::Test {
+protected:
+    ConsoleInputs inputs(bool connected = true) {
+        ConsoleInputs in;
+        in.connected = connected;
+        in.initialLines = {R"(>> SHOT JSON: {"x":1,"y":2,"shot":1})",
+                           ">> SHOT DETECTED: Score=9.5 distance=3.00",
+                           R"(>> SENT JSON: {"LED_BRIGHT":50})", "Player loaded"};
+        in.subscribe = [this](QObject*, std::function<void(const std::string&)> f) {
+            feed = f;
+            return QMetaObject::Connection();
+        };
+        in.sendMap = [this](const Json& m) {
+            sent.push_back("map " + json::dump(m));
+            return true;
+        };
+        in.sendText = [this](const std::string& t) {
+            sent.push_back("text " + t);
+            return true;
+        };
+        in.addMessage = [this](const std::string& l) { logged.push_back(l); };
+        in.checkAdminPassword = [](const std::string& e) { return e == "vault846"; };
+        in.eventType = EventType::airRifle10m;
+        return in;
+    }
+    std::function<void(const std::string&)> feed;
+    std::vector<std::string> sent, logged;
+};
+
+TEST_F(ConsoleScreenTest, GridLogViewAndCommandField) {
+    QWidget window;
+    window.resize(1000, 700);
+    auto* screen = new CommandConsoleScreen(inputs(), &window);
+    screen->resize(window.size());
+    window.show();
+    EXPECT_TRUE(screen->shotView()->isVisible());
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("shotCount"))->text(),
+              QStringLiteral("1 shots"));
+    feed(R"(>> SHOT JSON: {"x":0,"y":0,"miss":1})");
+    EXPECT_EQ(screen->shotView()->model()->rowCount(), 2);
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("shotCount"))->text(),
+              QStringLiteral("2 shots"));
+    EXPECT_FALSE(screen->shotView()->grab().isNull());
+
+    CLICK(screen, "Console");
+    EXPECT_TRUE(screen->logView()->isVisible());
+    EXPECT_TRUE(screen->filterField()->isVisible());
+    // Shots only: the two shot JSON lines and the score line.
+    EXPECT_EQ(screen->logView()->model()->rowCount(), 3);
+    screen->filterField()->setText(QStringLiteral("miss"));
+    ASSERT_EQ(screen->logView()->model()->rowCount(), 1);
+    // The shot JSON shows as a block: its prefix over the indented JSON, one text line each.
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 400, 0);
+    const QModelIndex row = screen->logView()->model()->index(0, 0);
+    const int lineHeight =
+        QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height();
+    EXPECT_GT(screen->logView()->itemDelegate()->sizeHint(option, row).height(), 5 * lineHeight);
+    EXPECT_FALSE(screen->logView()->grab().isNull());
+
+    screen->commandField()->setText(QStringLiteral("[1]"));
+    screen->sendCommand();
+    EXPECT_TRUE(
+        TransientMessage::shownIn(screen)->text().startsWith(QStringLiteral("Invalid JSON: ")));
+    EXPECT_EQ(screen->commandField()->text(), QStringLiteral("[1]"));
+    screen->commandField()->setText(QStringLiteral(R"({"TEST":1})"));
+    screen->sendCommand();
+    EXPECT_TRUE(screen->commandField()->text().isEmpty());
+    EXPECT_EQ(sent, (std::vector<std::string>{R"(map {"TEST":1})"}));
+}
+
+TEST_F(ConsoleScreenTest, AdminPasswordFactoryResetQuestionAndWizardInPracticeOnly) {
+    QWidget window;
+    window.resize(1000, 800);
+    auto in = inputs();
+    in.matchMode = MatchMode::finals;
+    auto* screen = new CommandConsoleScreen(in, &window);
+    screen->resize(window.size());
+    window.show();
+
+    screen->showAdminPasswordDialog();
+    auto* field = visibleLine(window, "adminPassword");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    field->setText(QStringLiteral("vault847"));
+    CLICK(screen, "Login");
+    test::drainEvents();
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(), QStringLiteral("Incorrect password"));
+    EXPECT_FALSE(screen->adminPanel());
+
+    screen->showAdminPasswordDialog();
+    field = visibleLine(window, "adminPassword");
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->text().isEmpty());
+    field->setText(QStringLiteral("vault846"));
+    QTest::keyClick(field, Qt::Key_Return);
+    test::drainEvents();
+    ASSERT_TRUE(screen->adminPanel());
+
+    CLICK(screen, "Factory Reset");
+    test::drainEvents();
+    EXPECT_TRUE(sent.empty()) << "a factory reset is asked about first";
+    ASSERT_TRUE(findButton(screen, QStringLiteral("Yes, Factory Reset")));
+    CLICK(screen, "Yes, Factory Reset");
+    EXPECT_EQ(sent, (std::vector<std::string>{R"(text {"FACTORY_RESET":1})"}));
+
+    sent.clear();
+    screen->showAdminPanel();
+    test::drainEvents();
+    CLICK(screen, "Paper Test");
+    EXPECT_EQ(sent, (std::vector<std::string>{R"(text {"TEST":6})"}));
+
+    screen->showAdminPanel();
+    test::drainEvents();
+    QLineEdit* angle = nullptr;
+    for (auto* f : window.findChildren<QLineEdit*>(QStringLiteral("angle")))
+        if (f->isVisible())
+            angle = f;
+    ASSERT_TRUE(angle);
+    angle->setText(QStringLiteral(R"(1,"FACTORY_RESET":1)"));
+    CLICK(screen, "Set Angle");
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(logged, (std::vector<std::string>{"Error sending command: ANGLE must be a number"}));
+    EXPECT_FALSE(angle->text().isEmpty());
+
+    CLICK(screen, "Calibrate Target");
+    test::drainEvents();
+    EXPECT_EQ(TransientMessage::shownIn(screen)->text(),
+              QStringLiteral("Calibration is only available in Practice mode"));
+    EXPECT_FALSE(screen->wizardScreen());
+}
+
+TEST(ConsoleAccessDialog, WrongThenRightPassword) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    test::TempFolder dir;
+    test::RecordedLink link;
+    int opened = 0;
+    ConsoleGateHooks hooks;
+    hooks.openConsole = [&] { ++opened; };
+    hooks.showMessage = [&](const std::string& text, bool error) {
+        showTransientMessage(&window, QString::fromStdString(text), error);
+    };
+    ConsoleGate gate(*link.link,
+                     SettingsService(QString::fromStdString(dir.path("p.ini")), nullptr), hooks);
+    for (const char* entry : {"TW583 ", "TW583"}) {
+        showCommandConsolePasswordDialog(&window, gate);
+        QLineEdit* field = visibleLine(window, "consolePassword");
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_TRUE(field->text().isEmpty());
+        field->setText(QString::fromLatin1(entry));
+        QTest::keyClick(field, Qt::Key_Return);  // Enter does nothing
+        ASSERT_TRUE(visibleLine(window, "consolePassword"));
+        CLICK(&window, "Access");
+        test::drainEvents();
+        EXPECT_FALSE(visibleLine(window, "consolePassword"));
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(TransientMessage::shownIn(&window)->text(), QStringLiteral("Incorrect password"));
+}
+
+}  // namespace
+}  // namespace korvex
