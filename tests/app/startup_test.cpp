@@ -200,14 +200,14 @@ AppRootServices rootServicesFor(RecordingHooks& r, int* mainScreensBuilt) {
 
 }  // namespace
 
-TEST(StartupSequenceTest, TroubleshootingFeaturesLoadRightAfterTheIntegrityCheck) {
+TEST(StartupSequenceTest, TroubleshootingFeaturesLoadAfterTheExportFolderBeforeTheTheme) {
     RecordingHooks r;
     StartupHooks h = r.hooks();
     h.initializeTroubleshootingFeatures = [&r] { r.calls.push_back("troubleshooting"); };
     EXPECT_EQ(runStartupSequence(h).state, StartupOutcome::State::ready);
     const auto at = std::find(r.calls.begin(), r.calls.end(), "troubleshooting");
     ASSERT_NE(at, r.calls.end());
-    EXPECT_EQ(*(at - 1), "log:Database integrity check: PASSED");
+    EXPECT_EQ(*(at - 1), "log:Export directory initialized");
     EXPECT_EQ(*(at + 1), "theme");
 }
 
