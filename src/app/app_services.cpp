@@ -22,6 +22,8 @@
 #include "core/assets_dir.h"
 #include "platform/player_dialogs.h"
 #include "players/ui/placeholder_screens.h"
+#include "review/pdf/review_pdf_reports.h"
+#include "review/ui/review_csv_export.h"
 #include "review/ui/review_screens.h"
 #include "players/ui/player_list_screen.h"
 #include "players/auto_backup_service.h"
@@ -178,7 +180,14 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
     s.academy = placeholders.get();
     s.analysis = placeholders.get();
     auto& reviews = reviews_[&nav];
-    if (!reviews) reviews = std::make_unique<ReviewScreens>(nav, database_.get());
+    if (!reviews) {
+        // The real reports, saver and CSV; capture and share stay the screen's own.
+        ReviewCollaborators c;
+        c.reports = std::make_shared<PdfReviewReports>();
+        c.pdfSaver = std::make_shared<PdfSaverAdapter>();
+        c.csv = std::make_shared<CsvExportAdapter>();
+        reviews = std::make_unique<ReviewScreens>(nav, database_.get(), std::move(c));
+    }
     s.review = reviews.get();
     Navigator* navigator = &nav;
     UrlLauncher* links = &launcher;
