@@ -1,4 +1,5 @@
 #include "platform/file_dialogs.h"
+#include "support/fake_file_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +12,6 @@
 
 namespace korvex {
 namespace {
-
-// Answers each dialog with the next scripted answer and remembers what it was asked.
-class ScriptedDialogs : public FileDialogs {
-public:
-    std::deque<std::optional<QString>> answers;
-    std::vector<FileDialogRequest> asked;
-    void saveFile(QWidget*, const FileDialogRequest& request,
-                  std::function<void(std::optional<QString>)> done) override {
-        asked.push_back(request);
-        auto answer = answers.empty() ? std::nullopt : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        done(answer);
-    }
-    void openFiles(QWidget*, const FileDialogRequest&,
-                   std::function<void(QStringList)> done) override {
-        done({});
-    }
-    void pickFolder(QWidget*, const FileDialogRequest&,
-                    std::function<void(std::optional<QString>)> done) override {
-        done(std::nullopt);
-    }
-};
 
 class ShareSheetTest : public ::testing::Test {
 protected:
@@ -55,13 +33,13 @@ protected:
         return path;
     }
     QTemporaryDir tmp;
-    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
 };
 
 TEST_F(ShareSheetTest, SavesACopyOfEachFileWhereTheUserSays) {
     const QString a = writeSource("a.pdf", "AAA");
     const QString b = writeSource("b.png", "BBB");
-    dialogs->answers = {tmp.path() + "/out-a.pdf", tmp.path() + "/out-b.png"};
+    dialogs->saveAnswers = {tmp.path() + "/out-a.pdf", tmp.path() + "/out-b.png"};
     ShareResult got;
     DesktopShareSheet().shareFiles(nullptr, {a, b}, "subject", [&](ShareResult r) { got = r; });
     EXPECT_EQ(got.status, ShareStatus::success);
@@ -69,11 +47,11 @@ TEST_F(ShareSheetTest, SavesACopyOfEachFileWhereTheUserSays) {
     QFile outB(tmp.path() + "/out-b.png");
     ASSERT_TRUE(outB.open(QIODevice::ReadOnly));
     EXPECT_EQ(outB.readAll(), QByteArray("BBB"));
-    ASSERT_EQ(dialogs->asked.size(), 2u);
-    EXPECT_EQ(dialogs->asked[0].title, "Save a copy to share");
-    EXPECT_EQ(dialogs->asked[0].suggestedName, "a.pdf");
-    EXPECT_EQ(dialogs->asked[0].startFolder, tmp.path() + "/home/Downloads");
-    EXPECT_EQ(dialogs->asked[1].filterExtensions, QStringList{"png"});
+    ASSERT_EQ(dialogs->requests.size(), 2u);
+    EXPECT_EQ(dialogs->requests[0].title, "Save a copy to share");
+    EXPECT_EQ(dialogs->requests[0].suggestedName, "a.pdf");
+    EXPECT_EQ(dialogs->requests[0].startFolder, tmp.path() + "/home/Downloads");
+    EXPECT_EQ(dialogs->requests[1].filterExtensions, QStringList{"png"});
 }
 
 TEST_F(ShareSheetTest, DismissingTheFirstDialogIsDismissingTheSheet) {
@@ -82,14 +60,14 @@ TEST_F(ShareSheetTest, DismissingTheFirstDialogIsDismissingTheSheet) {
     got.status = ShareStatus::success;
     DesktopShareSheet().shareFiles(nullptr, {a, a}, "", [&](ShareResult r) { got = r; });
     EXPECT_EQ(got.status, ShareStatus::dismissed);
-    EXPECT_EQ(dialogs->asked.size(), 1u);
+    EXPECT_EQ(dialogs->requests.size(), 1u);
 }
 
 TEST_F(ShareSheetTest, AFailedCopyIsReportedAndLeavesTheOldFile) {
     const QString a = writeSource("a.pdf", "NEW");
     const QString target = writeSource("existing.pdf", "OLD");
     // A folder where the copy should go cannot be written as a file.
-    dialogs->answers = {tmp.path() + "/no-such-folder/x.pdf"};
+    dialogs->saveAnswers = {tmp.path() + "/no-such-folder/x.pdf"};
     ShareResult got;
     DesktopShareSheet().shareFiles(nullptr, {a}, "", [&](ShareResult r) { got = r; });
     EXPECT_EQ(got.status, ShareStatus::unavailable);

@@ -15,33 +15,9 @@
 #include "platform/player_dialogs.h"
 #include "platform/user_folders.h"
 #include "players_test_support.h"
+#include "support/fake_file_dialogs.h"
 
 namespace korvex::test {
-
-// File dialogs that answer at once with what the test set, and remember what they were asked.
-class FakeFileDialogs : public FileDialogs {
-public:
-    std::optional<QString> saveAnswer;
-    std::optional<QString> folderAnswer;
-    QStringList openAnswer;
-    std::vector<FileDialogRequest> requests;
-
-    void saveFile(QWidget*, const FileDialogRequest& r,
-                  std::function<void(std::optional<QString>)> done) override {
-        requests.push_back(r);
-        done(saveAnswer);
-    }
-    void openFiles(QWidget*, const FileDialogRequest& r,
-                   std::function<void(QStringList)> done) override {
-        requests.push_back(r);
-        done(openAnswer);
-    }
-    void pickFolder(QWidget*, const FileDialogRequest& r,
-                    std::function<void(std::optional<QString>)> done) override {
-        requests.push_back(r);
-        done(folderAnswer);
-    }
-};
 
 // A database on a temp file, HOME (with a Downloads folder) and the documents folder in temp
 // folders, settings in a temp INI file, and fake file dialogs. Nothing touches the real home.

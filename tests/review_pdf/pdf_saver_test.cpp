@@ -13,30 +13,10 @@
 #include "platform/user_folders.h"
 #include "review/pdf/pdf_saver.h"
 #include "review/pdf/review_pdf_reports.h"
+#include "support/fake_file_dialogs.h"
 
 namespace korvex {
 namespace {
-
-// A save dialog that answers with a prepared path (nullopt: the user cancels) and remembers
-// what it was asked.
-class FakeSaveDialog : public FileDialogs {
-public:
-    std::optional<QString> answer;
-    std::vector<FileDialogRequest> asked;
-    void saveFile(QWidget*, const FileDialogRequest& request,
-                  std::function<void(std::optional<QString>)> done) override {
-        asked.push_back(request);
-        done(answer);
-    }
-    void openFiles(QWidget*, const FileDialogRequest&,
-                   std::function<void(QStringList)> done) override {
-        done({});
-    }
-    void pickFolder(QWidget*, const FileDialogRequest&,
-                    std::function<void(std::optional<QString>)> done) override {
-        done(std::nullopt);
-    }
-};
 
 class PdfSaverTest : public ::testing::Test {
 protected:
@@ -66,18 +46,18 @@ protected:
     }
 
     QTemporaryDir tmp;
-    std::shared_ptr<FakeSaveDialog> dialog = std::make_shared<FakeSaveDialog>();
+    std::shared_ptr<FakeFileDialogs> dialog = std::make_shared<FakeFileDialogs>();
 };
 
 TEST_F(PdfSaverTest, AsksWithTitleNameAndPdfFilterThenWritesAndReturnsThePath) {
     const QString target = tmp.path() + "/home/Downloads/report.pdf";
-    dialog->answer = target;
+    dialog->saveAnswer = target;
     const PdfSaveResult result = save("%PDF-1.4 one", "First Last - a:b - 05.03.2025.pdf");
-    ASSERT_EQ(dialog->asked.size(), 1u);
-    EXPECT_EQ(dialog->asked[0].title, "Save PDF Report");
-    EXPECT_EQ(dialog->asked[0].suggestedName, "First Last - a:b - 05.03.2025.pdf");  // as passed
-    EXPECT_EQ(dialog->asked[0].filterExtensions, QStringList{"pdf"});
-    EXPECT_EQ(dialog->asked[0].startFolder, tmp.path() + "/home/Downloads");
+    ASSERT_EQ(dialog->requests.size(), 1u);
+    EXPECT_EQ(dialog->requests[0].title, "Save PDF Report");
+    EXPECT_EQ(dialog->requests[0].suggestedName, "First Last - a:b - 05.03.2025.pdf");  // as passed
+    EXPECT_EQ(dialog->requests[0].filterExtensions, QStringList{"pdf"});
+    EXPECT_EQ(dialog->requests[0].startFolder, tmp.path() + "/home/Downloads");
     ASSERT_TRUE(result.path.has_value());
     EXPECT_EQ(*result.path, target);
     EXPECT_FALSE(result.failed());
@@ -100,17 +80,17 @@ TEST_F(PdfSaverTest, StartFolderFollowsHomeThenUserProfile) {
         {bare, profile, QString()},  // HOME without Downloads: USERPROFILE is not tried
         {std::nullopt, std::nullopt, QString()},
     };
-    dialog->answer = std::nullopt;
+    dialog->saveAnswer = std::nullopt;
     for (const auto& c : cases) {
         setUserFolderEnvOverride(UserFolderEnv{c.home, c.profile});
         save("x", "a.pdf");
-        EXPECT_EQ(dialog->asked.back().startFolder, c.expected)
+        EXPECT_EQ(dialog->requests.back().startFolder, c.expected)
             << c.home.value_or("-").toStdString() << " " << c.profile.value_or("-").toStdString();
     }
 }
 
 TEST_F(PdfSaverTest, CancelWritesNothingAndIsNoFailure) {
-    dialog->answer = std::nullopt;
+    dialog->saveAnswer = std::nullopt;
     const PdfSaveResult result = save("bytes", "a.pdf");
     EXPECT_TRUE(result.cancelled());
     EXPECT_FALSE(result.failed());
@@ -120,7 +100,7 @@ TEST_F(PdfSaverTest, CancelWritesNothingAndIsNoFailure) {
 TEST_F(PdfSaverTest, ReplacesAnExistingFileWhole) {
     const QString target = tmp.path() + "/old.pdf";
     write(target, QByteArray(5000, 'o'));
-    dialog->answer = target;
+    dialog->saveAnswer = target;
     EXPECT_TRUE(save("new", "a.pdf").path.has_value());
     EXPECT_EQ(read(target), "new");
 }
@@ -136,7 +116,7 @@ TEST_F(PdfSaverTest, FailedWriteKeepsTheOldFileAndReportsTheError) {
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         GTEST_SKIP() << "permissions do not bind the superuser";
     }
-    dialog->answer = target;
+    dialog->saveAnswer = target;
     const PdfSaveResult result = save("new content", "report.pdf");
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(result.failed());
@@ -149,7 +129,7 @@ TEST_F(PdfSaverTest, AWriteCutShortKeepsTheOldFileWhole) {
     // too), as a full disk would: the old file of that name must stay as it was.
     const QString target = tmp.path() + "/report.pdf";
     write(target, "old content");
-    dialog->answer = target;
+    dialog->saveAnswer = target;
     struct rlimit previous {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -173,7 +153,7 @@ TEST_F(PdfSaverTest, UnwritablePathFailsWithTheReasonAndTouchesNothing) {
         tmp.path() + "/home/Downloads",     // a folder in place of the file
     };
     for (const QString& path : cases) {
-        dialog->answer = path;
+        dialog->saveAnswer = path;
         const PdfSaveResult result = save("new", "x.pdf");
         EXPECT_TRUE(result.failed()) << path.toStdString();
         EXPECT_FALSE(result.error.isEmpty());
@@ -187,11 +167,11 @@ TEST_F(PdfSaverTest, AdapterGivesTheActionsDoneCancelledOrFailed) {
     PdfSaverAdapter adapter;
     std::vector<ActionOutcome> outcomes;
     auto collect = [&](ActionOutcome o) { outcomes.push_back(o); };
-    dialog->answer = tmp.path() + "/ok.pdf";
+    dialog->saveAnswer = tmp.path() + "/ok.pdf";
     adapter.save("a", "ok.pdf", collect);
-    dialog->answer = std::nullopt;
+    dialog->saveAnswer = std::nullopt;
     adapter.save("a", "ok.pdf", collect);
-    dialog->answer = tmp.path() + "/missing/x.pdf";
+    dialog->saveAnswer = tmp.path() + "/missing/x.pdf";
     adapter.save("a", "ok.pdf", collect);
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[0].kind, ActionOutcome::Kind::done);

@@ -9,26 +9,10 @@
 #include "platform/user_folders.h"
 #include "review/pdf/review_pdf_reports.h"
 #include "review/review_actions.h"
+#include "support/fake_file_dialogs.h"
 
 namespace korvex {
 namespace {
-
-class SaveInto : public FileDialogs {
-public:
-    std::optional<QString> folder;  // none: cancel
-    void saveFile(QWidget*, const FileDialogRequest& request,
-                  std::function<void(std::optional<QString>)> done) override {
-        done(folder ? std::optional<QString>(*folder + "/" + request.suggestedName) : std::nullopt);
-    }
-    void openFiles(QWidget*, const FileDialogRequest&,
-                   std::function<void(QStringList)> done) override {
-        done({});
-    }
-    void pickFolder(QWidget*, const FileDialogRequest&,
-                    std::function<void(std::optional<QString>)> done) override {
-        done(std::nullopt);
-    }
-};
 
 class View : public ReviewActionsView {
 public:
@@ -48,8 +32,8 @@ TEST(ReviewActionsWithRealReports, ExportsWriteTheThreeReportsAndACancelSaysSo) 
     QTemporaryDir tmp;
     QDir(tmp.path()).mkpath("home/Downloads");
     setUserFolderEnvOverride(UserFolderEnv{tmp.path() + "/home", std::nullopt});
-    auto dialog = std::make_shared<SaveInto>();
-    dialog->folder = tmp.path() + "/home/Downloads";
+    auto dialog = std::make_shared<FakeFileDialogs>();
+    dialog->saveIntoFolder = tmp.path() + "/home/Downloads";
     setFileDialogsOverride(dialog);
     auto view = std::make_shared<View>();
     const ReviewRequest request = test::airRifleMatch60();
@@ -69,11 +53,11 @@ TEST(ReviewActionsWithRealReports, ExportsWriteTheThreeReportsAndACancelSaysSo) 
     EXPECT_TRUE(view->messages.contains("Pie chart analysis PDF generated successfully!"));
 
     view->messages.clear();
-    dialog->folder.reset();
+    dialog->saveIntoFolder.reset();
     actions->exportSinglePagePDF();
     EXPECT_EQ(view->messages.last(), "PDF export cancelled");
 
-    dialog->folder = tmp.path() + "/missing";
+    dialog->saveIntoFolder = tmp.path() + "/missing";
     actions->exportPieChartPDF();
     EXPECT_TRUE(view->messages.last().startsWith("Error generating pie chart PDF: Exception: "))
         << view->messages.last().toStdString();

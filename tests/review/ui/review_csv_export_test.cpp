@@ -8,28 +8,10 @@
 
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
+#include "support/fake_file_dialogs.h"
 
 namespace korvex {
 namespace {
-
-class OneAnswerDialogs : public FileDialogs {
-public:
-    std::optional<QString> answer;
-    FileDialogRequest asked;
-    void saveFile(QWidget*, const FileDialogRequest& r,
-                  std::function<void(std::optional<QString>)> done) override {
-        asked = r;
-        done(answer);
-    }
-    void openFiles(QWidget*, const FileDialogRequest&,
-                   std::function<void(QStringList)> done) override {
-        done({});
-    }
-    void pickFolder(QWidget*, const FileDialogRequest&,
-                    std::function<void(std::optional<QString>)> done) override {
-        done(std::nullopt);
-    }
-};
 
 class CsvExportAdapterTest : public ::testing::Test {
 protected:
@@ -54,12 +36,12 @@ protected:
         return got;
     }
     QTemporaryDir tmp;
-    std::shared_ptr<OneAnswerDialogs> dialogs = std::make_shared<OneAnswerDialogs>();
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     ReviewRequest request;
 };
 
 TEST_F(CsvExportAdapterTest, TheReviewGetsThePathACancelOrTheWriteFailure) {
-    dialogs->answer = tmp.path() + "/out.csv";
+    dialogs->saveAnswer = tmp.path() + "/out.csv";
     ActionOutcome o = run();
     ASSERT_EQ(o.kind, ActionOutcome::Kind::done) << o.value.toStdString();
     EXPECT_EQ(o.value, tmp.path() + "/out.csv");
@@ -67,10 +49,10 @@ TEST_F(CsvExportAdapterTest, TheReviewGetsThePathACancelOrTheWriteFailure) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("\xEF\xBB\xBF"));
 
-    dialogs->answer = std::nullopt;
+    dialogs->saveAnswer = std::nullopt;
     EXPECT_EQ(run().kind, ActionOutcome::Kind::cancelled);
 
-    dialogs->answer = tmp.path() + "/missing-folder/out.csv";
+    dialogs->saveAnswer = tmp.path() + "/missing-folder/out.csv";
     o = run();
     EXPECT_EQ(o.kind, ActionOutcome::Kind::failed);
     EXPECT_TRUE(o.value.startsWith("Exception: ")) << o.value.toStdString();
