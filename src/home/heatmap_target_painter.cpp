@@ -1,5 +1,7 @@
 #include "home/heatmap_target_painter.h"
 
+#include "home/target_faces.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,15 +35,8 @@ double HeatmapTargetPainter::effectiveScaleForEvent(EventType event, double widt
 }
 
 double HeatmapTargetPainter::dotDiameterMm(EventType event) {
-    switch (event) {
-        case EventType::airPistol10m:
-        case EventType::airRifle10m:
-            return 4.5;
-        case EventType::centreFire25m:
-            return 7.62;
-        default:
-            return 5.6;
-    }
+    // A dot is one pellet or bullet wide, as the target faces draw a shot.
+    return TargetPainterFactory::calibreFor(event);
 }
 
 std::vector<int> HeatmapTargetPainter::alphas(

@@ -16,21 +16,6 @@ bool storedReviewUsesDecimals(std::optional<EventType> event, MatchMode mode) {
     }
 }
 
-int nominalShotsFor(MatchMode mode) {
-    switch (mode) {
-        case MatchMode::practice:
-            return 999;
-        case MatchMode::match40:
-            return 40;
-        case MatchMode::finals:
-        case MatchMode::kxFinalsComp:
-        case MatchMode::shadowFinals:
-            return 24;
-        default:
-            return 60;
-    }
-}
-
 std::optional<EventType> storedReviewEvent(const Session& session,
                                            const std::optional<Player>& player) {
     if (session.eventType && targetType(*session.eventType) == session.targetType)
@@ -63,7 +48,7 @@ ReviewRequest buildStoredSessionReview(const Session& session, const std::option
     r.includedPrepTime = session.includedPrepTime;
     r.includedSightingTime = session.includedSightingTime;
     r.matchMode = session.matchType;
-    r.totalShots = nominalShotsFor(session.matchType);
+    r.totalShots = session.requiredShots();
     r.prepDuration = kStoredReviewPhaseDuration;
     r.sightingDuration = kStoredReviewPhaseDuration;
     return r;
