@@ -1,5 +1,7 @@
 #include "players/csv_export.h"
 
+#include "core/analysis/group_analysis.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -41,15 +43,7 @@ QString fileNamePart(const std::string& text) {
 }  // namespace
 
 int CsvExport::clockPosition(double x, double y) {
-    const double a = std::atan2(-y, x) * 57.29577951308232;
-    double v = std::fmod(90.0 - a, 360.0);
-    if (v < 0)
-        v += 360.0;
-    if (v >= 360.0)
-        v -= 360.0;
-    const long long h = std::llround(v / 30.0);  // halves away from zero
-    const long long position = h % 12;
-    return position == 0 ? 12 : static_cast<int>(position);
+    return ClockPositionAnalyzer::getClockPosition(x, y);
 }
 
 std::string CsvExport::formatTimestamp(const DateTime& time) {
