@@ -26,6 +26,10 @@ class Navigator;
 class QtDatePicker;
 class QtImageFilePicker;
 class QtAppExit;
+class HomeScreenOpener;
+class DiscoveryTargetScanner;
+class RepositorySavedDeviceStore;
+class HostBattery;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -59,6 +63,11 @@ private:
     std::unique_ptr<QtImageFilePicker> imagePicker_;
     std::unique_ptr<QtAppExit> appExit_;
     std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
+    // The scoring screen and what it is built with.
+    std::map<Navigator*, std::unique_ptr<HomeScreenOpener>> homeScreens_;
+    std::unique_ptr<DiscoveryTargetScanner> targetScanner_;
+    std::unique_ptr<RepositorySavedDeviceStore> savedTargets_;
+    std::unique_ptr<HostBattery> hostBattery_;
 };
 
 }  // namespace korvex

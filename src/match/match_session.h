@@ -194,6 +194,12 @@ public:
     void appendSeries();
     void setShotsRemaining(int n) { shotsRemaining_ = n; }
 
+    // --- What the screen shows -----------------------------------------------------------------
+    // The target view turned to another series: it becomes the one shown and filled.
+    void updateCurrentSeriesIndex(int index);
+    // The "Show Sighting Shots" switch (the sighting page and the grid's sighting cells).
+    void setShowSightingPage(bool on);
+
 signals:
     void stateChanged();
     // In the same step as the shot is filed.

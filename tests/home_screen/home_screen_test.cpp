@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include "home/ui/home_views.h"
+#include "home/ui/series_grid.h"
+#include "home/ui/target_display.h"
+#include "home/ui/target_face_view.h"
+#include "home/ui/timer_widgets.h"
+#include "home_screen/home_screen_test_support.h"
+#include "ui/modal_overlay.h"
+#include "ui/transient_message.h"
+
+namespace korvex::test {
+namespace {
+
+MatchConfig matchConfig(MatchMode mode, bool sighting = false, long long shots = -1) {
+    MatchConfig c = MatchConfig::fromMode(mode, screenPlayer());
+    c.includePrepTime = false;
+    c.includeSightingTime = sighting;
+    if (shots >= 0)
+        c.totalShots = shots;
+    return c;
+}
+
+QRgb pixel(QWidget& w, QPoint at) {
+    return w.grab().toImage().pixel(at) | 0xFF000000u;
+}
+
+int visibleOverlays(QWidget& w) {
+    int n = 0;
+    for (ModalOverlay* o : w.findChildren<ModalOverlay*>())
+        n += o->isVisible() ? 1 : 0;
+    return n;
+}
+
+// --- End to end
+// -------------------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, ShotsFromTheTargetReachPageGridCardAndTotals) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, /*sighting=*/true));
+    connect();
+    ASSERT_EQ(s.session().currentPhase(), MatchPhase::sighting);
+
+    // A sighting shot: the sighting page stays in view, the card shows it, totals stay at 0.
+    fire(1.0, 2.0);
+    EXPECT_TRUE(s.targetDisplay()->pager().isOnSightingPage());
+    EXPECT_FALSE(s.shotCard()->texts().waiting);
+    EXPECT_EQ(s.header()->totalLabel()->text(), "0.0");
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 0/60");
+
+    s.session().skipPhase();
+    drainEvents();
+    ASSERT_EQ(s.session().currentPhase(), MatchPhase::match);
+    fire(0.0, -0.5);
+    const Series& first = s.session().series().front();
+    ASSERT_EQ(first.shots.size(), 1u);
+    const double score = first.shots.front().decimalScore;
+    EXPECT_EQ(s.targetDisplay()->pager().currentSeries(), std::optional<int>(0));
+    EXPECT_EQ(s.header()->totalLabel()->text(), QString::number(score, 'f', 1));
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 1/60");
+    EXPECT_EQ(s.shotCard()->texts().chip, "Shot 1/60");
+    const auto cells = s.seriesGrid()->rowWidgets().front()->content().cells;
+    ASSERT_FALSE(cells.empty());
+    EXPECT_TRUE(cells.front().text.startsWith(QString::number(score, 'f', 1)));
+    // A match shot in a timed match hides the bars and collapses the shot column.
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_TRUE(s.focusModes().shotColumnCollapsed());
+    EXPECT_EQ(s.immersiveBar()->pageLabel(), "Series 1");
+
+    // The target goes away: the bars come back at once with the shot column.
+    emu.close();
+    ASSERT_TRUE(waitUntil([&] { return !s.connection().isConnected(); }));
+    drainEvents();
+    s.finishAnimations();
+    EXPECT_FALSE(s.focusModes().barsHidden());
+    EXPECT_FALSE(s.focusModes().shotColumnCollapsed());
+    EXPECT_TRUE(s.barsBlock()->isVisible());
+    EXPECT_FALSE(s.immersiveBar()->isVisible());
+}
+
+TEST_F(HomeScreenFixture, AMatchShotWithTheSightingPageShownKeepsTheCurrentSeries) {
+    // Practice: series fill one after the other; with sighting shots on the first page the
+    // page numbers run one ahead of the series.
+    HomeScreen& s = open(matchConfig(MatchMode::match40, true));
+    connect();
+    fire(3, 3);  // sighting
+    s.session().skipPhase();
+    drainEvents();
+    for (int i = 0; i < 11; ++i)
+        fire(0.2, 0.1);
+    s.session().setShowSightingPage(true);
+    drainEvents();
+    ASSERT_TRUE(s.targetDisplay()->pager().hasSightingPage());
+    ASSERT_EQ(s.session().currentSeriesIndex(), 1);
+    fire(0.1, 0.1);
+    // The page of the current series, not the one numbered like its index.
+    EXPECT_EQ(s.targetDisplay()->pager().currentSeries(), std::optional<int>(1));
+    EXPECT_EQ(s.session().currentSeriesIndex(), 1);
+    EXPECT_EQ(s.seriesGrid()->model().inputs().currentSeriesIndex, 1);
+}
+
+TEST_F(HomeScreenFixture, TwentyFiveMetreShotsReachTheRapidFireViews) {
+    Player p = screenPlayer();
+    p.id = "player-25";
+    p.eventType = EventType::rapidFire25m;
+    db->insertPlayer(p);
+    MatchConfig c = MatchConfig::fromMode(MatchMode::practice, p);
+    emu.setIdentityField("MODEL", Json(2));  // a target that runs the 25 m events
+    HomeScreen& s = open(c);
+    connect();
+    emu.send(R"({"x":12.5,"y":-3})");
+    ASSERT_TRUE(waitUntil([&] { return filedCount() == 1; }));
+    drainEvents();
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 1/" + QString::number(c.totalShots));
+    EXPECT_EQ(s.seriesGrid()->rowWidgets().front()->content().cells.front().kind,
+              GridCell::Kind::plain);
+}
+
+// --- Repaint scope
+// ----------------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, AShotRepaintsOnlyItsOwnViews) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    connect();
+    fire(0.5, 0.5);  // starts series 1
+    PaintCounter paints;
+    paints.watchTree(s.appBar());
+    paints.watchTree(s.toolbar());
+    for (SeriesGridRow* row : s.seriesGrid()->rowWidgets())
+        paints.watch(row);
+    paints.watch(s.targetDisplay()->faceView());
+    paints.watch(s.fullscreenTarget()->faceView());
+    paints.watch(s.shotCard());
+    paints.watchTree(s.header());
+    drainEvents();
+    paints.reset();
+
+    fire(-0.5, 0.5);
+    const auto rows = s.seriesGrid()->rowWidgets();
+    EXPECT_GT(paints.of(rows.front()), 0);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(paints.of(rows[i]), 0) << "row " << i;
+    EXPECT_EQ(paints.ofTree(s.appBar()), 0);
+    EXPECT_EQ(paints.ofTree(s.toolbar()), 0);
+    EXPECT_EQ(paints.of(s.fullscreenTarget()->faceView()), 0);
+    EXPECT_GT(paints.of(s.targetDisplay()->faceView()), 0);
+    EXPECT_GT(paints.of(s.shotCard()), 0);
+    EXPECT_GT(paints.of(s.header()->totalLabel()), 0);
+}
+
+TEST_F(HomeScreenFixture, AClockTickRepaintsOnlyTheClocks) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    for (int i = 0; i < 3; ++i) {
+        s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.4});
+        drainEvents();
+    }
+    s.finishAnimations();
+    PaintCounter paints;
+    paints.watchTree(s.appBar());
+    paints.watchTree(s.toolbar());
+    paints.watchTree(s.header());
+    paints.watchTree(s.seriesGrid());
+    paints.watchTree(s.targetDisplay());
+    paints.watch(s.shotCard());
+    paints.watchTree(s.matchTimer());
+    drainEvents();
+    paints.reset();
+
+    s.session().handleTimerTick();
+    drainEvents();
+    EXPECT_GT(paints.ofTree(s.matchTimer()), 0);
+    EXPECT_EQ(paints.ofTree(s.header()), 0);
+    EXPECT_EQ(paints.ofTree(s.seriesGrid()), 0);
+    EXPECT_EQ(paints.ofTree(s.targetDisplay()), 0);
+    EXPECT_EQ(paints.of(s.shotCard()), 0);
+    EXPECT_EQ(paints.ofTree(s.toolbar()), 0);
+    EXPECT_EQ(paints.ofTree(s.appBar()), 0);
+
+    // The wall clock of the app bar repaints only itself.
+    paints.reset();
+    clock.advance(std::chrono::seconds(1));
+    s.tickClock();
+    drainEvents();
+    EXPECT_GT(paints.of(s.appBar()->clockLabel()), 0);
+    EXPECT_EQ(
+        paints.ofTree(s.appBar()) - paints.of(s.appBar()->clockLabel()) - paints.of(s.appBar()), 0);
+    EXPECT_EQ(paints.ofTree(s.header()), 0);
+}
+
+// --- Focus modes on screen
+// ---------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, TheThreeModesShowTheirViews) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    // Normal: the dark app bar at the top, no immersive bar.
+    EXPECT_EQ(pixel(s, {2, 2}), 0xFF374151u);
+    EXPECT_EQ(s.focusButton()->label(), "Focus");
+
+    s.cycleFocusMode();
+    drainEvents();
+    s.finishAnimations();
+    drainEvents();
+    EXPECT_EQ(s.focusButton()->label(), "Full");
+    EXPECT_TRUE(s.immersiveBar()->isVisible());
+    EXPECT_FALSE(s.barsBlock()->isVisible());
+    // The disconnected immersive bar is grey and says so.
+    EXPECT_EQ(pixel(s, {300, 5}), 0xFF4A4A4Au);
+    EXPECT_EQ(s.immersiveBar()->targetName(), "Disconnected");
+
+    s.cycleFocusMode();
+    drainEvents();
+    EXPECT_EQ(s.focusButton()->label(), "Exit");
+    EXPECT_TRUE(s.fullscreenView()->isVisible());
+    EXPECT_FALSE(s.shotCard()->isVisible());
+    EXPECT_FALSE(s.appBar()->isVisible());
+    EXPECT_EQ(s.fullscreenClock()->text(), "00:00:00");
+    // No battery indicator in fullscreen.
+    EXPECT_EQ(s.appBar()->battery(), nullptr);
+
+    s.cycleFocusMode();
+    drainEvents();
+    s.finishAnimations();
+    EXPECT_EQ(s.focusButton()->label(), "Focus");
+    EXPECT_FALSE(s.fullscreenView()->isVisible());
+    EXPECT_TRUE(s.barsBlock()->isVisible());
+    EXPECT_FALSE(s.focusModes().shotColumnCollapsed());
+}
+
+TEST_F(HomeScreenFixture, FullscreenShowsTheCompactCardAfterAShot) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.cycleFocusMode();
+    s.cycleFocusMode();
+    drainEvents();
+    ASSERT_TRUE(s.focusModes().isFullscreen());
+    s.session().handleShot(
+        Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.6, .isInnerTen = true});
+    drainEvents();
+    EXPECT_TRUE(s.compactCard()->isVisible());
+    EXPECT_EQ(s.compactCard()->title(), "S1 #1");
+    EXPECT_EQ(s.compactCard()->score(), "10.6*");
+    s.fullscreenCardTimer().onHide();
+    drainEvents();
+    EXPECT_FALSE(s.compactCard()->isVisible());
+}
+
+TEST_F(HomeScreenFixture, BodyWeightsFollowTheWindow) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice), std::nullopt, {700, 800});
+    EXPECT_EQ(s.bodyWeights(), std::make_pair(55, 44));
+    s.resize(800, 1000);
+    drainEvents();
+    EXPECT_EQ(s.bodyWeights(), std::make_pair(57, 42));
+    // The right panel holds its share of the width.
+    EXPECT_NEAR(double(s.rightPanel()->width()) / s.width(), 42.0 / 99.0, 0.03);
+}
+
+// --- Texts of a resumed match
+// ------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, AResumedMatchCountsItsWholeSize) {
+    Session stored{.id = "stored",
+                   .playerId = "player-1",
+                   .matchType = MatchMode::match60,
+                   .targetType = TargetType::airRifle};
+    for (int i = 0; i < 6; ++i) {
+        Series series{.id = "s" + std::to_string(i), .sessionId = "stored", .index = i};
+        for (int k = 0; i < 3 && k < 10; ++k) {
+            series.shots.push_back(
+                Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.0, .shotIndex = k});
+            series.totalScore += 10;
+            series.decimalTotalScore += 10.0;
+        }
+        stored.totalScore += series.totalScore;
+        stored.totalDecimalScore += series.decimalTotalScore;
+        stored.series.push_back(series);
+    }
+    stored.currentPhase = MatchPhase::match;
+    stored.remainingTime = std::chrono::seconds(1200);
+    stored.shotsRemaining = 30;
+    stored.startTime = DateTime::local(2024, 5, 17, 9);
+    HomeScreen& s = open(getMatchConfig(stored, screenPlayer()), stored);
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 30/60");
+    EXPECT_EQ(s.shotCard()->texts().chip, "Shot 0/60");
+    s.showReviewOptions();
+    ASSERT_EQ(reviews.size(), 1u);
+    EXPECT_EQ(reviews.front().totalShots, 60);
+    EXPECT_EQ(reviews.front().modeLabel, "60 Shot Match");
+    s.session().handleMatchComplete();
+    drainEvents();
+    EXPECT_EQ(s.matchCompleteOverlay()->scoreText(), "300.0/654.0");
+}
+
+// --- Review, exit, battery
+// ---------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, ReviewWithoutMatchShotsSaysSo) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, true));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 9, .decimalScore = 9.5});
+    drainEvents();
+    s.showReviewOptions();
+    EXPECT_TRUE(reviews.empty());
+    ASSERT_NE(TransientMessage::shownIn(&s), nullptr);
+    EXPECT_EQ(TransientMessage::shownIn(&s)->text(), "No shots in this session to review yet.");
+}
+
+TEST_F(HomeScreenFixture, ExitOpensOneDialogAndSavesBeforeQuitting) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.1});
+    drainEvents();
+    s.showExitConfirmation();
+    s.showExitConfirmation();
+    drainEvents();
+    EXPECT_EQ(visibleOverlays(s), 1);
+    EXPECT_TRUE(s.isExitDialogShowing());
+    // A press outside does not close it.
+    for (ModalOverlay* o : s.findChildren<ModalOverlay*>())
+        EXPECT_FALSE(o->isDismissible());
+    s.findChild<QPushButton*>("questionButton0")->click();  // Cancel
+    drainEvents();
+    EXPECT_FALSE(s.isExitDialogShowing());
+    EXPECT_EQ(quits, 0);
+
+    s.showExitConfirmation();
+    drainEvents();
+    ASSERT_TRUE(s.isExitDialogShowing());
+    QPushButton* exit = nullptr;
+    for (QPushButton* b : s.findChildren<QPushButton*>("questionButton1"))
+        if (b->isVisible())
+            exit = b;
+    ASSERT_NE(exit, nullptr);
+    exit->click();
+    ASSERT_TRUE(waitUntil([&] { return quits == 1; }));
+    const auto stored = db->getSessionById(s.session().sessionId());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NEAR(stored->totalDecimalScore, 10.1, 1e-9);
+}
+
+TEST_F(HomeScreenFixture, CriticalBatteryBringsTheBarsBackSpeaksAndAsks) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.cycleFocusMode();
+    drainEvents();
+    ASSERT_TRUE(s.focusModes().barsHidden());
+    s.onBatteryAlert(home_texts::BatteryAlert::low20);
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_EQ(visibleOverlays(s), 0);
+    s.onBatteryAlert(home_texts::BatteryAlert::critical5);
+    drainEvents();
+    EXPECT_FALSE(s.focusModes().barsHidden());
+    EXPECT_EQ(visibleOverlays(s), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::find(engine.spoken.begin(), engine.spoken.end(),
+                         "Battery critical, save your session") != engine.spoken.end();
+    }));
+}
+
+TEST_F(HomeScreenFixture, ZoomControlsStayInStepAndAutoZoomFramesTheShot) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.onZoomChanged(12);
+    EXPECT_EQ(s.zoomLevel(), 8);
+    s.onZoomChanged(0.5);
+    EXPECT_EQ(s.zoomLevel(), 1);
+    s.toggleAutoZoom();
+    s.session().handleShot(Shot{.x = 0, .y = 0, .score = 10, .decimalScore = 10.9});
+    drainEvents();
+    s.autoZoom().onDebounce();
+    drainEvents();
+    EXPECT_EQ(s.zoomLevel(), 6);
+    EXPECT_EQ(s.toolbar()->zoomLabel()->text(), "Zoom: 6.0x");
+    EXPECT_EQ(s.immersiveBar()->slider()->value(), 30);
+}
+
+}  // namespace
+}  // namespace korvex::test
