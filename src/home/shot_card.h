@@ -23,7 +23,7 @@ inline constexpr double kFullscreenHeight = 100;
 // Width and nominal height of the normal card for a window.
 QSizeF cardSize(double width, double height);
 QPointF defaultPosition(double width, double height, double mediumPadding);
-// Wholly inside the window; in a window smaller than the card the top-left corner wins.
+// Wholly inside the window; in a window smaller than the card the lower bounds win.
 QPointF clampNormal(QPointF p, double width, double height, QSizeF card, double mediumPadding);
 QPointF fullscreenDefault(double width, double height);
 QPointF clampFullscreen(QPointF p, double width, double height);
