@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "app/home_screen_opener.h"
 #include "home/ui/home_views.h"
 #include "home/ui/series_grid.h"
 #include "home/ui/target_display.h"
@@ -15,6 +16,7 @@
 #include "home/ui/timer_widgets.h"
 #include "home_screen/home_screen_test_support.h"
 #include "ui/modal_overlay.h"
+#include "ui/navigator.h"
 #include "ui/transient_message.h"
 
 namespace korvex::test {
@@ -373,6 +375,47 @@ TEST_F(HomeScreenFixture, ZoomControlsStayInStepAndAutoZoomFramesTheShot) {
     EXPECT_EQ(s.zoomLevel(), 6);
     EXPECT_EQ(s.toolbar()->zoomLabel()->text(), "Zoom: 6.0x");
     EXPECT_EQ(s.immersiveBar()->slider()->value(), 30);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheMatchSelectorsHookOpensTheScoringScreenAndAModeChangeLeadsBack) {
+    Navigator nav;
+    nav.resize(1280, 800);
+    nav.show();
+    nav.push([] { return new QLabel("selector"); });
+    std::vector<std::optional<Player>> selectors;
+    HomeScreenOpener opener(
+        nav,
+        [this](QWidget*) {
+            HomeScreenServices s;
+            s.database = db.get();
+            s.announcer = &announcer;
+            const std::string ini = iniPath();
+            FakeCredentialStore* keys = &keyring;
+            s.settings = [ini, keys] { return SettingsService(QString::fromStdString(ini), keys); };
+            s.connectionOptions = options;
+            s.startConnection = false;
+            s.modeChangeStepMs = 0;
+            return s;
+        },
+        [&](const std::optional<Player>& p) -> QWidget* {
+            selectors.push_back(p);
+            return new QLabel("selector again");
+        });
+    const MatchConfig config = matchConfig(MatchMode::match60);
+    nav.replaceTop([&] { return opener.makeHomeScreen(config, std::nullopt); });
+    auto* home = qobject_cast<HomeScreen*>(nav.top());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->header()->shotsLabel()->text(), "Shots: 0/60");
+    home->session().handleModeChange();
+    ASSERT_TRUE(waitUntil([&] { return !selectors.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<QLabel*>(nav.top()) != nullptr; }));
+    EXPECT_EQ(selectors.front()->id, "player-1");
 }
 
 }  // namespace

@@ -191,8 +191,10 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
     HomeConnectionHooks base;
     QPointer<HomeScreen> self(this);
     base.stateChanged = [self] {
-        if (self)
-            self->refresh();
+        if (!self)
+            return;
+        self->refresh();
+        emit self->linkStateChanged();
     };
     base.leaveImmersiveView = [self] {
         if (self)
@@ -281,6 +283,8 @@ void HomeScreen::buildViews() {
     }
     toolbar_ = new HomeToolbar(announcements, bars_);
     barsColumn->addWidget(toolbar_);
+    if (services_.makeConnectionControls)
+        toolbar_->setConnectionControls(services_.makeConnectionControls(*this));
     column->addWidget(bars_);
 
     immersive_ = new ImmersiveBar(frame_);

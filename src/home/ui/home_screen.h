@@ -53,6 +53,8 @@ class SavedDeviceStore;
 
 // What the scoring screen is built with besides its match. Everything may be left empty: the
 // screen then runs without that part (no link dialogs, no battery chip, no review, ...).
+class HomeScreen;
+
 struct HomeScreenServices {
     DatabaseHelper* database = nullptr;
     AnnouncementService* announcer = nullptr;
@@ -71,6 +73,8 @@ struct HomeScreenServices {
     // Fills the link's dialog hooks (connection, discovery, device controls) over the screen.
     std::function<void(HomeConnectionHooks&, QWidget* host, std::function<HomeConnection*()>)>
         installConnectionDialogs;
+    // The connection status box of the toolbar (none: the place stays empty).
+    std::function<QWidget*(HomeScreen&)> makeConnectionControls;
     HomeReviewHook openReview;
     std::function<void()> openHelp;
     std::function<void()> showContactInfo;
@@ -163,6 +167,8 @@ public:
 signals:
     // The session was saved on Exit; the program closes next.
     void exitRequested();
+    // The link's state changed (connected, connecting, target name).
+    void linkStateChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -262,12 +262,25 @@ QToolButton* HomeToolbar::button(const QString& label) const {
     return nullptr;
 }
 
-void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
-    if (plan.zoomWeight == plan_.zoomWeight && plan.deviceWeight == plan_.deviceWeight &&
-        plan.zoomLabels == plan_.zoomLabels && plan.buttonLabels == plan_.buttonLabels &&
-        plan.trainingButton == plan_.trainingButton && buttons_.front()->isVisible() == isVisible())
+void HomeToolbar::setConnectionControls(QWidget* controls) {
+    if (!controls)
         return;
+    auto* row = static_cast<QHBoxLayout*>(linkGroup_->layout());
+    QWidget* slot = linkGroup_->findChild<QWidget*>("connectionControlsSlot");
+    controls->setParent(linkGroup_);
+    row->insertWidget(slot ? row->indexOf(slot) : 0, controls, 1);
+    if (slot)
+        slot->deleteLater();
+}
+
+void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
+    if (planned_ && plan.zoomWeight == plan_.zoomWeight &&
+        plan.deviceWeight == plan_.deviceWeight && plan.zoomLabels == plan_.zoomLabels &&
+        plan.buttonLabels == plan_.buttonLabels && plan.trainingButton == plan_.trainingButton)
+        return;
+    planned_ = true;
     plan_ = plan;
+
     auto* row = static_cast<QHBoxLayout*>(zoomGroup_->parentWidget()->layout());
     row->setStretchFactor(zoomGroup_, plan.zoomWeight);
     row->setStretchFactor(deviceGroup_, plan.deviceWeight);

@@ -79,6 +79,8 @@ public:
     QToolButton* autoButton() const { return auto_; }
     QLabel* zoomLabel() const { return zoomLabel_; }
     QToolButton* button(const QString& label) const;
+    // Fills the connection half (the status box of the link).
+    void setConnectionControls(QWidget* controls);
 
 signals:
     void zoomMoved(double zoom);
@@ -96,6 +98,7 @@ private:
     QWidget* linkGroup_;
     std::vector<QToolButton*> buttons_;
     home_texts::ToolbarPlan plan_;
+    bool planned_ = false;
     bool updating_ = false;
 };
 
