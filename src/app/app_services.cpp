@@ -2,37 +2,37 @@
 
 #include <QUrl>
 
-#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDebug>
 
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
-#include "core/assets_dir.h"
+#include "device/ui/discovery_wiring.h"
+#include "device/ui/home_connection_dialogs.h"
+#include "device_controls/ui/connection_controls.h"
+#include "device_controls/ui/device_controls_wiring.h"
+#include "home/ui/contact_info_dialog.h"
+#include "home/ui/home_screen.h"
+#include "platform/host_battery.h"
+#include "players/ui/match_selector_screen.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/startup_log.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
-#include "device/ui/discovery_wiring.h"
-#include "device/ui/home_connection_dialogs.h"
-#include "device_controls/ui/connection_controls.h"
-#include "device_controls/ui/device_controls_wiring.h"
 #include "discovery/discovery/network_environment.h"
 #include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "firmware/ota_service.h"
-#include "home/ui/contact_info_dialog.h"
-#include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
-#include "platform/host_battery.h"
-#include "platform/keychain_credential_store.h"
-#include "platform/player_dialogs.h"
 #include "platform/speech_engine.h"
-#include "platform/url_launcher.h"
-#include "players/ui/match_selector_screen.h"
+#include "core/assets_dir.h"
+#include "platform/player_dialogs.h"
 #include "players/ui/placeholder_screens.h"
 #include "players/ui/player_list_screen.h"
+#include "platform/keychain_credential_store.h"
+#include "platform/url_launcher.h"
 #include "ui/navigator.h"
 #include "ui/screens/safety_guidelines_screen.h"
 
@@ -118,9 +118,7 @@ AppRootServices AppServices::rootServices() {
         AppLogger::log(message, "MAIN", level, error);
     };
     h.logStep = [](std::string_view step) { logStep(step); };
-    h.debugPrint = [](std::string_view text) {
-        qDebug().noquote() << QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-    };
+    h.debugPrint = [](std::string_view text) { qDebug().noquote() << QString::fromUtf8(text.data(), static_cast<int>(text.size())); };
     wireDatabaseStartupSteps(h, *db);
     h.startThemeInitialize = [](auto done) {
         try {
@@ -142,8 +140,8 @@ AppRootServices AppServices::rootServices() {
         return new PlayerManagementScreen(playerScreens(nav, *launcher));
     };
     s.makeSafetyScreen = [](std::function<void()> accepted) -> QWidget* {
-        auto* screen =
-            new SafetyGuidelinesScreen([] { SettingsService().setSafetyGuidelinesAccepted(); });
+        auto* screen = new SafetyGuidelinesScreen(
+            [] { SettingsService().setSafetyGuidelinesAccepted(); });
         QObject::connect(screen, &SafetyGuidelinesScreen::continued, screen,
                          [accepted] { accepted(); });
         return screen;
@@ -155,8 +153,7 @@ AppRootServices AppServices::rootServices() {
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
     // The later screens' stand-ins belong to the navigator they open on.
     auto& placeholders = placeholders_[&nav];
-    if (!placeholders)
-        placeholders = std::make_unique<PlaceholderScreens>(nav);
+    if (!placeholders) placeholders = std::make_unique<PlaceholderScreens>(nav);
     PlayerScreens s;
     s.db = database_.get();
     s.navigator = &nav;
@@ -239,9 +236,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
     Navigator* navigator = &nav;
     UrlLauncher* links = &launcher;
     s.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };
-    s.openUrl = [links](const QString& url) {
-        links->launch(QUrl(url), LaunchMode::externalApplication);
-    };
+    s.openUrl = [links](const QString& url) { links->launch(QUrl(url), LaunchMode::externalApplication); };
     s.logoPath = assetsRoot() + QStringLiteral("/logotransparent.png");
     return s;
 }
