@@ -420,3 +420,59 @@ TEST_F(HomeScreenFixture, TheMatchSelectorsHookOpensTheScoringScreenAndAModeChan
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheImmersiveHintShowsOnceWhenARuleHidesTheBars) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.2});
+    drainEvents();
+    ASSERT_TRUE(s.focusModes().barsHidden());
+    ASSERT_NE(TransientMessage::shownIn(&s), nullptr);
+    EXPECT_EQ(TransientMessage::shownIn(&s)->text(),
+              "Bars hidden  -  swipe down or tap Focus button to cycle");
+    TransientMessage::shownIn(&s)->expire();
+    EXPECT_TRUE(settings().getImmersiveTooltipShown());
+    // A swipe brings the bars back; the next shot hides them again without the hint.
+    s.immersiveBar()->handleSwipe(150);
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    s.immersiveBar()->handleSwipe(250);
+    EXPECT_FALSE(s.focusModes().barsHidden());
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.2});
+    drainEvents();
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_EQ(TransientMessage::shownIn(&s), nullptr);
+}
+
+TEST_F(HomeScreenFixture, TheCardStaysInsideTheWindowAndItsPlaceIsStored) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    const double w = s.shotCard()->width();
+    emit s.shotCard()->dragStarted();
+    emit s.shotCard()->dragMoved(QPointF(-5000, -5000));
+    emit s.shotCard()->dragEnded();
+    EXPECT_EQ(s.shotInfoPosition().x(), 0);
+    EXPECT_EQ(s.shotInfoPosition().y(), ResponsiveUtils(1280, 800).mediumPadding());
+    EXPECT_EQ(settings().getShotInfoPosition(), s.shotInfoPosition());
+    emit s.shotCard()->dragMoved(QPointF(5000, 0));
+    EXPECT_EQ(s.shotInfoPosition().x(), 1280 - w);
+    // A new screen starts where the card was left.
+    screen.reset();
+    HomeScreen& again = open(matchConfig(MatchMode::practice));
+    EXPECT_EQ(again.shotInfoPosition().x(), 0);
+}
+
+TEST_F(HomeScreenFixture, ClosingTheWindowSavesTheSessionFirst) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 9, .decimalScore = 9.9});
+    drainEvents();
+    const std::string id = s.session().sessionId();
+    s.close();
+    ASSERT_TRUE(waitUntil([&] { return !s.isVisible(); }));
+    const auto stored = db->getSessionById(id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NEAR(stored->totalDecimalScore, 9.9, 1e-9);
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -905,11 +905,18 @@ void HomeScreen::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     QPointer<HomeScreen> self(this);
+    // The save may answer at once, inside this close: the real close follows on the next turn.
     session_->saveSessionState([self](bool) {
         if (!self)
             return;
         self->saveOnCloseDone_ = true;
-        self->close();
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->close();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -928,8 +935,13 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
             if (!self)
                 return;
             self->saveOnCloseDone_ = true;
-            if (win)
-                win->close();
+            QMetaObject::invokeMethod(
+                self,
+                [win] {
+                    if (win)
+                        win->close();
+                },
+                Qt::QueuedConnection);
         });
         return true;
     }
