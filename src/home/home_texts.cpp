@@ -51,6 +51,21 @@ double appBarHeight(double width, double height, double buttonHeight) {
     return std::min(width, height) < 600 ? 42 : 1.2 * buttonHeight;
 }
 
+double titlePulse(qint64 elapsedMs) {
+    const double t =
+        static_cast<double>(((elapsedMs % kPulseCycleMs) + kPulseCycleMs) % kPulseCycleMs);
+    auto easeInOut = [](double x) {
+        return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
+    };
+    if (t < 4000)
+        return easeInOut(t / 4000);
+    if (t < 5000)
+        return 1;
+    if (t < 11000)
+        return 1 - easeInOut((t - 5000) / 6000);
+    return 0;
+}
+
 QString appBarClock(const DateTime& now) {
     return two(now.day()) + QStringLiteral("-") + two(now.month()) + QStringLiteral("-") +
            QString::number(now.year()) + QStringLiteral("  ") + two(now.hour()) +

@@ -37,6 +37,10 @@ struct ToolbarPlan {
 };
 ToolbarPlan toolbarPlan(double width, double height, bool is25mEvent, bool competitionActive);
 double appBarHeight(double width, double height, double buttonHeight);
+// The title's pulse: a 12 s cycle rising 4 s, holding 1 s, falling 6 s and resting 1 s; the title
+// is drawn scaled by 1 + 0.05 v.
+inline constexpr int kPulseCycleMs = 12'000;
+double titlePulse(qint64 elapsedMs);
 // "03-03-2025  09:05:07"
 QString appBarClock(const DateTime& now);
 // "09:05"

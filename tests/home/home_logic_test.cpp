@@ -365,6 +365,16 @@ TEST(HomeTexts, Clocks) {
     EXPECT_EQ(home_texts::wallClock(DateTime::local(2025, 3, 3, 9, 5, 7)), "09:05");
 }
 
+TEST(HomeTexts, TitlePulse) {
+    EXPECT_EQ(home_texts::titlePulse(0), 0);
+    EXPECT_NEAR(home_texts::titlePulse(2000), 0.5, 1e-9);
+    EXPECT_EQ(home_texts::titlePulse(4000), 1);
+    EXPECT_EQ(home_texts::titlePulse(4900), 1);
+    EXPECT_NEAR(home_texts::titlePulse(8000), 0.5, 1e-9);
+    EXPECT_EQ(home_texts::titlePulse(11500), 0);
+    EXPECT_EQ(home_texts::titlePulse(12000 + 4000), 1);
+}
+
 TEST(HomeTexts, HeaderTexts) {
     Player p;
     p.name = "Asha";

@@ -131,7 +131,8 @@ TEST_F(HomeScreenFixture, TwentyFiveMetreShotsReachTheRapidFireViews) {
 TEST_F(HomeScreenFixture, AShotRepaintsOnlyItsOwnViews) {
     HomeScreen& s = open(matchConfig(MatchMode::practice));
     connect();
-    fire(0.5, 0.5);  // starts series 1
+    fire(0.5, 0.5);                      // starts series 1
+    s.appBar()->setPulseRunning(false);  // the title's own pulse is no shot's doing
     PaintCounter paints;
     paints.watchTree(s.appBar());
     paints.watchTree(s.toolbar());
@@ -164,6 +165,7 @@ TEST_F(HomeScreenFixture, AClockTickRepaintsOnlyTheClocks) {
         drainEvents();
     }
     s.finishAnimations();
+    s.appBar()->setPulseRunning(false);
     PaintCounter paints;
     paints.watchTree(s.appBar());
     paints.watchTree(s.toolbar());

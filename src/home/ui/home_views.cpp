@@ -89,22 +89,13 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     });
     row->addWidget(mode_);
 
-    title_ = new QWidget(this);
-    title_->setObjectName("title");
-    auto* t = new QHBoxLayout(title_);
-    t->setContentsMargins(0, 0, 0, 0);
-    t->setSpacing(6);
-    t->addStretch(1);
-    t->addWidget(whiteLabel(QStringLiteral("KORVEX"), title_, 18, true));
-    auto* logo = new QLabel(title_);
-    const QPixmap pix(assetsRoot() + QStringLiteral("/logotransparent.png"));
-    if (!pix.isNull())
-        logo->setPixmap(pix.scaledToHeight(24, Qt::SmoothTransformation));
-    t->addWidget(logo);
-    t->addStretch(1);
-    title_->setCursor(Qt::PointingHandCursor);
-    title_->installEventFilter(this);
+    title_ = new PulsingTitle(this);
+    connect(title_, &PulsingTitle::clicked, this, &AppBarRow::titleClicked);
     row->addWidget(title_, 1);
+    pulseStart_ = QDateTime::currentMSecsSinceEpoch();
+    pulseTimer_.setInterval(100);
+    connect(&pulseTimer_, &QTimer::timeout, this, &AppBarRow::pulseTick);
+    pulseTimer_.start();
 
     row->addWidget(makeSlot("connectionBadgeSlot", this));
     theme_ = new ThemeToggleButton(18, 6, Qt::white, nullptr, this);
@@ -133,10 +124,59 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     row->addWidget(exit_);
 }
 
-bool AppBarRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == title_ && event->type() == QEvent::MouseButtonRelease)
-        emit titleClicked();
-    return QWidget::eventFilter(watched, event);
+void AppBarRow::setPulseRunning(bool running) {
+    if (running)
+        pulseTimer_.start();
+    else
+        pulseTimer_.stop();
+}
+
+void AppBarRow::pulseTick() {
+    if (isVisible())
+        title_->setPulse(home_texts::titlePulse(QDateTime::currentMSecsSinceEpoch() - pulseStart_));
+}
+
+PulsingTitle::PulsingTitle(QWidget* parent) : QWidget(parent) {
+    setObjectName("title");
+    setCursor(Qt::PointingHandCursor);
+    const QPixmap pix(assetsRoot() + QStringLiteral("/logotransparent.png"));
+    if (!pix.isNull())
+        logo_ = pix.scaledToHeight(24, Qt::SmoothTransformation);
+}
+
+QSize PulsingTitle::sizeHint() const {
+    return {160, 32};
+}
+
+void PulsingTitle::setPulse(double v) {
+    // A change too small to see is not drawn.
+    if (std::abs(v - pulse_) < 0.02 && !(v == 0 && pulse_ != 0) && !(v == 1 && pulse_ != 1))
+        return;
+    pulse_ = v;
+    update();
+}
+
+void PulsingTitle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = 1 + 0.05 * pulse_;
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(scale, scale);
+    QFont f = paint_util::font(18, 700);
+    p.setFont(f);
+    const QString text = QStringLiteral("KORVEX");
+    const double textWidth = QFontMetricsF(f).horizontalAdvance(text);
+    const double total = textWidth + (logo_.isNull() ? 0 : 6 + logo_.width());
+    p.setPen(Qt::white);
+    p.drawText(QRectF(-total / 2, -height() / 2.0, textWidth, height()), Qt::AlignCenter, text);
+    if (!logo_.isNull())
+        p.drawPixmap(QPointF(-total / 2 + textWidth + 6, -logo_.height() / 2.0), logo_);
+}
+
+void PulsingTitle::mouseReleaseEvent(QMouseEvent* e) {
+    if (rect().contains(e->position().toPoint()))
+        emit clicked();
 }
 
 void AppBarRow::setBatteryShown(bool shown) {

@@ -30,6 +30,27 @@ class ThemeToggleButton;
 // An empty place kept for a view that a later part of the program fills; it takes no room.
 QWidget* makeSlot(const char* name, QWidget* parent);
 
+// "KORVEX" and the logo, drawn scaled by the pulse.
+class PulsingTitle : public QWidget {
+    Q_OBJECT
+public:
+    explicit PulsingTitle(QWidget* parent = nullptr);
+    void setPulse(double v);
+    double pulse() const { return pulse_; }
+    QSize sizeHint() const override;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    double pulse_ = 0;
+    QPixmap logo_;
+};
+
 // The dark app bar row.
 class AppBarRow : public QWidget {
     Q_OBJECT
@@ -43,6 +64,11 @@ public:
     QToolButton* helpButton() const { return help_; }
     QToolButton* exitButton() const { return exit_; }
     QLabel* clockLabel() const { return clock_; }
+    PulsingTitle* title() const { return title_; }
+    // The pulse's tick (every 100 ms while the bar is shown).
+    void pulseTick();
+    // Holds the title still (tests that count repaints).
+    void setPulseRunning(bool running);
     BatteryStatus* battery() const { return battery_; }
     // The battery chip exists only while the bar is shown: a new one starts with clear alerts.
     void setBatteryShown(bool shown);
@@ -53,12 +79,11 @@ signals:
     void helpClicked();
     void exitClicked();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QToolButton* mode_;
-    QWidget* title_;
+    PulsingTitle* title_;
+    QTimer pulseTimer_;
+    qint64 pulseStart_ = 0;
     ThemeToggleButton* theme_;
     QToolButton* help_;
     QLabel* clock_;
