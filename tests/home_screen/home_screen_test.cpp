@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/home_screen_opener.h"
@@ -474,6 +475,56 @@ TEST_F(HomeScreenFixture, ClosingTheWindowSavesTheSessionFirst) {
     const auto stored = db->getSessionById(id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_NEAR(stored->totalDecimalScore, 9.9, 1e-9);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, ADoubleTapBesideTheFaceInFullscreenGoesBackToImmersive) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.cycleFocusMode();
+    s.cycleFocusMode();
+    drainEvents();
+    ASSERT_TRUE(s.fullscreenView()->isVisible());
+    QTest::mouseDClick(s.fullscreenView(), Qt::LeftButton, {}, QPoint(3, s.height() - 3));
+    drainEvents();
+    EXPECT_FALSE(s.focusModes().isFullscreen());
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_EQ(s.focusButton()->label(), "Full");
+}
+
+TEST_F(HomeScreenFixture, TheTimerStripFollowsThePhase) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, true));
+    EXPECT_TRUE(s.skipButton()->isVisible());
+    EXPECT_FALSE(s.matchTimer()->resetButton()->isVisible());
+    s.skipButton()->click();
+    drainEvents();
+    EXPECT_EQ(s.session().currentPhase(), MatchPhase::match);
+    EXPECT_FALSE(s.skipButton()->isVisible());
+    EXPECT_EQ(s.matchTimer()->timeText(), "01:15:00");
+}
+
+TEST_F(HomeScreenFixture, TheSightingToggleShowsWhenTheCurrentSeriesHoldsSightingShots) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, true));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 9, .decimalScore = 9.1});
+    drainEvents();
+    EXPECT_FALSE(s.sightingToggleRow()->isVisible());  // sighting phase
+    s.session().skipPhase();
+    drainEvents();
+    ASSERT_TRUE(s.sightingToggleRow()->isVisible());
+    // Match firing starts without the sighting shots; the switch brings them back.
+    EXPECT_FALSE(s.sightingToggle()->isChecked());
+    s.sightingToggle()->click();
+    drainEvents();
+    EXPECT_TRUE(s.session().showSightingPage());
+    EXPECT_TRUE(s.targetDisplay()->model().inputs().showSightingShots);
+    EXPECT_TRUE(s.seriesGrid()->model().inputs().showSightingShots);
+    s.sightingToggle()->click();
+    drainEvents();
+    EXPECT_FALSE(s.targetDisplay()->model().inputs().showSightingShots);
 }
 
 }  // namespace
