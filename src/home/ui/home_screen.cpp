@@ -1068,6 +1068,20 @@ void HomeScreen::showModeChangeError(const std::string& error) {
     showTransientMessage(this, QString::fromStdString(error), true);
 }
 
+void HomeScreen::showModeChangeProgress() {
+    if (modeChangeProgress_)
+        return;
+    auto* dialog = new ModeChangeProgressDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    modeChangeProgress_ = dialog;
+    dialog->open();
+}
+
+void HomeScreen::closeModeChangeProgress() {
+    if (auto* dialog = qobject_cast<ModeChangeProgressDialog*>(modeChangeProgress_.data()))
+        dialog->finish();
+}
+
 void HomeScreen::showImmersiveHintOnce() {
     SettingsService settings = services_.settings();
     if (settings.getImmersiveTooltipShown() || !isStillShown(this))

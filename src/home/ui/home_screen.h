@@ -163,6 +163,8 @@ public:
     void applyAutoZoom() override;
     void showMatchCompleteOverlay(bool on) override;
     void showModeChangeError(const std::string& error) override;
+    void showModeChangeProgress() override;
+    void closeModeChangeProgress() override;
 
 signals:
     // The session was saved on Exit; the program closes next.
@@ -233,6 +235,7 @@ private:
     QTimer clockTimer_;
     QTimer wallClockTimer_;
     QVariantAnimation* barsAnimation_ = nullptr;
+    QPointer<QWidget> modeChangeProgress_;
 
     QWidget* frame_ = nullptr;
     QWidget* statusStrip_ = nullptr;
