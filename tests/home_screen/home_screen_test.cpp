@@ -529,3 +529,54 @@ TEST_F(HomeScreenFixture, TheSightingToggleShowsWhenTheCurrentSeriesHoldsSightin
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheCertificateCountdownRunsOnceFromFifteen) {
+    HomeScreen& s = open(matchConfig(MatchMode::match40));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.0});
+    drainEvents();
+    s.session().handleMatchComplete();
+    ASSERT_TRUE(waitUntil([&] { return s.matchCompleteOverlay()->isVisible(); }));
+    MatchCompleteOverlay* o = s.matchCompleteOverlay();
+    EXPECT_EQ(o->buttonText(), "Continue to Certificate (15)");
+    EXPECT_EQ(o->scoreText(), "10.0/436.0");
+    for (int i = 0; i < 14; ++i)
+        o->tick();
+    EXPECT_EQ(o->buttonText(), "Continue to Certificate (1)");
+    o->tick();
+    o->tick();
+    EXPECT_EQ(o->buttonText(), "Continue to Certificate");
+    // Fullscreen shows no overlay; it comes back with the normal view.
+    // (The shot hid the bars: one press reaches fullscreen.)
+    while (!s.focusModes().isFullscreen())
+        s.cycleFocusMode();
+    drainEvents();
+    EXPECT_FALSE(o->isVisible());
+    s.cycleFocusMode();
+    drainEvents();
+    EXPECT_TRUE(o->isVisible());
+}
+
+TEST_F(HomeScreenFixture,
+       NarrowWindowsDropTheButtonLabelsAndTwentyFiveMetreEventsTheTrainingButton) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice), std::nullopt, {1200, 500});
+    EXPECT_EQ(s.toolbar()->button("Review")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(s.toolbar()->button("System")->isEnabled());
+    EXPECT_TRUE(s.toolbar()->button("Training")->isVisible());
+    EXPECT_FALSE(s.toolbar()->zoomLabel()->isVisible());
+    s.resize(1280, 800);
+    drainEvents();
+    EXPECT_EQ(s.toolbar()->button("Review")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_TRUE(s.toolbar()->zoomLabel()->isVisible());
+    screen.reset();
+    MatchConfig c = matchConfig(MatchMode::practice);
+    c.eventType = EventType::sportsPistol25m;
+    HomeScreen& pistol = open(c);
+    EXPECT_FALSE(pistol.toolbar()->button("Training")->isVisible());
+    EXPECT_TRUE(pistol.toolbar()->button("Paper")->isVisible());
+}
+
+}  // namespace
+}  // namespace korvex::test

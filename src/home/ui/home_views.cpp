@@ -275,9 +275,26 @@ HomeToolbar::HomeToolbar(QWidget* announcementControls, QWidget* parent) : QWidg
     auto* devices = new QHBoxLayout(deviceGroup_);
     devices->setContentsMargins(0, 0, 0, 0);
     // Until their panels exist, System, LED, Paper and Training have no action: disabled.
-    for (const char* name : {"System", "LED", "Paper", "Training", "Review"}) {
+    const std::pair<const char*, char16_t> kButtons[] = {{"System", 0xea3c},    // construction
+                                                         {"LED", 0xe0f0},       // lightbulb
+                                                         {"Paper", 0xe8b0},     // receipt
+                                                         {"Training", 0xeb43},  // fitness
+                                                         {"Review", 0xe4fc}};   // analytics
+    AppFonts::ensureLoaded();
+    for (const auto& [name, glyph] : kButtons) {
         auto* b = barButton(QString::fromLatin1(name), deviceGroup_);
         b->setObjectName(QStringLiteral("toolbar") + QString::fromLatin1(name));
+        QPixmap icon(40, 40);
+        icon.fill(Qt::transparent);
+        {
+            QPainter p(&icon);
+            p.setFont(AppFonts::icons(36));
+            p.setPen(Qt::white);
+            p.drawText(icon.rect(), Qt::AlignCenter, QString(QChar(glyph)));
+        }
+        b->setIcon(QIcon(icon));
+        b->setIconSize(QSize(18, 18));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setEnabled(QString::fromLatin1(name) == QStringLiteral("Review"));
         devices->addWidget(b);
         buttons_.push_back(b);
@@ -329,6 +346,13 @@ void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
     rule_->setVisible(plan.zoomLabels);
     if (QToolButton* training = button(QStringLiteral("Training")))
         training->setVisible(plan.trainingButton);
+    // Labels under the icons only outside narrow windows, where the buttons are larger too.
+    for (QToolButton* b : buttons_) {
+        b->setToolButtonStyle(plan.buttonLabels ? Qt::ToolButtonTextUnderIcon
+                                                : Qt::ToolButtonIconOnly);
+        const int side = plan.buttonLabels ? 34 : 24;
+        b->setMinimumSize(side, side);
+    }
 }
 
 void HomeToolbar::setZoom(double zoom, bool autoZoom) {
