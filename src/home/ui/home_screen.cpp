@@ -418,6 +418,15 @@ void HomeScreen::wire() {
         target_->pager().showSeries(index);
     });
     connect(&ThemeService::instance(), &ThemeService::changed, this, &HomeScreen::refresh);
+    // Going to the background saves at once; coming back reconnects when needed.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState st) {
+        if (st == Qt::ApplicationActive) {
+            session_->onApplicationResumed();
+        } else if (st == Qt::ApplicationInactive || st == Qt::ApplicationHidden ||
+                   st == Qt::ApplicationSuspended) {
+            session_->onApplicationBackground();
+        }
+    });
     connect(&focus_, &FocusModes::changed, this, &HomeScreen::refresh);
     connect(&focus_, &FocusModes::hintWanted, this, &HomeScreen::showImmersiveHintOnce);
     connect(&focus_, &FocusModes::fullscreenEntered, this, &HomeScreen::enterFullscreen);
