@@ -580,3 +580,31 @@ TEST_F(HomeScreenFixture,
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheThemeSwitchRecoloursTheScreenAtOnce) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    QWidget* strip = s.findChild<QWidget*>("timerStrip");
+    ASSERT_NE(strip, nullptr);
+    const QPoint inPanel = strip->mapTo(&s, QPoint(2, strip->height() / 2));
+    EXPECT_EQ(pixel(s, inPanel), 0xFF2D2D2Du);
+    theme->initialize();
+    if (theme->isDarkMode())
+        theme->toggleTheme();
+    drainEvents();
+    EXPECT_EQ(pixel(s, inPanel), 0xFFFFFFFFu);
+    // The fullscreen view takes its own light panel colour, and the compact card stays dark.
+    while (!s.focusModes().isFullscreen())
+        s.cycleFocusMode();
+    drainEvents();
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.3});
+    drainEvents();
+    const QPoint inCard = s.compactCard()->mapTo(&s, QPoint(8, s.compactCard()->height() - 6));
+    const QColor card = QColor::fromRgb(pixel(s, inCard));
+    EXPECT_LT(card.lightness(), 80);
+}
+
+}  // namespace
+}  // namespace korvex::test
