@@ -608,3 +608,21 @@ TEST_F(HomeScreenFixture, TheThemeSwitchRecoloursTheScreenAtOnce) {
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, AResetReturnsTheCardToReadyToShoot) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.3});
+    drainEvents();
+    ASSERT_FALSE(s.shotCard()->texts().waiting);
+    s.session().resetMatch();
+    drainEvents();
+    EXPECT_TRUE(s.shotCard()->texts().waiting);
+    EXPECT_EQ(s.shotCard()->texts().headline, "Ready to Shoot");
+    EXPECT_EQ(s.header()->totalLabel()->text(), "0.0");
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -553,6 +553,11 @@ bool HomeScreen::onSightingPageNow() const {
 void HomeScreen::refresh() {
     if (closing_ || !session_)
         return;
+    // A reset leaves no shot anywhere: the card waits for the next one again.
+    if (lastShot_ &&
+        std::all_of(session_->series().begin(), session_->series().end(),
+                    [](const Series& x) { return x.shots.empty() && x.sightingShots.empty(); }))
+        lastShot_.reset();
     refreshFrame();
     refreshBars();
     refreshTarget();
