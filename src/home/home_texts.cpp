@@ -124,6 +124,12 @@ QString finalsInfoText(FinalsStage stage, int seriesIndex, const QString& second
     return {};
 }
 
+QString finalsStripText(const FinalsDisplay& d) {
+    if (d.is3PFinals)
+        return d.threePositionsInfo;
+    return finalsInfoText(d.stage, d.seriesIndex, d.secondStageInfo);
+}
+
 std::optional<CommandChip> finalsCommand(MatchMode mode, bool is3PFinals, FinalsStage stage,
                                          bool isLoadCommand, bool isFireCommand) {
     if (!isFinalsMode(mode) || is3PFinals)

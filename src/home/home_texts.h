@@ -66,6 +66,20 @@ struct CommandChip {
 std::optional<CommandChip> finalsCommand(MatchMode mode, bool is3PFinals, FinalsStage stage,
                                          bool isLoadCommand, bool isFireCommand);
 
+// What a running final shows on the scoring screen (its controller fills it).
+struct FinalsDisplay {
+    bool is3PFinals = false;
+    FinalsStage stage = FinalsStage::sighting;
+    int seriesIndex = 0;
+    QString secondStageInfo;     // the controller's series info during the second stage
+    QString threePositionsInfo;  // the three-positions final's phase text
+    bool isLoadCommand = false;
+    bool isFireCommand = false;
+    bool kneelingSighting = false;  // three-positions final: its kneeling sighting
+};
+// The finals strip's text: the phase text of the three-positions final, else finalsInfoText.
+QString finalsStripText(const FinalsDisplay& d);
+
 // --- Match-complete overlay -----------------------------------------------------------------
 // totalShots: the match's whole count (fired + remaining).
 QString matchCompleteScore(bool useDecimalScoring, double totalDecimal, double total,

@@ -626,3 +626,54 @@ TEST_F(HomeScreenFixture, AResetReturnsTheCardToReadyToShoot) {
 
 }  // namespace
 }  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, AFinalShowsItsCommandStripAndSkipButtonFromItsController) {
+    home_texts::FinalsDisplay state;
+    int skips = 0;
+    MatchConfig c = matchConfig(MatchMode::finals);
+    finalsDisplay = [&] { return std::optional<home_texts::FinalsDisplay>(state); };
+    skipFinals = [&] { ++skips; };
+    HomeScreen& s = open(c);
+    s.refreshFinals();
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Sighting");
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+    ASSERT_TRUE(s.finalsSkipButton()->isVisible());
+    EXPECT_EQ(s.finalsSkipButton()->text(), "Skip Phase");
+    s.finalsSkipButton()->click();
+    EXPECT_EQ(skips, 1);
+
+    state.stage = home_texts::FinalsStage::firstStage;
+    state.seriesIndex = 1;
+    state.isLoadCommand = true;
+    s.refreshFinals();
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Series 2");
+    EXPECT_TRUE(s.finalsCommandChip()->isVisible());
+    EXPECT_EQ(s.finalsCommandChip()->text(), "LOAD");
+    EXPECT_FALSE(s.finalsSkipButton()->isVisible());
+    state.isLoadCommand = false;
+    state.isFireCommand = true;
+    s.refreshFinals();
+    EXPECT_EQ(s.finalsCommandChip()->text(), "START");
+    // Not in fullscreen.
+    while (!s.focusModes().isFullscreen())
+        s.cycleFocusMode();
+    drainEvents();
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+}
+
+TEST_F(HomeScreenFixture, OutsideTheFinalsTheirViewsTakeNoRoom) {
+    finalsDisplay = [] {
+        return std::optional<home_texts::FinalsDisplay>(home_texts::FinalsDisplay{});
+    };
+    HomeScreen& s = open(matchConfig(MatchMode::match60));
+    s.refreshFinals();
+    EXPECT_FALSE(s.finalsInfoStrip()->isVisible());
+    EXPECT_FALSE(s.finalsSkipButton()->isVisible());
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -98,6 +98,8 @@ public:
         s.modeChangeStepMs = 0;
         s.openReview = [this](const HomeReviewRequest& r) { reviews.push_back(r); };
         s.quit = [this] { ++quits; };
+        s.finalsDisplay = finalsDisplay;
+        s.skipFinalsPhase = skipFinals;
         screen = std::make_unique<HomeScreen>(std::move(config), std::move(stored), std::move(s));
         screen->resize(size);
         screen->show();
@@ -138,6 +140,8 @@ public:
     std::unique_ptr<HomeScreen> screen;
     std::vector<HomeReviewRequest> reviews;
     int quits = 0;
+    std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
+    std::function<void()> skipFinals;
 };
 
 }  // namespace korvex::test

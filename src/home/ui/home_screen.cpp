@@ -318,6 +318,12 @@ void HomeScreen::buildViews() {
     target_->setVisible(!rapid);
     rapidFire_->setVisible(rapid);
     finalsCommand_ = makeSlot("finalsCommandSlot", targetPanel_);
+    // The command chip lies over the target, lets touches through and shows only LOAD/START.
+    finalsChip_ = new QLabel(targetPanel_);
+    finalsChip_->setObjectName("finalsCommandChip");
+    finalsChip_->setTextFormat(Qt::PlainText);
+    finalsChip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    finalsChip_->hide();
     // The two panels share the width by their weights alone, whatever their contents ask for.
     targetPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     row->addWidget(targetPanel_, 65);
@@ -332,6 +338,15 @@ void HomeScreen::buildViews() {
     rp->addWidget(header_);
     finalsInfo_ = makeSlot("finalsInfoSlot", rightPanel_);
     rp->addWidget(finalsInfo_);
+    finalsStrip_ = new QLabel(rightPanel_);
+    finalsStrip_->setObjectName("finalsInfoStrip");
+    finalsStrip_->setTextFormat(Qt::PlainText);
+    finalsStrip_->setAlignment(Qt::AlignCenter);
+    finalsStrip_->setStyleSheet(QStringLiteral(
+        "#finalsInfoStrip{background:rgba(55,65,81,20);border:1px solid rgba(55,65,81,50);"
+        "color:#374151;font-weight:700;padding:4px}"));
+    finalsStrip_->hide();
+    rp->addWidget(finalsStrip_);
     auto* strip = new QWidget(rightPanel_);
     strip->setObjectName("timerStrip");
     auto* sr = new QHBoxLayout(strip);
@@ -352,6 +367,16 @@ void HomeScreen::buildViews() {
     rp->addWidget(makeSlot("positionProgressSlot", rightPanel_));
     finalsSkip_ = makeSlot("finalsSkipSlot", rightPanel_);
     rp->addWidget(finalsSkip_);
+    finalsSkipButton_ = new QPushButton(rightPanel_);
+    finalsSkipButton_->setObjectName("finalsSkipButton");
+    finalsSkipButton_->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#374151;color:white;border-radius:6px;padding:6px 12px}"));
+    finalsSkipButton_->hide();
+    connect(finalsSkipButton_, &QPushButton::clicked, this, [this] {
+        if (services_.skipFinalsPhase)
+            services_.skipFinalsPhase();
+    });
+    rp->addWidget(finalsSkipButton_);
     sightingRow_ = new QWidget(rightPanel_);
     sightingRow_->setObjectName("sightingToggleRow");
     auto* sg = new QHBoxLayout(sightingRow_);
@@ -566,6 +591,8 @@ void HomeScreen::refresh() {
     refreshTimerStrip();
     refreshCard();
     refreshFullscreen();
+    if (home_texts::isFinalsMode(config_.mode))
+        refreshFinals();
     placeFloating();
 }
 
@@ -964,6 +991,42 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Actions
 // ---------------------------------------------------------------------------------------
+
+void HomeScreen::refreshFinals() {
+    std::optional<home_texts::FinalsDisplay> d;
+    if (home_texts::isFinalsMode(config_.mode) && services_.finalsDisplay)
+        d = services_.finalsDisplay();
+    const bool fullscreen = focus_.isFullscreen();
+    const std::optional<home_texts::CommandChip> chip =
+        d ? home_texts::finalsCommand(config_.mode, d->is3PFinals, d->stage, d->isLoadCommand,
+                                      d->isFireCommand)
+          : std::nullopt;
+    if (chip) {
+        const QColor fill = QColor::fromRgba(chip->fill);
+        finalsChip_->setText(chip->text);
+        finalsChip_->setStyleSheet(
+            QStringLiteral("background:rgba(%1,%2,%3,200);color:white;font-size:16px;"
+                           "font-weight:700;letter-spacing:3px;border-radius:6px;padding:6px 20px")
+                .arg(fill.red())
+                .arg(fill.green())
+                .arg(fill.blue()));
+        finalsChip_->adjustSize();
+        finalsChip_->move((targetPanel_->width() - finalsChip_->width()) / 2, 8);
+        finalsChip_->raise();
+    }
+    finalsChip_->setVisible(chip.has_value() && !fullscreen);
+    const QString strip = d ? home_texts::finalsStripText(*d) : QString();
+    if (finalsStrip_->text() != strip)
+        finalsStrip_->setText(strip);
+    finalsStrip_->setVisible(d.has_value() && !strip.isEmpty());
+    const QString skip = d ? home_texts::finalsSkipLabel(
+                                 config_.mode, d->is3PFinals,
+                                 d->stage == home_texts::FinalsStage::sighting, d->kneelingSighting)
+                           : QString();
+    if (finalsSkipButton_->text() != skip)
+        finalsSkipButton_->setText(skip);
+    finalsSkipButton_->setVisible(!skip.isEmpty());
+}
 
 void HomeScreen::tickClock() {
     appBar_->setClockText(home_texts::appBarClock(Clock::nowLocal()));

@@ -73,6 +73,10 @@ struct HomeScreenServices {
     // Fills the link's dialog hooks (connection, discovery, device controls) over the screen.
     std::function<void(HomeConnectionHooks&, QWidget* host, std::function<HomeConnection*()>)>
         installConnectionDialogs;
+    // The running final's state for the command chip, the finals strip and the skip button
+    // (none: a final shows none of them), and the skip button's action.
+    std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
+    std::function<void()> skipFinalsPhase;
     // The connection status box of the toolbar (none: the place stays empty).
     std::function<QWidget*(HomeScreen&)> makeConnectionControls;
     HomeReviewHook openReview;
@@ -155,6 +159,11 @@ public:
     // Ends the bars' animation at once (tests; the picture then shows the end state).
     void finishAnimations();
     void tickClock();
+    // The final's state changed (its controller calls it).
+    void refreshFinals();
+    QLabel* finalsCommandChip() const { return finalsChip_; }
+    QLabel* finalsInfoStrip() const { return finalsStrip_; }
+    QPushButton* finalsSkipButton() const { return finalsSkipButton_; }
 
     // --- ScoringScreenHooks ------------------------------------------------------------------
     void redraw() override;
@@ -251,6 +260,9 @@ private:
     RapidFireShotColumn* rapidColumn_ = nullptr;
     RapidFireTargetLayout* rapidLayout_ = nullptr;
     QWidget* finalsCommand_ = nullptr;
+    QLabel* finalsChip_ = nullptr;
+    QLabel* finalsStrip_ = nullptr;
+    QPushButton* finalsSkipButton_ = nullptr;
     QWidget* rightPanel_ = nullptr;
     ScoringHeader* header_ = nullptr;
     QWidget* finalsInfo_ = nullptr;
