@@ -169,7 +169,7 @@ void runSession(benchmark::State& state, MatchMode mode, int shots) {
                    paints.last[screen.shotCard()] > sent &&
                    paints.last[screen.header()->totalLabel()] > sent;
         };
-        if (!waitFor(painted)) {
+        if (!waitFor(painted, 15000)) {
             state.SkipWithError("a shot was not painted");
             return;
         }
