@@ -13,7 +13,8 @@
 
 namespace korvex {
 
-// What the scoring screen's Review button hands the session review, in the review's order.
+// What the scoring screen's Review button hands the session review, in the review's order; the
+// members are those of the review's own request, so one converts to the other member by member.
 // totalShots is the whole match's count (shots fired + shots remaining), so a resumed session
 // is reviewed against its real size.
 struct HomeReviewRequest {
@@ -23,14 +24,14 @@ struct HomeReviewRequest {
     bool useDecimalScoring = true;
     double totalScore = 0;
     double totalDecimalScore = 0;
-    DateTime matchStartTime{};
+    DateTime startTime{};
     std::optional<Player> player;
-    std::string modeLabel;
+    std::string matchType;  // the mode label shown
     Duration elapsedTime{0};
-    bool includePrepTime = false;
-    bool includeSightingTime = false;
+    bool includedPrepTime = false;
+    bool includedSightingTime = false;
     MatchMode matchMode = MatchMode::practice;
-    long long totalShots = 0;
+    int totalShots = 0;
     Duration prepDuration{0};
     Duration sightingDuration{0};
     std::optional<EventType> eventType;

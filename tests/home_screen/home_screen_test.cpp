@@ -295,7 +295,7 @@ TEST_F(HomeScreenFixture, AResumedMatchCountsItsWholeSize) {
     s.showReviewOptions();
     ASSERT_EQ(reviews.size(), 1u);
     EXPECT_EQ(reviews.front().totalShots, 60);
-    EXPECT_EQ(reviews.front().modeLabel, "60 Shot Match");
+    EXPECT_EQ(reviews.front().matchType, "60 Shot Match");
     s.session().handleMatchComplete();
     drainEvents();
     EXPECT_EQ(s.matchCompleteOverlay()->scoreText(), "300.0/654.0");

@@ -1192,14 +1192,14 @@ void HomeScreen::showReviewOptions() {
     r.useDecimalScoring = session_->useDecimalScoring();
     r.totalScore = session_->totalScore();
     r.totalDecimalScore = session_->totalDecimalScore();
-    r.matchStartTime = session_->matchStartTime();
+    r.startTime = session_->matchStartTime();
     r.player = player;
-    r.modeLabel = std::string(label(config_.mode));
+    r.matchType = std::string(label(config_.mode));
     r.elapsedTime = session_->elapsedTime();
-    r.includePrepTime = config_.includePrepTime;
-    r.includeSightingTime = config_.includeSightingTime;
+    r.includedPrepTime = config_.includePrepTime;
+    r.includedSightingTime = config_.includeSightingTime;
     r.matchMode = config_.mode;
-    r.totalShots = matchTotalShots();
+    r.totalShots = static_cast<int>(matchTotalShots());
     r.prepDuration = config_.prepDuration;
     r.sightingDuration = config_.sightingDuration;
     if (config_.player)
