@@ -7,6 +7,15 @@
 #include <QDebug>
 
 #include "app/help_route.h"
+#include "app/home_screen_opener.h"
+#include "device/ui/discovery_wiring.h"
+#include "device/ui/home_connection_dialogs.h"
+#include "device_controls/ui/connection_controls.h"
+#include "device_controls/ui/device_controls_wiring.h"
+#include "home/ui/contact_info_dialog.h"
+#include "home/ui/home_screen.h"
+#include "platform/host_battery.h"
+#include "players/ui/match_selector_screen.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/startup_log.h"
 #include "core/settings/settings_service.h"
@@ -176,7 +185,76 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
     s.datePicker = datePicker_.get();
     s.imagePicker = imagePicker_.get();
     s.appExit = appExit_.get();
-    s.home = placeholders.get();
+    auto& home = homeScreens_[&nav];
+    if (!home) {
+        Navigator* navigator = &nav;
+        UrlLauncher* links = &launcher;
+        home = std::make_unique<HomeScreenOpener>(
+            nav,
+            [this, navigator, links](QWidget*) {
+                HomeScreenServices hs;
+                hs.database = database_.get();
+                hs.announcer = announcements_.get();
+                if (!targetScanner_)
+                    targetScanner_ = std::make_unique<DiscoveryTargetScanner>(*scan_);
+                if (!savedTargets_)
+                    savedTargets_ = std::make_unique<RepositorySavedDeviceStore>(*savedDevices_);
+                if (!hostBattery_)
+                    hostBattery_ = std::make_unique<SystemHostBattery>();
+                hs.scanner = targetScanner_.get();
+                hs.savedDevices = savedTargets_.get();
+                hs.battery = hostBattery_.get();
+                DiscoveryTargetScanner* scanner = targetScanner_.get();
+                NetworkScanService* scan = scan_.get();
+                SavedDeviceRepository* repository = savedDevices_.get();
+                hs.installConnectionDialogs = [scanner, scan, repository](
+                                                  HomeConnectionHooks& hooks, QWidget* host,
+                                                  std::function<HomeConnection*()> connection) {
+                    installConnectionDialogs(hooks, host);
+                    installDiscoveryDialogs(hooks, host, *scanner, *scan, *repository,
+                                            [connection]() -> ConnectionHandler* {
+                                                HomeConnection* c = connection();
+                                                return c ? &c->link() : nullptr;
+                                            });
+                    installDeviceControls(hooks, host, connection, *repository, *scan);
+                };
+                hs.makeConnectionControls = [](HomeScreen& screen) -> QWidget* {
+                    HomeConnection* c = &screen.connection();
+                    auto inputs = [c] {
+                        return device_controls::ConnectionControls::Inputs{
+                            .isConnected = c->isConnected(),
+                            .host = c->host(),
+                            .port = c->port(),
+                            .targetName = c->link().targetNameValue(),
+                            .isVerified = c->link().deviceInfo().has_value(),
+                            .isConnecting = c->isConnecting(),
+                            .isReceivingData = false};
+                    };
+                    const SettingsService settings;
+                    auto* box = new device_controls::ConnectionControls(
+                        settings, settings.getAddressPlan(), inputs());
+                    box->onSettingsChanged = [c](const std::string& host, int port) {
+                        c->updateConnectionSettings(host, port);
+                    };
+                    QObject::connect(&screen, &HomeScreen::linkStateChanged, box,
+                                     [box, inputs] { box->setInputs(inputs()); });
+                    return box;
+                };
+                hs.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };
+                hs.showContactInfo = [navigator, links] {
+                    auto* dialog = new ContactInfoDialog(*links, navigator->width(), navigator);
+                    dialog->setAttribute(Qt::WA_DeleteOnClose);
+                    dialog->open();
+                };
+                AppExit* exit = appExit_.get();
+                hs.quit = [exit] { exit->exitApplication(); };
+                return hs;
+            },
+            [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
+                return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
+            });
+    }
+    s.home = home.get();
     s.academy = placeholders.get();
     s.analysis = placeholders.get();
     auto& reviews = reviews_[&nav];

@@ -28,6 +28,10 @@ class Navigator;
 class QtDatePicker;
 class QtImageFilePicker;
 class QtAppExit;
+class HomeScreenOpener;
+class DiscoveryTargetScanner;
+class RepositorySavedDeviceStore;
+class HostBattery;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -63,6 +67,11 @@ private:
     std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
     std::map<Navigator*, std::unique_ptr<ReviewScreens>> reviews_;
     std::unique_ptr<AutoBackupService> backups_;
+    // The scoring screen and what it is built with.
+    std::map<Navigator*, std::unique_ptr<HomeScreenOpener>> homeScreens_;
+    std::unique_ptr<DiscoveryTargetScanner> targetScanner_;
+    std::unique_ptr<RepositorySavedDeviceStore> savedTargets_;
+    std::unique_ptr<HostBattery> hostBattery_;
 };
 
 }  // namespace korvex

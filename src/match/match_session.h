@@ -206,6 +206,12 @@ public:
     void setShowSightingPage(bool shown);
     GameHooks& gameHooks() { return games(); }
 
+    // --- What the screen shows -----------------------------------------------------------------
+    // The target view turned to another series: it becomes the one shown and filled.
+    void updateCurrentSeriesIndex(int index);
+    // The "Show Sighting Shots" switch (the sighting page and the grid's sighting cells).
+    void setShowSightingPage(bool on);
+
 signals:
     void stateChanged();
     // In the same step as the shot is filed.

@@ -21,6 +21,7 @@
 #include "home/ui/target_face_view.h"
 #include "home/ui/timer_widgets.h"
 #include "ui/fake_url_launcher.h"
+#include "ui/transient_message.h"
 
 namespace korvex {
 namespace {
@@ -301,6 +302,10 @@ TEST(ContactInfoDialogTest, RowsOpenTheirLinksAndSizesTurnCompactBelow400) {
     launcher.canLaunchResult = false;
     dialog.rows()[0]->click();
     EXPECT_EQ(dialog.result(), 0);
+    // ... and says so for a while, as the help screen does.
+    ASSERT_NE(TransientMessage::shownIn(&dialog), nullptr);
+    EXPECT_EQ(TransientMessage::shownIn(&dialog)->text(), "Could not launch tel:+000000000001");
+    EXPECT_TRUE(TransientMessage::shownIn(&dialog)->isError());
 }
 
 TEST(ContactInfoDialogTest, FindsTheShippedLogo) {

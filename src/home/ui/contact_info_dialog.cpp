@@ -7,11 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/logging/app_logger.h"
 #include "core/assets_dir.h"
+#include "core/logging/app_logger.h"
 #include "home/ui/paint_util.h"
 #include "ui/responsive.h"
 #include "ui/tap_area.h"
+#include "ui/transient_message.h"
 #include "ui/url_launcher_util.h"
 
 namespace korvex {
@@ -36,23 +37,35 @@ QString logoPath() {
     return assetsRoot() + QStringLiteral("/logotransparent.png");
 }
 
-void ContactInfoDialog::openEntry(UrlLauncher& launcher, const ContactEntry& entry) {
+std::optional<QString> ContactInfoDialog::openEntry(UrlLauncher& launcher,
+                                                    const ContactEntry& entry) {
     UrlLauncherUtil util(launcher);
     try {
+        bool opened = false;
         switch (entry.action) {
             case ContactEntry::Action::dial:
-                util.launchExternalUrl(telephoneUrl(entry.target).toString());
+                opened = util.launchExternalUrl(telephoneUrl(entry.target).toString());
                 break;
             case ContactEntry::Action::supportMail:
-                util.launchSupportEmail();
+                opened = util.launchSupportEmail();
                 break;
             case ContactEntry::Action::openWeb:
-                util.launchExternalUrl(entry.target);
+                opened = util.launchExternalUrl(entry.target);
                 break;
         }
+        if (opened)
+            return std::nullopt;
     } catch (const UrlLaunchError& e) {
         AppLogger::error(e.what());
+        return QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        AppLogger::error(e.what());
     }
+    return entry.action == ContactEntry::Action::supportMail
+               ? UrlLauncherUtil::emailFailureMessage()
+               : UrlLauncherUtil::linkFailureMessage(entry.action == ContactEntry::Action::dial
+                                                         ? telephoneUrl(entry.target).toString()
+                                                         : entry.target);
 }
 
 ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, QWidget* parent)
@@ -118,8 +131,11 @@ ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, 
         line->addWidget(chip);
         line->addWidget(text, 1);
         line->addWidget(open);
-        connect(row, &QAbstractButton::clicked, this,
-                [&launcher, entry] { openEntry(launcher, entry); });
+        // A link the host cannot open is said for 4 s, as the help screen does; the dialog stays.
+        connect(row, &QAbstractButton::clicked, this, [this, &launcher, entry] {
+            if (const std::optional<QString> failure = openEntry(launcher, entry))
+                showTransientMessage(this, *failure, true);
+        });
         list->addWidget(row);
         rows_.push_back(row);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <vector>
 
 #include <QDialog>
@@ -24,7 +26,8 @@ public:
     bool hasLogo() const { return hasLogo_; }
 
     // Opens an entry's link without waiting; a link the host cannot open is only logged.
-    static void openEntry(UrlLauncher& launcher, const ContactEntry& entry);
+    // Opens the entry; the message for the user when the link cannot be opened.
+    static std::optional<QString> openEntry(UrlLauncher& launcher, const ContactEntry& entry);
 
 private:
     bool compact_;

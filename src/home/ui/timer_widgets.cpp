@@ -36,11 +36,20 @@ QString MatchTimer::timeText() const {
 
 void MatchTimer::setState(bool isPaused, std::chrono::milliseconds displayTime,
                           bool showResetButton) {
-    time_->setText(matchClockText(displayTime));
-    playPause_->setIcon(
-        style()->standardIcon(isPaused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
-    reset_->setVisible(showResetButton);
-    restyle();
+    // Only what changed is touched: the clock ticks every second and must repaint nothing else.
+    const QString text = matchClockText(displayTime);
+    if (time_->text() != text)
+        time_->setText(text);
+    if (!stateSet_ || paused_ != isPaused)
+        playPause_->setIcon(
+            style()->standardIcon(isPaused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+    if (!stateSet_ || showReset_ != showResetButton)
+        reset_->setVisible(showResetButton);
+    if (!stateSet_)
+        restyle();
+    stateSet_ = true;
+    paused_ = isPaused;
+    showReset_ = showResetButton;
 }
 
 void MatchTimer::resizeEvent(QResizeEvent*) {

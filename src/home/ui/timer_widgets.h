@@ -34,6 +34,9 @@ private:
     QLabel* time_;
     QToolButton* playPause_;
     QToolButton* reset_;
+    bool stateSet_ = false;
+    bool paused_ = false;
+    bool showReset_ = false;
 };
 
 // The 25 m range state as a coloured chip.

@@ -17,9 +17,7 @@ namespace korvex {
 class DatePicker;
 class ImageFilePicker;
 
-namespace player_ui {
 class RoundPhoto;
-}
 
 // "Date of Birth" with the picked date and the age; a tap opens the date picker within the
 // bounds of plausible shooters' ages. A later change of the parent's date does not change it.
@@ -54,12 +52,12 @@ public:
         onPhotoSelected_ = std::move(callback);
     }
     void pickImage();
-    player_ui::RoundPhoto* photo() const { return photo_; }
+    RoundPhoto* photo() const { return photo_; }
 
 private:
     ImageFilePicker* picker_;
     std::function<void(std::string)> onPhotoSelected_;
-    player_ui::RoundPhoto* photo_;
+    RoundPhoto* photo_;
 };
 
 // The coloured short code of an event.

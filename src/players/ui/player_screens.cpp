@@ -104,58 +104,6 @@ QWidget* titleBar(const QString& title, std::function<void()> back,
     return bar;
 }
 
-RoundPhoto::RoundPhoto(int size, QWidget* parent) : QWidget(parent), size_(size) {
-    setFixedSize(size, size);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void RoundPhoto::setPhoto(const std::optional<std::string>& path, bool isMale) {
-    male_ = isMale;
-    image_ = QImage();
-    if (path && !path->empty()) {
-        QImageReader reader(qs(*path));
-        reader.setAutoTransform(true);
-        image_ = reader.read();
-    }
-    update();
-}
-
-void RoundPhoto::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, size_, size_));
-    if (image_.isNull()) {
-        p.fillPath(circle, kAccentGrey);
-        AppFonts::ensureLoaded();
-        p.setFont(AppFonts::icons(size_ * 0.6));
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter,
-                   QString(QChar(male_ ? glyph::kPerson : glyph::kPersonOutline)));
-    } else {
-        p.setClipPath(circle);
-        const QImage scaled =
-            image_.scaled(size_, size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        p.drawImage((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2, scaled);
-        p.setClipping(false);
-    }
-    if (badge_) {
-        const int d = 28;
-        const QRectF disc(size_ - d, size_ - d, d, d);
-        p.setBrush(kAccentGrey);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(disc);
-        p.setFont(AppFonts::icons(20));
-        p.setPen(Qt::white);
-        p.drawText(disc, Qt::AlignCenter, QString(QChar(glyph::kCamera)));
-    }
-}
-
-void RoundPhoto::mouseReleaseEvent(QMouseEvent* e) {
-    if (rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-
 QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible,
                    std::function<void()> dismissed) {
     auto* overlay = new ModalOverlay(host, dismissible);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/round_photo.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QPointer>
@@ -81,31 +83,8 @@ QWidget* titleBar(const QString& title, std::function<void()> back,
 QString qs(const std::string& text);
 std::string ss(const QString& text);
 
-// A round photo: the file at the path scaled to fit and cut to the circle, or the default
-// avatar (grey disc, white person) when there is no path or the file cannot be read.
-class RoundPhoto : public QWidget {
-    Q_OBJECT
-public:
-    RoundPhoto(int size, QWidget* parent = nullptr);
-    void setPhoto(const std::optional<std::string>& path, bool isMale);
-    void setCameraBadge(bool shown) {
-        badge_ = shown;
-        update();
-    }
-    bool showsDefaultAvatar() const { return image_.isNull(); }
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-
-private:
-    int size_;
-    QImage image_;
-    bool male_ = true;
-    bool badge_ = false;
-};
+// The round photo lives with the shared widgets; the player screens use it by this name.
+using ::korvex::RoundPhoto;
 
 // A question in the window's modal layer. Buttons left to right; `answer` gets the index of the
 // button pressed, or -1 when dismissed by a tap outside (only when dismissible). Returns the

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "home/ui/home_screen.h"
+#include "match/match_hooks.h"
+#include "players/screen_hooks.h"
+
+namespace korvex {
+
+class Navigator;
+
+// Opens the live scoring screen for the match selector and the session resume screen, built
+// with the program's services; a mode change leads back to the player's match selector.
+class HomeScreenOpener : public HomeScreenHook, public MatchSelectorHooks {
+public:
+    // `services` gives what each new screen is built with; `selector` builds the match
+    // selector page for a player.
+    HomeScreenOpener(Navigator& navigator, std::function<HomeScreenServices(QWidget*)> services,
+                     std::function<QWidget*(const std::optional<Player>&)> selector);
+
+    QWidget* makeHomeScreen(const MatchConfig& config,
+                            const std::optional<Session>& session) override;
+    void openMatchSelector(const std::optional<Player>& player) override;
+
+private:
+    Navigator& navigator_;
+    std::function<HomeScreenServices(QWidget*)> services_;
+    std::function<QWidget*(const std::optional<Player>&)> selector_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,1266 @@
+#include "home/ui/home_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "core/clock.h"
+#include "core/logging/app_logger.h"
+#include "core/theme/theme_service.h"
+#include "database/database_helper.h"
+#include "home/home_texts.h"
+#include "home/timer_views.h"
+#include "home/ui/battery_status.h"
+#include "home/ui/home_views.h"
+#include "home/ui/rapid_fire_views.h"
+#include "home/ui/series_grid.h"
+#include "home/ui/target_display.h"
+#include "home/ui/timer_widgets.h"
+#include "match/announcement_service.h"
+#include "match/ui/announcement_controls.h"
+#include "match/ui/match_dialogs.h"
+#include "ui/modal_overlay.h"
+#include "ui/navigator.h"
+#include "ui/transient_message.h"
+
+namespace korvex {
+
+namespace {
+
+// The link's discovery and saved devices when the screen is given none: nothing is found and
+// nothing is remembered.
+class NoScanner : public TargetScanner {
+public:
+    std::vector<FoundTarget> devices() const override { return {}; }
+    void startScan(std::function<void()> done) override { done(); }
+    bool isIpReachableOnCurrentNetwork(const std::string&) override { return true; }
+    void beginHandshake(const std::string&) override {}
+    void endHandshake() override {}
+};
+class NoSavedDevices : public SavedDeviceStore {
+public:
+    std::vector<SavedTarget> getDefaultDevices() override { return {}; }
+    void saveFromConnection(const DeviceInfo&, const std::string&, int) override {}
+};
+
+bool is25mEvent(std::optional<EventType> e) {
+    return e && (*e == EventType::sportsPistol25m || *e == EventType::standardPistol25m ||
+                 *e == EventType::centreFire25m || *e == EventType::rapidFire25m);
+}
+
+QString css(Argb argb) {
+    return QColor::fromRgba(argb).name(QColor::HexArgb);
+}
+
+// A question in the window's modal layer with its buttons left to right.
+ModalOverlay* openQuestion(QWidget* host, bool dismissible, const QString& title,
+                           const QString& text, const std::vector<QString>& buttons,
+                           std::function<void(int)> answer) {
+    auto* overlay = new ModalOverlay(host, dismissible);
+    auto* panel = new QWidget;
+    panel->setObjectName("questionPanel");
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#questionPanel{background:white;border-radius:12px}"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* t = new QLabel(title, panel);
+    t->setObjectName("questionTitle");
+    t->setTextFormat(Qt::PlainText);
+    t->setStyleSheet(QStringLiteral("color:#374151;font-weight:700;font-size:18px"));
+    column->addWidget(t);
+    auto* body = new QLabel(text, panel);
+    body->setObjectName("questionText");
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    column->addWidget(body);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto answered = std::make_shared<bool>(false);
+    for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
+        auto* b = new QPushButton(buttons[static_cast<std::size_t>(i)], panel);
+        b->setObjectName(QStringLiteral("questionButton") + QString::number(i));
+        if (i + 1 == static_cast<int>(buttons.size()))
+            b->setStyleSheet(
+                QStringLiteral("QPushButton{background:#374151;color:white;"
+                               "font-weight:700;border-radius:6px;padding:6px 14px}"));
+        QObject::connect(b, &QPushButton::clicked, overlay, [overlay, answer, answered, i] {
+            if (*answered)
+                return;
+            *answered = true;
+            overlay->closeOverlay();
+            answer(i);
+        });
+        row->addWidget(b);
+    }
+    column->addLayout(row);
+    overlay->setPanel(panel);
+    QObject::connect(overlay, &ModalOverlay::dismissRequested, overlay,
+                     [overlay, answer, answered] {
+                         if (*answered)
+                             return;
+                         *answered = true;
+                         overlay->closeOverlay();
+                         answer(-1);
+                     });
+    overlay->open();
+    return overlay;
+}
+
+}  // namespace
+
+struct HomeScreen::TargetKey {
+    std::uint64_t revision = 0;
+    int current = 0;
+    double zoom = 1;
+    bool analysis = false;
+    bool sighting = false;
+    bool connected = false;
+    bool collapsed = false;
+    bool hideHeader = false;
+    MatchPhase phase = MatchPhase::match;
+    bool operator==(const TargetKey&) const = default;
+};
+
+struct HomeScreen::GridKey {
+    std::uint64_t revision = 0;
+    int current = 0;
+    bool decimal = true;
+    bool sighting = false;
+    bool totals = true;
+    double scale = 1;
+    bool operator==(const GridKey&) const = default;
+};
+
+HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
+                       HomeScreenServices services, QWidget* parent)
+    : QWidget(parent),
+      config_(std::move(config)),
+      services_(std::move(services)),
+      focus_(FocusModes::Hooks{.timedMatchFiring =
+                                   [this] {
+                                       return isTimedMatchMode(config_.mode) && session_ &&
+                                              session_->currentPhase() == MatchPhase::match;
+                                   },
+                               .timedMode = [this] { return isTimedMatchMode(config_.mode); },
+                               .stillShown = [this] { return isStillShown(this); }}),
+      zoomer_(AutoZoomScheduler::Hooks{
+          .compute =
+              [this] {
+                  std::optional<EventType> event = config_.eventType;
+                  if (!event && config_.player)
+                      event = config_.player->currentEventType();
+                  return calculateSmartZoom(session_->series(), session_->currentSeriesIndex(),
+                                            targetRadiusMm(event));
+              },
+          .currentZoom = [this] { return zoom_; },
+          .apply =
+              [this](double z) {
+                  QPointer<HomeScreen> self(this);
+                  QMetaObject::invokeMethod(
+                      this,
+                      [self, z] {
+                          if (!self || !isStillShown(self) || !self->zoomer_.enabled())
+                              return;
+                          self->zoom_ = z;
+                          self->refresh();
+                      },
+                      Qt::QueuedConnection);
+              },
+          .stillShown = [this] { return isStillShown(this); }}) {
+    setObjectName("homeScreen");
+
+    MatchSession::Options o;
+    o.config = config_;
+    o.resume = std::move(stored);
+    o.database = services_.database;
+    o.writer = services_.writer;
+    o.announcer = services_.announcer;
+    o.hooks = services_.matchHooks;
+    o.hooks.screen = this;
+    o.modeChangeStepMs = services_.modeChangeStepMs;
+    session_ = std::make_unique<MatchSession>(std::move(o));
+
+    HomeConnectionHooks base;
+    QPointer<HomeScreen> self(this);
+    base.stateChanged = [self] {
+        if (!self)
+            return;
+        self->refresh();
+        emit self->linkStateChanged();
+    };
+    base.leaveImmersiveView = [self] {
+        if (self)
+            self->focus_.leaveImmersiveView();
+    };
+    if (services_.installConnectionDialogs)
+        services_.installConnectionDialogs(base, this, [self]() -> HomeConnection* {
+            return self ? self->connection_.get() : nullptr;
+        });
+    TargetScanner* scanner = services_.scanner;
+    if (!scanner) {
+        ownScanner_ = std::make_unique<NoScanner>();
+        scanner = ownScanner_.get();
+    }
+    SavedDeviceStore* saved = services_.savedDevices;
+    if (!saved) {
+        ownSaved_ = std::make_unique<NoSavedDevices>();
+        saved = ownSaved_.get();
+    }
+    const SettingsService settings = services_.settings();
+    connection_ = std::make_unique<HomeConnection>(
+        settings, *scanner, *saved, session_->connectionHooks(std::move(base)),
+        services_.connectionOptions.value_or(HomeConnection::Options::fromSettings(settings)));
+    session_->attachConnection(connection_.get());
+
+    buildViews();
+    wire();
+
+    session_->start();
+    if (services_.startConnection)
+        connection_->start();
+    clockTimer_.setInterval(kClockTickMs);
+    connect(&clockTimer_, &QTimer::timeout, this, &HomeScreen::tickClock);
+    clockTimer_.start();
+    wallClockTimer_.setInterval(kWallClockMs);
+    connect(&wallClockTimer_, &QTimer::timeout, this,
+            [this] { immersive_->setClockText(home_texts::wallClock(Clock::nowLocal())); });
+    wallClockTimer_.start();
+    immersive_->setClockText(home_texts::wallClock(Clock::nowLocal()));
+    tickClock();
+    refresh();
+    // The view opens on the current series (one page further on with a sighting page).
+    target_->pager().showSeries(session_->currentSeriesIndex());
+}
+
+HomeScreen::~HomeScreen() {
+    closing_ = true;
+    clockTimer_.stop();
+    wallClockTimer_.stop();
+    zoomer_.cancelPending();
+    if (session_)
+        session_->dispose();
+    if (connection_)
+        connection_->dispose();
+}
+
+// --- Views
+// -----------------------------------------------------------------------------------------
+
+void HomeScreen::buildViews() {
+    frame_ = new QWidget(this);
+    frame_->setObjectName("homeFrame");
+    frame_->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(frame_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    bars_ = new QWidget(frame_);
+    bars_->setObjectName("barsBlock");
+    auto* barsColumn = new QVBoxLayout(bars_);
+    barsColumn->setContentsMargins(0, 0, 0, 0);
+    barsColumn->setSpacing(0);
+    appBar_ = new AppBarRow(services_.battery, bars_);
+    barsColumn->addWidget(appBar_);
+    competitionBanner_ = makeSlot("competitionBannerSlot", bars_);
+    barsColumn->addWidget(competitionBanner_);
+    QWidget* announcements = nullptr;
+    if (services_.announcer) {
+        AnnouncementService* a = services_.announcer;
+        announcements = new AnnouncementControls(
+            *a, a->isEnabled(), a->voicePreferences(),
+            AnnouncementControls::Callbacks{.onToggle = [a](bool on) { a->setEnabled(on); },
+                                            .onSettingsChanged = {},
+                                            .onVoiceChange = {}},
+            18);
+    }
+    toolbar_ = new HomeToolbar(announcements, bars_);
+    barsColumn->addWidget(toolbar_);
+    if (services_.makeConnectionControls)
+        toolbar_->setConnectionControls(services_.makeConnectionControls(*this));
+    column->addWidget(bars_);
+
+    immersive_ = new ImmersiveBar(frame_);
+    immersive_->hide();
+    column->addWidget(immersive_);
+
+    body_ = new QWidget(frame_);
+    body_->setObjectName("homeBody");
+    auto* row = new QHBoxLayout(body_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    targetPanel_ = new QWidget(body_);
+    targetPanel_->setObjectName("targetPanel");
+    targetPanel_->setAttribute(Qt::WA_StyledBackground);
+    auto* tp = new QVBoxLayout(targetPanel_);
+    tp->setContentsMargins(0, 0, 0, 0);
+    target_ = new TargetDisplay(targetPanel_);
+    tp->addWidget(target_);
+    rapidFire_ = new QWidget(targetPanel_);
+    auto* rf = new QHBoxLayout(rapidFire_);
+    rf->setContentsMargins(0, 0, 0, 0);
+    rapidColumn_ = new RapidFireShotColumn(rapidFire_);
+    rapidLayout_ = new RapidFireTargetLayout(rapidFire_);
+    rf->addWidget(rapidColumn_);
+    rf->addWidget(rapidLayout_, 1);
+    tp->addWidget(rapidFire_);
+    const std::optional<EventType> event =
+        config_.player ? std::optional<EventType>(config_.player->currentEventType())
+                       : config_.eventType;
+    const bool rapid = event == EventType::rapidFire25m;
+    target_->setVisible(!rapid);
+    rapidFire_->setVisible(rapid);
+    finalsCommand_ = makeSlot("finalsCommandSlot", targetPanel_);
+    // The command chip lies over the target, lets touches through and shows only LOAD/START.
+    finalsChip_ = new QLabel(targetPanel_);
+    finalsChip_->setObjectName("finalsCommandChip");
+    finalsChip_->setTextFormat(Qt::PlainText);
+    finalsChip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    finalsChip_->hide();
+    // The two panels share the width by their weights alone, whatever their contents ask for.
+    targetPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    row->addWidget(targetPanel_, 65);
+
+    rightPanel_ = new QWidget(body_);
+    rightPanel_->setObjectName("rightPanel");
+    rightPanel_->setAttribute(Qt::WA_StyledBackground);
+    auto* rp = new QVBoxLayout(rightPanel_);
+    rp->setContentsMargins(0, 0, 0, 0);
+    rp->setSpacing(2);
+    header_ = new ScoringHeader(rightPanel_);
+    rp->addWidget(header_);
+    finalsInfo_ = makeSlot("finalsInfoSlot", rightPanel_);
+    rp->addWidget(finalsInfo_);
+    finalsStrip_ = new QLabel(rightPanel_);
+    finalsStrip_->setObjectName("finalsInfoStrip");
+    finalsStrip_->setTextFormat(Qt::PlainText);
+    finalsStrip_->setAlignment(Qt::AlignCenter);
+    finalsStrip_->setStyleSheet(QStringLiteral(
+        "#finalsInfoStrip{background:rgba(55,65,81,20);border:1px solid rgba(55,65,81,50);"
+        "color:#374151;font-weight:700;padding:4px}"));
+    finalsStrip_->hide();
+    rp->addWidget(finalsStrip_);
+    auto* strip = new QWidget(rightPanel_);
+    strip->setObjectName("timerStrip");
+    auto* sr = new QHBoxLayout(strip);
+    sr->setContentsMargins(4, 2, 4, 2);
+    sr->addStretch(1);
+    timer_ = new MatchTimer(strip);
+    sr->addWidget(timer_);
+    sr->addWidget(makeSlot("timer25mSlot", strip));
+    skip_ = new QToolButton(strip);
+    skip_->setObjectName("skipPhaseButton");
+    skip_->setText(QStringLiteral("\u23ED"));
+    skip_->setToolTip(QStringLiteral("Skip to Next Phase"));
+    skip_->setStyleSheet(QStringLiteral(
+        "QToolButton{background:#374151;color:white;border-radius:6px;padding:4px 8px}"));
+    sr->addWidget(skip_);
+    sr->addStretch(1);
+    rp->addWidget(strip);
+    rp->addWidget(makeSlot("positionProgressSlot", rightPanel_));
+    finalsSkip_ = makeSlot("finalsSkipSlot", rightPanel_);
+    rp->addWidget(finalsSkip_);
+    finalsSkipButton_ = new QPushButton(rightPanel_);
+    finalsSkipButton_->setObjectName("finalsSkipButton");
+    finalsSkipButton_->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#374151;color:white;border-radius:6px;padding:6px 12px}"));
+    finalsSkipButton_->hide();
+    connect(finalsSkipButton_, &QPushButton::clicked, this, [this] {
+        if (services_.skipFinalsPhase)
+            services_.skipFinalsPhase();
+    });
+    rp->addWidget(finalsSkipButton_);
+    sightingRow_ = new QWidget(rightPanel_);
+    sightingRow_->setObjectName("sightingToggleRow");
+    auto* sg = new QHBoxLayout(sightingRow_);
+    sg->setContentsMargins(8, 0, 8, 0);
+    auto* sightingLabel = new QLabel(QStringLiteral("Show Sighting Shots"), sightingRow_);
+    sightingLabel->setObjectName("sightingToggleLabel");
+    sg->addWidget(sightingLabel);
+    sg->addStretch(1);
+    sightingSwitch_ = new QCheckBox(sightingRow_);
+    sightingSwitch_->setObjectName("sightingToggle");
+    sg->addWidget(sightingSwitch_);
+    sightingRow_->hide();
+    rp->addWidget(sightingRow_);
+    grid_ = new SeriesGrid(rightPanel_);
+    rp->addWidget(grid_, 1);
+    rightPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    row->addWidget(rightPanel_, 35);
+    column->addWidget(body_, 1);
+
+    card_ = new ShotInfoCard(this);
+    focusButton_ = new FocusCycleButton(this);
+    complete_ = new MatchCompleteOverlay(this);
+    complete_->hide();
+
+    fullscreen_ = new QWidget(this);
+    fullscreen_->setObjectName("fullscreenView");
+    fullscreen_->setAttribute(Qt::WA_StyledBackground);
+    fullscreen_->installEventFilter(this);
+    fsTarget_ = new TargetDisplay(fullscreen_);
+    fsCard_ = new CompactShotCard(fullscreen_);
+    fsCard_->hide();
+    fsClock_ = new QLabel(fullscreen_);
+    fsClock_->setObjectName("fullscreenClock");
+    fsClock_->setTextFormat(Qt::PlainText);
+    fsClock_->setStyleSheet(QStringLiteral(
+        "background:#6B7280;color:white;font-weight:700;letter-spacing:3px;border-radius:6px;"
+        "padding:2px 8px"));
+    fsZoomPanel_ = new QWidget(fullscreen_);
+    fsZoomPanel_->setObjectName("fullscreenZoomPanel");
+    fsZoomPanel_->setAttribute(Qt::WA_StyledBackground);
+    fsZoomPanel_->setStyleSheet(QStringLiteral(
+        "#fullscreenZoomPanel{background:rgba(0,0,0,204);border:1px solid rgba(255,255,255,77);"
+        "border-radius:18px} QLabel{color:white;font-weight:700}"));
+    auto* zp = new QVBoxLayout(fsZoomPanel_);
+    zp->addWidget(new QLabel(QStringLiteral("ZOOM"), fsZoomPanel_), 0, Qt::AlignHCenter);
+    fsZoomText_ = new QLabel(fsZoomPanel_);
+    zp->addWidget(fsZoomText_, 0, Qt::AlignHCenter);
+    fsSlider_ = new QSlider(Qt::Vertical, fsZoomPanel_);
+    fsSlider_->setObjectName("fullscreenSlider");
+    fsSlider_->setRange(2, 16);  // 14 steps of 0.5
+    zp->addWidget(fsSlider_, 1, Qt::AlignHCenter);
+    fullscreen_->hide();
+
+    focusButton_->raise();
+    complete_->raise();
+}
+
+void HomeScreen::wire() {
+    connect(session_.get(), &MatchSession::stateChanged, this, &HomeScreen::refresh);
+    connect(session_.get(), &MatchSession::shotFiled, this, [this] { ++shotsRevision_; });
+    connect(session_.get(), &MatchSession::seriesIndexChanged, this, [this](int index) {
+        ++shotsRevision_;
+        refreshTarget();
+        target_->pager().showSeries(index);
+    });
+    connect(&ThemeService::instance(), &ThemeService::changed, this, &HomeScreen::refresh);
+    // Going to the background saves at once; coming back reconnects when needed.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState st) {
+        if (st == Qt::ApplicationActive) {
+            session_->onApplicationResumed();
+        } else if (st == Qt::ApplicationInactive || st == Qt::ApplicationHidden ||
+                   st == Qt::ApplicationSuspended) {
+            session_->onApplicationBackground();
+        }
+    });
+    connect(&focus_, &FocusModes::changed, this, &HomeScreen::refresh);
+    connect(&focus_, &FocusModes::hintWanted, this, &HomeScreen::showImmersiveHintOnce);
+    connect(&focus_, &FocusModes::fullscreenEntered, this, &HomeScreen::enterFullscreen);
+    connect(&focus_, &FocusModes::fullscreenLeft, this, &HomeScreen::leaveFullscreen);
+    connect(&fsCardTimer_, &shot_card::FullscreenCardTimer::changed, this, &HomeScreen::refresh);
+
+    connect(target_, &TargetDisplay::seriesChanged, this, &HomeScreen::onSeriesChanged);
+    connect(target_, &TargetDisplay::zoomChanged, this, &HomeScreen::onZoomChanged);
+    connect(target_, &TargetDisplay::toggleShotColumn, &focus_, &FocusModes::toggleShotColumn);
+    connect(&target_->pager(), &TargetPager::pageChanged, this, [this] { refreshBars(); });
+    connect(fsTarget_, &TargetDisplay::zoomChanged, this, &HomeScreen::onZoomChanged);
+    connect(fsTarget_, &TargetDisplay::seriesChanged, this, [this](int i) {
+        if (i < 0 || i >= static_cast<int>(session_->series().size()) ||
+            i == session_->currentSeriesIndex())
+            return;
+        qDebug().noquote() << QStringLiteral("Fullscreen: Syncing currentSeriesIndex from %1 to %2")
+                                  .arg(session_->currentSeriesIndex())
+                                  .arg(i);
+        session_->updateCurrentSeriesIndex(i);
+    });
+
+    connect(appBar_, &AppBarRow::exitClicked, this, &HomeScreen::showExitConfirmation);
+    connect(appBar_, &AppBarRow::modeClicked, this,
+            [this] { showChangeModeDialog(this, *session_); });
+    connect(appBar_, &AppBarRow::helpClicked, this, [this] {
+        if (services_.openHelp)
+            services_.openHelp();
+    });
+    connect(appBar_, &AppBarRow::titleClicked, this, [this] {
+        if (services_.showContactInfo)
+            services_.showContactInfo();
+    });
+    if (BatteryStatus* b = appBar_->battery()) {
+        connect(b, &BatteryStatus::onLow20, this,
+                [this] { onBatteryAlert(home_texts::BatteryAlert::low20); });
+        connect(b, &BatteryStatus::onCritical10, this,
+                [this] { onBatteryAlert(home_texts::BatteryAlert::critical10); });
+        connect(b, &BatteryStatus::onCritical5, this,
+                [this] { onBatteryAlert(home_texts::BatteryAlert::critical5); });
+    }
+
+    connect(toolbar_, &HomeToolbar::zoomMoved, this,
+            [this](double z) { setZoomFromSlider(z, true); });
+    connect(toolbar_, &HomeToolbar::autoToggled, this, &HomeScreen::toggleAutoZoom);
+    connect(toolbar_, &HomeToolbar::reviewClicked, this, &HomeScreen::showReviewOptions);
+    connect(immersive_, &ImmersiveBar::zoomMoved, this,
+            [this](double z) { setZoomFromSlider(z, true); });
+    connect(immersive_, &ImmersiveBar::autoToggled, this, &HomeScreen::toggleAutoZoom);
+    connect(immersive_, &ImmersiveBar::showBarsRequested, &focus_, &FocusModes::showBars);
+    connect(fsSlider_, &QSlider::valueChanged, this,
+            [this](int v) { setZoomFromSlider(v / 2.0, false); });
+
+    connect(header_, &ScoringHeader::decimalToggled, this,
+            [this](bool on) { session_->setUseDecimalScoring(on); });
+    connect(header_, &ScoringHeader::totalsToggled, this, [this](bool on) {
+        showTotals_ = on;
+        refresh();
+    });
+    connect(header_, &ScoringHeader::analysisToggled, this, [this](bool on) {
+        showAnalysis_ = on;
+        refresh();
+    });
+    connect(timer_, &MatchTimer::playPause, this, [this] { session_->togglePause(); });
+    connect(timer_, &MatchTimer::reset, this, [this] { showResetConfirmation(this, *session_); });
+    connect(skip_, &QToolButton::clicked, this, [this] { session_->skipPhase(); });
+    connect(sightingSwitch_, &QCheckBox::toggled, this,
+            [this](bool on) { session_->setShowSightingPage(on); });
+
+    connect(card_, &ShotInfoCard::dragStarted, this, [this] {
+        cardDragging_ = true;
+        refreshCard();
+    });
+    connect(card_, &ShotInfoCard::dragMoved, this, [this](QPointF d) {
+        cardPos_ += d;
+        refreshCard();
+    });
+    connect(card_, &ShotInfoCard::dragEnded, this, [this] {
+        cardDragging_ = false;
+        refreshCard();
+        services_.settings().saveShotInfoPosition(cardPos_);
+    });
+    connect(fsCard_, &CompactShotCard::dragMoved, this, [this](QPointF d) {
+        fsCardPos_ = shot_card::clampFullscreen(fsCardPos_ + d, width(), height());
+        refreshFullscreen();
+    });
+    connect(fsCard_, &CompactShotCard::dragEnded, this,
+            [this] { services_.settings().saveFullscreenShotInfoPosition(fsCardPos_); });
+    connect(focusButton_, &FocusCycleButton::clicked, this, &HomeScreen::cycleFocusMode);
+    connect(focusButton_, &FocusCycleButton::dragMoved, this, [this](QPointF d) {
+        focus_.dragButton(d.x(), d.y(), width(), height(), utils().mediumPadding());
+    });
+    connect(complete_, &MatchCompleteOverlay::certificateRequested, this,
+            [this] { session_->navigateToCertificate(); });
+}
+
+ResponsiveUtils HomeScreen::utils() const {
+    return ResponsiveUtils(std::max(1, width()), std::max(1, height()));
+}
+
+bool HomeScreen::lightPalette() const {
+    const ThemeService& theme = ThemeService::instance();
+    return theme.isInitialized() && !theme.isDarkMode();
+}
+
+std::pair<int, int> HomeScreen::bodyWeights() const {
+    return home_texts::bodyWeights(width(), height());
+}
+
+long long HomeScreen::shotsFired() const {
+    return session_->matchShotCount();
+}
+
+long long HomeScreen::matchTotalShots() const {
+    return shotsFired() + session_->shotsRemaining();
+}
+
+bool HomeScreen::onSightingPageNow() const {
+    return target_->pager().isOnSightingPage();
+}
+
+// --- Refresh
+// ---------------------------------------------------------------------------------------
+
+void HomeScreen::refresh() {
+    if (closing_ || !session_)
+        return;
+    // A reset leaves no shot anywhere: the card waits for the next one again.
+    if (lastShot_ &&
+        std::all_of(session_->series().begin(), session_->series().end(),
+                    [](const Series& x) { return x.shots.empty() && x.sightingShots.empty(); }))
+        lastShot_.reset();
+    refreshFrame();
+    refreshBars();
+    refreshTarget();
+    refreshGrid();
+    refreshHeader();
+    refreshTimerStrip();
+    refreshCard();
+    refreshFullscreen();
+    if (home_texts::isFinalsMode(config_.mode))
+        refreshFinals();
+    placeFloating();
+}
+
+void HomeScreen::refreshFrame() {
+    const bool light = lightPalette();
+    const HomeScreenThemeColors& c =
+        light ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
+    const QString key = QString::number(light);
+    if (frame_->property("homePaletteKey").toString() != key) {
+        frame_->setProperty("homePaletteKey", key);
+        frame_->setStyleSheet(QStringLiteral("#homeFrame{background:%1}").arg(css(c.background)));
+        targetPanel_->setStyleSheet(QStringLiteral("#targetPanel{background:%1}")
+                                        .arg(css(light ? 0xFFFFFFFF : 0xFF2D2D2D)));
+        rightPanel_->setStyleSheet(
+            QStringLiteral("#rightPanel{background:%1} #sightingToggleLabel{color:%2}")
+                .arg(css(light ? 0xFFFFFFFF : 0xFF2D2D2D), css(c.textPrimary)));
+        fullscreen_->setStyleSheet(QStringLiteral("#fullscreenView{background:%1}")
+                                       .arg(css(light ? 0xFFFAFAFA : 0xFF2A2A2A)));
+    }
+    auto* row = static_cast<QHBoxLayout*>(body_->layout());
+    const auto [left, right] = bodyWeights();
+    if (row->stretch(0) != left || row->stretch(1) != right) {
+        row->setStretch(0, left);
+        row->setStretch(1, right);
+    }
+    const bool fullscreen = focus_.isFullscreen();
+    if (frame_->isVisibleTo(this) == fullscreen)
+        frame_->setVisible(!fullscreen);
+    if (fullscreen_->isVisibleTo(this) != fullscreen)
+        fullscreen_->setVisible(fullscreen);
+    const bool immersive = focus_.barsHidden();
+    if (immersive_->isVisibleTo(frame_) != immersive)
+        immersive_->setVisible(immersive);
+    const bool barsTarget = !immersive;
+    if (!barsAnimation_ || barsAnimation_->endValue().toDouble() != (barsTarget ? 1.0 : 0.0))
+        animateBars(barsTarget);
+    focusButton_->setLabel(focus_.buttonLabel());
+    const bool completeShown = session_->showMatchCompleteOverlay() && !fullscreen;
+    if (complete_->isVisibleTo(this) != completeShown)
+        complete_->setVisible(completeShown);
+    if (completeShown)
+        complete_->setScore(home_texts::matchCompleteScore(
+            session_->useDecimalScoring(), session_->totalDecimalScore(), session_->totalScore(),
+            matchTotalShots()));
+}
+
+void HomeScreen::animateBars(bool show) {
+    if (!barsAnimation_) {
+        barsAnimation_ = new QVariantAnimation(this);
+        barsAnimation_->setDuration(kBarsAnimationMs);
+        barsAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(barsAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            const double f = v.toDouble();
+            const int full = bars_->sizeHint().height();
+            bars_->setMaximumHeight(static_cast<int>(f * full));
+            bars_->setVisible(f > 0);
+        });
+        barsAnimation_->setStartValue(1.0);
+        barsAnimation_->setEndValue(1.0);
+        if (show)
+            return;
+    }
+    const double from = barsAnimation_->currentValue().isValid()
+                            ? barsAnimation_->currentValue().toDouble()
+                            : (show ? 0.0 : 1.0);
+    barsAnimation_->stop();
+    barsAnimation_->setStartValue(from);
+    barsAnimation_->setEndValue(show ? 1.0 : 0.0);
+    if (show)
+        bars_->setVisible(true);
+    barsAnimation_->start();
+}
+
+void HomeScreen::finishAnimations() {
+    if (!barsAnimation_)
+        return;
+    barsAnimation_->setCurrentTime(barsAnimation_->duration());
+    barsAnimation_->stop();
+    const bool shown = barsAnimation_->endValue().toDouble() > 0;
+    bars_->setMaximumHeight(shown ? QWIDGETSIZE_MAX : 0);
+    bars_->setVisible(shown);
+}
+
+void HomeScreen::refreshBars() {
+    const ResponsiveUtils u = utils();
+    const std::optional<EventType> event = config_.eventType;
+    toolbar_->setPlan(home_texts::toolbarPlan(width(), height(), is25mEvent(event), false));
+    toolbar_->setZoom(zoom_, zoomer_.enabled());
+    appBar_->setNarrow(u.isPhone(), home_texts::appBarHeight(width(), height(), u.buttonHeight()));
+    const ConnectionHandler& link = connection_->link();
+    immersive_->setLink(connection_->isConnected(),
+                        home_texts::immersiveTargetName(link.targetNameValue()));
+    immersive_->setPageLabel(home_texts::immersivePageLabel(
+        session_->currentSeriesIndex(), session_->showSightingPage(), onSightingPageNow()));
+    immersive_->setZoom(zoom_, zoomer_.enabled());
+}
+
+void HomeScreen::refreshTarget() {
+    const TargetKey key{.revision = shotsRevision_,
+                        .current = session_->currentSeriesIndex(),
+                        .zoom = zoom_,
+                        .analysis = showAnalysis_,
+                        .sighting = session_->showSightingPage(),
+                        .connected = connection_->isConnected(),
+                        .collapsed = focus_.shotColumnCollapsed(),
+                        .hideHeader = focus_.barsHidden(),
+                        .phase = session_->currentPhase()};
+    if (targetKey_ && *targetKey_ == key)
+        return;
+    targetKey_ = std::make_unique<TargetKey>(key);
+    std::optional<EventType> event = config_.eventType;
+    if (!event && config_.player)
+        event = config_.player->currentEventType();
+    if (rapidFire_->isVisibleTo(targetPanel_)) {
+        const auto& all = session_->series();
+        const int i = session_->currentSeriesIndex();
+        std::vector<Shot> shots = i >= 0 && i < static_cast<int>(all.size())
+                                      ? all[static_cast<std::size_t>(i)].shots
+                                      : std::vector<Shot>{};
+        const bool finals = home_texts::isFinalsMode(config_.mode);
+        rapidColumn_->setSeries(shots, finals);
+        rapidLayout_->setInputs(shots, finals, connection_->isConnected(), zoom_, false);
+        return;
+    }
+    TargetDisplayInputs in;
+    in.series = session_->series();
+    in.currentSeriesIndex = session_->currentSeriesIndex();
+    in.zoomLevel = zoom_;
+    in.targetType = session_->targetType();
+    in.eventType = event;
+    in.showGroupAnalysis = showAnalysis_;
+    in.showSightingShots = session_->showSightingPage();
+    in.isConnected = connection_->isConnected();
+    in.matchMode = config_.mode;
+    in.currentPhase = session_->currentPhase();
+    in.targetSize = 0.85 * (width() > height() ? height() : width());
+    in.showRings = config_.mode != MatchMode::kxSpread;
+    in.isShotColumnCollapsed = focus_.shotColumnCollapsed();
+    in.hasShotColumnHandle = true;
+    in.hideSeriesHeader = focus_.barsHidden();
+    target_->setInputs(std::move(in));
+}
+
+void HomeScreen::refreshGrid() {
+    const GridKey key{.revision = shotsRevision_,
+                      .current = session_->currentSeriesIndex(),
+                      .decimal = session_->useDecimalScoring(),
+                      .sighting = session_->showSightingPage(),
+                      .totals = showTotals_ && config_.mode != MatchMode::kxSpread,
+                      .scale = home_texts::gridTextScale(grid_->width())};
+    if (gridKey_ && *gridKey_ == key)
+        return;
+    gridKey_ = std::make_unique<GridKey>(key);
+    SeriesGridInputs in;
+    in.series = session_->series();
+    in.currentSeriesIndex = key.current;
+    in.useDecimalScoring = key.decimal;
+    in.matchMode = config_.mode;
+    in.showSightingShots = key.sighting;
+    in.showSeriesTotals = key.totals;
+    in.textScale = key.scale;
+    in.eventType = config_.eventType;
+    grid_->setInputs(std::move(in));
+}
+
+void HomeScreen::refreshHeader() {
+    const ResponsiveUtils u = utils();
+    HeaderContent h;
+    h.showDecimalSwitches = config_.mode != MatchMode::kxSpread;
+    h.useDecimalScoring = session_->useDecimalScoring();
+    h.showTotals = showTotals_;
+    h.showAnalysis = showAnalysis_;
+    h.hasPlayer = config_.player.has_value();
+    if (config_.player) {
+        h.photoPath = config_.player->photoPath;
+        h.isMale = config_.player->isMale;
+    }
+    h.name = home_texts::headerName(config_.player, config_.mode);
+    h.shotsLine = home_texts::shotsLine(config_.mode, shotsFired(), matchTotalShots());
+    h.totalValue = home_texts::totalValue(session_->useDecimalScoring(),
+                                          session_->totalDecimalScore(), session_->totalScore());
+    h.totalCaption = home_texts::totalCaption(session_->useDecimalScoring());
+    h.palette = lightPalette() ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
+    h.narrow = u.isPhone();
+    h.photoDiameter = std::round((u.isPhone() ? 1.5 : 3.0) * u.iconSize());
+    header_->setContent(h);
+}
+
+void HomeScreen::refreshTimerStrip() {
+    const TimerStripPlan plan =
+        planTimerStrip(TimerStripInputs{.currentPhase = session_->currentPhase(),
+                                        .is25mEvent = is25mEvent(config_.eventType),
+                                        .mode = config_.mode,
+                                        .timerMode = config_.timerMode,
+                                        .competitionLaneActive = false});
+    const bool clock = !plan.empty && !plan.show25mSection;
+    if (timer_->isVisibleTo(this) != clock)
+        timer_->setVisible(clock);
+    const Duration shown =
+        plan.showsRemaining ? session_->remainingTime() : session_->elapsedTime();
+    timer_->setState(session_->isPaused(),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(shown),
+                     plan.showResetButton);
+    const bool skip = !plan.empty && plan.showSkip;
+    if (skip_->isVisibleTo(this) != skip)
+        skip_->setVisible(skip);
+    if (skip_->isEnabled() != plan.skipEnabled)
+        skip_->setEnabled(plan.skipEnabled);
+    const bool toggle = home_texts::sightingToggleShown(
+        session_->currentPhase(), session_->series(), session_->currentSeriesIndex());
+    if (sightingRow_->isVisibleTo(this) != toggle)
+        sightingRow_->setVisible(toggle);
+    if (sightingSwitch_->isChecked() != session_->showSightingPage()) {
+        const QSignalBlocker block(sightingSwitch_);
+        sightingSwitch_->setChecked(session_->showSightingPage());
+    }
+}
+
+void HomeScreen::initializeShotInfoPosition() {
+    if (cardInitialized_ || width() <= 1)
+        return;
+    cardInitialized_ = true;
+    cardPos_ = shot_card::defaultPosition(width(), height(), utils().mediumPadding());
+    if (const std::optional<QPointF> saved = services_.settings().getShotInfoPosition())
+        cardPos_ = *saved;
+}
+
+void HomeScreen::refreshCard() {
+    initializeShotInfoPosition();
+    const ResponsiveUtils u = utils();
+    const QSizeF size = shot_card::cardSize(width(), height());
+    cardPos_ = shot_card::clampNormal(cardPos_, width(), height(), size, u.mediumPadding());
+    const bool wide = u.shortestSide() >= 600;
+    card_->setContent(shot_card::texts(lastShot_, session_->currentPhase(), shotsFired(),
+                                       matchTotalShots(), wide, is25mEvent(config_.eventType)),
+                      lightPalette(), cardDragging_);
+    // The card's nominal height places it; what it shows may need a little more.
+    const QRect geometry(
+        cardPos_.toPoint(),
+        QSize(static_cast<int>(size.width()),
+              static_cast<int>(std::max(size.height(), lastShot_ ? 130.0 : 110.0))));
+    if (card_->geometry() != geometry)
+        card_->setGeometry(geometry);
+    const bool shown = !focus_.isFullscreen();
+    if (card_->isVisibleTo(this) != shown)
+        card_->setVisible(shown);
+}
+
+void HomeScreen::refreshFullscreen() {
+    if (!focus_.isFullscreen())
+        return;
+    fsCardPos_ = shot_card::clampFullscreen(fsCardPos_, width(), height());
+    const TargetKey key{.revision = shotsRevision_,
+                        .current = session_->currentSeriesIndex(),
+                        .zoom = zoom_,
+                        .analysis = showAnalysis_,
+                        .sighting = session_->showSightingPage(),
+                        .connected = connection_->isConnected(),
+                        .collapsed = false,
+                        .hideHeader = false,
+                        .phase = session_->currentPhase()};
+    if (!fsTargetKey_ || !(*fsTargetKey_ == key)) {
+        fsTargetKey_ = std::make_unique<TargetKey>(key);
+        TargetDisplayInputs in = target_->model().inputs();
+        in.series = session_->series();
+        in.currentSeriesIndex = session_->currentSeriesIndex();
+        in.zoomLevel = zoom_;
+        in.isShotColumnCollapsed = false;
+        in.hasShotColumnHandle = false;
+        in.hideSeriesHeader = false;
+        in.targetSize = 0.95 * height();
+        fsTarget_->setInputs(std::move(in));
+    }
+    const TimerStripPlan plan =
+        planTimerStrip(TimerStripInputs{.currentPhase = session_->currentPhase(),
+                                        .is25mEvent = false,
+                                        .mode = config_.mode,
+                                        .timerMode = config_.timerMode,
+                                        .competitionLaneActive = false});
+    const Duration shown =
+        plan.showsRemaining ? session_->remainingTime() : session_->elapsedTime();
+    const QString clock =
+        matchClockText(std::chrono::duration_cast<std::chrono::milliseconds>(shown));
+    if (fsClock_->text() != clock)
+        fsClock_->setText(clock);
+    const QString zoomText = zoomValueText(zoom_);
+    if (fsZoomText_->text() != zoomText)
+        fsZoomText_->setText(zoomText);
+    {
+        const QSignalBlocker block(fsSlider_);
+        const int v = static_cast<int>(std::lround(clampZoom(zoom_) * 2));
+        if (fsSlider_->value() != v)
+            fsSlider_->setValue(v);
+    }
+    const bool cardShown = fsCardTimer_.shown() && lastShot_.has_value();
+    if (cardShown)
+        fsCard_->setTexts(shot_card::fullscreenTitle(session_->currentSeriesIndex(), *lastShot_),
+                          shot_card::fullscreenScore(*lastShot_, session_->useDecimalScoring()));
+    if (fsCard_->isVisibleTo(fullscreen_) != cardShown)
+        fsCard_->setVisible(cardShown);
+}
+
+void HomeScreen::placeFloating() {
+    const ResponsiveUtils u = utils();
+    const double pad = u.mediumPadding();
+    const double right = focus_.buttonRight() < 0 ? pad : focus_.buttonRight();
+    const double bottom = focus_.buttonBottom() < 0 ? pad : focus_.buttonBottom();
+    const QSize b = focusButton_->sizeHint();
+    const QRect button(static_cast<int>(width() - right - b.width()),
+                       static_cast<int>(height() - bottom - b.height()), b.width(), b.height());
+    if (focusButton_->geometry() != button)
+        focusButton_->setGeometry(button);
+    if (focus_.isFullscreen()) {
+        const QRect full(0, 0, width(), height());
+        if (fsTarget_->geometry() != full)
+            fsTarget_->setGeometry(full);
+        const int tiny = static_cast<int>(u.tinyPadding());
+        fsClock_->adjustSize();
+        fsClock_->move(tiny, tiny);
+        const int panelWidth = static_cast<int>(0.9 * u.buttonHeight()) + 10;
+        fsZoomPanel_->setGeometry(static_cast<int>(width() - u.smallPadding() - panelWidth),
+                                  static_cast<int>(0.15 * height()), panelWidth,
+                                  static_cast<int>(0.7 * height()));
+        fsCard_->move(fsCardPos_.toPoint());
+        fsCard_->raise();
+        fsClock_->raise();
+        fsZoomPanel_->raise();
+    }
+    focusButton_->raise();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent*) {
+    frame_->setGeometry(rect());
+    fullscreen_->setGeometry(rect());
+    complete_->setGeometry(rect());
+    gridKey_.reset();
+    refresh();
+}
+
+void HomeScreen::showEvent(QShowEvent*) {
+    if (QWidget* w = window(); w && w != this)
+        w->installEventFilter(this);
+    refresh();
+}
+
+void HomeScreen::closeEvent(QCloseEvent* event) {
+    // The screen as a window of its own (tests, a bare run): the same save before closing.
+    if (saveOnCloseDone_ || !session_ || session_->isDisposed()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    QPointer<HomeScreen> self(this);
+    // The save may answer at once, inside this close: the real close follows on the next turn.
+    session_->saveSessionState([self](bool) {
+        if (!self)
+            return;
+        self->saveOnCloseDone_ = true;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->close();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fullscreen_ && event->type() == QEvent::MouseButtonDblClick) {
+        focus_.leaveFullscreenToImmersive();
+        return true;
+    }
+    if (watched == window() && watched != this && event->type() == QEvent::Close &&
+        !saveOnCloseDone_ && session_ && !session_->isDisposed() && isStillShown(this)) {
+        // The window's close request waits for the session's save, then closes for real.
+        event->ignore();
+        QPointer<HomeScreen> self(this);
+        QPointer<QWidget> win(window());
+        session_->saveSessionState([self, win](bool) {
+            if (!self)
+                return;
+            self->saveOnCloseDone_ = true;
+            QMetaObject::invokeMethod(
+                self,
+                [win] {
+                    if (win)
+                        win->close();
+                },
+                Qt::QueuedConnection);
+        });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Actions
+// ---------------------------------------------------------------------------------------
+
+void HomeScreen::refreshFinals() {
+    std::optional<home_texts::FinalsDisplay> d;
+    if (home_texts::isFinalsMode(config_.mode) && services_.finalsDisplay)
+        d = services_.finalsDisplay();
+    const bool fullscreen = focus_.isFullscreen();
+    const std::optional<home_texts::CommandChip> chip =
+        d ? home_texts::finalsCommand(config_.mode, d->is3PFinals, d->stage, d->isLoadCommand,
+                                      d->isFireCommand)
+          : std::nullopt;
+    if (chip) {
+        const QColor fill = QColor::fromRgba(chip->fill);
+        finalsChip_->setText(chip->text);
+        finalsChip_->setStyleSheet(
+            QStringLiteral("background:rgba(%1,%2,%3,200);color:white;font-size:16px;"
+                           "font-weight:700;letter-spacing:3px;border-radius:6px;padding:6px 20px")
+                .arg(fill.red())
+                .arg(fill.green())
+                .arg(fill.blue()));
+        finalsChip_->adjustSize();
+        finalsChip_->move((targetPanel_->width() - finalsChip_->width()) / 2, 8);
+        finalsChip_->raise();
+    }
+    finalsChip_->setVisible(chip.has_value() && !fullscreen);
+    const QString strip = d ? home_texts::finalsStripText(*d) : QString();
+    if (finalsStrip_->text() != strip)
+        finalsStrip_->setText(strip);
+    finalsStrip_->setVisible(d.has_value() && !strip.isEmpty());
+    const QString skip = d ? home_texts::finalsSkipLabel(
+                                 config_.mode, d->is3PFinals,
+                                 d->stage == home_texts::FinalsStage::sighting, d->kneelingSighting)
+                           : QString();
+    if (finalsSkipButton_->text() != skip)
+        finalsSkipButton_->setText(skip);
+    finalsSkipButton_->setVisible(!skip.isEmpty());
+}
+
+void HomeScreen::tickClock() {
+    appBar_->setClockText(home_texts::appBarClock(Clock::nowLocal()));
+}
+
+void HomeScreen::cycleFocusMode() {
+    focus_.cycle();
+}
+
+void HomeScreen::enterFullscreen() {
+    fsTargetKey_.reset();
+    refreshFullscreen();
+    fsTarget_->pager().showPage(
+        firstPageFor(session_->currentSeriesIndex(), fsTarget_->pager().hasSightingPage()));
+    fsCardPos_ = shot_card::fullscreenDefault(width(), height());
+    if (const std::optional<QPointF> saved = services_.settings().loadFullscreenShotInfoPosition())
+        fsCardPos_ = *saved;
+    fsCardPos_ = shot_card::clampFullscreen(fsCardPos_, width(), height());
+    // No battery indicator in fullscreen: no alert fires there, and a new one starts on return.
+    appBar_->setBatteryShown(false);
+}
+
+void HomeScreen::leaveFullscreen() {
+    target_->pager().showSeries(session_->currentSeriesIndex());
+    appBar_->setBatteryShown(true);
+    if (BatteryStatus* b = appBar_->battery()) {
+        connect(b, &BatteryStatus::onLow20, this,
+                [this] { onBatteryAlert(home_texts::BatteryAlert::low20); });
+        connect(b, &BatteryStatus::onCritical10, this,
+                [this] { onBatteryAlert(home_texts::BatteryAlert::critical10); });
+        connect(b, &BatteryStatus::onCritical5, this,
+                [this] { onBatteryAlert(home_texts::BatteryAlert::critical5); });
+    }
+}
+
+void HomeScreen::onSeriesChanged(int index) {
+    const int count = static_cast<int>(session_->series().size());
+    if (index < 0 || index >= count) {
+        qDebug().noquote() << QStringLiteral(
+                                  "_onSeriesChanged: Ignoring invalid index %1 (valid range: 0-%2)")
+                                  .arg(index)
+                                  .arg(count - 1);
+        return;
+    }
+    if (index == session_->currentSeriesIndex())
+        return;
+    qDebug().noquote() << QStringLiteral("_onSeriesChanged: Updating series index from %1 to %2")
+                              .arg(session_->currentSeriesIndex())
+                              .arg(index);
+    session_->updateCurrentSeriesIndex(index);
+    focus_.seriesChanged();
+}
+
+void HomeScreen::onZoomChanged(double zoom) {
+    zoom_ = clampZoom(zoom);
+    refresh();
+}
+
+void HomeScreen::setZoomFromSlider(double zoom, bool cancelsAutoZoom) {
+    zoom_ = clampZoom(zoom);
+    if (cancelsAutoZoom)
+        zoomer_.cancelPending();
+    refresh();
+}
+
+void HomeScreen::toggleAutoZoom() {
+    zoomer_.setEnabled(!zoomer_.enabled());
+    refresh();
+}
+
+void HomeScreen::applyAutoZoom() {
+    zoomer_.request();
+}
+
+void HomeScreen::redraw() {
+    refresh();
+}
+
+void HomeScreen::updateShotDisplay(const Shot& shot) {
+    lastShot_ = shot;
+    ++shotsRevision_;
+    focus_.afterShot();
+    if (focus_.isFullscreen())
+        fsCardTimer_.shotFired();
+    refreshTarget();
+    const PageTurn turn = pageAfterShot(shot.type, target_->pager().hasSightingPage(),
+                                        session_->currentSeriesIndex());
+    if (turn.sightingPage)
+        target_->pager().showSightingPage();
+    else
+        target_->pager().showSeries(turn.seriesIndex);
+    if (focus_.isFullscreen()) {
+        refreshFullscreen();
+        if (turn.sightingPage)
+            fsTarget_->pager().showSightingPage();
+        else
+            fsTarget_->pager().showSeries(turn.seriesIndex);
+    }
+}
+
+void HomeScreen::jumpToSightingPage() {
+    refreshTarget();
+    target_->pager().showSightingPage();
+}
+
+void HomeScreen::showMatchCompleteOverlay(bool on) {
+    if (on)
+        complete_->showWith(home_texts::completeName(config_.player),
+                            home_texts::matchCompleteScore(
+                                session_->useDecimalScoring(), session_->totalDecimalScore(),
+                                session_->totalScore(), matchTotalShots()));
+    refresh();
+}
+
+void HomeScreen::showModeChangeError(const std::string& error) {
+    showTransientMessage(this, QString::fromStdString(error), true);
+}
+
+void HomeScreen::showModeChangeProgress() {
+    if (modeChangeProgress_)
+        return;
+    auto* dialog = new ModeChangeProgressDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    modeChangeProgress_ = dialog;
+    dialog->open();
+}
+
+void HomeScreen::closeModeChangeProgress() {
+    if (auto* dialog = qobject_cast<ModeChangeProgressDialog*>(modeChangeProgress_.data()))
+        dialog->finish();
+}
+
+void HomeScreen::showImmersiveHintOnce() {
+    SettingsService settings = services_.settings();
+    if (settings.getImmersiveTooltipShown() || !isStillShown(this))
+        return;
+    showTransientMessage(this, QString::fromLatin1(home_texts::kImmersiveHint));
+    settings.setImmersiveTooltipShown();
+}
+
+void HomeScreen::showReviewOptions() {
+    if (!home_texts::hasMatchShots(session_->series())) {
+        showTransientMessage(this, QString::fromLatin1(home_texts::kNoShotsToReview));
+        if (TransientMessage* m = TransientMessage::shownIn(this))
+            QTimer::singleShot(2000, m, [m] { m->expire(); });
+        return;
+    }
+    std::optional<Player> player = config_.player;
+    if (player && services_.database) {
+        try {
+            if (std::optional<Player> stored = services_.database->getPlayerById(player->id))
+                player = stored;
+        } catch (const std::exception& e) {
+            AppLogger::error(std::string("Review: player could not be read again: ") + e.what());
+        }
+    }
+    if (!isStillShown(this) || !services_.openReview)
+        return;
+    HomeReviewRequest r;
+    r.sessionId = session_->sessionId();
+    r.series = session_->series();
+    r.targetType = session_->targetType();
+    r.useDecimalScoring = session_->useDecimalScoring();
+    r.totalScore = session_->totalScore();
+    r.totalDecimalScore = session_->totalDecimalScore();
+    r.startTime = session_->matchStartTime();
+    r.player = player;
+    r.matchType = std::string(label(config_.mode));
+    r.elapsedTime = session_->elapsedTime();
+    r.includedPrepTime = config_.includePrepTime;
+    r.includedSightingTime = config_.includeSightingTime;
+    r.matchMode = config_.mode;
+    r.totalShots = static_cast<int>(matchTotalShots());
+    r.prepDuration = config_.prepDuration;
+    r.sightingDuration = config_.sightingDuration;
+    if (config_.player)
+        r.eventType = config_.player->currentEventType();
+    services_.openReview(r);
+}
+
+void HomeScreen::showExitConfirmation() {
+    bool onTop = true;
+    if (auto* nav = qobject_cast<Navigator*>(parentWidget()))
+        onTop = nav->top() == this;
+    if (QWidget* w = window())
+        for (ModalOverlay* o : w->findChildren<ModalOverlay*>())
+            if (o->isVisible())
+                onTop = false;
+    if (!exitFlow_.request(isStillShown(this), onTop))
+        return;
+    QPointer<HomeScreen> self(this);
+    openQuestion(this, false, QStringLiteral("Exit Korvex"),
+                 QStringLiteral("Are you sure you want to exit the app?"),
+                 {QStringLiteral("Cancel"), QStringLiteral("Exit")}, [self](int answer) {
+                     if (!self)
+                         return;
+                     if (answer == 1)
+                         self->exitConfirmed();
+                     else
+                         self->exitCancelled();
+                 });
+}
+
+void HomeScreen::exitCancelled() {
+    exitFlow_.dialogClosed();
+}
+
+void HomeScreen::exitConfirmed() {
+    exitFlow_.dialogClosed();
+    saveThenQuit();
+}
+
+void HomeScreen::saveThenQuit() {
+    QPointer<HomeScreen> self(this);
+    session_->saveSessionState([self](bool) {
+        if (!self)
+            return;
+        self->saveOnCloseDone_ = true;
+        emit self->exitRequested();
+        if (self->services_.quit)
+            self->services_.quit();
+    });
+}
+
+void HomeScreen::onBatteryAlert(home_texts::BatteryAlert alert) {
+    const home_texts::BatteryReaction r = home_texts::batteryReaction(alert);
+    if (services_.announcer)
+        services_.announcer->announce(r.speech.toStdString());
+    if (r.showBars)
+        focus_.showBars();
+    if (r.dialog && isStillShown(this))
+        openQuestion(this, true, QString::fromLatin1(home_texts::kBatteryDialogTitle),
+                     QString::fromLatin1(home_texts::kBatteryDialogText), {QStringLiteral("OK")},
+                     [](int) {});
+}
+
+}  // namespace korvex

@@ -1,0 +1,287 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QPointF>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/match_config.h"
+#include "core/models/session.h"
+#include "core/settings/settings_service.h"
+#include "core/ui_metrics/responsive_utils.h"
+#include "device/home/home_connection.h"
+#include "home/focus_modes.h"
+#include "home/home_texts.h"
+#include "home/review_request.h"
+#include "home/shot_card.h"
+#include "home/smart_zoom.h"
+#include "match/match_hooks.h"
+#include "match/match_session.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class QVariantAnimation;
+
+namespace korvex {
+
+class AnnouncementService;
+class AppBarRow;
+class CompactShotCard;
+class DatabaseHelper;
+class FocusCycleButton;
+class HomeToolbar;
+class HostBattery;
+class ImmersiveBar;
+class MatchCompleteOverlay;
+class MatchTimer;
+class RapidFireShotColumn;
+class RapidFireTargetLayout;
+class ScoringHeader;
+class SeriesGrid;
+class SessionWriter;
+class ShotInfoCard;
+class TargetDisplay;
+class TargetScanner;
+class SavedDeviceStore;
+
+// What the scoring screen is built with besides its match. Everything may be left empty: the
+// screen then runs without that part (no link dialogs, no battery chip, no review, ...).
+class HomeScreen;
+
+struct HomeScreenServices {
+    DatabaseHelper* database = nullptr;
+    AnnouncementService* announcer = nullptr;
+    SessionWriter* writer = nullptr;  // default: the database's
+    std::function<SettingsService()> settings = [] { return SettingsService(); };
+    // Discovery and saved devices for the link (none: no scan finds anything).
+    TargetScanner* scanner = nullptr;
+    SavedDeviceStore* savedDevices = nullptr;
+    // The link's options (default: from the settings).
+    std::optional<HomeConnection::Options> connectionOptions;
+    // Whether the link starts (loads its settings and auto-connects) when the screen starts.
+    bool startConnection = true;
+    HostBattery* battery = nullptr;
+    // The later subsystems' seams of the match (the screen's own is filled in here).
+    MatchHooks matchHooks;
+    // Fills the link's dialog hooks (connection, discovery, device controls) over the screen.
+    std::function<void(HomeConnectionHooks&, QWidget* host, std::function<HomeConnection*()>)>
+        installConnectionDialogs;
+    // The running final's state for the command chip, the finals strip and the skip button
+    // (none: a final shows none of them), and the skip button's action.
+    std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
+    std::function<void()> skipFinalsPhase;
+    // The connection status box of the toolbar (none: the place stays empty).
+    std::function<QWidget*(HomeScreen&)> makeConnectionControls;
+    HomeReviewHook openReview;
+    std::function<void()> openHelp;
+    std::function<void()> showContactInfo;
+    // Asks the platform to close the program (after the session was saved).
+    std::function<void()> quit;
+    int modeChangeStepMs = MatchSession::kModeChangeStepMs;
+};
+
+// The live scoring screen. It owns the match (MatchSession) and the target link
+// (HomeConnection) and is the one place that wires them; its decisions live in FocusModes,
+// AutoZoomScheduler, the shot card rules and home_texts. Its views live as long as the screen
+// and are updated in place: a shot repaints the page, its grid row, the card and the totals.
+class HomeScreen : public QWidget, public ScoringScreenHooks {
+    Q_OBJECT
+public:
+    static constexpr int kClockTickMs = 1000;
+    static constexpr int kWallClockMs = 30'000;
+    static constexpr int kBarsAnimationMs = 200;
+
+    HomeScreen(MatchConfig config, std::optional<Session> session, HomeScreenServices services,
+               QWidget* parent = nullptr);
+    ~HomeScreen() override;
+
+    MatchSession& session() { return *session_; }
+    HomeConnection& connection() { return *connection_; }
+    FocusModes& focusModes() { return focus_; }
+    AutoZoomScheduler& autoZoom() { return zoomer_; }
+    shot_card::FullscreenCardTimer& fullscreenCardTimer() { return fsCardTimer_; }
+
+    // --- State the views show --------------------------------------------------------------
+    double zoomLevel() const { return zoom_; }
+    bool showTotals() const { return showTotals_; }
+    bool showAnalysis() const { return showAnalysis_; }
+    const std::optional<Shot>& lastShot() const { return lastShot_; }
+    QPointF shotInfoPosition() const { return cardPos_; }
+    QPointF fullscreenShotInfoPosition() const { return fsCardPos_; }
+    long long shotsFired() const;
+    long long matchTotalShots() const;
+
+    // --- Views (tests look at them) ----------------------------------------------------------
+    AppBarRow* appBar() const { return appBar_; }
+    HomeToolbar* toolbar() const { return toolbar_; }
+    ImmersiveBar* immersiveBar() const { return immersive_; }
+    QWidget* barsBlock() const { return bars_; }
+    TargetDisplay* targetDisplay() const { return target_; }
+    TargetDisplay* fullscreenTarget() const { return fsTarget_; }
+    QWidget* fullscreenView() const { return fullscreen_; }
+    ScoringHeader* header() const { return header_; }
+    MatchTimer* matchTimer() const { return timer_; }
+    QToolButton* skipButton() const { return skip_; }
+    QWidget* sightingToggleRow() const { return sightingRow_; }
+    QCheckBox* sightingToggle() const { return sightingSwitch_; }
+    SeriesGrid* seriesGrid() const { return grid_; }
+    ShotInfoCard* shotCard() const { return card_; }
+    CompactShotCard* compactCard() const { return fsCard_; }
+    QLabel* fullscreenClock() const { return fsClock_; }
+    FocusCycleButton* focusButton() const { return focusButton_; }
+    MatchCompleteOverlay* matchCompleteOverlay() const { return complete_; }
+    QWidget* targetPanel() const { return targetPanel_; }
+    QWidget* rightPanel() const { return rightPanel_; }
+    // The two flex weights of the body row now.
+    std::pair<int, int> bodyWeights() const;
+
+    // --- Actions (the views' handlers; tests call them) --------------------------------------
+    void cycleFocusMode();
+    void onSeriesChanged(int index);
+    void onZoomChanged(double zoom);
+    // A manual slider: toolbar and immersive bar cancel a pending auto zoom, fullscreen does not.
+    void setZoomFromSlider(double zoom, bool cancelsAutoZoom);
+    void toggleAutoZoom();
+    void showReviewOptions();
+    void showExitConfirmation();
+    // The exit dialog's answer.
+    void exitConfirmed();
+    void exitCancelled();
+    bool isExitDialogShowing() const { return exitFlow_.showing(); }
+    void onBatteryAlert(home_texts::BatteryAlert alert);
+    // Ends the bars' animation at once (tests; the picture then shows the end state).
+    void finishAnimations();
+    void tickClock();
+    // The final's state changed (its controller calls it).
+    void refreshFinals();
+    QLabel* finalsCommandChip() const { return finalsChip_; }
+    QLabel* finalsInfoStrip() const { return finalsStrip_; }
+    QPushButton* finalsSkipButton() const { return finalsSkipButton_; }
+
+    // --- ScoringScreenHooks ------------------------------------------------------------------
+    void redraw() override;
+    void updateShotDisplay(const Shot& shot) override;
+    void jumpToSightingPage() override;
+    void applyAutoZoom() override;
+    void showMatchCompleteOverlay(bool on) override;
+    void showModeChangeError(const std::string& error) override;
+    void showModeChangeProgress() override;
+    void closeModeChangeProgress() override;
+
+signals:
+    // The session was saved on Exit; the program closes next.
+    void exitRequested();
+    // The link's state changed (connected, connecting, target name).
+    void linkStateChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildViews();
+    void wire();
+    void refresh();
+    void refreshFrame();
+    void refreshTarget();
+    void refreshGrid();
+    void refreshHeader();
+    void refreshTimerStrip();
+    void refreshCard();
+    void refreshBars();
+    void refreshFullscreen();
+    void placeFloating();
+    void initializeShotInfoPosition();
+    void enterFullscreen();
+    void leaveFullscreen();
+    void animateBars(bool show);
+    void showImmersiveHintOnce();
+    void saveThenQuit();
+    bool lightPalette() const;
+    ResponsiveUtils utils() const;
+    bool onSightingPageNow() const;
+
+    MatchConfig config_;
+    HomeScreenServices services_;
+    std::unique_ptr<MatchSession> session_;
+    std::unique_ptr<TargetScanner> ownScanner_;
+    std::unique_ptr<SavedDeviceStore> ownSaved_;
+    std::unique_ptr<HomeConnection> connection_;
+    FocusModes focus_;
+    AutoZoomScheduler zoomer_;
+    shot_card::FullscreenCardTimer fsCardTimer_;
+    ExitFlow exitFlow_;
+
+    double zoom_ = 1.0;
+    bool showTotals_ = true;
+    bool showAnalysis_ = false;
+    std::optional<Shot> lastShot_;
+    QPointF cardPos_;
+    bool cardInitialized_ = false;
+    bool cardDragging_ = false;
+    QPointF fsCardPos_;
+    bool started_ = false;
+    bool closing_ = false;
+    bool saveOnCloseDone_ = false;
+    // Bumped whenever the shots or the series list change: the views that show shots compare it.
+    std::uint64_t shotsRevision_ = 0;
+    std::uint64_t targetShown_ = ~0ull;
+    struct TargetKey;
+    std::unique_ptr<TargetKey> targetKey_;
+    std::unique_ptr<TargetKey> fsTargetKey_;
+    struct GridKey;
+    std::unique_ptr<GridKey> gridKey_;
+
+    QTimer clockTimer_;
+    QTimer wallClockTimer_;
+    QVariantAnimation* barsAnimation_ = nullptr;
+    QPointer<QWidget> modeChangeProgress_;
+
+    QWidget* frame_ = nullptr;
+    QWidget* statusStrip_ = nullptr;
+    QWidget* bars_ = nullptr;
+    AppBarRow* appBar_ = nullptr;
+    QWidget* competitionBanner_ = nullptr;
+    HomeToolbar* toolbar_ = nullptr;
+    ImmersiveBar* immersive_ = nullptr;
+    QWidget* body_ = nullptr;
+    QWidget* targetPanel_ = nullptr;
+    TargetDisplay* target_ = nullptr;
+    QWidget* rapidFire_ = nullptr;
+    RapidFireShotColumn* rapidColumn_ = nullptr;
+    RapidFireTargetLayout* rapidLayout_ = nullptr;
+    QWidget* finalsCommand_ = nullptr;
+    QLabel* finalsChip_ = nullptr;
+    QLabel* finalsStrip_ = nullptr;
+    QPushButton* finalsSkipButton_ = nullptr;
+    QWidget* rightPanel_ = nullptr;
+    ScoringHeader* header_ = nullptr;
+    QWidget* finalsInfo_ = nullptr;
+    MatchTimer* timer_ = nullptr;
+    QToolButton* skip_ = nullptr;
+    QWidget* finalsSkip_ = nullptr;
+    QWidget* sightingRow_ = nullptr;
+    QCheckBox* sightingSwitch_ = nullptr;
+    SeriesGrid* grid_ = nullptr;
+    ShotInfoCard* card_ = nullptr;
+    FocusCycleButton* focusButton_ = nullptr;
+    MatchCompleteOverlay* complete_ = nullptr;
+    QWidget* fullscreen_ = nullptr;
+    TargetDisplay* fsTarget_ = nullptr;
+    QLabel* fsClock_ = nullptr;
+    CompactShotCard* fsCard_ = nullptr;
+    QSlider* fsSlider_ = nullptr;
+    QLabel* fsZoomText_ = nullptr;
+    QWidget* fsZoomPanel_ = nullptr;
+};
+
+}  // namespace korvex

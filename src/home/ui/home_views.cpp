@@ -1,0 +1,863 @@
+#include "home/ui/home_views.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/assets_dir.h"
+#include "home/smart_zoom.h"
+#include "home/ui/battery_status.h"
+#include "home/ui/paint_util.h"
+#include "ui/app_fonts.h"
+#include "ui/round_photo.h"
+#include "ui/theme/theme_toggle_button.h"
+
+namespace korvex {
+
+namespace {
+
+const QColor kBarGrey(0xFF374151);
+const QColor kChipGrey(0xFF6B7280);
+
+QString sheet(const char* css) {
+    return QString::fromLatin1(css);
+}
+
+QToolButton* barButton(const QString& text, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(
+        sheet("QToolButton{color:white;background:rgba(255,255,255,26);border:1px solid "
+              "rgba(255,255,255,77);border-radius:6px;padding:2px 8px;font-weight:600}"
+              "QToolButton:disabled{color:rgba(255,255,255,80)}"));
+    return b;
+}
+
+QLabel* whiteLabel(const QString& text, QWidget* parent, int px = 12, bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(sheet("color:white;background:transparent"));
+    return l;
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+}  // namespace
+
+QWidget* makeSlot(const char* name, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setFixedSize(0, 0);
+    w->hide();
+    return w;
+}
+
+// --- App bar -------------------------------------------------------------------------------------
+
+AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
+    : QWidget(parent), hostBattery_(battery) {
+    setObjectName("appBar");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(sheet("#appBar{background:#374151}"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(4);
+    mode_ = barButton(QStringLiteral("Mode"), this);
+    mode_->setObjectName("modeButton");
+    connect(mode_, &QToolButton::clicked, this, [this] {
+        if (!competition_)
+            emit modeClicked();
+    });
+    row->addWidget(mode_);
+
+    title_ = new PulsingTitle(this);
+    connect(title_, &PulsingTitle::clicked, this, &AppBarRow::titleClicked);
+    row->addWidget(title_, 1);
+    pulseStart_ = QDateTime::currentMSecsSinceEpoch();
+    pulseTimer_.setInterval(100);
+    connect(&pulseTimer_, &QTimer::timeout, this, &AppBarRow::pulseTick);
+    pulseTimer_.start();
+
+    row->addWidget(makeSlot("connectionBadgeSlot", this));
+    theme_ = new ThemeToggleButton(18, 6, Qt::white, nullptr, this);
+    row->addWidget(theme_);
+    help_ = barButton(QStringLiteral("Help"), this);
+    help_->setObjectName("helpButton");
+    connect(help_, &QToolButton::clicked, this, &AppBarRow::helpClicked);
+    row->addWidget(help_);
+    clock_ = new QLabel(this);
+    clock_->setObjectName("appBarClock");
+    clock_->setTextFormat(Qt::PlainText);
+    clock_->setStyleSheet(
+        sheet("color:#374151;background:white;border-radius:6px;padding:2px 8px;font-weight:700"));
+    // Wide enough for any date and time, so a tick never moves its neighbours.
+    clock_->setMinimumWidth(clock_->fontMetrics().horizontalAdvance("00-00-0000  00:00:00") + 20);
+    clock_->setAlignment(Qt::AlignCenter);
+    row->addWidget(clock_);
+    if (battery) {
+        battery_ = new BatteryStatus(*battery, this);
+        row->addWidget(battery_);
+    }
+    exit_ = barButton(QString(QChar(0x2715)), this);
+    exit_->setObjectName("exitButton");
+    exit_->setToolTip(QStringLiteral("Exit App"));
+    connect(exit_, &QToolButton::clicked, this, &AppBarRow::exitClicked);
+    row->addWidget(exit_);
+}
+
+void AppBarRow::setPulseRunning(bool running) {
+    if (running)
+        pulseTimer_.start();
+    else
+        pulseTimer_.stop();
+}
+
+void AppBarRow::pulseTick() {
+    if (isVisible())
+        title_->setPulse(home_texts::titlePulse(QDateTime::currentMSecsSinceEpoch() - pulseStart_));
+}
+
+PulsingTitle::PulsingTitle(QWidget* parent) : QWidget(parent) {
+    setObjectName("title");
+    setCursor(Qt::PointingHandCursor);
+    const QPixmap pix(assetsRoot() + QStringLiteral("/logotransparent.png"));
+    if (!pix.isNull())
+        logo_ = pix.scaledToHeight(24, Qt::SmoothTransformation);
+}
+
+QSize PulsingTitle::sizeHint() const {
+    return {160, 32};
+}
+
+void PulsingTitle::setPulse(double v) {
+    // A change too small to see is not drawn.
+    if (std::abs(v - pulse_) < 0.02 && !(v == 0 && pulse_ != 0) && !(v == 1 && pulse_ != 1))
+        return;
+    pulse_ = v;
+    update();
+}
+
+void PulsingTitle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = 1 + 0.05 * pulse_;
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(scale, scale);
+    QFont f = paint_util::font(18, 700);
+    p.setFont(f);
+    const QString text = QStringLiteral("KORVEX");
+    const double textWidth = QFontMetricsF(f).horizontalAdvance(text);
+    const double total = textWidth + (logo_.isNull() ? 0 : 6 + logo_.width());
+    p.setPen(Qt::white);
+    p.drawText(QRectF(-total / 2, -height() / 2.0, textWidth, height()), Qt::AlignCenter, text);
+    if (!logo_.isNull())
+        p.drawPixmap(QPointF(-total / 2 + textWidth + 6, -logo_.height() / 2.0), logo_);
+}
+
+void PulsingTitle::mouseReleaseEvent(QMouseEvent* e) {
+    if (rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+void AppBarRow::setBatteryShown(bool shown) {
+    if (shown == (battery_ != nullptr) || !hostBattery_)
+        return;
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    if (!shown) {
+        delete battery_;
+        battery_ = nullptr;
+        return;
+    }
+    battery_ = new BatteryStatus(*hostBattery_, this);
+    row->insertWidget(row->indexOf(exit_), battery_);
+}
+
+void AppBarRow::setClockText(const QString& text) {
+    setTextIfChanged(clock_, text);
+}
+QString AppBarRow::clockText() const {
+    return clock_->text();
+}
+
+void AppBarRow::setCompetitionActive(bool active) {
+    if (competition_ == active)
+        return;
+    competition_ = active;
+    mode_->setEnabled(!active);
+}
+
+void AppBarRow::setNarrow(bool narrow, double height) {
+    const QString help = narrow ? QStringLiteral("?") : QStringLiteral("Help");
+    if (help_->text() != help)
+        help_->setText(help);
+    if (this->height() != static_cast<int>(height))
+        setFixedHeight(static_cast<int>(height));
+}
+
+// --- Toolbar -------------------------------------------------------------------------------------
+
+HomeToolbar::HomeToolbar(QWidget* announcementControls, QWidget* parent) : QWidget(parent) {
+    setObjectName("toolbar");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(sheet("#toolbar{background:#374151}"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(6, 3, 6, 3);
+    auto* box = new QWidget(this);
+    box->setObjectName("toolbarBox");
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(
+        sheet("#toolbarBox{background:rgba(255,255,255,26);border:1px solid rgba(255,255,255,77);"
+              "border-radius:8px}"));
+    outer->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+
+    zoomGroup_ = new QWidget(box);
+    auto* zoom = new QHBoxLayout(zoomGroup_);
+    zoom->setContentsMargins(0, 0, 0, 0);
+    zoom->addWidget(whiteLabel(QStringLiteral("\u2295"), zoomGroup_, 16));
+    auto* sliderColumn = new QVBoxLayout;
+    slider_ = new QSlider(Qt::Horizontal, zoomGroup_);
+    slider_->setObjectName("zoomSlider");
+    slider_->setRange(10, 80);  // 70 steps of 0.1
+    slider_->setFocusPolicy(Qt::NoFocus);
+    sliderColumn->addWidget(slider_);
+    zoomLabel_ = whiteLabel(QStringLiteral("Zoom:"), zoomGroup_, 11);
+    zoomLabel_->setObjectName("zoomLabel");
+    zoomLabel_->setAlignment(Qt::AlignCenter);
+    zoomLabel_->setMinimumWidth(zoomLabel_->fontMetrics().horizontalAdvance("Zoom: 8.8x") + 4);
+    sliderColumn->addWidget(zoomLabel_);
+    zoom->addLayout(sliderColumn, 1);
+    auto* autoColumn = new QVBoxLayout;
+    auto_ = barButton(QStringLiteral("A"), zoomGroup_);
+    auto_->setObjectName("autoButton");
+    autoColumn->addWidget(auto_);
+    autoLabel_ = whiteLabel(QStringLiteral("Auto"), zoomGroup_, 10);
+    autoLabel_->setAlignment(Qt::AlignCenter);
+    autoColumn->addWidget(autoLabel_);
+    zoom->addLayout(autoColumn);
+    rule_ = new QWidget(zoomGroup_);
+    rule_->setFixedWidth(1);
+    rule_->setStyleSheet(sheet("background:rgba(255,255,255,77)"));
+    zoom->addWidget(rule_);
+    if (announcementControls) {
+        announcementControls->setParent(zoomGroup_);
+        zoom->addWidget(announcementControls);
+    }
+    connect(slider_, &QSlider::valueChanged, this, [this](int v) {
+        if (!updating_)
+            emit zoomMoved(v / 10.0);
+    });
+    connect(auto_, &QToolButton::clicked, this, &HomeToolbar::autoToggled);
+
+    deviceGroup_ = new QWidget(box);
+    auto* devices = new QHBoxLayout(deviceGroup_);
+    devices->setContentsMargins(0, 0, 0, 0);
+    // Until their panels exist, System, LED, Paper and Training have no action: disabled.
+    const std::pair<const char*, char16_t> kButtons[] = {{"System", 0xea3c},    // construction
+                                                         {"LED", 0xe0f0},       // lightbulb
+                                                         {"Paper", 0xe8b0},     // receipt
+                                                         {"Training", 0xeb43},  // fitness
+                                                         {"Review", 0xe4fc}};   // analytics
+    AppFonts::ensureLoaded();
+    for (const auto& [name, glyph] : kButtons) {
+        auto* b = barButton(QString::fromLatin1(name), deviceGroup_);
+        b->setObjectName(QStringLiteral("toolbar") + QString::fromLatin1(name));
+        QPixmap icon(40, 40);
+        icon.fill(Qt::transparent);
+        {
+            QPainter p(&icon);
+            p.setFont(AppFonts::icons(36));
+            p.setPen(Qt::white);
+            p.drawText(icon.rect(), Qt::AlignCenter, QString(QChar(glyph)));
+        }
+        b->setIcon(QIcon(icon));
+        b->setIconSize(QSize(18, 18));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setEnabled(QString::fromLatin1(name) == QStringLiteral("Review"));
+        devices->addWidget(b);
+        buttons_.push_back(b);
+    }
+    connect(buttons_.back(), &QToolButton::clicked, this, &HomeToolbar::reviewClicked);
+
+    linkGroup_ = new QWidget(box);
+    auto* link = new QHBoxLayout(linkGroup_);
+    link->setContentsMargins(0, 0, 0, 0);
+    link->addWidget(makeSlot("connectionControlsSlot", linkGroup_));
+    link->addWidget(makeSlot("focusControlsSlot", linkGroup_));
+
+    row->addWidget(zoomGroup_, 7);
+    row->addWidget(deviceGroup_, 7);
+    row->addWidget(linkGroup_, 4);
+}
+
+QToolButton* HomeToolbar::button(const QString& label) const {
+    for (QToolButton* b : buttons_)
+        if (b->text() == label)
+            return b;
+    return nullptr;
+}
+
+void HomeToolbar::setConnectionControls(QWidget* controls) {
+    if (!controls)
+        return;
+    auto* row = static_cast<QHBoxLayout*>(linkGroup_->layout());
+    QWidget* slot = linkGroup_->findChild<QWidget*>("connectionControlsSlot");
+    controls->setParent(linkGroup_);
+    row->insertWidget(slot ? row->indexOf(slot) : 0, controls, 1);
+    if (slot)
+        slot->deleteLater();
+}
+
+void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
+    if (planned_ && plan.zoomWeight == plan_.zoomWeight &&
+        plan.deviceWeight == plan_.deviceWeight && plan.zoomLabels == plan_.zoomLabels &&
+        plan.buttonLabels == plan_.buttonLabels && plan.trainingButton == plan_.trainingButton)
+        return;
+    planned_ = true;
+    plan_ = plan;
+
+    auto* row = static_cast<QHBoxLayout*>(zoomGroup_->parentWidget()->layout());
+    row->setStretchFactor(zoomGroup_, plan.zoomWeight);
+    row->setStretchFactor(deviceGroup_, plan.deviceWeight);
+    zoomLabel_->setVisible(plan.zoomLabels);
+    autoLabel_->setVisible(plan.zoomLabels);
+    rule_->setVisible(plan.zoomLabels);
+    if (QToolButton* training = button(QStringLiteral("Training")))
+        training->setVisible(plan.trainingButton);
+    // Labels under the icons only outside narrow windows, where the buttons are larger too.
+    for (QToolButton* b : buttons_) {
+        b->setToolButtonStyle(plan.buttonLabels ? Qt::ToolButtonTextUnderIcon
+                                                : Qt::ToolButtonIconOnly);
+        const int side = plan.buttonLabels ? 34 : 24;
+        b->setMinimumSize(side, side);
+    }
+}
+
+void HomeToolbar::setZoom(double zoom, bool autoZoom) {
+    updating_ = true;
+    const int v = static_cast<int>(std::lround(clampZoom(zoom) * 10));
+    if (slider_->value() != v)
+        slider_->setValue(v);
+    updating_ = false;
+    setTextIfChanged(zoomLabel_, zoomDisplayText(autoZoom, zoom));
+    const QString style = autoZoom ? QStringLiteral("QToolButton{color:#69F0AE;font-weight:700}")
+                                   : QStringLiteral("QToolButton{color:white;font-weight:700}");
+    if (auto_->property("autoOn").toBool() != autoZoom || !auto_->property("autoOn").isValid()) {
+        auto_->setProperty("autoOn", autoZoom);
+        auto_->setStyleSheet(style);
+    }
+}
+
+// --- Immersive bar -------------------------------------------------------------------------------
+
+ImmersiveBar::ImmersiveBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("immersiveBar");
+    setFixedHeight(kHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    dot_ = new QLabel(this);
+    dot_->setFixedSize(6, 6);
+    row->addWidget(dot_);
+    name_ = whiteLabel(QStringLiteral("Disconnected"), this, 10);
+    name_->setObjectName("immersiveName");
+    row->addWidget(name_);
+    row->addSpacing(8);
+    row->addWidget(whiteLabel(QStringLiteral("\u2039"), this, 14));
+    page_ = whiteLabel(QStringLiteral("Series 1"), this, 11, true);
+    page_->setObjectName("immersivePage");
+    page_->setMinimumWidth(page_->fontMetrics().horizontalAdvance("Series 000") + 6);
+    page_->setAlignment(Qt::AlignCenter);
+    row->addWidget(page_);
+    row->addWidget(whiteLabel(QStringLiteral("\u203A"), this, 14));
+    auto_ = new QToolButton(this);
+    auto_->setObjectName("immersiveAuto");
+    auto_->setText(QStringLiteral("Auto"));
+    auto_->setFocusPolicy(Qt::NoFocus);
+    connect(auto_, &QToolButton::clicked, this, &ImmersiveBar::autoToggled);
+    row->addWidget(auto_);
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName("immersiveSlider");
+    slider_->setRange(5, 40);  // 35 steps of 0.2
+    slider_->setFocusPolicy(Qt::NoFocus);
+    connect(slider_, &QSlider::valueChanged, this, [this](int v) {
+        if (!updating_)
+            emit zoomMoved(v / 5.0);
+    });
+    row->addWidget(slider_, 1);
+    zoom_ = whiteLabel(QStringLiteral("1.0x"), this, 11);
+    zoom_->setMinimumWidth(zoom_->fontMetrics().horizontalAdvance("8.8x") + 4);
+    row->addWidget(zoom_);
+    row->addSpacing(6);
+    clock_ = whiteLabel(QStringLiteral("00:00"), this, 11, true);
+    clock_->setObjectName("immersiveClock");
+    row->addWidget(clock_);
+    setLink(false, QStringLiteral("Disconnected"));
+    setZoom(1, false);
+}
+
+void ImmersiveBar::setLink(bool connected, const QString& name) {
+    setTextIfChanged(name_, name);
+    if (connected == connected_ && dot_->property("set").isValid())
+        return;
+    connected_ = connected;
+    dot_->setProperty("set", true);
+    dot_->setStyleSheet(connected ? sheet("background:#69F0AE;border-radius:3px")
+                                  : sheet("background:#F44336;border-radius:3px"));
+    update();
+}
+
+void ImmersiveBar::setPageLabel(const QString& text) {
+    setTextIfChanged(page_, text);
+}
+QString ImmersiveBar::pageLabel() const {
+    return page_->text();
+}
+QString ImmersiveBar::targetName() const {
+    return name_->text();
+}
+void ImmersiveBar::setClockText(const QString& text) {
+    setTextIfChanged(clock_, text);
+}
+
+void ImmersiveBar::setZoom(double zoom, bool autoZoom) {
+    updating_ = true;
+    const int v = static_cast<int>(std::lround(clampZoom(zoom) * 5));
+    if (slider_->value() != v)
+        slider_->setValue(v);
+    updating_ = false;
+    setTextIfChanged(zoom_, zoomValueText(zoom));
+    if (auto_->property("autoOn").isValid() && auto_->property("autoOn").toBool() == autoZoom)
+        return;
+    auto_->setProperty("autoOn", autoZoom);
+    auto_->setStyleSheet(autoZoom ? sheet("QToolButton{color:#69F0AE;background:rgba(76,175,80,"
+                                          "100);border-radius:4px;padding:0 6px}")
+                                  : sheet("QToolButton{color:rgba(255,255,255,180);background:"
+                                          "rgba(255,255,255,30);border-radius:4px;padding:0 6px}"));
+}
+
+void ImmersiveBar::handleSwipe(double velocityDown) {
+    if (home_texts::swipeShowsBars(velocityDown))
+        emit showBarsRequested();
+}
+
+void ImmersiveBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), connected_ ? QColor::fromRgba(0xB41B5E20) : QColor(0xFF4A4A4A));
+}
+
+void ImmersiveBar::mousePressEvent(QMouseEvent* e) {
+    pressPos_ = e->position();
+    pressTime_ = QDateTime::currentMSecsSinceEpoch();
+}
+
+void ImmersiveBar::mouseReleaseEvent(QMouseEvent* e) {
+    const double dt = std::max<qint64>(1, QDateTime::currentMSecsSinceEpoch() - pressTime_);
+    handleSwipe((e->position().y() - pressPos_.y()) * 1000.0 / dt);
+}
+
+// --- Scoring header ------------------------------------------------------------------------------
+
+ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
+    setObjectName("scoringHeader");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 8, 6);
+    column->setSpacing(2);
+    auto* switches = new QHBoxLayout;
+    switches->addStretch(1);
+    auto makeSwitch = [&](QLabel*& label, QCheckBox*& box, const QString& text) {
+        label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        box = new QCheckBox(this);
+        box->setFocusPolicy(Qt::NoFocus);
+        switches->addWidget(label);
+        switches->addWidget(box);
+    };
+    makeSwitch(decimalLabel_, decimal_, QStringLiteral("Decimal"));
+    makeSwitch(totalsLabel_, totals_, QStringLiteral("Totals"));
+    makeSwitch(analysisLabel_, analysis_, QStringLiteral("Analysis"));
+    decimal_->setObjectName("decimalSwitch");
+    totals_->setObjectName("totalsSwitch");
+    analysis_->setObjectName("analysisSwitch");
+    switches->addWidget(makeSlot("followThroughSlot", this));
+    column->addLayout(switches);
+    connect(decimal_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updating_)
+            emit decimalToggled(on);
+    });
+    connect(totals_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updating_)
+            emit totalsToggled(on);
+    });
+    connect(analysis_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updating_)
+            emit analysisToggled(on);
+    });
+
+    auto* main = new QHBoxLayout;
+    photo_ = new RoundPhoto(48, this);
+    main->addWidget(photo_);
+    auto* who = new QVBoxLayout;
+    name_ = new QLabel(this);
+    name_->setObjectName("headerName");
+    name_->setTextFormat(Qt::PlainText);
+    QFont nf = name_->font();
+    nf.setBold(true);
+    nf.setItalic(true);
+    nf.setPixelSize(16);
+    name_->setFont(nf);
+    shots_ = new QLabel(this);
+    shots_->setObjectName("headerShots");
+    shots_->setTextFormat(Qt::PlainText);
+    shots_->setMinimumWidth(shots_->fontMetrics().horizontalAdvance("Shots: 0000/0000") + 4);
+    who->addWidget(name_);
+    who->addWidget(shots_);
+    main->addLayout(who, 1);
+    auto* totals = new QVBoxLayout;
+    total_ = new QLabel(this);
+    total_->setObjectName("headerTotal");
+    total_->setTextFormat(Qt::PlainText);
+    total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont tf = total_->font();
+    tf.setBold(true);
+    tf.setPixelSize(26);
+    total_->setFont(tf);
+    total_->setMinimumWidth(QFontMetrics(tf).horizontalAdvance("00000.0") + 4);
+    caption_ = new QLabel(this);
+    caption_->setTextFormat(Qt::PlainText);
+    caption_->setAlignment(Qt::AlignRight);
+    totals->addWidget(total_);
+    totals->addWidget(caption_);
+    main->addLayout(totals);
+    column->addLayout(main);
+}
+
+void ScoringHeader::setContent(const HeaderContent& c) {
+    if (has_ && c == content_)
+        return;
+    const bool paletteChanged = !has_ || !(c.palette == content_.palette);
+    has_ = true;
+    content_ = c;
+    updating_ = true;
+    decimalLabel_->setVisible(c.showDecimalSwitches);
+    decimal_->setVisible(c.showDecimalSwitches);
+    totalsLabel_->setVisible(c.showDecimalSwitches);
+    totals_->setVisible(c.showDecimalSwitches);
+    setTextIfChanged(decimalLabel_, home_texts::decimalSwitchLabel(c.useDecimalScoring));
+    if (decimal_->isChecked() != c.useDecimalScoring)
+        decimal_->setChecked(c.useDecimalScoring);
+    if (totals_->isChecked() != c.showTotals)
+        totals_->setChecked(c.showTotals);
+    if (analysis_->isChecked() != c.showAnalysis)
+        analysis_->setChecked(c.showAnalysis);
+    updating_ = false;
+    photo_->setVisible(c.hasPlayer);
+    if (c.hasPlayer) {
+        photo_->setDiameter(static_cast<int>(c.photoDiameter));
+        photo_->setPhoto(c.photoPath, c.isMale);
+    }
+    setTextIfChanged(name_, c.name);
+    shots_->setVisible(c.shotsLine.has_value());
+    setTextIfChanged(shots_, c.shotsLine.value_or(QString()));
+    setTextIfChanged(total_, c.totalValue);
+    setTextIfChanged(caption_, c.totalCaption);
+    if (paletteChanged) {
+        const QString primary = paint_util::color(c.palette.textPrimary).name(QColor::HexArgb);
+        const QString secondary = paint_util::color(c.palette.textSecondary).name(QColor::HexArgb);
+        for (QLabel* l : {decimalLabel_, totalsLabel_, analysisLabel_, name_, total_})
+            l->setStyleSheet(QStringLiteral("color:%1").arg(primary));
+        for (QLabel* l : {shots_, caption_})
+            l->setStyleSheet(QStringLiteral("color:%1").arg(secondary));
+        update();
+    }
+}
+
+void ScoringHeader::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(paint_util::color(content_.palette.border));
+    p.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+// --- Shot card -----------------------------------------------------------------------------------
+
+ShotInfoCard::ShotInfoCard(QWidget* parent) : QWidget(parent) {
+    setObjectName("shotInfoCard");
+    setCursor(Qt::OpenHandCursor);
+}
+
+void ShotInfoCard::setContent(const shot_card::Texts& t, bool light, bool dragging) {
+    if (has_ && light == light_ && dragging == dragging_ && t.headline == texts_.headline &&
+        t.subline == texts_.subline && t.coordinates == texts_.coordinates &&
+        t.direction == texts_.direction && t.chip == texts_.chip && t.hint == texts_.hint &&
+        t.shotTime == texts_.shotTime && t.waiting == texts_.waiting &&
+        t.arrowDegrees == texts_.arrowDegrees)
+        return;
+    has_ = true;
+    texts_ = t;
+    light_ = light;
+    dragging_ = dragging;
+    update();
+}
+
+void ShotInfoCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = texts_.waiting ? QColor(light_ ? 0xFF6B7280 : 0xFF718096)
+                                 : QColor(light_ ? 0xFF374151 : 0xFF4A5568);
+    fill.setAlphaF(dragging_ ? 0.8 : 0.6);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(dragging_ ? QPen(QColor(255, 255, 255, 204), 2) : Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, 9, 9);
+    const double w = width();
+    double y = 6;
+    auto line = [&](const QString& text, double px, int weight, QColor color) {
+        if (text.isEmpty())
+            return;
+        paint_util::drawFitted(p, QRectF(4, y, w - 8, px * 1.3), text, px, weight, color);
+        y += px * 1.35;
+    };
+    const QColor white(Qt::white);
+    if (texts_.waiting) {
+        if (!dragging_)
+            line(QStringLiteral("\u2022\u2022\u2022"), 10, 400, QColor(255, 255, 255, 153));
+        line(QStringLiteral("\u25EF"), 24, 400, white);
+        line(texts_.headline, 13, 600, white);
+        line(texts_.chip, 11, 600, white);
+        QColor hint = white;
+        hint.setAlphaF(0.7);
+        line(texts_.hint, 9, 400, hint);
+        return;
+    }
+    line(texts_.headline, 30, 700, white);
+    line(texts_.subline, 13, 500, white);
+    line(texts_.coordinates, 11, 400, white);
+    line(texts_.direction, 11, 400, white);
+    line(texts_.shotTime, 11, 400, white);
+    line(texts_.chip, 11, 600, white);
+}
+
+void ShotInfoCard::mousePressEvent(QMouseEvent* e) {
+    last_ = e->globalPosition();
+    emit dragStarted();
+}
+void ShotInfoCard::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF now = e->globalPosition();
+    emit dragMoved(now - last_);
+    last_ = now;
+}
+void ShotInfoCard::mouseReleaseEvent(QMouseEvent*) {
+    emit dragEnded();
+}
+
+CompactShotCard::CompactShotCard(QWidget* parent) : QWidget(parent) {
+    setObjectName("compactShotCard");
+    setFixedSize(static_cast<int>(shot_card::kFullscreenWidth),
+                 static_cast<int>(shot_card::kFullscreenHeight) - 30);
+}
+
+void CompactShotCard::setTexts(const QString& title, const QString& score) {
+    if (title == title_ && score == score_)
+        return;
+    title_ = title;
+    score_ = score;
+    update();
+}
+
+void CompactShotCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0, 0, 0, 204));
+    p.setPen(QPen(QColor(255, 255, 255, 77), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    paint_util::drawFitted(p, QRectF(4, 4, width() - 8, 18), title_, 13, 700, Qt::white);
+    paint_util::drawFitted(p, QRectF(4, 24, width() - 8, height() - 28), score_, 30, 700,
+                           Qt::white);
+}
+
+void CompactShotCard::mousePressEvent(QMouseEvent* e) {
+    last_ = e->globalPosition();
+    pressed_ = true;
+}
+void CompactShotCard::mouseMoveEvent(QMouseEvent* e) {
+    if (!pressed_)
+        return;
+    emit dragMoved(e->globalPosition() - last_);
+    last_ = e->globalPosition();
+}
+void CompactShotCard::mouseReleaseEvent(QMouseEvent*) {
+    pressed_ = false;
+    emit dragEnded();
+}
+
+// --- Focus button --------------------------------------------------------------------------------
+
+FocusCycleButton::FocusCycleButton(QWidget* parent) : QWidget(parent) {
+    setObjectName("focusCycleButton");
+    setLabel(QStringLiteral("Focus"));
+}
+
+QSize FocusCycleButton::sizeHint() const {
+    return {104, 40};
+}
+
+void FocusCycleButton::setLabel(const QString& label) {
+    if (label == label_)
+        return;
+    label_ = label;
+    resize(sizeHint());
+    update();
+}
+
+void FocusCycleButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0, 0, 0, 200));
+    p.setPen(QPen(QColor(255, 255, 255, 100), 1.5));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
+    const char16_t glyph = label_ == QStringLiteral("Focus")  ? 0xe5d7   // unfold more
+                           : label_ == QStringLiteral("Full") ? 0xe89e   // open in full
+                                                              : 0xf1cf;  // close fullscreen
+    p.setFont(AppFonts::icons(20));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(12, 0, 22, height()), Qt::AlignCenter, QString(QChar(glyph)));
+    paint_util::drawFitted(p, QRectF(40, 0, width() - 50, height()), label_, 13, 600, Qt::white,
+                           Qt::AlignVCenter | Qt::AlignLeft);
+}
+
+void FocusCycleButton::mousePressEvent(QMouseEvent* e) {
+    press_ = last_ = e->globalPosition();
+    dragged_ = false;
+}
+void FocusCycleButton::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF now = e->globalPosition();
+    if (!dragged_ && (now - press_).manhattanLength() < 6)
+        return;
+    dragged_ = true;
+    emit dragMoved(now - last_);
+    last_ = now;
+}
+void FocusCycleButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (!dragged_ && rect().contains(e->position().toPoint()))
+        emit clicked();
+    dragged_ = false;
+}
+
+// --- Match complete ------------------------------------------------------------------------------
+
+MatchCompleteOverlay::MatchCompleteOverlay(QWidget* parent) : QWidget(parent) {
+    setObjectName("matchCompleteOverlay");
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &MatchCompleteOverlay::tick);
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+    auto* card = new QWidget(this);
+    card->setObjectName("completeCard");
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(
+        sheet("#completeCard{background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
+              "stop:0 #374151,stop:1 #1F2937);border-radius:18px}"));
+    card->setMaximumWidth(460);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 20, 24, 20);
+    auto* trophy = whiteLabel(QString(QChar(0xea23)), card, 40);
+    trophy->setFont(AppFonts::icons(40));
+    trophy->setStyleSheet(sheet("color:#FFC107"));
+    trophy->setAlignment(Qt::AlignCenter);
+    column->addWidget(trophy);
+    auto* title = whiteLabel(QStringLiteral("MATCH COMPLETE!"), card, 26, true);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    name_ = whiteLabel(QString(), card, 16);
+    name_->setAlignment(Qt::AlignCenter);
+    column->addWidget(name_);
+    auto* scoreBox = new QWidget(card);
+    scoreBox->setObjectName("scoreBox");
+    scoreBox->setAttribute(Qt::WA_StyledBackground);
+    scoreBox->setStyleSheet(
+        sheet("#scoreBox{background:rgba(255,255,255,38);border:2px solid "
+              "rgba(255,255,255,77);border-radius:10px}"));
+    auto* sb = new QVBoxLayout(scoreBox);
+    auto* caption = whiteLabel(QStringLiteral("Final Score"), scoreBox, 13);
+    caption->setAlignment(Qt::AlignCenter);
+    sb->addWidget(caption);
+    score_ = whiteLabel(QString(), scoreBox, 30, true);
+    score_->setObjectName("completeScore");
+    score_->setAlignment(Qt::AlignCenter);
+    sb->addWidget(score_);
+    column->addWidget(scoreBox);
+    button_ = new QPushButton(card);
+    button_->setObjectName("certificateButton");
+    button_->setStyleSheet(
+        sheet("QPushButton{background:white;color:#374151;font-weight:700;"
+              "border-radius:8px;padding:8px 16px}"));
+    connect(button_, &QPushButton::clicked, this, &MatchCompleteOverlay::certificateRequested);
+    column->addWidget(button_);
+    auto* congrats =
+        whiteLabel(QStringLiteral("Congratulations on completing your match!"), card, 11);
+    congrats->setStyleSheet(sheet("color:rgba(255,255,255,178);font-style:italic"));
+    congrats->setAlignment(Qt::AlignCenter);
+    column->addWidget(congrats);
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(card);
+    centre->addStretch(1);
+    outer->addLayout(centre);
+    outer->addStretch(1);
+    button_->setText(home_texts::certificateButton(countdown_));
+}
+
+void MatchCompleteOverlay::showWith(const QString& name, const QString& score) {
+    name_->setText(name);
+    setScore(score);
+    countdown_ = kCountdownStart;
+    button_->setText(home_texts::certificateButton(countdown_));
+    timer_.start();
+}
+
+void MatchCompleteOverlay::setScore(const QString& score) {
+    setTextIfChanged(score_, score);
+}
+QString MatchCompleteOverlay::buttonText() const {
+    return button_->text();
+}
+QString MatchCompleteOverlay::scoreText() const {
+    return score_->text();
+}
+
+void MatchCompleteOverlay::tick() {
+    if (countdown_ > 0)
+        --countdown_;
+    if (countdown_ == 0)
+        timer_.stop();
+    button_->setText(home_texts::certificateButton(countdown_));
+}
+
+void MatchCompleteOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 204));
+}
+
+}  // namespace korvex

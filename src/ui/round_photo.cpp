@@ -1,0 +1,78 @@
+#include "ui/round_photo.h"
+
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/app_fonts.h"
+
+namespace korvex {
+
+namespace {
+const QColor kAccentGrey(0xFF6B7280);
+constexpr char16_t kPerson = 0xe7fd;
+constexpr char16_t kPersonOutline = 0xe7ff;  // the default avatar of women's profiles
+constexpr char16_t kCamera = 0xe3af;
+}  // namespace
+
+RoundPhoto::RoundPhoto(int size, QWidget* parent) : QWidget(parent), size_(size) {
+    setFixedSize(size, size);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void RoundPhoto::setDiameter(int size) {
+    if (size == size_)
+        return;
+    size_ = size;
+    setFixedSize(size, size);
+    update();
+}
+
+void RoundPhoto::setPhoto(const std::optional<std::string>& path, bool isMale) {
+    male_ = isMale;
+    image_ = QImage();
+    if (path && !path->empty()) {
+        QImageReader reader(QString::fromStdString(*path));
+        reader.setAutoTransform(true);
+        image_ = reader.read();
+    }
+    update();
+}
+
+void RoundPhoto::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, size_, size_));
+    if (image_.isNull()) {
+        p.fillPath(circle, kAccentGrey);
+        AppFonts::ensureLoaded();
+        p.setFont(AppFonts::icons(size_ * 0.6));
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, QString(QChar(male_ ? kPerson : kPersonOutline)));
+    } else {
+        p.setClipPath(circle);
+        const QImage scaled =
+            image_.scaled(size_, size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawImage((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2, scaled);
+        p.setClipping(false);
+    }
+    if (badge_) {
+        const int d = 28;
+        const QRectF disc(size_ - d, size_ - d, d, d);
+        p.setBrush(kAccentGrey);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(disc);
+        p.setFont(AppFonts::icons(20));
+        p.setPen(Qt::white);
+        p.drawText(disc, Qt::AlignCenter, QString(QChar(kCamera)));
+    }
+}
+
+void RoundPhoto::mouseReleaseEvent(QMouseEvent* e) {
+    if (rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+
+}  // namespace korvex

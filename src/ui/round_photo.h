@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QImage>
+#include <QWidget>
+
+namespace korvex {
+
+// A player's round photo: the file at the path scaled to fit and cut to the circle, or the
+// default avatar (grey disc, white person) when there is no path or the file cannot be read.
+class RoundPhoto : public QWidget {
+    Q_OBJECT
+public:
+    RoundPhoto(int size, QWidget* parent = nullptr);
+    void setPhoto(const std::optional<std::string>& path, bool isMale);
+    void setCameraBadge(bool shown) {
+        badge_ = shown;
+        update();
+    }
+    bool showsDefaultAvatar() const { return image_.isNull(); }
+    // A new diameter (the scoring header follows the window's size).
+    void setDiameter(int size);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    int size_;
+    QImage image_;
+    bool male_ = true;
+    bool badge_ = false;
+};
+
+}  // namespace korvex

@@ -1,0 +1,679 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/home_screen_opener.h"
+#include "home/ui/home_views.h"
+#include "home/ui/series_grid.h"
+#include "home/ui/target_display.h"
+#include "home/ui/target_face_view.h"
+#include "home/ui/timer_widgets.h"
+#include "home_screen/home_screen_test_support.h"
+#include "ui/modal_overlay.h"
+#include "ui/navigator.h"
+#include "ui/transient_message.h"
+
+namespace korvex::test {
+namespace {
+
+MatchConfig matchConfig(MatchMode mode, bool sighting = false, long long shots = -1) {
+    MatchConfig c = MatchConfig::fromMode(mode, screenPlayer());
+    c.includePrepTime = false;
+    c.includeSightingTime = sighting;
+    if (shots >= 0)
+        c.totalShots = shots;
+    return c;
+}
+
+QRgb pixel(QWidget& w, QPoint at) {
+    return w.grab().toImage().pixel(at) | 0xFF000000u;
+}
+
+int visibleOverlays(QWidget& w) {
+    int n = 0;
+    for (ModalOverlay* o : w.findChildren<ModalOverlay*>())
+        n += o->isVisible() ? 1 : 0;
+    return n;
+}
+
+// --- End to end
+// -------------------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, ShotsFromTheTargetReachPageGridCardAndTotals) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, /*sighting=*/true));
+    connect();
+    ASSERT_EQ(s.session().currentPhase(), MatchPhase::sighting);
+
+    // A sighting shot: the sighting page stays in view, the card shows it, totals stay at 0.
+    fire(1.0, 2.0);
+    EXPECT_TRUE(s.targetDisplay()->pager().isOnSightingPage());
+    EXPECT_FALSE(s.shotCard()->texts().waiting);
+    EXPECT_EQ(s.header()->totalLabel()->text(), "0.0");
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 0/60");
+
+    s.session().skipPhase();
+    drainEvents();
+    ASSERT_EQ(s.session().currentPhase(), MatchPhase::match);
+    fire(0.0, -0.5);
+    const Series& first = s.session().series().front();
+    ASSERT_EQ(first.shots.size(), 1u);
+    const double score = first.shots.front().decimalScore;
+    EXPECT_EQ(s.targetDisplay()->pager().currentSeries(), std::optional<int>(0));
+    EXPECT_EQ(s.header()->totalLabel()->text(), QString::number(score, 'f', 1));
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 1/60");
+    EXPECT_EQ(s.shotCard()->texts().chip, "Shot 1/60");
+    const auto cells = s.seriesGrid()->rowWidgets().front()->content().cells;
+    ASSERT_FALSE(cells.empty());
+    EXPECT_TRUE(cells.front().text.startsWith(QString::number(score, 'f', 1)));
+    // A match shot in a timed match hides the bars and collapses the shot column.
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_TRUE(s.focusModes().shotColumnCollapsed());
+    EXPECT_EQ(s.immersiveBar()->pageLabel(), "Series 1");
+
+    // The target goes away: the bars come back at once with the shot column.
+    emu.close();
+    ASSERT_TRUE(waitUntil([&] { return !s.connection().isConnected(); }));
+    drainEvents();
+    s.finishAnimations();
+    EXPECT_FALSE(s.focusModes().barsHidden());
+    EXPECT_FALSE(s.focusModes().shotColumnCollapsed());
+    EXPECT_TRUE(s.barsBlock()->isVisible());
+    EXPECT_FALSE(s.immersiveBar()->isVisible());
+}
+
+TEST_F(HomeScreenFixture, AMatchShotWithTheSightingPageShownKeepsTheCurrentSeries) {
+    // Practice: series fill one after the other; with sighting shots on the first page the
+    // page numbers run one ahead of the series.
+    HomeScreen& s = open(matchConfig(MatchMode::match40, true));
+    connect();
+    fire(3, 3);  // sighting
+    s.session().skipPhase();
+    drainEvents();
+    for (int i = 0; i < 11; ++i)
+        fire(0.2, 0.1);
+    s.session().setShowSightingPage(true);
+    drainEvents();
+    ASSERT_TRUE(s.targetDisplay()->pager().hasSightingPage());
+    ASSERT_EQ(s.session().currentSeriesIndex(), 1);
+    fire(0.1, 0.1);
+    // The page of the current series, not the one numbered like its index.
+    EXPECT_EQ(s.targetDisplay()->pager().currentSeries(), std::optional<int>(1));
+    EXPECT_EQ(s.session().currentSeriesIndex(), 1);
+    EXPECT_EQ(s.seriesGrid()->model().inputs().currentSeriesIndex, 1);
+}
+
+TEST_F(HomeScreenFixture, TwentyFiveMetreShotsReachTheRapidFireViews) {
+    Player p = screenPlayer();
+    p.id = "player-25";
+    p.eventType = EventType::rapidFire25m;
+    db->insertPlayer(p);
+    MatchConfig c = MatchConfig::fromMode(MatchMode::practice, p);
+    emu.setIdentityField("MODEL", Json(2));  // a target that runs the 25 m events
+    HomeScreen& s = open(c);
+    connect();
+    emu.send(R"({"x":12.5,"y":-3})");
+    ASSERT_TRUE(waitUntil([&] { return filedCount() == 1; }));
+    drainEvents();
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 1/" + QString::number(c.totalShots));
+    EXPECT_EQ(s.seriesGrid()->rowWidgets().front()->content().cells.front().kind,
+              GridCell::Kind::plain);
+}
+
+// --- Repaint scope
+// ----------------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, AShotRepaintsOnlyItsOwnViews) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    connect();
+    fire(0.5, 0.5);                      // starts series 1
+    s.appBar()->setPulseRunning(false);  // the title's own pulse is no shot's doing
+    PaintCounter paints;
+    paints.watchTree(s.appBar());
+    paints.watchTree(s.toolbar());
+    for (SeriesGridRow* row : s.seriesGrid()->rowWidgets())
+        paints.watch(row);
+    paints.watch(s.targetDisplay()->faceView());
+    paints.watch(s.fullscreenTarget()->faceView());
+    paints.watch(s.shotCard());
+    paints.watchTree(s.header());
+    drainEvents();
+    paints.reset();
+
+    fire(-0.5, 0.5);
+    const auto rows = s.seriesGrid()->rowWidgets();
+    EXPECT_GT(paints.of(rows.front()), 0);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_EQ(paints.of(rows[i]), 0) << "row " << i;
+    EXPECT_EQ(paints.ofTree(s.appBar()), 0);
+    EXPECT_EQ(paints.ofTree(s.toolbar()), 0);
+    EXPECT_EQ(paints.of(s.fullscreenTarget()->faceView()), 0);
+    EXPECT_GT(paints.of(s.targetDisplay()->faceView()), 0);
+    EXPECT_GT(paints.of(s.shotCard()), 0);
+    EXPECT_GT(paints.of(s.header()->totalLabel()), 0);
+}
+
+TEST_F(HomeScreenFixture, AClockTickRepaintsOnlyTheClocks) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    for (int i = 0; i < 3; ++i) {
+        s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.4});
+        drainEvents();
+    }
+    s.finishAnimations();
+    s.appBar()->setPulseRunning(false);
+    PaintCounter paints;
+    paints.watchTree(s.appBar());
+    paints.watchTree(s.toolbar());
+    paints.watchTree(s.header());
+    paints.watchTree(s.seriesGrid());
+    paints.watchTree(s.targetDisplay());
+    paints.watch(s.shotCard());
+    paints.watchTree(s.matchTimer());
+    drainEvents();
+    paints.reset();
+
+    s.session().handleTimerTick();
+    drainEvents();
+    EXPECT_GT(paints.ofTree(s.matchTimer()), 0);
+    EXPECT_EQ(paints.ofTree(s.header()), 0);
+    EXPECT_EQ(paints.ofTree(s.seriesGrid()), 0);
+    EXPECT_EQ(paints.ofTree(s.targetDisplay()), 0);
+    EXPECT_EQ(paints.of(s.shotCard()), 0);
+    EXPECT_EQ(paints.ofTree(s.toolbar()), 0);
+    EXPECT_EQ(paints.ofTree(s.appBar()), 0);
+
+    // The wall clock of the app bar repaints only itself.
+    paints.reset();
+    clock.advance(std::chrono::seconds(1));
+    s.tickClock();
+    drainEvents();
+    EXPECT_GT(paints.of(s.appBar()->clockLabel()), 0);
+    EXPECT_EQ(
+        paints.ofTree(s.appBar()) - paints.of(s.appBar()->clockLabel()) - paints.of(s.appBar()), 0);
+    EXPECT_EQ(paints.ofTree(s.header()), 0);
+}
+
+// --- Focus modes on screen
+// ---------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, TheThreeModesShowTheirViews) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    // Normal: the dark app bar at the top, no immersive bar.
+    EXPECT_EQ(pixel(s, {2, 2}), 0xFF374151u);
+    EXPECT_EQ(s.focusButton()->label(), "Focus");
+
+    s.cycleFocusMode();
+    drainEvents();
+    s.finishAnimations();
+    drainEvents();
+    EXPECT_EQ(s.focusButton()->label(), "Full");
+    EXPECT_TRUE(s.immersiveBar()->isVisible());
+    EXPECT_FALSE(s.barsBlock()->isVisible());
+    // The disconnected immersive bar is grey and says so.
+    EXPECT_EQ(pixel(s, {300, 5}), 0xFF4A4A4Au);
+    EXPECT_EQ(s.immersiveBar()->targetName(), "Disconnected");
+
+    s.cycleFocusMode();
+    drainEvents();
+    EXPECT_EQ(s.focusButton()->label(), "Exit");
+    EXPECT_TRUE(s.fullscreenView()->isVisible());
+    EXPECT_FALSE(s.shotCard()->isVisible());
+    EXPECT_FALSE(s.appBar()->isVisible());
+    EXPECT_EQ(s.fullscreenClock()->text(), "00:00:00");
+    // No battery indicator in fullscreen.
+    EXPECT_EQ(s.appBar()->battery(), nullptr);
+
+    s.cycleFocusMode();
+    drainEvents();
+    s.finishAnimations();
+    EXPECT_EQ(s.focusButton()->label(), "Focus");
+    EXPECT_FALSE(s.fullscreenView()->isVisible());
+    EXPECT_TRUE(s.barsBlock()->isVisible());
+    EXPECT_FALSE(s.focusModes().shotColumnCollapsed());
+}
+
+TEST_F(HomeScreenFixture, FullscreenShowsTheCompactCardAfterAShot) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.cycleFocusMode();
+    s.cycleFocusMode();
+    drainEvents();
+    ASSERT_TRUE(s.focusModes().isFullscreen());
+    s.session().handleShot(
+        Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.6, .isInnerTen = true});
+    drainEvents();
+    EXPECT_TRUE(s.compactCard()->isVisible());
+    EXPECT_EQ(s.compactCard()->title(), "S1 #1");
+    EXPECT_EQ(s.compactCard()->score(), "10.6*");
+    s.fullscreenCardTimer().onHide();
+    drainEvents();
+    EXPECT_FALSE(s.compactCard()->isVisible());
+}
+
+TEST_F(HomeScreenFixture, BodyWeightsFollowTheWindow) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice), std::nullopt, {700, 800});
+    EXPECT_EQ(s.bodyWeights(), std::make_pair(55, 44));
+    s.resize(800, 1000);
+    drainEvents();
+    EXPECT_EQ(s.bodyWeights(), std::make_pair(57, 42));
+    // The right panel holds its share of the width.
+    EXPECT_NEAR(double(s.rightPanel()->width()) / s.width(), 42.0 / 99.0, 0.03);
+}
+
+// --- Texts of a resumed match
+// ------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, AResumedMatchCountsItsWholeSize) {
+    Session stored{.id = "stored",
+                   .playerId = "player-1",
+                   .matchType = MatchMode::match60,
+                   .targetType = TargetType::airRifle};
+    for (int i = 0; i < 6; ++i) {
+        Series series{.id = "s" + std::to_string(i), .sessionId = "stored", .index = i};
+        for (int k = 0; i < 3 && k < 10; ++k) {
+            series.shots.push_back(
+                Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.0, .shotIndex = k});
+            series.totalScore += 10;
+            series.decimalTotalScore += 10.0;
+        }
+        stored.totalScore += series.totalScore;
+        stored.totalDecimalScore += series.decimalTotalScore;
+        stored.series.push_back(series);
+    }
+    stored.currentPhase = MatchPhase::match;
+    stored.remainingTime = std::chrono::seconds(1200);
+    stored.shotsRemaining = 30;
+    stored.startTime = DateTime::local(2024, 5, 17, 9);
+    HomeScreen& s = open(getMatchConfig(stored, screenPlayer()), stored);
+    EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 30/60");
+    EXPECT_EQ(s.shotCard()->texts().chip, "Shot 0/60");
+    s.showReviewOptions();
+    ASSERT_EQ(reviews.size(), 1u);
+    EXPECT_EQ(reviews.front().totalShots, 60);
+    EXPECT_EQ(reviews.front().matchType, "60 Shot Match");
+    s.session().handleMatchComplete();
+    drainEvents();
+    EXPECT_EQ(s.matchCompleteOverlay()->scoreText(), "300.0/654.0");
+}
+
+// --- Review, exit, battery
+// ---------------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, ReviewWithoutMatchShotsSaysSo) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, true));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 9, .decimalScore = 9.5});
+    drainEvents();
+    s.showReviewOptions();
+    EXPECT_TRUE(reviews.empty());
+    ASSERT_NE(TransientMessage::shownIn(&s), nullptr);
+    EXPECT_EQ(TransientMessage::shownIn(&s)->text(), "No shots in this session to review yet.");
+}
+
+TEST_F(HomeScreenFixture, ExitOpensOneDialogAndSavesBeforeQuitting) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.1});
+    drainEvents();
+    s.showExitConfirmation();
+    s.showExitConfirmation();
+    drainEvents();
+    EXPECT_EQ(visibleOverlays(s), 1);
+    EXPECT_TRUE(s.isExitDialogShowing());
+    // A press outside does not close it.
+    for (ModalOverlay* o : s.findChildren<ModalOverlay*>())
+        EXPECT_FALSE(o->isDismissible());
+    s.findChild<QPushButton*>("questionButton0")->click();  // Cancel
+    drainEvents();
+    EXPECT_FALSE(s.isExitDialogShowing());
+    EXPECT_EQ(quits, 0);
+
+    s.showExitConfirmation();
+    drainEvents();
+    ASSERT_TRUE(s.isExitDialogShowing());
+    QPushButton* exit = nullptr;
+    for (QPushButton* b : s.findChildren<QPushButton*>("questionButton1"))
+        if (b->isVisible())
+            exit = b;
+    ASSERT_NE(exit, nullptr);
+    exit->click();
+    ASSERT_TRUE(waitUntil([&] { return quits == 1; }));
+    const auto stored = db->getSessionById(s.session().sessionId());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NEAR(stored->totalDecimalScore, 10.1, 1e-9);
+}
+
+TEST_F(HomeScreenFixture, CriticalBatteryBringsTheBarsBackSpeaksAndAsks) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.cycleFocusMode();
+    drainEvents();
+    ASSERT_TRUE(s.focusModes().barsHidden());
+    s.onBatteryAlert(home_texts::BatteryAlert::low20);
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_EQ(visibleOverlays(s), 0);
+    s.onBatteryAlert(home_texts::BatteryAlert::critical5);
+    drainEvents();
+    EXPECT_FALSE(s.focusModes().barsHidden());
+    EXPECT_EQ(visibleOverlays(s), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::find(engine.spoken.begin(), engine.spoken.end(),
+                         "Battery critical, save your session") != engine.spoken.end();
+    }));
+}
+
+TEST_F(HomeScreenFixture, ZoomControlsStayInStepAndAutoZoomFramesTheShot) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.onZoomChanged(12);
+    EXPECT_EQ(s.zoomLevel(), 8);
+    s.onZoomChanged(0.5);
+    EXPECT_EQ(s.zoomLevel(), 1);
+    s.toggleAutoZoom();
+    s.session().handleShot(Shot{.x = 0, .y = 0, .score = 10, .decimalScore = 10.9});
+    drainEvents();
+    s.autoZoom().onDebounce();
+    drainEvents();
+    EXPECT_EQ(s.zoomLevel(), 6);
+    EXPECT_EQ(s.toolbar()->zoomLabel()->text(), "Zoom: 6.0x");
+    EXPECT_EQ(s.immersiveBar()->slider()->value(), 30);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheMatchSelectorsHookOpensTheScoringScreenAndAModeChangeLeadsBack) {
+    Navigator nav;
+    nav.resize(1280, 800);
+    nav.show();
+    nav.push([] { return new QLabel("selector"); });
+    std::vector<std::optional<Player>> selectors;
+    HomeScreenOpener opener(
+        nav,
+        [this](QWidget*) {
+            HomeScreenServices s;
+            s.database = db.get();
+            s.announcer = &announcer;
+            const std::string ini = iniPath();
+            FakeCredentialStore* keys = &keyring;
+            s.settings = [ini, keys] { return SettingsService(QString::fromStdString(ini), keys); };
+            s.connectionOptions = options;
+            s.startConnection = false;
+            s.modeChangeStepMs = 0;
+            return s;
+        },
+        [&](const std::optional<Player>& p) -> QWidget* {
+            selectors.push_back(p);
+            return new QLabel("selector again");
+        });
+    const MatchConfig config = matchConfig(MatchMode::match60);
+    nav.replaceTop([&] { return opener.makeHomeScreen(config, std::nullopt); });
+    auto* home = qobject_cast<HomeScreen*>(nav.top());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->header()->shotsLabel()->text(), "Shots: 0/60");
+    home->session().handleModeChange();
+    ASSERT_TRUE(waitUntil([&] { return !selectors.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<QLabel*>(nav.top()) != nullptr; }));
+    EXPECT_EQ(selectors.front()->id, "player-1");
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheImmersiveHintShowsOnceWhenARuleHidesTheBars) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.2});
+    drainEvents();
+    ASSERT_TRUE(s.focusModes().barsHidden());
+    ASSERT_NE(TransientMessage::shownIn(&s), nullptr);
+    EXPECT_EQ(TransientMessage::shownIn(&s)->text(),
+              "Bars hidden  -  swipe down or tap Focus button to cycle");
+    TransientMessage::shownIn(&s)->expire();
+    EXPECT_TRUE(settings().getImmersiveTooltipShown());
+    // A swipe brings the bars back; the next shot hides them again without the hint.
+    s.immersiveBar()->handleSwipe(150);
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    s.immersiveBar()->handleSwipe(250);
+    EXPECT_FALSE(s.focusModes().barsHidden());
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.2});
+    drainEvents();
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_EQ(TransientMessage::shownIn(&s), nullptr);
+}
+
+TEST_F(HomeScreenFixture, TheCardStaysInsideTheWindowAndItsPlaceIsStored) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    const double w = s.shotCard()->width();
+    emit s.shotCard()->dragStarted();
+    emit s.shotCard()->dragMoved(QPointF(-5000, -5000));
+    emit s.shotCard()->dragEnded();
+    EXPECT_EQ(s.shotInfoPosition().x(), 0);
+    EXPECT_EQ(s.shotInfoPosition().y(), ResponsiveUtils(1280, 800).mediumPadding());
+    EXPECT_EQ(settings().getShotInfoPosition(), s.shotInfoPosition());
+    emit s.shotCard()->dragMoved(QPointF(5000, 0));
+    EXPECT_EQ(s.shotInfoPosition().x(), 1280 - w);
+    // A new screen starts where the card was left.
+    screen.reset();
+    HomeScreen& again = open(matchConfig(MatchMode::practice));
+    EXPECT_EQ(again.shotInfoPosition().x(), 0);
+}
+
+TEST_F(HomeScreenFixture, ClosingTheWindowSavesTheSessionFirst) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 9, .decimalScore = 9.9});
+    drainEvents();
+    const std::string id = s.session().sessionId();
+    s.close();
+    ASSERT_TRUE(waitUntil([&] { return !s.isVisible(); }));
+    const auto stored = db->getSessionById(id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NEAR(stored->totalDecimalScore, 9.9, 1e-9);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, ADoubleTapBesideTheFaceInFullscreenGoesBackToImmersive) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.cycleFocusMode();
+    s.cycleFocusMode();
+    drainEvents();
+    ASSERT_TRUE(s.fullscreenView()->isVisible());
+    QTest::mouseDClick(s.fullscreenView(), Qt::LeftButton, {}, QPoint(3, s.height() - 3));
+    drainEvents();
+    EXPECT_FALSE(s.focusModes().isFullscreen());
+    EXPECT_TRUE(s.focusModes().barsHidden());
+    EXPECT_EQ(s.focusButton()->label(), "Full");
+}
+
+TEST_F(HomeScreenFixture, TheTimerStripFollowsThePhase) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, true));
+    EXPECT_TRUE(s.skipButton()->isVisible());
+    EXPECT_FALSE(s.matchTimer()->resetButton()->isVisible());
+    s.skipButton()->click();
+    drainEvents();
+    EXPECT_EQ(s.session().currentPhase(), MatchPhase::match);
+    EXPECT_FALSE(s.skipButton()->isVisible());
+    EXPECT_EQ(s.matchTimer()->timeText(), "01:15:00");
+}
+
+TEST_F(HomeScreenFixture, TheSightingToggleShowsWhenTheCurrentSeriesHoldsSightingShots) {
+    HomeScreen& s = open(matchConfig(MatchMode::match60, true));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 9, .decimalScore = 9.1});
+    drainEvents();
+    EXPECT_FALSE(s.sightingToggleRow()->isVisible());  // sighting phase
+    s.session().skipPhase();
+    drainEvents();
+    ASSERT_TRUE(s.sightingToggleRow()->isVisible());
+    // Match firing starts without the sighting shots; the switch brings them back.
+    EXPECT_FALSE(s.sightingToggle()->isChecked());
+    s.sightingToggle()->click();
+    drainEvents();
+    EXPECT_TRUE(s.session().showSightingPage());
+    EXPECT_TRUE(s.targetDisplay()->model().inputs().showSightingShots);
+    EXPECT_TRUE(s.seriesGrid()->model().inputs().showSightingShots);
+    s.sightingToggle()->click();
+    drainEvents();
+    EXPECT_FALSE(s.targetDisplay()->model().inputs().showSightingShots);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheCertificateCountdownRunsOnceFromFifteen) {
+    HomeScreen& s = open(matchConfig(MatchMode::match40));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.0});
+    drainEvents();
+    s.session().handleMatchComplete();
+    ASSERT_TRUE(waitUntil([&] { return s.matchCompleteOverlay()->isVisible(); }));
+    MatchCompleteOverlay* o = s.matchCompleteOverlay();
+    EXPECT_EQ(o->buttonText(), "Continue to Certificate (15)");
+    EXPECT_EQ(o->scoreText(), "10.0/436.0");
+    for (int i = 0; i < 14; ++i)
+        o->tick();
+    EXPECT_EQ(o->buttonText(), "Continue to Certificate (1)");
+    o->tick();
+    o->tick();
+    EXPECT_EQ(o->buttonText(), "Continue to Certificate");
+    // Fullscreen shows no overlay; it comes back with the normal view.
+    // (The shot hid the bars: one press reaches fullscreen.)
+    while (!s.focusModes().isFullscreen())
+        s.cycleFocusMode();
+    drainEvents();
+    EXPECT_FALSE(o->isVisible());
+    s.cycleFocusMode();
+    drainEvents();
+    EXPECT_TRUE(o->isVisible());
+}
+
+TEST_F(HomeScreenFixture,
+       NarrowWindowsDropTheButtonLabelsAndTwentyFiveMetreEventsTheTrainingButton) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice), std::nullopt, {1200, 500});
+    EXPECT_EQ(s.toolbar()->button("Review")->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(s.toolbar()->button("System")->isEnabled());
+    EXPECT_TRUE(s.toolbar()->button("Training")->isVisible());
+    EXPECT_FALSE(s.toolbar()->zoomLabel()->isVisible());
+    s.resize(1280, 800);
+    drainEvents();
+    EXPECT_EQ(s.toolbar()->button("Review")->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_TRUE(s.toolbar()->zoomLabel()->isVisible());
+    screen.reset();
+    MatchConfig c = matchConfig(MatchMode::practice);
+    c.eventType = EventType::sportsPistol25m;
+    HomeScreen& pistol = open(c);
+    EXPECT_FALSE(pistol.toolbar()->button("Training")->isVisible());
+    EXPECT_TRUE(pistol.toolbar()->button("Paper")->isVisible());
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, TheThemeSwitchRecoloursTheScreenAtOnce) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    QWidget* strip = s.findChild<QWidget*>("timerStrip");
+    ASSERT_NE(strip, nullptr);
+    const QPoint inPanel = strip->mapTo(&s, QPoint(2, strip->height() / 2));
+    EXPECT_EQ(pixel(s, inPanel), 0xFF2D2D2Du);
+    theme->initialize();
+    if (theme->isDarkMode())
+        theme->toggleTheme();
+    drainEvents();
+    EXPECT_EQ(pixel(s, inPanel), 0xFFFFFFFFu);
+    // The fullscreen view takes its own light panel colour, and the compact card stays dark.
+    while (!s.focusModes().isFullscreen())
+        s.cycleFocusMode();
+    drainEvents();
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.3});
+    drainEvents();
+    const QPoint inCard = s.compactCard()->mapTo(&s, QPoint(8, s.compactCard()->height() - 6));
+    const QColor card = QColor::fromRgb(pixel(s, inCard));
+    EXPECT_LT(card.lightness(), 80);
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, AResetReturnsTheCardToReadyToShoot) {
+    HomeScreen& s = open(matchConfig(MatchMode::practice));
+    s.session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.3});
+    drainEvents();
+    ASSERT_FALSE(s.shotCard()->texts().waiting);
+    s.session().resetMatch();
+    drainEvents();
+    EXPECT_TRUE(s.shotCard()->texts().waiting);
+    EXPECT_EQ(s.shotCard()->texts().headline, "Ready to Shoot");
+    EXPECT_EQ(s.header()->totalLabel()->text(), "0.0");
+}
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+TEST_F(HomeScreenFixture, AFinalShowsItsCommandStripAndSkipButtonFromItsController) {
+    home_texts::FinalsDisplay state;
+    int skips = 0;
+    MatchConfig c = matchConfig(MatchMode::finals);
+    finalsDisplay = [&] { return std::optional<home_texts::FinalsDisplay>(state); };
+    skipFinals = [&] { ++skips; };
+    HomeScreen& s = open(c);
+    s.refreshFinals();
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Sighting");
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+    ASSERT_TRUE(s.finalsSkipButton()->isVisible());
+    EXPECT_EQ(s.finalsSkipButton()->text(), "Skip Phase");
+    s.finalsSkipButton()->click();
+    EXPECT_EQ(skips, 1);
+
+    state.stage = home_texts::FinalsStage::firstStage;
+    state.seriesIndex = 1;
+    state.isLoadCommand = true;
+    s.refreshFinals();
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Series 2");
+    EXPECT_TRUE(s.finalsCommandChip()->isVisible());
+    EXPECT_EQ(s.finalsCommandChip()->text(), "LOAD");
+    EXPECT_FALSE(s.finalsSkipButton()->isVisible());
+    state.isLoadCommand = false;
+    state.isFireCommand = true;
+    s.refreshFinals();
+    EXPECT_EQ(s.finalsCommandChip()->text(), "START");
+    // Not in fullscreen.
+    while (!s.focusModes().isFullscreen())
+        s.cycleFocusMode();
+    drainEvents();
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+}
+
+TEST_F(HomeScreenFixture, OutsideTheFinalsTheirViewsTakeNoRoom) {
+    finalsDisplay = [] {
+        return std::optional<home_texts::FinalsDisplay>(home_texts::FinalsDisplay{});
+    };
+    HomeScreen& s = open(matchConfig(MatchMode::match60));
+    s.refreshFinals();
+    EXPECT_FALSE(s.finalsInfoStrip()->isVisible());
+    EXPECT_FALSE(s.finalsSkipButton()->isVisible());
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+}
+
+}  // namespace
+}  // namespace korvex::test
