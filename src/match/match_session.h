@@ -209,8 +209,9 @@ public:
     // --- What the screen shows -----------------------------------------------------------------
     // The target view turned to another series: it becomes the one shown and filled.
     void updateCurrentSeriesIndex(int index);
-    // The "Show Sighting Shots" switch (the sighting page and the grid's sighting cells).
-    void setShowSightingPage(bool on);
+    // The "Show Sighting Shots" switch (the sighting page and the grid's sighting cells); unlike
+    // a flow's setShowSightingPage it does not turn the view.
+    void setSightingPageSwitch(bool on);
 
 signals:
     void stateChanged();

@@ -11,7 +11,7 @@ void MatchSession::updateCurrentSeriesIndex(int index) {
     emit stateChanged();
 }
 
-void MatchSession::setShowSightingPage(bool on) {
+void MatchSession::setSightingPageSwitch(bool on) {
     if (disposed_ || showSightingPage_ == on)
         return;
     showSightingPage_ = on;

@@ -98,7 +98,7 @@ TEST_F(HomeScreenFixture, AMatchShotWithTheSightingPageShownKeepsTheCurrentSerie
     drainEvents();
     for (int i = 0; i < 11; ++i)
         fire(0.2, 0.1);
-    s.session().setShowSightingPage(true);
+    s.session().setSightingPageSwitch(true);
     drainEvents();
     ASSERT_TRUE(s.targetDisplay()->pager().hasSightingPage());
     ASSERT_EQ(s.session().currentSeriesIndex(), 1);

@@ -518,7 +518,7 @@ void HomeScreen::wire() {
     connect(timer_, &MatchTimer::reset, this, [this] { showResetConfirmation(this, *session_); });
     connect(skip_, &QToolButton::clicked, this, [this] { session_->skipPhase(); });
     connect(sightingSwitch_, &QCheckBox::toggled, this,
-            [this](bool on) { session_->setShowSightingPage(on); });
+            [this](bool on) { session_->setSightingPageSwitch(on); });
 
     connect(card_, &ShotInfoCard::dragStarted, this, [this] {
         cardDragging_ = true;
