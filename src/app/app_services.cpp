@@ -2,43 +2,43 @@
 
 #include <QUrl>
 
+#include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QDebug>
 
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
-#include "device/ui/discovery_wiring.h"
-#include "device/ui/home_connection_dialogs.h"
-#include "device_controls/ui/connection_controls.h"
-#include "device_controls/ui/device_controls_wiring.h"
-#include "home/ui/contact_info_dialog.h"
-#include "home/ui/home_screen.h"
-#include "platform/host_battery.h"
-#include "players/ui/match_selector_screen.h"
+#include "core/assets_dir.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/startup_log.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
-#include "device_controls/advanced_features_service.h"
 #include "database/database_helper.h"
+#include "device/ui/discovery_wiring.h"
+#include "device/ui/home_connection_dialogs.h"
+#include "device_controls/advanced_features_service.h"
+#include "device_controls/ui/connection_controls.h"
+#include "device_controls/ui/device_controls_wiring.h"
 #include "discovery/discovery/network_environment.h"
 #include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "firmware/ota_service.h"
+#include "home/ui/contact_info_dialog.h"
+#include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
-#include "platform/speech_engine.h"
-#include "core/assets_dir.h"
+#include "platform/host_battery.h"
+#include "platform/keychain_credential_store.h"
 #include "platform/player_dialogs.h"
+#include "platform/speech_engine.h"
+#include "platform/url_launcher.h"
+#include "players/auto_backup_service.h"
+#include "players/player_data_service.h"
+#include "players/ui/match_selector_screen.h"
 #include "players/ui/placeholder_screens.h"
+#include "players/ui/player_list_screen.h"
 #include "review/pdf/review_pdf_reports.h"
 #include "review/ui/review_csv_export.h"
 #include "review/ui/review_screens.h"
-#include "players/ui/player_list_screen.h"
-#include "players/auto_backup_service.h"
-#include "players/player_data_service.h"
-#include "platform/keychain_credential_store.h"
-#include "platform/url_launcher.h"
 #include "ui/navigator.h"
 #include "ui/screens/safety_guidelines_screen.h"
 
@@ -127,7 +127,9 @@ AppRootServices AppServices::rootServices() {
         AppLogger::log(message, "MAIN", level, error);
     };
     h.logStep = [](std::string_view step) { logStep(step); };
-    h.debugPrint = [](std::string_view text) { qDebug().noquote() << QString::fromUtf8(text.data(), static_cast<int>(text.size())); };
+    h.debugPrint = [](std::string_view text) {
+        qDebug().noquote() << QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    };
     wireDatabaseStartupSteps(h, *db);
     h.startThemeInitialize = [](auto done) {
         try {
@@ -153,10 +155,13 @@ AppRootServices AppServices::rootServices() {
             files.push_back(f.toStdString());
         return files;
     };
-    h.triggerBackupIfNeeded = [backups, db] { backups->triggerBackupIfNeeded(db->getAllPlayers()); };
+    h.triggerBackupIfNeeded = [backups, db] {
+        backups->triggerBackupIfNeeded(db->getAllPlayers());
+    };
     s.restoreFromBackupFiles = [backups](const std::vector<std::string>& files) {
         std::vector<QString> paths;
-        for (const auto& f : files) paths.push_back(QString::fromStdString(f));
+        for (const auto& f : files)
+            paths.push_back(QString::fromStdString(f));
         return backups->restoreFromBackupFiles(paths);
     };
 
@@ -165,8 +170,8 @@ AppRootServices AppServices::rootServices() {
         return new PlayerManagementScreen(playerScreens(nav, *launcher));
     };
     s.makeSafetyScreen = [](std::function<void()> accepted) -> QWidget* {
-        auto* screen = new SafetyGuidelinesScreen(
-            [] { SettingsService().setSafetyGuidelinesAccepted(); });
+        auto* screen =
+            new SafetyGuidelinesScreen([] { SettingsService().setSafetyGuidelinesAccepted(); });
         QObject::connect(screen, &SafetyGuidelinesScreen::continued, screen,
                          [accepted] { accepted(); });
         return screen;
@@ -175,10 +180,24 @@ AppRootServices AppServices::rootServices() {
     return s;
 }
 
+ReviewScreens* AppServices::reviewScreens(Navigator& nav) {
+    auto& reviews = reviews_[&nav];
+    if (!reviews) {
+        // The real reports, saver and CSV; capture and share stay the screen's own.
+        ReviewCollaborators c;
+        c.reports = std::make_shared<PdfReviewReports>();
+        c.pdfSaver = std::make_shared<PdfSaverAdapter>();
+        c.csv = std::make_shared<CsvExportAdapter>();
+        reviews = std::make_unique<ReviewScreens>(nav, database_.get(), std::move(c));
+    }
+    return reviews.get();
+}
+
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
     // The later screens' stand-ins belong to the navigator they open on.
     auto& placeholders = placeholders_[&nav];
-    if (!placeholders) placeholders = std::make_unique<PlaceholderScreens>(nav);
+    if (!placeholders)
+        placeholders = std::make_unique<PlaceholderScreens>(nav);
     PlayerScreens s;
     s.db = database_.get();
     s.navigator = &nav;
@@ -217,6 +236,10 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                                                 return c ? &c->link() : nullptr;
                                             });
                     installDeviceControls(hooks, host, connection, *repository, *scan);
+                };
+                hs.openReview = [this, navigator](const ReviewRequest& request) {
+                    ReviewScreens* screens = reviewScreens(*navigator);
+                    navigator->push([screens, request] { return screens->makeReview(request); });
                 };
                 hs.makeConnectionControls = [](HomeScreen& screen) -> QWidget* {
                     HomeConnection* c = &screen.connection();
@@ -257,20 +280,13 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
     s.home = home.get();
     s.academy = placeholders.get();
     s.analysis = placeholders.get();
-    auto& reviews = reviews_[&nav];
-    if (!reviews) {
-        // The real reports, saver and CSV; capture and share stay the screen's own.
-        ReviewCollaborators c;
-        c.reports = std::make_shared<PdfReviewReports>();
-        c.pdfSaver = std::make_shared<PdfSaverAdapter>();
-        c.csv = std::make_shared<CsvExportAdapter>();
-        reviews = std::make_unique<ReviewScreens>(nav, database_.get(), std::move(c));
-    }
-    s.review = reviews.get();
+    s.review = reviewScreens(nav);
     Navigator* navigator = &nav;
     UrlLauncher* links = &launcher;
     s.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };
-    s.openUrl = [links](const QString& url) { links->launch(QUrl(url), LaunchMode::externalApplication); };
+    s.openUrl = [links](const QString& url) {
+        links->launch(QUrl(url), LaunchMode::externalApplication);
+    };
     s.logoPath = assetsRoot() + QStringLiteral("/logotransparent.png");
     return s;
 }

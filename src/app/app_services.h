@@ -50,6 +50,8 @@ public:
     AnnouncementService& announcements() { return *announcements_; }
     // What the player screens opened on `nav` are built with.
     PlayerScreens playerScreens(Navigator& nav, UrlLauncher& launcher);
+    // The match report screens of a navigator (the resume list and the scoring screen open it).
+    ReviewScreens* reviewScreens(Navigator& nav);
 
 private:
     std::unique_ptr<CredentialStore> credentials_;

@@ -34,7 +34,4 @@ struct ReviewRequest {
     std::optional<EventType> eventType;
 };
 
-// The mode labels the scoring screen and the analysis history pass as matchType.
-std::string reviewModeLabel(MatchMode mode);
-
 }  // namespace korvex

@@ -43,7 +43,7 @@ ReviewRequest buildStoredSessionReview(const Session& session, const std::option
     r.player = player;
     r.matchType = opener == StoredReviewOpener::resumeList
                       ? std::string(enumName(session.matchType))
-                      : reviewModeLabel(session.matchType);
+                      : std::string(label(session.matchType));
     r.elapsedTime = session.elapsedTime;
     r.includedPrepTime = session.includedPrepTime;
     r.includedSightingTime = session.includedSightingTime;

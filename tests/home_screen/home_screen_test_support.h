@@ -96,7 +96,7 @@ public:
         s.connectionOptions = options;
         s.startConnection = false;
         s.modeChangeStepMs = 0;
-        s.openReview = [this](const HomeReviewRequest& r) { reviews.push_back(r); };
+        s.openReview = [this](const ReviewRequest& r) { reviews.push_back(r); };
         s.quit = [this] { ++quits; };
         s.finalsDisplay = finalsDisplay;
         s.skipFinalsPhase = skipFinals;
@@ -138,7 +138,7 @@ public:
     FakeSpeechEngine engine;
     AnnouncementService announcer{engine};
     std::unique_ptr<HomeScreen> screen;
-    std::vector<HomeReviewRequest> reviews;
+    std::vector<ReviewRequest> reviews;
     int quits = 0;
     std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
     std::function<void()> skipFinals;

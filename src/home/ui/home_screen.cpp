@@ -1185,7 +1185,7 @@ void HomeScreen::showReviewOptions() {
     }
     if (!isStillShown(this) || !services_.openReview)
         return;
-    HomeReviewRequest r;
+    ReviewRequest r;
     r.sessionId = session_->sessionId();
     r.series = session_->series();
     r.targetType = session_->targetType();

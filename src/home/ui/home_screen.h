@@ -16,11 +16,11 @@
 #include "device/home/home_connection.h"
 #include "home/focus_modes.h"
 #include "home/home_texts.h"
-#include "home/review_request.h"
 #include "home/shot_card.h"
 #include "home/smart_zoom.h"
 #include "match/match_hooks.h"
 #include "match/match_session.h"
+#include "review/review_request.h"
 
 class QCheckBox;
 class QLabel;
@@ -79,7 +79,8 @@ struct HomeScreenServices {
     std::function<void()> skipFinalsPhase;
     // The connection status box of the toolbar (none: the place stays empty).
     std::function<QWidget*(HomeScreen&)> makeConnectionControls;
-    HomeReviewHook openReview;
+    // Opens the session review with what the Review button gathered (none: nothing opens).
+    std::function<void(const ReviewRequest&)> openReview;
     std::function<void()> openHelp;
     std::function<void()> showContactInfo;
     // Asks the platform to close the program (after the session was saved).
