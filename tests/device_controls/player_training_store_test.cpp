@@ -49,7 +49,7 @@ protected:
 
 TEST_F(PlayerStoreTest, PaperCommandsReachTheTargetAndThePlayersRow) {
     Player p = makePlayer();
-    p.hardwarePreferences = HardwarePreferences(75, 250, 15, 1, 0, true);
+    p.hardwarePreferences = HardwarePreferences{75, 250, 15, 1, 0, true};
     s.storePlayer(p);
     PaperControls ui = paper();
 
@@ -83,9 +83,9 @@ TEST_F(PlayerStoreTest, PanelsStartInsideTheirSlidersWhateverIsStored) {
         int paperTime, stepTime, led;
     };
     const Case cases[] = {
-        {HardwarePreferences(250, 5000, 900, 1, 0, false), 1000, 200, 100},
-        {HardwarePreferences(-40, 10, -3, 1, 0, false), 25, 15, 0},
-        {HardwarePreferences(40, 0, 0, 0, 0, false), 250, 15, 40},
+        {HardwarePreferences{250, 5000, 900, 1, 0, false}, 1000, 200, 100},
+        {HardwarePreferences{-40, 10, -3, 1, 0, false}, 25, 15, 0},
+        {HardwarePreferences{40, 0, 0, 0, 0, false}, 250, 15, 40},
     };
     for (const Case& c : cases) {
         Player p = makePlayer();
