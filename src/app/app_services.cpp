@@ -8,6 +8,10 @@
 
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
+#include "calibration/console_gate.h"
+#include "calibration/ui/command_console_screen.h"
+#include "calibration/ui/console_access_dialog.h"
+#include "platform/haptics.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/ui/connection_controls.h"
@@ -175,6 +179,25 @@ AppRootServices AppServices::rootServices() {
     return s;
 }
 
+void AppServices::installHomeDeviceControls(HomeScreenServices& hs, Navigator& nav) {
+    if (!haptics_)
+        haptics_ = std::make_unique<DesktopHaptics>();
+    hs.advancedFeatures = &device_controls::AdvancedFeaturesService::instance();
+    hs.haptics = haptics_.get();
+    hs.ota = ota_.get();
+    AutoBackupService* backups = backups_.get();
+    hs.triggerBackup = [backups](const std::vector<Player>& players) {
+        backups->triggerBackupIfNeeded(players);
+    };
+    hs.showConsolePasswordDialog = [](HomeScreen& screen, ConsoleGate& gate) {
+        showCommandConsolePasswordDialog(&screen, gate);
+    };
+    Navigator* navigator = &nav;
+    hs.openCommandConsole = [navigator](HomeScreen&, ConsoleInputs inputs) {
+        navigator->push([inputs] { return new CommandConsoleScreen(inputs); });
+    };
+}
+
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
     // The later screens' stand-ins belong to the navigator they open on.
     auto& placeholders = placeholders_[&nav];
@@ -248,6 +271,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 };
                 AppExit* exit = appExit_.get();
                 hs.quit = [exit] { exit->exitApplication(); };
+                installHomeDeviceControls(hs, *navigator);
                 return hs;
             },
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
