@@ -8,6 +8,9 @@
 
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
+#include "calibration/console_gate.h"
+#include "calibration/ui/command_console_screen.h"
+#include "calibration/ui/console_access_dialog.h"
 #include "core/assets_dir.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/startup_log.h"
@@ -26,6 +29,7 @@
 #include "home/ui/contact_info_dialog.h"
 #include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
+#include "platform/haptics.h"
 #include "platform/host_battery.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/player_dialogs.h"
@@ -193,6 +197,25 @@ ReviewScreens* AppServices::reviewScreens(Navigator& nav) {
     return reviews.get();
 }
 
+void AppServices::installHomeDeviceControls(HomeScreenServices& hs, Navigator& nav) {
+    if (!haptics_)
+        haptics_ = std::make_unique<DesktopHaptics>();
+    hs.advancedFeatures = &device_controls::AdvancedFeaturesService::instance();
+    hs.haptics = haptics_.get();
+    hs.ota = ota_.get();
+    AutoBackupService* backups = backups_.get();
+    hs.triggerBackup = [backups](const std::vector<Player>& players) {
+        backups->triggerBackupIfNeeded(players);
+    };
+    hs.showConsolePasswordDialog = [](HomeScreen& screen, ConsoleGate& gate) {
+        showCommandConsolePasswordDialog(&screen, gate);
+    };
+    Navigator* navigator = &nav;
+    hs.openCommandConsole = [navigator](HomeScreen&, ConsoleInputs inputs) {
+        navigator->push([inputs] { return new CommandConsoleScreen(inputs); });
+    };
+}
+
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
     // The later screens' stand-ins belong to the navigator they open on.
     auto& placeholders = placeholders_[&nav];
@@ -271,6 +294,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 };
                 AppExit* exit = appExit_.get();
                 hs.quit = [exit] { exit->exitApplication(); };
+                installHomeDeviceControls(hs, *navigator);
                 return hs;
             },
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {

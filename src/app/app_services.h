@@ -32,6 +32,8 @@ class HomeScreenOpener;
 class DiscoveryTargetScanner;
 class RepositorySavedDeviceStore;
 class HostBattery;
+class Haptics;
+struct HomeScreenServices;
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -74,6 +76,9 @@ private:
     std::unique_ptr<DiscoveryTargetScanner> targetScanner_;
     std::unique_ptr<RepositorySavedDeviceStore> savedTargets_;
     std::unique_ptr<HostBattery> hostBattery_;
+    // The scoring screen's device controls, console gate and backup hook.
+    void installHomeDeviceControls(HomeScreenServices& hs, Navigator& nav);
+    std::unique_ptr<Haptics> haptics_;
 };
 
 }  // namespace korvex

@@ -589,6 +589,11 @@ void MatchSession::setTrainingState(const SessionTrainingState& state) {
     emit stateChanged();
 }
 
+void MatchSession::setCurrentPlayer(const Player& player) {
+    currentPlayer_ = player;
+    emit stateChanged();
+}
+
 void MatchSession::setUseDecimalScoring(bool on) {
     useDecimalScoring_ = on;
     emit stateChanged();

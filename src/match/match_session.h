@@ -121,6 +121,8 @@ public:
     // The developer tool's simulated shots: notes it in the save record.
     void markSimulatedShots();
     void setTrainingState(const SessionTrainingState& state);
+    // The screen's device controls replace the player after writing it.
+    void setCurrentPlayer(const Player& player);
     void setUseDecimalScoring(bool on);
 
     // --- Message log --------------------------------------------------------------------------

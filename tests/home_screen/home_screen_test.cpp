@@ -563,7 +563,7 @@ TEST_F(HomeScreenFixture,
        NarrowWindowsDropTheButtonLabelsAndTwentyFiveMetreEventsTheTrainingButton) {
     HomeScreen& s = open(matchConfig(MatchMode::practice), std::nullopt, {1200, 500});
     EXPECT_EQ(s.toolbar()->button("Review")->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    EXPECT_FALSE(s.toolbar()->button("System")->isEnabled());
+    EXPECT_TRUE(s.toolbar()->button("System")->isEnabled());  // it has its panel
     EXPECT_TRUE(s.toolbar()->button("Training")->isVisible());
     EXPECT_FALSE(s.toolbar()->zoomLabel()->isVisible());
     s.resize(1280, 800);

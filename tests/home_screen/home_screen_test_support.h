@@ -100,6 +100,8 @@ public:
         s.quit = [this] { ++quits; };
         s.finalsDisplay = finalsDisplay;
         s.skipFinalsPhase = skipFinals;
+        if (adjustServices)
+            adjustServices(s);
         screen = std::make_unique<HomeScreen>(std::move(config), std::move(stored), std::move(s));
         screen->resize(size);
         screen->show();
@@ -142,6 +144,8 @@ public:
     int quits = 0;
     std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
     std::function<void()> skipFinals;
+    // Changes the services before the screen is built (device controls and the like).
+    std::function<void(HomeScreenServices&)> adjustServices;
 };
 
 }  // namespace korvex::test

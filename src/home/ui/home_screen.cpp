@@ -1,4 +1,5 @@
 #include "home/ui/home_screen.h"
+#include "home/ui/home_screen_device_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -185,6 +186,7 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
     o.announcer = services_.announcer;
     o.hooks = services_.matchHooks;
     o.hooks.screen = this;
+    prepareDeviceControls(o.hooks);
     o.modeChangeStepMs = services_.modeChangeStepMs;
     session_ = std::make_unique<MatchSession>(std::move(o));
 
@@ -222,6 +224,7 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
 
     buildViews();
     wire();
+    installDeviceControls();
 
     session_->start();
     if (services_.startConnection)

@@ -14,6 +14,7 @@
 #include "core/settings/settings_service.h"
 #include "core/ui_metrics/responsive_utils.h"
 #include "device/home/home_connection.h"
+#include "device_controls/device_controls_hooks.h"
 #include "home/focus_modes.h"
 #include "home/home_texts.h"
 #include "home/shot_card.h"
@@ -50,6 +51,19 @@ class ShotInfoCard;
 class TargetDisplay;
 class TargetScanner;
 class SavedDeviceStore;
+class ConsoleGate;
+struct ConsoleInputs;
+class Haptics;
+class OtaService;
+class FirmwareLink;
+namespace device_controls {
+class AdvancedFeaturesService;
+class DevToolRandom;
+class DevToolRun;
+class PlayerSettings;
+class SystemControls;
+class TrainingControl;
+}  // namespace device_controls
 
 // What the scoring screen is built with besides its match. Everything may be left empty: the
 // screen then runs without that part (no link dialogs, no battery chip, no review, ...).
@@ -86,6 +100,23 @@ struct HomeScreenServices {
     // Asks the platform to close the program (after the session was saved).
     std::function<void()> quit;
     int modeChangeStepMs = MatchSession::kModeChangeStepMs;
+
+    // --- Device controls ------------------------------------------------------------------
+    // The troubleshooting unlock (none: the LED button has no indicator and no developer tool).
+    device_controls::AdvancedFeaturesService* advancedFeatures = nullptr;
+    Haptics* haptics = nullptr;
+    // The System sheet's firmware section (none: the sheet shows none).
+    FirmwareLink* firmwareLink = nullptr;
+    OtaService* ota = nullptr;
+    // The developer tool's random source (none: an unseeded one).
+    std::optional<std::uint32_t> devToolSeed;
+    // The command console: its password dialog over the screen, and the console itself with the
+    // inputs the gate filled (none: a long press on System leads nowhere).
+    std::function<void(HomeScreen&, ConsoleGate&)> showConsolePasswordDialog;
+    std::function<void(HomeScreen&, ConsoleInputs)> openCommandConsole;
+    // The players' automatic backup (AutoBackupService::triggerBackupIfNeeded); used when the
+    // match hooks bring no backup of their own.
+    std::function<void(const std::vector<Player>&)> triggerBackup;
 };
 
 // The live scoring screen. It owns the match (MatchSession) and the target link
@@ -166,6 +197,24 @@ public:
     QLabel* finalsInfoStrip() const { return finalsStrip_; }
     QPushButton* finalsSkipButton() const { return finalsSkipButton_; }
 
+    // --- Device controls (the toolbar's System, LED, Paper and Training, the header's
+    // follow-through switch, the developer tool and the command console gate) ----------------
+    device_controls::DeviceControlsHooks deviceControlsHooks();
+    device_controls::TrainingControl* trainingControl() const;
+    device_controls::PlayerSettings* playerSettings() const;
+    device_controls::DevToolRun* devToolRun() const;
+    ConsoleGate* consoleGate() const;
+    QCheckBox* followThroughSwitch() const;
+    // The panel a toolbar button opened last (none once it closed).
+    QWidget* openDevicePanel() const;
+    void openSystemPanel();
+    void openLedPanel();
+    void openPaperPanel();
+    void openTrainingPanel();
+    void openDevTool();
+    // A long press on System (the button's hold timer calls it; tests may too).
+    void onSystemLongPress();
+
     // --- ScoringScreenHooks ------------------------------------------------------------------
     void redraw() override;
     void updateShotDisplay(const Shot& shot) override;
@@ -210,9 +259,16 @@ private:
     bool lightPalette() const;
     ResponsiveUtils utils() const;
     bool onSightingPageNow() const;
+    // Device controls (home_screen_device_controls.cpp).
+    void prepareDeviceControls(MatchHooks& hooks);
+    void installDeviceControls();
+    void refreshDeviceControls();
 
     MatchConfig config_;
     HomeScreenServices services_;
+    // Before the match: the match's rhythm and backup seams point into it.
+    struct DeviceParts;
+    std::unique_ptr<DeviceParts> device_;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<TargetScanner> ownScanner_;
     std::unique_ptr<SavedDeviceStore> ownSaved_;

@@ -274,7 +274,7 @@ HomeToolbar::HomeToolbar(QWidget* announcementControls, QWidget* parent) : QWidg
     deviceGroup_ = new QWidget(box);
     auto* devices = new QHBoxLayout(deviceGroup_);
     devices->setContentsMargins(0, 0, 0, 0);
-    // Until their panels exist, System, LED, Paper and Training have no action: disabled.
+    // Without an action a button is disabled; the screen enables the ones it wires.
     const std::pair<const char*, char16_t> kButtons[] = {{"System", 0xea3c},    // construction
                                                          {"LED", 0xe0f0},       // lightbulb
                                                          {"Paper", 0xe8b0},     // receipt

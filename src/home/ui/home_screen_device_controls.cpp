@@ -1,0 +1,402 @@
+// The scoring screen's device controls: the toolbar's System, LED, Paper and Training panels, the
+// header's follow-through switch, the LED indicator with the developer tool, and the command
+// console gate. The collaborators decide; this file only hands them the match and the link.
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "calibration/console_gate.h"
+#include "device_controls/advanced_features_service.h"
+#include "device_controls/dev_tool.h"
+#include "device_controls/player_settings.h"
+#include "device_controls/system_controls.h"
+#include "device_controls/training_control.h"
+#include "device_controls/ui/device_controls_wiring.h"
+#include "device_controls/ui/hardware_panels_ui.h"
+#include "device_controls/ui/system_controls_panel.h"
+#include "device_controls/ui/training_controls_panel.h"
+#include "device_controls/ui/troubleshooting_ui.h"
+#include "home/ui/home_screen.h"
+#include "home/ui/home_screen_device_parts.h"
+#include "home/ui/home_views.h"
+#include "match/announcement_service.h"
+#include "ui/navigator.h"
+
+namespace korvex {
+
+using namespace device_controls;
+
+namespace {
+
+// How long System must be held before the console gate's delay starts.
+constexpr int kSystemLongPressMs = 500;
+
+}  // namespace
+
+void HomeScreen::prepareDeviceControls(MatchHooks& hooks) {
+    device_ = std::make_unique<DeviceParts>();
+    if (!hooks.rhythm)
+        hooks.rhythm = &device_->rhythm;
+    if (!hooks.backup && services_.triggerBackup) {
+        device_->backup.trigger = services_.triggerBackup;
+        hooks.backup = &device_->backup;
+    }
+}
+
+DeviceControlsHooks HomeScreen::deviceControlsHooks() {
+    QPointer<HomeScreen> self(this);
+    auto live = [self] { return self && self->session_ && self->connection_; };
+    DeviceControlsHooks h;
+    h.currentPlayer = [self]() -> std::optional<Player> {
+        return self && self->session_ ? self->session_->currentPlayer() : std::nullopt;
+    };
+    h.setCurrentPlayer = [self](const Player& p) {
+        if (self && self->session_)
+            self->session_->setCurrentPlayer(p);
+    };
+    h.addMessage = [self](const std::string& line) {
+        if (self && self->session_)
+            self->session_->addMessage(line);
+    };
+    h.isConnected = [self, live] { return live() && self->connection_->isConnected(); };
+    h.send = [self, live](const Json& map) {
+        return live() && self->connection_->link().sendSettings(map);
+    };
+    h.trainingState = [self]() -> SessionTrainingState {
+        return self && self->session_ ? self->session_->trainingState() : SessionTrainingState{};
+    };
+    h.setTrainingState = [self](const SessionTrainingState& state) {
+        if (self && self->session_)
+            self->session_->setTrainingState(state);
+    };
+    h.stillShown = [self] { return self && !self->closing_ && isStillShown(self); };
+    if (AnnouncementService* a = services_.announcer) {
+        QPointer<AnnouncementService> announcer(a);
+        h.applyAnnouncementPreferences = [announcer](const AnnouncementPreferences& p) {
+            if (announcer)
+                announcer->applyPreferences(p);
+        };
+        h.applyVoicePreferences = [announcer](const VoicePreferences& v) {
+            if (announcer)
+                announcer->applyVoicePreferences(v);
+        };
+    }
+    h.currentAnnouncementPreferences = [self]() -> AnnouncementPreferences {
+        if (self && self->session_ && self->session_->currentPlayer())
+            return self->session_->currentPlayer()->announcementPreferences;
+        return {};
+    };
+    h.pushPlayerSettings = [self, live] {
+        if (live())
+            self->connection_->pushPlayerSettingsOnConnect();
+    };
+    h.handleDevToolShot = [self](const Shot& shot) {
+        if (self && self->session_)
+            self->session_->handleShot(shot, false, true);
+    };
+    h.shotsRemaining = [self] {
+        return self && self->session_ ? self->session_->shotsRemaining() : 0;
+    };
+    h.phase = [self] {
+        return self && self->session_ ? self->session_->currentPhase() : MatchPhase::match;
+    };
+    h.remainingTime = [self] {
+        return self && self->session_ ? self->session_->remainingTime() : Duration{0};
+    };
+    h.setRemainingTime = [self](Duration d) {
+        if (self && self->session_)
+            self->session_->setRemainingTime(d);
+    };
+    h.pauseClock = [self] {
+        if (self && self->session_ && !self->session_->isPaused())
+            self->session_->togglePause();
+    };
+    h.matchEvent = [self]() -> std::optional<EventType> {
+        if (!self)
+            return std::nullopt;
+        if (self->config_.eventType)
+            return self->config_.eventType;
+        if (self->session_ && self->session_->currentPlayer())
+            return self->session_->currentPlayer()->currentEventType();
+        return std::nullopt;
+    };
+    h.simulatedShotsFired = [self](int) {
+        if (self && self->session_)
+            self->session_->markSimulatedShots();
+    };
+    h.firingChanged = [self] {
+        if (self)
+            self->refresh();
+    };
+    return h;
+}
+
+void HomeScreen::installDeviceControls() {
+    DeviceParts& d = *device_;
+    d.random = std::make_unique<DevToolRandom>(services_.devToolSeed);
+    d.devTool = std::make_unique<DevToolRun>(deviceControlsHooks(), *d.random);
+    if (services_.database) {
+        d.training = std::make_unique<TrainingControl>(deviceControlsHooks(), *services_.database);
+        d.player = std::make_unique<PlayerSettings>(deviceControlsHooks(), *services_.database,
+                                                    services_.settings(), *d.training);
+        d.rhythm.training = d.training.get();
+        QPointer<TrainingControl> training(d.training.get());
+        connection_->link().onTrainingMessage = [training](const Json& m) {
+            if (training)
+                training->handleTrainingMessage(m);
+        };
+    }
+    QPointer<HomeScreen> self(this);
+    d.system = makeSystemControls(
+        this, *connection_, services_.settings(),
+        [self](const std::string& line) {
+            if (self && self->session_)
+                self->session_->addMessage(line);
+        },
+        [self]() -> std::optional<int> {
+            if (self && self->session_ && self->session_->currentPlayer())
+                return self->session_->currentPlayer()->hardwarePreferences.ledBrightness;
+            return std::nullopt;
+        });
+
+    ConsoleGateHooks gateHooks;
+    gateHooks.isConnected = [self] { return self && self->connection_->isConnected(); };
+    gateHooks.addMessage = [self](const std::string& line) {
+        if (self)
+            self->session_->addMessage(line);
+    };
+    gateHooks.showPasswordDialog = [self] {
+        if (self && isStillShown(self) && self->services_.showConsolePasswordDialog)
+            self->services_.showConsolePasswordDialog(*self, *self->device_->gate);
+    };
+    gateHooks.openConsole = [self] {
+        if (!self || !isStillShown(self) || !self->services_.openCommandConsole)
+            return;
+        ConsoleInputs in;
+        in.connected = self->connection_->isConnected();
+        in.initialLines.assign(self->session_->messages().begin(),
+                               self->session_->messages().end());
+        MatchSession* session = self->session_.get();
+        in.subscribe = [session](QObject* receiver,
+                                 std::function<void(const std::string&)> onLine) {
+            return QObject::connect(session, &MatchSession::messageAdded, receiver,
+                                    [onLine](const QString& line) { onLine(line.toStdString()); });
+        };
+        in.lineSource = session;
+        in.link = &self->connection_->link();
+        in.eventType = self->config_.eventType;
+        in.matchMode = self->config_.mode;
+        self->device_->gate->fillConsoleInputs(in);
+        self->services_.openCommandConsole(*self, std::move(in));
+    };
+    d.gate = std::make_unique<ConsoleGate>(connection_->link(), services_.settings(),
+                                           std::move(gateHooks));
+
+    // The toolbar's device buttons.
+    d.systemHold.setSingleShot(true);
+    d.systemHold.setInterval(kSystemLongPressMs);
+    connect(&d.systemHold, &QTimer::timeout, this, [this] {
+        device_->systemHeld = true;
+        onSystemLongPress();
+    });
+    if (QToolButton* b = toolbar_->button(QStringLiteral("System"))) {
+        b->setEnabled(true);
+        connect(b, &QToolButton::pressed, this, [this] {
+            device_->systemHeld = false;
+            device_->systemHold.start();
+        });
+        connect(b, &QToolButton::released, this, [this] { device_->systemHold.stop(); });
+        connect(b, &QToolButton::clicked, this, [this] {
+            if (!device_->systemHeld)
+                openSystemPanel();
+            device_->systemHeld = false;
+        });
+    }
+    if (QToolButton* b = toolbar_->button(QStringLiteral("LED"))) {
+        b->setEnabled(d.player != nullptr);
+        connect(b, &QToolButton::clicked, this, &HomeScreen::openLedPanel);
+        if (services_.advancedFeatures) {
+            // The lightbulb takes the icon's place: a tap opens the panel, a hold leads to the
+            // unlock or, once unlocked, to the developer tool.
+            const QSize icon = b->iconSize();
+            d.ledIndicator = new AdvancedLedIndicator(*services_.advancedFeatures,
+                                                      services_.haptics, icon.height(), b);
+            d.ledIndicator->setObjectName("ledIndicator");
+            d.ledIndicator->onDevTool = [self] {
+                if (self)
+                    self->openDevTool();
+            };
+            connect(d.ledIndicator, &AdvancedLedIndicator::tapped, this, &HomeScreen::openLedPanel);
+            QPixmap blank(icon);
+            blank.fill(Qt::transparent);
+            b->setIcon(QIcon(blank));
+            auto* over = new QVBoxLayout(b);
+            over->setContentsMargins(0, 2, 0, 0);
+            over->addWidget(d.ledIndicator, 0, Qt::AlignHCenter | Qt::AlignTop);
+            over->addStretch(1);
+        }
+    }
+    if (QToolButton* b = toolbar_->button(QStringLiteral("Paper"))) {
+        b->setEnabled(d.player != nullptr);
+        connect(b, &QToolButton::clicked, this, &HomeScreen::openPaperPanel);
+    }
+    if (QToolButton* b = toolbar_->button(QStringLiteral("Training"))) {
+        b->setEnabled(d.training != nullptr);
+        connect(b, &QToolButton::clicked, this, &HomeScreen::openTrainingPanel);
+    }
+
+    // The header's follow-through switch.
+    if (d.training) {
+        if (QWidget* slot = header_->findChild<QWidget*>("followThroughSlot")) {
+            auto* row = new QHBoxLayout(slot);
+            row->setContentsMargins(0, 0, 0, 0);
+            auto* label = new QLabel(QStringLiteral("Follow Through"), slot);
+            label->setTextFormat(Qt::PlainText);
+            d.followThrough = new QCheckBox(slot);
+            d.followThrough->setObjectName("followThroughSwitch");
+            d.followThrough->setFocusPolicy(Qt::NoFocus);
+            row->addWidget(label);
+            row->addWidget(d.followThrough);
+            d.followThroughRow = slot;
+            slot->setVisible(true);  // an empty slot takes no room; this one has its action now
+            connect(d.followThrough, &QCheckBox::clicked, this, [this](bool on) {
+                if (device_->training)
+                    device_->training->setFollowThrough(on);
+                refreshDeviceControls();
+            });
+        }
+    }
+    connect(session_.get(), &MatchSession::stateChanged, this, &HomeScreen::refreshDeviceControls);
+    refreshDeviceControls();
+}
+
+void HomeScreen::refreshDeviceControls() {
+    if (!device_ || !device_->followThrough)
+        return;
+    // The switch shows what the target runs.
+    const bool on = session_->trainingState().followThroughOn;
+    if (device_->followThrough->isChecked() != on)
+        device_->followThrough->setChecked(on);
+}
+
+TrainingControl* HomeScreen::trainingControl() const {
+    return device_ ? device_->training.get() : nullptr;
+}
+PlayerSettings* HomeScreen::playerSettings() const {
+    return device_ ? device_->player.get() : nullptr;
+}
+DevToolRun* HomeScreen::devToolRun() const {
+    return device_ ? device_->devTool.get() : nullptr;
+}
+ConsoleGate* HomeScreen::consoleGate() const {
+    return device_ ? device_->gate.get() : nullptr;
+}
+QCheckBox* HomeScreen::followThroughSwitch() const {
+    return device_ ? device_->followThrough : nullptr;
+}
+QWidget* HomeScreen::openDevicePanel() const {
+    return device_ ? device_->panel.data() : nullptr;
+}
+
+void HomeScreen::openSystemPanel() {
+    if (!device_->system || !isStillShown(this))
+        return;
+    device_->panel = SystemControlsPanel::showFor(this, *device_->system, services_.settings(),
+                                                  connection_->isConnected(),
+                                                  services_.firmwareLink, services_.ota);
+}
+
+void HomeScreen::openLedPanel() {
+    // A tap during a simulated run stops it; the panel stays closed then.
+    if (device_->devTool && device_->devTool->stopOnLedTap())
+        return;
+    PlayerSettings* player = device_->player.get();
+    if (!player || !isStillShown(this))
+        return;
+    const DeviceControlsHooks h = deviceControlsHooks();
+    LedControls::Inputs in;
+    in.connected = connection_->isConnected();
+    in.send = [h](const Json& map) { h.send(map); };
+    in.log = h.addMessage;
+    in.brightness = player->ledPanelStart();
+    QPointer<PlayerSettings> keep(player);
+    in.brightnessChanged = [keep](int n) {
+        if (keep)
+            keep->onLedBrightnessSent(n);
+    };
+    device_->panel = LedControlsPanel::showFor(this, std::move(in));
+}
+
+void HomeScreen::openPaperPanel() {
+    PlayerSettings* player = device_->player.get();
+    if (!player || !isStillShown(this))
+        return;
+    const PaperPanelStart start = player->paperPanelStart();
+    QPointer<PlayerSettings> keep(player);
+    PaperControls::Inputs in;
+    in.connected = connection_->isConnected();
+    in.send = [keep](const Json& map) {
+        if (keep)
+            keep->sendPaperCommand(map);
+    };
+    in.log = deviceControlsHooks().addMessage;
+    in.paperTime = start.paperTime;
+    in.stepTime = start.stepTime;
+    in.stepCount = start.stepCount;
+    in.useV2Paper = start.useV2Paper;
+    in.modeChanged = [keep](bool v2) {
+        if (keep)
+            keep->savePaperModeToPlayerProfile(v2);
+    };
+    device_->panel = PaperControlsPanel::showFor(this, std::move(in));
+}
+
+void HomeScreen::openTrainingPanel() {
+    TrainingControl* training = device_->training.get();
+    if (!training || !isStillShown(this))
+        return;
+    QPointer<TrainingControl> keep(training);
+    const DeviceControlsHooks h = deviceControlsHooks();
+    TrainingPanel::Inputs in;
+    in.isConnected = connection_->isConnected();
+    in.onSendCommand = [keep](const Json& map) {
+        if (keep)
+            keep->sendFromPanel(map);
+    };
+    in.onTabataStateChanged = [keep](const TabataState& s) {
+        if (keep)
+            keep->onPanelTabataState(s);
+    };
+    in.onAddMessage = h.addMessage;
+    in.player = session_->currentPlayer() ? session_->currentPlayer() : config_.player;
+    in.onPreferencesUpdated = [keep](const Player& p) {
+        if (keep)
+            keep->onPanelPlayer(p);
+    };
+    in.onStaminaConfig = [keep](const StaminaProgressionConfig& c) {
+        if (keep)
+            keep->handOverStaminaConfig(c);
+    };
+    in.trainingState = h.trainingState;
+    in.database = services_.database;
+    device_->panel = TrainingControlsPanel::showFor(this, std::move(in));
+}
+
+void HomeScreen::openDevTool() {
+    if (!services_.advancedFeatures || !isStillShown(this))
+        return;
+    device_controls::openDevTool(this, services_.settings(), *device_->devTool, *device_->random,
+                                 *services_.advancedFeatures, session_->shotsRemaining());
+}
+
+void HomeScreen::onSystemLongPress() {
+    if (device_ && device_->gate)
+        device_->gate->onSystemLongPress();
+}
+
+}  // namespace korvex

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "calibration/console_gate.h"
+#include "device_controls/dev_tool.h"
+#include "device_controls/player_settings.h"
+#include "device_controls/training_control.h"
+#include "device_controls/ui/hardware_panels_ui.h"
+#include "device_controls/ui/system_controls_panel.h"
+#include "device_controls/ui/training_controls_panel.h"
+#include "home/ui/home_views.h"
+#include "home_screen/home_screen_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+using namespace std::chrono_literals;
+using device_controls::LedControlsPanel;
+using device_controls::PaperControlsPanel;
+using device_controls::SystemControlsPanel;
+using device_controls::TrainingControl;
+using device_controls::TrainingControlsPanel;
+
+MatchConfig practice() {
+    MatchConfig c = MatchConfig::fromMode(MatchMode::practice, screenPlayer());
+    c.includePrepTime = false;
+    c.includeSightingTime = false;
+    return c;
+}
+
+class HomeDeviceControlsTest : public HomeScreenFixture {
+public:
+    Player storedPlayer() {
+        for (const Player& p : db->getAllPlayers())
+            if (p.id == screenPlayer().id)
+                return p;
+        ADD_FAILURE() << "player gone";
+        return {};
+    }
+    // The commands the target received since the last call.
+    std::vector<std::string> newCommands() {
+        const std::vector<std::string> all = commands();
+        std::vector<std::string> out(all.begin() + std::min(seen, all.size()), all.end());
+        seen = all.size();
+        return out;
+    }
+    bool received(std::size_t n) {
+        return waitUntil([&] { return commands().size() >= seen + n; });
+    }
+    std::size_t seen = 0;
+};
+
+TEST_F(HomeDeviceControlsTest, TheFourDeviceButtonsAreEnabledAndOpenTheirPanels) {
+    HomeScreen& s = open(practice());
+    struct Case {
+        const char* button;
+        std::function<bool(QWidget*)> isItsPanel;
+    };
+    const Case cases[] = {
+        {"System", [](QWidget* w) { return qobject_cast<SystemControlsPanel*>(w) != nullptr; }},
+        {"LED", [](QWidget* w) { return qobject_cast<LedControlsPanel*>(w) != nullptr; }},
+        {"Paper", [](QWidget* w) { return qobject_cast<PaperControlsPanel*>(w) != nullptr; }},
+        {"Training", [](QWidget* w) { return qobject_cast<TrainingControlsPanel*>(w) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QToolButton* b = s.toolbar()->button(QString::fromLatin1(c.button));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isEnabled());
+        b->click();
+        drainEvents();
+        QWidget* panel = s.openDevicePanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(c.isItsPanel(panel));
+        EXPECT_TRUE(panel->isVisible());
+    }
+    // Review keeps its own action.
+    EXPECT_TRUE(s.toolbar()->button("Review")->isEnabled());
+}
+
+TEST_F(HomeDeviceControlsTest, PaperAndLedChangesReachTheTargetAndThePlayersRow) {
+    HomeScreen& s = open(practice());
+    connect();
+    newCommands();
+
+    s.openPaperPanel();
+    auto* paper = qobject_cast<PaperControlsPanel*>(s.openDevicePanel());
+    ASSERT_NE(paper, nullptr);
+    paper->controls().switchMode(false);  // V1: paper time
+    ASSERT_TRUE(received(1));
+    newCommands();
+    paper->controls().presetTapped(3);  // "Full": 500 ms
+    ASSERT_TRUE(received(1));
+    EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"PAPER_TIME":500})"}));
+    EXPECT_FALSE(storedPlayer().hardwarePreferences.useV2Paper);
+    EXPECT_EQ(storedPlayer().hardwarePreferences.paperTime, 500);
+    EXPECT_EQ(s.session().currentPlayer()->hardwarePreferences.paperTime, 500);
+
+    s.openLedPanel();
+    auto* led = qobject_cast<LedControlsPanel*>(s.openDevicePanel());
+    ASSERT_NE(led, nullptr);
+    led->controls().presetTapped(0);  // "Low": 25 %
+    ASSERT_TRUE(received(1));
+    EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"LED_BRIGHT":25})"}));
+    EXPECT_EQ(storedPlayer().hardwarePreferences.ledBrightness, 25);
+}
+
+TEST_F(HomeDeviceControlsTest, TheFollowThroughSwitchSendsItsMapAndFollowsTheSession) {
+    HomeScreen& s = open(practice());
+    QCheckBox* sw = s.followThroughSwitch();
+    ASSERT_NE(sw, nullptr);
+    EXPECT_TRUE(sw->isVisibleTo(&s));
+    connect();
+    newCommands();
+
+    sw->click();
+    TrainingControl* training = s.trainingControl();
+    ASSERT_NE(training, nullptr);
+    // Rhythm and stamina go off on the target first.
+    ASSERT_TRUE(training->isTimerActive(TrainingControl::Timer::firmwareStopWait));
+    training->onFirmwareStopWait();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = commands();
+        return !all.empty() && all.back() == R"({"FOLLOW_THROUGH":3})";
+    }));
+    EXPECT_TRUE(s.session().trainingState().followThroughOn);
+    EXPECT_TRUE(sw->isChecked());
+    EXPECT_EQ(storedPlayer().trainingPreferences.followThroughDuration, 3);
+
+    newCommands();
+    sw->click();
+    ASSERT_TRUE(received(1));
+    EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"FOLLOW_THROUGH":0})"}));
+    EXPECT_FALSE(s.session().trainingState().followThroughOn);
+    EXPECT_FALSE(sw->isChecked());
+    EXPECT_EQ(storedPlayer().trainingPreferences.followThroughDuration, 0);
+
+    // A state change from elsewhere (a drill started) moves the switch too.
+    s.session().setTrainingState(SessionTrainingState{}.withFollowThrough(true));
+    EXPECT_TRUE(sw->isChecked());
+}
+
+TEST_F(HomeDeviceControlsTest, ADevToolRunFilesFlaggedShotsAndMarksTheSession) {
+    HomeScreen& s = open(practice());
+    device_controls::DevToolRun* run = s.devToolRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_FALSE(s.session().sessionMetadata().notes.has_value());
+
+    run->start(2, 1s, 9.0, 10.9);
+    while (run->isDelayPending())
+        run->onDelay();
+    drainEvents();
+    EXPECT_FALSE(run->isFiring());
+    EXPECT_EQ(filedCount(), 2);
+    ASSERT_TRUE(s.session().sessionMetadata().notes.has_value());
+    EXPECT_NE(s.session().sessionMetadata().notes->find("Simulated shots (developer tool)"),
+              std::string::npos);
+}
+
+TEST_F(HomeDeviceControlsTest, ALongPressOnSystemLeadsThroughTheGateToTheConsole) {
+    int dialogs = 0;
+    std::optional<ConsoleInputs> opened;
+    adjustServices = [&](HomeScreenServices& services) {
+        services.showConsolePasswordDialog = [&](HomeScreen&, ConsoleGate&) { ++dialogs; };
+        services.openCommandConsole = [&](HomeScreen&, ConsoleInputs in) {
+            opened = std::move(in);
+        };
+    };
+    HomeScreen& s = open(practice());
+    ConsoleGate* gate = s.consoleGate();
+    ASSERT_NE(gate, nullptr);
+    s.onSystemLongPress();
+    ASSERT_EQ(gate->pendingAccessDelays(), 1);
+    gate->onAccessDelayElapsed();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(gate->submitPassword("tw583"));
+    EXPECT_FALSE(opened);
+    ASSERT_TRUE(gate->submitPassword("TW583"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->lineSource, &s.session());
+
+    // The console hears the screen's message log.
+    std::vector<std::string> lines;
+    QObject receiver;
+    opened->subscribe(&receiver, [&](const std::string& l) { lines.push_back(l); });
+    s.session().addMessage(">> hello");
+    drainEvents();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(">> hello"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvex::test
