@@ -15,6 +15,7 @@
 #include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
 #include "match/fake_speech_engine.h"
+#include "platform/haptics.h"
 
 namespace korvex::test {
 
@@ -100,6 +101,7 @@ public:
         s.quit = [this] { ++quits; };
         s.finalsDisplay = finalsDisplay;
         s.skipFinalsPhase = skipFinals;
+        s.haptics = hapticsForNextScreen;
         screen = std::make_unique<HomeScreen>(std::move(config), std::move(stored), std::move(s));
         screen->resize(size);
         screen->show();
@@ -142,6 +144,7 @@ public:
     int quits = 0;
     std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
     std::function<void()> skipFinals;
+    Haptics* hapticsForNextScreen = nullptr;
 };
 
 }  // namespace korvex::test

@@ -21,6 +21,7 @@
 #include "home/smart_zoom.h"
 #include "match/match_hooks.h"
 #include "match/match_session.h"
+#include "match/rifle_3p.h"
 
 class QCheckBox;
 class QLabel;
@@ -50,6 +51,12 @@ class ShotInfoCard;
 class TargetDisplay;
 class TargetScanner;
 class SavedDeviceStore;
+class Haptics;
+class PositionIndicator3PCompact;
+class PositionProgressBar;
+class PositionSightingPrompt;
+class Range25TimerStrip;
+class StartMatchFAB;
 
 // What the scoring screen is built with besides its match. Everything may be left empty: the
 // screen then runs without that part (no link dialogs, no battery chip, no review, ...).
@@ -77,6 +84,8 @@ struct HomeScreenServices {
     // (none: a final shows none of them), and the skip button's action.
     std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
     std::function<void()> skipFinalsPhase;
+    // The 25 m flow's physical cues (none: the flow's own desktop form, which does nothing).
+    Haptics* haptics = nullptr;
     // The connection status box of the toolbar (none: the place stays empty).
     std::function<QWidget*(HomeScreen&)> makeConnectionControls;
     HomeReviewHook openReview;
@@ -164,6 +173,13 @@ public:
     QLabel* finalsCommandChip() const { return finalsChip_; }
     QLabel* finalsInfoStrip() const { return finalsStrip_; }
     QPushButton* finalsSkipButton() const { return finalsSkipButton_; }
+    // The event flows' views (null when the running flow has none of them).
+    QWidget* positionProgressRow() const { return positionRow_; }
+    PositionProgressBar* positionProgressBar() const { return positionBar_; }
+    PositionIndicator3PCompact* positionIndicator() const { return positionChip_; }
+    PositionSightingPrompt* positionPrompt() const { return positionPrompt_; }
+    StartMatchFAB* startMatchButton() const { return startMatchFab_; }
+    Range25TimerStrip* range25Strip() const { return range25Strip_; }
 
     // --- ScoringScreenHooks ------------------------------------------------------------------
     void redraw() override;
@@ -209,6 +225,14 @@ private:
     bool lightPalette() const;
     ResponsiveUtils utils() const;
     bool onSightingPageNow() const;
+    // The running event flow's views and signals (after the session started its flow).
+    void wireFlows();
+    void wireFinalsFlows();
+    void wirePositionFlows();
+    void wireRange25Flow();
+    void refreshFlowViews();
+    void refreshPositionViews();
+    void placeFlowViews();
 
     MatchConfig config_;
     HomeScreenServices services_;
@@ -282,6 +306,19 @@ private:
     QSlider* fsSlider_ = nullptr;
     QLabel* fsZoomText_ = nullptr;
     QWidget* fsZoomPanel_ = nullptr;
+    // The event flows' views.
+    struct PositionFlowAccess;
+    std::unique_ptr<PositionFlowAccess> positionFlow_;
+    QWidget* positionRow_ = nullptr;
+    PositionProgressBar* positionBar_ = nullptr;
+    PositionIndicator3PCompact* positionChip_ = nullptr;
+    PositionSightingPrompt* positionPrompt_ = nullptr;
+    StartMatchFAB* startMatchFab_ = nullptr;
+    Range25TimerStrip* range25Strip_ = nullptr;
+    QWidget* range25Slot_ = nullptr;
+    std::optional<Rifle3PState> positionStateKey_;
+    std::optional<std::pair<bool, int>> positionPromptKey_;
+    std::optional<int> startMatchKey_;
 };
 
 }  // namespace korvex
