@@ -16,6 +16,11 @@
 #include "home/ui/target_face_view.h"
 #include "home/ui/timer_widgets.h"
 #include "home_screen/home_screen_test_support.h"
+#include "match/event_flows.h"
+#include "match/range25_flow.h"
+#include "match/ui/range25_widgets.h"
+#include "match/ui/rifle_3p_views.h"
+#include "target_emulator/range_mode_25m.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
@@ -673,6 +678,190 @@ TEST_F(HomeScreenFixture, OutsideTheFinalsTheirViewsTakeNoRoom) {
     EXPECT_FALSE(s.finalsInfoStrip()->isVisible());
     EXPECT_FALSE(s.finalsSkipButton()->isVisible());
     EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+}
+
+// --- Event flows on the scoring screen
+// ------------------------------------------------------------------
+
+TEST_F(HomeScreenFixture, ARunningFinalDrivesItsChipStripAndSkipButton) {
+    HomeScreen& s = open(matchConfig(MatchMode::finals));
+    FinalsFlow* flow = finalsFlowOf(s.session());
+    ASSERT_NE(flow, nullptr);
+    FinalsController& c = flow->controller();
+    ASSERT_EQ(c.currentPhase(), FinalsPhase::sighting);
+    EXPECT_TRUE(s.finalsInfoStrip()->isVisible());
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Sighting");
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+    ASSERT_TRUE(s.finalsSkipButton()->isVisible());
+    EXPECT_EQ(s.finalsSkipButton()->text(), "Skip Phase");
+
+    // The skip runs on the controller, and its LOAD reaches the chip in the same turn.
+    // The first LOAD of the final is spoken only, raising no flag: no chip until "Start".
+    s.finalsSkipButton()->click();
+    EXPECT_EQ(c.currentPhase(), FinalsPhase::firstStage);
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Series 1");
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+    EXPECT_FALSE(s.finalsSkipButton()->isVisible());
+
+    ASSERT_TRUE(c.isCommandPending());
+    c.onCommandDelay();
+    ASSERT_TRUE(s.finalsCommandChip()->isVisible());
+    EXPECT_EQ(s.finalsCommandChip()->text(), "START");
+
+    // Skipping the first series gives the second one's LOAD, flagged this time.
+    c.skipCurrentPhase();
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Series 2");
+    ASSERT_TRUE(s.finalsCommandChip()->isVisible());
+    EXPECT_EQ(s.finalsCommandChip()->text(), "LOAD");
+    c.onCommandDelay();
+    EXPECT_EQ(s.finalsCommandChip()->text(), "START");
+
+    // The first shot after "Start" takes the command away.
+    connect();
+    fire(1.0, 1.0);
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+    EXPECT_EQ(s.finalsInfoStrip()->text(), "Series 2");
+}
+
+TEST_F(HomeScreenFixture, AThreePositionsFinalShowsItsPhaseAndSkipsItsKneelingSighting) {
+    Player p = screenPlayer();
+    p.id = "player-3pf";
+    p.eventType = EventType::rifle3P50m;
+    db->insertPlayer(p);
+    HomeScreen& s = open(MatchConfig::fromMode(MatchMode::finals, p));
+    Finals3PFlow* flow = finals3PFlowOf(s.session());
+    ASSERT_NE(flow, nullptr);
+    ASSERT_EQ(flow->controller().phase(), Finals3PPhase::kneelingSighting);
+    EXPECT_EQ(s.finalsInfoStrip()->text(),
+              QString::fromStdString(flow->controller().getPhaseInfo()));
+    EXPECT_FALSE(s.finalsCommandChip()->isVisible());
+    ASSERT_TRUE(s.finalsSkipButton()->isVisible());
+    EXPECT_EQ(s.finalsSkipButton()->text(), "Skip Sighting");
+    s.finalsSkipButton()->click();
+    // The skip ends the sighting at once or after its STOP delay; either way the button goes.
+    if (flow->controller().isSightingState() &&
+        flow->controller().phase() == Finals3PPhase::kneelingSighting)
+        flow->controller().onCommandTimer();
+    EXPECT_NE(flow->controller().phase(), Finals3PPhase::kneelingSighting);
+    EXPECT_FALSE(s.finalsSkipButton()->isVisible());
+    EXPECT_EQ(s.finalsInfoStrip()->text(),
+              QString::fromStdString(flow->controller().getPhaseInfo()));
+    // No position row in the final.
+    EXPECT_EQ(s.positionProgressBar(), nullptr);
+}
+
+TEST_F(HomeScreenFixture, AThreePositionsMatchShowsItsProgressPromptAndStartButton) {
+    Player p = screenPlayer();
+    p.id = "player-3p";
+    p.eventType = EventType::rifle3P50m;
+    db->insertPlayer(p);
+    MatchConfig c = MatchConfig::fromMode(MatchMode::match60, p);
+    c.includePrepTime = false;
+    c.includeSightingTime = false;
+    HomeScreen& m = open(c);
+    Rifle3PFlow* flow = rifle3PFlowOf(m.session());
+    ASSERT_NE(flow, nullptr);
+    ASSERT_NE(m.positionProgressRow(), nullptr);
+    EXPECT_TRUE(m.positionProgressRow()->isVisible());
+    ASSERT_NE(m.positionProgressBar(), nullptr);
+    ASSERT_NE(m.positionIndicator(), nullptr);
+    EXPECT_EQ(m.positionIndicator()->label()->text(), "K-M");
+    EXPECT_EQ(m.positionProgressBar()->totalLabel()->text(), "0 / 60 shots");
+    EXPECT_EQ(m.positionPrompt(), nullptr);
+    EXPECT_EQ(m.startMatchButton(), nullptr);
+
+    // The shots go straight into the session's intake (as the link hands them over).
+    auto shoot = [&] {
+        const int before = filedCount();
+        Shot shot;
+        shot.x = 1.0;
+        shot.y = 1.0;
+        shot.score = 10;
+        shot.decimalScore = 10.2;
+        shot.timestamp = Clock::nowLocal();
+        m.session().handleShot(shot);
+        ASSERT_TRUE(waitUntil([&] { return filedCount() > before; }));
+        drainEvents();
+    };
+    shoot();
+    ASSERT_NE(m.positionProgressBar(), nullptr);
+    EXPECT_EQ(m.positionProgressBar()->segment(0).count->text(), "1/20");
+    EXPECT_EQ(m.positionProgressBar()->totalLabel()->text(), "1 / 60 shots");
+    EXPECT_EQ(m.positionIndicator()->countLabel()->text(), "1/20");
+
+    // The kneeling quota done: the prone prompt, then its sighting with the Start Match button.
+    for (int i = 1; i < 20; ++i)
+        shoot();
+    ASSERT_NE(m.positionPrompt(), nullptr);
+    EXPECT_TRUE(m.positionPrompt()->isVisible());
+    EXPECT_EQ(m.positionIndicator()->label()->text(), "P-S");
+    EXPECT_TRUE(m.positionProgressBar()->segment(0).check != nullptr);
+    m.positionPrompt()->startSightingButton()->click();
+    drainEvents();
+    EXPECT_EQ(m.positionPrompt(), nullptr);
+    ASSERT_NE(m.startMatchButton(), nullptr);
+    EXPECT_TRUE(m.startMatchButton()->isVisible());
+    EXPECT_EQ(m.startMatchButton()->background(), positionColour(RiflePosition::prone));
+    m.startMatchButton()->click();
+    drainEvents();
+    EXPECT_EQ(m.startMatchButton(), nullptr);
+    EXPECT_EQ(flow->controller().state().currentPhase, Position3PPhase::match);
+    EXPECT_EQ(m.positionIndicator()->label()->text(), "P-M");
+}
+
+TEST_F(HomeScreenFixture, ATwentyFiveMetreMatchShowsItsStripInPlaceOfTheClock) {
+    Player p = screenPlayer();
+    p.id = "player-25m";
+    p.eventType = EventType::sportsPistol25m;
+    db->insertPlayer(p);
+    MatchConfig c = MatchConfig::fromMode(MatchMode::match60, p);
+    c.includePrepTime = false;
+    c.includeSightingTime = false;
+    emu.setIdentityField("MODEL", Json(2));
+    emu.range25().setEnabled(true);
+    HomeScreen& s = open(c);
+    auto* flow = dynamic_cast<Range25Flow*>(&s.session().flow());
+    ASSERT_NE(flow, nullptr);
+    ASSERT_NE(s.range25Strip(), nullptr);
+    EXPECT_TRUE(s.range25Strip()->isVisible());
+    EXPECT_FALSE(s.matchTimer()->isVisible());
+    ASSERT_TRUE(s.range25Strip()->startButton()->isVisible());
+
+    connect();
+    // The strip's button opens the start dialog; its START starts the series on the target.
+    s.range25Strip()->startButton()->click();
+    drainEvents();
+    Range25StartDialog* dialog = s.range25Strip()->startDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return flow->phase25m() == CompetitionPhase25m::red; }));
+    drainEvents();
+    EXPECT_EQ(s.range25Strip()->plan().phase, CompetitionPhase25m::red);
+    EXPECT_FALSE(s.range25Strip()->countdownLabel()->text().isEmpty());
+    EXPECT_TRUE(s.range25Strip()->stopButton()->isVisible());
+    EXPECT_FALSE(s.matchTimer()->isVisible());
+}
+
+TEST_F(HomeScreenFixture, TheTwentyFiveMetreFlowGetsTheScreensHaptics) {
+    struct CountingHaptics : Haptics {
+        void impact(Impact) override { ++count; }
+        int count = 0;
+    } haptics;
+    Player p = screenPlayer();
+    p.id = "player-25h";
+    p.eventType = EventType::sportsPistol25m;
+    db->insertPlayer(p);
+    MatchConfig c = MatchConfig::fromMode(MatchMode::practice, p);
+    hapticsForNextScreen = &haptics;
+    HomeScreen& s = open(c);
+    auto* flow = dynamic_cast<Range25Flow*>(&s.session().flow());
+    ASSERT_NE(flow, nullptr);
+    std::vector<std::string> sent;
+    flow->setCommandSink([&](const std::string& t) { sent.push_back(t); });
+    flow->doStart25mSeries();
+    flow->handle25mMessage(R"({"STATE":"GREEN","C":150,"SERIES":1,"SHOTS":0})");
+    flow->handle25mMessage(R"({"STATE":"COMPLETE","C":0,"SERIES":1,"SHOTS":5})");
+    EXPECT_GT(haptics.count, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
 #include "match/fake_speech_engine.h"
+#include "platform/haptics.h"
 
 namespace korvex::test {
 
@@ -100,6 +101,8 @@ public:
         s.quit = [this] { ++quits; };
         s.finalsDisplay = finalsDisplay;
         s.skipFinalsPhase = skipFinals;
+        if (hapticsForNextScreen)
+            s.haptics = hapticsForNextScreen;
         if (adjustServices)
             adjustServices(s);
         screen = std::make_unique<HomeScreen>(std::move(config), std::move(stored), std::move(s));
@@ -146,6 +149,7 @@ public:
     std::function<void()> skipFinals;
     // Changes the services before the screen is built (device controls and the like).
     std::function<void(HomeScreenServices&)> adjustServices;
+    Haptics* hapticsForNextScreen = nullptr;
 };
 
 }  // namespace korvex::test

@@ -26,8 +26,12 @@
 #include "home/ui/target_display.h"
 #include "home/ui/timer_widgets.h"
 #include "match/announcement_service.h"
+#include "match/event_flows.h"
+#include "match/range25_flow.h"
 #include "match/ui/announcement_controls.h"
 #include "match/ui/match_dialogs.h"
+#include "match/ui/range25_widgets.h"
+#include "match/ui/rifle_3p_views.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
@@ -227,6 +231,7 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
     installDeviceControls();
 
     session_->start();
+    wireFlows();
     if (services_.startConnection)
         connection_->start();
     clockTimer_.setInterval(kClockTickMs);
@@ -250,6 +255,9 @@ HomeScreen::~HomeScreen() {
     zoomer_.cancelPending();
     if (session_)
         session_->dispose();
+    // The strip and its dialogs refer to the flow, which goes with the session.
+    delete range25Strip_;
+    range25Strip_ = nullptr;
     if (connection_)
         connection_->dispose();
 }
@@ -596,6 +604,7 @@ void HomeScreen::refresh() {
     refreshFullscreen();
     if (home_texts::isFinalsMode(config_.mode))
         refreshFinals();
+    refreshFlowViews();
     placeFloating();
 }
 
@@ -1264,6 +1273,283 @@ void HomeScreen::onBatteryAlert(home_texts::BatteryAlert alert) {
         openQuestion(this, true, QString::fromLatin1(home_texts::kBatteryDialogTitle),
                      QString::fromLatin1(home_texts::kBatteryDialogText), {QStringLiteral("OK")},
                      [](int) {});
+}
+
+// --- Event flows
+// ------------------------------------------------------------------------------------
+
+namespace {
+
+home_texts::FinalsStage finalsStageOf(FinalsPhase phase) {
+    switch (phase) {
+        case FinalsPhase::sighting:
+            return home_texts::FinalsStage::sighting;
+        case FinalsPhase::firstStage:
+            return home_texts::FinalsStage::firstStage;
+        case FinalsPhase::secondStage:
+            return home_texts::FinalsStage::secondStage;
+        case FinalsPhase::completed:
+            return home_texts::FinalsStage::completed;
+    }
+    return home_texts::FinalsStage::sighting;
+}
+
+home_texts::FinalsDisplay finalsDisplayOf(const FinalsController& c) {
+    const FinalsState& st = c.state();
+    return home_texts::FinalsDisplay{.is3PFinals = false,
+                                     .stage = finalsStageOf(st.currentPhase),
+                                     .seriesIndex = c.currentSeriesIndex(),
+                                     .secondStageInfo = QString::fromStdString(c.getSeriesInfo()),
+                                     .threePositionsInfo = {},
+                                     .isLoadCommand = st.isLoadCommand,
+                                     .isFireCommand = st.isFireCommand,
+                                     .kneelingSighting = false};
+}
+
+home_texts::FinalsDisplay finalsDisplayOf(const Finals3PController& c) {
+    const Finals3PPhase phase = c.phase();
+    return home_texts::FinalsDisplay{
+        .is3PFinals = true,
+        .stage = phase == Finals3PPhase::kneelingSighting ? home_texts::FinalsStage::sighting
+                 : phase == Finals3PPhase::completed      ? home_texts::FinalsStage::completed
+                                                          : home_texts::FinalsStage::firstStage,
+        .seriesIndex = c.currentSeriesIndex(),
+        .secondStageInfo = {},
+        .threePositionsInfo = QString::fromStdString(c.getPhaseInfo()),
+        .isLoadCommand = c.isLoadCommand(),
+        .isFireCommand = false,
+        .kneelingSighting = phase == Finals3PPhase::kneelingSighting};
+}
+
+}  // namespace
+
+// What the screen reads of a flow with positions (the three-positions match or final): both
+// hold the same prompt and button; only the match has the progress row.
+struct HomeScreen::PositionFlowAccess {
+    std::function<bool()> showPrompt;
+    std::function<std::optional<RiflePosition>()> promptPosition;
+    std::function<int()> promptQuota;
+    std::function<bool()> showStartMatch;
+    std::function<RiflePosition()> startMatchPosition;
+    std::function<void()> startMatch;
+    std::function<void()> startSighting;
+    std::function<void(std::function<void(RiflePosition, std::function<void(bool)>)>)> skipSighting;
+    std::function<const Rifle3PState*()> matchState;
+};
+
+void HomeScreen::wireFlows() {
+    wireFinalsFlows();
+    wirePositionFlows();
+    wireRange25Flow();
+}
+
+void HomeScreen::wireFinalsFlows() {
+    // The controllers notify synchronously, so the chip, the strip and the skip button change in
+    // the same turn as the command. A display given by the caller wins (competition set-ups).
+    if (FinalsFlow* f = finalsFlowOf(*session_)) {
+        FinalsController* c = &f->controller();
+        if (!services_.finalsDisplay)
+            services_.finalsDisplay = [c] {
+                return std::optional<home_texts::FinalsDisplay>(finalsDisplayOf(*c));
+            };
+        if (!services_.skipFinalsPhase)
+            services_.skipFinalsPhase = [c] { c->skipCurrentPhase(); };
+        connect(c, &FinalsController::stateChanged, this, [this] { refreshFinals(); });
+        connect(c, &FinalsController::seriesAdvanced, this, [this] { refreshFinals(); });
+    } else if (Finals3PFlow* f3 = finals3PFlowOf(*session_)) {
+        Finals3PController* c = &f3->controller();
+        if (!services_.finalsDisplay)
+            services_.finalsDisplay = [c] {
+                return std::optional<home_texts::FinalsDisplay>(finalsDisplayOf(*c));
+            };
+        if (!services_.skipFinalsPhase)
+            services_.skipFinalsPhase = [c] {
+                if (c->phase() == Finals3PPhase::kneelingSighting)
+                    c->skipSighting();
+            };
+        connect(c, &Finals3PController::changed, this, [this] { refreshFinals(); });
+    }
+}
+
+void HomeScreen::wirePositionFlows() {
+    auto access = std::make_unique<PositionFlowAccess>();
+    QObject* source = nullptr;
+    if (Rifle3PFlow* f = rifle3PFlowOf(*session_)) {
+        source = f;
+        access->showPrompt = [f] { return f->showPositionPrompt(); };
+        access->promptPosition = [f] { return f->promptPosition(); };
+        access->promptQuota = [f] { return f->shotsPerPosition(); };
+        access->showStartMatch = [f] { return f->showStartMatchButton(); };
+        access->startMatchPosition = [f] { return f->controller().state().currentPosition; };
+        access->startMatch = [f] { f->handleStartMatch(); };
+        access->startSighting = [f] { f->handleStartSighting(); };
+        access->skipSighting = [f](auto ask) { f->handleSkipSighting(ask); };
+        access->matchState = [f] { return &f->controller().state(); };
+        connect(&f->controller(), &Rifle3PController::changed, this,
+                [this] { refreshPositionViews(); });
+        connect(f, &Rifle3PFlow::promptChanged, this, [this] { refreshPositionViews(); });
+    } else if (Finals3PFlow* f3 = finals3PFlowOf(*session_)) {
+        source = f3;
+        access->showPrompt = [f3] { return f3->showPositionPrompt(); };
+        access->promptPosition = [f3] { return f3->promptPosition(); };
+        access->promptQuota = [] { return Finals3PController::kBlockShots; };
+        access->showStartMatch = [f3] { return f3->showStartMatchButton(); };
+        // The final's button belongs to its prone sighting.
+        access->startMatchPosition = [] { return RiflePosition::prone; };
+        access->startMatch = [f3] { f3->handleStartMatch(); };
+        access->startSighting = [f3] { f3->handleStartSighting(); };
+        access->skipSighting = [f3](auto ask) { f3->handleSkipSighting(ask); };
+        access->matchState = [] { return nullptr; };
+        connect(&f3->controller(), &Finals3PController::changed, this,
+                [this] { refreshPositionViews(); });
+        connect(f3, &Finals3PFlow::promptChanged, this, [this] { refreshPositionViews(); });
+    }
+    if (!source)
+        return;
+    positionFlow_ = std::move(access);
+    if (positionFlow_->matchState()) {
+        positionRow_ = rightPanel_->findChild<QWidget*>(QStringLiteral("positionProgressSlot"));
+        if (positionRow_) {
+            positionRow_->setMinimumSize(0, 0);
+            positionRow_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            auto* row = new QHBoxLayout(positionRow_);
+            row->setContentsMargins(8, 2, 8, 2);
+            row->setSpacing(8);
+            positionRow_->show();
+        }
+    }
+    refreshPositionViews();
+}
+
+void HomeScreen::refreshPositionViews() {
+    if (closing_ || !positionFlow_)
+        return;
+    PositionFlowAccess& a = *positionFlow_;
+    // The views are drawn from one state each: a new state replaces them, an unchanged one
+    // leaves them alone. A replaced view goes later, as it may be the one whose click is running.
+    auto retire = [](auto*& w) {
+        if (!w)
+            return;
+        w->hide();
+        w->deleteLater();
+        w = nullptr;
+    };
+    if (const Rifle3PState* st = a.matchState(); st && positionRow_) {
+        if (positionStateKey_ != *st) {
+            positionStateKey_ = *st;
+            retire(positionBar_);
+            retire(positionChip_);
+            positionChip_ = new PositionIndicator3PCompact(
+                st->currentPosition, st->currentPhase, st->shotsInPosition, st->isInitialSighting,
+                st->shotsPerPosition, positionRow_);
+            positionBar_ = new PositionProgressBar(st->currentPosition, st->shotsInPosition,
+                                                   st->totalMatchShots, st->isInitialSighting,
+                                                   st->shotsPerPosition, positionRow_);
+            positionRow_->layout()->addWidget(positionChip_);
+            positionRow_->layout()->addWidget(positionBar_);
+            positionChip_->show();
+            positionBar_->show();
+        }
+    }
+    const std::optional<RiflePosition> promptAt = a.promptPosition();
+    const std::pair<bool, int> promptKey{a.showPrompt() && promptAt.has_value(),
+                                         promptAt ? static_cast<int>(*promptAt) : -1};
+    if (positionPromptKey_ != promptKey) {
+        positionPromptKey_ = promptKey;
+        retire(positionPrompt_);
+        if (promptKey.first) {
+            QPointer<HomeScreen> self(this);
+            positionPrompt_ = new PositionSightingPrompt(
+                *promptAt, previousPosition(*promptAt), a.promptQuota(),
+                [self] {
+                    if (self && self->positionFlow_)
+                        self->positionFlow_->startSighting();
+                },
+                [self] {
+                    if (!self || !self->positionFlow_)
+                        return;
+                    self->positionFlow_->skipSighting(
+                        [self](RiflePosition p, std::function<void(bool)> answer) {
+                            if (self)
+                                showSkipSightingDialog(self, p, std::move(answer));
+                        });
+                },
+                targetPanel_);
+            positionPrompt_->show();
+        }
+    }
+    const int fabKey = a.showStartMatch() ? static_cast<int>(a.startMatchPosition()) : -1;
+    if (startMatchKey_ != fabKey) {
+        startMatchKey_ = fabKey;
+        retire(startMatchFab_);
+        if (fabKey >= 0) {
+            QPointer<HomeScreen> self(this);
+            startMatchFab_ = new StartMatchFAB(
+                a.startMatchPosition(),
+                [self] {
+                    if (self && self->positionFlow_)
+                        self->positionFlow_->startMatch();
+                },
+                targetPanel_);
+            startMatchFab_->show();
+        }
+    }
+    placeFlowViews();
+}
+
+void HomeScreen::wireRange25Flow() {
+    auto* flow = dynamic_cast<Range25Flow*>(&session_->flow());
+    if (!flow)
+        return;
+    if (services_.haptics)
+        flow->setHaptics(services_.haptics);
+    range25Slot_ = rightPanel_->findChild<QWidget*>(QStringLiteral("timer25mSlot"));
+    if (!range25Slot_)
+        return;
+    range25Slot_->setMinimumSize(0, 0);
+    range25Slot_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* box = new QHBoxLayout(range25Slot_);
+    box->setContentsMargins(0, 0, 0, 0);
+    // The strip follows the flow itself and opens the start and stage dialogs.
+    range25Strip_ = new Range25TimerStrip(*flow, range25Slot_);
+    box->addWidget(range25Strip_);
+    range25Strip_->refresh();
+}
+
+void HomeScreen::refreshFlowViews() {
+    if (closing_)
+        return;
+    if (range25Slot_ && range25Strip_) {
+        // The strip stands in the match clock's place whenever the plan shows the 25 m section.
+        const TimerStripPlan plan =
+            planTimerStrip(TimerStripInputs{.currentPhase = session_->currentPhase(),
+                                            .is25mEvent = true,
+                                            .mode = config_.mode,
+                                            .timerMode = config_.timerMode,
+                                            .competitionLaneActive = false});
+        const bool shown = !plan.empty && plan.show25mSection;
+        if (range25Slot_->isVisibleTo(this) != shown)
+            range25Slot_->setVisible(shown);
+    }
+    placeFlowViews();
+}
+
+void HomeScreen::placeFlowViews() {
+    if (positionPrompt_) {
+        positionPrompt_->adjustSize();
+        const QSize size = positionPrompt_->size().boundedTo(targetPanel_->size());
+        positionPrompt_->resize(size);
+        positionPrompt_->move((targetPanel_->width() - size.width()) / 2,
+                              (targetPanel_->height() - size.height()) / 2);
+        positionPrompt_->raise();
+    }
+    if (startMatchFab_) {
+        startMatchFab_->adjustSize();
+        const int margin = utils().mediumPadding();
+        startMatchFab_->move(targetPanel_->width() - startMatchFab_->width() - margin,
+                             targetPanel_->height() - startMatchFab_->height() - margin);
+        startMatchFab_->raise();
+    }
 }
 
 }  // namespace korvex

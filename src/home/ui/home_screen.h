@@ -22,6 +22,7 @@
 #include "match/match_hooks.h"
 #include "match/match_session.h"
 #include "review/review_request.h"
+#include "match/rifle_3p.h"
 
 class QCheckBox;
 class QLabel;
@@ -64,6 +65,12 @@ class PlayerSettings;
 class SystemControls;
 class TrainingControl;
 }  // namespace device_controls
+class Haptics;
+class PositionIndicator3PCompact;
+class PositionProgressBar;
+class PositionSightingPrompt;
+class Range25TimerStrip;
+class StartMatchFAB;
 
 // What the scoring screen is built with besides its match. Everything may be left empty: the
 // screen then runs without that part (no link dialogs, no battery chip, no review, ...).
@@ -91,6 +98,9 @@ struct HomeScreenServices {
     // (none: a final shows none of them), and the skip button's action.
     std::function<std::optional<home_texts::FinalsDisplay>()> finalsDisplay;
     std::function<void()> skipFinalsPhase;
+    // Physical cues of the 25 m flow and the LED indicator (none: the 25 m flow's own desktop
+    // form, which does nothing, and no cues from the indicator).
+    Haptics* haptics = nullptr;
     // The connection status box of the toolbar (none: the place stays empty).
     std::function<QWidget*(HomeScreen&)> makeConnectionControls;
     // Opens the session review with what the Review button gathered (none: nothing opens).
@@ -104,7 +114,6 @@ struct HomeScreenServices {
     // --- Device controls ------------------------------------------------------------------
     // The troubleshooting unlock (none: the LED button has no indicator and no developer tool).
     device_controls::AdvancedFeaturesService* advancedFeatures = nullptr;
-    Haptics* haptics = nullptr;
     // The System sheet's firmware section (none: the sheet shows none).
     FirmwareLink* firmwareLink = nullptr;
     OtaService* ota = nullptr;
@@ -196,6 +205,13 @@ public:
     QLabel* finalsCommandChip() const { return finalsChip_; }
     QLabel* finalsInfoStrip() const { return finalsStrip_; }
     QPushButton* finalsSkipButton() const { return finalsSkipButton_; }
+    // The event flows' views (null when the running flow has none of them).
+    QWidget* positionProgressRow() const { return positionRow_; }
+    PositionProgressBar* positionProgressBar() const { return positionBar_; }
+    PositionIndicator3PCompact* positionIndicator() const { return positionChip_; }
+    PositionSightingPrompt* positionPrompt() const { return positionPrompt_; }
+    StartMatchFAB* startMatchButton() const { return startMatchFab_; }
+    Range25TimerStrip* range25Strip() const { return range25Strip_; }
 
     // --- Device controls (the toolbar's System, LED, Paper and Training, the header's
     // follow-through switch, the developer tool and the command console gate) ----------------
@@ -263,6 +279,14 @@ private:
     void prepareDeviceControls(MatchHooks& hooks);
     void installDeviceControls();
     void refreshDeviceControls();
+    // The running event flow's views and signals (after the session started its flow).
+    void wireFlows();
+    void wireFinalsFlows();
+    void wirePositionFlows();
+    void wireRange25Flow();
+    void refreshFlowViews();
+    void refreshPositionViews();
+    void placeFlowViews();
 
     MatchConfig config_;
     HomeScreenServices services_;
@@ -339,6 +363,19 @@ private:
     QSlider* fsSlider_ = nullptr;
     QLabel* fsZoomText_ = nullptr;
     QWidget* fsZoomPanel_ = nullptr;
+    // The event flows' views.
+    struct PositionFlowAccess;
+    std::unique_ptr<PositionFlowAccess> positionFlow_;
+    QWidget* positionRow_ = nullptr;
+    PositionProgressBar* positionBar_ = nullptr;
+    PositionIndicator3PCompact* positionChip_ = nullptr;
+    PositionSightingPrompt* positionPrompt_ = nullptr;
+    StartMatchFAB* startMatchFab_ = nullptr;
+    Range25TimerStrip* range25Strip_ = nullptr;
+    QWidget* range25Slot_ = nullptr;
+    std::optional<Rifle3PState> positionStateKey_;
+    std::optional<std::pair<bool, int>> positionPromptKey_;
+    std::optional<int> startMatchKey_;
 };
 
 }  // namespace korvex
