@@ -33,27 +33,8 @@ EventType eventForTarget(TargetType type) {
 }
 
 QString eventDisplayName(EventType event) {
-    switch (event) {
-        case EventType::airPistol10m:
-            return QStringLiteral("10m Air Pistol");
-        case EventType::airRifle10m:
-            return QStringLiteral("10m Air Rifle");
-        case EventType::sportsPistol25m:
-            return QStringLiteral("25m Sports Pistol");
-        case EventType::standardPistol25m:
-            return QStringLiteral("25m Standard Pistol");
-        case EventType::centreFire25m:
-            return QStringLiteral("25m Centre Fire Pistol");
-        case EventType::rapidFire25m:
-            return QStringLiteral("25m Rapid Fire Pistol");
-        case EventType::rifleProne50m:
-            return QStringLiteral("50m Rifle Prone");
-        case EventType::rifle3P50m:
-            return QStringLiteral("50m Rifle 3P");
-        case EventType::freePistol50m:
-            return QStringLiteral("50m Free Pistol");
-    }
-    return {};
+    return QString::fromUtf8(displayName(event).data(),
+                             static_cast<qsizetype>(displayName(event).size()));
 }
 
 QString formatInterval(Duration duration) {
