@@ -17,6 +17,7 @@
 #include "review/review_layout.h"
 #include "review/review_texts.h"
 #include "ui/app_fonts.h"
+#include "ui/round_photo.h"
 
 namespace korvex {
 
@@ -166,31 +167,6 @@ QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
     return f;
 }
 
-// A plain round avatar with a person drawn in it (no photo is kept on this machine yet).
-class AvatarView : public QWidget {
-public:
-    explicit AvatarView(QWidget* parent) : QWidget(parent) {
-        setObjectName("avatar");
-        setFixedSize(48, 48);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x4B, 0x55, 0x63));
-        p.drawEllipse(rect());
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(24, 18), 8, 8);
-        QPainterPath body;
-        body.moveTo(10, 40);
-        body.cubicTo(12, 26, 36, 26, 38, 40);
-        body.closeSubpath();
-        p.drawPath(body);
-    }
-};
-
 // The Overview page: sections side by side in a landscape window whose short side is at least
 // 600 pixels, else one column.
 class OverviewPage : public QWidget {
@@ -199,12 +175,17 @@ public:
         setObjectName("overviewPage");
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
-        // Top band: photo (or a plain avatar), name, category | event.
+        // Top band: photo, name, category | event.
         auto* band = new QFrame(this);
         band->setObjectName("overviewBand");
         band->setStyleSheet("#overviewBand { background: #1F2937; }");
         auto* bandRow = new QHBoxLayout(band);
-        auto* avatar = new AvatarView(band);
+        // The player's photo, or the default avatar without a player or a readable photo.
+        auto* avatar = new RoundPhoto(48, band);
+        avatar->setObjectName("avatar");
+        avatar->unsetCursor();  // nothing to open from here
+        if (r.player)
+            avatar->setPhoto(r.player->photoPath, r.player->isMale);
         bandRow->addWidget(avatar);
         auto* names = new QVBoxLayout;
         auto* name = elided(qs(review_texts::playerNameText(r.player)), band, 22, true, 0xFFFFFFFF);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include "review/ui/session_review_screen.h"
 #include "review_fixtures.h"
 #include "ui/navigator.h"
+#include "ui/round_photo.h"
 #include "ui/transient_message.h"
 
 namespace korvex {
@@ -310,6 +312,48 @@ TEST_F(ReviewScreen, AppBarAndOverviewLayout) {
     screen->actionButton("lumivo")->click();
     ASSERT_EQ(nav.depth(), 3);
     EXPECT_TRUE(labelTexts(nav.top()).join(" ").contains("Lumivo EEG Headband"));
+}
+
+TEST_F(ReviewScreen, OverviewBandShowsThePlayersPhotoOrTheDefaultAvatar) {
+    QTemporaryDir temp;
+    const QString photo = temp.filePath("photo.png");
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(photo));
+    QFile junk(temp.filePath("junk.png"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    const ReviewRequest base = stored("ar60", ar);
+    struct Case {
+        const char* name;
+        std::optional<std::string> path;
+        bool guest;
+        bool photoShown;
+    };
+    const Case cases[] = {
+        {"photo", photo.toStdString(), false, true},
+        {"no photo", std::nullopt, false, false},
+        {"unreadable file", temp.filePath("junk.png").toStdString(), false, false},
+        {"missing file", temp.filePath("gone.png").toStdString(), false, false},
+        {"guest", std::nullopt, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReviewRequest r = base;
+        if (c.guest)
+            r.player.reset();
+        else
+            r.player->photoPath = c.path;
+        auto* screen = open(r);
+        auto* avatar = screen->pageWidget(0)->findChild<RoundPhoto*>("avatar");
+        ASSERT_NE(avatar, nullptr);
+        EXPECT_EQ(avatar->showsDefaultAvatar(), !c.photoShown);
+        const QColor centre = avatar->grab().toImage().pixelColor(24, 24);
+        EXPECT_EQ(centre == QColor(Qt::red), c.photoShown);
+        nav.pop();
+    }
 }
 
 TEST_F(ReviewScreen, TheResumeListOpensTheReport) {
