@@ -6,12 +6,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <memory>
 
 #include "calibration/console_gate.h"
 #include "calibration/ui/calibration_target_painter.h"
@@ -182,6 +187,58 @@ TEST_F(WizardScreenTest, StartShootMarkAndLeaveWithTheQuestions) {
     EXPECT_FALSE(t->link->onCalibrationShot) << "the shot hook is released with the wizard";
 }
 
+void wheel(QWidget* w, QPoint at, int steps) {
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* w, QPoint from, QPoint to) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+
+TEST_F(WizardScreenTest, ShootingAndReviewTargetsDragAndZoomTheMarkingTargetStaysPut) {
+    auto* screen = new CalibrationWizardScreen(EventType::airRifle10m, *t->link, true);
+    std::unique_ptr<QWidget> owner(screen);
+    using Mode = CalibrationTargetView::Mode;
+    for (Mode mode : {Mode::shooting, Mode::review, Mode::marking}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        CalibrationTargetView view(screen->wizard(), mode);
+        view.resize(400, 400);
+        view.show();
+        test::drainEvents();
+        const QImage before = view.grab().toImage();
+        const QPoint centre(200, 200);  // the square fills the view
+
+        wheel(&view, centre, 4);  // four steps: twice the size
+        drag(&view, centre, centre + QPoint(60, -30));
+        const QImage moved = view.grab().toImage();
+        if (mode == Mode::marking) {
+            EXPECT_TRUE(view.panZoom().isIdentity());
+            EXPECT_EQ(moved, before);
+            continue;
+        }
+        EXPECT_NEAR(view.panZoom().scale(), 2.0, 1e-9);
+        EXPECT_NEAR(view.panZoom().offset().x(), -200 + 60, 1e-9);
+        EXPECT_NEAR(view.panZoom().offset().y(), -200 - 30, 1e-9);
+        EXPECT_NE(moved, before);
+        // The drawn centre follows the drag: the white centre dot of the face lies there now.
+        const QRgb dot = moved.pixel(centre + QPoint(60, -30));
+        EXPECT_EQ(dot, before.pixel(centre));
+        EXPECT_TRUE(screen->wizard().shotPairs().empty() ||
+                    !screen->wizard().shotPairs()[0].isMarked())
+            << "dragging marks nothing";
+
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, centre);
+        EXPECT_TRUE(view.panZoom().isIdentity());
+        EXPECT_EQ(view.grab().toImage(), before);
+    }
+}
+
 class ConsoleScreenTest : public ::testing::Test {
 protected:
     ConsoleInputs inputs(bool connected = true) {
@@ -251,6 +308,50 @@ TEST_F(ConsoleScreenTest, GridLogViewAndCommandField) {
     screen->sendCommand();
     EXPECT_TRUE(screen->commandField()->text().isEmpty());
     EXPECT_EQ(sent, (std::vector<std::string>{R"(map {"TEST":1})"}));
+}
+
+TEST_F(ConsoleScreenTest, TheLogGlidesToItsEndOnlyWithAutoScrollInTheLogView) {
+    QWidget window;
+    window.resize(800, 600);
+    auto in = inputs();
+    for (int i = 0; i < 200; ++i)
+        in.initialLines.push_back(R"(>> SHOT JSON: {"x":1,"y":2,"shot":)" + std::to_string(i) +
+                                  "}");
+    auto* screen = new CommandConsoleScreen(in, &window);
+    screen->resize(window.size());
+    window.show();
+    test::drainEvents();
+    EXPECT_FALSE(screen->scrollAnimation()) << "no scrolling in the grid view";
+
+    CLICK(screen, "Console");
+    test::drainEvents();
+    QScrollBar* bar = screen->logView()->verticalScrollBar();
+    bar->setValue(0);
+    feed(R"(>> SHOT JSON: {"x":3,"y":4,"shot":201})");
+    test::drainEvents();
+    QPropertyAnimation* glide = screen->scrollAnimation();
+    ASSERT_TRUE(glide);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(glide->duration(), 300);
+    EXPECT_EQ(glide->endValue().toInt(), bar->maximum());
+    glide->setCurrentTime(150);  // halfway in time, past halfway in distance: easing out
+    EXPECT_GT(bar->value(), bar->maximum() / 2);
+    EXPECT_LT(bar->value(), bar->maximum());
+    glide->setCurrentTime(300);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Auto-scroll off: a new line leaves the list where the reader put it.
+    QAction* autoScroll = nullptr;
+    for (QAction* a : screen->settingsMenu()->actions())
+        if (a->data().toString() == QLatin1String("toggle_autoscroll"))
+            autoScroll = a;
+    ASSERT_TRUE(autoScroll);
+    autoScroll->trigger();
+    bar->setValue(10);
+    feed(R"(>> SHOT JSON: {"x":5,"y":6,"shot":202})");
+    test::drainEvents();
+    EXPECT_NE(glide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(bar->value(), 10);
 }
 
 TEST_F(ConsoleScreenTest, AdminPasswordFactoryResetQuestionAndWizardInPracticeOnly) {

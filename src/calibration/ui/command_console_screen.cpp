@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -219,7 +220,25 @@ void CommandConsoleScreen::onLineAdded() {
 void CommandConsoleScreen::scrollToBottom() {
     if (console_->gridView())
         return;
-    logView_->scrollToBottom();
+    // Glide to the end in 300 ms, easing out; a line arriving meanwhile sets the new end from
+    // where the list stands.
+    QScrollBar* bar = logView_->verticalScrollBar();
+    if (!scroll_) {
+        scroll_ = new QPropertyAnimation(bar, "value", this);
+        scroll_->setDuration(300);
+        scroll_->setEasingCurve(QEasingCurve::OutCubic);
+        // The list lays out new rows after this starts: the glide ends at the end it finds then.
+        connect(bar, &QScrollBar::rangeChanged, scroll_, [this](int, int maximum) {
+            if (scroll_->state() == QAbstractAnimation::Running)
+                scroll_->setEndValue(maximum);
+        });
+    }
+    scroll_->stop();
+    if (bar->value() == bar->maximum())
+        return;
+    scroll_->setStartValue(bar->value());
+    scroll_->setEndValue(bar->maximum());
+    scroll_->start();
 }
 
 void CommandConsoleScreen::sendCommand() {

@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -38,6 +39,8 @@ public:
     // The home screen built the page again (see CommandConsole::updateInputs).
     void setInputs(ConsoleInputs inputs) { console_->updateInputs(std::move(inputs)); }
     QListView* logView() const { return logView_; }
+    // The glide to the end of the log (none before the first).
+    QPropertyAnimation* scrollAnimation() const { return scroll_; }
     ConsoleShotView* shotView() const { return shotView_; }
     QLineEdit* commandField() const { return command_; }
     QLineEdit* filterField() const { return filter_; }
@@ -77,6 +80,7 @@ private:
     QMenu* menu_ = nullptr;
     QPointer<BottomSheet> adminPanel_;
     QPointer<CalibrationWizardScreen> wizard_;
+    QPropertyAnimation* scroll_ = nullptr;
 };
 
 }  // namespace korvex
