@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -13,6 +15,7 @@
 #include "device_controls/ui/training_controls_panel.h"
 #include "home/ui/home_views.h"
 #include "home_screen/home_screen_test_support.h"
+#include "match/ui/announcement_controls.h"
 
 namespace korvex::test {
 namespace {
@@ -106,6 +109,54 @@ TEST_F(HomeDeviceControlsTest, PaperAndLedChangesReachTheTargetAndThePlayersRow)
     ASSERT_TRUE(received(1));
     EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"LED_BRIGHT":25})"}));
     EXPECT_EQ(storedPlayer().hardwarePreferences.ledBrightness, 25);
+}
+
+TEST_F(HomeDeviceControlsTest, AnnouncementChangesAreStoredInThePlayersRow) {
+    HomeScreen& s = open(practice());
+    auto* controls = s.findChild<AnnouncementControls*>();
+    ASSERT_NE(controls, nullptr);
+    std::unique_ptr<QMenu> menu(controls->buildMenu());
+    auto rowBox = [&](const char* name) {
+        QWidget* row = menu->findChild<QWidget*>(QString::fromLatin1(name));
+        return row ? row->findChild<QCheckBox*>() : nullptr;
+    };
+    ASSERT_TRUE(rowBox("scores") && rowBox("enable"));
+
+    rowBox("scores")->setChecked(false);
+    EXPECT_FALSE(storedPlayer().announcementPreferences.announceScores);
+    EXPECT_EQ(
+        s.session().messages().back(),
+        ">> Audio settings saved: " + storedPlayer().announcementPreferences.displaySummary());
+
+    auto* accent = menu->findChild<QComboBox*>(QStringLiteral("accentCombo"));
+    ASSERT_NE(accent, nullptr);
+    const int uk = accent->findData(QStringLiteral("uk"));
+    accent->setCurrentIndex(uk);
+    emit accent->activated(uk);
+    EXPECT_EQ(storedPlayer().announcementPreferences.voicePreferences.accent, "uk");
+    EXPECT_EQ(s.session().currentPlayer()->announcementPreferences.voicePreferences.accent, "uk");
+    EXPECT_FALSE(storedPlayer().announcementPreferences.announceScores) << "kept by the voice";
+
+    rowBox("enable")->setChecked(false);
+    EXPECT_FALSE(announcer.isEnabled());
+    EXPECT_FALSE(storedPlayer().announcementPreferences.isEnabled);
+    EXPECT_EQ(storedPlayer().announcementPreferences.voicePreferences.accent, "uk");
+}
+
+TEST_F(HomeDeviceControlsTest, TheSpeakerShowsThePlayersStoredAnnouncements) {
+    Player p = screenPlayer();
+    p.announcementPreferences.isEnabled = false;
+    p.announcementPreferences.voicePreferences = {"female", "us"};
+    db->updatePlayer(p);
+    HomeScreen& s = open(practice());
+    drainEvents();  // the player's preferences load after the screen is built
+    auto* controls = s.findChild<AnnouncementControls*>();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_FALSE(announcer.isEnabled());
+    EXPECT_FALSE(controls->isAnnouncing());
+    EXPECT_EQ(controls->iconColor(), QColor(0x9E, 0x9E, 0x9E));
+    EXPECT_EQ(controls->selectedGender(), "female");
+    EXPECT_EQ(controls->selectedAccent(), "us");
 }
 
 TEST_F(HomeDeviceControlsTest, TheFollowThroughSwitchSendsItsMapAndFollowsTheSession) {

@@ -285,11 +285,25 @@ void HomeScreen::buildViews() {
     QWidget* announcements = nullptr;
     if (services_.announcer) {
         AnnouncementService* a = services_.announcer;
+        // Each change is stored in the player's announcement preferences as it is made.
+        auto saveSettings = [this] {
+            if (device_controls::PlayerSettings* ps = playerSettings())
+                ps->saveAnnouncementPreferences();
+        };
         announcements = new AnnouncementControls(
             *a, a->isEnabled(), a->voicePreferences(),
-            AnnouncementControls::Callbacks{.onToggle = [a](bool on) { a->setEnabled(on); },
-                                            .onSettingsChanged = {},
-                                            .onVoiceChange = {}},
+            AnnouncementControls::Callbacks{.onToggle =
+                                                [a, saveSettings](bool on) {
+                                                    a->setEnabled(on);
+                                                    saveSettings();
+                                                },
+                                            .onSettingsChanged = saveSettings,
+                                            .onVoiceChange =
+                                                [this](const VoicePreferences& voice) {
+                                                    if (device_controls::PlayerSettings* ps =
+                                                            playerSettings())
+                                                        ps->saveVoicePreferences(voice);
+                                                }},
             18);
     }
     toolbar_ = new HomeToolbar(announcements, bars_);
@@ -447,6 +461,13 @@ void HomeScreen::buildViews() {
 
 void HomeScreen::wire() {
     connect(session_.get(), &MatchSession::stateChanged, this, &HomeScreen::refresh);
+    if (auto* controls = findChild<AnnouncementControls*>()) {
+        // The player's voice reaches the announcer after the screen is built: show it then.
+        connect(session_.get(), &MatchSession::stateChanged, controls, [this, controls] {
+            if (device_controls::PlayerSettings* ps = playerSettings())
+                controls->setVoicePreferences(ps->currentVoicePreferences());
+        });
+    }
     connect(session_.get(), &MatchSession::shotFiled, this, [this] { ++shotsRevision_; });
     connect(session_.get(), &MatchSession::seriesIndexChanged, this, [this](int index) {
         ++shotsRevision_;

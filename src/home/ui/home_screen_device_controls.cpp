@@ -86,7 +86,12 @@ DeviceControlsHooks HomeScreen::deviceControlsHooks() {
                 announcer->applyVoicePreferences(v);
         };
     }
-    h.currentAnnouncementPreferences = [self]() -> AnnouncementPreferences {
+    // What is stored is what the announcer runs now; without one, what the player has.
+    h.currentAnnouncementPreferences = [self,
+                                        announcer = QPointer<AnnouncementService>(
+                                            services_.announcer)]() -> AnnouncementPreferences {
+        if (announcer)
+            return announcer->getCurrentPreferences();
         if (self && self->session_ && self->session_->currentPlayer())
             return self->session_->currentPlayer()->announcementPreferences;
         return {};

@@ -107,6 +107,11 @@ AnnouncementControls::AnnouncementControls(AnnouncementService& service, bool is
     setIconSize(QSize(iconSize, iconSize));
     setMinimumSize(iconSize + 8, iconSize + 8);
     connect(&service_, &AnnouncementService::initializedChanged, this, [this] { refreshIcon(); });
+    // Switched elsewhere too (a player's preferences loaded): the button follows the announcer.
+    connect(&service_, &AnnouncementService::enabledChanged, this, [this](bool on) {
+        if (on != isEnabled_)
+            setEnabledValue(on);
+    });
     connect(this, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
