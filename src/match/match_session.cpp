@@ -431,14 +431,21 @@ void MatchSession::refreshPlayer() {
         }
         emit stateChanged();
         if (currentPlayer_)
-            loadProfileSettings(*currentPlayer_);
+            loadPlayerProfile(*currentPlayer_);
     } catch (const std::exception& e) {
         log(std::string("Error refreshing player: ") + e.what(), LogLevel::error);
         if (currentPlayer_)
-            guarded("Error loading profile", [&] { loadProfileSettings(*currentPlayer_); });
+            guarded("Error loading profile", [&] { loadPlayerProfile(*currentPlayer_); });
     }
     emit stateChanged();
     announceWelcome();
+}
+
+void MatchSession::loadPlayerProfile(const Player& player) {
+    if (options_.loadProfileSettings)
+        options_.loadProfileSettings(player);
+    else
+        loadProfileSettings(player);
 }
 
 void MatchSession::loadProfileSettings(const Player& player) {

@@ -67,6 +67,10 @@ public:
         SessionWriter* writer = nullptr;  // default: the database's
         AnnouncementService* announcer = nullptr;
         MatchHooks hooks;
+        // Loads a player's settings once the player is read again at the start (announcements,
+        // the target's training functions, the target settings). Without it the session applies
+        // the announcements and clears its training state itself.
+        std::function<void(const Player&)> loadProfileSettings;
         // The waits between the mode change's steps (tests set 0).
         int modeChangeStepMs = kModeChangeStepMs;
     };
@@ -228,6 +232,7 @@ private:
     void initializeMatch();
     void initializeFromSession(const Session& session);
     void refreshPlayer();
+    void loadPlayerProfile(const Player& player);
     void loadProfileSettings(const Player& player);
     void startModeInitialisers();
 

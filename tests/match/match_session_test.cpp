@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/sql.h"
 #include "match/match_test_support.h"
 
@@ -642,6 +644,35 @@ TEST_F(SessionFixture, WelcomeNamesTheMode) {
     const std::size_t n = engine.spoken.size();
     session->announceWelcome();
     EXPECT_EQ(engine.spoken.size(), n);
+}
+
+TEST_F(SessionFixture, ThePlayerReadAgainLoadsItsSettingsOnceThroughTheOwnersLoader) {
+    Player p = storedPlayer();
+    Player changed = p;
+    changed.name = "Asha K";  // the stored row differs from the player the match was opened with
+    changed.announcementPreferences.isEnabled = false;
+    db->updatePlayer(changed);
+
+    // Without a loader the session applies the announcements itself.
+    makeSession(configFor(MatchMode::practice, p)).start();
+    drainEvents();
+    EXPECT_FALSE(announcer.isEnabled());
+    EXPECT_EQ(std::count(session->messages().begin(), session->messages().end(),
+                         ">> Player profile loaded: Asha K"),
+              1);
+
+    // With one, the owner loads the player read again, once, and the session adds nothing.
+    announcer.setEnabled(true);
+    std::vector<std::string> loaded;
+    adjustOptions = [&](MatchSession::Options& o) {
+        o.loadProfileSettings = [&](const Player& player) { loaded.push_back(player.name); };
+    };
+    makeSession(configFor(MatchMode::practice, p)).start();
+    drainEvents();
+    EXPECT_EQ(loaded, std::vector<std::string>{"Asha K"});
+    EXPECT_TRUE(announcer.isEnabled());
+    for (const std::string& line : session->messages())
+        EXPECT_EQ(line.rfind(">> Player profile loaded", 0), std::string::npos) << line;
 }
 
 TEST_F(SessionFixture, DelayedStepsDoNothingAfterDisposal) {

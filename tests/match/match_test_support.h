@@ -175,6 +175,9 @@ public:
         return p;
     }
 
+    // Changes the next sessions' options after the fixture filled them.
+    std::function<void(MatchSession::Options&)> adjustOptions;
+
     MatchSession& makeSession(MatchConfig config, std::optional<Session> resume = std::nullopt,
                               SessionWriter* writer = nullptr) {
         MatchSession::Options o;
@@ -185,6 +188,8 @@ public:
         o.announcer = &announcer;
         o.hooks = recorded.hooks();
         o.modeChangeStepMs = 0;
+        if (adjustOptions)
+            adjustOptions(o);
         session = std::make_unique<MatchSession>(std::move(o));
         QObject::connect(
             session.get(), &MatchSession::sessionEvent,

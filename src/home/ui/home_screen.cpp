@@ -191,6 +191,14 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
     o.hooks = services_.matchHooks;
     o.hooks.screen = this;
     prepareDeviceControls(o.hooks);
+    if (services_.database) {
+        // The device controls load the player: announcements, training stopped on the target,
+        // then the player's target settings.
+        o.loadProfileSettings = [this](const Player& player) {
+            if (device_controls::PlayerSettings* ps = playerSettings())
+                ps->loadProfileSettings(player);
+        };
+    }
     o.modeChangeStepMs = services_.modeChangeStepMs;
     session_ = std::make_unique<MatchSession>(std::move(o));
 
