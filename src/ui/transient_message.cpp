@@ -2,6 +2,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QToolButton>
+#include <algorithm>
+
+#include "ui/app_fonts.h"
 
 namespace korvex {
 
@@ -11,15 +15,30 @@ constexpr const char* kObjectName = "transientMessage";
 }  // namespace
 
 TransientMessage::TransientMessage(QWidget* window)
-    : QWidget(window), window_(window), label_(new QLabel(this)) {
+    : QWidget(window),
+      window_(window),
+      iconLabel_(new QLabel(this)),
+      label_(new QLabel(this)),
+      action_(new QToolButton(this)) {
     setObjectName(QLatin1String(kObjectName));
     setAttribute(Qt::WA_StyledBackground, true);
+    iconLabel_->setObjectName(QStringLiteral("transientMessageIcon"));
+    iconLabel_->setTextFormat(Qt::PlainText);
+    iconLabel_->hide();
     label_->setObjectName(QStringLiteral("transientMessageText"));
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
+    action_->setObjectName(QStringLiteral("transientMessageAction"));
+    action_->setAutoRaise(true);
+    action_->setCursor(Qt::PointingHandCursor);
+    action_->hide();
+    connect(action_, &QToolButton::clicked, this, &TransientMessage::expire);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(label_);
+    layout->setSpacing(12);
+    layout->addWidget(iconLabel_, 0, Qt::AlignTop);
+    layout->addWidget(label_, 1);
+    layout->addWidget(action_, 0, Qt::AlignVCenter);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &TransientMessage::expire);
     window->installEventFilter(this);
@@ -50,15 +69,42 @@ void TransientMessage::showMessage(const QString& text, bool error) {
 }
 
 void TransientMessage::showMessage(const QString& text, QColor background) {
+    showMessage(text, TransientStyle{.background = background});
+}
+
+void TransientMessage::showMessage(const QString& text, const TransientStyle& style) {
+    const QColor background =
+        style.background.isValid() ? style.background : QColor::fromRgba(kBackground);
     error_ = background.rgba() == kErrorBackground;
     label_->setText(text);
+    icon_ = style.icon;
+    if (icon_) {
+        AppFonts::ensureLoaded();
+        iconLabel_->setFont(AppFonts::icons(22));
+        iconLabel_->setText(QString(QChar(icon_)));
+    }
+    iconLabel_->setVisible(icon_ != 0);
+    action_->setText(style.action);
+    action_->setVisible(!style.action.isEmpty());
     setStyleSheet(QStringLiteral("#transientMessage { background-color: %1; border-radius: 4px; }"
-                                 "#transientMessageText { color: white; font-size: 14px; }")
-                      .arg(background.name()));
+                                 "#transientMessageText { color: white; font-size: 14px;%2 }"
+                                 "#transientMessageIcon { color: white; }"
+                                 "#transientMessageAction { color: white; font-weight: bold; "
+                                 "border: none; background: transparent; }")
+                      .arg(background.name(),
+                           style.bold ? QStringLiteral(" font-weight: bold;") : QString()));
     place();
     show();
     raise();
-    timer_.start(kTransientMessageMs);
+    durationMs_ = std::max(style.durationMs, 0);
+    if (durationMs_ > 0)
+        timer_.start(durationMs_);
+    else
+        timer_.stop();
+}
+
+QToolButton* TransientMessage::actionButton() const {
+    return action_->isHidden() ? nullptr : action_;
 }
 
 QString TransientMessage::text() const {
@@ -95,6 +141,12 @@ void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, bool 
 void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, QColor background) {
     if (auto* bar = TransientMessage::forWindow(anyWidgetInWindow))
         bar->showMessage(text, background);
+}
+
+void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text,
+                          const TransientStyle& style) {
+    if (auto* bar = TransientMessage::forWindow(anyWidgetInWindow))
+        bar->showMessage(text, style);
 }
 
 }  // namespace korvex

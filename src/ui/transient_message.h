@@ -6,10 +6,21 @@
 #include <QTimer>
 #include <QWidget>
 
+class QToolButton;
+
 namespace korvex {
 
 // How long a transient message stays on screen.
 inline constexpr int kTransientMessageMs = 4000;
+
+// How a message looks and how long it stays.
+struct TransientStyle {
+    QColor background;                     // none: dark grey
+    int durationMs = kTransientMessageMs;  // 0 or less: until the user dismisses it
+    QString action;                        // a button that dismisses the message; none when empty
+    char16_t icon = 0;                     // a Material Icons glyph before the text; 0: none
+    bool bold = false;
+};
 
 // A short message in a bar along the bottom of a window: white text on dark grey, or on red for
 // an error. The text is plain text, never markup (it often carries a name from the target or the
@@ -31,8 +42,14 @@ public:
     void showMessage(const QString& text, bool error);
     // A message on another background (orange warnings, green confirmations).
     void showMessage(const QString& text, QColor background);
+    void showMessage(const QString& text, const TransientStyle& style);
     QString text() const;
     bool isError() const { return error_; }
+    // The display time of the message shown (0: until dismissed), its action button (none
+    // without an action) and its icon glyph (0: none).
+    int durationMs() const { return durationMs_; }
+    QToolButton* actionButton() const;
+    char16_t icon() const { return icon_; }
 
     // The end of the display time: hides the bar (tests call it instead of waiting).
     void expire();
@@ -45,14 +62,20 @@ private:
     void place();
 
     QPointer<QWidget> window_;
+    QLabel* iconLabel_;
     QLabel* label_;
+    QToolButton* action_;
     QTimer timer_;
     bool error_ = false;
+    int durationMs_ = kTransientMessageMs;
+    char16_t icon_ = 0;
 };
 
 // Shows `text` in the message bar of the window that holds `anyWidgetInWindow`, for
 // kTransientMessageMs. Does nothing without a widget.
 void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, bool error = false);
 void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text, QColor background);
+void showTransientMessage(QWidget* anyWidgetInWindow, const QString& text,
+                          const TransientStyle& style);
 
 }  // namespace korvex

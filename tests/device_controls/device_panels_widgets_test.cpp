@@ -163,6 +163,14 @@ TEST_F(TroubleshootingWidgetsTest, HoldDrawsTheRingAndOpensTheDialogThatUnlocks)
     dialog->enableButton()->click();
     EXPECT_TRUE(service.isUnlocked());
     EXPECT_TRUE(shownMessage(&window).startsWith(QStringLiteral("✅ Advanced features unlocked!")));
+    // It stays until dismissed; its SETTINGS action only dismisses it.
+    TransientMessage* unlocked = TransientMessage::shownIn(&window);
+    ASSERT_TRUE(unlocked && unlocked->actionButton());
+    EXPECT_EQ(unlocked->durationMs(), 0);
+    EXPECT_EQ(unlocked->actionButton()->text(), "SETTINGS");
+    unlocked->actionButton()->click();
+    EXPECT_EQ(TransientMessage::shownIn(&window), nullptr);
+    EXPECT_TRUE(service.isUnlocked());
 
     // Unlocked: a long press opens the developer tool at once.
     int devTools = 0;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/assets_dir.h"
@@ -45,7 +46,7 @@ TEST_F(SharedWidgetsTest, MessageShowsAtTheBottomInPlainTextAndExpires) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->parentWidget(), &window_);
     EXPECT_EQ(bar->text(), "<b>Lane 7</b> saved");
-    auto* label = bar->findChild<QLabel*>();
+    auto* label = bar->findChild<QLabel*>(QStringLiteral("transientMessageText"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(bar->geometry().bottom() + 1 + 12, window_.height());
@@ -84,6 +85,42 @@ TEST_F(SharedWidgetsTest, MessageOnAnotherBackground) {
     EXPECT_FALSE(bar->isError());
     const QImage picture = bar->grab().toImage();
     EXPECT_EQ(picture.pixel(picture.width() / 2, 2), TransientMessage::kWarningBackground);
+}
+
+TEST_F(SharedWidgetsTest, DisplayTimeIconAndActionBelongToEachMessage) {
+    struct Case {
+        const char* name;
+        TransientStyle style;
+        int durationMs;
+        bool icon;
+        bool action;
+    };
+    const Case cases[] = {
+        {"default", {}, kTransientMessageMs, false, false},
+        {"short hint", {.durationMs = 2000, .icon = MaterialIcons::kLightbulb}, 2000, true, false},
+        {"until dismissed", {.durationMs = 0, .action = "SETTINGS", .bold = true}, 0, false, true},
+        {"default again", {}, kTransientMessageMs, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showTransientMessage(inner_, QStringLiteral("text"), c.style);
+        TransientMessage* bar = TransientMessage::shownIn(&window_);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->durationMs(), c.durationMs);
+        EXPECT_EQ(bar->icon() != 0, c.icon);
+        EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("transientMessageIcon"))->isVisible(),
+                  c.icon);
+        EXPECT_EQ(bar->actionButton() != nullptr, c.action);
+    }
+
+    // The action dismisses its message.
+    showTransientMessage(inner_, QStringLiteral("✅ Done"),
+                         TransientStyle{.durationMs = 0, .action = QStringLiteral("OK")});
+    TransientMessage* bar = TransientMessage::shownIn(&window_);
+    ASSERT_TRUE(bar && bar->actionButton());
+    EXPECT_EQ(bar->actionButton()->text(), "OK");
+    bar->actionButton()->click();
+    EXPECT_EQ(TransientMessage::shownIn(&window_), nullptr);
 }
 
 TEST_F(SharedWidgetsTest, MessageWithoutAWidgetIsIgnored) {

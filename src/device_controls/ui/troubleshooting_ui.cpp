@@ -56,12 +56,19 @@ AdvancedLedIndicator::AdvancedLedIndicator(AdvancedFeaturesService& service, Hap
               h.showActivationDialog = [this, haptics] {
                   ActivationDialog::open(window(), service_, haptics);
               };
-              h.showMessage = [this](const std::string& text, HoldIndicator::Notice kind, int) {
-                  const QRgb color = kind == HoldIndicator::Notice::hint      ? kDarkOrange
-                                     : kind == HoldIndicator::Notice::success ? kGreen
-                                                                              : kRed;
+              h.showMessage = [this](const std::string& text, HoldIndicator::Notice kind,
+                                     int durationMs) {
+                  using Notice = HoldIndicator::Notice;
+                  const QRgb color = kind == Notice::hint      ? kDarkOrange
+                                     : kind == Notice::success ? kGreen
+                                                               : kRed;
+                  const char16_t icon = kind == Notice::hint      ? MaterialIcons::kLightbulb
+                                        : kind == Notice::success ? MaterialIcons::kCheckCircle
+                                                                  : MaterialIcons::kWarning;
                   showTransientMessage(window(), QString::fromStdString(text),
-                                       QColor::fromRgba(color));
+                                       TransientStyle{.background = QColor::fromRgba(color),
+                                                      .durationMs = durationMs,
+                                                      .icon = icon});
               };
               h.redraw = [this] { update(); };
               h.haptics = haptics;
@@ -214,9 +221,14 @@ void ActivationDialog::enableFeatures() {
             } catch (const std::exception&) {
             }
         }
+        // Stays until dismissed; its action only dismisses it.
         showTransientMessage(
             host, QStringLiteral("✅ Advanced features unlocked!\nCheck Settings for new options."),
-            QColor::fromRgba(kGreen));
+            TransientStyle{.background = QColor::fromRgba(kGreen),
+                           .durationMs = 0,
+                           .action = QStringLiteral("SETTINGS"),
+                           .icon = MaterialIcons::kCheckCircle,
+                           .bold = true});
         emit closeRequested();
         return;
     }
