@@ -106,7 +106,8 @@ int SeriesGridModel::seriesCount() const {
         case MatchMode::match60:
             return m25 ? 12 : 6;
         case MatchMode::match40:
-            return m25 ? 6 : 4;
+            // The three-positions half match is one series of 10 per position.
+            return m25 ? 6 : is3PEvent() ? 3 : 4;
         case MatchMode::finals:
             return in_.eventType == EventType::rapidFire25m ? 12 : 9;
         case MatchMode::kxFinalsComp:

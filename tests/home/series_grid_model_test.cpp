@@ -95,21 +95,25 @@ TEST(SeriesGridModelTest, ThreePositionLabels) {
         MatchMode mode;
         std::vector<QString> labels;
     };
+    // Every row the grid draws, in order: the half match has one series per position.
     const Case cases[] = {
         {MatchMode::match60, {"K1", "K2", "P1", "P2", "S1", "S2"}},
+        {MatchMode::match40, {"K1", "P1", "S1"}},
         {MatchMode::finals, {"K1", "P1", "S1", "S2", "S3"}},
         {MatchMode::practice, {"K1", "K2", "P1", "P2", "S1", "S2", "S1", "S2"}},
         {MatchMode::catchMe, {"K1", "K2", "P1", "P2", "S1", "S2"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         SeriesGridInputs in;
         in.matchMode = c.mode;
         in.eventType = EventType::rifle3P50m;
         in.series = emptySeries(static_cast<int>(c.labels.size()));
         const SeriesGridModel model(in);
-        for (std::size_t i = 0; i < c.labels.size(); ++i)
-            EXPECT_EQ(model.seriesLabel(static_cast<int>(i)), c.labels[i])
-                << static_cast<int>(c.mode);
+        std::vector<QString> drawn;
+        for (const GridRow& row : model.rows())
+            drawn.push_back(row.label);
+        EXPECT_EQ(drawn, c.labels);
     }
     SeriesGridInputs rifle;
     rifle.eventType = EventType::airRifle10m;
