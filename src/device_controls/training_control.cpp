@@ -88,6 +88,12 @@ bool TrainingControl::isTimerActive(Timer timer) const {
     return false;
 }
 
+void TrainingControl::holdTimers() {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    for (QTimer* t : {&stopAllTimer_, &firmwareStopTimer_, &restoreTimer_})
+        t->setInterval(kDay);
+}
+
 // --- Follow-through ---------------------------------------------------------------------------
 
 void TrainingControl::setFollowThrough(bool enabled) {

@@ -64,6 +64,9 @@ public:
     void onRestoreDelay();
     enum class Timer { stopAllGap, firmwareStopWait, restoreDelay };
     bool isTimerActive(Timer timer) const;
+    // The timers stay pending until their handlers are called (tests that wait for the target's
+    // bytes would otherwise race them).
+    void holdTimers();
 
 private:
     void log(const std::string& line) const;

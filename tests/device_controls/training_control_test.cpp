@@ -30,7 +30,12 @@ class TrainingControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         s.connect();
+        makeControl();
+    }
+    // The tests run each step by calling its handler.
+    void makeControl() {
         control = std::make_unique<TrainingControl>(s.hooks, s.db);
+        control->holdTimers();
     }
     // A panel as the home screen builds it.
     std::unique_ptr<TrainingPanel> panel() {
@@ -66,7 +71,7 @@ TEST_F(TrainingControlTest, ProfileLoadStopsEverythingThirtyMsApartThenPushesThe
     int pushes = 0;
     s.hooks.pushPlayerSettings = [&] { ++pushes; };
     s.state = SessionTrainingState{}.withRhythm(true);
-    control = std::make_unique<TrainingControl>(s.hooks, s.db);
+    makeControl();
     PlayerSettings settings(s.hooks, s.db,
                             SettingsService(QString::fromStdString(s.dir.path("p.ini")), nullptr),
                             *control);
