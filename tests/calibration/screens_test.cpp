@@ -340,6 +340,14 @@ TEST_F(ConsoleScreenTest, TheLogGlidesToItsEndOnlyWithAutoScrollInTheLogView) {
     glide->setCurrentTime(300);
     EXPECT_EQ(bar->value(), bar->maximum());
 
+    // At the end already: the next row, laid out after the glide began, is still reached.
+    const int oldEnd = bar->maximum();
+    feed(R"(>> SHOT JSON: {"x":4,"y":4,"shot":202})");
+    test::drainEvents();
+    ASSERT_GT(bar->maximum(), oldEnd);
+    glide->setCurrentTime(300);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
     // Auto-scroll off: a new line leaves the list where the reader put it.
     QAction* autoScroll = nullptr;
     for (QAction* a : screen->settingsMenu()->actions())
@@ -348,7 +356,7 @@ TEST_F(ConsoleScreenTest, TheLogGlidesToItsEndOnlyWithAutoScrollInTheLogView) {
     ASSERT_TRUE(autoScroll);
     autoScroll->trigger();
     bar->setValue(10);
-    feed(R"(>> SHOT JSON: {"x":5,"y":6,"shot":202})");
+    feed(R"(>> SHOT JSON: {"x":5,"y":6,"shot":203})");
     test::drainEvents();
     EXPECT_NE(glide->state(), QAbstractAnimation::Running);
     EXPECT_EQ(bar->value(), 10);

@@ -233,9 +233,8 @@ void CommandConsoleScreen::scrollToBottom() {
                 scroll_->setEndValue(maximum);
         });
     }
+    // Started even when already at the end: the new row may not be laid out yet.
     scroll_->stop();
-    if (bar->value() == bar->maximum())
-        return;
     scroll_->setStartValue(bar->value());
     scroll_->setEndValue(bar->maximum());
     scroll_->start();
