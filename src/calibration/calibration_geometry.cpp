@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/face_geometry.h"
-#include "home/target_faces.h"
+#include "faces/face_geometry.h"
+#include "faces/target_faces.h"
 
 namespace korvex::calibration {
 

@@ -6,7 +6,7 @@
 
 #include "core/enums.h"
 #include "core/models/series.h"
-#include "home/target_faces.h"
+#include "faces/target_faces.h"
 #include "home/target_pages.h"
 
 namespace korvex {

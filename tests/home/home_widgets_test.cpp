@@ -11,7 +11,7 @@
 
 #include "core/console_capture.h"
 #include "core/theme/theme_service.h"
-#include "home/face_test_support.h"
+#include "faces/face_test_support.h"
 #include "home/ui/battery_status.h"
 #include "home/ui/contact_info_dialog.h"
 #include "home/ui/rapid_fire_views.h"

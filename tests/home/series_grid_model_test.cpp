@@ -4,7 +4,7 @@
 
 #include "core/console_capture.h"
 #include "core/format.h"
-#include "home/face_test_support.h"
+#include "faces/face_test_support.h"
 #include "home/series_grid_model.h"
 
 namespace korvex {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "home/face_test_support.h"
+#include "faces/face_test_support.h"
 #include "home/shot_details_model.h"
 
 namespace korvex {

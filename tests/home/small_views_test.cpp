@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "faces/face_test_support.h"
 #include "home/battery_monitor.h"
 #include "home/contact_panel.h"
-#include "home/face_test_support.h"
 #include "home/rapid_fire_model.h"
 #include "home/timer_views.h"
 #include "platform/host_battery.h"

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "core/console_capture.h"
-#include "home/face_test_support.h"
+#include "faces/face_test_support.h"
 #include "home/target_pages.h"
 
 namespace korvex {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "calibration/target_pan_zoom.h"
-#include "home/target_faces.h"
+#include "faces/target_faces.h"
 
 namespace korvex {
 

@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "home/target_faces.h"
-#include "home/target_overlays.h"
+#include "faces/target_faces.h"
+#include "faces/target_overlays.h"
 
 namespace korvex {
 

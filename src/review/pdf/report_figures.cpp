@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "home/target_auto_zoom.h"
-#include "home/target_faces.h"
+#include "faces/target_auto_zoom.h"
+#include "faces/target_faces.h"
 
 namespace korvex::pdf {
 

@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "core/format.h"
-#include "home/heatmap_target_painter.h"
-#include "home/target_auto_zoom.h"
-#include "home/target_faces.h"
+#include "faces/heatmap_target_painter.h"
+#include "faces/target_auto_zoom.h"
+#include "faces/target_faces.h"
 #include "review/pdf/report_figures.h"
 #include "review/pdf/report_fonts.h"
 

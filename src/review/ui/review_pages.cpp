@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "core/format.h"
-#include "home/target_auto_zoom.h"
-#include "home/target_faces.h"
-#include "home/target_overlays.h"
+#include "faces/target_auto_zoom.h"
+#include "faces/target_faces.h"
+#include "faces/target_overlays.h"
 #include "review/review_layout.h"
 #include "review/review_texts.h"
 #include "ui/app_fonts.h"

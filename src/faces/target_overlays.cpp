@@ -1,10 +1,10 @@
-#include "home/target_overlays.h"
+#include "faces/target_overlays.h"
 
 #include <algorithm>
 
 #include <QPainter>
 
-#include "home/face_text.h"
+#include "faces/face_text.h"
 
 namespace korvex {
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "home/target_faces.h"
+#include "faces/target_faces.h"
 
 namespace korvex::test {
 

@@ -1,4 +1,4 @@
-#include "home/target_auto_zoom.h"
+#include "faces/target_auto_zoom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "core/enums.h"
 #include "core/models/shot.h"
-#include "home/face_geometry.h"
+#include "faces/face_geometry.h"
 
 class QPainter;
 

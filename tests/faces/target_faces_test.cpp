@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "core/console_capture.h"
-#include "home/face_test_support.h"
-#include "home/target_faces.h"
+#include "faces/face_test_support.h"
+#include "faces/target_faces.h"
 
 namespace korvex {
 namespace {

@@ -1,6 +1,6 @@
-#include "home/heatmap_target_painter.h"
+#include "faces/heatmap_target_painter.h"
 
-#include "home/target_faces.h"
+#include "faces/target_faces.h"
 
 #include <algorithm>
 #include <cmath>

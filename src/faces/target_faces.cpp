@@ -1,4 +1,4 @@
-#include "home/target_faces.h"
+#include "faces/target_faces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <QPainterPath>
 
 #include "core/format.h"
-#include "home/face_text.h"
-#include "home/target_overlays.h"
+#include "faces/face_text.h"
+#include "faces/target_overlays.h"
 
 namespace korvex {
 

@@ -8,7 +8,7 @@
 
 #include "core/analysis/group_analysis.h"
 #include "core/models/shot.h"
-#include "home/target_faces.h"
+#include "faces/target_faces.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "home/face_text.h"
+#include "faces/face_text.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "home/face_geometry.h"
+#include "faces/face_geometry.h"
 
 namespace korvex {
 

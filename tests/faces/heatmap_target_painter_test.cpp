@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "home/heatmap_target_painter.h"
+#include "faces/heatmap_target_painter.h"
 
 namespace korvex {
 namespace {

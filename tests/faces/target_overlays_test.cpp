@@ -3,9 +3,9 @@
 #include <QPainter>
 
 #include "core/console_capture.h"
-#include "home/face_test_support.h"
-#include "home/target_auto_zoom.h"
-#include "home/target_overlays.h"
+#include "faces/face_test_support.h"
+#include "faces/target_auto_zoom.h"
+#include "faces/target_overlays.h"
 
 namespace korvex {
 namespace {
