@@ -8,23 +8,15 @@
 
 #include "core/analysis/group_analysis.h"
 #include "core/format.h"
+#include "core/series_layout.h"
 
 namespace korvex {
 
 namespace {
 
-bool isFinalsMode(MatchMode mode) {
-    return mode == MatchMode::finals || mode == MatchMode::kxFinalsComp ||
-           mode == MatchMode::shadowFinals;
-}
-
 QString fixed(double value, int digits) {
     return QString::fromStdString(format::fixed(value, digits));
 }
-
-// Shots per series of the three-positions final: kneeling and prone blocks of ten, then the
-// standing series of five.
-constexpr std::array<int, 5> k3PFinalShots{10, 10, 5, 5, 5};
 
 enum class TrainerStage { beginner, amateur, pro, champion };
 constexpr std::array<std::string_view, 4> kTrainerStageNames{"beginner", "amateur", "pro",
@@ -75,17 +67,7 @@ bool isStrongShot(const Shot& shot) {
 SeriesGridModel::SeriesGridModel(SeriesGridInputs inputs) : in_(std::move(inputs)) {}
 
 bool SeriesGridModel::is25mEvent() const {
-    if (!in_.eventType)
-        return false;
-    switch (*in_.eventType) {
-        case EventType::sportsPistol25m:
-        case EventType::standardPistol25m:
-        case EventType::centreFire25m:
-        case EventType::rapidFire25m:
-            return true;
-        default:
-            return false;
-    }
+    return is25mLayoutEvent(in_.eventType);
 }
 
 bool SeriesGridModel::is3PEvent() const {
@@ -93,61 +75,19 @@ bool SeriesGridModel::is3PEvent() const {
 }
 
 bool SeriesGridModel::is3PFinal() const {
-    return is3PEvent() && isFinalsMode(in_.matchMode);
+    return is3PEvent() && isFinalsLayout(in_.matchMode);
 }
 
 int SeriesGridModel::seriesCount() const {
-    if (is3PFinal())
-        return static_cast<int>(k3PFinalShots.size());
-    const bool m25 = is25mEvent();
-    switch (in_.matchMode) {
-        case MatchMode::practice:
-            return std::clamp(static_cast<int>(in_.series.size()), 6, 999);
-        case MatchMode::match60:
-            return m25 ? 12 : 6;
-        case MatchMode::match40:
-            // The three-positions half match is one series of 10 per position.
-            return m25 ? 6 : is3PEvent() ? 3 : 4;
-        case MatchMode::finals:
-            return in_.eventType == EventType::rapidFire25m ? 12 : 9;
-        case MatchMode::kxFinalsComp:
-        case MatchMode::shadowFinals:
-            return 9;
-        default:
-            return 6;
-    }
+    return seriesRowCount(in_.eventType, in_.matchMode, static_cast<int>(in_.series.size()));
 }
 
 int SeriesGridModel::getShotsInSeries(int index) const {
-    if (is3PFinal()) {
-        return index >= 0 && index < static_cast<int>(k3PFinalShots.size())
-                   ? k3PFinalShots[static_cast<std::size_t>(index)]
-                   : 5;
-    }
-    if (is25mEvent())
-        return 5;
-    if (isFinalsMode(in_.matchMode))
-        return index <= 1 ? 5 : 2;
-    return 10;
+    return shotsInSeriesRow(in_.eventType, in_.matchMode, index);
 }
 
 QString SeriesGridModel::seriesLabel(int index) const {
-    if (!is3PEvent())
-        return QString::number(index + 1);
-    static const char* const kPositions[] = {"K", "P", "S"};
-    if (is3PFinal()) {
-        // K1, P1, then the standing series S1, S2, S3.
-        const int position = std::min(index, 2);
-        return QStringLiteral("%1%2").arg(kPositions[position]).arg(index - position + 1);
-    }
-    if (in_.matchMode == MatchMode::practice) {
-        const int position = std::min(index / 2, 2);
-        return QStringLiteral("%1%2").arg(kPositions[position]).arg(index % 2 == 0 ? 1 : 2);
-    }
-    // A match's series split evenly over the three positions, each numbered within its own.
-    const int perPosition = std::max(1, seriesCount() / 3);
-    const int position = std::min(index / perPosition, 2);
-    return QStringLiteral("%1%2").arg(kPositions[position]).arg(index - position * perPosition + 1);
+    return seriesRowLabel(in_.eventType, in_.matchMode, index, static_cast<int>(in_.series.size()));
 }
 
 std::vector<Shot> SeriesGridModel::sightingShots() const {

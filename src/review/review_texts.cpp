@@ -6,7 +6,7 @@
 #include "core/analysis/group_analysis.h"
 #include "core/analysis/shot_timing.h"
 #include "core/format.h"
-#include "home/series_grid_model.h"
+#include "core/series_layout.h"
 #include "review/review_layout.h"
 
 namespace korvex::review_texts {
@@ -139,13 +139,9 @@ std::vector<PositionStats> positionBreakdown(const ReviewRequest& r) {
     std::vector<PositionStats> out{{"Kneeling (K)", "Kneeling", 0xFF2563EB},
                                    {"Prone (P)", "Prone", 0xFF16A34A},
                                    {"Standing (S)", "Standing", 0xFFDC2626}};
-    SeriesGridInputs in;
-    in.series = r.series;
-    in.matchMode = r.matchMode;
-    in.eventType = EventType::rifle3P50m;
-    const SeriesGridModel grid(in);
+    const int stored = static_cast<int>(r.series.size());
     for (std::size_t i = 0; i < r.series.size(); ++i) {
-        const QString label = grid.seriesLabel(static_cast<int>(i));
+        const QString label = seriesRowLabel(EventType::rifle3P50m, r.matchMode, static_cast<int>(i), stored);
         const int position = label.startsWith(u'K') ? 0 : label.startsWith(u'P') ? 1 : 2;
         PositionStats& p = out[static_cast<std::size_t>(position)];
         for (const Shot& shot : r.series[i].shots) {
