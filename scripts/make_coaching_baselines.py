@@ -198,7 +198,9 @@ def stage_for(rng, family, skill):
     clock = {str(h + 1): round(100.0 * hours[h] / shots, 2) for h in range(12)}
 
     stage = {
-        "total_score": percentiles(totals, score_lo, score_hi, 1, 0.1),
+        # Pistol qualification is scored in whole rings, so its percentiles are whole too.
+        "total_score": percentiles(totals, score_lo, score_hi, 1 if fam["decimal"] else 0,
+                                   0.1 if fam["decimal"] else 1.0),
         "group_size_mm": percentiles(groups, group_lo, group_hi, 2, 0.01),
         "score_to_group_size": band_stats,
         "shot_interval_seconds": rhythm,

@@ -74,10 +74,12 @@ public:
 
     bool hasBaseline(EventType event, bool isMale) const;
     // 3 to 97 by the metric's percentiles; 50 without them.
-    int getPercentileRank(EventType event, bool isMale, const std::string& metric, double value) const;
+    int getPercentileRank(EventType event, bool isMale, const std::string& metric,
+                          double value) const;
     PerformanceTier getPerformanceTier(EventType event, double score) const;
     std::optional<NextTier> getNextTier(EventType event, double score) const;
-    std::optional<ExpectedGroupSize> getExpectedGroupSize(EventType event, bool isMale, double score) const;
+    std::optional<ExpectedGroupSize> getExpectedGroupSize(EventType event, bool isMale,
+                                                          double score) const;
     std::optional<RhythmBaseline> getRhythmBaseline(EventType event, bool isMale) const;
     std::optional<MomentumData> getMomentumData(EventType event, bool isMale) const;
     std::optional<std::map<int, double>> getGlobalFatigueCurve(EventType event, bool isMale) const;

@@ -18,10 +18,12 @@ namespace korvex::coach {
 class RagMigration {
 public:
     // True when the pair has no stored record; false on a failure (printed).
-    static bool needsMigration(DatabaseHelper& db, const std::string& playerId, const std::string& eventName);
+    static bool needsMigration(DatabaseHelper& db, const std::string& playerId,
+                               const std::string& eventName);
     // One record per match mode found and the COMMON record; failures are printed, and records
     // stored before one stay stored.
-    static void migratePlayer(DatabaseHelper& db, const std::string& playerId, const std::string& eventName);
+    static void migratePlayer(DatabaseHelper& db, const std::string& playerId,
+                              const std::string& eventName);
     // The mode key of a stored match type ("MatchMode.match60" or "match60"), or none.
     static std::optional<std::string> parseMatchMode(const Json& matchType);
 };

@@ -12,19 +12,26 @@ namespace {
 
 // ---- Writers: floats stay floats (545.0), and nothing non-finite is ever written. -----------
 
-Json real(double value) { return Json(std::isfinite(value) ? value : 0.0); }
+Json real(double value) {
+    return Json(std::isfinite(value) ? value : 0.0);
+}
 
 Json optReal(const std::optional<double>& value) {
     return value && std::isfinite(*value) ? Json(*value) : Json(nullptr);
 }
 
-Json optText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+Json optText(const std::optional<std::string>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
 
-Json optInt(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
+Json optInt(const std::optional<int>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
 
 Json reals(const std::vector<double>& values) {
     Json out = Json::array();
-    for (double v : values) out.push_back(real(v));
+    for (double v : values)
+        out.push_back(real(v));
     return out;
 }
 
@@ -42,22 +49,31 @@ const Json* present(const Json& object, std::string_view key) {
 
 std::optional<double> optNumber(const Json& object, std::string_view key) {
     const Json* v = present(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) wrongKind(key, "a number", *v);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        wrongKind(key, "a number", *v);
     return v->get<double>();
 }
 
-double number(const Json& object, std::string_view key) { return optNumber(object, key).value_or(0.0); }
+double number(const Json& object, std::string_view key) {
+    return optNumber(object, key).value_or(0.0);
+}
 
 // Either number kind, cut toward zero.
 std::optional<int> optInteger(const Json& object, std::string_view key) {
     const Json* v = present(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) wrongKind(key, "an integer", *v);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_number())
+        wrongKind(key, "an integer", *v);
     std::optional<std::int64_t> whole;
-    if (v->is_number_float()) whole = json::truncateToInt(v->get<double>());
-    else whole = json::integer(object, key);
-    if (!whole || *whole < std::numeric_limits<int>::min() || *whole > std::numeric_limits<int>::max())
+    if (v->is_number_float())
+        whole = json::truncateToInt(v->get<double>());
+    else
+        whole = json::integer(object, key);
+    if (!whole || *whole < std::numeric_limits<int>::min() ||
+        *whole > std::numeric_limits<int>::max())
         throw RagFormatError("\"" + std::string(key) + "\" is out of range");
     return static_cast<int>(*whole);
 }
@@ -68,8 +84,10 @@ int integer(const Json& object, std::string_view key, int fallback = 0) {
 
 std::optional<std::string> optText(const Json& object, std::string_view key) {
     const Json* v = present(object, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) wrongKind(key, "text", *v);
+    if (!v)
+        return std::nullopt;
+    if (!v->is_string())
+        wrongKind(key, "text", *v);
     return v->get<std::string>();
 }
 
@@ -79,23 +97,30 @@ std::string text(const Json& object, std::string_view key, std::string fallback 
 
 // Any value as its text: a number stored where an identifier belongs reads as its digits.
 std::string valueText(const Json& v) {
-    if (v.is_string()) return v.get<std::string>();
-    if (v.is_number_integer()) return v.dump();
-    if (v.is_number_float()) return format::shortest(v.get<double>());
-    if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_number_integer())
+        return v.dump();
+    if (v.is_number_float())
+        return format::shortest(v.get<double>());
+    if (v.is_boolean())
+        return v.get<bool>() ? "true" : "false";
     return json::dump(v);
 }
 
 std::optional<std::string> optAnyText(const Json& object, std::string_view key) {
     const Json* v = present(object, key);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     return valueText(*v);
 }
 
 bool boolean(const Json& object, std::string_view key) {
     const Json* v = present(object, key);
-    if (!v) return false;
-    if (!v->is_boolean()) wrongKind(key, "a boolean", *v);
+    if (!v)
+        return false;
+    if (!v->is_boolean())
+        wrongKind(key, "a boolean", *v);
     return v->get<bool>();
 }
 
@@ -103,23 +128,28 @@ bool boolean(const Json& object, std::string_view key) {
 const Json& objectAt(const Json& object, std::string_view key) {
     static const Json kEmpty = Json::object();
     const Json* v = present(object, key);
-    if (!v) return kEmpty;
-    if (!v->is_object()) wrongKind(key, "an object", *v);
+    if (!v)
+        return kEmpty;
+    if (!v->is_object())
+        wrongKind(key, "an object", *v);
     return *v;
 }
 
 const Json& arrayAt(const Json& object, std::string_view key) {
     static const Json kEmpty = Json::array();
     const Json* v = present(object, key);
-    if (!v) return kEmpty;
-    if (!v->is_array()) wrongKind(key, "an array", *v);
+    if (!v)
+        return kEmpty;
+    if (!v->is_array())
+        wrongKind(key, "an array", *v);
     return *v;
 }
 
 std::vector<double> numbers(const Json& object, std::string_view key) {
     std::vector<double> out;
     for (const Json& item : arrayAt(object, key)) {
-        if (!item.is_number()) wrongKind(key, "an array of numbers", item);
+        if (!item.is_number())
+            wrongKind(key, "an array of numbers", item);
         out.push_back(item.get<double>());
     }
     return out;
@@ -129,7 +159,8 @@ template <class T>
 std::vector<T> records(const Json& object, std::string_view key) {
     std::vector<T> out;
     for (const Json& item : arrayAt(object, key)) {
-        if (!item.is_object()) wrongKind(key, "an array of objects", item);
+        if (!item.is_object())
+            wrongKind(key, "an array of objects", item);
         out.push_back(T::fromJson(item));
     }
     return out;
@@ -138,7 +169,8 @@ std::vector<T> records(const Json& object, std::string_view key) {
 template <class T>
 Json recordsJson(const std::vector<T>& items) {
     Json out = Json::array();
-    for (const T& item : items) out.push_back(item.toJson());
+    for (const T& item : items)
+        out.push_back(item.toJson());
     return out;
 }
 
@@ -146,12 +178,15 @@ Json recordsJson(const std::vector<T>& items) {
 Json column(const Json& row, std::string_view name, bool isArray) {
     const Json* v = present(row, name);
     Json decoded;
-    if (!v) return isArray ? Json::array() : Json::object();
+    if (!v)
+        return isArray ? Json::array() : Json::object();
     if (v->is_string()) {
         std::optional<Json> parsed = json::tryParse(v->get<std::string>());
-        if (!parsed) throw RagFormatError("column " + std::string(name) + " does not hold JSON");
+        if (!parsed)
+            throw RagFormatError("column " + std::string(name) + " does not hold JSON");
         decoded = std::move(*parsed);
-        if (decoded.is_null()) return isArray ? Json::array() : Json::object();
+        if (decoded.is_null())
+            return isArray ? Json::array() : Json::object();
     } else {
         decoded = *v;
     }
@@ -164,17 +199,22 @@ Json column(const Json& row, std::string_view name, bool isArray) {
 
 std::string_view trendName(TrendDirection trend) {
     switch (trend) {
-    case TrendDirection::improving: return "improving";
-    case TrendDirection::declining: return "declining";
-    case TrendDirection::stable: break;
+        case TrendDirection::improving:
+            return "improving";
+        case TrendDirection::declining:
+            return "declining";
+        case TrendDirection::stable:
+            break;
     }
     return "stable";
 }
 
 TrendDirection trendFromValue(const Json* value) {
     if (value && value->is_string()) {
-        for (TrendDirection t : {TrendDirection::improving, TrendDirection::declining, TrendDirection::stable})
-            if (value->get_ref<const std::string&>() == trendName(t)) return t;
+        for (TrendDirection t :
+             {TrendDirection::improving, TrendDirection::declining, TrendDirection::stable})
+            if (value->get_ref<const std::string&>() == trendName(t))
+                return t;
     }
     return TrendDirection::stable;
 }
@@ -323,7 +363,8 @@ LifetimeStats LifetimeStats::fromJson(const Json& o) {
     return l;
 }
 
-// ---- ExpectedTarget ------------------------------------------------------------------------------
+// ---- ExpectedTarget
+// ------------------------------------------------------------------------------
 
 Json ExpectedVsActual::toJson() const {
     Json j = Json::object();
@@ -364,14 +405,16 @@ ExpectedTarget ExpectedTarget::fromJson(const Json& o) {
     t.confidence = text(o, "confidence", "low");
     t.setAfterSession = optAnyText(o, "setAfterSession");
     t.setAt = optText(o, "setAt");
-    if (present(o, "subTargets")) t.subTargets = objectAt(o, "subTargets");
+    if (present(o, "subTargets"))
+        t.subTargets = objectAt(o, "subTargets");
     t.history = records<ExpectedVsActual>(o, "history");
     t.hitRate = number(o, "hitRate");
     t.avgGap = number(o, "avgGap");
     return t;
 }
 
-// ---- Milestones ----------------------------------------------------------------------------------
+// ---- Milestones
+// ----------------------------------------------------------------------------------
 
 Json PersonalBest::toJson() const {
     Json j = Json::object();
@@ -407,7 +450,8 @@ RagMilestones RagMilestones::fromJson(const Json& o) {
     return m;
 }
 
-// ---- PlayerRag -----------------------------------------------------------------------------------
+// ---- PlayerRag
+// -----------------------------------------------------------------------------------
 
 PlayerRag PlayerRag::empty(std::string playerId, std::string eventType, std::string matchMode) {
     PlayerRag rag;
@@ -420,13 +464,20 @@ PlayerRag PlayerRag::empty(std::string playerId, std::string eventType, std::str
 
 PlayerRag PlayerRag::copyWith(PlayerRagChanges changes) const {
     PlayerRag out = *this;
-    if (changes.universal) out.universal = std::move(*changes.universal);
-    if (changes.modeStats) out.modeStats = std::move(*changes.modeStats);
-    if (changes.recentSessions) out.recentSessions = std::move(*changes.recentSessions);
-    if (changes.lifetime) out.lifetime = std::move(*changes.lifetime);
-    if (changes.expectedTarget) out.expectedTarget = std::move(*changes.expectedTarget);
-    if (changes.milestones) out.milestones = std::move(*changes.milestones);
-    if (changes.updatedAt) out.updatedAt = std::move(*changes.updatedAt);
+    if (changes.universal)
+        out.universal = std::move(*changes.universal);
+    if (changes.modeStats)
+        out.modeStats = std::move(*changes.modeStats);
+    if (changes.recentSessions)
+        out.recentSessions = std::move(*changes.recentSessions);
+    if (changes.lifetime)
+        out.lifetime = std::move(*changes.lifetime);
+    if (changes.expectedTarget)
+        out.expectedTarget = std::move(*changes.expectedTarget);
+    if (changes.milestones)
+        out.milestones = std::move(*changes.milestones);
+    if (changes.updatedAt)
+        out.updatedAt = std::move(*changes.updatedAt);
     return out;
 }
 
@@ -447,7 +498,8 @@ Json PlayerRag::toDbMap() const {
 }
 
 PlayerRag PlayerRag::fromDbMap(const Json& row) {
-    if (!row.is_object()) throw RagFormatError("a performance record row must be a map");
+    if (!row.is_object())
+        throw RagFormatError("a performance record row must be a map");
     PlayerRag rag;
     rag.playerId = optAnyText(row, "player_id").value_or("");
     rag.eventType = text(row, "event_type");
@@ -456,7 +508,8 @@ PlayerRag PlayerRag::fromDbMap(const Json& row) {
     rag.modeStats = column(row, "mode_stats", false);
     const Json sessions = column(row, "recent_sessions", true);
     for (const Json& item : sessions) {
-        if (!item.is_object()) wrongKind("recent_sessions", "an array of objects", item);
+        if (!item.is_object())
+            wrongKind("recent_sessions", "an array of objects", item);
         rag.recentSessions.push_back(RagSessionSummary::fromJson(item));
     }
     rag.lifetime = LifetimeStats::fromJson(column(row, "lifetime_stats", false));

@@ -33,14 +33,14 @@ struct RagSessionSummary {
     double decimalScore = 0;
     int innerTens = 0;
     int totalShots = 0;
-    std::optional<double> groupSizeMm;
-    std::optional<double> mpiX;  // mm, right of the centre
-    std::optional<double> mpiY;  // mm, below the centre
-    std::optional<double> avgIntervalSec;
-    std::vector<double> seriesScores;
+    std::optional<double> groupSizeMm{};
+    std::optional<double> mpiX{};  // mm, right of the centre
+    std::optional<double> mpiY{};  // mm, below the centre
+    std::optional<double> avgIntervalSec{};
+    std::vector<double> seriesScores{};
     double durationMin = 0;
     bool metExpectedTarget = false;
-    std::optional<int> expectedWas;
+    std::optional<int> expectedWas{};
     int flyerCount = 0;
 
     Json toJson() const;
@@ -64,7 +64,7 @@ struct ScoreStats {
 struct UniversalStats {
     int sessionCount = 0;
     int totalShots = 0;
-    std::optional<std::string> lastSessionDate;
+    std::optional<std::string> lastSessionDate{};
     ScoreStats score;
     double groupSizeAvgMm = 0;
     double groupSizeBestMm = 0;
@@ -76,7 +76,7 @@ struct UniversalStats {
     TrendDirection innerTenTrend = TrendDirection::stable;
     double rhythmAvgSec = 0;
     double rhythmStdDevSec = 0;
-    std::vector<double> fatigueSeriesAvgs;
+    std::vector<double> fatigueSeriesAvgs{};
     int fatigueWorstSeriesIndex = 0;
     double fatigueDropMagnitude = 0;
     double consistencySeriesStdDev = 0;
@@ -93,7 +93,7 @@ struct UniversalStats {
 struct LifetimeStats {
     int totalSessions = 0;
     int totalShots = 0;
-    std::optional<std::string> firstSessionDate;
+    std::optional<std::string> firstSessionDate{};
     double scoreAllTimeAvg = 0;
     double scoreAllTimeBest = 0;
     double scoreAllTimeWorst = 0;
@@ -106,9 +106,9 @@ struct LifetimeStats {
 
 struct ExpectedVsActual {
     int expected = 0;
-    std::optional<int> actual;
+    std::optional<int> actual{};
     std::string result = "pending";  // "hit", "miss" or "pending"
-    std::optional<int> gap;          // actual - expected
+    std::optional<int> gap{};        // actual - expected
 
     Json toJson() const;
     static ExpectedVsActual fromJson(const Json& object);
@@ -119,10 +119,10 @@ struct ExpectedTarget {
     int nextScore = 0;  // 0 while none was set
     std::string basis = "trend";
     std::string confidence = "low";
-    std::optional<std::string> setAfterSession;
-    std::optional<std::string> setAt;
-    std::optional<Json> subTargets;  // carried along, never filled
-    std::vector<ExpectedVsActual> history;  // oldest first, at most 20
+    std::optional<std::string> setAfterSession{};
+    std::optional<std::string> setAt{};
+    std::optional<Json> subTargets{};         // carried along, never filled
+    std::vector<ExpectedVsActual> history{};  // oldest first, at most 20
     double hitRate = 0;
     double avgGap = 0;
 
@@ -143,7 +143,7 @@ struct PersonalBest {
 };
 
 struct RagMilestones {
-    std::vector<PersonalBest> personalBests;
+    std::vector<PersonalBest> personalBests{};
     int currentTargetHitStreak = 0;
     int bestTargetHitStreak = 0;
 
@@ -172,7 +172,7 @@ struct PlayerRag {
     std::string matchMode;  // bare mode name, or "COMMON"
     UniversalStats universal;
     Json modeStats = Json::object();  // the cross-mode analysis in COMMON, else empty
-    std::vector<RagSessionSummary> recentSessions;  // oldest first, at most 20
+    std::vector<RagSessionSummary> recentSessions{};  // oldest first, at most 20
     LifetimeStats lifetime;
     ExpectedTarget expectedTarget;
     RagMilestones milestones;

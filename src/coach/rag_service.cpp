@@ -23,12 +23,14 @@ RagService* registeredInstance = nullptr;
 
 const std::vector<std::string> kPracticeModes = {"practice", "freeTraining"};
 const std::vector<std::string> kStructuredModes = {"match60", "match40", "finals"};
-const std::vector<std::string> kCompetitionModes = {"shadowMatch", "championshipSim", "rankMe", "kxFinalsComp"};
+const std::vector<std::string> kCompetitionModes = {"shadowMatch", "championshipSim", "rankMe",
+                                                    "kxFinalsComp"};
 constexpr double kPrescriptionGap = 10.0;
 
 const PlayerRag* find(const RagMap& rags, const std::string& key) {
     for (const auto& [k, rag] : rags)
-        if (k == key) return &rag;
+        if (k == key)
+            return &rag;
     return nullptr;
 }
 
@@ -37,32 +39,40 @@ double groupAverage(const RagMap& rags, const std::vector<std::string>& keys) {
     for (const auto& key : keys)
         if (const PlayerRag* r = find(rags, key); r && r->universal.sessionCount > 0)
             averages.push_back(r->universal.score.average);
-    if (averages.empty()) return 0.0;
+    if (averages.empty())
+        return 0.0;
     double sum = 0.0;
-    for (double a : averages) sum += a;
+    for (double a : averages)
+        sum += a;
     return sum / static_cast<double>(averages.size());
 }
 
 int groupSessions(const RagMap& rags, const std::vector<std::string>& keys) {
     int sum = 0;
     for (const auto& key : keys)
-        if (const PlayerRag* r = find(rags, key)) sum += r->universal.sessionCount;
+        if (const PlayerRag* r = find(rags, key))
+            sum += r->universal.sessionCount;
     return sum;
 }
 
-std::string orNullText(const std::optional<std::string>& v) { return v ? *v : "null"; }
+std::string orNullText(const std::optional<std::string>& v) {
+    return v ? *v : "null";
+}
 
 }  // namespace
 
 RagService::RagService(DatabaseHelper& database) : database_(database) {}
 
 RagService& RagService::instance() {
-    if (registeredInstance) return *registeredInstance;
+    if (registeredInstance)
+        return *registeredInstance;
     static RagService fallback(DatabaseHelper::instance());
     return fallback;
 }
 
-void RagService::setInstance(RagService* service) { registeredInstance = service; }
+void RagService::setInstance(RagService* service) {
+    registeredInstance = service;
+}
 
 std::optional<PlayerRag> RagService::ragForMode(const std::string& matchMode) const {
     const PlayerRag* r = find(rags_, matchMode);
@@ -82,7 +92,8 @@ bool RagService::loadForPlayer(const std::string& playerId, const std::string& e
     debugPrint("[RagService] loadForPlayer called: player=" + playerId + " event=" + eventName +
                " current=" + orNullText(playerId_) + "/" + orNullText(eventName_));
     if (playerId_ == playerId && eventName_ == eventName) {
-        debugPrint("[RagService] Already loaded - returning early. RAGs count: " + std::to_string(rags_.size()));
+        debugPrint("[RagService] Already loaded - returning early. RAGs count: " +
+                   std::to_string(rags_.size()));
         return true;
     }
     try {
@@ -109,7 +120,8 @@ void RagService::readRows(const std::string& playerId, const std::string& eventN
                 existing = rag;
                 replaced = true;
             }
-        if (!replaced) read.emplace_back(key, std::move(rag));
+        if (!replaced)
+            read.emplace_back(key, std::move(rag));
     }
     rags_ = std::move(read);
 }
@@ -124,18 +136,20 @@ void RagService::doLoad(const std::string& playerId, const std::string& eventNam
         // Records of the placeholder player are dropped when possible; the load goes on.
     }
     readRows(playerId, eventName);
-    debugPrint("[RagService] Loaded " + std::to_string(rags_.size()) + " RAG(s) for player=" + playerId +
-               " event=" + eventName);
+    debugPrint("[RagService] Loaded " + std::to_string(rags_.size()) +
+               " RAG(s) for player=" + playerId + " event=" + eventName);
     if (rags_.empty() && RagMigration::needsMigration(database_, playerId, eventName)) {
-        debugPrint("[RagService] No RAGs found  -  running one-time migration for player=" + playerId +
-                   " event=" + eventName);
+        debugPrint("[RagService] No RAGs found  -  running one-time migration for player=" +
+                   playerId + " event=" + eventName);
         RagMigration::migratePlayer(database_, playerId, eventName);
         readRows(playerId, eventName);
-        debugPrint("[RagService] Post-migration: " + std::to_string(rags_.size()) + " RAG(s) loaded");
+        debugPrint("[RagService] Post-migration: " + std::to_string(rags_.size()) +
+                   " RAG(s) loaded");
     }
 }
 
-void RagService::updateAfterSession(const std::string& matchMode, const RagSessionSummary& summary) {
+void RagService::updateAfterSession(const std::string& matchMode,
+                                    const RagSessionSummary& summary) {
     if (!playerId_ || !eventName_) {
         debugPrint("[RagService] updateAfterSession called before loadForPlayer  -  skipping");
         return;
@@ -145,7 +159,8 @@ void RagService::updateAfterSession(const std::string& matchMode, const RagSessi
         current ? *current : PlayerRag::empty(*playerId_, *eventName_, matchMode), summary);
     put(matchMode, updated);
     database_.upsertPlayerRag(updated.toDbMap());
-    debugPrint("[RagService] Updated RAG mode=" + matchMode + " score=" + format::shortest(summary.totalScore) +
+    debugPrint("[RagService] Updated RAG mode=" + matchMode +
+               " score=" + format::shortest(summary.totalScore) +
                " nextTarget=" + std::to_string(updated.expectedTarget.nextScore));
     updateCommonRag(summary);
 }
@@ -153,7 +168,8 @@ void RagService::updateAfterSession(const std::string& matchMode, const RagSessi
 void RagService::updateCommonRag(const RagSessionSummary& summary) {
     const std::optional<PlayerRag> current = commonRag();
     PlayerRag folded = RagUpdater::updateWithSession(
-        current ? *current : PlayerRag::empty(*playerId_, *eventName_, PlayerRag::kCommonMode), summary);
+        current ? *current : PlayerRag::empty(*playerId_, *eventName_, PlayerRag::kCommonMode),
+        summary);
     Json analysis = buildCrossModeAnalysis(rags_);
     const std::size_t keys = analysis.size();
     PlayerRag common = folded.copyWith({.modeStats = std::move(analysis)});
@@ -168,7 +184,8 @@ Json RagService::buildCrossModeAnalysis(const RagMap& rags) {
     const double competitionAvg = groupAverage(rags, kCompetitionModes);
     // Without sessions on both sides there is nothing to compare: a missing group is no
     // average of 0.
-    const double pressureGap = practiceAvg > 0 && competitionAvg > 0 ? practiceAvg - competitionAvg : 0.0;
+    const double pressureGap =
+        practiceAvg > 0 && competitionAvg > 0 ? practiceAvg - competitionAvg : 0.0;
 
     Json out = Json::object();
     Json pressure = Json::object();
@@ -195,10 +212,12 @@ Json RagService::buildCrossModeAnalysis(const RagMap& rags) {
     return out;
 }
 
-RagSessionSummary RagService::buildSessionSummary(const std::string& sessionId, const std::vector<Shot>& shots,
-                                                  double totalScore, double decimalScore, int innerTens,
+RagSessionSummary RagService::buildSessionSummary(const std::string& sessionId,
+                                                  const std::vector<Shot>& shots, double totalScore,
+                                                  double decimalScore, int innerTens,
                                                   int totalShots, std::vector<double> seriesScores,
-                                                  double durationMin, std::optional<int> expectedTarget) {
+                                                  double durationMin,
+                                                  std::optional<int> expectedTarget) {
     RagSessionSummary s;
     s.sessionId = sessionId;
     s.date = Clock::nowLocal().toIso8601String().substr(0, 10);
@@ -218,7 +237,8 @@ RagSessionSummary RagService::buildSessionSummary(const std::string& sessionId, 
 
         std::vector<double> seconds;
         for (const Shot& shot : shots)
-            seconds.push_back(static_cast<double>(shot.timestamp.millisecondsSinceEpoch()) / 1000.0);
+            seconds.push_back(static_cast<double>(shot.timestamp.millisecondsSinceEpoch()) /
+                              1000.0);
         std::sort(seconds.begin(), seconds.end());
         double sum = 0.0;
         int count = 0;
@@ -229,26 +249,32 @@ RagSessionSummary RagService::buildSessionSummary(const std::string& sessionId, 
                 ++count;
             }
         }
-        if (count > 0) s.avgIntervalSec = sum / count;
+        if (count > 0)
+            s.avgIntervalSec = sum / count;
     }
     if (shots.size() >= 3) {
         std::vector<double> scores;
-        for (const Shot& shot : shots) scores.push_back(shot.decimalScore);
+        for (const Shot& shot : shots)
+            scores.push_back(shot.decimalScore);
         const double mean = ListDoubleExt::average(scores);
         double squares = 0.0;
-        for (double v : scores) squares += (v - mean) * (v - mean);
+        for (double v : scores)
+            squares += (v - mean) * (v - mean);
         const double sd = std::sqrt(squares / static_cast<double>(scores.size() - 1));
         for (double v : scores)
-            if (v < mean - 2.0 * sd) ++s.flyerCount;
+            if (v < mean - 2.0 * sd)
+                ++s.flyerCount;
     }
     s.metExpectedTarget = expectedTarget && std::lround(totalScore) >= *expectedTarget;
     // A shot without a finite position or score must not carry NaN into the memory.
     return finiteSummary(std::move(s));
 }
 
-// ---- RagMatchHooks -------------------------------------------------------------------------------
+// ---- RagMatchHooks
+// -------------------------------------------------------------------------------
 
-RagMatchHooks::RagMatchHooks(RagService& service, QObject* parent) : QObject(parent), service_(service) {}
+RagMatchHooks::RagMatchHooks(RagService& service, QObject* parent)
+    : QObject(parent), service_(service) {}
 
 void RagMatchHooks::loadForPlayer(const std::string& playerId, const std::string& eventName) {
     QMetaObject::invokeMethod(
@@ -256,7 +282,8 @@ void RagMatchHooks::loadForPlayer(const std::string& playerId, const std::string
 }
 
 void RagMatchHooks::updateAfterSession(const SessionSummaryInput& input) {
-    QMetaObject::invokeMethod(this, [this, input] { runUpdate(input); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, input] { runUpdate(input); }, Qt::QueuedConnection);
 }
 
 void RagMatchHooks::runLoad(const std::string& playerId, const std::string& eventName) {
@@ -269,16 +296,17 @@ void RagMatchHooks::runLoad(const std::string& playerId, const std::string& even
 
 void RagMatchHooks::runUpdate(const SessionSummaryInput& in) {
     try {
-        if (in.matchShots.empty()) return;
+        if (in.matchShots.empty())
+            return;
         // After a failed load no pair is loaded, and the update below skips with its notice
         // instead of folding into an empty record that would overwrite the stored one.
         service_.loadForPlayer(in.playerId, in.eventName);
         std::optional<int> expected;
         if (const std::optional<PlayerRag> rag = service_.ragForMode(in.modeName))
             expected = rag->expectedTarget.nextScore;
-        const RagSessionSummary summary =
-            RagService::buildSessionSummary(in.sessionId, in.matchShots, in.totalScore, in.totalDecimalScore,
-                                            in.innerTens, in.shotCount, in.seriesTotals, in.minutes, expected);
+        const RagSessionSummary summary = RagService::buildSessionSummary(
+            in.sessionId, in.matchShots, in.totalScore, in.totalDecimalScore, in.innerTens,
+            in.shotCount, in.seriesTotals, in.minutes, expected);
         service_.updateAfterSession(in.modeName, summary);
     } catch (const std::exception& e) {
         debugPrint(std::string("[RagService] updateAfterSession failed: ") + e.what());

@@ -50,10 +50,12 @@ public:
     const std::optional<std::string>& loadedEventName() const { return eventName_; }
 
     // The summary of a finished session; "today" comes from the clock.
-    static RagSessionSummary buildSessionSummary(const std::string& sessionId, const std::vector<Shot>& shots,
-                                                 double totalScore, double decimalScore, int innerTens,
-                                                 int totalShots, std::vector<double> seriesScores,
-                                                 double durationMin, std::optional<int> expectedTarget);
+    static RagSessionSummary buildSessionSummary(const std::string& sessionId,
+                                                 const std::vector<Shot>& shots, double totalScore,
+                                                 double decimalScore, int innerTens, int totalShots,
+                                                 std::vector<double> seriesScores,
+                                                 double durationMin,
+                                                 std::optional<int> expectedTarget);
 
     // The cross-mode analysis of a set of records (COMMON's modeStats).
     static Json buildCrossModeAnalysis(const RagMap& rags);

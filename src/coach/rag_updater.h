@@ -25,11 +25,14 @@ public:
 
 private:
     static UniversalStats computeUniversalStats(const std::vector<RagSessionSummary>& sessions);
-    static LifetimeStats updateLifetimeStats(const LifetimeStats& old, const RagSessionSummary& summary);
-    static ExpectedTarget evaluateAndSetTarget(const ExpectedTarget& old, const LifetimeStats& lifetime,
+    static LifetimeStats updateLifetimeStats(const LifetimeStats& old,
+                                             const RagSessionSummary& summary);
+    static ExpectedTarget evaluateAndSetTarget(const ExpectedTarget& old,
+                                               const LifetimeStats& lifetime,
                                                const RagSessionSummary& summary,
                                                const UniversalStats& universal);
-    static RagMilestones updateMilestones(const RagMilestones& old, const RagSessionSummary& summary,
+    static RagMilestones updateMilestones(const RagMilestones& old,
+                                          const RagSessionSummary& summary,
                                           const ExpectedTarget& target, bool evaluated);
     static double stdDev(const std::vector<double>& values);
 };

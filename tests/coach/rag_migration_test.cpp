@@ -46,16 +46,26 @@ TEST_F(RagMigrationTest, MatchTypesMapToModeKeys) {
 }
 
 TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
-    database_.addSession({.id = "a", .matchType = "MatchMode.match60", .totalScore = 540, .startTime = day(1)});
+    database_.addSession(
+        {.id = "a", .matchType = "MatchMode.match60", .totalScore = 540, .startTime = day(1)});
     database_.addSeries("a", 0, 101.5, 10, 4, 2);  // two undone shots count for nothing
     database_.addSeries("a", 1, 99.25, 10, 1);
-    database_.addSession({.id = "b", .matchType = "match60", .eventType = nullptr, .totalScore = 548,
-                          .decimalTotalScore = 566.0, .totalDecimalScore = 0.0, .startTime = day(2)});
-    database_.addSession({.id = "c", .matchType = "Custom.thing", .totalScore = 530, .startTime = day(3)});
+    database_.addSession({.id = "b",
+                          .matchType = "match60",
+                          .eventType = nullptr,
+                          .totalScore = 548,
+                          .decimalTotalScore = 566.0,
+                          .totalDecimalScore = 0.0,
+                          .startTime = day(2)});
+    database_.addSession(
+        {.id = "c", .matchType = "Custom.thing", .totalScore = 530, .startTime = day(3)});
     database_.addSession({.id = "d", .matchType = "", .totalScore = 520, .startTime = day(4)});
-    database_.addSession({.id = "e", .matchType = "MatchMode.practice", .totalScore = 550, .startTime = day(5)});
-    database_.addSession({.id = "f", .status = "inProgress", .totalScore = 300, .startTime = day(6)});
-    database_.addSession({.id = "g", .eventType = "airPistol10m", .totalScore = 560, .startTime = day(7)});
+    database_.addSession(
+        {.id = "e", .matchType = "MatchMode.practice", .totalScore = 550, .startTime = day(5)});
+    database_.addSession(
+        {.id = "f", .status = "inProgress", .totalScore = 300, .startTime = day(6)});
+    database_.addSession(
+        {.id = "g", .eventType = "airPistol10m", .totalScore = 560, .startTime = day(7)});
     database_.addSession({.id = "h", .playerId = "p2", .totalScore = 570, .startTime = day(8)});
     database_.addSession({.id = "", .totalScore = 510, .startTime = day(9)});
 
@@ -98,7 +108,8 @@ TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
 
 TEST_F(RagMigrationTest, ManySessionsKeepTheTwentyMostRecent) {
     for (int i = 1; i <= 25; ++i)
-        database_.addSession({.id = "s" + std::to_string(i), .totalScore = 500 + i, .startTime = day(i)});
+        database_.addSession(
+            {.id = "s" + std::to_string(i), .totalScore = 500 + i, .startTime = day(i)});
     ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
     for (const char* key : {"match60", "COMMON"}) {
         SCOPED_TRACE(key);
@@ -118,7 +129,8 @@ TEST_F(RagMigrationTest, ManySessionsKeepTheTwentyMostRecent) {
 TEST_F(RagMigrationTest, PlayerWithoutCompletedSessionsGetsNoRecord) {
     korvex::test::ConsoleCapture console;
     EXPECT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
-    EXPECT_TRUE(console.has("[RagMigration] No completed sessions found for player=p1  -  skipping"));
+    EXPECT_TRUE(
+        console.has("[RagMigration] No completed sessions found for player=p1  -  skipping"));
     EXPECT_TRUE(service_.allRags().empty());
     EXPECT_TRUE(database_.helper().getPlayerRags("p1", "airRifle10m").empty());
     EXPECT_TRUE(RagMigration::needsMigration(database_.helper(), "p1", "airRifle10m"));

@@ -15,7 +15,8 @@ Shot shotAt(double seconds, double decimal = 10.2, double x = 0, double y = 0) {
                 .y = y,
                 .score = static_cast<int>(decimal),
                 .decimalScore = decimal,
-                .timestamp = DateTime::fromMillisecondsSinceEpoch(1'750'000'000'000LL + static_cast<long long>(seconds * 1000))};
+                .timestamp = DateTime::fromMillisecondsSinceEpoch(
+                    1'750'000'000'000LL + static_cast<long long>(seconds * 1000))};
 }
 
 class RagServiceTest : public ::testing::Test {
@@ -27,16 +28,19 @@ protected:
 
     sql::Row storedRow(const std::string& mode) {
         for (const auto& row : database_.helper().getPlayerRags("p1", "airRifle10m"))
-            if (row["match_mode"] == mode) return row;
+            if (row["match_mode"] == mode)
+                return row;
         return nullptr;
     }
-    static SessionSummaryInput input(const std::string& sessionId, double total, const std::string& mode = "match60") {
+    static SessionSummaryInput input(const std::string& sessionId, double total,
+                                     const std::string& mode = "match60") {
         SessionSummaryInput in;
         in.playerId = "p1";
         in.eventName = "airRifle10m";
         in.modeName = mode;
         in.sessionId = sessionId;
-        for (int i = 0; i < 10; ++i) in.matchShots.push_back(shotAt(i * 40.0, 10.0 + (i % 5) * 0.1, 0.5 * i, -0.2 * i));
+        for (int i = 0; i < 10; ++i)
+            in.matchShots.push_back(shotAt(i * 40.0, 10.0 + (i % 5) * 0.1, 0.5 * i, -0.2 * i));
         in.innerTens = 3;
         in.shotCount = 10;
         in.seriesTotals = {total};
@@ -95,12 +99,14 @@ TEST_F(RagServiceTest, HookFailuresArePrintedAndNeverReachTheMatch) {
     korvex::test::ConsoleCapture console;
     EXPECT_NO_THROW(hooks.runUpdate(input("m1", 98)));
     EXPECT_TRUE(console.has("[RagService] loadForPlayer failed: "));
-    EXPECT_TRUE(console.has("[RagService] updateAfterSession called before loadForPlayer  -  skipping"));
+    EXPECT_TRUE(
+        console.has("[RagService] updateAfterSession called before loadForPlayer  -  skipping"));
 }
 
 TEST_F(RagServiceTest, FailedLoadLeavesNothingLoadedSoNoUpdateOverwritesTheStoredRecord) {
     PlayerRag stored = PlayerRag::empty("p1", "airRifle10m", "match60");
-    stored = stored.copyWith({.recentSessions = std::vector<RagSessionSummary>{summaryOf(540, "old")}});
+    stored =
+        stored.copyWith({.recentSessions = std::vector<RagSessionSummary>{summaryOf(540, "old")}});
     Json broken = stored.toDbMap();
     broken["lifetime_stats"] = R"({"totalSessions":"many"})";
     database_.helper().upsertPlayerRag(broken);
@@ -114,7 +120,8 @@ TEST_F(RagServiceTest, FailedLoadLeavesNothingLoadedSoNoUpdateOverwritesTheStore
     EXPECT_TRUE(service_.allRags().empty());
 
     service_.updateAfterSession("match60", summaryOf(560, "new"));
-    EXPECT_TRUE(console.has("[RagService] updateAfterSession called before loadForPlayer  -  skipping"));
+    EXPECT_TRUE(
+        console.has("[RagService] updateAfterSession called before loadForPlayer  -  skipping"));
     EXPECT_EQ(storedRow("match60")["lifetime_stats"], broken["lifetime_stats"]);
 
     // The next load tries again.
@@ -127,9 +134,12 @@ TEST_F(RagServiceTest, FailedLoadLeavesNothingLoadedSoNoUpdateOverwritesTheStore
 TEST_F(RagServiceTest, LoadPrintsItsLinesAndReturnsEarlyForTheLoadedPair) {
     korvex::test::ConsoleCapture console;
     service_.loadForPlayer("p1", "airRifle10m");
-    EXPECT_TRUE(console.has("[RagService] loadForPlayer called: player=p1 event=airRifle10m current=null/null"));
+    EXPECT_TRUE(console.has(
+        "[RagService] loadForPlayer called: player=p1 event=airRifle10m current=null/null"));
     EXPECT_TRUE(console.has("[RagService] Loaded 0 RAG(s) for player=p1 event=airRifle10m"));
-    EXPECT_TRUE(console.has("[RagService] No RAGs found  -  running one-time migration for player=p1 event=airRifle10m"));
+    EXPECT_TRUE(
+        console.has("[RagService] No RAGs found  -  running one-time migration for player=p1 "
+                    "event=airRifle10m"));
     service_.updateAfterSession("match60", summaryOf(545.5, "a"));
     EXPECT_TRUE(console.has("[RagService] Updated RAG mode=match60 score=545.5 nextTarget=547"));
     EXPECT_TRUE(console.has("[RagService] Updated COMMON RAG  -  5 cross-mode keys"));
@@ -151,10 +161,11 @@ TEST_F(RagServiceTest, CrossModeAnalysisComparesOnlyGroupsWithSessions) {
     service_.loadForPlayer("p1", "airRifle10m");
     service_.updateAfterSession("practice", summaryOf(540, "a"));
     Json stats = service_.commonRag()->modeStats;
-    EXPECT_EQ(json::dump(stats),
-              R"({"pressureSensitivity":{"practiceAvg":540.0,"structuredAvg":0.0,"competitionAvg":0.0,)"
-              R"("pressureGap":0.0},"practiceSessionCount":1,"structuredSessionCount":0,)"
-              R"("competitionSessionCount":0,"trainingBalance":{"practice":1}})");
+    EXPECT_EQ(
+        json::dump(stats),
+        R"({"pressureSensitivity":{"practiceAvg":540.0,"structuredAvg":0.0,"competitionAvg":0.0,)"
+        R"("pressureGap":0.0},"practiceSessionCount":1,"structuredSessionCount":0,)"
+        R"("competitionSessionCount":0,"trainingBalance":{"practice":1}})");
 
     service_.updateAfterSession("rankMe", summaryOf(520, "b"));
     service_.updateAfterSession("kxSpread", summaryOf(500, "c"));  // in no group
@@ -171,20 +182,24 @@ TEST_F(RagServiceTest, CrossModeAnalysisComparesOnlyGroupsWithSessions) {
 
 TEST_F(RagServiceTest, SessionSummaryMeasuresIntervalsFlyersAndTheTarget) {
     // Gaps of 2, 10 and 200 s: only 10 lies within 3 to 120 s.
-    RagSessionSummary s = RagService::buildSessionSummary(
-        "x", {shotAt(12), shotAt(0), shotAt(212), shotAt(2)}, 559.5, 580.1, 1, 4, {95.0}, 10.0, 560);
+    RagSessionSummary s =
+        RagService::buildSessionSummary("x", {shotAt(12), shotAt(0), shotAt(212), shotAt(2)}, 559.5,
+                                        580.1, 1, 4, {95.0}, 10.0, 560);
     EXPECT_EQ(s.avgIntervalSec, 10.0);
     EXPECT_TRUE(s.metExpectedTarget);
     EXPECT_EQ(s.expectedWas, 560);
     EXPECT_EQ(s.flyerCount, 0);
-    EXPECT_FALSE(RagService::buildSessionSummary("x", {shotAt(0)}, 559.4, 0, 0, 1, {}, 0, 560).metExpectedTarget);
+    EXPECT_FALSE(RagService::buildSessionSummary("x", {shotAt(0)}, 559.4, 0, 0, 1, {}, 0, 560)
+                     .metExpectedTarget);
 
     // Gaps of exactly 3 and 120 s count.
-    EXPECT_EQ(RagService::buildSessionSummary("x", {shotAt(0), shotAt(3), shotAt(123)}, 0, 0, 0, 3, {}, 0, {})
+    EXPECT_EQ(RagService::buildSessionSummary("x", {shotAt(0), shotAt(3), shotAt(123)}, 0, 0, 0, 3,
+                                              {}, 0, {})
                   .avgIntervalSec,
               61.5);
 
-    const RagSessionSummary one = RagService::buildSessionSummary("x", {shotAt(0)}, 10, 10.2, 0, 1, {10.2}, 1, {});
+    const RagSessionSummary one =
+        RagService::buildSessionSummary("x", {shotAt(0)}, 10, 10.2, 0, 1, {10.2}, 1, {});
     EXPECT_FALSE(one.groupSizeMm);
     EXPECT_FALSE(one.mpiX);
     EXPECT_FALSE(one.avgIntervalSec);
@@ -193,15 +208,18 @@ TEST_F(RagServiceTest, SessionSummaryMeasuresIntervalsFlyersAndTheTarget) {
 
     // Ten shots, one far below the others: a flyer.
     std::vector<Shot> shots;
-    for (int i = 0; i < 9; ++i) shots.push_back(shotAt(i * 30, 10.4, i * 0.1, 0));
+    for (int i = 0; i < 9; ++i)
+        shots.push_back(shotAt(i * 30, 10.4, i * 0.1, 0));
     shots.push_back(shotAt(300, 6.1, 20, 20));
-    const RagSessionSummary flyers = RagService::buildSessionSummary("x", shots, 96, 99.7, 0, 10, {99.7}, 5, {});
+    const RagSessionSummary flyers =
+        RagService::buildSessionSummary("x", shots, 96, 99.7, 0, 10, {99.7}, 5, {});
     EXPECT_EQ(flyers.flyerCount, 1);
     EXPECT_GT(*flyers.groupSizeMm, 20.0);
 
     // A shot without a finite position leaves no NaN in the summary.
     shots.push_back(shotAt(330, 10.0, std::numeric_limits<double>::quiet_NaN(), 0));
-    const RagSessionSummary bad = RagService::buildSessionSummary("x", shots, 106, 109.7, 0, 11, {}, 5, {});
+    const RagSessionSummary bad =
+        RagService::buildSessionSummary("x", shots, 106, 109.7, 0, 11, {}, 5, {});
     EXPECT_TRUE(!bad.mpiX || std::isfinite(*bad.mpiX));
     EXPECT_TRUE(!bad.groupSizeMm || std::isfinite(*bad.groupSizeMm));
 }

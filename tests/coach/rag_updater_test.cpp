@@ -9,7 +9,8 @@ namespace test {
 PlayerRag foldTotals(const std::vector<double>& totals) {
     PlayerRag rag = PlayerRag::empty("p1", "airRifle10m", "match60");
     int i = 0;
-    for (double t : totals) rag = RagUpdater::updateWithSession(rag, summaryOf(t, "s" + std::to_string(++i)));
+    for (double t : totals)
+        rag = RagUpdater::updateWithSession(rag, summaryOf(t, "s" + std::to_string(++i)));
     return rag;
 }
 }  // namespace test
@@ -33,10 +34,10 @@ TEST_F(RagUpdaterTest, ExpectedScoreFollowsTheTrendWithinItsBounds) {
         const char* confidence;
     };
     const std::vector<Case> cases = {
-        {{540, 545, 548, 552, 556}, 553, TrendDirection::improving, "high"},  // step clamped to 5
+        {{540, 545, 548, 552, 556}, 553, TrendDirection::improving, "high"},    // step clamped to 5
         {{550, 548, 547, 545, 544}, 548, TrendDirection::declining, "medium"},  // a + 1
-        {{548, 552}, 554, TrendDirection::improving, "low"},                    // capped at best + 2
-        {{560.4}, 561, TrendDirection::stable, "low"},                          // one session: a + 1
+        {{548, 552}, 554, TrendDirection::improving, "low"},  // capped at best + 2
+        {{560.4}, 561, TrendDirection::stable, "low"},        // one session: a + 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.totals));
@@ -95,9 +96,11 @@ TEST_F(RagUpdaterTest, HitsAndMissesDriveStreaksHitRateAndConfidence) {
     EXPECT_EQ(five.milestones.currentTargetHitStreak, 0);
     EXPECT_EQ(five.milestones.bestTargetHitStreak, 3);
 
-    EXPECT_EQ(fold({{550, 540}, {550, 540}, {550, 540}, {550, 540}}).expectedTarget.confidence, "medium");
+    EXPECT_EQ(fold({{550, 540}, {550, 540}, {550, 540}, {550, 540}}).expectedTarget.confidence,
+              "medium");
     EXPECT_EQ(fold({{550, 540}, {550, 540}}).expectedTarget.confidence, "low");
-    EXPECT_EQ(fold({{545, 550}, {546, 550}, {545, 550}, {550, 550}, {551, 550}}).expectedTarget.confidence,
+    EXPECT_EQ(fold({{545, 550}, {546, 550}, {545, 550}, {550, 550}, {551, 550}})
+                  .expectedTarget.confidence,
               "medium");  // hit rate 0.4
 }
 
@@ -111,7 +114,8 @@ TEST_F(RagUpdaterTest, TrendThresholdsArePointThreePerSession) {
                                            {-0.5, TrendDirection::declining}}) {
         SCOPED_TRACE(c.step);
         std::vector<double> totals;
-        for (int i = 0; i < 6; ++i) totals.push_back(550 + c.step * i);
+        for (int i = 0; i < 6; ++i)
+            totals.push_back(550 + c.step * i);
         EXPECT_EQ(RagUpdater::calculateTrend(totals), c.trend);
         EXPECT_EQ(foldTotals(totals).universal.score.trend, c.trend);
     }
@@ -175,16 +179,19 @@ TEST_F(RagUpdaterTest, PersonalBestsKeepOneOfEachTypeMostRecentlyImprovedLast) {
     RagSessionSummary b = summaryOf(545, "b", "2025-06-02");
     RagSessionSummary c = summaryOf(543, "c", "2025-06-03");
     c.groupSizeMm = 25;
-    for (const auto& s : {a, b, c}) rag = RagUpdater::updateWithSession(rag, s);
+    for (const auto& s : {a, b, c})
+        rag = RagUpdater::updateWithSession(rag, s);
     EXPECT_EQ(rag.milestones.personalBests,
-              (std::vector<PersonalBest>{{"score", 545, "2025-06-02", "b"}, {"groupSizeMm", 25, "2025-06-03", "c"}}));
+              (std::vector<PersonalBest>{{"score", 545, "2025-06-02", "b"},
+                                         {"groupSizeMm", 25, "2025-06-03", "c"}}));
     // A worst of 0 counts as unset: the first positive total replaces it.
     EXPECT_EQ(rag.lifetime.scoreAllTimeWorst, 540);
 }
 
 TEST_F(RagUpdaterTest, RecentSessionsKeepTheLastTwentyWhileLifetimeCountsAll) {
     std::vector<double> totals;
-    for (int i = 0; i < 21; ++i) totals.push_back(540 + i % 5);
+    for (int i = 0; i < 21; ++i)
+        totals.push_back(540 + i % 5);
     PlayerRag rag = foldTotals(totals);
     rag.universal.tensPct = 12.5;
     rag = RagUpdater::updateWithSession(rag, summaryOf(550, "s22"));
