@@ -301,10 +301,12 @@ TEST(CoachingBaselinesFileTest, ShippedFileIsMarkedSampleAndHoldsEveryEntryInRan
         };
         ascending("total_score", f.scoreLo, f.scoreHi);
         ascending("group_size_mm", f.groupLo, f.groupHi);
-        if (f.event == EventType::airPistol10m)
-            for (const char* p : {"p10", "p25", "p50", "p75", "p90", "p95"})
+        if (f.event == EventType::airPistol10m) {
+            for (const char* p : {"p10", "p25", "p50", "p75", "p90", "p95"}) {
                 EXPECT_EQ(std::fmod(stage["total_score"][p].get<double>(), 1.0), 0.0)
                     << "whole pistol totals";
+            }
+        }
         for (const auto& band : f.bands) {
             const Json& entry = stage["score_to_group_size"][band];
             EXPECT_TRUE(entry["count"].is_number_integer()) << band;
