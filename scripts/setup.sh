@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth fonts-dejavu-core
+  python3
   fonts-material-design-icons-iconfont
   fonts-liberation2
 )

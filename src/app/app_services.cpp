@@ -9,6 +9,8 @@
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
 #include "calibration/console_gate.h"
+#include "coach/baseline_repository.h"
+#include "coach/rag_service.h"
 #include "calibration/ui/command_console_screen.h"
 #include "calibration/ui/console_access_dialog.h"
 #include "core/assets_dir.h"
@@ -73,9 +75,16 @@ AppServices::AppServices()
     AnnouncementService::setInstance(announcements_.get());
     backups_ = std::make_unique<AutoBackupService>(*database_);
     AutoBackupService::setInstance(backups_.get());
+    baselines_ = std::make_unique<coach::BaselineRepository>();
+    coach::BaselineRepository::setInstance(baselines_.get());
+    rag_ = std::make_unique<coach::RagService>(*database_);
+    coach::RagService::setInstance(rag_.get());
+    ragHooks_ = std::make_unique<coach::RagMatchHooks>(*rag_);
 }
 
 AppServices::~AppServices() {
+    coach::RagService::setInstance(nullptr);
+    coach::BaselineRepository::setInstance(nullptr);
     AutoBackupService::setInstance(nullptr);
     AnnouncementService::setInstance(nullptr);
     NetworkScanService::setInstance(nullptr);
@@ -237,6 +246,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 HomeScreenServices hs;
                 hs.database = database_.get();
                 hs.announcer = announcements_.get();
+                hs.matchHooks.memory = ragHooks_.get();
                 if (!targetScanner_)
                     targetScanner_ = std::make_unique<DiscoveryTargetScanner>(*scan_);
                 if (!savedTargets_)

@@ -34,6 +34,11 @@ class RepositorySavedDeviceStore;
 class HostBattery;
 class Haptics;
 struct HomeScreenServices;
+namespace coach {
+class BaselineRepository;
+class RagService;
+class RagMatchHooks;
+}  // namespace coach
 
 // The program's process-wide services, made once by main() and registered as the instances
 // that X::instance() returns.
@@ -79,6 +84,11 @@ private:
     // The scoring screen's device controls, console gate and backup hook.
     void installHomeDeviceControls(HomeScreenServices& hs, Navigator& nav);
     std::unique_ptr<Haptics> haptics_;
+    // The performance memory, the hook every scoring screen's match feeds, and the coaching
+    // baselines.
+    std::unique_ptr<coach::BaselineRepository> baselines_;
+    std::unique_ptr<coach::RagService> rag_;
+    std::unique_ptr<coach::RagMatchHooks> ragHooks_;
 };
 
 }  // namespace korvex

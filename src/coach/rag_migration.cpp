@@ -1,0 +1,241 @@
+#include "coach/rag_migration.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "coach/rag_updater.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "database/database_helper.h"
+#include "database/debug_print.h"
+#include "database/sql.h"
+
+namespace korvex::coach {
+
+namespace {
+
+using database::debugPrint;
+
+constexpr std::size_t kMaxSessions = PlayerRag::kMaxRecentSessions;
+// Series ids are bound one per placeholder, in chunks well inside SQLite's variable limit.
+constexpr std::size_t kIdsPerQuery = 500;
+
+std::string idText(const Json& v) {
+    if (v.is_null())
+        return {};
+    if (v.is_string())
+        return v.get<std::string>();
+    if (v.is_number_integer())
+        return v.dump();
+    if (v.is_number_float())
+        return format::shortest(v.get<double>());
+    return json::dump(v);
+}
+
+// A numeric column; null reads as none, any other kind is a broken row.
+std::optional<double> numberColumn(const Json& row, const char* name) {
+    const Json* v = json::child(row, name);
+    if (!v || v->is_null())
+        return std::nullopt;
+    if (!v->is_number())
+        throw std::runtime_error(std::string("column ") + name + " is not a number");
+    return v->get<double>();
+}
+
+// Reads one stored session's series and shot counts with statements prepared once per rebuild,
+// and keeps each summary, since the COMMON record folds the same sessions as the mode records.
+class SummaryReader {
+public:
+    explicit SummaryReader(SQLite::Database& db)
+        : db_(db),
+          series_(db,
+                  "SELECT id, decimalTotalScore FROM series WHERE sessionId = ? ORDER BY "
+                  "seriesIndex ASC") {}
+
+    std::optional<RagSessionSummary> summaryOf(std::size_t index, const Json& row) {
+        auto it = cache_.find(index);
+        if (it != cache_.end())
+            return it->second;
+        std::optional<RagSessionSummary> summary = build(row);
+        cache_.emplace(index, summary);
+        return summary;
+    }
+
+private:
+    std::optional<RagSessionSummary> build(const Json& row) {
+        try {
+            RagSessionSummary s;
+            s.sessionId = idText(row.value("id", Json()));
+            if (s.sessionId.empty())
+                return std::nullopt;
+            s.totalScore = numberColumn(row, "totalScore").value_or(0.0);
+            // The session save writes totalDecimalScore; decimalTotalScore stays 0.0 in its rows
+            // and only older files may carry the total there.
+            const std::optional<double> saved = numberColumn(row, "totalDecimalScore");
+            const std::optional<double> older = numberColumn(row, "decimalTotalScore");
+            s.decimalScore = saved && *saved != 0.0 ? *saved : older.value_or(0.0);
+            std::optional<DateTime> start;
+            if (const Json* t = json::child(row, "startTime"); t && t->is_string())
+                start = DateTime::tryParse(t->get<std::string>());
+            s.date = (start ? *start : Clock::nowLocal()).toIso8601String().substr(0, 10);
+            s.durationMin = numberColumn(row, "duration").value_or(0.0) / 60.0;
+
+            std::vector<Json> ids;
+            series_.reset();
+            series_.clearBindings();
+            series_.bind(1, s.sessionId);
+            while (series_.executeStep()) {
+                ids.push_back(sql::columnValue(series_.getColumn(0)));
+                const Json total = sql::columnValue(series_.getColumn(1));
+                if (!total.is_null() && !total.is_number())
+                    throw std::runtime_error("series total is not a number");
+                s.seriesScores.push_back(total.is_number() ? total.get<double>() : 0.0);
+            }
+            for (std::size_t from = 0; from < ids.size(); from += kIdsPerQuery) {
+                const std::size_t n = std::min(kIdsPerQuery, ids.size() - from);
+                SQLite::Statement& shots = shotStatement(n);
+                shots.reset();
+                shots.clearBindings();
+                for (std::size_t i = 0; i < n; ++i)
+                    sql::bind(shots, static_cast<int>(i) + 1, ids[from + i]);
+                if (shots.executeStep()) {
+                    s.totalShots += shots.getColumn(0).getInt();
+                    s.innerTens += shots.getColumn(1).getInt();
+                }
+            }
+            return s;
+        } catch (const std::exception& e) {
+            debugPrint(std::string("[RagMigration] _buildSummaryFromSession error: ") + e.what());
+            return std::nullopt;
+        }
+    }
+
+    SQLite::Statement& shotStatement(std::size_t idCount) {
+        auto& statement = shots_[idCount];
+        if (!statement) {
+            std::string placeholders;
+            for (std::size_t i = 0; i < idCount; ++i)
+                placeholders += i ? ", ?" : "?";
+            // A shot without an undo mark (older rows) was never undone.
+            statement = std::make_unique<SQLite::Statement>(
+                db_,
+                "SELECT COUNT(*), COALESCE(SUM(CASE WHEN isInnerTen = 1 THEN 1 ELSE 0 END), 0) "
+                "FROM shots "
+                "WHERE IFNULL(was_undone, 0) = 0 AND seriesId IN (" +
+                    placeholders + ")");
+        }
+        return *statement;
+    }
+
+    SQLite::Database& db_;
+    SQLite::Statement series_;
+    std::map<std::size_t, std::unique_ptr<SQLite::Statement>> shots_;
+    std::map<std::size_t, std::optional<RagSessionSummary>> cache_;
+};
+
+// Folds the rows (indexes into the read list, oldest first, the last 20 only) into a new record.
+PlayerRag foldRows(SummaryReader& reader, const sql::Rows& rows, std::vector<std::size_t> indexes,
+                   PlayerRag rag) {
+    if (indexes.size() > kMaxSessions)
+        indexes.erase(indexes.begin(), indexes.end() - kMaxSessions);
+    for (std::size_t i : indexes) {
+        std::optional<RagSessionSummary> summary = reader.summaryOf(i, rows[i]);
+        if (!summary)
+            continue;
+        rag = RagUpdater::updateWithSession(rag, *summary);
+        debugPrint("[RagMigration]   session=" + summary->sessionId +
+                   " score=" + format::shortest(summary->totalScore));
+    }
+    return rag;
+}
+
+}  // namespace
+
+std::optional<std::string> RagMigration::parseMatchMode(const Json& matchType) {
+    const std::string text = matchType.is_string() ? matchType.get<std::string>() : std::string();
+    static const std::string kPrefix = "MatchMode.";
+    if (text.rfind(kPrefix, 0) == 0)
+        return text.substr(kPrefix.size());
+    if (!text.empty() && text.find('.') == std::string::npos)
+        return text;
+    return std::nullopt;
+}
+
+bool RagMigration::needsMigration(DatabaseHelper& db, const std::string& playerId,
+                                  const std::string& eventName) {
+    try {
+        return db.getPlayerRags(playerId, eventName).empty();
+    } catch (const std::exception& e) {
+        debugPrint(std::string("[RagMigration] needsMigration error: ") + e.what());
+        return false;
+    }
+}
+
+void RagMigration::migratePlayer(DatabaseHelper& db, const std::string& playerId,
+                                 const std::string& eventName) {
+    debugPrint("[RagMigration] Starting migration for player=" + playerId + " event=" + eventName);
+    try {
+        SQLite::Database& connection = db.database();
+        const sql::Rows rows = sql::query(connection,
+                                          "SELECT id, matchType, startTime, totalScore, "
+                                          "decimalTotalScore, totalDecimalScore, duration "
+                                          "FROM sessions WHERE playerId = ? AND status = ? AND "
+                                          "(eventType = ? OR eventType IS NULL) "
+                                          "ORDER BY startTime ASC",
+                                          {playerId, "complete", eventName});
+        if (rows.empty()) {
+            debugPrint("[RagMigration] No completed sessions found for player=" + playerId +
+                       "  -  skipping");
+            return;
+        }
+        debugPrint("[RagMigration] Found " + std::to_string(rows.size()) + " completed session(s)");
+
+        std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::optional<std::string> key =
+                parseMatchMode(rows[i].value("matchType", Json()));
+            if (!key)
+                continue;
+            auto it = std::find_if(groups.begin(), groups.end(),
+                                   [&](const auto& g) { return g.first == *key; });
+            if (it == groups.end())
+                groups.push_back({*key, {i}});
+            else
+                it->second.push_back(i);
+        }
+        std::string keys;
+        for (const auto& [key, indexes] : groups)
+            keys += (keys.empty() ? "" : ", ") + key;
+        debugPrint("[RagMigration] Modes found: " + keys);
+
+        SummaryReader reader(connection);
+        for (const auto& [key, indexes] : groups) {
+            debugPrint("[RagMigration] Mode=" + key + ": processing " +
+                       std::to_string(std::min(indexes.size(), kMaxSessions)) + " session(s)");
+            const PlayerRag rag =
+                foldRows(reader, rows, indexes, PlayerRag::empty(playerId, eventName, key));
+            db.upsertPlayerRag(rag.toDbMap());
+            debugPrint("[RagMigration] Persisted RAG mode=" + key +
+                       " sessions=" + std::to_string(rag.universal.sessionCount));
+        }
+
+        // Every row counts for COMMON, also those of no known mode.
+        std::vector<std::size_t> all(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            all[i] = i;
+        const PlayerRag common =
+            foldRows(reader, rows, std::move(all),
+                     PlayerRag::empty(playerId, eventName, PlayerRag::kCommonMode));
+        db.upsertPlayerRag(common.toDbMap());
+        debugPrint("[RagMigration] Persisted COMMON RAG sessions=" +
+                   std::to_string(common.universal.sessionCount));
+        debugPrint("[RagMigration] Migration complete for player=" + playerId);
+    } catch (const std::exception& e) {
+        debugPrint(std::string("[RagMigration] migratePlayer error: ") + e.what() + "\n");
+    }
+}
+
+}  // namespace korvex::coach

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "coach/rag_models.h"
+#include "core/models/shot.h"
+#include "match/match_hooks.h"
+
+namespace korvex {
+class DatabaseHelper;
+}
+
+namespace korvex::coach {
+
+// Records of one player and event, keyed by match mode, in the order they were put in.
+using RagMap = std::vector<std::pair<std::string, PlayerRag>>;
+
+// Keeps the performance memory of one player and event at a time: loads it (rebuilding it once
+// from stored sessions when there is none), folds each finished session into the record of its
+// mode and into COMMON with the cross-mode analysis, and stores every changed record at once.
+// All calls are synchronous on the UI thread.
+class RagService {
+public:
+    explicit RagService(DatabaseHelper& database);
+
+    // The program's instance (registered by the application root), else one over the database
+    // helper's instance, made on first use.
+    static RagService& instance();
+    static void setInstance(RagService* service);  // not owned; nullptr unregisters
+
+    // Loads the pair unless it is loaded already. A failed read or an unreadable row is printed
+    // and leaves no pair loaded and no record, so that no update folds into an empty record and
+    // overwrites what is stored; the next load tries again. Answers whether the pair is loaded.
+    bool loadForPlayer(const std::string& playerId, const std::string& eventName);
+    // Folds the summary into the loaded pair's record of the mode and into COMMON, storing both.
+    // Skips (printed) when no pair is loaded; a failing store throws, with the new mode record
+    // kept in memory and COMMON untouched.
+    void updateAfterSession(const std::string& matchMode, const RagSessionSummary& summary);
+
+    std::optional<PlayerRag> ragForMode(const std::string& matchMode) const;
+    std::optional<PlayerRag> commonRag() const { return ragForMode(PlayerRag::kCommonMode); }
+    // A copy: later changes of the service do not show in it.
+    RagMap allRags() const { return rags_; }
+    const std::optional<std::string>& loadedPlayerId() const { return playerId_; }
+    const std::optional<std::string>& loadedEventName() const { return eventName_; }
+
+    // The summary of a finished session; "today" comes from the clock.
+    static RagSessionSummary buildSessionSummary(const std::string& sessionId,
+                                                 const std::vector<Shot>& shots, double totalScore,
+                                                 double decimalScore, int innerTens, int totalShots,
+                                                 std::vector<double> seriesScores,
+                                                 double durationMin,
+                                                 std::optional<int> expectedTarget);
+
+    // The cross-mode analysis of a set of records (COMMON's modeStats).
+    static Json buildCrossModeAnalysis(const RagMap& rags);
+
+private:
+    void doLoad(const std::string& playerId, const std::string& eventName);
+    void readRows(const std::string& playerId, const std::string& eventName);
+    void updateCommonRag(const RagSessionSummary& summary);
+    void put(const std::string& key, PlayerRag rag);
+
+    DatabaseHelper& database_;
+    RagMap rags_;
+    std::optional<std::string> playerId_;
+    std::optional<std::string> eventName_;
+};
+
+// What the running match feeds: the load when a match with a player starts and the fold at its
+// end. Both run queued, after the step that asked for them, so the match-complete view is
+// drawn first; failures are printed and never reach the match.
+class RagMatchHooks : public QObject, public PerformanceMemoryHooks {
+    Q_OBJECT
+public:
+    explicit RagMatchHooks(RagService& service, QObject* parent = nullptr);
+
+    void loadForPlayer(const std::string& playerId, const std::string& eventName) override;
+    void updateAfterSession(const SessionSummaryInput& input) override;
+
+    // The queued steps themselves.
+    void runLoad(const std::string& playerId, const std::string& eventName);
+    // Loads the pair, takes the expected score from its record of the mode, builds the summary
+    // and folds it in.
+    void runUpdate(const SessionSummaryInput& input);
+
+private:
+    RagService& service_;
+};
+
+}  // namespace korvex::coach

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "coach/rag_migration.h"
+#include "coach/rag_service.h"
+#include "coach_test_support.h"
+#include "core/console_capture.h"
+
+namespace korvex::coach {
+namespace {
+
+using test::CoachDatabase;
+using Row = CoachDatabase::SessionRow;
+
+class RagMigrationTest : public ::testing::Test {
+protected:
+    FakeClock clock_{DateTime::local(2025, 6, 10, 18, 0)};
+    ScopedClock scoped_{clock_};
+    CoachDatabase database_;
+    RagService service_{database_.helper()};
+
+    void SetUp() override {
+        database_.addPlayer("p1");
+        database_.addPlayer("p2");
+    }
+    static std::string day(int n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "2025-03-%02dT10:00:00.000", n);
+        return text;
+    }
+};
+
+TEST_F(RagMigrationTest, MatchTypesMapToModeKeys) {
+    struct Case {
+        Json stored;
+        std::optional<std::string> key;
+    };
+    for (const Case& c : std::vector<Case>{{"MatchMode.match60", "match60"},
+                                           {"match60", "match60"},
+                                           {"Other.match60", std::nullopt},
+                                           {"", std::nullopt},
+                                           {nullptr, std::nullopt},
+                                           {"MatchMode.", ""}}) {
+        SCOPED_TRACE(c.stored.dump());
+        EXPECT_EQ(RagMigration::parseMatchMode(c.stored), c.key);
+    }
+}
+
+TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
+    database_.addSession(
+        {.id = "a", .matchType = "MatchMode.match60", .totalScore = 540, .startTime = day(1)});
+    database_.addSeries("a", 0, 101.5, 10, 4, 2);  // two undone shots count for nothing
+    database_.addSeries("a", 1, 99.25, 10, 1);
+    database_.addSession({.id = "b",
+                          .matchType = "match60",
+                          .eventType = nullptr,
+                          .totalScore = 548,
+                          .decimalTotalScore = 566.0,
+                          .totalDecimalScore = 0.0,
+                          .startTime = day(2)});
+    database_.addSession(
+        {.id = "c", .matchType = "Custom.thing", .totalScore = 530, .startTime = day(3)});
+    database_.addSession({.id = "d", .matchType = "", .totalScore = 520, .startTime = day(4)});
+    database_.addSession(
+        {.id = "e", .matchType = "MatchMode.practice", .totalScore = 550, .startTime = day(5)});
+    database_.addSession(
+        {.id = "f", .status = "inProgress", .totalScore = 300, .startTime = day(6)});
+    database_.addSession(
+        {.id = "g", .eventType = "airPistol10m", .totalScore = 560, .startTime = day(7)});
+    database_.addSession({.id = "h", .playerId = "p2", .totalScore = 570, .startTime = day(8)});
+    database_.addSession({.id = "", .totalScore = 510, .startTime = day(9)});
+
+    korvex::test::ConsoleCapture console;
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    EXPECT_TRUE(console.has("[RagMigration] Found 6 completed session(s)"));
+    EXPECT_TRUE(console.has("[RagMigration] Modes found: match60, practice"));
+    EXPECT_TRUE(console.has("[RagMigration]   session=a score=540.0"));
+    EXPECT_TRUE(console.has("[RagService] Post-migration: 3 RAG(s) loaded"));
+
+    const RagMap rags = service_.allRags();
+    ASSERT_EQ(rags.size(), 3u);
+    const PlayerRag match60 = *service_.ragForMode("match60");
+    ASSERT_EQ(match60.recentSessions.size(), 2u);
+    const RagSessionSummary& a = match60.recentSessions[0];
+    EXPECT_EQ(a.sessionId, "a");
+    EXPECT_EQ(a.date, "2025-03-01");
+    EXPECT_EQ(a.decimalScore, 560.5);  // from totalDecimalScore, which the save writes
+    EXPECT_EQ(a.totalShots, 18);
+    EXPECT_EQ(a.innerTens, 5);
+    EXPECT_EQ(a.seriesScores, (std::vector<double>{101.5, 99.25}));
+    EXPECT_EQ(a.durationMin, 50.0);
+    EXPECT_FALSE(a.groupSizeMm);
+    const RagSessionSummary& b = match60.recentSessions[1];
+    EXPECT_EQ(b.decimalScore, 566.0);  // the older column when the newer holds 0
+    EXPECT_EQ(b.totalShots, 0);
+    EXPECT_TRUE(b.seriesScores.empty());
+    // The first rebuilt session had no target to be judged against.
+    ASSERT_EQ(match60.expectedTarget.history.size(), 1u);
+    EXPECT_EQ(match60.expectedTarget.history[0].expected, 541);
+    EXPECT_EQ(match60.milestones.currentTargetHitStreak, 1);
+
+    EXPECT_EQ(service_.ragForMode("practice")->universal.sessionCount, 1);
+    const PlayerRag common = *service_.commonRag();
+    EXPECT_EQ(common.universal.sessionCount, 5);  // a, b, c, d, e; no empty id
+    EXPECT_EQ(common.universal.totalShots, 18);
+    EXPECT_TRUE(common.modeStats.empty());
+    EXPECT_EQ(common.universal.mpiTendencyX, "centered");
+}
+
+TEST_F(RagMigrationTest, ManySessionsKeepTheTwentyMostRecent) {
+    for (int i = 1; i <= 25; ++i)
+        database_.addSession(
+            {.id = "s" + std::to_string(i), .totalScore = 500 + i, .startTime = day(i)});
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    for (const char* key : {"match60", "COMMON"}) {
+        SCOPED_TRACE(key);
+        const PlayerRag rag = *service_.ragForMode(key);
+        EXPECT_EQ(rag.recentSessions.size(), 20u);
+        EXPECT_EQ(rag.recentSessions.front().sessionId, "s6");
+        EXPECT_EQ(rag.lifetime.totalSessions, 20);
+    }
+    // Stored: the next load reads rows and rebuilds nothing.
+    RagService other(database_.helper());
+    korvex::test::ConsoleCapture console;
+    other.loadForPlayer("p1", "airRifle10m");
+    EXPECT_FALSE(console.has("[RagMigration]"));
+    EXPECT_EQ(other.allRags().size(), 2u);
+}
+
+TEST_F(RagMigrationTest, PlayerWithoutCompletedSessionsGetsNoRecord) {
+    korvex::test::ConsoleCapture console;
+    EXPECT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    EXPECT_TRUE(
+        console.has("[RagMigration] No completed sessions found for player=p1  -  skipping"));
+    EXPECT_TRUE(service_.allRags().empty());
+    EXPECT_TRUE(database_.helper().getPlayerRags("p1", "airRifle10m").empty());
+    EXPECT_TRUE(RagMigration::needsMigration(database_.helper(), "p1", "airRifle10m"));
+}
+
+TEST_F(RagMigrationTest, ValuesThatLookLikeSqlStayValues) {
+    const std::string hostile = "p1' OR '1'='1";
+    database_.addSession({.id = "a", .totalScore = 540, .startTime = day(1)});
+    RagMigration::migratePlayer(database_.helper(), hostile, "airRifle10m' OR '1'='1");
+    EXPECT_TRUE(database_.helper().getPlayerRags("p1", "airRifle10m").empty());
+}
+
+}  // namespace
+}  // namespace korvex::coach
