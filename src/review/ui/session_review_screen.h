@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "review/capture_document.h"
 #include "review/review_actions.h"
 #include "review/review_request.h"
 #include "review/session_stats.h"
@@ -46,8 +47,8 @@ public:
     void captureAllPages(const QString& fileName, OutcomeHandler done) override;
     void captureCurrentPage(OutcomeHandler done) override;
 
-    // One page as it is captured.
-    QImage renderPage(int index) const;
+    // One page as it is captured (at another pixel ratio, to set it beside the screen's).
+    QImage renderPage(int index, double pixelRatio = kCapturePixelRatio) const;
     const std::vector<QImage>& lastImages() const { return lastImages_; }
 
 private:
