@@ -85,7 +85,8 @@ public:
         if (!isOpen())
             return;
         if (auto* capture = screen_->pageCapture())
-            capture->setView(screen_->pager()->size(), screen_->currentPage());
+            capture->setView(screen_->pager()->size(), screen_->currentPage(),
+                             screen_->window()->size());
         chooser_(screen_, std::move(chosen));
     }
     void showCsvSuccess(const QString& path) override {
@@ -181,9 +182,10 @@ ReviewPageCapture::ReviewPageCapture(ReviewRequest request, int totalPages, QStr
       totalPages_(totalPages),
       tempFolder_(std::move(tempFolder)) {}
 
-void ReviewPageCapture::setView(QSize pagerSize, int currentPage) {
+void ReviewPageCapture::setView(QSize pagerSize, int currentPage, QSize windowSize) {
     if (pagerSize.isValid() && !pagerSize.isEmpty())
         size_ = pagerSize;
+    windowSize_ = windowSize;
     current_ = currentPage;
 }
 
@@ -213,10 +215,11 @@ void settleLayout(QWidget* page) {
 QImage ReviewPageCapture::renderPage(int index, double pixelRatio) const {
     const ReviewPageBuilder builder(request_, stats_, totalPages_);
     // On screen a page sits inside the pager, and a window's layout margins are wider than a
-    // child's: the page is laid out as a child here too, in a host that is never shown.
+    // child's: the page is laid out as a child here too, in a host that is never shown and has
+    // the window's size, which the overview's arrangement reads.
     QWidget host;
     host.setAttribute(Qt::WA_DontShowOnScreen);
-    host.resize(size_);
+    host.resize(size_.expandedTo(windowSize_));
     QWidget* page = builder.build(index);
     page->setParent(&host);
     page->setGeometry(QRect(QPoint(0, 0), size_));

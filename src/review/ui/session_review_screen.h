@@ -42,8 +42,9 @@ struct ReviewScreenDeps {
 class ReviewPageCapture : public PageCapturing {
 public:
     ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder);
-    // The size and the page in view, taken from the screen when a capture starts.
-    void setView(QSize pagerSize, int currentPage);
+    // The size and the page in view, taken from the screen when a capture starts, and the size
+    // of the window around it (a page's arrangement follows the window; none: the pager's).
+    void setView(QSize pagerSize, int currentPage, QSize windowSize = {});
     void captureAllPages(const QString& fileName, OutcomeHandler done) override;
     void captureCurrentPage(OutcomeHandler done) override;
 
@@ -57,6 +58,7 @@ private:
     int totalPages_;
     QString tempFolder_;
     QSize size_{800, 600};
+    QSize windowSize_;
     int current_ = 0;
     std::vector<QImage> lastImages_;
 };

@@ -249,6 +249,8 @@ TEST_F(ReviewScreen, TheCaptureDrawsEveryPageAsTheScreenShowsIt) {
     const Case cases[] = {
         {"ar60", {1280, 800}},
         {"ar60", {1024, 768}},
+        // Tall enough for the overview's sections side by side, though its pager alone is not.
+        {"ar60", {1024, 700}},
         {"sp25", {1920, 1080}},  // 25 m: the shot-time column
     };
     for (const Case& c : cases) {
@@ -261,7 +263,7 @@ TEST_F(ReviewScreen, TheCaptureDrawsEveryPageAsTheScreenShowsIt) {
             QApplication::processEvents();
             const QImage shown = screen->pageWidget(i)->grab().toImage();
             ReviewPageCapture* capture = screen->pageCapture();
-            capture->setView(screen->pager()->size(), i);
+            capture->setView(screen->pager()->size(), i, screen->window()->size());
             // Drawn at the screen's pixel ratio, the two pictures match pixel for pixel.
             EXPECT_EQ(differingPixels(capture->renderPage(i, 1.0), shown), 0) << "page " << i;
         }
