@@ -105,6 +105,23 @@ QString decimalSwitchLabel(bool useDecimalScoring) {
     return totalCaption(useDecimalScoring);
 }
 
+bool is25mEvent(std::optional<EventType> e) {
+    return e && (*e == EventType::sportsPistol25m || *e == EventType::standardPistol25m ||
+                 *e == EventType::centreFire25m || *e == EventType::rapidFire25m);
+}
+
+FollowThroughSwitch followThroughSwitch(bool connected, bool is25mEvent, bool competitionLaneActive,
+                                        const std::optional<Player>& player, bool followThroughOn) {
+    FollowThroughSwitch out;
+    out.shown = connected && !is25mEvent && !competitionLaneActive && player.has_value();
+    out.label = QStringLiteral("FT ");
+    if (followThroughOn && player)
+        out.label += QString::number(player->trainingPreferences.followThroughDuration) +
+                     QStringLiteral("s");
+    out.highlighted = followThroughOn;
+    return out;
+}
+
 bool isFinalsMode(MatchMode mode) {
     return mode == MatchMode::finals || mode == MatchMode::kxFinalsComp ||
            mode == MatchMode::shadowFinals;

@@ -19,6 +19,9 @@ namespace korvex {
 // The scoring screen's texts and layout figures that do not belong to one view of their own.
 namespace home_texts {
 
+// One of the four 25 m pistol events.
+bool is25mEvent(std::optional<EventType> event);
+
 // --- Frame -------------------------------------------------------------------------------------
 // Flex weights of the target panel and the right panel (truncated: 55 : 44, 57 : 42).
 std::pair<int, int> bodyWeights(double width, double height);
@@ -53,6 +56,16 @@ std::optional<QString> shotsLine(MatchMode mode, long long fired, long long tota
 QString totalValue(bool useDecimalScoring, double totalDecimal, double total);
 QString totalCaption(bool useDecimalScoring);
 QString decimalSwitchLabel(bool useDecimalScoring);
+// The header's follow-through switch. It talks to the target, so it is offered only while the
+// link is up, and not where the target runs its own timing (25 m events, a competition lane) or
+// without a player whose preferences hold the duration.
+struct FollowThroughSwitch {
+    bool shown = false;
+    QString label;             // "FT ", and while on the duration: "FT 3s"
+    bool highlighted = false;  // orange and bold while on
+};
+FollowThroughSwitch followThroughSwitch(bool connected, bool is25mEvent, bool competitionLaneActive,
+                                        const std::optional<Player>& player, bool followThroughOn);
 
 // --- Finals strip and command chip ----------------------------------------------------------
 bool isFinalsMode(MatchMode mode);

@@ -384,7 +384,10 @@ PlayerDataService::ImportResults PlayerDataService::importFiles(const QStringLis
                               .arg(QString::fromStdString(id->get<std::string>())));
                 continue;
             }
-            results.emplace_back(name, importPlayerData(*object, "keep_both", ImportPlaces{}));
+            // The photo an export wrote travels beside its file: look there first.
+            results.emplace_back(name,
+                                 importPlayerData(*object, "keep_both",
+                                                  ImportPlaces{QFileInfo(path).absolutePath()}));
         } catch (const std::exception& e) {
             print("Error importing player from " + name + ": " + e.what());
             results.emplace_back(name,

@@ -88,6 +88,7 @@ public:
     };
     // The open dialog "Select Player Data Files", then importFiles.
     void importMultiplePlayers(QWidget* host, std::function<void(BatchImport)> done);
+    // Each file in mode "keep_both", its photo looked for beside it first.
     ImportResults importFiles(const QStringList& paths);
 
     // Offers the file to the share sheet ("Korvex Player Data: <name>", "Korvex Player

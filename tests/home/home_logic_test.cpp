@@ -389,6 +389,38 @@ TEST(HomeTexts, HeaderTexts) {
     EXPECT_EQ(home_texts::totalCaption(false), "Integer");
 }
 
+TEST(HomeTexts, TheFollowThroughSwitchIsOfferedOnlyWhileLinkedWithAPlayer) {
+    Player p;
+    p.trainingPreferences.followThroughDuration = 4;
+    struct Case {
+        const char* name;
+        bool connected, is25m, lane;
+        std::optional<Player> player;
+        bool on;
+        bool shown;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"linked, off", true, false, false, p, false, true, "FT "},
+        {"linked, on", true, false, false, p, true, true, "FT 4s"},
+        {"no link", false, false, false, p, true, false, "FT 4s"},
+        {"25 m event", true, true, false, p, false, false, "FT "},
+        {"competition lane", true, false, true, p, false, false, "FT "},
+        {"no player", true, false, false, std::nullopt, false, false, "FT "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const home_texts::FollowThroughSwitch ft =
+            home_texts::followThroughSwitch(c.connected, c.is25m, c.lane, c.player, c.on);
+        EXPECT_EQ(ft.shown, c.shown);
+        EXPECT_EQ(ft.label, QString::fromLatin1(c.label));
+        EXPECT_EQ(ft.highlighted, c.on);
+    }
+    EXPECT_TRUE(home_texts::is25mEvent(EventType::rapidFire25m));
+    EXPECT_FALSE(home_texts::is25mEvent(EventType::freePistol50m));
+    EXPECT_FALSE(home_texts::is25mEvent(std::nullopt));
+}
+
 TEST(HomeTexts, OverlaysAndStrip) {
     EXPECT_EQ(home_texts::matchCompleteScore(true, 398.34, 374, 40), "398.3/436.0");
     EXPECT_EQ(home_texts::matchCompleteScore(false, 398.34, 374, 40), "374/400");

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -159,12 +160,34 @@ TEST_F(HomeDeviceControlsTest, TheSpeakerShowsThePlayersStoredAnnouncements) {
     EXPECT_EQ(controls->selectedAccent(), "us");
 }
 
+// Whether a widget's picture holds the follow-through orange.
+bool showsOrange(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    EXPECT_FALSE(img.isNull()) << "not laid out";
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - 0xEF) < 24 && std::abs(c.green() - 0x6C) < 24 && c.blue() < 40)
+                return true;
+        }
+    return false;
+}
+
 TEST_F(HomeDeviceControlsTest, TheFollowThroughSwitchSendsItsMapAndFollowsTheSession) {
     HomeScreen& s = open(practice());
     QCheckBox* sw = s.followThroughSwitch();
     ASSERT_NE(sw, nullptr);
-    EXPECT_TRUE(sw->isVisibleTo(&s));
+    auto* label = s.findChild<QLabel*>(QStringLiteral("followThroughLabel"));
+    ASSERT_NE(label, nullptr);
+    // It sets the target: nothing to offer before a link.
+    EXPECT_FALSE(sw->isVisibleTo(&s));
+    EXPECT_FALSE(label->isVisibleTo(&s));
     connect();
+    EXPECT_TRUE(sw->isVisibleTo(&s));
+    EXPECT_TRUE(label->isVisibleTo(&s));
+    EXPECT_EQ(label->text(), "FT ");
+    drainEvents();
+    EXPECT_FALSE(showsOrange(label));
     newCommands();
 
     sw->click();
@@ -180,6 +203,9 @@ TEST_F(HomeDeviceControlsTest, TheFollowThroughSwitchSendsItsMapAndFollowsTheSes
     EXPECT_TRUE(s.session().trainingState().followThroughOn);
     EXPECT_TRUE(sw->isChecked());
     EXPECT_EQ(storedPlayer().trainingPreferences.followThroughDuration, 3);
+    EXPECT_EQ(label->text(), "FT 3s");
+    drainEvents();
+    EXPECT_TRUE(showsOrange(label));
 
     newCommands();
     sw->click();
@@ -188,10 +214,19 @@ TEST_F(HomeDeviceControlsTest, TheFollowThroughSwitchSendsItsMapAndFollowsTheSes
     EXPECT_FALSE(s.session().trainingState().followThroughOn);
     EXPECT_FALSE(sw->isChecked());
     EXPECT_EQ(storedPlayer().trainingPreferences.followThroughDuration, 0);
+    EXPECT_EQ(label->text(), "FT ");
 
     // A state change from elsewhere (a drill started) moves the switch too.
     s.session().setTrainingState(SessionTrainingState{}.withFollowThrough(true));
     EXPECT_TRUE(sw->isChecked());
+
+    // The link drops: the switch goes with it.
+    emu.setAccepting(false);
+    emu.close();
+    ASSERT_TRUE(waitUntil([&] { return !s.connection().isConnected(); }));
+    drainEvents();
+    EXPECT_FALSE(sw->isVisibleTo(&s));
+    EXPECT_FALSE(label->isVisibleTo(&s));
 }
 
 TEST_F(HomeDeviceControlsTest, ADevToolRunFilesFlaggedShotsAndMarksTheSession) {

@@ -460,16 +460,57 @@ TEST(PlayerImport, HostileFilesChangeNothing) {
 }
 
 TEST(PlayerImport, AnEscapingPhotoPathOpensNothingOutside) {
+    // Both ways in: the restore of one file and "Import Players".
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "Import Players" : "restore");
+        FilesEnv env;
+        writeAll(env.root() + "/outside/secret.jpg", "secret");
+        QDir().mkpath(env.root() + "/in/a/b");
+        const QString source = env.root() + "/in/a/b/photo_path_escape.kxplayer";
+        QFile::copy(KORVEX_PLAYERS_FIXTURES_DIR "/hostile/photo_path_escape.kxplayer", source);
+        PlayerDataService files(env.helper(), env.settingsFn());
+        const QString result = batch ? files.importFiles({source}).at(0).second
+                                     : files.importPlayerWithDuplicateHandling(source);
+        EXPECT_EQ(result, "Player Hostile imported successfully.");
+        EXPECT_FALSE(env.helper().getPlayerById("h1")->photoPath);
+        EXPECT_FALSE(QFileInfo::exists(env.docs() + "/player_photos"));
+    }
+}
+
+// Export Player on one station, Import Players on another: the file and its photo arrive
+// together in some folder of their own, and the other station's export folder has no copy.
+TEST(PlayerImport, ImportPlayersFindsThePhotoBesideTheFile) {
     FilesEnv env;
-    writeAll(env.root() + "/outside/secret.jpg", "secret");
-    QDir().mkpath(env.root() + "/in/a/b");
-    const QString source = env.root() + "/in/a/b/photo_path_escape.kxplayer";
-    QFile::copy(KORVEX_PLAYERS_FIXTURES_DIR "/hostile/photo_path_escape.kxplayer", source);
+    Player p = test::completePlayer("p1", "Ana");
+    const QString photo = env.docs() + "/ana.jpg";
+    writeAll(photo, "JPEGDATA");
+    p.photoPath = photo.toStdString();
+    env.store(p);
     PlayerDataService files(env.helper(), env.settingsFn());
-    EXPECT_EQ(files.importPlayerWithDuplicateHandling(source),
-              "Player Hostile imported successfully.");
-    EXPECT_FALSE(env.helper().getPlayerById("h1")->photoPath);
-    EXPECT_FALSE(QFileInfo::exists(env.docs() + "/player_photos"));
+    const QString exported = env.root() + "/stationA/Ana.kxplayer";
+    QDir().mkpath(env.root() + "/stationA");
+    ASSERT_EQ(files.writePlayerFile(p, exported), exported);
+
+    // Carried elsewhere; nothing of the first station is left.
+    const QString usb = env.root() + "/usb";
+    QDir().mkpath(usb);
+    ASSERT_TRUE(QFile::rename(exported, usb + "/Ana.kxplayer"));
+    ASSERT_TRUE(
+        QFile::rename(env.root() + "/stationA/player_p1_photo.jpg", usb + "/player_p1_photo.jpg"));
+    QFile::remove(photo);
+    ASSERT_FALSE(QFileInfo::exists(env.exportFolder() + "/player_p1_photo.jpg"));
+    env.helper().deletePlayer("p1");
+
+    const auto results = files.importFiles({usb + "/Ana.kxplayer"});
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].second, "Player Ana imported successfully.");
+    const auto stored = env.helper().getPlayerById("p1")->photoPath;
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(
+        QString::fromStdString(*stored).startsWith(env.docs() + "/player_photos/player_p1_photo_"));
+    EXPECT_EQ(readAll(QString::fromStdString(*stored)), "JPEGDATA");
+    // The carried copy is only read.
+    EXPECT_EQ(readAll(usb + "/player_p1_photo.jpg"), "JPEGDATA");
 }
 
 TEST(PlayerImport, OversizedFileIsRefusedUnread) {

@@ -56,10 +56,7 @@ public:
     void saveFromConnection(const DeviceInfo&, const std::string&, int) override {}
 };
 
-bool is25mEvent(std::optional<EventType> e) {
-    return e && (*e == EventType::sportsPistol25m || *e == EventType::standardPistol25m ||
-                 *e == EventType::centreFire25m || *e == EventType::rapidFire25m);
-}
+using home_texts::is25mEvent;
 
 QString css(Argb argb) {
     return QColor::fromRgba(argb).name(QColor::HexArgb);

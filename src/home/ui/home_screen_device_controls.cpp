@@ -21,9 +21,11 @@
 #include "device_controls/ui/system_controls_panel.h"
 #include "device_controls/ui/training_controls_panel.h"
 #include "device_controls/ui/troubleshooting_ui.h"
+#include "home/home_texts.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/home_screen_device_parts.h"
 #include "home/ui/home_views.h"
+#include "home/ui/paint_util.h"
 #include "match/announcement_service.h"
 #include "ui/navigator.h"
 
@@ -260,15 +262,18 @@ void HomeScreen::installDeviceControls() {
         if (QWidget* slot = header_->findChild<QWidget*>("followThroughSlot")) {
             auto* row = new QHBoxLayout(slot);
             row->setContentsMargins(0, 0, 0, 0);
-            auto* label = new QLabel(QStringLiteral("Follow Through"), slot);
-            label->setTextFormat(Qt::PlainText);
+            d.followThroughLabel = new QLabel(slot);
+            d.followThroughLabel->setObjectName("followThroughLabel");
+            d.followThroughLabel->setTextFormat(Qt::PlainText);
             d.followThrough = new QCheckBox(slot);
             d.followThrough->setObjectName("followThroughSwitch");
             d.followThrough->setFocusPolicy(Qt::NoFocus);
-            row->addWidget(label);
+            row->addWidget(d.followThroughLabel);
             row->addWidget(d.followThrough);
             d.followThroughRow = slot;
-            slot->setVisible(true);  // an empty slot takes no room; this one has its action now
+            // The empty slot took no room; now it holds the switch and sizes to it.
+            slot->setMinimumSize(0, 0);
+            slot->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             connect(d.followThrough, &QCheckBox::clicked, this, [this](bool on) {
                 if (device_->training)
                     device_->training->setFollowThrough(on);
@@ -277,6 +282,7 @@ void HomeScreen::installDeviceControls() {
         }
     }
     connect(session_.get(), &MatchSession::stateChanged, this, &HomeScreen::refreshDeviceControls);
+    connect(this, &HomeScreen::linkStateChanged, this, &HomeScreen::refreshDeviceControls);
     refreshDeviceControls();
 }
 
@@ -285,6 +291,24 @@ void HomeScreen::refreshDeviceControls() {
         return;
     // The switch shows what the target runs.
     const bool on = session_->trainingState().followThroughOn;
+    const home_texts::FollowThroughSwitch ft = home_texts::followThroughSwitch(
+        connection_->isConnected(),
+        home_texts::is25mEvent(config_.player ? std::optional(config_.player->currentEventType())
+                                              : config_.eventType),
+        false, session_->currentPlayer(), on);
+    if (device_->followThroughRow->isVisibleTo(this) != ft.shown)
+        device_->followThroughRow->setVisible(ft.shown);
+    QLabel* label = device_->followThroughLabel;
+    if (label->text() != ft.label)
+        label->setText(ft.label);
+    const HomeScreenThemeColors& palette =
+        lightPalette() ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
+    const QString sheet =
+        ft.highlighted ? QStringLiteral("color:#EF6C00;font-weight:700")
+                       : QStringLiteral("color:%1;font-weight:500")
+                             .arg(paint_util::color(palette.textPrimary).name(QColor::HexArgb));
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
     if (device_->followThrough->isChecked() != on)
         device_->followThrough->setChecked(on);
 }

@@ -3,6 +3,7 @@
 // The scoring screen's device-control parts (its own two source files share them).
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -62,6 +63,7 @@ struct HomeScreen::DeviceParts {
     device_controls::SystemControls* system =
         nullptr;  // owned by the screen (its delayed steps end with it)
     QCheckBox* followThrough = nullptr;
+    QLabel* followThroughLabel = nullptr;
     QWidget* followThroughRow = nullptr;
     device_controls::AdvancedLedIndicator* ledIndicator = nullptr;
     QPointer<QWidget> panel;

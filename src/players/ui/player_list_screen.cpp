@@ -15,6 +15,7 @@
 #include "platform/player_dialogs.h"
 #include "players/auto_backup_service.h"
 #include "players/pin_verifier.h"
+#include "players/player_selection.h"
 #include "players/selection_flow.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
@@ -22,6 +23,8 @@
 #include "players/ui/player_profile_screen.h"
 #include "platform/file_dialogs.h"
 #include "players/batch_export_flow.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -56,8 +59,12 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     exportSelected_ = new QPushButton(QStringLiteral("Export Selected"));
     exportSelected_->setObjectName("exportSelected");
     exportSelected_->hide();
+    selectAll_ = new QPushButton;
+    selectAll_->setObjectName("selectAll");
+    selectAll_->setFont(AppFonts::icons(24));
+    selectAll_->hide();
     QWidget* bar = titleBar(QStringLiteral("Player Management"), {},
-                            {exportSelected_, selectButton, importButton, security, searchButton, help, exit}, this);
+                            {selectAll_, exportSelected_, selectButton, importButton, security, searchButton, help, exit}, this);
     search_ = new QLineEdit(bar);
     search_->setObjectName("searchField");
     search_->setPlaceholderText(QStringLiteral("Search players..."));
@@ -112,6 +119,7 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
                                          : QStringLiteral("Select Multiple"));
     });
     connect(exportSelected_, &QPushButton::clicked, this, &PlayerManagementScreen::handleBatchExport);
+    connect(selectAll_, &QPushButton::clicked, this, &PlayerManagementScreen::selectAllPlayers);
 
     pin_ = makePinVerifier(this, screens_.db);
     QPointer<PlayerManagementScreen> self(this);
@@ -480,12 +488,30 @@ void PlayerManagementScreen::setSelectionMode(bool on) {
     if (!on)
         selectedIds_.clear();
     exportSelected_->setVisible(on);
+    selectAll_->setVisible(on);
+    updateSelectAllButton();
     render();
 }
 
 void PlayerManagementScreen::toggleSelected(const std::string& playerId) {
     if (!selectedIds_.erase(playerId))
         selectedIds_.insert(playerId);
+    updateSelectAllButton();
+}
+
+void PlayerManagementScreen::selectAllPlayers() {
+    if (!selecting_)
+        return;
+    selectedIds_ = player_selection::toggleAll(selectedIds_, players_);
+    updateSelectAllButton();
+    render();
+}
+
+void PlayerManagementScreen::updateSelectAllButton() {
+    // The icon shows the state (all ticked or not); the tooltip says what a press does.
+    const bool all = player_selection::allSelected(selectedIds_, players_);
+    selectAll_->setText(QString(QChar(all ? MaterialIcons::kSelectAll : MaterialIcons::kDeselect)));
+    selectAll_->setToolTip(player_selection::toggleAllTooltip(selectedIds_, players_));
 }
 
 void PlayerManagementScreen::handleBatchExport() {

@@ -40,6 +40,8 @@ public:
     void handleExportPlayer(const Player& player);
     void setSelectionMode(bool on);
     void toggleSelected(const std::string& playerId);
+    // "Select All" / "Deselect All" of the selection mode.
+    void selectAllPlayers();
     void handleBatchExport();
     void handleBatchImport();
     bool selectionMode() const { return selecting_; }
@@ -62,6 +64,7 @@ private:
     void showBatchExportResultsDialog(const PlayerDataService::ExportResults& results);
     void showBatchImportResultsDialog(const PlayerDataService::ImportResults& results);
     void share(const QString& path);
+    void updateSelectAllButton();
 
     PlayerScreens screens_;
     std::vector<Player> players_;
@@ -77,6 +80,7 @@ private:
     SelectionFlow* flow_;
     QPushButton* addButton_ = nullptr;
     QPushButton* exportSelected_ = nullptr;
+    QPushButton* selectAll_ = nullptr;
     bool exporting_ = false;
     bool selecting_ = false;
     std::set<std::string> selectedIds_;

@@ -85,7 +85,8 @@ public:
         if (!isOpen())
             return;
         if (auto* capture = screen_->pageCapture())
-            capture->setView(screen_->pager()->size(), screen_->currentPage());
+            capture->setView(screen_->pager()->size(), screen_->currentPage(),
+                             screen_->window()->size());
         chooser_(screen_, std::move(chosen));
     }
     void showCsvSuccess(const QString& path) override {
@@ -181,21 +182,51 @@ ReviewPageCapture::ReviewPageCapture(ReviewRequest request, int totalPages, QStr
       totalPages_(totalPages),
       tempFolder_(std::move(tempFolder)) {}
 
-void ReviewPageCapture::setView(QSize pagerSize, int currentPage) {
+void ReviewPageCapture::setView(QSize pagerSize, int currentPage, QSize windowSize) {
     if (pagerSize.isValid() && !pagerSize.isEmpty())
         size_ = pagerSize;
+    windowSize_ = windowSize;
     current_ = currentPage;
 }
 
-QImage ReviewPageCapture::renderPage(int index) const {
+namespace {
+
+// A page just shown has only posted its layout work: the scroll areas still carry the scroll
+// bars of their first, too small guess and the rows have not yet been given their room. Deliver
+// that work now, pass after pass, since settling one layout can ask for another inside it.
+void settleLayout(QWidget* page) {
+    constexpr int kMaxPasses = 8;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        bool pending = false;
+        QList<QWidget*> widgets = page->findChildren<QWidget*>();
+        widgets.prepend(page);
+        for (QWidget* w : widgets) {
+            if (QLayout* l = w->layout())
+                pending = l->activate() || pending;
+            QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+        }
+        if (!pending)
+            return;
+    }
+}
+
+}  // namespace
+
+QImage ReviewPageCapture::renderPage(int index, double pixelRatio) const {
     const ReviewPageBuilder builder(request_, stats_, totalPages_);
-    std::unique_ptr<QWidget> page(builder.build(index));
-    page->setAttribute(Qt::WA_DontShowOnScreen);
-    page->resize(size_);
-    page->show();
-    page->resize(size_);
-    QImage image(size_ * kCapturePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kCapturePixelRatio);
+    // On screen a page sits inside the pager, and a window's layout margins are wider than a
+    // child's: the page is laid out as a child here too, in a host that is never shown and has
+    // the window's size, which the overview's arrangement reads.
+    QWidget host;
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.resize(size_.expandedTo(windowSize_));
+    QWidget* page = builder.build(index);
+    page->setParent(&host);
+    page->setGeometry(QRect(QPoint(0, 0), size_));
+    host.show();
+    settleLayout(page);
+    QImage image(size_ * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     page->render(&image);
     return image;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "review/capture_document.h"
 #include "review/review_actions.h"
 #include "review/review_request.h"
 #include "review/session_stats.h"
@@ -41,13 +42,14 @@ struct ReviewScreenDeps {
 class ReviewPageCapture : public PageCapturing {
 public:
     ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder);
-    // The size and the page in view, taken from the screen when a capture starts.
-    void setView(QSize pagerSize, int currentPage);
+    // The size and the page in view, taken from the screen when a capture starts, and the size
+    // of the window around it (a page's arrangement follows the window; none: the pager's).
+    void setView(QSize pagerSize, int currentPage, QSize windowSize = {});
     void captureAllPages(const QString& fileName, OutcomeHandler done) override;
     void captureCurrentPage(OutcomeHandler done) override;
 
-    // One page as it is captured.
-    QImage renderPage(int index) const;
+    // One page as it is captured (at another pixel ratio, to set it beside the screen's).
+    QImage renderPage(int index, double pixelRatio = kCapturePixelRatio) const;
     const std::vector<QImage>& lastImages() const { return lastImages_; }
 
 private:
@@ -56,6 +58,7 @@ private:
     int totalPages_;
     QString tempFolder_;
     QSize size_{800, 600};
+    QSize windowSize_;
     int current_ = 0;
     std::vector<QImage> lastImages_;
 };

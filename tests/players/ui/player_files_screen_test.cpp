@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 
 #include "files_test_support.h"
 #include "players/ui/pin_dialog.h"
@@ -121,6 +122,50 @@ TEST_F(PlayerFilesScreenTest, BatchExportLeavesOutAWrongPinAndShowsARowPerPlayer
         failed += row->property("ok").toBool() ? 0 : 1;
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(visible<QPushButton>("shareResult").size(), 1u);
+}
+
+TEST_F(PlayerFilesScreenTest, SelectAllTicksEveryLoadedPlayerWhateverTheSearchShows) {
+    env.store(completePlayer("p1", "Ann"));
+    env.store(completePlayer("p2", "Joanna"));
+    env.store(completePlayer("p3", "Bo"));
+    auto* list = openList();
+    EXPECT_TRUE(visible<QPushButton>("selectAll").empty());  // only in selection mode
+    click(visible<QPushButton>("selectMultiple").at(0));
+    ASSERT_EQ(visible<QPushButton>("selectAll").size(), 1u);
+    QPushButton* all = visible<QPushButton>("selectAll")[0];
+    EXPECT_EQ(all->toolTip(), "Select All");
+    list->setSearchQuery("bo");
+    ASSERT_EQ(list->shownPlayers().size(), 1u);
+
+    click(all);
+    EXPECT_EQ(list->selectedIds(), (std::set<std::string>{"p1", "p2", "p3"}));
+    EXPECT_EQ(all->toolTip(), "Deselect All");
+    // Both glyphs are in the shipped icon font.
+    const QRawFont icons(QStringLiteral(KORVEX_PLAYERS_UI_FIXTURES_DIR
+                                        "/../../../assets/fonts/MaterialIcons-Regular.ttf"),
+                         24);
+    ASSERT_TRUE(icons.isValid());
+    ASSERT_EQ(all->text().size(), 1);
+    EXPECT_TRUE(icons.supportsCharacter(all->text().at(0)));
+    const QString allIcon = all->text();
+
+    // One unticked: pressing selects all again.
+    list->toggleSelected("p2");
+    EXPECT_EQ(all->toolTip(), "Select All");
+    EXPECT_NE(all->text(), allIcon);
+    EXPECT_TRUE(icons.supportsCharacter(all->text().at(0)));
+    list->toggleSelected("p2");
+    EXPECT_EQ(all->toolTip(), "Deselect All");
+
+    click(all);
+    EXPECT_TRUE(list->selectedIds().empty());
+    EXPECT_EQ(all->toolTip(), "Select All");
+
+    // Leaving selection mode forgets the ticks and hides the action.
+    click(all);
+    click(visible<QPushButton>("selectMultiple").at(0));
+    EXPECT_TRUE(list->selectedIds().empty());
+    EXPECT_TRUE(visible<QPushButton>("selectAll").empty());
 }
 
 TEST_F(PlayerFilesScreenTest, ImportShowsOneRowPerFileAndReloadsTheList) {

@@ -41,20 +41,32 @@ QStringList labelTexts(const QWidget* w) {
     return out;
 }
 
-// A page built and drawn by itself, as the capture should see it.
-QImage alonePage(const ReviewRequest& r, const SessionStats& stats, int index,
-                 QSize size = QSize(400, 300), int totalPages = 6) {
-    const ReviewPageBuilder builder(r, stats, totalPages);
-    std::unique_ptr<QWidget> page(builder.build(index));
-    page->setAttribute(Qt::WA_DontShowOnScreen);
-    page->resize(size);
-    page->show();
-    page->resize(size);
-    QImage alone(size * 3, QImage::Format_ARGB32_Premultiplied);
-    alone.setDevicePixelRatio(3);
-    alone.fill(Qt::white);
-    page->render(&alone);
-    return alone;
+// A page drawn by a capture of its own, so nothing of an earlier page can linger in it.
+QImage alonePage(const ReviewRequest& r, int index, QSize size = QSize(400, 300),
+                 int totalPages = 6) {
+    ReviewPageCapture fresh(r, totalPages, QDir::tempPath());
+    fresh.setView(size, index);
+    return fresh.renderPage(index);
+}
+
+// Pixels that differ by more than the few steps of anti-aliasing a glyph cache warmed by an
+// earlier drawing can change; pictures of different sizes differ everywhere.
+int differingPixels(const QImage& a, const QImage& b) {
+    constexpr int kTolerance = 16;
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            n += std::abs(qRed(p) - qRed(q)) > kTolerance ||
+                 std::abs(qGreen(p) - qGreen(q)) > kTolerance ||
+                 std::abs(qBlue(p) - qBlue(q)) > kTolerance;
+        }
+    return n;
 }
 
 class ReviewScreen : public ::testing::Test, public test::DatabaseFixture {
@@ -207,8 +219,9 @@ TEST_F(ReviewScreen, CaptureTakesEveryPageOnceInOrderAsRenderedAlone) {
     capture.captureAllPages("First_Last-x.pdf", [&](ActionOutcome o) { path = o.value; });
     ASSERT_EQ(capture.lastImages().size(), 6u);
     for (int i = 0; i < 6; ++i) {
-        const QImage alone = alonePage(r, stats, i);
-        EXPECT_EQ(capture.lastImages()[static_cast<std::size_t>(i)], alone) << "page " << i;
+        const QImage alone = alonePage(r, i);
+        EXPECT_EQ(differingPixels(capture.lastImages()[static_cast<std::size_t>(i)], alone), 0)
+            << "page " << i;
     }
     // Neighbouring pages differ, so a repeated page would show.
     EXPECT_NE(capture.lastImages()[2], capture.lastImages()[3]);
@@ -223,7 +236,40 @@ TEST_F(ReviewScreen, CaptureTakesEveryPageOnceInOrderAsRenderedAlone) {
     capture.captureCurrentPage([&](ActionOutcome o) { png = o.value; });
     EXPECT_EQ(QFileInfo(png).fileName(), "review_session_page.png");
     EXPECT_EQ(QImage(png).size(), QSize(1200, 900));
-    EXPECT_EQ(capture.lastImages()[0], alonePage(r, stats, 3));
+    EXPECT_EQ(differingPixels(capture.lastImages()[0], alonePage(r, 3)), 0);
+}
+
+// The capture draws each page once it is laid out as on screen: a page drawn before its layout
+// settled showed its shot tables with scroll bars and its cards with a window's wider margins.
+TEST_F(ReviewScreen, TheCaptureDrawsEveryPageAsTheScreenShowsIt) {
+    struct Case {
+        const char* session;
+        QSize window;
+    };
+    const Case cases[] = {
+        {"ar60", {1280, 800}},
+        {"ar60", {1024, 768}},
+        // Tall enough for the overview's sections side by side, though its pager alone is not.
+        {"ar60", {1024, 700}},
+        {"sp25", {1920, 1080}},  // 25 m: the shot-time column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.session) + " " + std::to_string(c.window.width()));
+        nav.resize(c.window);
+        const Player& p = std::string(c.session) == "sp25" ? sp : ar;
+        auto* screen = open(stored(c.session, p));
+        for (int i = 0; i < screen->totalPages(); ++i) {
+            screen->goToPage(i);
+            QApplication::processEvents();
+            const QImage shown = screen->pageWidget(i)->grab().toImage();
+            ReviewPageCapture* capture = screen->pageCapture();
+            capture->setView(screen->pager()->size(), i, screen->window()->size());
+            // Drawn at the screen's pixel ratio, the two pictures match pixel for pixel.
+            EXPECT_EQ(differingPixels(capture->renderPage(i, 1.0), shown), 0) << "page " << i;
+        }
+        nav.pop();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(ReviewScreen, SightingShotsDrawNothing) {
