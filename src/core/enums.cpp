@@ -36,6 +36,15 @@ static_assert(kModeLabels.size() == enumCount<MatchMode>());
 std::string_view displayName(EventType event) { return kEvents[enumIndex(event)].displayName; }
 std::string_view shortName(EventType event) { return kEvents[enumIndex(event)].shortName; }
 TargetType targetType(EventType event) { return kEvents[enumIndex(event)].targetType; }
+bool is25mEvent(std::optional<EventType> event) {
+    return event == EventType::sportsPistol25m || event == EventType::standardPistol25m ||
+           event == EventType::centreFire25m || event == EventType::rapidFire25m;
+}
+
+bool isFinalsMode(MatchMode mode) {
+    return mode == MatchMode::finals || mode == MatchMode::kxFinalsComp || mode == MatchMode::shadowFinals;
+}
+
 std::string_view label(MatchMode mode) { return kModeLabels[enumIndex(mode)]; }
 
 }  // namespace korvex

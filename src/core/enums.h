@@ -159,6 +159,10 @@ std::optional<E> enumFromIndex(long long index) {
 std::string_view displayName(EventType event);  // "10m Air Rifle"
 std::string_view shortName(EventType event);    // "AR 10m"
 TargetType targetType(EventType event);
+// The four 25 m pistol events, whose series the target itself times.
+bool is25mEvent(std::optional<EventType> event);
+// The modes shot as a final (series of five, then pairs).
+bool isFinalsMode(MatchMode mode);
 // The label under which screens and reports name a match mode ("60 Shot Match").
 std::string_view label(MatchMode mode);
 

@@ -16,33 +16,15 @@ bool is3P(std::optional<EventType> event) {
 }
 
 bool is3PFinal(std::optional<EventType> event, MatchMode mode) {
-    return is3P(event) && isFinalsLayout(mode);
+    return is3P(event) && isFinalsMode(mode);
 }
 
 }  // namespace
 
-bool isFinalsLayout(MatchMode mode) {
-    return mode == MatchMode::finals || mode == MatchMode::kxFinalsComp || mode == MatchMode::shadowFinals;
-}
-
-bool is25mLayoutEvent(std::optional<EventType> event) {
-    if (!event)
-        return false;
-    switch (*event) {
-        case EventType::sportsPistol25m:
-        case EventType::standardPistol25m:
-        case EventType::centreFire25m:
-        case EventType::rapidFire25m:
-            return true;
-        default:
-            return false;
-    }
-}
-
 int seriesRowCount(std::optional<EventType> event, MatchMode mode, int storedSeries) {
     if (is3PFinal(event, mode))
         return static_cast<int>(k3PFinalShots.size());
-    const bool m25 = is25mLayoutEvent(event);
+    const bool m25 = is25mEvent(event);
     switch (mode) {
         case MatchMode::practice:
             return std::clamp(storedSeries, 6, 999);
@@ -67,9 +49,9 @@ int shotsInSeriesRow(std::optional<EventType> event, MatchMode mode, int index) 
                    ? k3PFinalShots[static_cast<std::size_t>(index)]
                    : 5;
     }
-    if (is25mLayoutEvent(event))
+    if (is25mEvent(event))
         return 5;
-    if (isFinalsLayout(mode))
+    if (isFinalsMode(mode))
         return index <= 1 ? 5 : 2;
     return 10;
 }

@@ -12,8 +12,6 @@ namespace korvex {
 // review's position breakdown): how many rows a match shows, how many shots each holds and what
 // each row is called (the three-positions events name them by position: K1, P1, S1, ...).
 
-bool isFinalsLayout(MatchMode mode);
-bool is25mLayoutEvent(std::optional<EventType> event);
 
 // Rows shown for a match; practice grows with the stored series (at least six).
 int seriesRowCount(std::optional<EventType> event, MatchMode mode, int storedSeries);

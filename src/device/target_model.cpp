@@ -139,8 +139,7 @@ bool is25mOr50mEvent(EventType event) {
 }
 
 bool is25mPistolEvent(EventType event) {
-    return event == EventType::standardPistol25m || event == EventType::sportsPistol25m ||
-           event == EventType::centreFire25m || event == EventType::rapidFire25m;
+    return is25mEvent(event);
 }
 
 }  // namespace korvex

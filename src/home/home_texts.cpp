@@ -105,11 +105,6 @@ QString decimalSwitchLabel(bool useDecimalScoring) {
     return totalCaption(useDecimalScoring);
 }
 
-bool is25mEvent(std::optional<EventType> e) {
-    return e && (*e == EventType::sportsPistol25m || *e == EventType::standardPistol25m ||
-                 *e == EventType::centreFire25m || *e == EventType::rapidFire25m);
-}
-
 FollowThroughSwitch followThroughSwitch(bool connected, bool is25mEvent, bool competitionLaneActive,
                                         const std::optional<Player>& player, bool followThroughOn) {
     FollowThroughSwitch out;
@@ -120,11 +115,6 @@ FollowThroughSwitch followThroughSwitch(bool connected, bool is25mEvent, bool co
                      QStringLiteral("s");
     out.highlighted = followThroughOn;
     return out;
-}
-
-bool isFinalsMode(MatchMode mode) {
-    return mode == MatchMode::finals || mode == MatchMode::kxFinalsComp ||
-           mode == MatchMode::shadowFinals;
 }
 
 QString finalsInfoText(FinalsStage stage, int seriesIndex, const QString& secondStageInfo) {

@@ -20,7 +20,7 @@ namespace korvex {
 namespace home_texts {
 
 // One of the four 25 m pistol events.
-bool is25mEvent(std::optional<EventType> event);
+using korvex::is25mEvent;
 
 // --- Frame -------------------------------------------------------------------------------------
 // Flex weights of the target panel and the right panel (truncated: 55 : 44, 57 : 42).
@@ -68,7 +68,7 @@ FollowThroughSwitch followThroughSwitch(bool connected, bool is25mEvent, bool co
                                         const std::optional<Player>& player, bool followThroughOn);
 
 // --- Finals strip and command chip ----------------------------------------------------------
-bool isFinalsMode(MatchMode mode);
+using korvex::isFinalsMode;
 enum class FinalsStage { sighting, firstStage, secondStage, completed };
 // The strip's text for a final run by the 10 m finals controller.
 QString finalsInfoText(FinalsStage stage, int seriesIndex, const QString& secondStageInfo);

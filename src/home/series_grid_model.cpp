@@ -67,7 +67,7 @@ bool isStrongShot(const Shot& shot) {
 SeriesGridModel::SeriesGridModel(SeriesGridInputs inputs) : in_(std::move(inputs)) {}
 
 bool SeriesGridModel::is25mEvent() const {
-    return is25mLayoutEvent(in_.eventType);
+    return korvex::is25mEvent(in_.eventType);
 }
 
 bool SeriesGridModel::is3PEvent() const {
@@ -75,7 +75,7 @@ bool SeriesGridModel::is3PEvent() const {
 }
 
 bool SeriesGridModel::is3PFinal() const {
-    return is3PEvent() && isFinalsLayout(in_.matchMode);
+    return is3PEvent() && isFinalsMode(in_.matchMode);
 }
 
 int SeriesGridModel::seriesCount() const {

@@ -12,10 +12,6 @@ namespace {
 
 using std::chrono::seconds;
 
-bool isFinalsMode(MatchMode m) {
-    return m == MatchMode::finals || m == MatchMode::kxFinalsComp || m == MatchMode::shadowFinals;
-}
-
 bool is25m(EventType e) {
     return e == EventType::sportsPistol25m || e == EventType::standardPistol25m ||
            e == EventType::centreFire25m || e == EventType::rapidFire25m;

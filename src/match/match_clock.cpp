@@ -6,9 +6,6 @@ namespace korvex {
 
 namespace {
 
-bool isFinalsMode(MatchMode m) {
-    return m == MatchMode::finals || m == MatchMode::kxFinalsComp || m == MatchMode::shadowFinals;
-}
 bool isQualification(MatchMode m) {
     return m == MatchMode::match60 || m == MatchMode::match40;
 }

@@ -21,10 +21,6 @@ GameHooks g_noGames;
 RhythmTimerHooks g_noRhythm;
 FocusHooks g_noFocus;
 
-bool isFinalsMode(MatchMode m) {
-    return m == MatchMode::finals || m == MatchMode::kxFinalsComp || m == MatchMode::shadowFinals;
-}
-
 // The name the welcome speaks for each mode.
 std::string spokenModeName(MatchMode mode) {
     switch (mode) {

@@ -18,10 +18,6 @@ namespace korvex {
 
 namespace {
 
-bool isFinalsMode(MatchMode m) {
-    return m == MatchMode::finals || m == MatchMode::kxFinalsComp || m == MatchMode::shadowFinals;
-}
-
 // The modes whose series the 25 m flow runs; the training games and competitions keep the plain
 // series rule and their own shot limits.
 bool runsOwnSeries(MatchMode m) {

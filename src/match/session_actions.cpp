@@ -10,10 +10,6 @@ namespace korvex {
 
 namespace {
 
-bool isFinalsMode(MatchMode m) {
-    return m == MatchMode::finals || m == MatchMode::kxFinalsComp || m == MatchMode::shadowFinals;
-}
-
 }  // namespace
 
 // --- Reset

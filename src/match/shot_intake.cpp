@@ -11,10 +11,6 @@ namespace korvex {
 
 namespace {
 
-bool isFinalsMode(MatchMode m) {
-    return m == MatchMode::finals || m == MatchMode::kxFinalsComp || m == MatchMode::shadowFinals;
-}
-
 bool isOpenEnded(MatchMode m) {
     switch (m) {
         case MatchMode::practice:

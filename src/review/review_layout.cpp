@@ -4,16 +4,6 @@
 
 namespace korvex::review_layout {
 
-bool isFinalsMode(MatchMode mode) {
-    return mode == MatchMode::finals || mode == MatchMode::kxFinalsComp ||
-           mode == MatchMode::shadowFinals;
-}
-
-bool is25mEvent(std::optional<EventType> event) {
-    return event == EventType::sportsPistol25m || event == EventType::standardPistol25m ||
-           event == EventType::centreFire25m || event == EventType::rapidFire25m;
-}
-
 int seriesPagesFor(MatchMode mode, int seriesCount) {
     const int needed = (std::max(seriesCount, 0) + 1) / 2;
     int fixed = 0;

@@ -12,8 +12,8 @@ namespace korvex::review_layout {
 
 enum class PageKind { overview, targetAnalysis, series, analysis };
 
-bool isFinalsMode(MatchMode mode);
-bool is25mEvent(std::optional<EventType> event);
+using korvex::isFinalsMode;
+using korvex::is25mEvent;
 
 // Series pages: the mode's count (practice and the games: none fixed), but at least one page
 // per two series present.
