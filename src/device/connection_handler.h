@@ -140,6 +140,9 @@ public:
     bool isTimerActive(Timer timer) const;
 
 signals:
+    // A shot handed over, to the calibration hook or to onShot, just before the call: for
+    // observers that measure or log the delivery and must not take the shot from its receiver.
+    void shotDelivered(const korvex::Shot& shot);
     void statusChanged(const korvex::ConnectionStatus& status);
     void targetNameChanged();
     void deviceInfoChanged();
