@@ -38,4 +38,6 @@ BENCHMARK(BM_GroupStatistics)->Arg(60)->Arg(1000);
 
 }  // namespace
 
-int main(int argc, char** argv) { return korvex::bench::runGoogleBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return korvex::bench::runGoogleBenchmarks(argc, argv);
+}

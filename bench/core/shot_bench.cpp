@@ -81,4 +81,6 @@ BENCHMARK(BM_ScoreSharedScorer);
 
 }  // namespace
 
-int main(int argc, char** argv) { return korvex::bench::runGoogleBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return korvex::bench::runGoogleBenchmarks(argc, argv);
+}

@@ -630,4 +630,6 @@ BENCHMARK_REGISTER_F(History, LoadAllPlayerSessionsBareSqlite)->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) { return korvex::bench::runGoogleBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    return korvex::bench::runGoogleBenchmarks(argc, argv);
+}

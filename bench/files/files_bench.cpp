@@ -168,11 +168,10 @@ int main(int argc, char** argv) {
                 exportKb, importKb);
     (void)parsed;
     // A bench whose work failed measured nothing: say so through the exit code.
-    const bool imported = result.contains(QStringLiteral("imported successfully")) &&
-                          target.getAllPlayerSessions(player.id).size() ==
-                              static_cast<std::size_t>(sessionCount);
-    if (written != path || !imported ||
-        sessions.size() != static_cast<std::size_t>(sessionCount)) {
+    const bool imported =
+        result.contains(QStringLiteral("imported successfully")) &&
+        target.getAllPlayerSessions(player.id).size() == static_cast<std::size_t>(sessionCount);
+    if (written != path || !imported || sessions.size() != static_cast<std::size_t>(sessionCount)) {
         std::fprintf(stderr, "files_bench: the export or the import failed\n");
         return 1;
     }

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/logging/app_logger.h"

@@ -15,8 +15,8 @@
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
 #include "review/pdf/pdf_saver.h"
-#include "support/bench_smoke.h"
 #include "review/pdf/session_reports.h"
+#include "support/bench_smoke.h"
 
 namespace {
 

@@ -469,7 +469,8 @@ TEST(LinkReconnection, APeerThatAcceptsAndClosesGetsBoundedSpacedAttempts) {
             EXPECT_EQ(peer.connections, k);
             EXPECT_EQ(t.link->reconnectAttempts(), k);
             EXPECT_EQ(t.rec.disconnects, k);
-            if (k == attempts) break;
+            if (k == attempts)
+                break;
             ASSERT_TRUE(t.link->isReconnecting());
             EXPECT_EQ(ConnectionHandlerTestAccess::reconnectDelayMs(*t.link),
                       LinkTimings::kReconnectDelayMs);
@@ -506,9 +507,8 @@ TEST_F(LinkLoopback, OnlyATargetThatIdentifiesItselfRestartsTheAttempts) {
     ASSERT_TRUE(peer.listen());
     t = std::make_unique<RecordedLink>(settings);
     t->link->connect("127.0.0.1", peer.port(), TargetType::airRifle, EventType::airRifle10m);
-    ASSERT_TRUE(waitUntil([&] {
-        return t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay);
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay); }));
     t->link->onReconnectDelayElapsed();
     ASSERT_TRUE(waitUntil([&] { return t->link->reconnectAttempts() == 2; }));
 
@@ -534,9 +534,8 @@ TEST_F(LinkLoopback, TheUsersDisconnectBetweenAttemptsEndsTheReconnection) {
     ASSERT_TRUE(peer.listen());
     t = std::make_unique<RecordedLink>(settings);
     t->link->connect("127.0.0.1", peer.port(), TargetType::airRifle, EventType::airRifle10m);
-    ASSERT_TRUE(waitUntil([&] {
-        return t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay);
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay); }));
     t->link->disconnect();
     EXPECT_FALSE(t->link->isReconnecting());
     EXPECT_FALSE(t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay));

@@ -67,8 +67,8 @@ TEST(LinkRouting, ShotsAreDeliveredAfterTheWholeChunkToTheCalibrationHookAlone) 
     EXPECT_TRUE(t.rec.events.empty());
     test::drainEvents();
     // While the wizard holds its hook, its shots are not filed into the match.
-    EXPECT_EQ(t.rec.events, (std::vector<std::string>{"seen 1.000000", "cal", "seen 2.000000",
-                                                      "cal"}));
+    EXPECT_EQ(t.rec.events,
+              (std::vector<std::string>{"seen 1.000000", "cal", "seen 2.000000", "cal"}));
     EXPECT_TRUE(t.rec.shots.empty());
     ASSERT_EQ(t.rec.calibration.size(), 2u);
     EXPECT_EQ(t.rec.calibration[0].x, 1);

@@ -455,9 +455,8 @@ TEST_F(Recovery, APeerThatAcceptsAndClosesIsDialledOnlyWhenATimerSays) {
         const int seen = peer.connections;
         drainEvents();
         ASSERT_EQ(peer.connections, seen) << "a connection without a timer, step " << step;
-        if (connectionsAtGiveUp < 0 &&
-            std::count(screen.linkLines.begin(), screen.linkLines.end(),
-                       "Reconnection failed after 30 attempts") == 1)
+        if (connectionsAtGiveUp < 0 && std::count(screen.linkLines.begin(), screen.linkLines.end(),
+                                                  "Reconnection failed after 30 attempts") == 1)
             connectionsAtGiveUp = seen;
 
         if (hc->link().isTimerActive(ConnectionHandler::Timer::reconnectDelay)) {

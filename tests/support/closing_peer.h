@@ -16,7 +16,8 @@ public:
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
                 ++connections;
-                if (!text_.isEmpty()) s->write(text_);
+                if (!text_.isEmpty())
+                    s->write(text_);
                 s->disconnectFromHost();
                 QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
