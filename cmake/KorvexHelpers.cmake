@@ -20,3 +20,26 @@ function(korvex_add_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEX_TEST=1" TIMEOUT 120)
 endfunction()
+
+# korvex_add_bench(<name> SOURCES ... LIBS ... [GOOGLE_BENCHMARK] [SMOKE_ARGS ...]): one benchmark
+# executable, run by hand to measure. When the tests are built it is also the ctest
+# `BenchSmoke.<name>`: the bench run once with KORVEX_BENCH_SMOKE=1 (bench/support/bench_smoke.h),
+# over a little work and without judging its figures, so that a bench that no longer runs to its
+# end fails CI. GOOGLE_BENCHMARK links Google Benchmark; such a bench's main() returns
+# korvex::bench::runGoogleBenchmarks (bench/support/google_bench_main.h), which fails the run when
+# a benchmark reports an error. A hand-written bench returns non-zero itself when its work fails.
+function(korvex_add_bench name)
+  cmake_parse_arguments(ARG "GOOGLE_BENCHMARK" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(ARG_GOOGLE_BENCHMARK)
+    target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  endif()
+  if(KORVEX_BUILD_TESTS)
+    add_test(NAME BenchSmoke.${name} COMMAND ${name} ${ARG_SMOKE_ARGS})
+    set_tests_properties(BenchSmoke.${name} PROPERTIES
+      ENVIRONMENT "KORVEX_BENCH_SMOKE=1;QT_QPA_PLATFORM=offscreen;KORVEX_TEST=1"
+      TIMEOUT 120 LABELS bench-smoke)
+  endif()
+endfunction()

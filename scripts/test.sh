@@ -9,13 +9,15 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # that a heavily loaded machine can delay; a fault that is really there fails every run.
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --repeat until-pass:3
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan).
-#   SANITIZE=fast (default)  the tests of the link, discovery, the stand-in target and the scorers
-#   SANITIZE=full            every test;   SANITIZE=off  none
+#   SANITIZE=full (default)  every test
+#   SANITIZE=fast            the tests of the link, discovery, the stand-in target and the scorers
+#   SANITIZE=off             none
 fast_tests='TargetScorer|Shot|Link|Routing|Framer|Identity|PeerCheck|Relay|Scan|Discovery|SavedDevice|LaneName|Control|TargetEmulator|Ota|Firmware'
-case "${SANITIZE:-fast}" in
+case "${SANITIZE:-full}" in
   off) ;;
+  fast) SANITIZE_TESTS=${SANITIZE_TESTS:-$fast_tests} bash "$here/scripts/sanitize.sh" ;;
   full) SANITIZE_TESTS='' bash "$here/scripts/sanitize.sh" ;;
-  *) SANITIZE_TESTS=${SANITIZE_TESTS:-$fast_tests} bash "$here/scripts/sanitize.sh" ;;
+  *) echo "test.sh: SANITIZE must be full, fast or off (not '$SANITIZE')" >&2; exit 2 ;;
 esac
 if [ -x "$here/scripts/fuzz.sh" ]; then
   bash "$here/scripts/fuzz.sh"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/analysis/group_analysis.h"
+#include "support/google_bench_main.h"
 
 using namespace korvex;
 
@@ -37,4 +38,6 @@ BENCHMARK(BM_GroupStatistics)->Arg(60)->Arg(1000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return korvex::bench::runGoogleBenchmarks(argc, argv);
+}

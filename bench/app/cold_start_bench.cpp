@@ -1,6 +1,6 @@
 // Starts the program repeatedly on the offscreen platform with a fresh home folder each time and
 // reports the time from launching the process to its first painted frame.
-//   cold_start_bench [runs=10]
+//   cold_start_bench [runs=10]    (one run in smoke mode)
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/bench_smoke.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : korvex::bench::workload(10, 1);
     std::vector<qint64> times;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/models/shot.h"
 #include "core/scoring/target_scorer.h"
+#include "support/google_bench_main.h"
 
 using namespace korvex;
 
@@ -80,4 +81,6 @@ BENCHMARK(BM_ScoreSharedScorer);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return korvex::bench::runGoogleBenchmarks(argc, argv);
+}

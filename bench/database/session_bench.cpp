@@ -29,6 +29,7 @@
 #include "core/models/session.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
+#include "support/google_bench_main.h"
 
 using namespace korvex;
 
@@ -334,7 +335,7 @@ private:
 // the saves of shots 1-100 ("early") and 900-999 ("late"), wall and thread CPU time, in us.
 void BM_AutosaveEveryShot(benchmark::State& state) {
     qInstallMessageHandler(quiet);
-    constexpr int kShots = 999;
+    const int kShots = bench::workload(999, 60);
     for (auto _ : state) {
         Store store;
         Store bareFile;
@@ -351,7 +352,7 @@ void BM_AutosaveEveryShot(benchmark::State& state) {
                             .matchType = MatchMode::practice,
                             .startTime = DateTime::parse("2024-05-01T10:00:00.000")};
             session.currentPhase = MatchPhase::match;
-            const int shots = std::string(id) == "warm-up" ? 400 : kShots;
+            const int shots = std::string(id) == "warm-up" ? bench::workload(400, 20) : kShots;
             for (int k = 0; k < shots; ++k) {
                 const bool newSeries = k % 10 == 0;
                 if (newSeries) {
@@ -400,14 +401,17 @@ void BM_AutosaveEveryShot(benchmark::State& state) {
                 values.push_back(times[i].*field);
             return median(values);
         };
-        const double storeEarly = window(storeTimes, 0, 100, &Timing::wallUs);
-        const double storeLate = window(storeTimes, 899, 999, &Timing::wallUs);
-        const double bareEarly = window(bareTimes, 0, 100, &Timing::wallUs);
-        const double bareLate = window(bareTimes, 899, 999, &Timing::wallUs);
-        const double storeEarlyCpu = window(storeTimes, 0, 100, &Timing::cpuUs);
-        const double storeLateCpu = window(storeTimes, 899, 999, &Timing::cpuUs);
-        const double bareEarlyCpu = window(bareTimes, 0, 100, &Timing::cpuUs);
-        const double bareLateCpu = window(bareTimes, 899, 999, &Timing::cpuUs);
+        // Shots 1-100 and 900-999 (fewer in smoke mode).
+        const int w = std::min(100, kShots / 2);
+        const int late = kShots - w;
+        const double storeEarly = window(storeTimes, 0, w, &Timing::wallUs);
+        const double storeLate = window(storeTimes, late, kShots, &Timing::wallUs);
+        const double bareEarly = window(bareTimes, 0, w, &Timing::wallUs);
+        const double bareLate = window(bareTimes, late, kShots, &Timing::wallUs);
+        const double storeEarlyCpu = window(storeTimes, 0, w, &Timing::cpuUs);
+        const double storeLateCpu = window(storeTimes, late, kShots, &Timing::cpuUs);
+        const double bareEarlyCpu = window(bareTimes, 0, w, &Timing::cpuUs);
+        const double bareLateCpu = window(bareTimes, late, kShots, &Timing::cpuUs);
         state.counters["store_early_us"] = storeEarly;
         state.counters["store_late_us"] = storeLate;
         state.counters["bare_early_us"] = bareEarly;
@@ -424,7 +428,10 @@ void BM_AutosaveEveryShot(benchmark::State& state) {
 }
 BENCHMARK(BM_AutosaveEveryShot)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A player with 1,000 stored 60-shot sessions (60,000 shots), written once outside the timing.
+// A player with 1,000 stored 60-shot sessions (60,000 shots; 50 sessions in smoke mode), written
+// once outside the timing.
+const int kHistorySessions = bench::workload(1000, 50);
+
 class History : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override {
@@ -434,7 +441,7 @@ public:
         store_ = std::make_unique<Store>();
         auto& db = store_->helper->database();
         db.exec("BEGIN");
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < kHistorySessions; ++i) {
             char start[32];
             std::snprintf(start, sizeof start, "2021-%02d-%02dT10:00:00.000", 1 + i % 12,
                           1 + i % 28);
@@ -474,22 +481,22 @@ std::unique_ptr<Store> History::store_;
 BENCHMARK_DEFINE_F(History, LoadAllPlayerSessions)(benchmark::State& state) {
     for (auto _ : state) {
         auto sessions = store_->helper->getAllPlayerSessions("p1");
-        if (sessions.size() != 1000)
-            state.SkipWithError("expected 1000 sessions");
+        if (sessions.size() != static_cast<std::size_t>(kHistorySessions))
+            state.SkipWithError("a session was not read");
         benchmark::DoNotOptimize(sessions);
     }
-    state.SetItemsProcessed(state.iterations() * 60000);
+    state.SetItemsProcessed(state.iterations() * kHistorySessions * 60);
 }
 BENCHMARK_REGISTER_F(History, LoadAllPlayerSessions)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_DEFINE_F(History, LoadSessionsOfOneMode)(benchmark::State& state) {
     for (auto _ : state) {
         auto sessions = store_->helper->getAllSessionsByMatchType("p1", MatchMode::match60);
-        if (sessions.size() != 1000)
-            state.SkipWithError("expected 1000 sessions");
+        if (sessions.size() != static_cast<std::size_t>(kHistorySessions))
+            state.SkipWithError("a session was not read");
         benchmark::DoNotOptimize(sessions);
     }
-    state.SetItemsProcessed(state.iterations() * 60000);
+    state.SetItemsProcessed(state.iterations() * kHistorySessions * 60);
 }
 BENCHMARK_REGISTER_F(History, LoadSessionsOfOneMode)->Unit(benchmark::kMillisecond);
 
@@ -610,17 +617,19 @@ BENCHMARK_DEFINE_F(History, LoadAllPlayerSessionsBareSqlite)(benchmark::State& s
             result.push_back(std::move(s));
         }
         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-        if (result.size() != 1000)
-            state.SkipWithError("expected 1000 sessions");
+        if (result.size() != static_cast<std::size_t>(kHistorySessions))
+            state.SkipWithError("a session was not read");
         benchmark::DoNotOptimize(result);
     }
     for (sqlite3_stmt* st : {sessions, series, shots, sighting})
         sqlite3_finalize(st);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * 60000);
+    state.SetItemsProcessed(state.iterations() * kHistorySessions * 60);
 }
 BENCHMARK_REGISTER_F(History, LoadAllPlayerSessionsBareSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return korvex::bench::runGoogleBenchmarks(argc, argv);
+}

@@ -19,6 +19,7 @@
 #include "device/device_detection_service.h"
 #include "device/message_framer.h"
 #include "device/peer_check.h"
+#include "support/google_bench_main.h"
 #include "target_emulator/target_emulator.h"
 
 namespace korvex {
@@ -37,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kShots = 10'000;
+const int kShots = korvex::bench::workload(10'000, 200);
 
 std::vector<std::string> shotMessages() {
     std::vector<std::string> out;
@@ -209,9 +210,5 @@ BENCHMARK(BM_FramerSplitBaseline)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("korvex.device.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return korvex::bench::runGoogleBenchmarks(argc, argv);
 }

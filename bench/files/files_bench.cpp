@@ -18,6 +18,7 @@
 #include "players/auto_backup_service.h"
 #include "players/player_data_file.h"
 #include "players/player_data_service.h"
+#include "support/bench_smoke.h"
 
 using namespace korvex;
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
                   .pin = "1234",
                   .eventType = EventType::airPistol10m};
     source.insertPlayer(player);
-    for (int n = 0; n < 1000; ++n)
+    const int sessionCount = bench::workload(1000, 30);
+    for (int n = 0; n < sessionCount; ++n)
         source.saveSessionOnce(makeSession(n, player.id));
     const long startKb = peakKb();
     const auto settings = [base] { return SettingsService(base + "/s.ini", nullptr); };
@@ -165,5 +167,13 @@ int main(int argc, char** argv) {
     std::printf("peak RSS: before %ld KiB, after export %ld KiB, after import %ld KiB\n", startKb,
                 exportKb, importKb);
     (void)parsed;
+    // A bench whose work failed measured nothing: say so through the exit code.
+    const bool imported =
+        result.contains(QStringLiteral("imported successfully")) &&
+        target.getAllPlayerSessions(player.id).size() == static_cast<std::size_t>(sessionCount);
+    if (written != path || !imported || sessions.size() != static_cast<std::size_t>(sessionCount)) {
+        std::fprintf(stderr, "files_bench: the export or the import failed\n");
+        return 1;
+    }
     return 0;
 }

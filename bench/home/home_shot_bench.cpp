@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "home/ui/target_face_view.h"
 #include "match/announcement_service.h"
 #include "platform/speech_engine.h"
+#include "support/google_bench_main.h"
 #include "target_emulator/target_emulator.h"
 
 using namespace korvex;
@@ -49,16 +51,20 @@ struct SilentEngine : SpeechEngine {
     void stop() override {}
 };
 
-// Remembers when each watched widget last painted.
+// Remembers when each watched widget, and each row of the series grid, last painted. It watches
+// the whole application: a grid row made for a shot may paint before anyone could watch it alone.
 struct PaintWatch : QObject {
+    PaintWatch() { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
     std::map<QObject*, SteadyClock::time_point> last;
+    std::set<QObject*> watched;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint && (watched.count(o) || qobject_cast<SeriesGridRow*>(o)))
             last[o] = SteadyClock::now();
         return false;
     }
     void watch(QWidget* w) {
-        w->installEventFilter(this);
+        watched.insert(w);
         last[w] = {};
     }
 };
@@ -142,9 +148,13 @@ void runSession(benchmark::State& state, MatchMode mode, int shots) {
     SteadyClock::time_point written, delivered;
     QObject::connect(&emu, &emulator::TargetEmulator::written,
                      [&] { written = SteadyClock::now(); });
-    screen.connection().link().onCalibrationShot = [&](const Shot&) {
-        delivered = SteadyClock::now();
-    };
+    // The baseline: the link's own delivery, observed on the side (the shot still goes on).
+    int deliveries = 0;
+    QObject::connect(&screen.connection().link(), &ConnectionHandler::shotDelivered,
+                     [&](const Shot&) {
+                         delivered = SteadyClock::now();
+                         ++deliveries;
+                     });
     PaintWatch paints;
     paints.watch(screen.targetDisplay()->faceView());
     paints.watch(screen.shotCard());
@@ -157,14 +167,11 @@ void runSession(benchmark::State& state, MatchMode mode, int shots) {
         emu.send(QByteArray::fromStdString(shotMessage(i)));
         // The grid repaints only the row the shot lands in; which widget that is, the grid knows.
         auto painted = [&] {
-            if (screen.session().matchShotCount() <= before)
+            if (screen.session().matchShotCount() <= before || deliveries <= i)
                 return false;
             bool row = false;
-            for (SeriesGridRow* r : screen.seriesGrid()->rowWidgets()) {
-                if (!paints.last.count(r))
-                    paints.watch(r);
-                row = row || paints.last[r] > sent;
-            }
+            for (SeriesGridRow* r : screen.seriesGrid()->rowWidgets())
+                row = row || (paints.last.count(r) && paints.last[r] > sent);
             return row && paints.last[screen.targetDisplay()->faceView()] > sent &&
                    paints.last[screen.shotCard()] > sent &&
                    paints.last[screen.header()->totalLabel()] > sent;
@@ -183,20 +190,23 @@ void runSession(benchmark::State& state, MatchMode mode, int shots) {
         waitFor([] { return false; }, 20);
     }
     percentiles(state, "all_", all);
-    percentiles(state, "first10_", std::vector<double>(all.begin(), all.begin() + 10));
-    percentiles(state, "last10_", std::vector<double>(all.end() - 10, all.end()));
+    const auto ten = static_cast<std::ptrdiff_t>(std::min<std::size_t>(10, all.size()));
+    percentiles(state, "first10_", std::vector<double>(all.begin(), all.begin() + ten));
+    percentiles(state, "last10_", std::vector<double>(all.end() - ten, all.end()));
     percentiles(state, "link_only_", base);
     state.counters["shots"] = screen.session().matchShotCount();
+    if (screen.session().matchShotCount() != shots)
+        state.SkipWithError("a shot was not filed");
     ThemeService::setInstance(nullptr);
 }
 
 void BM_Match60(benchmark::State& state) {
     for (auto _ : state)
-        runSession(state, MatchMode::match60, 60);
+        runSession(state, MatchMode::match60, bench::workload(60, 12));
 }
 void BM_Practice120(benchmark::State& state) {
     for (auto _ : state)
-        runSession(state, MatchMode::practice, 120);
+        runSession(state, MatchMode::practice, bench::workload(120, 12));
 }
 BENCHMARK(BM_Match60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Practice120)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -209,11 +219,7 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("korvex.*.debug=false\nqt.*.debug=false"));
     QTemporaryDir logs;
     AppLogger::setDocumentsFolder(logs.filePath("documents"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::runGoogleBenchmarks(argc, argv);
     AppLogger::waitForIdle();
-    return 0;
+    return result;
 }

@@ -24,6 +24,7 @@
 #include "device/peer_check.h"
 #include "match/announcement_service.h"
 #include "match/match_session.h"
+#include "support/google_bench_main.h"
 #include "target_emulator/target_emulator.h"
 
 using namespace korvex;
@@ -31,7 +32,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kShots = 999;
+const int kShots = bench::workload(999, 30);
 
 struct NoScanner : TargetScanner {
     std::vector<FoundTarget> devices() const override { return {}; }
@@ -62,6 +63,8 @@ std::string shotMessage(int i) {
 }
 
 void percentiles(benchmark::State& state, const std::string& prefix, std::vector<double> us) {
+    if (us.empty())
+        return;
     std::sort(us.begin(), us.end());
     auto at = [&](double q) { return us[static_cast<std::size_t>(q * (us.size() - 1))]; };
     state.counters[prefix + "p50_us"] = at(0.50);
@@ -132,20 +135,21 @@ void BM_MatchShotPath(benchmark::State& state) {
             state.SkipWithError("the link did not come up");
             return;
         }
-        waitFor([&] { return !session.hasUnsavedChanges(); });
+        waitFor([&] { return !session.hasUnsavedChanges(); }, bench::workload(5000, 200));
         QObject::connect(&emu, &emulator::TargetEmulator::written,
                          [&] { written = SteadyClock::now(); });
-        // The baseline: the link's own delivery of the same bytes, observed on the side.
-        hc.link().onCalibrationShot = [&](const Shot&) {
+        // The baseline: the link's own delivery of the same bytes, observed on the side (the
+        // shot still goes to the match).
+        QObject::connect(&hc.link(), &ConnectionHandler::shotDelivered, [&](const Shot&) {
             deliveredAt = SteadyClock::now();
             ++delivered;
-        };
+        });
 
         std::vector<double> first, last, baseFirst, baseLast;
         for (int i = 0; i < kShots; ++i) {
             const int before = saved;
             emu.send(QByteArray::fromStdString(shotMessage(i)));
-            if (!waitFor([&] { return saved > before; })) {
+            if (!waitFor([&] { return saved > before && delivered > i; })) {
                 state.SkipWithError("a shot was not saved");
                 return;
             }
@@ -153,10 +157,12 @@ void BM_MatchShotPath(benchmark::State& state) {
                 std::chrono::duration<double, std::micro>(savedAt - written).count();
             const double base =
                 std::chrono::duration<double, std::micro>(deliveredAt - written).count();
-            if (i < 100) {
+            // Shots 1-100 and 900-999 (fewer in smoke mode).
+            const int window = std::min(100, kShots / 2);
+            if (i < window) {
                 first.push_back(total);
                 baseFirst.push_back(base);
-            } else if (i >= 899) {
+            } else if (i >= kShots - window) {
                 last.push_back(total);
                 baseLast.push_back(base);
             }
@@ -166,6 +172,8 @@ void BM_MatchShotPath(benchmark::State& state) {
         percentiles(state, "link_only_1-100_", baseFirst);
         percentiles(state, "link_only_900-999_", baseLast);
         state.counters["filed"] = session.matchShotCount();
+        if (session.matchShotCount() != kShots)
+            state.SkipWithError("a shot was not filed");
         session.dispose();
     }
 }
@@ -179,11 +187,7 @@ int main(int argc, char** argv) {
         QStringLiteral("korvex.device.debug=false\nkorvex.*.debug=false"));
     QTemporaryDir logs;
     AppLogger::setDocumentsFolder(logs.filePath("documents"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::runGoogleBenchmarks(argc, argv);
     AppLogger::waitForIdle();
-    return 0;
+    return result;
 }

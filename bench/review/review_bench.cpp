@@ -16,6 +16,7 @@
 #include "platform/user_folders.h"
 #include "review/pdf/pdf_saver.h"
 #include "review/pdf/session_reports.h"
+#include "support/bench_smoke.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ QByteArray barePdf() {
     return bytes;
 }
 
+// Set when a report could not be saved: the run then fails.
+bool saveFailed = false;
+
 struct Result {
     double p50ms;
     qint64 bytes;
@@ -97,17 +101,21 @@ struct Result {
 Result measure(const std::function<QByteArray()>& build, const QString& name, FakeDialog& dialog) {
     std::vector<double> times;
     qint64 size = 0;
-    for (int run = 0; run < 10; ++run) {
+    for (int run = 0; run < bench::workload(10, 1); ++run) {
         const auto t0 = std::chrono::steady_clock::now();
         const QByteArray bytes = build();
         PdfSaver::save(bytes, name, [](PdfSaveResult result) {
-            if (result.failed())
+            if (result.failed()) {
                 std::fprintf(stderr, "save failed: %s\n", qPrintable(result.error));
+                saveFailed = true;
+            }
         });
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         size = QFileInfo(dialog.last).size();
     }
+    if (size <= 0)
+        saveFailed = true;  // nothing was written
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], size};
 }
@@ -151,5 +159,5 @@ int main(int argc, char** argv) {
     }
     setFileDialogsOverride(nullptr);
     setUserFolderEnvOverride(std::nullopt);
-    return 0;
+    return saveFailed ? 1 : 0;
 }

@@ -160,6 +160,8 @@ void ConnectionHandler::failConnect(const std::string& error) {
              ": " + error);
     cleanup();
     console("Connection failed: " + error);
+    // Whoever asked for this connect, a running reconnection counts it as one of its attempts.
+    if (isReconnecting_ && !isManualDisconnect_) reconnectAttemptFailed(error);
     if (done) done(error);
 }
 
@@ -214,10 +216,18 @@ void ConnectionHandler::onSocketDisconnected() {
     // What arrived just before the close is still the target's to say.
     if (socket_ && socket_->bytesAvailable() > 0) onSocketReadyRead();
     if (!isConnected_) return;
+    // Only a target that proved itself earns a fresh round of attempts; a peer that accepts and
+    // closes before that would otherwise be reconnected to without pause and without end.
+    const bool identified = hardwareVerified_;
     debugLog("[ConnectionHandler] Socket closed by remote");
     cleanup("Connection closed");
     if (onDisconnect_) onDisconnect_();
-    if (!isManualDisconnect_) reconnect();
+    if (isManualDisconnect_) return;
+    if (identified) {
+        reconnect();
+        return;
+    }
+    lostBeforeIdentity("Connection closed before the target identified itself");
 }
 
 void ConnectionHandler::onSocketError() {
@@ -240,6 +250,8 @@ void ConnectionHandler::onConnectionError(const std::string& text) {
     console("Connection error: " + text);
     cleanup();
     if (onDisconnect_) onDisconnect_();
+    // A link that dies like this starts no reconnection, but one already waiting on it goes on.
+    if (reconnectionWaitsOnLink()) reconnectAttemptFailed(text);
 }
 
 void ConnectionHandler::releaseSocket() {
@@ -272,25 +284,36 @@ void ConnectionHandler::cleanup(const std::string& message) {
 }
 
 void ConnectionHandler::disconnect() {
-    if (!isConnected_) return;
+    if (!isConnected_) {
+        // Between two attempts of a reconnection there is no link, yet the user's disconnect
+        // still means no reconnection: the loop ends, with the attempt it was opening.
+        if (!isReconnecting_) return;
+        isManualDisconnect_ = true;
+        if (connecting_) abandonConnect("Disconnected");
+        finishReconnect(false);
+        return;
+    }
     isManualDisconnect_ = true;
     cleanup("Disconnected");
     console("Disconnected from target system");
     if (onDisconnect_) onDisconnect_();
+    if (isReconnecting_) finishReconnect(false);
+}
+
+void ConnectionHandler::abandonConnect(const std::string& reason) {
+    connectTimeoutTimer_.stop();
+    connecting_ = false;
+    ConnectDone done = std::move(connectDone_);
+    connectDone_ = nullptr;
+    releaseSocket();
+    if (done) done(reason);
 }
 
 void ConnectionHandler::dispose() {
     if (disposed_) return;
     disconnect();
-    if (connecting_) {
-        // An open still under way is abandoned; its caller hears of it.
-        connectTimeoutTimer_.stop();
-        connecting_ = false;
-        ConnectDone done = std::move(connectDone_);
-        connectDone_ = nullptr;
-        releaseSocket();
-        if (done) done("Link disposed");
-    }
+    // An open still under way is abandoned; its caller hears of it.
+    if (connecting_) abandonConnect("Link disposed");
     reconnectDelayTimer_.stop();
     if (isReconnecting_) finishReconnect(false);
     statusDebounceTimer_.stop();
@@ -313,6 +336,7 @@ void ConnectionHandler::onLivenessTick() {
                 debugLog("[ConnectionHandler] Liveness check failed: " + error);
                 cleanup("Connection lost");
                 if (onDisconnect_) onDisconnect_();
+                if (reconnectionWaitsOnLink()) reconnectAttemptFailed("Connection lost");
             }
             return;
         }
@@ -323,6 +347,7 @@ void ConnectionHandler::onLivenessTick() {
         console("Connection dead: no reply for " + n + "s");
         cleanup("Connection lost (silent target)");
         if (onDisconnect_) onDisconnect_();
+        if (reconnectionWaitsOnLink()) reconnectAttemptFailed("Connection lost (silent target)");
     } catch (const std::exception& e) {
         debugLog(std::string("[ConnectionHandler] Liveness tick failed: ") + e.what());
     }
@@ -348,39 +373,80 @@ void ConnectionHandler::reconnect(std::function<void(bool)> done) {
         if (done) done(false);
         return;
     }
+    if (reconnectAttempts_ >= settings_.timings.reconnectAttempts) {
+        debugLog("[ConnectionHandler] Not reconnecting: " + std::to_string(reconnectAttempts_) +
+                 " attempts failed since a target last identified itself");
+        if (done) done(false);
+        return;
+    }
     isReconnecting_ = true;
-    reconnectAttempts_ = 0;
     reconnectDone_ = std::move(done);
     attemptReconnect();
 }
 
 void ConnectionHandler::attemptReconnect() {
     if (!isReconnecting_) return;
-    // Someone else (the user, the screen's recovery) acted meanwhile: the loop has no more to do.
+    // Someone else (the user, the screen's recovery) acted meanwhile.
     if (isManualDisconnect_) return finishReconnect(false);
-    if (isConnected_) return finishReconnect(true);
+    if (isConnected_ && hardwareVerified_) return finishReconnect(true);
+    // A connect of the screen's is opening or up: its outcome moves the loop on.
+    if (connecting_ || isConnected_) return;
 
     const std::string line = "Reconnection attempt " + std::to_string(reconnectAttempts_ + 1) +
                              "/" + std::to_string(settings_.timings.reconnectAttempts);
     debugLog(line);
     console(line);
-    QPointer<ConnectionHandler> self(this);
-    connect(*lastHost_, *lastPort_, *targetType_, eventType_,
-            [self](const std::optional<std::string>& error) {
-                if (!self || !self->isReconnecting_) return;
-                if (!error) return self->finishReconnect(true);
-                const std::string failed = "Reconnection attempt failed: " + *error;
-                debugLog(failed);
-                self->console(failed);
-                ++self->reconnectAttempts_;
-                if (self->reconnectAttempts_ >= self->settings_.timings.reconnectAttempts) {
-                    self->console("Reconnection failed after " +
-                                  std::to_string(self->settings_.timings.reconnectAttempts) +
-                                  " attempts");
-                    return self->finishReconnect(false);
-                }
-                self->reconnectDelayTimer_.start(self->settings_.timings.reconnectDelayMs);
-            });
+    // The attempt succeeds only when the target passes the peer check; a failed open, or a close
+    // before that, counts as a failed attempt (failConnect, onSocketDisconnected).
+    connect(*lastHost_, *lastPort_, *targetType_, eventType_);
+}
+
+bool ConnectionHandler::reconnectionWaitsOnLink() const {
+    return isReconnecting_ && !isManualDisconnect_ && !connecting_ && !isConnected_ &&
+           !reconnectDelayTimer_.isActive();
+}
+
+void ConnectionHandler::lostBeforeIdentity(const std::string& reason) {
+    if (isReconnecting_) {
+        if (reconnectionWaitsOnLink()) reconnectAttemptFailed(reason);
+        return;
+    }
+    if (!lastHost_ || !lastPort_ || !targetType_) return;
+    console(reason);
+    // The lost link was an attempt that failed, whoever opened it: it is counted, and the next
+    // attempt waits the delay.
+    if (reconnectAttempts_ >= settings_.timings.reconnectAttempts) {
+        debugLog("[ConnectionHandler] Not reconnecting: " + std::to_string(reconnectAttempts_) +
+                 " attempts failed since a target last identified itself");
+        return;
+    }
+    isReconnecting_ = true;
+    reconnectDone_ = nullptr;
+    countFailedAttempt();
+}
+
+void ConnectionHandler::reconnectAttemptFailed(const std::string& error) {
+    const std::string failed = "Reconnection attempt failed: " + error;
+    debugLog(failed);
+    console(failed);
+    countFailedAttempt();
+}
+
+void ConnectionHandler::countFailedAttempt() {
+    ++reconnectAttempts_;
+    if (reconnectAttempts_ < settings_.timings.reconnectAttempts) {
+        reconnectDelayTimer_.start(settings_.timings.reconnectDelayMs);
+        return;
+    }
+    console("Reconnection failed after " + std::to_string(settings_.timings.reconnectAttempts) +
+            " attempts");
+    updateStatus("Disconnected");
+    finishReconnect(false);
+}
+
+void ConnectionHandler::targetIdentified() {
+    reconnectAttempts_ = 0;
+    if (isReconnecting_) finishReconnect(true);
 }
 
 void ConnectionHandler::onReconnectDelayElapsed() {

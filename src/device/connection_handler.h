@@ -70,11 +70,16 @@ public:
     // one is still opening the socket is refused at once.
     void connect(const std::string& host, int port, TargetType targetType,
                  std::optional<EventType> eventType = std::nullopt, ConnectDone done = {});
-    // Reconnects with the last connect's parameters: up to the set number of attempts, a delay
-    // after each failure. done(true) when the link is up again, done(false) when the loop did
-    // not start, was given up or was stopped by a user disconnect.
+    // Reconnects with the last connect's parameters, a delay after each failed attempt. An
+    // attempt succeeds only when the target answers the identity request and passes the peer
+    // check: a connection refused, timed out, or closed before that counts as failed. The count
+    // of failed attempts goes back to 0 only when a target passes the peer check, so a peer that
+    // accepts and closes meets the set number of attempts in all, then the loop gives up.
+    // done(true) when a target is back, done(false) when the loop did not start (running, after
+    // the user's disconnect, no earlier connect, attempts used up), gave up or was stopped.
     void reconnect(std::function<void(bool)> done = {});
-    // The user's disconnect: no automatic reconnection until the next successful connect.
+    // The user's disconnect: no automatic reconnection until the next successful connect. It
+    // also ends a reconnection that waits between attempts.
     void disconnect();
     // Ends the link object: disconnects, cancels the status publication, drops the listeners of
     // the name and identity values.
@@ -98,6 +103,7 @@ public:
     bool isBlocked() const { return isBlocked_; }
     bool hardwareVerified() const { return hardwareVerified_; }
     bool isReconnecting() const { return isReconnecting_; }
+    // Failed attempts since a target last passed the peer check.
     int reconnectAttempts() const { return reconnectAttempts_; }
     bool isManualDisconnect() const { return isManualDisconnect_; }
     int corruptionCount() const { return corruptionCount_; }
@@ -134,6 +140,9 @@ public:
     bool isTimerActive(Timer timer) const;
 
 signals:
+    // A shot handed over, to the calibration hook or to onShot, just before the call: for
+    // observers that measure or log the delivery and must not take the shot from its receiver.
+    void shotDelivered(const korvex::Shot& shot);
     void statusChanged(const korvex::ConnectionStatus& status);
     void targetNameChanged();
     void deviceInfoChanged();
@@ -154,7 +163,14 @@ private:
     void releaseSocket();
     void updateStatus(const std::string& text);
     void publishStatus(const ConnectionStatus& status);
+    void abandonConnect(const std::string& reason);
     void attemptReconnect();
+    // Whether a running reconnection waits for the outcome of a link that is now gone.
+    bool reconnectionWaitsOnLink() const;
+    void lostBeforeIdentity(const std::string& reason);
+    void reconnectAttemptFailed(const std::string& error);
+    void countFailedAttempt();
+    void targetIdentified();
     void finishReconnect(bool success);
     void sendRelayAck(const Json& message);
     bool writeBytes(std::string_view bytes, std::string* error);

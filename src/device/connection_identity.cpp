@@ -103,6 +103,7 @@ void ConnectionHandler::checkPeerMarker(const Json& m) {
         hardwareVerified_ = true;
         peerCheckTimer_.stop();
         debugLog("[ConnectionHandler] Peer check passed");
+        targetIdentified();
         return;
     }
     refusePeer("the identity marker does not match");

@@ -271,6 +271,9 @@ void ConnectionHandler::deliverShot(const Shot& shot) {
             if (!self)
                 return;
             const bool calibration = static_cast<bool>(self->onCalibrationShot);
+            emit self->shotDelivered(shot);
+            if (!self)
+                return;
             try {
                 if (calibration)
                     self->onCalibrationShot(shot);

@@ -1,5 +1,6 @@
 #include "players/pin_verifier.h"
 
+#include <QPointer>
 #include <exception>
 
 #include "core/logging/app_logger.h"
@@ -27,6 +28,21 @@ PinVerifier::PinVerifier(Deps deps, DatabaseHelper* db, QObject* parent)
     connect(&checkTimer_, &QTimer::timeout, this, &PinVerifier::checkTimedOut);
 }
 
+PinVerifier::~PinVerifier() {
+    if (!running())
+        return;
+    // The dialog lives in the window's modal layer, beyond its screen: it must not outlast us.
+    ++attempt_;
+    done_ = nullptr;
+    if (deps_.closePrompt) {
+        try {
+            deps_.closePrompt();
+        } catch (const std::exception& e) {
+            AppLogger::error("Closing the PIN dialog failed", std::string(e.what()));
+        }
+    }
+}
+
 void PinVerifier::verify(const Player& player, std::function<void(bool)> done) {
     if (running() || !deps_.stillShown || !deps_.stillShown()) {
         if (done)
@@ -39,9 +55,12 @@ void PinVerifier::verify(const Player& player, std::function<void(bool)> done) {
     cancelled_ = false;
     const std::uint64_t attempt = ++attempt_;
     answerTimer_.start();
+    // The dialog and the check may answer after this verifier is gone (its screen closed).
+    QPointer<PinVerifier> self(this);
     try {
-        deps_.openPrompt(player, [this, attempt](std::optional<std::string> text) {
-            onAnswer(attempt, std::move(text));
+        deps_.openPrompt(player, [self, attempt](std::optional<std::string> text) {
+            if (self)
+                self->onAnswer(attempt, std::move(text));
         });
     } catch (const std::exception& e) {
         answerTimer_.stop();
@@ -74,8 +93,11 @@ void PinVerifier::onAnswer(std::uint64_t attempt, std::optional<std::string> tex
     }
     checking_ = true;
     checkTimer_.start();
-    deps_.check(playerId_, *text,
-                [this, attempt](CheckResult r) { onChecked(attempt, std::move(r)); });
+    QPointer<PinVerifier> self(this);
+    deps_.check(playerId_, *text, [self, attempt](CheckResult r) {
+        if (self)
+            self->onChecked(attempt, std::move(r));
+    });
 }
 
 void PinVerifier::checkTimedOut() {

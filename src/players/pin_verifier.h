@@ -48,6 +48,9 @@ public:
 
     // `db` backs the default check when deps.check is empty.
     PinVerifier(Deps deps, DatabaseHelper* db, QObject* parent = nullptr);
+    // An attempt still running ends with its dialog closed and no answer: the screen that asked
+    // is going away with the verifier. A late answer of the dialog or of the check is ignored.
+    ~PinVerifier() override;
 
     // Starts one attempt; `done` gets the result once. A second call while one runs answers false.
     void verify(const Player& player, std::function<void(bool)> done);

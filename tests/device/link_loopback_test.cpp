@@ -8,6 +8,7 @@
 #include "core/settings/settings_service.h"
 #include "device/peer_check.h"
 #include "link_test_support.h"
+#include "support/closing_peer.h"
 #include "support/test_support.h"
 #include "target_emulator/target_emulator.h"
 
@@ -15,6 +16,7 @@ namespace korvex {
 namespace {
 
 using emulator::TargetEmulator;
+using test::ClosingPeer;
 using test::RecordedLink;
 using test::waitUntil;
 
@@ -429,6 +431,120 @@ TEST_F(LinkLoopback, ReconnectionGivesUpAfterItsAttempts) {
     EXPECT_FALSE(t->link->isReconnecting());
     EXPECT_FALSE(t->link->isConnected());
     EXPECT_EQ(t->rec.disconnects, 1);
+}
+
+// The reconnection against peers that accept and close before they say who they are: every
+// close is a failed attempt, each attempt waits the 2 s delay (its timer is driven here, not
+// waited for), and after 30 attempts in all the link gives up and stays down.
+TEST(LinkReconnection, APeerThatAcceptsAndClosesGetsBoundedSpacedAttempts) {
+    const QByteArray text103 =
+        "HTTP/1.1 400 Bad Request\r\nServer: not-a-target\r\nContent-Length: 0\r\n"
+        "Connection: close\r\nX-Pad: 012345\r\n\r\n";
+    ASSERT_EQ(text103.size(), 103);
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {{"accepts and closes", {}}, {"sends 103 bytes of text and closes", text103}};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClosingPeer peer(c.text);
+        ASSERT_TRUE(peer.listen());
+        test::RecordedLink t;  // the protocol's timings: 30 attempts, 2 s apart
+        const int attempts = LinkTimings::kReconnectAttempts;
+        std::optional<std::string> error = "pending";
+        t.link->connect("127.0.0.1", peer.port(), TargetType::airRifle, EventType::airRifle10m,
+                        [&](const std::optional<std::string>& e) { error = e; });
+        ASSERT_TRUE(waitUntil([&] { return error != std::optional<std::string>("pending"); }));
+        ASSERT_FALSE(error) << *error;  // the TCP connection itself opens
+
+        for (int k = 1; k <= attempts; ++k) {
+            SCOPED_TRACE("connection " + std::to_string(k));
+            // The peer closes: a failed attempt, and the next one waits for the delay.
+            ASSERT_TRUE(waitUntil([&] {
+                return !t.link->isConnected() && !t.link->isConnecting() &&
+                       (t.link->isTimerActive(ConnectionHandler::Timer::reconnectDelay) ||
+                        !t.link->isReconnecting());
+            }));
+            EXPECT_EQ(peer.connections, k);
+            EXPECT_EQ(t.link->reconnectAttempts(), k);
+            EXPECT_EQ(t.rec.disconnects, k);
+            if (k == attempts)
+                break;
+            ASSERT_TRUE(t.link->isReconnecting());
+            EXPECT_EQ(ConnectionHandlerTestAccess::reconnectDelayMs(*t.link),
+                      LinkTimings::kReconnectDelayMs);
+            test::drainEvents();
+            EXPECT_EQ(peer.connections, k) << "an attempt went out before its delay";
+            t.link->onReconnectDelayElapsed();
+            EXPECT_TRUE(t.rec.has("Reconnection attempt " + std::to_string(k + 1) + "/30"));
+            ASSERT_TRUE(waitUntil([&] { return peer.connections == k + 1; }));
+        }
+
+        EXPECT_TRUE(t.rec.has("Connection closed before the target identified itself"));
+        EXPECT_EQ(t.rec.countPrefix("Reconnection attempt failed: "), attempts - 1);
+        EXPECT_TRUE(t.rec.has("Reconnection failed after 30 attempts"));
+        EXPECT_FALSE(t.link->isReconnecting());
+        EXPECT_FALSE(t.link->isTimerActive(ConnectionHandler::Timer::reconnectDelay));
+        EXPECT_EQ(t.link->statusValue(), (ConnectionStatus{false, false}));
+        EXPECT_EQ(t.rec.unauthorized, 0);
+
+        // Given up: a further connect that meets the same peer starts no new round.
+        error = "pending";
+        t.link->connect("127.0.0.1", peer.port(), TargetType::airRifle, EventType::airRifle10m,
+                        [&](const std::optional<std::string>& e) { error = e; });
+        ASSERT_TRUE(waitUntil([&] { return peer.connections == attempts + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return !t.link->isConnected(); }));
+        test::drainEvents();
+        EXPECT_FALSE(t.link->isReconnecting());
+        EXPECT_EQ(peer.connections, attempts + 1);
+        EXPECT_EQ(t.rec.countPrefix("Reconnection failed after "), 1);
+    }
+}
+
+TEST_F(LinkLoopback, OnlyATargetThatIdentifiesItselfRestartsTheAttempts) {
+    ClosingPeer peer;
+    ASSERT_TRUE(peer.listen());
+    t = std::make_unique<RecordedLink>(settings);
+    t->link->connect("127.0.0.1", peer.port(), TargetType::airRifle, EventType::airRifle10m);
+    ASSERT_TRUE(waitUntil(
+        [&] { return t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay); }));
+    t->link->onReconnectDelayElapsed();
+    ASSERT_TRUE(waitUntil([&] { return t->link->reconnectAttempts() == 2; }));
+
+    // The real target answers and passes the peer check: the count starts again.
+    connectLink();
+    EXPECT_TRUE(t->link->hardwareVerified());
+    EXPECT_EQ(t->link->reconnectAttempts(), 0);
+    EXPECT_FALSE(t->link->isReconnecting());
+
+    // It closes after proving itself: the reconnection tries at once, from attempt 1.
+    t->rec.clear();
+    emu.close();
+    ASSERT_TRUE(waitUntil([&] {
+        return t->rec.has("Reconnection attempt 1/30") && t->link->isConnected() &&
+               t->link->hardwareVerified() && !t->link->isReconnecting();
+    }));
+    EXPECT_EQ(t->link->reconnectAttempts(), 0);
+    EXPECT_EQ(t->rec.disconnects, 1);
+}
+
+TEST_F(LinkLoopback, TheUsersDisconnectBetweenAttemptsEndsTheReconnection) {
+    ClosingPeer peer;
+    ASSERT_TRUE(peer.listen());
+    t = std::make_unique<RecordedLink>(settings);
+    t->link->connect("127.0.0.1", peer.port(), TargetType::airRifle, EventType::airRifle10m);
+    ASSERT_TRUE(waitUntil(
+        [&] { return t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay); }));
+    t->link->disconnect();
+    EXPECT_FALSE(t->link->isReconnecting());
+    EXPECT_FALSE(t->link->isTimerActive(ConnectionHandler::Timer::reconnectDelay));
+    t->link->onReconnectDelayElapsed();  // a late tick changes nothing
+    test::drainEvents();
+    EXPECT_EQ(peer.connections, 1);
+    bool result = true;
+    t->link->reconnect([&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
 }
 
 TEST_F(LinkLoopback, ConnectFailureAndConnectWhileConnected) {

@@ -24,6 +24,9 @@ struct ConnectionHandlerTestAccess {
     static void processShot(ConnectionHandler& link, const Json& message) {
         link.processShot(message);
     }
+    static int reconnectDelayMs(const ConnectionHandler& link) {
+        return link.reconnectDelayTimer_.interval();
+    }
 };
 
 namespace test {

@@ -58,13 +58,17 @@ TEST(LinkRouting, ShotsAreDeliveredAfterTheWholeChunkToTheCalibrationHookAlone) 
         t.rec.calibration.push_back(s);
         t.rec.events.push_back("cal");
     };
+    // An observer of the delivery sees every shot, whoever receives it, just before it does.
+    QObject::connect(t.link.get(), &ConnectionHandler::shotDelivered,
+                     [&](const Shot& s) { t.rec.events.push_back("seen " + std::to_string(s.x)); });
     t.feed(R"({"x":1,"y":0}{"x":2,"y":0}{"NAME":"LANE01"})");
     // Routing finished (the name after the shots is taken) before anything is delivered.
     EXPECT_TRUE(t.rec.has(">> TARGET NAME: LANE01"));
     EXPECT_TRUE(t.rec.events.empty());
     test::drainEvents();
     // While the wizard holds its hook, its shots are not filed into the match.
-    EXPECT_EQ(t.rec.events, (std::vector<std::string>{"cal", "cal"}));
+    EXPECT_EQ(t.rec.events,
+              (std::vector<std::string>{"seen 1.000000", "cal", "seen 2.000000", "cal"}));
     EXPECT_TRUE(t.rec.shots.empty());
     ASSERT_EQ(t.rec.calibration.size(), 2u);
     EXPECT_EQ(t.rec.calibration[0].x, 1);
@@ -75,7 +79,7 @@ TEST(LinkRouting, ShotsAreDeliveredAfterTheWholeChunkToTheCalibrationHookAlone) 
     t.feed(R"({"x":3,"y":0})");
     t.link->onCalibrationShot = nullptr;
     test::drainEvents();
-    EXPECT_EQ(t.rec.events, (std::vector<std::string>{"shot"}));
+    EXPECT_EQ(t.rec.events, (std::vector<std::string>{"seen 3.000000", "shot"}));
 }
 
 TEST(LinkRouting, BlockedLinkRoutesOnlyNamesAndIdentity) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "home_test_support.h"
+#include "support/closing_peer.h"
 
 namespace korvex {
 namespace {
 
+using test::ClosingPeer;
 using test::drainEvents;
 using test::waitUntil;
 
@@ -428,6 +430,57 @@ TEST_F(Recovery, TheScreenFollowsTheLinksOwnReconnection) {
     // The new connection gets the player's settings again.
     ASSERT_TRUE(waitUntil([&] { return screen.count(">> Player settings synced to hardware") == 2; }));
     EXPECT_EQ(savedDevices.saved.size(), 2u);
+}
+
+// A peer that accepts and closes before it says who it is: the link counts every close as a
+// failed attempt and gives up after 30 in all; the screen's recovery then goes on at its own
+// pace. Each new connection to the peer follows one of the timers (fired here by hand): none
+// comes of itself.
+TEST_F(Recovery, APeerThatAcceptsAndClosesIsDialledOnlyWhenATimerSays) {
+    ClosingPeer peer;
+    ASSERT_TRUE(peer.listen());
+    options.link.addressPlan.targetAccessPointAddress = "127.0.0.1";
+    options.link.timings = LinkTimings{};
+    options.defaultPort = peer.port();
+    make();
+    hc->dropdownActions().connectTo("127.0.0.1", peer.port());
+
+    int linkRounds = 0, recoveryRounds = 0;
+    int connectionsAtGiveUp = -1;
+    for (int step = 0; step < 45; ++step) {
+        ASSERT_TRUE(waitUntil([&] {
+            return peer.connections > 0 && !hc->link().isConnected() &&
+                   !hc->link().isConnecting() && !hc->isConnecting();
+        }));
+        const int seen = peer.connections;
+        drainEvents();
+        ASSERT_EQ(peer.connections, seen) << "a connection without a timer, step " << step;
+        if (connectionsAtGiveUp < 0 && std::count(screen.linkLines.begin(), screen.linkLines.end(),
+                                                  "Reconnection failed after 30 attempts") == 1)
+            connectionsAtGiveUp = seen;
+
+        if (hc->link().isTimerActive(ConnectionHandler::Timer::reconnectDelay)) {
+            ++linkRounds;
+            hc->link().onReconnectDelayElapsed();
+        } else if (hc->isTimerActive(HomeConnection::Timer::recoveryAfterDisconnect)) {
+            ++recoveryRounds;
+            hc->onRecoveryAfterDisconnect();
+        } else if (hc->isTimerActive(HomeConnection::Timer::recovery)) {
+            ++recoveryRounds;
+            hc->onRecoveryTimer();
+        } else {
+            FAIL() << "nothing left to fire at step " << step;
+        }
+        ASSERT_TRUE(waitUntil([&] { return peer.connections == seen + 1; }))
+            << "each timer dials once, step " << step;
+    }
+    EXPECT_EQ(connectionsAtGiveUp, 30);
+    EXPECT_EQ(linkRounds, 29);
+    EXPECT_EQ(recoveryRounds, 45 - 29);
+    EXPECT_FALSE(hc->link().isReconnecting());
+    EXPECT_EQ(std::count(screen.linkLines.begin(), screen.linkLines.end(),
+                         "Reconnection failed after 30 attempts"),
+              1);
 }
 
 // --- Background poll ----------------------------------------------------------------------------

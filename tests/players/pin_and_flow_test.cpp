@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 
 #include "players/pin_verifier.h"
 #include "players/selection_flow.h"
@@ -94,7 +95,8 @@ TEST(PinVerifier, TimeLimits) {
     PinHarness h;
     const Player ana = h.store.store(completePlayer("p1", "Ana"));
     // No answer in 120 s: the dialog closes and the check counts as cancelled, quietly.
-    auto result = h.run(ana, std::nullopt);
+    std::optional<bool> result;
+    h.verifier.verify(ana, [&result](bool ok) { result = ok; });
     EXPECT_FALSE(result);
     std::optional<bool> late;
     h.verifier.verify(ana, [&late](bool ok) { late = ok; });  // refused: one attempt at a time
@@ -102,6 +104,8 @@ TEST(PinVerifier, TimeLimits) {
     late.reset();
     auto answer = *h.pending;
     h.verifier.answerTimedOut();
+    EXPECT_EQ(result, false);
+    EXPECT_TRUE(h.verifier.lastCancelled());
     EXPECT_EQ(h.closed, 1);
     EXPECT_TRUE(h.errors.empty());
     EXPECT_FALSE(h.verifier.running());
@@ -140,6 +144,50 @@ TEST(PinVerifier, AScreenGoneMeanwhileGetsFalseQuietly) {
     (*h.pending)(std::string("9999"));
     EXPECT_EQ(r, false);
     EXPECT_TRUE(h.errors.empty());
+}
+
+TEST(PinVerifier, AVerifierGoneMidAttemptClosesItsDialogAndIgnoresLateAnswers) {
+    PlayersDb store;
+    const Player ana = store.store(completePlayer("p1", "Ana"));
+    std::optional<PinVerifier::Answer> dialog;
+    std::optional<std::function<void(PinVerifier::CheckResult)>> check;
+    int closed = 0;
+    int answered = 0;
+    const auto make = [&] {
+        return std::make_unique<PinVerifier>(
+            PinVerifier::Deps{
+                .openPrompt = [&](const Player&, PinVerifier::Answer a) { dialog = a; },
+                .closePrompt = [&] { ++closed; },
+                .check = [&](const std::string&, const std::string&,
+                             std::function<void(PinVerifier::CheckResult)> done) { check = done; },
+                .showError = {},
+                .stillShown = [] { return true; }},
+            &store.helper());
+    };
+
+    // Gone while the dialog waits: the dialog goes too, and its answer reaches nobody.
+    auto verifier = make();
+    verifier->verify(ana, [&](bool) { ++answered; });
+    verifier.reset();
+    EXPECT_EQ(closed, 1);
+    (*dialog)(std::string("1234"));
+
+    // Gone while the store compares: the comparison's answer reaches nobody.
+    verifier = make();
+    verifier->verify(ana, [&](bool) { ++answered; });
+    (*dialog)(std::string("1234"));
+    ASSERT_TRUE(check);
+    verifier.reset();
+    (*check)({true, std::nullopt});
+    EXPECT_EQ(answered, 0);
+
+    // Gone after its attempt ended: nothing to close.
+    verifier = make();
+    verifier->verify(ana, [&](bool) { ++answered; });
+    (*dialog)(std::nullopt);
+    verifier.reset();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(closed, 2);
 }
 
 // ---- The selection flow ----

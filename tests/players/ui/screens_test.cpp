@@ -205,10 +205,13 @@ TEST_F(ScreensTest, SelectingAPlayerWithThePinOpensTheSelectorAndStartsAMatch) {
     ASSERT_EQ(selector->selectedMode(), MatchMode::match60);
     flush();
     ASSERT_TRUE(find<QPushButton>("loadSessions"));
+    // Starting the match replaces the selector: what it knew is read before.
+    const std::optional<Player> chosen = selector->player();
     selector->startNewMatch();
     flush();
+    EXPECT_FALSE(find<MatchSelectorScreen>());
     ASSERT_TRUE(placeholders.lastMatch);
-    const MatchConfig want = MatchConfig::fromMode(MatchMode::match60, selector->player());
+    const MatchConfig want = MatchConfig::fromMode(MatchMode::match60, chosen);
     EXPECT_EQ(placeholders.lastMatch->mode, want.mode);
     EXPECT_EQ(placeholders.lastMatch->totalShots, want.totalShots);
     EXPECT_EQ(placeholders.lastMatch->eventType, EventType::airRifle10m);
@@ -241,6 +244,21 @@ TEST_F(ScreensTest, ViewProfileFromTheSelectorAsksThePin) {
     selector->showPlayerProfile();
     answerPin("1234");
     EXPECT_TRUE(find<PlayerProfileScreen>());
+}
+
+TEST_F(ScreensTest, ASelectorClosedWhileItsPinDialogWaitsTakesTheDialogWithIt) {
+    Player ana = store.store(completePlayer("p1", "Ana"));
+    nav.push([] { return new QWidget; });
+    auto* selector = new MatchSelectorScreen(screens, ana);
+    nav.push([selector] { return selector; });
+    selector->showPlayerProfile();
+    ASSERT_TRUE(find<PinDialog>());
+    nav.pop();
+    flush();
+    EXPECT_FALSE(find<MatchSelectorScreen>());
+    // The dialog would answer a check that no longer exists.
+    EXPECT_FALSE(find<PinDialog>());
+    EXPECT_FALSE(find<PlayerProfileScreen>());
 }
 
 TEST_F(ScreensTest, SelectorWithoutAPlayerTakesTheMostRecentlyActive) {
