@@ -1,20 +1,33 @@
-// Time from building a player screen to its first painted frame, for the sizes a busy range
-// reaches: the player list with 200 players, and the session resume screen and the profile page
-// of a player with 1,000 sessions. Each is compared with an empty page built and painted the
-// same way in the same run (the bare cost of a window's first frame).
+// Time from building a player screen to its first painted frame, at 100 and at 1,000 rows: the
+// player list with that many players, and the session resume screen and the profile page of a
+// player with that many sessions. Each is set beside a bare QListView over the same rows, read
+// from the store by the same call and painted the same way in the same run.
+//
+// What is judged: each screen within 2x of its bare list (both include the store's read of the
+// rows), and the screen's own part (its time less the store's read, measured the same way in
+// the same repetition) at 1,000 rows within 1.5x of that at 100 rows: only the rows on screen
+// may cost.
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/players/players_bench
+// KORVEX_BENCH_SMOKE=1: small sizes, one repetition, no figures judged; fails only when a screen
+// does not paint its rows.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QListView>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/clock.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
+#include "players/resume_formats.h"
 #include "players/ui/player_list_screen.h"
 #include "players/ui/player_profile_screen.h"
 #include "players/ui/session_resume_screen.h"
@@ -46,70 +59,201 @@ Session benchSession(int i) {
     return s;
 }
 
-// Median of the runs, in milliseconds.
-double firstPaintMs(Navigator& nav, const std::function<QWidget*()>& build, int runs = 7) {
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
+struct Run {
+    double total = 0;  // build to first frame, the store's read included
+    double read = 0;   // the store's read of the same rows, in the same repetition
+    double own() const { return std::max(0.0, total - read); }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Medians over the repetitions, in milliseconds. `read` is timed just before each build, so the
+// store's page cache is as warm for it as for the screen.
+Run firstPaint(Navigator& nav, const std::function<void()>& read,
+               const std::function<QWidget*()>& build, int reps, QImage* frame = nullptr) {
+    std::vector<double> totals, reads, owns;
+    // The first build of a kind of page also loads its fonts and styles: not counted.
+    for (int r = -1; r < reps; ++r) {
         QElapsedTimer timer;
         timer.start();
-        QWidget* page = nav.push(build);
+        read();
+        const double readMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        nav.push(build);
         QCoreApplication::processEvents();
-        (void)nav.grab();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        QImage shot = nav.grab().toImage();
+        const double totalMs = timer.nsecsElapsed() / 1e6;
+        if (r >= 0) {
+            totals.push_back(totalMs);
+            reads.push_back(readMs);
+            owns.push_back(std::max(0.0, totalMs - readMs));
+        }
+        if (frame && r == reps - 1)
+            *frame = std::move(shot);
         nav.pop();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        (void)page;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    Run run{median(totals), median(reads)};
+    // The screen's own part is the median of the per-repetition differences, not a difference of
+    // medians.
+    run.total = run.read + median(owns);
+    return run;
 }
+
+// A bare list: one line per row, nothing else.
+QWidget* bareList(const QStringList& lines) {
+    auto* view = new QListView;
+    auto* model = new QStringListModel(lines, view);
+    view->setModel(model);
+    view->setUniformItemSizes(true);
+    return view;
+}
+
+// Whether the frame shows painted rows: the screen's list exists, holds rows and its area of the
+// frame is not one flat colour.
+bool paintedRows(QWidget* page, const char* viewName) {
+    auto* view = page->findChild<QListView*>(QString::fromLatin1(viewName));
+    if (!view || !view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+        return false;
+    const QImage image = view->viewport()->grab().toImage();
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+struct Figures {
+    int rows = 0;
+    Run bare[3], screen[3];
+};
+
+const char* const kNames[3] = {"player list", "session resume", "player profile"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    DatabaseHelper db(dir.path());
-    db.setPinHashIterations(1);
-    DatabaseHelper::setInstance(&db);
-    for (int i = 0; i < 200; ++i) db.insertPlayer(benchPlayer(i));
-    for (int i = 0; i < 1000; ++i) db.saveSessionOnce(benchSession(i));
-    const Player heavy = *db.getPlayerById("p0");
+    const bool smoke = qEnvironmentVariableIsSet("KORVEX_BENCH_SMOKE");
+    const std::vector<int> sizes = smoke ? std::vector<int>{10} : std::vector<int>{100, 1000};
+    const int reps = smoke ? 1 : 9;
 
     Navigator nav;
     nav.resize(1280, 800);
     nav.show();
     nav.push([] { return new QWidget; });
-    PlayerScreens screens;
-    screens.db = &db;
-    screens.navigator = &nav;
-    const QString ini = dir.filePath("settings.ini");
-    screens.settings = [ini] { return SettingsService(ini, nullptr); };
 
-    const double bare = firstPaintMs(nav, [] { return new QWidget; });
-    const double list = firstPaintMs(nav, [&] { return new PlayerManagementScreen(screens); });
-    const double resume = firstPaintMs(nav, [&] { return new SessionResumeScreen(screens, heavy, MatchMode::match60); });
-    const double profile = firstPaintMs(nav, [&] { return new PlayerProfileScreen(screens, heavy); });
-    auto timed = [](const std::function<void()>& work) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        return t.nsecsElapsed() / 1e6;
-    };
-    const double readPlayers = timed([&] { (void)db.getAllPlayers(); });
-    const double readResume = timed([&] { (void)db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60); });
-    const double readProfile = timed([&] { (void)db.getAllPlayerSessions("p0"); });
-    std::printf("first paint, median of 7 (ms)\n");
-    std::printf("  empty page (baseline)            %8.1f\n", bare);
-    std::printf("  player list, 200 players         %8.1f\n", list);
-    std::printf("  session resume, 1000 sessions    %8.1f\n", resume);
-    std::printf("  player profile, 1000 sessions    %8.1f\n", profile);
-    std::printf("of which the store's read (ms)\n");
-    std::printf("  all players                      %8.1f\n", readPlayers);
-    std::printf("  sessions of a mode, with repair  %8.1f\n", readResume);
-    std::printf("  all sessions of the player       %8.1f\n", readProfile);
-    DatabaseHelper::setInstance(nullptr);
-    return 0;
+    std::vector<Figures> all;
+    bool painted = true;
+    for (int n : sizes) {
+        QTemporaryDir dir;
+        DatabaseHelper db(dir.path());
+        db.setPinHashIterations(1);
+        DatabaseHelper::setInstance(&db);
+        for (int i = 0; i < n; ++i)
+            db.insertPlayer(benchPlayer(i));
+        for (int i = 0; i < n; ++i)
+            db.saveSessionOnce(benchSession(i));
+        const Player heavy = *db.getPlayerById("p0");
+        PlayerScreens screens;
+        screens.db = &db;
+        screens.navigator = &nav;
+        const QString ini = dir.filePath("settings.ini");
+        screens.settings = [ini] { return SettingsService(ini, nullptr); };
+
+        std::vector<Player> players;
+        std::vector<Session> sessions;
+        const std::function<void()> reads[3] = {
+            [&] { players = db.getAllPlayers(); },
+            [&] { sessions = db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60); },
+            [&] { sessions = db.getAllPlayerSessions("p0"); },
+        };
+        const std::function<QWidget*()> bares[3] = {
+            [&] {
+                QStringList lines;
+                for (const Player& p : db.getAllPlayers())
+                    lines << QString::fromStdString(p.name);
+                return bareList(lines);
+            },
+            [&] {
+                QStringList lines;
+                for (const Session& s :
+                     db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60))
+                    lines << QString::fromStdString(resume_formats::formatScore(s));
+                return bareList(lines);
+            },
+            [&] {
+                QStringList lines;
+                for (const Session& s : db.getAllPlayerSessions("p0"))
+                    lines << QString::fromStdString(resume_formats::formatScore(s));
+                return bareList(lines);
+            },
+        };
+        const std::function<QWidget*()> builds[3] = {
+            [&] { return new PlayerManagementScreen(screens); },
+            [&] { return new SessionResumeScreen(screens, heavy, MatchMode::match60); },
+            [&] { return new PlayerProfileScreen(screens, heavy); },
+        };
+        const char* const views[3] = {"playerCards", "inProgressCards", "profileSessions"};
+
+        Figures f;
+        f.rows = n;
+        for (int k = 0; k < 3; ++k) {
+            f.bare[k] = firstPaint(nav, reads[k], bares[k], reps);
+            f.screen[k] = firstPaint(nav, reads[k], builds[k], reps);
+            // One more build, kept on screen, to see that it painted its rows.
+            QWidget* page = nav.push(builds[k]);
+            QCoreApplication::processEvents();
+            (void)nav.grab();
+            if (!paintedRows(page, views[k])) {
+                std::fprintf(stderr, "%s with %d rows: no row was painted\n", kNames[k], n);
+                painted = false;
+            }
+            nav.pop();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        DatabaseHelper::setInstance(nullptr);
+        all.push_back(f);
+    }
+
+    std::printf("first paint, median of %d (ms): total = store's read + the page's own part\n",
+                reps);
+    std::printf("  %-16s %6s %10s %10s %10s %10s\n", "screen", "rows", "read", "bare", "screen",
+                "own part");
+    for (const Figures& f : all)
+        for (int k = 0; k < 3; ++k)
+            std::printf("  %-16s %6d %10.1f %10.1f %10.1f %10.1f\n", kNames[k], f.rows,
+                        f.screen[k].read, f.bare[k].total, f.screen[k].total, f.screen[k].own());
+    if (!painted)
+        return 1;
+    if (smoke)
+        return 0;
+
+    bool ok = true;
+    const Figures& small = all.front();
+    const Figures& large = all.back();
+    for (int k = 0; k < 3; ++k) {
+        for (const Figures* f : {&small, &large}) {
+            const double ratio = f->screen[k].total / f->bare[k].total;
+            const bool pass = ratio <= 2.0;
+            ok = ok && pass;
+            std::printf("%s  %s, %d rows: %.2fx the bare list (at most 2x)\n",
+                        pass ? "ok  " : "FAIL", kNames[k], f->rows, ratio);
+        }
+        // Below a millisecond the part is noise; it is judged from there up.
+        const double growth =
+            std::max(large.screen[k].own(), 1.0) / std::max(small.screen[k].own(), 1.0);
+        const bool pass = growth <= 1.5;
+        ok = ok && pass;
+        std::printf("%s  %s: own part at %d rows %.2fx that at %d rows (at most 1.5x)\n",
+                    pass ? "ok  " : "FAIL", kNames[k], large.rows, growth, small.rows);
+    }
+    return ok ? 0 : 1;
 }

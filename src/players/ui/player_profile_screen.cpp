@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -11,8 +12,10 @@
 
 #include "database/database_helper.h"
 #include "platform/player_dialogs.h"
+#include "players/list_models.h"
 #include "players/player_rules.h"
 #include "players/player_texts.h"
+#include "players/ui/list_delegates.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "players/ui/player_pages.h"
@@ -97,6 +100,9 @@ void PlayerProfileScreen::loadSessions() {
 }
 
 void PlayerProfileScreen::render() {
+    // The rows on their way out point into sessions a load may replace.
+    if (sessionRows_)
+        sessionRows_->setGroups({});
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -198,27 +204,32 @@ void PlayerProfileScreen::render() {
     auto* recent = plainLabel(QStringLiteral("Recent Sessions"), inner);
     recent->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
     c->addWidget(recent);
-    const auto groups = state_.orderedGroups();
+    auto groups = state_.orderedGroupLists();
     if (groups.empty()) {
         auto* none = plainLabel(QStringLiteral("No sessions found"), inner);
         none->setObjectName("noSessions");
         none->setStyleSheet(QStringLiteral("background: #F3F4F6; padding: 12px;"));
         c->addWidget(none);
-    }
-    for (const auto& [mode, sessions] : groups) {
-        auto* heading = plainLabel(qs(player_texts::modeHeading(mode)), inner);
-        heading->setObjectName("sessionGroup");
-        c->addWidget(heading);
-        for (const Session& s : sessions) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(plainLabel(qs(player_texts::profileSessionTitle(s)) + "\n" +
-                                          qs(player_texts::profileSessionSubtitle(s)),
-                                      inner),
-                           1);
-            row->addWidget(glyphLabel(s.isComplete() ? glyph::kCheck : glyph::kSchedule, 20,
-                                      s.isComplete() ? kGreen : QColor(0xFFF59E0B), inner));
-            c->addLayout(row);
-        }
+    } else {
+        // Painted rows in a view as tall as all of them: the page scrolls, and only the rows on
+        // screen are painted, however long the history.
+        auto* view = new QListView(inner);
+        view->setObjectName("profileSessions");
+        auto* model = new ProfileSessionModel(view);
+        sessionRows_ = model;
+        model->setGroups(std::move(groups));
+        view->setModel(model);
+        view->setItemDelegate(new ProfileSessionDelegate(view));
+        view->setSelectionMode(QAbstractItemView::NoSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        view->setFixedHeight(model->headingCount() * ProfileSessionDelegate::kHeadingHeight +
+                             model->sessionCount() * ProfileSessionDelegate::kSessionHeight);
+        c->addWidget(view);
     }
     c->addStretch();
     auto* scroll = new QScrollArea(content_);
