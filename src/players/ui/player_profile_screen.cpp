@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <any>
 
 #include "database/database_helper.h"
@@ -38,6 +39,15 @@ QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body) {
     (*body)->addWidget(heading);
     return w;
 }
+
+// The sessions' rows as tall as all of them, inside the scrolling page: the wheel turns the page.
+class PageRows : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+};
 
 void statRow(QVBoxLayout* body, const std::string& label, const std::string& value,
              QWidget* parent) {
@@ -213,7 +223,7 @@ void PlayerProfileScreen::render() {
     } else {
         // Painted rows in a view as tall as all of them: the page scrolls, and only the rows on
         // screen are painted, however long the history.
-        auto* view = new QListView(inner);
+        auto* view = new PageRows(inner);
         view->setObjectName("profileSessions");
         auto* model = new ProfileSessionModel(view);
         sessionRows_ = model;

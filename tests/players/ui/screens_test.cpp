@@ -7,8 +7,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include "core/match_config.h"
 #include "platform/player_dialogs.h"
@@ -541,6 +546,62 @@ TEST_F(ScreensTest, ProfileShowsSessionsByModeAsPaintedRows) {
     // Both sessions are in progress: two orange clocks.
     EXPECT_GT(countPixels(image, image.rect(), [](QColor c) { return c == QColor(0xFFF59E0B); }),
               200);
+}
+
+TEST_F(ScreensTest, CardButtonsNameThemselvesOnHover) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    save(store.helper(), storedSession("s1", "p1", MatchMode::match60));
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    flush();
+    auto tipAt = [](QListView* view, const QRect& where) {
+        const QPoint pos = where.center();
+        QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const struct {
+        CardPart part;
+        const char* tip;
+    } buttons[] = {{CardPart::edit, "Edit Player"},
+                   {CardPart::exportPlayer, "Export Player"},
+                   {CardPart::deletePlayer, "Delete Player"}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(tipAt(list->listView(), CardDelegate::partRectIn(list->listView(), 0, b.part)),
+                  b.tip);
+    auto* resume = new SessionResumeScreen(screens, p, MatchMode::match60);
+    nav.push([resume] { return resume; });
+    flush();
+    EXPECT_EQ(tipAt(resume->listView(0),
+                    CardDelegate::partRectIn(resume->listView(0), 0, CardPart::deleteSession)),
+              "Delete Session");
+    QToolTip::hideText();
+}
+
+TEST_F(ScreensTest, ProfilePageScrollsWhenTheWheelTurnsOverItsSessions) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    for (int i = 0; i < 30; ++i)
+        save(store.helper(),
+             storedSession("s" + std::to_string(i), "p1", MatchMode::match60, 1, 1, 0));
+    auto* profile = new PlayerProfileScreen(screens, p);
+    nav.push([profile] { return profile; });
+    auto* view = find<QListView>("profileSessions");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->model()->rowCount(), 31);
+    QScrollArea* page = nullptr;
+    for (QWidget* w = view->parentWidget(); w && !page; w = w->parentWidget())
+        page = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+    const QPoint at(view->viewport()->width() / 2, 5);
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As from the mouse: only such an event goes on to the parents when ignored.
+    // (sendEvent would mark it as the program's own.)
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(view->viewport(), &wheel);
+    flush();
+    EXPECT_GT(page->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ScreensTest, PhotoPickerCopiesThePictureUnderAJpgName) {
