@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "core/clock.h"
@@ -70,38 +71,26 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Medians over the repetitions, in milliseconds. `read` is timed just before each build, so the
-// store's page cache is as warm for it as for the screen.
-Run firstPaint(Navigator& nav, const std::function<void()>& read,
-               const std::function<QWidget*()>& build, int reps, QImage* frame = nullptr) {
-    std::vector<double> totals, reads, owns;
-    // The first build of a kind of page also loads its fonts and styles: not counted.
-    for (int r = -1; r < reps; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        read();
-        const double readMs = timer.nsecsElapsed() / 1e6;
-        timer.restart();
-        nav.push(build);
-        QCoreApplication::processEvents();
-        QImage shot = nav.grab().toImage();
-        const double totalMs = timer.nsecsElapsed() / 1e6;
-        if (r >= 0) {
-            totals.push_back(totalMs);
-            reads.push_back(readMs);
-            owns.push_back(std::max(0.0, totalMs - readMs));
-        }
-        if (frame && r == reps - 1)
-            *frame = std::move(shot);
-        nav.pop();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    Run run{median(totals), median(reads)};
-    // The screen's own part is the median of the per-repetition differences, not a difference of
-    // medians.
-    run.total = run.read + median(owns);
-    return run;
+// One build to its first frame, with the store's read of the same rows timed just before it (so
+// the store's page cache is as warm for it as for the page).
+struct Sample {
+    double total, read;
+};
+Sample paintOnce(Navigator& nav, const std::function<void()>& read,
+                 const std::function<QWidget*()>& build) {
+    QElapsedTimer timer;
+    timer.start();
+    read();
+    const double readMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    nav.push(build);
+    QCoreApplication::processEvents();
+    (void)nav.grab();
+    const double totalMs = timer.nsecsElapsed() / 1e6;
+    nav.pop();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return {totalMs, readMs};
 }
 
 // A bare list: one line per row, nothing else.
@@ -137,92 +126,132 @@ const char* const kNames[3] = {"player list", "session resume", "player profile"
 
 }  // namespace
 
+// One store of `rows` players and as many sessions of the first player, with the three reads,
+// bare lists and screens over it.
+struct Env {
+    explicit Env(int rows, Navigator& nav) : rows(rows), db(dir.path()) {
+        db.setPinHashIterations(1);
+        for (int i = 0; i < rows; ++i)
+            db.insertPlayer(benchPlayer(i));
+        for (int i = 0; i < rows; ++i)
+            db.saveSessionOnce(benchSession(i));
+        heavy = *db.getPlayerById("p0");
+        screens.db = &db;
+        screens.navigator = &nav;
+        const QString ini = dir.filePath("settings.ini");
+        screens.settings = [ini] { return SettingsService(ini, nullptr); };
+    }
+    std::function<void()> read(int k) {
+        switch (k) {
+            case 0:
+                return [this] { players = db.getAllPlayers(); };
+            case 1:
+                return [this] {
+                    sessions = db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60);
+                };
+            default:
+                return [this] { sessions = db.getAllPlayerSessions("p0"); };
+        }
+    }
+    std::function<QWidget*()> bare(int k) {
+        return [this, k] {
+            QStringList lines;
+            if (k == 0)
+                for (const Player& p : db.getAllPlayers())
+                    lines << QString::fromStdString(p.name);
+            else
+                for (const Session& s :
+                     k == 1 ? db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60)
+                            : db.getAllPlayerSessions("p0"))
+                    lines << QString::fromStdString(resume_formats::formatScore(s));
+            return bareList(lines);
+        };
+    }
+    std::function<QWidget*()> screen(int k) {
+        return [this, k]() -> QWidget* {
+            if (k == 0)
+                return new PlayerManagementScreen(screens);
+            if (k == 1)
+                return new SessionResumeScreen(screens, heavy, MatchMode::match60);
+            return new PlayerProfileScreen(screens, heavy);
+        };
+    }
+
+    int rows;
+    QTemporaryDir dir;
+    DatabaseHelper db;
+    Player heavy;
+    PlayerScreens screens;
+    std::vector<Player> players;
+    std::vector<Session> sessions;
+};
+
 int main(int argc, char** argv) {
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
     const bool smoke = qEnvironmentVariableIsSet("KORVEX_BENCH_SMOKE");
     const std::vector<int> sizes = smoke ? std::vector<int>{10} : std::vector<int>{100, 1000};
-    const int reps = smoke ? 1 : 9;
+    const int reps = smoke ? 1 : 15;
 
     Navigator nav;
     nav.resize(1280, 800);
     nav.show();
     nav.push([] { return new QWidget; });
 
+    std::vector<std::unique_ptr<Env>> envs;
+    for (int n : sizes)
+        envs.push_back(std::make_unique<Env>(n, nav));
+    const char* const views[3] = {"playerCards", "inProgressCards", "profileSessions"};
+
+    // Every size and both pages of a kind are built in turn within each repetition, so that a busy
+    // moment of the (shared) machine falls on all of them alike. The first round only warms fonts,
+    // styles and the store's cache.
+    std::vector<double> reads[2][3][2], owns[2][3][2];  // [size][kind][bare, screen]
+    for (int r = -1; r < reps; ++r)
+        for (int k = 0; k < 3; ++k)
+            for (size_t e = 0; e < envs.size(); ++e) {
+                Env& env = *envs[e];
+                DatabaseHelper::setInstance(&env.db);
+                for (int which = 0; which < 2; ++which) {
+                    const Sample s =
+                        paintOnce(nav, env.read(k), which == 0 ? env.bare(k) : env.screen(k));
+                    if (r < 0)
+                        continue;
+                    reads[e][k][which].push_back(s.read);
+                    owns[e][k][which].push_back(std::max(0.0, s.total - s.read));
+                }
+            }
+
     std::vector<Figures> all;
     bool painted = true;
-    for (int n : sizes) {
-        QTemporaryDir dir;
-        DatabaseHelper db(dir.path());
-        db.setPinHashIterations(1);
-        DatabaseHelper::setInstance(&db);
-        for (int i = 0; i < n; ++i)
-            db.insertPlayer(benchPlayer(i));
-        for (int i = 0; i < n; ++i)
-            db.saveSessionOnce(benchSession(i));
-        const Player heavy = *db.getPlayerById("p0");
-        PlayerScreens screens;
-        screens.db = &db;
-        screens.navigator = &nav;
-        const QString ini = dir.filePath("settings.ini");
-        screens.settings = [ini] { return SettingsService(ini, nullptr); };
-
-        std::vector<Player> players;
-        std::vector<Session> sessions;
-        const std::function<void()> reads[3] = {
-            [&] { players = db.getAllPlayers(); },
-            [&] { sessions = db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60); },
-            [&] { sessions = db.getAllPlayerSessions("p0"); },
-        };
-        const std::function<QWidget*()> bares[3] = {
-            [&] {
-                QStringList lines;
-                for (const Player& p : db.getAllPlayers())
-                    lines << QString::fromStdString(p.name);
-                return bareList(lines);
-            },
-            [&] {
-                QStringList lines;
-                for (const Session& s :
-                     db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60))
-                    lines << QString::fromStdString(resume_formats::formatScore(s));
-                return bareList(lines);
-            },
-            [&] {
-                QStringList lines;
-                for (const Session& s : db.getAllPlayerSessions("p0"))
-                    lines << QString::fromStdString(resume_formats::formatScore(s));
-                return bareList(lines);
-            },
-        };
-        const std::function<QWidget*()> builds[3] = {
-            [&] { return new PlayerManagementScreen(screens); },
-            [&] { return new SessionResumeScreen(screens, heavy, MatchMode::match60); },
-            [&] { return new PlayerProfileScreen(screens, heavy); },
-        };
-        const char* const views[3] = {"playerCards", "inProgressCards", "profileSessions"};
-
+    for (size_t e = 0; e < envs.size(); ++e) {
+        Env& env = *envs[e];
+        DatabaseHelper::setInstance(&env.db);
         Figures f;
-        f.rows = n;
+        f.rows = env.rows;
         for (int k = 0; k < 3; ++k) {
-            f.bare[k] = firstPaint(nav, reads[k], bares[k], reps);
-            f.screen[k] = firstPaint(nav, reads[k], builds[k], reps);
+            Run* runs[2] = {&f.bare[k], &f.screen[k]};
+            // The own part is the median of the per-repetition differences, not a difference of
+            // medians.
+            for (int which = 0; which < 2; ++which) {
+                runs[which]->read = median(reads[e][k][which]);
+                runs[which]->total = runs[which]->read + median(owns[e][k][which]);
+            }
             // One more build, kept on screen, to see that it painted its rows.
-            QWidget* page = nav.push(builds[k]);
+            QWidget* page = nav.push(env.screen(k));
             QCoreApplication::processEvents();
             (void)nav.grab();
             if (!paintedRows(page, views[k])) {
-                std::fprintf(stderr, "%s with %d rows: no row was painted\n", kNames[k], n);
+                std::fprintf(stderr, "%s with %d rows: no row was painted\n", kNames[k], env.rows);
                 painted = false;
             }
             nav.pop();
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        DatabaseHelper::setInstance(nullptr);
         all.push_back(f);
     }
-
+    DatabaseHelper::setInstance(nullptr);
     std::printf("first paint, median of %d (ms): total = store's read + the page's own part\n",
                 reps);
     std::printf("  %-16s %6s %10s %10s %10s %10s\n", "screen", "rows", "read", "bare", "screen",

@@ -31,11 +31,9 @@ QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body) {
     auto* w = new QWidget(parent);
     w->setObjectName("profileCard");
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral(
-        "#profileCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
     *body = new QVBoxLayout(w);
     auto* heading = plainLabel(title, w);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    heading->setProperty("heading", true);
     (*body)->addWidget(heading);
     return w;
 }
@@ -55,7 +53,7 @@ void statRow(QVBoxLayout* body, const std::string& label, const std::string& val
     row->addWidget(plainLabel(qs(label), parent), 1);
     auto* v = plainLabel(qs(value), parent);
     v->setObjectName(QStringLiteral("value_") + qs(label));
-    v->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->setProperty("statValue", true);
     v->setAlignment(Qt::AlignRight);
     row->addWidget(v);
     body->addLayout(row);
@@ -66,8 +64,12 @@ PlayerProfileScreen::PlayerProfileScreen(PlayerScreens screens, Player player, Q
     : QWidget(parent), screens_(std::move(screens)), state_(*screens_.db, std::move(player)) {
     setObjectName("playerProfile");
     setAttribute(Qt::WA_StyledBackground);
+    // One sheet for the page: a sheet per card or label costs more than what it draws.
     setStyleSheet(QStringLiteral(
-        "#playerProfile { background: white; } #playerProfile QLabel { color: #1F2937; }"));
+        "#playerProfile { background: white; } #playerProfile QLabel { color: #1F2937; } "
+        "#profileCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; } "
+        "QLabel[heading=\"true\"] { font-weight: bold; font-size: 16px; } "
+        "QLabel[statValue=\"true\"] { font-weight: bold; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* changePin = new QPushButton(QStringLiteral("\U0001F511"));
@@ -212,7 +214,7 @@ void PlayerProfileScreen::render() {
     connect(merge, &QPushButton::clicked, this, &PlayerProfileScreen::openMerge);
     c->addWidget(merge);
     auto* recent = plainLabel(QStringLiteral("Recent Sessions"), inner);
-    recent->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    recent->setProperty("heading", true);
     c->addWidget(recent);
     auto groups = state_.orderedGroupLists();
     if (groups.empty()) {

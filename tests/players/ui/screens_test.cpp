@@ -471,9 +471,13 @@ TEST_F(ScreensTest, PlayerCardIsPaintedWithPhotoNameAndARedBin) {
     // The bin is a glyph the icon font has, drawn in red.
     AppFonts::ensureLoaded();
     const QFontMetrics icons(AppFonts::icons(22));
-    for (char16_t glyph : {MaterialIcons::kDelete, MaterialIcons::kEdit, MaterialIcons::kDownload,
-                           MaterialIcons::kStar})
-        EXPECT_TRUE(icons.inFontUcs4(glyph)) << std::hex << static_cast<int>(glyph);
+    // (and so are those of the session cards and the profile's rows)
+    for (char16_t g :
+         {MaterialIcons::kDelete, MaterialIcons::kEdit, MaterialIcons::kDownload,
+          MaterialIcons::kStar, MaterialIcons::kCheck, MaterialIcons::kDeleteOutline,
+          MaterialIcons::kSportsScore, MaterialIcons::kTimer, MaterialIcons::kPlayArrow,
+          MaterialIcons::kVisibility, player_ui::glyph::kCheck, player_ui::glyph::kSchedule})
+        EXPECT_TRUE(icons.inFontUcs4(g)) << std::hex << static_cast<int>(g);
     const QRect bin = CardDelegate::partRectIn(view, 0, CardPart::deletePlayer);
     EXPECT_GT(countPixels(image, bin, [](QColor c) { return c.red() > 200 && c.green() < 150; }),
               15);
