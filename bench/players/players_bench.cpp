@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool smoke = qEnvironmentVariableIsSet("KORVEX_BENCH_SMOKE");
     const std::vector<int> sizes = smoke ? std::vector<int>{10} : std::vector<int>{100, 1000};
-    const int reps = smoke ? 1 : 15;
+    const int reps = smoke ? 1 : 31;
 
     Navigator nav;
     nav.resize(1280, 800);

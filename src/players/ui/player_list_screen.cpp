@@ -37,7 +37,8 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     : QWidget(parent), screens_(std::move(screens)) {
     setObjectName("playerList");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#playerList { background: #F3F4F6; }"));
+    setStyleSheet(QStringLiteral(
+        "#playerList { background: #F3F4F6; } #playerList QListView { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -83,7 +84,6 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     view_->setMouseTracking(true);
     view_->viewport()->setAttribute(Qt::WA_Hover);
     view_->setCursor(Qt::PointingHandCursor);
-    view_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     view_->hide();
     bodyLayout_->addWidget(view_);
     connect(delegate, &PlayerCardDelegate::partClicked, this, &PlayerManagementScreen::cardClicked);

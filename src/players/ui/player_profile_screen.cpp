@@ -67,6 +67,7 @@ PlayerProfileScreen::PlayerProfileScreen(PlayerScreens screens, Player player, Q
     // One sheet for the page: a sheet per card or label costs more than what it draws.
     setStyleSheet(QStringLiteral(
         "#playerProfile { background: white; } #playerProfile QLabel { color: #1F2937; } "
+        "#playerProfile QListView { background: transparent; } "
         "#profileCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; } "
         "QLabel[heading=\"true\"] { font-weight: bold; font-size: 16px; } "
         "QLabel[statValue=\"true\"] { font-weight: bold; }"));
@@ -238,7 +239,6 @@ void PlayerProfileScreen::render() {
         view->setFrameShape(QFrame::NoFrame);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
         view->setFixedHeight(model->headingCount() * ProfileSessionDelegate::kHeadingHeight +
                              model->sessionCount() * ProfileSessionDelegate::kSessionHeight);
         c->addWidget(view);

@@ -26,7 +26,8 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
     setObjectName("sessionResume");
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
-        "#sessionResume { background: #F5F5F5; } #sessionResume QLabel { color: #1F2937; }"));
+        "#sessionResume { background: #F5F5F5; } #sessionResume QLabel { color: #1F2937; } "
+        "#sessionResume QListView { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* clean = new QPushButton(QStringLiteral("\U0001F9F9"));
@@ -57,7 +58,6 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
         view->setSelectionMode(QAbstractItemView::NoSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setFrameShape(QFrame::NoFrame);
-        view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
         view->hide();
         pageLayout->addWidget(view);
         views_[i] = view;
