@@ -424,6 +424,14 @@ TEST_F(ScreensTest, PlayerCardPartsRunTheListsActions) {
     EXPECT_EQ(message(), "Player deleted successfully");
     EXPECT_EQ(rowIds(view, PlayerListModel::kIdRole), QStringList{"p2"});
     EXPECT_FALSE(store.helper().getPlayerById("p1"));
+
+    // Enter on the card under the keyboard's focus does what a tap on it does.
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    flush();
+    EXPECT_TRUE(list->selectionFlow()->running());
+    EXPECT_TRUE(find<PinDialog>());
 }
 
 TEST_F(ScreensTest, SelectionModeTicksFromTheCardAndItsCheckBox) {
