@@ -11,10 +11,11 @@ ProfileState::ProfileState(DatabaseHelper& db, Player player)
     : db_(db), player_(std::move(player)) {}
 
 std::map<std::string, std::vector<Session>> ProfileState::groupByMode(
-    const std::vector<Session>& sessions) {
+    std::vector<Session> sessions) {
     std::map<std::string, std::vector<Session>> groups;
-    for (const Session& s : sessions)
-        groups[enumQualified(s.matchType)].push_back(s);
+    // Moved, not copied: a long history holds tens of thousands of shots.
+    for (Session& s : sessions)
+        groups[enumQualified(s.matchType)].push_back(std::move(s));
     for (auto& [mode, list] : groups)
         resume_formats::sortNewestFirst(list);
     return groups;
@@ -26,10 +27,18 @@ void ProfileState::loadSessions() {
 
 std::vector<std::pair<MatchMode, std::vector<Session>>> ProfileState::orderedGroups() const {
     std::vector<std::pair<MatchMode, std::vector<Session>>> out;
+    for (const auto& [mode, sessions] : orderedGroupLists())
+        out.emplace_back(mode, *sessions);
+    return out;
+}
+
+std::vector<std::pair<MatchMode, const std::vector<Session>*>> ProfileState::orderedGroupLists()
+    const {
+    std::vector<std::pair<MatchMode, const std::vector<Session>*>> out;
     for (MatchMode mode : enumValues<MatchMode>()) {
         auto it = sessionsByType_.find(enumQualified(mode));
         if (it != sessionsByType_.end() && !it->second.empty())
-            out.emplace_back(mode, it->second);
+            out.emplace_back(mode, &it->second);
     }
     return out;
 }

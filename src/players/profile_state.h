@@ -33,8 +33,9 @@ public:
     }
     // The groups in the declared order of the modes, only those with sessions.
     std::vector<std::pair<MatchMode, std::vector<Session>>> orderedGroups() const;
-    static std::map<std::string, std::vector<Session>> groupByMode(
-        const std::vector<Session>& sessions);
+    // The same groups without copying them: they point into this state until the next load.
+    std::vector<std::pair<MatchMode, const std::vector<Session>*>> orderedGroupLists() const;
+    static std::map<std::string, std::vector<Session>> groupByMode(std::vector<Session> sessions);
 
     // ---- Photo ----
     void setPendingPhoto(const std::string& path);

@@ -40,24 +40,37 @@ void RoundPhoto::setPhoto(const std::optional<std::string>& path, bool isMale) {
     update();
 }
 
+void RoundPhoto::paintDisc(QPainter& p, const QRectF& box, const QImage& image, bool isMale) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(box);
+    if (image.isNull()) {
+        p.fillPath(circle, kAccentGrey);
+        AppFonts::ensureLoaded();
+        p.setFont(AppFonts::icons(box.height() * 0.6));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter, QString(QChar(isMale ? kPerson : kPersonOutline)));
+    } else {
+        p.setClipPath(circle);
+        const QSize side(qRound(box.width()), qRound(box.height()));
+        // A list paints the same photo on every repaint: an image already at its size is drawn
+        // as it is.
+        const bool fitted = (image.width() == side.width() && image.height() <= side.height()) ||
+                            (image.height() == side.height() && image.width() <= side.width());
+        const QImage scaled =
+            fitted ? image : image.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        p.drawImage(QPointF(box.x() + (box.width() - scaled.width()) / 2,
+                            box.y() + (box.height() - scaled.height()) / 2),
+                    scaled);
+    }
+    p.restore();
+}
+
 void RoundPhoto::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, size_, size_));
-    if (image_.isNull()) {
-        p.fillPath(circle, kAccentGrey);
-        AppFonts::ensureLoaded();
-        p.setFont(AppFonts::icons(size_ * 0.6));
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, QString(QChar(male_ ? kPerson : kPersonOutline)));
-    } else {
-        p.setClipPath(circle);
-        const QImage scaled =
-            image_.scaled(size_, size_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        p.drawImage((size_ - scaled.width()) / 2, (size_ - scaled.height()) / 2, scaled);
-        p.setClipping(false);
-    }
+    paintDisc(p, QRectF(0, 0, size_, size_), image_, male_);
     if (badge_) {
         const int d = 28;
         const QRectF disc(size_ - d, size_ - d, d, d);

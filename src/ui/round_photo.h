@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 namespace korvex {
 
 // A player's round photo: the file at the path scaled to fit and cut to the circle, or the
@@ -22,6 +24,9 @@ public:
     bool showsDefaultAvatar() const { return image_.isNull(); }
     // A new diameter (the scoring header follows the window's size).
     void setDiameter(int size);
+    // Paints a photo (or the default avatar when `image` is null) as a disc filling `box`; the
+    // list delegates paint their cards' photos with it, without a widget per card.
+    static void paintDisc(QPainter& p, const QRectF& box, const QImage& image, bool isMale);
 
 signals:
     void clicked();

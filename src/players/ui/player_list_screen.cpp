@@ -1,28 +1,29 @@
 #include "players/ui/player_list_screen.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <any>
 
 #include "core/format.h"
 #include "database/database_helper.h"
+#include "platform/file_dialogs.h"
 #include "platform/player_dialogs.h"
 #include "players/auto_backup_service.h"
+#include "players/batch_export_flow.h"
+#include "players/list_models.h"
 #include "players/pin_verifier.h"
 #include "players/player_selection.h"
 #include "players/selection_flow.h"
+#include "players/ui/list_delegates.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_pages.h"
 #include "players/ui/player_profile_screen.h"
-#include "platform/file_dialogs.h"
-#include "players/batch_export_flow.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
@@ -39,7 +40,8 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     : QWidget(parent), screens_(std::move(screens)) {
     setObjectName("playerList");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#playerList { background: #F3F4F6; }"));
+    setStyleSheet(QStringLiteral(
+        "#playerList { background: #F3F4F6; } #playerList QListView { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -74,6 +76,27 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     layout->addWidget(bar);
     bodyLayout_ = new QVBoxLayout;
     layout->addLayout(bodyLayout_, 1);
+    // The cards are painted rows of one view: a long list makes no widget per player.
+    model_ = new PlayerListModel(this);
+    view_ = new QListView(this);
+    view_->setObjectName("playerCards");
+    view_->setModel(model_);
+    auto* delegate = new PlayerCardDelegate(view_);
+    view_->setItemDelegate(delegate);
+    view_->setUniformItemSizes(true);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setMouseTracking(true);
+    view_->viewport()->setAttribute(Qt::WA_Hover);
+    view_->setCursor(Qt::PointingHandCursor);
+    view_->hide();
+    bodyLayout_->addWidget(view_);
+    connect(delegate, &PlayerCardDelegate::partClicked, this, &PlayerManagementScreen::cardClicked);
+    // Enter on a card: what a tap on it does.
+    connect(view_, &QListView::activated, this,
+            [this](const QModelIndex& index) { cardClicked(index.row(), CardPart::card); });
     auto* add = primaryButton(QStringLiteral("+"), this);
     addButton_ = add;
     add->setObjectName("addButton");
@@ -202,6 +225,8 @@ void PlayerManagementScreen::loadPlayers() {
         auto players = screens_.db->getAllPlayers();
         if (!isStillShown(this))
             return;
+        // The cards point at the players being replaced.
+        model_->setPlayers({});
         players_ = std::move(players);
     } catch (const std::exception& e) {
         loadError_ = std::string("Failed to load players: ") + e.what();
@@ -216,12 +241,19 @@ void PlayerManagementScreen::setSearchQuery(const QString& query) {
 }
 
 std::vector<Player> PlayerManagementScreen::shownPlayers() const {
-    if (query_.isEmpty())
-        return players_;
     std::vector<Player> out;
+    for (const Player* p : shownRows())
+        out.push_back(*p);
+    return out;
+}
+
+std::vector<const Player*> PlayerManagementScreen::shownRows() const {
+    std::vector<const Player*> out;
+    out.reserve(players_.size());
+    const QString query = query_.toLower();
     for (const Player& p : players_)
-        if (qs(p.name).toLower().contains(query_.toLower()))
-            out.push_back(p);
+        if (query.isEmpty() || qs(p.name).toLower().contains(query))
+            out.push_back(&p);
     return out;
 }
 
@@ -239,7 +271,7 @@ void PlayerManagementScreen::render() {
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
-    const auto shown = shownPlayers();
+    auto shown = shownRows();
     if (loading_) {
         col->addWidget(grey(plainLabel(QStringLiteral("Loading..."), body_), 16, false), 0,
                        Qt::AlignCenter);
@@ -279,68 +311,43 @@ void PlayerManagementScreen::render() {
             col->addWidget(clear, 0, Qt::AlignCenter);
         }
         col->addStretch();
-    } else {
-        auto* list = new QWidget;
-        auto* rows = new QVBoxLayout(list);
-        for (const Player& p : shown) {
-            auto* card = new QWidget(list);
-            card->setObjectName(QStringLiteral("playerCard_") + qs(p.id));
-            card->setAttribute(Qt::WA_StyledBackground);
-            card->setProperty("playerCard", true);
-            auto* row = new QHBoxLayout(card);
-            auto* photo = new RoundPhoto(48, card);
-            photo->setPhoto(p.photoPath, p.isMale);
-            row->addWidget(photo);
-            auto* texts = new QVBoxLayout;
-            auto* name = plainLabel(qs(p.name), card);
-            name->setProperty("cardName", true);
-            texts->addWidget(name);
-            texts->addWidget(plainLabel(qs(p.categoryDisplay()), card));
-            texts->addWidget(plainLabel(
-                QStringLiteral("\u2605 Best Score: ") + qs(format::fixed(p.bestScore, 1)), card));
-            row->addLayout(texts, 1);
-            auto* select = new QPushButton(QStringLiteral("Select"), card);
-            select->setObjectName("selectPlayer");
-            select->setFlat(true);
-            auto* edit = new QPushButton(QStringLiteral("\u270E"), card);
-            edit->setObjectName("editPlayer");
-            edit->setToolTip(QStringLiteral("Edit Player"));
-            auto* exportButton = new QPushButton(QStringLiteral("\u21E9"), card);
-            exportButton->setObjectName("exportPlayer");
-            exportButton->setToolTip(QStringLiteral("Export Player"));
-            auto* del = new QPushButton(QStringLiteral("\U0001F5D1"), card);
-            del->setObjectName("deletePlayer");
-            del->setToolTip(QStringLiteral("Delete Player"));
-            del->setProperty("destructive", true);
-            if (selecting_) {
-                auto* check = new QCheckBox(card);
-                check->setObjectName("selectCheck");
-                check->setChecked(selectedIds_.count(p.id) > 0);
-                connect(check, &QCheckBox::toggled, this, [this, id = p.id] { toggleSelected(id); });
-                row->insertWidget(0, check);
-            }
-            for (auto* b : {select, edit, exportButton, del})
-                row->addWidget(b);
-            connect(exportButton, &QPushButton::clicked, this, [this, p] { handleExportPlayer(p); });
-            connect(select, &QPushButton::clicked, this, [this, p] { handlePlayerSelection(p); });
-            connect(edit, &QPushButton::clicked, this, [this, p] { editPlayerProfile(p); });
-            connect(del, &QPushButton::clicked, this, [this, p] { deletePlayer(p); });
-            rows->addWidget(card);
-        }
-        rows->addStretch();
-        // One sheet for every card: a sheet per card costs more than the cards themselves.
-        list->setStyleSheet(QStringLiteral(
-            "[playerCard=\"true\"] { background: #374151; border-radius: 10px; } "
-            "[playerCard=\"true\"] QLabel { color: white; } "
-            "QLabel[cardName=\"true\"] { font-weight: bold; font-size: 16px; } "
-            "QPushButton[destructive=\"true\"] { color: #DC2626; }"));
-        auto* scroll = new QScrollArea(body_);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(list);
-        col->addWidget(scroll);
     }
+    const bool showList = !loading_ && !loadError_ && !shown.empty();
+    model_->setPlayers(showList ? std::move(shown) : std::vector<const Player*>{});
+    model_->setSelection(selecting_,
+                         [this](const std::string& id) { return selectedIds_.count(id) > 0; });
+    body_->setVisible(!showList);
+    view_->setVisible(showList);
     bodyLayout_->addWidget(body_);
+}
+
+void PlayerManagementScreen::cardClicked(int row, CardPart part) {
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    // A copy: the action may reload the list under it.
+    const Player player = model_->player(row);
+    switch (part) {
+        case CardPart::check:
+            toggleSelected(player.id);
+            break;
+        case CardPart::card:
+            if (selecting_)
+                toggleSelected(player.id);
+            else
+                handlePlayerSelection(player);
+            break;
+        case CardPart::edit:
+            editPlayerProfile(player);
+            break;
+        case CardPart::exportPlayer:
+            handleExportPlayer(player);
+            break;
+        case CardPart::deletePlayer:
+            deletePlayer(player);
+            break;
+        default:
+            break;
+    }
 }
 
 void PlayerManagementScreen::addPlayerDialog() {
@@ -497,6 +504,7 @@ void PlayerManagementScreen::toggleSelected(const std::string& playerId) {
     if (!selectedIds_.erase(playerId))
         selectedIds_.insert(playerId);
     updateSelectAllButton();
+    model_->selectionChanged();
 }
 
 void PlayerManagementScreen::selectAllPlayers() {

@@ -13,12 +13,15 @@
 
 class QVBoxLayout;
 class QLineEdit;
+class QListView;
 class QPushButton;
 
 namespace korvex {
 
 class PinVerifier;
+class PlayerListModel;
 class SelectionFlow;
+enum class CardPart;
 
 // The list of shooter profiles: the program's main screen. A tap on a card leads into the
 // match selector through the selection flow; the card's buttons edit or delete the profile.
@@ -55,9 +58,13 @@ public:
     const std::optional<std::string>& loadError() const { return loadError_; }
     PinVerifier* pinVerifier() const { return pin_; }
     SelectionFlow* selectionFlow() const { return flow_; }
+    // The cards: one painted row per shown player.
+    QListView* listView() const { return view_; }
 
 private:
     void render();
+    std::vector<const Player*> shownRows() const;
+    void cardClicked(int row, CardPart part);
     void openMatchSelector(const Player& player);
     void setExporting(bool on);
     void showExportSuccessDialog(const QString& path);
@@ -75,6 +82,8 @@ private:
     QString query_;
     QVBoxLayout* bodyLayout_;
     QWidget* body_ = nullptr;
+    PlayerListModel* model_;
+    QListView* view_;
     QLineEdit* search_;
     PinVerifier* pin_;
     SelectionFlow* flow_;

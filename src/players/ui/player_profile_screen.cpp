@@ -4,15 +4,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <any>
 
 #include "database/database_helper.h"
 #include "platform/player_dialogs.h"
+#include "players/list_models.h"
 #include "players/player_rules.h"
 #include "players/player_texts.h"
+#include "players/ui/list_delegates.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "players/ui/player_pages.h"
@@ -27,14 +31,21 @@ QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body) {
     auto* w = new QWidget(parent);
     w->setObjectName("profileCard");
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral(
-        "#profileCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
     *body = new QVBoxLayout(w);
     auto* heading = plainLabel(title, w);
-    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    heading->setProperty("heading", true);
     (*body)->addWidget(heading);
     return w;
 }
+
+// The sessions' rows as tall as all of them, inside the scrolling page: the wheel turns the page.
+class PageRows : public QListView {
+public:
+    using QListView::QListView;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+};
 
 void statRow(QVBoxLayout* body, const std::string& label, const std::string& value,
              QWidget* parent) {
@@ -42,7 +53,7 @@ void statRow(QVBoxLayout* body, const std::string& label, const std::string& val
     row->addWidget(plainLabel(qs(label), parent), 1);
     auto* v = plainLabel(qs(value), parent);
     v->setObjectName(QStringLiteral("value_") + qs(label));
-    v->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->setProperty("statValue", true);
     v->setAlignment(Qt::AlignRight);
     row->addWidget(v);
     body->addLayout(row);
@@ -53,8 +64,13 @@ PlayerProfileScreen::PlayerProfileScreen(PlayerScreens screens, Player player, Q
     : QWidget(parent), screens_(std::move(screens)), state_(*screens_.db, std::move(player)) {
     setObjectName("playerProfile");
     setAttribute(Qt::WA_StyledBackground);
+    // One sheet for the page: a sheet per card or label costs more than what it draws.
     setStyleSheet(QStringLiteral(
-        "#playerProfile { background: white; } #playerProfile QLabel { color: #1F2937; }"));
+        "#playerProfile { background: white; } #playerProfile QLabel { color: #1F2937; } "
+        "#playerProfile QListView { background: transparent; } "
+        "#profileCard { background: white; border: 1px solid #E5E7EB; border-radius: 10px; } "
+        "QLabel[heading=\"true\"] { font-weight: bold; font-size: 16px; } "
+        "QLabel[statValue=\"true\"] { font-weight: bold; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* changePin = new QPushButton(QStringLiteral("\U0001F511"));
@@ -97,6 +113,9 @@ void PlayerProfileScreen::loadSessions() {
 }
 
 void PlayerProfileScreen::render() {
+    // The rows on their way out point into sessions a load may replace.
+    if (sessionRows_)
+        sessionRows_->setGroups({});
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -196,29 +215,33 @@ void PlayerProfileScreen::render() {
     connect(merge, &QPushButton::clicked, this, &PlayerProfileScreen::openMerge);
     c->addWidget(merge);
     auto* recent = plainLabel(QStringLiteral("Recent Sessions"), inner);
-    recent->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    recent->setProperty("heading", true);
     c->addWidget(recent);
-    const auto groups = state_.orderedGroups();
+    auto groups = state_.orderedGroupLists();
     if (groups.empty()) {
         auto* none = plainLabel(QStringLiteral("No sessions found"), inner);
         none->setObjectName("noSessions");
         none->setStyleSheet(QStringLiteral("background: #F3F4F6; padding: 12px;"));
         c->addWidget(none);
-    }
-    for (const auto& [mode, sessions] : groups) {
-        auto* heading = plainLabel(qs(player_texts::modeHeading(mode)), inner);
-        heading->setObjectName("sessionGroup");
-        c->addWidget(heading);
-        for (const Session& s : sessions) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(plainLabel(qs(player_texts::profileSessionTitle(s)) + "\n" +
-                                          qs(player_texts::profileSessionSubtitle(s)),
-                                      inner),
-                           1);
-            row->addWidget(glyphLabel(s.isComplete() ? glyph::kCheck : glyph::kSchedule, 20,
-                                      s.isComplete() ? kGreen : QColor(0xFFF59E0B), inner));
-            c->addLayout(row);
-        }
+    } else {
+        // Painted rows in a view as tall as all of them: the page scrolls, and only the rows on
+        // screen are painted, however long the history.
+        auto* view = new PageRows(inner);
+        view->setObjectName("profileSessions");
+        auto* model = new ProfileSessionModel(view);
+        sessionRows_ = model;
+        model->setGroups(std::move(groups));
+        view->setModel(model);
+        view->setItemDelegate(new ProfileSessionDelegate(view));
+        view->setSelectionMode(QAbstractItemView::NoSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFixedHeight(model->headingCount() * ProfileSessionDelegate::kHeadingHeight +
+                             model->sessionCount() * ProfileSessionDelegate::kSessionHeight);
+        c->addWidget(view);
     }
     c->addStretch();
     auto* scroll = new QScrollArea(content_);

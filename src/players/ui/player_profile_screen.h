@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "players/profile_state.h"
@@ -9,6 +10,8 @@ class QVBoxLayout;
 class QLineEdit;
 
 namespace korvex {
+
+class ProfileSessionModel;
 
 // One shooter's profile: photo, statistics, personal details, events, merge and sessions.
 class PlayerProfileScreen : public QWidget {
@@ -35,6 +38,7 @@ private:
     bool loading_ = true;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
+    QPointer<ProfileSessionModel> sessionRows_;
 };
 
 }  // namespace korvex

@@ -2,15 +2,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "core/logging/app_logger.h"
 #include "core/match_config.h"
+#include "players/list_models.h"
 #include "players/resume_formats.h"
+#include "players/ui/list_delegates.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -25,7 +26,8 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
     setObjectName("sessionResume");
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
-        "#sessionResume { background: #F5F5F5; } #sessionResume QLabel { color: #1F2937; }"));
+        "#sessionResume { background: #F5F5F5; } #sessionResume QLabel { color: #1F2937; } "
+        "#sessionResume QListView { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* clean = new QPushButton(QStringLiteral("\U0001F9F9"));
@@ -43,10 +45,31 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
         tabPages_[i] = new QWidget;
         auto* pageLayout = new QVBoxLayout(tabPages_[i]);
         pageLayout->setContentsMargins(0, 0, 0, 0);
+        // Painted cards in one view per tab: a long history makes no widget per session.
+        const bool completedTab = i == 1;
+        cards_[i] = new SessionCardModel(completedTab, this);
+        auto* view = new QListView(tabPages_[i]);
+        view->setObjectName(completedTab ? "completedCards" : "inProgressCards");
+        view->setModel(cards_[i]);
+        auto* delegate = new SessionCardDelegate(view);
+        view->setItemDelegate(delegate);
+        view->setUniformItemSizes(true);
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        view->setSelectionMode(QAbstractItemView::NoSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setFrameShape(QFrame::NoFrame);
+        view->hide();
+        pageLayout->addWidget(view);
+        views_[i] = view;
+        connect(
+            delegate, &SessionCardDelegate::partClicked, this,
+            [this, completedTab](int row, CardPart part) { cardClicked(completedTab, row, part); });
+        connect(view, &QListView::activated, this, [this, completedTab](const QModelIndex& index) {
+            cardClicked(completedTab, index.row(), CardPart::action);
+        });
     }
     tabs_->addTab(tabPages_[0], QStringLiteral("IN PROGRESS"));
     tabs_->addTab(tabPages_[1], QStringLiteral("COMPLETED"));
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { buildTab(i); });
     layout->addWidget(tabs_, 1);
     auto* cleanAll = primaryButton(QStringLiteral("CLEAN EMPTY"), this);
     layout->addWidget(cleanAll, 0, Qt::AlignRight);
@@ -61,7 +84,7 @@ void SessionResumeScreen::loadAllSessions() {
     if (!isStillShown(this))
         return;
     loading_ = true;
-    render();
+    render();  // also lets go of the sessions the load replaces
     try {
         model_->load();
     } catch (const std::exception& e) {
@@ -76,113 +99,63 @@ void SessionResumeScreen::loadAllSessions() {
 }
 
 void SessionResumeScreen::render() {
-    // Only the tab on show is built; the other is built when it is chosen. A long history makes
-    // hundreds of cards per tab.
+    const bool showLists = !loading_;
     for (int i = 0; i < 2; ++i) {
+        const bool completedTab = i == 1;
+        // The IN PROGRESS tab holds every status but "complete".
+        std::vector<const Session*> sessions;
+        if (showLists)
+            for (const Session& s : model_->sessions())
+                if (s.isComplete() == completedTab)
+                    sessions.push_back(&s);
+        const bool cards = !sessions.empty();
+        cards_[i]->setSessions(std::move(sessions), model_->player(), model_->mode());
         if (tabContent_[i]) {
             tabContent_[i]->hide();
             tabContent_[i]->deleteLater();
             tabContent_[i] = nullptr;
         }
+        if (!cards) {
+            tabContent_[i] = buildMessage(completedTab);
+            tabPages_[i]->layout()->addWidget(tabContent_[i]);
+        }
+        views_[i]->setVisible(cards);
     }
-    buildTab(tabs_->currentIndex() < 0 ? 0 : tabs_->currentIndex());
 }
 
-void SessionResumeScreen::buildTab(int index) {
-    if (index < 0 || index > 1 || tabContent_[index])
-        return;
-    tabContent_[index] = buildList(index == 1);
-    tabPages_[index]->layout()->addWidget(tabContent_[index]);
-}
-
-QWidget* SessionResumeScreen::buildList(bool completedTab) {
+QWidget* SessionResumeScreen::buildMessage(bool completedTab) {
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     if (loading_) {
         col->addWidget(plainLabel(QStringLiteral("Loading..."), page), 0, Qt::AlignCenter);
         return page;
     }
-    const auto sessions = completedTab ? resume_formats::completed(model_->sessions())
-                                       : resume_formats::inProgress(model_->sessions());
-    if (sessions.empty()) {
-        col->addStretch();
-        auto* none = plainLabel(completedTab ? QStringLiteral("No completed sessions found")
-                                             : QStringLiteral("No in-progress sessions found"),
-                                page);
-        none->setAlignment(Qt::AlignCenter);
-        none->setObjectName(completedTab ? "emptyCompleted" : "emptyInProgress");
-        col->addWidget(none);
-        auto* hint =
-            plainLabel(completedTab ? QStringLiteral("Complete sessions will appear here")
-                                    : QStringLiteral("Sessions in progress will appear here"),
-                       page);
-        hint->setAlignment(Qt::AlignCenter);
-        col->addWidget(hint);
-        col->addStretch();
-        return page;
-    }
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    const MatchMode mode = model_->mode();
-    const int required = resume_formats::requiredShotsFor(mode);
-    for (const Session& s : sessions) {
-        auto* card = new QWidget(list);
-        card->setObjectName(QStringLiteral("sessionCard_") + qs(s.id));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setProperty("sessionCard", true);
-        auto* c = new QVBoxLayout(card);
-        auto* top = new QHBoxLayout;
-        auto* name = plainLabel(qs(resume_formats::formatSessionName(s, model_->player())), card);
-        name->setObjectName("sessionName");
-        name->setProperty("cardName", true);
-        top->addWidget(name, 1);
-        auto* del = new QPushButton(QStringLiteral("\U0001F5D1"), card);
-        del->setObjectName("deleteSession");
-        del->setToolTip(QStringLiteral("Delete Session"));
-        del->setProperty("destructive", true);
-        connect(del, &QPushButton::clicked, this, [this, s] { deleteSession(s); });
-        top->addWidget(del);
-        c->addLayout(top);
-        const int fired = resume_formats::firedOf(s, mode);
-        auto* bar = new QProgressBar(card);
-        bar->setRange(0, required);
-        bar->setValue(fired);
-        bar->setTextVisible(false);
-        c->addWidget(bar);
-        QString line = QString::number(fired) + "/" + QString::number(required);
-        if (!completedTab)
-            line +=
-                QStringLiteral("   \u23F1 ") + qs(resume_formats::formatRemaining(s.remainingTime));
-        line += QStringLiteral("   Score: ") + qs(resume_formats::formatScore(s));
-        auto* stats = plainLabel(line, card);
-        stats->setObjectName("sessionStats");
-        c->addWidget(stats);
-        auto* action = new QPushButton(
-            completedTab ? QStringLiteral("View Details") : QStringLiteral("\u25B6 Resume Session"),
-            card);
-        action->setProperty(completedTab ? "outlined" : "primary", true);
-        action->setObjectName(completedTab ? "viewDetails" : "resumeSession");
-        connect(action, &QPushButton::clicked, this,
-                [this, s, completedTab] { completedTab ? viewDetails(s) : resume(s); });
-        c->addWidget(action);
-        rows->addWidget(card);
-    }
-    rows->addStretch();
-    // One sheet for every card: a sheet per card costs more than the cards themselves.
-    list->setStyleSheet(QStringLiteral(
-        "[sessionCard=\"true\"] { background: white; border-radius: 10px; } "
-        "QLabel[cardName=\"true\"] { font-weight: bold; } "
-        "QPushButton[destructive=\"true\"] { color: #DC2626; } "
-        "QPushButton[primary=\"true\"] { background: #6B7280; color: white; padding: 8px; "
-        "border-radius: 6px; } "
-        "QPushButton[outlined=\"true\"] { background: white; color: #6B7280; "
-        "border: 2px solid #6B7280; padding: 8px; border-radius: 6px; }"));
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
-    col->addWidget(scroll);
+    col->addStretch();
+    auto* none = plainLabel(completedTab ? QStringLiteral("No completed sessions found")
+                                         : QStringLiteral("No in-progress sessions found"),
+                            page);
+    none->setAlignment(Qt::AlignCenter);
+    none->setObjectName(completedTab ? "emptyCompleted" : "emptyInProgress");
+    col->addWidget(none);
+    auto* hint = plainLabel(completedTab ? QStringLiteral("Complete sessions will appear here")
+                                         : QStringLiteral("Sessions in progress will appear here"),
+                            page);
+    hint->setAlignment(Qt::AlignCenter);
+    col->addWidget(hint);
+    col->addStretch();
     return page;
+}
+
+void SessionResumeScreen::cardClicked(bool completedTab, int row, CardPart part) {
+    SessionCardModel* cards = cards_[completedTab ? 1 : 0];
+    if (row < 0 || row >= cards->rowCount())
+        return;
+    // A copy: a delete reloads the list under it.
+    const Session session = cards->session(row);
+    if (part == CardPart::deleteSession)
+        deleteSession(session);
+    else if (part == CardPart::action)
+        completedTab ? viewDetails(session) : resume(session);
 }
 
 void SessionResumeScreen::resume(const Session& session) {

@@ -8,9 +8,13 @@
 #include "players/session_resume_model.h"
 #include "players/ui/player_screens.h"
 
+class QListView;
 class QTabWidget;
 
 namespace korvex {
+
+class SessionCardModel;
+enum class CardPart;
 
 // The stored sessions of one player in one mode: resume one in progress, open a finished one
 // in its report, delete one, or clear out those without a shot.
@@ -26,11 +30,13 @@ public:
     void viewDetails(const Session& session);
     const SessionResumeModel& model() const { return *model_; }
     bool isLoading() const { return loading_; }
+    // The cards of a tab (0 in progress, 1 completed): one painted row per session.
+    QListView* listView(int tab) const { return views_[tab]; }
 
 private:
     void render();
-    void buildTab(int index);
-    QWidget* buildList(bool completedTab);
+    QWidget* buildMessage(bool completedTab);
+    void cardClicked(bool completedTab, int row, CardPart part);
 
     PlayerScreens screens_;
     std::unique_ptr<SessionResumeModel> model_;
@@ -38,6 +44,8 @@ private:
     QTabWidget* tabs_;
     QWidget* tabPages_[2] = {nullptr, nullptr};
     QWidget* tabContent_[2] = {nullptr, nullptr};
+    SessionCardModel* cards_[2] = {nullptr, nullptr};
+    QListView* views_[2] = {nullptr, nullptr};
 };
 
 }  // namespace korvex

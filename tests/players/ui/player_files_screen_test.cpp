@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRawFont>
+#include <QTest>
 
 #include "files_test_support.h"
+#include "players/ui/list_delegates.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/placeholder_screens.h"
 #include "players/ui/player_list_screen.h"
@@ -53,6 +55,14 @@ protected:
         b->click();
         flush();
     }
+    // A tap on one part of a player's painted card.
+    void clickPart(PlayerManagementScreen* list, int row, CardPart part) {
+        flush();
+        const QRect where = CardDelegate::partRectIn(list->listView(), row, part);
+        ASSERT_FALSE(where.isEmpty());
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, where.center());
+        flush();
+    }
     QString message() {
         auto* bar = TransientMessage::shownIn(&nav);
         return bar ? bar->text() : QString();
@@ -86,7 +96,7 @@ TEST_F(PlayerFilesScreenTest, ExportPlayerAsksThePinThenShowsTheWrittenFile) {
     env.settings().setRequirePin(true);
     auto* list = openList();
     env.dialogs().saveAnswer = env.root() + "/Ana.kxplayer";
-    click(visible<QPushButton>("exportPlayer").at(0));
+    clickPart(list, 0, CardPart::exportPlayer);
     EXPECT_TRUE(env.dialogs().requests.empty());  // the PIN comes first
     answerPin("1234");
     ASSERT_EQ(env.dialogs().requests.size(), 1u);
@@ -105,8 +115,8 @@ TEST_F(PlayerFilesScreenTest, BatchExportLeavesOutAWrongPinAndShowsARowPerPlayer
     click(visible<QPushButton>("selectMultiple").at(0));
     click(visible<QPushButton>("exportSelected").at(0));
     EXPECT_EQ(message(), "No players selected");
-    for (auto* check : visible<QCheckBox>("selectCheck"))
-        check->setChecked(true);
+    for (int row = 0; row < list->listView()->model()->rowCount(); ++row)
+        clickPart(list, row, CardPart::check);
     EXPECT_EQ(list->selectedIds().size(), 2u);
     const QString folder = env.root() + "/out";
     QDir().mkpath(folder);

@@ -5,13 +5,21 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include "core/match_config.h"
 #include "platform/player_dialogs.h"
+#include "players/list_models.h"
 #include "players/pin_verifier.h"
+#include "players/ui/list_delegates.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/placeholder_screens.h"
@@ -22,6 +30,8 @@
 #include "players/ui/session_resume_screen.h"
 #include "players_test_support.h"
 #include "store_test_support.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
@@ -98,6 +108,27 @@ protected:
         b->click();
         flush();
     }
+    // The ids shown by a list of painted cards, in order.
+    QStringList rowIds(QListView* view, int role) {
+        flush();
+        QStringList ids;
+        if (!view || !view->isVisible())
+            return ids;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            ids << view->model()->index(r, 0).data(role).toString();
+        return ids;
+    }
+    // A tap on one part of a painted card, as a user's press and release.
+    void clickPart(QListView* view, int row, CardPart part) {
+        flush();
+        ASSERT_TRUE(view);
+        view->scrollTo(view->model()->index(row, 0));
+        flush();
+        const QRect where = CardDelegate::partRectIn(view, row, part);
+        ASSERT_FALSE(where.isEmpty()) << static_cast<int>(part);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where.center());
+        flush();
+    }
     QString message() {
         auto* bar = TransientMessage::shownIn(&nav);
         return bar ? bar->text() : QString();
@@ -129,12 +160,16 @@ TEST_F(ScreensTest, ListShowsStoredPlayersAndLeavesOutAnUnreadableRow) {
     nav.push([list] { return list; });
     flush();
     EXPECT_EQ(list->players().size(), 2u);
-    EXPECT_TRUE(find<QWidget>("playerCard_p1"));
-    EXPECT_FALSE(find<QWidget>("playerCard_p3"));
+    EXPECT_EQ(rowIds(list->listView(), PlayerListModel::kIdRole).size(), 2);
+    EXPECT_TRUE(rowIds(list->listView(), PlayerListModel::kIdRole).contains("p1"));
+    EXPECT_FALSE(rowIds(list->listView(), PlayerListModel::kIdRole).contains("p3"));
     list->setSearchQuery("AN");
     EXPECT_EQ(list->shownPlayers().size(), 2u);
+    list->setSearchQuery("jo");
+    EXPECT_EQ(rowIds(list->listView(), PlayerListModel::kIdRole), QStringList{"p2"});
     list->setSearchQuery("zz");
     EXPECT_EQ(find<QLabel>("emptyTitle")->text(), "No players match your search");
+    EXPECT_FALSE(list->listView()->isVisible());
 }
 
 TEST_F(ScreensTest, AddFormRefusesBlankNameAndKeepsEntriesWhenTheStoreFails) {
@@ -349,19 +384,254 @@ TEST_F(ScreensTest, ResumeScreenReportsAFailedDelete) {
     nav.push([screen] { return screen; });
     flush();
     ASSERT_EQ(screen->model().sessions().size(), 1u);
-    EXPECT_TRUE(find<QWidget>("sessionCard_s1"));
-    // The completed tab is built when it is chosen.
+    EXPECT_EQ(rowIds(screen->listView(0), SessionCardModel::kIdRole), QStringList{"s1"});
     find<QTabWidget>()->setCurrentIndex(1);
-    EXPECT_FALSE(find<QWidget>("sessionCard_s1"));
+    EXPECT_TRUE(rowIds(screen->listView(1), SessionCardModel::kIdRole).isEmpty());
     EXPECT_TRUE(find<QLabel>("emptyCompleted"));
     find<QTabWidget>()->setCurrentIndex(0);
     sql::execute(
         store.db(),
         "CREATE TRIGGER keep BEFORE DELETE ON sessions BEGIN SELECT RAISE(ABORT, 'locked'); END");
-    screen->deleteSession(screen->model().sessions().front());
+    clickPart(screen->listView(0), 0, CardPart::deleteSession);
     click("choice_DELETE");
     EXPECT_TRUE(message().startsWith("Error deleting session: "));
     EXPECT_EQ(screen->model().sessions().size(), 1u);
+}
+
+// Pixels of `image` within `area` that `pick` accepts.
+int countPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& pick) {
+    int n = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += pick(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(ScreensTest, PlayerCardPartsRunTheListsActions) {
+    store.store(completePlayer("p1", "Ana"));
+    store.store(completePlayer("p2", "Bo"));
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    QListView* view = list->listView();
+    ASSERT_EQ(rowIds(view, PlayerListModel::kIdRole).size(), 2);
+    auto rowOf = [&](const char* id) { return rowIds(view, PlayerListModel::kIdRole).indexOf(id); };
+
+    // A tap on the card starts the selection flow, which asks the PIN first.
+    clickPart(view, rowOf("p2"), CardPart::card);
+    EXPECT_TRUE(list->selectionFlow()->running());
+    answerPin("9999");
+    EXPECT_EQ(message(), "Incorrect PIN. Please try again.");
+    EXPECT_EQ(find<PlayerManagementScreen>(), list);
+
+    // The pencil edits the profile once the PIN matched.
+    clickPart(view, rowOf("p2"), CardPart::edit);
+    answerPin("1234");
+    ASSERT_TRUE(waitUntil([this] { return find<PlayerProfileScreen>() != nullptr; }, 2000));
+    EXPECT_EQ(find<PlayerProfileScreen>()->state().player().id, "p2");
+    nav.pop();
+    flush();
+
+    // The bin asks the PIN, then the question, and deletes.
+    clickPart(view, rowOf("p1"), CardPart::deletePlayer);
+    answerPin("1234");
+    ASSERT_TRUE(find<QLabel>("choiceText"));
+    EXPECT_TRUE(
+        find<QLabel>("choiceText")->text().startsWith("Are you sure you want to delete Ana?"));
+    click("choice_Delete");
+    EXPECT_EQ(message(), "Player deleted successfully");
+    EXPECT_EQ(rowIds(view, PlayerListModel::kIdRole), QStringList{"p2"});
+    EXPECT_FALSE(store.helper().getPlayerById("p1"));
+
+    // Enter on the card under the keyboard's focus does what a tap on it does.
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    flush();
+    EXPECT_TRUE(list->selectionFlow()->running());
+    EXPECT_TRUE(find<PinDialog>());
+}
+
+TEST_F(ScreensTest, SelectionModeTicksFromTheCardAndItsCheckBox) {
+    store.store(completePlayer("p1", "Ana"));
+    store.store(completePlayer("p2", "Bo"));
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    QListView* view = list->listView();
+    list->setSelectionMode(true);
+    // The buttons give way to the check box.
+    EXPECT_TRUE(CardDelegate::partRectIn(view, 0, CardPart::deletePlayer).isEmpty());
+    EXPECT_FALSE(CardDelegate::partRectIn(view, 0, CardPart::check).isEmpty());
+    clickPart(view, 0, CardPart::check);
+    clickPart(view, 1, CardPart::card);  // a tap anywhere else on the card ticks too
+    EXPECT_EQ(list->selectedIds().size(), 2u);
+    EXPECT_FALSE(list->selectionFlow()->running());
+    EXPECT_EQ(view->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    clickPart(view, 0, CardPart::check);
+    EXPECT_EQ(view->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(list->selectedIds().size(), 1u);
+    // Leaving and entering again shows no tick.
+    list->setSelectionMode(false);
+    list->setSelectionMode(true);
+    EXPECT_TRUE(list->selectedIds().empty());
+    EXPECT_EQ(view->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST_F(ScreensTest, PlayerCardIsPaintedWithPhotoNameAndARedBin) {
+    store.store(completePlayer("p1", "Ana"));
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    QListView* view = list->listView();
+    flush();
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect card = CardDelegate::partRectIn(view, 0, CardPart::card);
+    const QRect edit = CardDelegate::partRectIn(view, 0, CardPart::edit);
+    ASSERT_FALSE(card.isEmpty());
+    // The default avatar: a grey disc at the card's left.
+    const QRect photo(card.left() + 12, card.top(), card.height(), card.height());
+    EXPECT_GT(countPixels(image, photo, [](QColor c) { return c == player_ui::kAccentGrey; }), 200);
+    // The name in white between the photo and the buttons.
+    const QRect texts(photo.right() + 1, card.top(), edit.left() - photo.right() - 1,
+                      card.height() / 2);
+    EXPECT_GT(countPixels(image, texts, [](QColor c) { return c.lightness() > 230; }), 20);
+    // The bin is a glyph the icon font has, drawn in red.
+    AppFonts::ensureLoaded();
+    const QFontMetrics icons(AppFonts::icons(22));
+    // (and so are those of the session cards and the profile's rows)
+    for (char16_t g :
+         {MaterialIcons::kDelete, MaterialIcons::kEdit, MaterialIcons::kDownload,
+          MaterialIcons::kStar, MaterialIcons::kCheck, MaterialIcons::kDeleteOutline,
+          MaterialIcons::kSportsScore, MaterialIcons::kTimer, MaterialIcons::kPlayArrow,
+          MaterialIcons::kVisibility, player_ui::glyph::kCheck, player_ui::glyph::kSchedule})
+        EXPECT_TRUE(icons.inFontUcs4(g)) << std::hex << static_cast<int>(g);
+    const QRect bin = CardDelegate::partRectIn(view, 0, CardPart::deletePlayer);
+    EXPECT_GT(countPixels(image, bin, [](QColor c) { return c.red() > 200 && c.green() < 150; }),
+              15);
+}
+
+TEST_F(ScreensTest, ResumeCardsResumeOpenTheReportAndDelete) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    save(store.helper(), storedSession("s1", "p1", MatchMode::match60));
+    Session done = storedSession("s2", "p1", MatchMode::match60);
+    done.status = "complete";
+    done.shotsRemaining = 0;
+    save(store.helper(), done);
+
+    auto* screen = new SessionResumeScreen(screens, p, MatchMode::match60);
+    nav.push([screen] { return screen; });
+    ASSERT_EQ(rowIds(screen->listView(0), SessionCardModel::kIdRole), QStringList{"s1"});
+    {
+        // The "Resume Session" button is painted in the accent grey.
+        const QImage image = screen->listView(0)->viewport()->grab().toImage();
+        const QRect action = CardDelegate::partRectIn(screen->listView(0), 0, CardPart::action);
+        EXPECT_GT(countPixels(image, action, [](QColor c) { return c == player_ui::kAccentGrey; }),
+                  action.width() * 10);
+    }
+    clickPart(screen->listView(0), 0, CardPart::action);
+    ASSERT_TRUE(placeholders.lastResumed);
+    EXPECT_EQ(placeholders.lastResumed->id, "s1");
+
+    auto* again = new SessionResumeScreen(screens, p, MatchMode::match60);
+    nav.push([again] { return again; });
+    find<QTabWidget>()->setCurrentIndex(1);
+    ASSERT_EQ(rowIds(again->listView(1), SessionCardModel::kIdRole), QStringList{"s2"});
+    clickPart(again->listView(1), 0, CardPart::action);
+    ASSERT_TRUE(find<QLabel>("placeholderText"));
+    EXPECT_TRUE(find<QLabel>("placeholderText")->text().startsWith("Report of session s2"));
+    nav.pop();
+    flush();
+
+    // The bin asks first; CANCEL keeps the session, DELETE removes it.
+    clickPart(again->listView(1), 0, CardPart::deleteSession);
+    click("choice_CANCEL");
+    EXPECT_EQ(again->model().sessions().size(), 2u);
+    clickPart(again->listView(1), 0, CardPart::deleteSession);
+    click("choice_DELETE");
+    EXPECT_EQ(again->model().sessions().size(), 1u);
+    EXPECT_TRUE(rowIds(again->listView(1), SessionCardModel::kIdRole).isEmpty());
+    EXPECT_TRUE(find<QLabel>("emptyCompleted"));
+}
+
+TEST_F(ScreensTest, ProfileShowsSessionsByModeAsPaintedRows) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    save(store.helper(), storedSession("s1", "p1", MatchMode::match60));
+    save(store.helper(), storedSession("s2", "p1", MatchMode::practice));
+    auto* profile = new PlayerProfileScreen(screens, p);
+    nav.push([profile] { return profile; });
+    auto* view = find<QListView>("profileSessions");
+    ASSERT_TRUE(view);
+    // Modes in their declared order, each under its heading; the page scrolls, not the list.
+    QStringList rows;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        rows << view->model()->index(r, 0).data().toString();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], "PRACTICE");
+    EXPECT_EQ(rows[2], "MATCH60");
+    EXPECT_TRUE(rows[1].startsWith("Score: "));
+    EXPECT_EQ(view->height(), view->viewport()->height());
+    EXPECT_GE(view->height(), view->visualRect(view->model()->index(3, 0)).bottom());
+    view->window()->resize(1100, 3000);
+    flush();
+    const QImage image = view->viewport()->grab().toImage();
+    // Both sessions are in progress: two orange clocks.
+    EXPECT_GT(countPixels(image, image.rect(), [](QColor c) { return c == QColor(0xFFF59E0B); }),
+              200);
+}
+
+TEST_F(ScreensTest, CardButtonsNameThemselvesOnHover) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    save(store.helper(), storedSession("s1", "p1", MatchMode::match60));
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    flush();
+    auto tipAt = [](QListView* view, const QRect& where) {
+        const QPoint pos = where.center();
+        QHelpEvent help(QEvent::ToolTip, pos, view->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const struct {
+        CardPart part;
+        const char* tip;
+    } buttons[] = {{CardPart::edit, "Edit Player"},
+                   {CardPart::exportPlayer, "Export Player"},
+                   {CardPart::deletePlayer, "Delete Player"}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(tipAt(list->listView(), CardDelegate::partRectIn(list->listView(), 0, b.part)),
+                  b.tip);
+    auto* resume = new SessionResumeScreen(screens, p, MatchMode::match60);
+    nav.push([resume] { return resume; });
+    flush();
+    EXPECT_EQ(tipAt(resume->listView(0),
+                    CardDelegate::partRectIn(resume->listView(0), 0, CardPart::deleteSession)),
+              "Delete Session");
+    QToolTip::hideText();
+}
+
+TEST_F(ScreensTest, ProfilePageScrollsWhenTheWheelTurnsOverItsSessions) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    for (int i = 0; i < 30; ++i)
+        save(store.helper(),
+             storedSession("s" + std::to_string(i), "p1", MatchMode::match60, 1, 1, 0));
+    auto* profile = new PlayerProfileScreen(screens, p);
+    nav.push([profile] { return profile; });
+    auto* view = find<QListView>("profileSessions");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->model()->rowCount(), 31);
+    QScrollArea* page = nullptr;
+    for (QWidget* w = view->parentWidget(); w && !page; w = w->parentWidget())
+        page = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(page);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+    const QPoint at(view->viewport()->width() / 2, 5);
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As from the mouse: only such an event goes on to the parents when ignored.
+    // (sendEvent would mark it as the program's own.)
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(view->viewport(), &wheel);
+    flush();
+    EXPECT_GT(page->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ScreensTest, PhotoPickerCopiesThePictureUnderAJpgName) {
