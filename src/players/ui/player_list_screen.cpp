@@ -23,6 +23,8 @@
 #include "platform/file_dialogs.h"
 #include "players/batch_export_flow.h"
 #include "ui/navigator.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -40,10 +42,13 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* security = new QPushButton(QStringLiteral("\U0001F6E1"));
+    auto* security = new QPushButton;
+    AppFonts::setGlyph(security, MaterialIcons::kSecurity);
     security->setObjectName("securityButton");
     security->setToolTip(QStringLiteral("Security Settings"));
-    auto* searchButton = new QPushButton(QStringLiteral("\U0001F50D"));
+    auto* searchButton = new QPushButton;
+    AppFonts::setGlyph(searchButton, MaterialIcons::kSearch);
+    searchButton->setToolTip(QStringLiteral("Search Players"));
     searchButton->setObjectName("searchButton");
     auto* help = new QPushButton(QStringLiteral("Help"));
     help->setObjectName("helpButton");
@@ -300,7 +305,8 @@ void PlayerManagementScreen::render() {
             auto* exportButton = new QPushButton(QStringLiteral("\u21E9"), card);
             exportButton->setObjectName("exportPlayer");
             exportButton->setToolTip(QStringLiteral("Export Player"));
-            auto* del = new QPushButton(QStringLiteral("\U0001F5D1"), card);
+            auto* del = new QPushButton(card);
+            AppFonts::setGlyph(del, MaterialIcons::kDelete);
             del->setObjectName("deletePlayer");
             del->setToolTip(QStringLiteral("Delete Player"));
             del->setProperty("destructive", true);

@@ -17,6 +17,8 @@
 #include "players/ui/player_fields.h"
 #include "players/ui/player_pages.h"
 #include "ui/navigator.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -57,7 +59,8 @@ PlayerProfileScreen::PlayerProfileScreen(PlayerScreens screens, Player player, Q
         "#playerProfile { background: white; } #playerProfile QLabel { color: #1F2937; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* changePin = new QPushButton(QStringLiteral("\U0001F511"));
+    auto* changePin = new QPushButton;
+    AppFonts::setGlyph(changePin, MaterialIcons::kVpnKey);
     changePin->setObjectName("changePin");
     changePin->setToolTip(QStringLiteral("Change PIN"));
     auto* exit = new QPushButton(QStringLiteral("\u2715"));

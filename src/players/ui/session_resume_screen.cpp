@@ -12,6 +12,8 @@
 #include "core/match_config.h"
 #include "players/resume_formats.h"
 #include "ui/navigator.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -28,7 +30,8 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
         "#sessionResume { background: #F5F5F5; } #sessionResume QLabel { color: #1F2937; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* clean = new QPushButton(QStringLiteral("\U0001F9F9"));
+    auto* clean = new QPushButton;
+    AppFonts::setGlyph(clean, MaterialIcons::kCleaningServices);
     clean->setObjectName("cleanEmpty");
     clean->setToolTip(QStringLiteral("Clean Empty Sessions"));
     auto* refresh = new QPushButton(QStringLiteral("\u21BB"));
@@ -136,7 +139,8 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
         name->setObjectName("sessionName");
         name->setProperty("cardName", true);
         top->addWidget(name, 1);
-        auto* del = new QPushButton(QStringLiteral("\U0001F5D1"), card);
+        auto* del = new QPushButton(card);
+        AppFonts::setGlyph(del, MaterialIcons::kDelete);
         del->setObjectName("deleteSession");
         del->setToolTip(QStringLiteral("Delete Session"));
         del->setProperty("destructive", true);
@@ -149,14 +153,22 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
         bar->setValue(fired);
         bar->setTextVisible(false);
         c->addWidget(bar);
-        QString line = QString::number(fired) + "/" + QString::number(required);
-        if (!completedTab)
-            line +=
-                QStringLiteral("   \u23F1 ") + qs(resume_formats::formatRemaining(s.remainingTime));
-        line += QStringLiteral("   Score: ") + qs(resume_formats::formatScore(s));
-        auto* stats = plainLabel(line, card);
+        // The timer mark is a glyph of the icon font, so it stands in a label of its own.
+        auto* statsRow = new QHBoxLayout;
+        const QString score = QStringLiteral("Score: ") + qs(resume_formats::formatScore(s));
+        const QString shots = QString::number(fired) + "/" + QString::number(required);
+        auto* stats = plainLabel(completedTab ? shots + QStringLiteral("   ") + score : shots, card);
         stats->setObjectName("sessionStats");
-        c->addWidget(stats);
+        statsRow->addWidget(stats);
+        if (!completedTab) {
+            statsRow->addSpacing(12);
+            statsRow->addWidget(glyphLabel(MaterialIcons::kTimer, 16, kAccentGrey, card));
+            statsRow->addWidget(plainLabel(
+                qs(resume_formats::formatRemaining(s.remainingTime)) + QStringLiteral("   ") + score,
+                card));
+        }
+        statsRow->addStretch(1);
+        c->addLayout(statsRow);
         auto* action = new QPushButton(
             completedTab ? QStringLiteral("View Details") : QStringLiteral("\u25B6 Resume Session"),
             card);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvex::test {
+
+// One text a person sees on screen: the widget that draws it, the text as drawn, the font it is
+// drawn with, the rectangle the widget gives it and the part of that rectangle its ancestors
+// leave visible (both in the widget's coordinates).
+struct ShownText {
+    QPointer<QWidget> widget;
+    QString kind;  // "label", "button", "placeholder", "title"
+    QString text;
+    QFont font;
+    QRect box;      // where the widget lays the text out; empty for a window title
+    QRect visible;  // `box` less what the ancestors cut off (scrolled content counts as visible)
+    QSize needed;   // the size the text takes in `font`
+    int alignment = 0;
+};
+
+// Every text of the visible widgets under `root` (root included): label texts (plain ones; rich
+// text is left out), button texts, line edit placeholders, and the titles of visible dialogs.
+std::vector<ShownText> shownTexts(QWidget* root);
+
+// The characters of the shown texts that the font they are drawn with has no glyph for, one line
+// each ("'text' U+2605 not in Liberation Sans (label objectName)"). Line breaks and tabs are
+// layout, not glyphs.
+std::vector<std::string> missingGlyphs(QWidget* root);
+
+// The shown texts that do not fit their box, or that an ancestor cuts, one line each.
+// `elides` marks the widgets allowed to shorten their text with an ellipsis (they are checked to
+// fit, which an elided text does).
+std::vector<std::string> clippedTexts(QWidget* root);
+
+// A widget's place in the tree, for messages: "HomeScreen/toolbarSystem".
+std::string widgetPath(const QWidget* w);
+
+// Resizes the window of `root` to each size in turn and collects `check(root)`'s findings, each
+// prefixed with the size.
+std::vector<std::string> atEachSize(QWidget* window, const std::vector<QSize>& sizes,
+                                    const std::function<std::vector<std::string>()>& check);
+
+// The three window sizes the program is laid out for: small laptop, common laptop, full HD.
+const std::vector<QSize>& screenSizes();
+
+// Points the program's data folder at the source tree's assets, so the shipped fonts load as they
+// do in the installed program. Call before the first screen is made.
+void useSourceAssets();
+
+// Saves `w`'s picture under /tmp (for a person looking into a failure); the file's path.
+QString saveGrab(QWidget* w, const QString& name);
+
+}  // namespace korvex::test
