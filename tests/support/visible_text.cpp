@@ -1,11 +1,13 @@
 #include "support/visible_text.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -265,7 +267,9 @@ std::vector<std::string> clippedTexts(QWidget* root) {
                           .arg(s.visible.x())
                           .arg(s.visible.y())
                           .arg(QString::fromStdString(widgetPath(s.widget)))
-                          .toStdString());
+                          .toStdString() +
+                      " in " + QFontInfo(s.font).family().toStdString() + " " +
+                      std::to_string(s.font.pixelSize()) + "px");
     }
     return out;
 }
@@ -286,6 +290,15 @@ std::vector<std::string> atEachSize(QWidget* window, const std::vector<QSize>& s
                           ": " + line);
     }
     return out;
+}
+
+void finishRunningAnimations(QObject* root) {
+    for (QAbstractAnimation* a : root->findChildren<QAbstractAnimation*>()) {
+        if (a->state() != QAbstractAnimation::Running || a->totalDuration() < 0)
+            continue;
+        a->setCurrentTime(a->totalDuration());
+    }
+    drainEvents();
 }
 
 void useSourceAssets() { qputenv(kAssetsDirVariable, KORVEX_SOURCE_ASSETS_DIR); }

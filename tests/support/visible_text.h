@@ -51,6 +51,10 @@ std::vector<std::string> atEachSize(QWidget* window, const std::vector<QSize>& s
 // The three window sizes the program is laid out for: small laptop, common laptop, full HD.
 const std::vector<QSize>& screenSizes();
 
+// Lets every animation under `root` that ends run to its end, as if its time had passed
+// (looping ones are left alone).
+void finishRunningAnimations(QObject* root);
+
 // Points the program's data folder at the source tree's assets, so the shipped fonts load as they
 // do in the installed program. Call before the first screen is made.
 void useSourceAssets();
