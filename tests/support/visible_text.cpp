@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFontInfo>
@@ -18,6 +19,8 @@
 #include <QStyleOptionToolButton>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <cstdlib>
 
 #include "core/assets_dir.h"
 #include "support/test_support.h"
@@ -292,12 +295,34 @@ std::vector<std::string> atEachSize(QWidget* window, const std::vector<QSize>& s
     return out;
 }
 
+std::vector<std::string> notSquare(QWidget* root, const char* kind, int tolerance) {
+    std::vector<std::string> out;
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || (!w->inherits(kind) && w->objectName() != QLatin1String(kind)))
+            continue;
+        if (std::abs(w->width() - w->height()) <= tolerance)
+            continue;
+        out.push_back(QStringLiteral("%1 is %2x%3, not square (%4)")
+                          .arg(QString::fromLatin1(kind))
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(QString::fromStdString(widgetPath(w)))
+                          .toStdString());
+    }
+    return out;
+}
+
 void finishRunningAnimations(QObject* root) {
     for (QAbstractAnimation* a : root->findChildren<QAbstractAnimation*>()) {
         if (a->state() != QAbstractAnimation::Running || a->totalDuration() < 0)
             continue;
         a->setCurrentTime(a->totalDuration());
     }
+    drainEvents();
+    // What an ended animation deletes goes with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     drainEvents();
 }
 

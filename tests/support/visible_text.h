@@ -51,6 +51,11 @@ std::vector<std::string> atEachSize(QWidget* window, const std::vector<QSize>& s
 // The three window sizes the program is laid out for: small laptop, common laptop, full HD.
 const std::vector<QSize>& screenSizes();
 
+// The visible widgets under `root` that inherit the class `kind` or are named `kind`, and are not
+// square (a target face squeezed into a narrow box cuts its rings), one line each. `tolerance`
+// pixels of difference are allowed for odd layout remainders.
+std::vector<std::string> notSquare(QWidget* root, const char* kind, int tolerance = 1);
+
 // Lets every animation under `root` that ends run to its end, as if its time had passed
 // (looping ones are left alone).
 void finishRunningAnimations(QObject* root);
