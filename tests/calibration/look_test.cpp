@@ -1,6 +1,6 @@
 // The command console and the calibration wizard at the window sizes the program is laid out
-// for: each character of each shown text has a glyph in the font it is drawn with, no text is
-// cut, and the calibration target keeps a square.
+// for: each character of each shown text has a glyph in the font it is drawn with, and no text
+// is cut. (The wizard's targets show only once a target is connected.)
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -53,7 +53,9 @@ struct ToolCase {
     std::function<void(QWidget* screen)> then = {};
 };
 
-void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolScreensLook : public EmulatorLinkTest, public ::testing::WithParamInterface<ToolCase> {
 protected:
@@ -86,23 +88,16 @@ TEST_P(ToolScreensLook, EveryCharacterHasAGlyphInItsFont) {
 TEST_P(ToolScreensLook, NoTextIsCut) {
     const auto cut = atEachSize(&page, screenSizes(), [&] {
         finishRunningAnimations(&page);
-        if (qEnvironmentVariableIsSet("LOOK_GRAB"))
-            saveGrab(&page, QStringLiteral("look-tool-%1-%2").arg(GetParam().name).arg(page.width()));
-        return clippedTexts(&page);
+        return clippedTexts(&page, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
     });
     EXPECT_TRUE(cut.empty()) << joined(cut);
 }
 
-TEST_P(ToolScreensLook, TargetsStaySquare) {
-    const auto squeezed = atEachSize(&page, screenSizes(), [&] {
-        return notSquare(&page, "korvex::CalibrationTargetView");
-    });
-    EXPECT_TRUE(squeezed.empty()) << joined(squeezed);
-}
-
 const ToolCase kCases[] = {
-    {"consoleShots", [](RecordedLink&) -> QWidget* { return new CommandConsoleScreen(consoleInputs()); }},
-    {"consoleLog", [](RecordedLink&) -> QWidget* { return new CommandConsoleScreen(consoleInputs()); },
+    {"consoleShots",
+     [](RecordedLink&) -> QWidget* { return new CommandConsoleScreen(consoleInputs()); }},
+    {"consoleLog",
+     [](RecordedLink&) -> QWidget* { return new CommandConsoleScreen(consoleInputs()); },
      [](QWidget* screen) {
          drainEvents();
          QPushButton* log = calibration_ui::findButton(screen, QStringLiteral("Console"));

@@ -3,20 +3,17 @@
 // target face stays square.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFontInfo>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <functional>
 #include <ostream>
 
+#include "core/ui_metrics/responsive_utils.h"
 #include "device_controls/ui/connection_controls.h"
 #include "home/ui/home_views.h"
 #include "home/ui/target_face_view.h"
 #include "home_screen/home_screen_test_support.h"
 #include "support/visible_text.h"
-#include "core/ui_metrics/responsive_utils.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 
@@ -31,7 +28,9 @@ struct ScoringCase {
     std::function<void(HomeScreen&)> show;
 };
 
-void PrintTo(const ScoringCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScoringCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string out;
@@ -67,7 +66,8 @@ protected:
             screen->setParent(nullptr);  // the fixture deletes the screen, after the page
     }
 
-    // Made before the screen, so it outlives it.
+    // The program's themed page the screen is shown in; the destructor above takes the screen
+    // out of it before it goes.
     std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
 
     HomeScreen& openScreen() {
@@ -88,12 +88,10 @@ protected:
         page->setLayout(new QVBoxLayout);
         page->layout()->setContentsMargins(0, 0, 0, 0);
         // The program picks its body face once, for the window it opens (1280x800).
-        applyAppTheme(page.get(),
-                      static_cast<int>(ResponsiveUtils(1280, 800).bodySize()));
+        applyAppTheme(page.get(), static_cast<int>(ResponsiveUtils(1280, 800).bodySize()));
         host = page.get();
         // The bars slide in as time passes, not by the screen's own shortcut.
         finishAnimationsOnOpen = false;
-        if (qEnvironmentVariableIsSet("LOOK_BIG")) { QFont f = QApplication::font(); f.setPointSizeF(qEnvironmentVariable("LOOK_BIG").toDouble()); QApplication::setFont(f); }
         HomeScreen& s = open(c);
         GetParam().show(s);
         drainEvents();
@@ -103,23 +101,29 @@ protected:
 };
 
 TEST_P(ScoringScreenLook, EveryCharacterHasAGlyphInItsFont) {
-    HomeScreen& s = openScreen();
-    const auto missing = atEachSize(page.get(), screenSizes(), [&] { return missingGlyphs(page.get()); });
+    openScreen();
+    const auto missing =
+        atEachSize(page.get(), screenSizes(), [&] { return missingGlyphs(page.get()); });
     EXPECT_TRUE(missing.empty()) << joined(missing);
 }
 
 TEST_P(ScoringScreenLook, NoTextIsCut) {
-    HomeScreen& s = openScreen();
+    openScreen();
     const auto cut = atEachSize(page.get(), screenSizes(), [&] {
-        finishRunningAnimations(&s);
-        if (qEnvironmentVariableIsSet("LOOK_DUMP")) for (auto& t : shownTexts(&s)) printf("DUMP %s %s %d box %d,%d %dx%d needs %dx%d vis %dx%d\n", qPrintable(t.text), qPrintable(QFontInfo(t.font).family()), t.font.pixelSize(), t.box.x(), t.box.y(), t.box.width(), t.box.height(), t.needed.width(), t.needed.height(), t.visible.width(), t.visible.height());
-        if (qEnvironmentVariableIsSet("LOOK_DUMP")) { QWidget* w = s.toolbar()->button("System"); for (; w; w = w->parentWidget()) printf("CHAIN %s %s %s %d mask %x\n", w->metaObject()->className(), qPrintable(w->objectName()), qPrintable(w->font().family()), w->font().pixelSize(), (unsigned)w->font().resolveMask()); }
-        if (qEnvironmentVariableIsSet("LOOK_GRAB")) saveGrab(page.get(), QStringLiteral("look-scoring-%1-%2").arg(GetParam().name).arg(s.width()));
-        return clippedTexts(page.get());
+        finishRunningAnimations(page.get());
+        return clippedTexts(page.get(),
+                            QStringLiteral("look-scoring-") + QString::fromLatin1(GetParam().name));
     });
-    if (!cut.empty())
-        saveGrab(page.get(), QStringLiteral("look-scoring-") + QString::fromLatin1(GetParam().name));
     EXPECT_TRUE(cut.empty()) << joined(cut);
+}
+
+TEST_P(ScoringScreenLook, TargetFaceStaysSquare) {
+    openScreen();
+    auto* face = page->findChild<TargetFaceView*>();
+    ASSERT_TRUE(face && face->isVisible());
+    const auto squeezed = atEachSize(
+        page.get(), screenSizes(), [&] { return notSquare(page.get(), "korvex::TargetFaceView"); });
+    EXPECT_TRUE(squeezed.empty()) << joined(squeezed);
 }
 
 const ScoringCase kCases[] = {

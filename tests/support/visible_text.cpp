@@ -131,8 +131,9 @@ void addButton(QAbstractButton* button, std::vector<ShownText>& out) {
         if (opt.toolButtonStyle == Qt::ToolButtonIconOnly && !opt.icon.isNull())
             return;  // the text is only a name for tests and tools
         const int fw = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, tool);
-        QRect label = style->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButton, tool)
-                          .adjusted(fw, fw, -fw, -fw);
+        QRect label =
+            style->subControlRect(QStyle::CC_ToolButton, &opt, QStyle::SC_ToolButton, tool)
+                .adjusted(fw, fw, -fw, -fw);
         const QSize icon = opt.icon.isNull() ? QSize() : label.size().boundedTo(opt.iconSize);
         switch (opt.toolButtonStyle) {
             case Qt::ToolButtonTextUnderIcon:
@@ -238,7 +239,7 @@ std::vector<std::string> missingGlyphs(QWidget* root) {
     return out;
 }
 
-std::vector<std::string> clippedTexts(QWidget* root) {
+std::vector<std::string> clippedTexts(QWidget* root, const QString& pictureName) {
     std::vector<std::string> out;
     for (const ShownText& s : shownTexts(root)) {
         if (s.box.isNull() || s.needed.isEmpty())
@@ -249,8 +250,7 @@ std::vector<std::string> clippedTexts(QWidget* root) {
         // (the descent is measured for the deepest glyph of the font, not of the text).
         constexpr int kRoundingSlack = 1;
         QString why;
-        if (s.needed.width() > s.box.width() ||
-            s.needed.height() > s.box.height() + kRoundingSlack)
+        if (s.needed.width() > s.box.width() || s.needed.height() > s.box.height() + kRoundingSlack)
             why = "does not fit";
         else if (!s.visible.adjusted(0, -kRoundingSlack, 0, kRoundingSlack).contains(text))
             why = "is cut by its container";
@@ -273,6 +273,14 @@ std::vector<std::string> clippedTexts(QWidget* root) {
                           .toStdString() +
                       " in " + QFontInfo(s.font).family().toStdString() + " " +
                       std::to_string(s.font.pixelSize()) + "px");
+    }
+    if (!out.empty() && !pictureName.isEmpty()) {
+        QWidget* window = root->window();
+        out.push_back("picture: " + saveGrab(window, QStringLiteral("%1-%2x%3")
+                                                         .arg(pictureName)
+                                                         .arg(window->width())
+                                                         .arg(window->height()))
+                                        .toStdString());
     }
     return out;
 }
@@ -326,7 +334,9 @@ void finishRunningAnimations(QObject* root) {
     drainEvents();
 }
 
-void useSourceAssets() { qputenv(kAssetsDirVariable, KORVEX_SOURCE_ASSETS_DIR); }
+void useSourceAssets() {
+    qputenv(kAssetsDirVariable, KORVEX_SOURCE_ASSETS_DIR);
+}
 
 QString saveGrab(QWidget* w, const QString& name) {
     const QString path = QDir::temp().filePath(name + QStringLiteral(".png"));

@@ -35,10 +35,10 @@ std::vector<ShownText> shownTexts(QWidget* root);
 // layout, not glyphs.
 std::vector<std::string> missingGlyphs(QWidget* root);
 
-// The shown texts that do not fit their box, or that an ancestor cuts, one line each.
-// `elides` marks the widgets allowed to shorten their text with an ellipsis (they are checked to
-// fit, which an elided text does).
-std::vector<std::string> clippedTexts(QWidget* root);
+// The shown texts that do not fit their box, or that an ancestor cuts, one line each. A text a
+// widget shortens with an ellipsis on purpose fits, and passes. With `pictureName`, a finding
+// also saves the window's picture under the temp folder and names it in a last line.
+std::vector<std::string> clippedTexts(QWidget* root, const QString& pictureName = {});
 
 // A widget's place in the tree, for messages: "HomeScreen/toolbarSystem".
 std::string widgetPath(const QWidget* w);

@@ -223,8 +223,8 @@ void MatchSelectorScreen::render() {
             }
             // A button does not grow with the layout inside it: tall enough for its wrapped
             // description at its narrowest, so no line of it is cut off.
-            card->setMinimumHeight(std::max(card->minimumHeight(),
-                                            inner->totalHeightForWidth(card->minimumWidth())));
+            card->setMinimumHeight(
+                std::max(card->minimumHeight(), inner->totalHeightForWidth(card->minimumWidth())));
             connect(card, &QPushButton::clicked, this,
                     [this, mode] { handleMatchSelection(mode); });
             cards->addWidget(card);

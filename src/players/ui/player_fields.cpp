@@ -14,9 +14,9 @@
 #include "players/player_rules.h"
 #include "players/player_texts.h"
 #include "players/ui/player_screens.h"
-#include "ui/navigator.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/navigator.h"
 
 namespace korvex {
 

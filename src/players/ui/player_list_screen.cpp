@@ -22,9 +22,9 @@
 #include "players/ui/player_profile_screen.h"
 #include "platform/file_dialogs.h"
 #include "players/batch_export_flow.h"
-#include "ui/navigator.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/navigator.h"
 
 namespace korvex {
 

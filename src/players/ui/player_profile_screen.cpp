@@ -16,9 +16,9 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "players/ui/player_pages.h"
-#include "ui/navigator.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/navigator.h"
 
 namespace korvex {
 

@@ -11,9 +11,9 @@
 #include "core/logging/app_logger.h"
 #include "core/match_config.h"
 #include "players/resume_formats.h"
-#include "ui/navigator.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/navigator.h"
 
 namespace korvex {
 
@@ -157,15 +157,16 @@ QWidget* SessionResumeScreen::buildList(bool completedTab) {
         auto* statsRow = new QHBoxLayout;
         const QString score = QStringLiteral("Score: ") + qs(resume_formats::formatScore(s));
         const QString shots = QString::number(fired) + "/" + QString::number(required);
-        auto* stats = plainLabel(completedTab ? shots + QStringLiteral("   ") + score : shots, card);
+        auto* stats =
+            plainLabel(completedTab ? shots + QStringLiteral("   ") + score : shots, card);
         stats->setObjectName("sessionStats");
         statsRow->addWidget(stats);
         if (!completedTab) {
             statsRow->addSpacing(12);
             statsRow->addWidget(glyphLabel(MaterialIcons::kTimer, 16, kAccentGrey, card));
-            statsRow->addWidget(plainLabel(
-                qs(resume_formats::formatRemaining(s.remainingTime)) + QStringLiteral("   ") + score,
-                card));
+            statsRow->addWidget(plainLabel(qs(resume_formats::formatRemaining(s.remainingTime)) +
+                                               QStringLiteral("   ") + score,
+                                           card));
         }
         statsRow->addStretch(1);
         c->addLayout(statsRow);

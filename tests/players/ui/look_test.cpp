@@ -46,7 +46,9 @@ struct ScreenCase {
     std::function<void(PlayerScreens&, Navigator&, const Player&)> open;
 };
 
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayerScreensLook : public ::testing::TestWithParam<ScreenCase> {
 protected:
@@ -102,17 +104,15 @@ TEST_P(PlayerScreensLook, EveryCharacterHasAGlyphInItsFont) {
 }
 
 TEST_P(PlayerScreensLook, NoTextIsCut) {
-    const auto cut = atEachSize(&nav, screenSizes(), [&] { return clippedTexts(&nav); });
-    if (!cut.empty())
-        saveGrab(&nav, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
+    const auto cut = atEachSize(&nav, screenSizes(), [&] {
+        return clippedTexts(&nav, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
+    });
     EXPECT_TRUE(cut.empty()) << joined(cut);
 }
 
 const ScreenCase kScreens[] = {
-    {"playerList",
-     [](PlayerScreens& s, Navigator& nav, const Player&) {
-         nav.push([s] { return new PlayerManagementScreen(s); });
-     }},
+    {"playerList", [](PlayerScreens& s, Navigator& nav,
+                      const Player&) { nav.push([s] { return new PlayerManagementScreen(s); }); }},
     {"addForm",
      [](PlayerScreens& s, Navigator& nav, const Player&) {
          auto* list = new PlayerManagementScreen(s);

@@ -5,13 +5,13 @@
 
 #include <QStackedWidget>
 
+#include "core/ui_metrics/responsive_utils.h"
 #include "review/stored_review.h"
 #include "review/ui/review_screens.h"
 #include "review/ui/session_review_screen.h"
 #include "review_fixtures.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
-#include "core/ui_metrics/responsive_utils.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 #include "ui/navigator.h"
@@ -34,7 +34,8 @@ protected:
         ASSERT_TRUE(AppFonts::ensureLoaded()) << "the shipped fonts load once per process: run "
                                                  "each case in a process of its own, as ctest does";
         helper().setPinHashIterations(1);
-        const Player p = fixturePlayer("p-ar", "Anastasia Konstantinopoulou", EventType::airRifle10m);
+        const Player p =
+            fixturePlayer("p-ar", "Anastasia Konstantinopoulou", EventType::airRifle10m);
         helper().insertPlayer(p);
         helper().saveSessionOnce(fixtureSession("ar60", "p-ar", MatchMode::match60,
                                                 TargetType::airRifle, EventType::airRifle10m,
@@ -76,15 +77,20 @@ TEST_F(ReviewLook, EveryCharacterHasAGlyphInItsFont) {
 
 TEST_F(ReviewLook, NoTextIsCut) {
     const auto cut = onEveryPage([&] {
-        if (qEnvironmentVariableIsSet("LOOK_GRAB"))
-            saveGrab(&nav, QStringLiteral("look-review-%1-%2").arg(screen->pager()->currentIndex()).arg(nav.width()));
-        return clippedTexts(&nav);
+        return clippedTexts(
+            &nav, QStringLiteral("look-review-page%1").arg(screen->pager()->currentIndex()));
     });
     EXPECT_TRUE(cut.empty()) << joined(cut);
 }
 
 TEST_F(ReviewLook, TargetFacesStaySquare) {
-    const auto squeezed = onEveryPage([&] { return notSquare(&nav, "reviewTarget"); });
+    int faces = 0;
+    const auto squeezed = onEveryPage([&] {
+        for (QWidget* w : nav.findChildren<QWidget*>(QStringLiteral("reviewTarget")))
+            faces += w->isVisible() ? 1 : 0;
+        return notSquare(&nav, "reviewTarget");
+    });
+    EXPECT_GT(faces, 0);
     EXPECT_TRUE(squeezed.empty()) << joined(squeezed);
 }
 
