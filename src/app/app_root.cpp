@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui_metrics/responsive_utils.h"
+#include "ui/app_theme.h"
 #include "ui/navigator.h"
 #include "ui/responsive.h"
 
@@ -142,23 +143,7 @@ void AppRoot::initializeApp() {
 
 void AppRoot::applyApplicationTheme(QWidget* page) {
     // The application proper is dark: grey 900 behind everything, light text.
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::Base, QColor(0x30, 0x30, 0x30));
-    palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
-    palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::Button, QColor(0x42, 0x42, 0x42));
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    palette.setColor(QPalette::Highlight, QColor(0x75, 0x75, 0x75));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, QColor(0x42, 0x42, 0x42));
-    palette.setColor(QPalette::ToolTipText, Qt::white);
-    page->setPalette(palette);
-    page->setAutoFillBackground(true);
-    QFont body("Arial");
-    body.setPixelSize(static_cast<int>(responsiveUtilsFor(this).bodySize()));
-    page->setFont(body);
+    applyAppTheme(page, static_cast<int>(responsiveUtilsFor(this).bodySize()));
 }
 
 void AppRoot::buildReadyPage() {

@@ -1,6 +1,9 @@
 #include "ui/app_fonts.h"
 
+#include <QAbstractButton>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 
 #include "core/assets_dir.h"
@@ -62,6 +65,27 @@ QFont icons(qreal pixelSize) {
     QFont font = face(iconFamily(), pixelSize);
     font.setStyleStrategy(QFont::NoFontMerging);
     return font;
+}
+
+void setGlyph(QAbstractButton* button, char16_t glyph, int pixelSize) {
+    ensureLoaded();
+    button->setFont(icons(pixelSize));
+    button->setText(QString(QChar(glyph)));
+}
+
+QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color) {
+    ensureLoaded();
+    // Drawn at twice the size so it stays sharp on a high-density screen.
+    const int side = std::max(1, pixelSize) * 2;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setFont(icons(side));
+        p.setPen(color);
+        p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(glyph)));
+    }
+    return QIcon(pixmap);
 }
 
 }  // namespace korvex::AppFonts

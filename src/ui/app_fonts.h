@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
+
+class QAbstractButton;
 
 namespace korvex::AppFonts {
 
@@ -18,6 +22,11 @@ bool ensureLoaded();
 QFont display(qreal pixelSize);
 // The icon face ("Material Icons") at `pixelSize`: a glyph is a codepoint of material_icons.h.
 QFont icons(qreal pixelSize);
+
+// Makes `button` show the icon `glyph` as its text, in the icon face at `pixelSize`.
+void setGlyph(QAbstractButton* button, char16_t glyph, int pixelSize = 22);
+// The icon `glyph` drawn in `color` as an icon of `pixelSize` (for a button that also has text).
+QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color);
 
 // The families as loaded (empty when a file did not load).
 QString displayFamily();

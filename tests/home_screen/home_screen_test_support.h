@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -78,6 +79,8 @@ public:
         ThemeService::setInstance(theme.get());
     }
     ~HomeScreenFixture() override {
+        if (screen && host)
+            screen->setParent(nullptr);  // the fixture owns the screen, not the host
         screen.reset();
         DatabaseHelper::setInstance(nullptr);
         ThemeService::setInstance(nullptr);
@@ -106,10 +109,18 @@ public:
         if (adjustServices)
             adjustServices(s);
         screen = std::make_unique<HomeScreen>(std::move(config), std::move(stored), std::move(s));
-        screen->resize(size);
-        screen->show();
+        if (host) {
+            // Shown inside the host's layout, as the program shows it in its themed page.
+            host->layout()->addWidget(screen.get());
+            host->resize(size);
+            host->show();
+        } else {
+            screen->resize(size);
+            screen->show();
+        }
         drainEvents();
-        screen->finishAnimations();
+        if (finishAnimationsOnOpen)
+            screen->finishAnimations();
         return *screen;
     }
 
@@ -150,6 +161,11 @@ public:
     // Changes the services before the screen is built (device controls and the like).
     std::function<void(HomeScreenServices&)> adjustServices;
     Haptics* hapticsForNextScreen = nullptr;
+    // A window with a layout that the screen is shown in; none: the screen is its own window.
+    // It must outlive the fixture's screen.
+    QWidget* host = nullptr;
+    // Off: the screen's animations are left to the test (finishRunningAnimations).
+    bool finishAnimationsOnOpen = true;
 };
 
 }  // namespace korvex::test

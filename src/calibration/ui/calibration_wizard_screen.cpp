@@ -231,11 +231,15 @@ void CalibrationWizardScreen::refresh() {
 void CalibrationWizardScreen::buildPreparation() {
     clearLayout(preparation_);
     auto& w = *wizard_;
-    preparation_->addWidget(label(QStringLiteral("⚙"), QStringLiteral("font-size: 48px;")), 0,
-                            Qt::AlignHCenter);
-    preparation_->addWidget(label(QStringLiteral("Target Calibration Wizard"),
-                                  QStringLiteral("font-weight: bold; font-size: 22px;")),
-                            0, Qt::AlignHCenter);
+    // Centred by their own alignment across the full width: a wrapped label that the layout
+    // aligns gets the height of one line and loses the rest.
+    for (auto [text, style] : {std::pair{QStringLiteral("⚙"), QStringLiteral("font-size: 48px;")},
+                               std::pair{QStringLiteral("Target Calibration Wizard"),
+                                         QStringLiteral("font-weight: bold; font-size: 22px;")}}) {
+        QLabel* l = label(text, style);
+        l->setAlignment(Qt::AlignHCenter);
+        preparation_->addWidget(l);
+    }
 
     auto* requirements = card(QStringLiteral("Requirements"));
     const std::pair<QString, bool> checks[] = {

@@ -23,7 +23,9 @@
 #include "calibration/ui/console_log_delegate.h"
 #include "calibration/ui/console_shot_view.h"
 #include "device_controls/ui/panel_kit.h"
+#include "ui/app_fonts.h"
 #include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 
@@ -60,7 +62,7 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
                               QStringLiteral("font-weight: bold; font-size: 20px;")));
     bar->addStretch();
     auto* copy = new QToolButton;
-    copy->setText(QStringLiteral("⧉"));
+    AppFonts::setGlyph(copy, MaterialIcons::kContentCopy, 20);
     copy->setToolTip(QStringLiteral("Copy all console output"));
     connect(copy, &QToolButton::clicked, this, &CommandConsoleScreen::copyAllToClipboard);
     bar->addWidget(copy);

@@ -684,6 +684,14 @@ void HomeScreen::animateBars(bool show) {
         barsAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
         connect(barsAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             const double f = v.toDouble();
+            // Fully in, the bars take the height their content asks for from now on: a cap left
+            // at the height of the moment cut the toolbar's labels and the target status once
+            // the content grew (fonts polished, the status caption shown, a wider plan).
+            if (f >= 1.0) {
+                bars_->setMaximumHeight(QWIDGETSIZE_MAX);
+                bars_->setVisible(true);
+                return;
+            }
             const int full = bars_->sizeHint().height();
             bars_->setMaximumHeight(static_cast<int>(f * full));
             bars_->setVisible(f > 0);

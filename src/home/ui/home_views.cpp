@@ -33,15 +33,18 @@ QString sheet(const char* css) {
     return QString::fromLatin1(css);
 }
 
+// The translucent box of the toolbar's buttons.
+constexpr const char* kBarButtonBox = "background:rgba(255,255,255,26);border:1px solid "
+                                      "rgba(255,255,255,77);border-radius:6px;padding:2px 8px;";
+
 QToolButton* barButton(const QString& text, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(
-        sheet("QToolButton{color:white;background:rgba(255,255,255,26);border:1px solid "
-              "rgba(255,255,255,77);border-radius:6px;padding:2px 8px;font-weight:600}"
-              "QToolButton:disabled{color:rgba(255,255,255,80)}"));
+    b->setStyleSheet(QStringLiteral("QToolButton{color:white;%1font-weight:600}"
+                                    "QToolButton:disabled{color:rgba(255,255,255,80)}")
+                         .arg(QLatin1String(kBarButtonBox)));
     return b;
 }
 
@@ -362,8 +365,10 @@ void HomeToolbar::setZoom(double zoom, bool autoZoom) {
         slider_->setValue(v);
     updating_ = false;
     setTextIfChanged(zoomLabel_, zoomDisplayText(autoZoom, zoom));
-    const QString style = autoZoom ? QStringLiteral("QToolButton{color:#69F0AE;font-weight:700}")
-                                   : QStringLiteral("QToolButton{color:white;font-weight:700}");
+    // The bar's box stays under the colour: without it the white "A" stood on a white button.
+    const QString style = QStringLiteral("QToolButton{color:%1;%2font-weight:700}")
+                              .arg(autoZoom ? QStringLiteral("#69F0AE") : QStringLiteral("white"),
+                                   QLatin1String(kBarButtonBox));
     if (auto_->property("autoOn").toBool() != autoZoom || !auto_->property("autoOn").isValid()) {
         auto_->setProperty("autoOn", autoZoom);
         auto_->setStyleSheet(style);

@@ -221,6 +221,10 @@ void MatchSelectorScreen::render() {
                     "x2:1, y2:0, stop:0 #D4A017, stop:1 #F0C040); padding: 1px 6px;"));
                 inner->insertWidget(0, pro, 0, Qt::AlignRight);
             }
+            // A button does not grow with the layout inside it: tall enough for its wrapped
+            // description at its narrowest, so no line of it is cut off.
+            card->setMinimumHeight(
+                std::max(card->minimumHeight(), inner->totalHeightForWidth(card->minimumWidth())));
             connect(card, &QPushButton::clicked, this,
                     [this, mode] { handleMatchSelection(mode); });
             cards->addWidget(card);

@@ -14,6 +14,8 @@
 #include "players/player_rules.h"
 #include "players/player_texts.h"
 #include "players/ui/player_screens.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -43,6 +45,8 @@ DobPickerField::DobPickerField(DatePicker* picker, std::optional<DateTime> initi
     button_->setStyleSheet(
         QStringLiteral("QPushButton { text-align: left; padding: 10px; background: #F9FAFB; "
                        "border: 1px solid #D1D5DB; border-radius: 6px; color: #1F2937; }"));
+    button_->setIcon(AppFonts::glyphIcon(MaterialIcons::kCalendarToday, 20, kNearBlack));
+    button_->setIconSize(QSize(20, 20));
     layout->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, &DobPickerField::openDatePicker);
     refresh();
@@ -54,7 +58,7 @@ QString DobPickerField::displayText() const {
 
 void DobPickerField::refresh() {
     const QString text = displayText();
-    button_->setText(QStringLiteral("\U0001F4C5 Date of Birth") +
+    button_->setText(QStringLiteral("Date of Birth") +
                      (text.isEmpty() ? QString() : QStringLiteral("\n") + text));
 }
 

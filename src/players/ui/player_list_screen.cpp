@@ -45,10 +45,13 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* security = new QPushButton(QStringLiteral("\U0001F6E1"));
+    auto* security = new QPushButton;
+    AppFonts::setGlyph(security, MaterialIcons::kSecurity);
     security->setObjectName("securityButton");
     security->setToolTip(QStringLiteral("Security Settings"));
-    auto* searchButton = new QPushButton(QStringLiteral("\U0001F50D"));
+    auto* searchButton = new QPushButton;
+    AppFonts::setGlyph(searchButton, MaterialIcons::kSearch);
+    searchButton->setToolTip(QStringLiteral("Search Players"));
     searchButton->setObjectName("searchButton");
     auto* help = new QPushButton(QStringLiteral("Help"));
     help->setObjectName("helpButton");

@@ -20,6 +20,8 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "players/ui/player_pages.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -73,7 +75,8 @@ PlayerProfileScreen::PlayerProfileScreen(PlayerScreens screens, Player player, Q
         "QLabel[statValue=\"true\"] { font-weight: bold; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* changePin = new QPushButton(QStringLiteral("\U0001F511"));
+    auto* changePin = new QPushButton;
+    AppFonts::setGlyph(changePin, MaterialIcons::kVpnKey);
     changePin->setObjectName("changePin");
     changePin->setToolTip(QStringLiteral("Change PIN"));
     auto* exit = new QPushButton(QStringLiteral("\u2715"));

@@ -12,6 +12,8 @@
 #include "players/list_models.h"
 #include "players/resume_formats.h"
 #include "players/ui/list_delegates.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -30,7 +32,8 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
         "#sessionResume QListView { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* clean = new QPushButton(QStringLiteral("\U0001F9F9"));
+    auto* clean = new QPushButton;
+    AppFonts::setGlyph(clean, MaterialIcons::kCleaningServices);
     clean->setObjectName("cleanEmpty");
     clean->setToolTip(QStringLiteral("Clean Empty Sessions"));
     auto* refresh = new QPushButton(QStringLiteral("\u21BB"));

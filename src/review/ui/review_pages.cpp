@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/format.h"
@@ -22,6 +23,64 @@
 namespace korvex {
 
 namespace {
+
+// Lays its one child out as the largest square that fits, centred across and at the top: a face
+// drawn into a narrow or flat box would be scaled to one side and cut on the other.
+class SquareBox : public QWidget {
+public:
+    SquareBox(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+        child_->setParent(this);
+    }
+    QSize sizeHint() const override { return child_->sizeHint(); }
+    QSize minimumSizeHint() const override { return child_->minimumSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int side = std::min(width(), height());
+        child_->setGeometry((width() - side) / 2, 0, side, side);
+    }
+
+private:
+    QWidget* child_;
+};
+
+// A series card's face and shot table: side by side where that leaves the face the larger square,
+// else the face above the table (a tall narrow card).
+class FaceAndTable : public QWidget {
+public:
+    FaceAndTable(QWidget* face, QWidget* table, QWidget* parent)
+        : QWidget(parent), box_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+        box_->setContentsMargins(0, 0, 0, 0);
+        box_->addWidget(face);
+        box_->addWidget(table);
+        arrange(QBoxLayout::LeftToRight);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const double beside = std::min<double>(height(), width() * kFaceShareBeside);
+        const double above = std::min<double>(width(), height() * kFaceShareAbove);
+        arrange(above > beside ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    static constexpr int kFaceStretchBeside = 3, kTableStretchBeside = 4;
+    static constexpr int kFaceStretchAbove = 3, kTableStretchAbove = 2;
+    static constexpr double kFaceShareBeside = 3.0 / 7.0;
+    static constexpr double kFaceShareAbove = 3.0 / 5.0;
+
+    void arrange(QBoxLayout::Direction direction) {
+        if (box_->direction() == direction && box_->stretch(0) != 0)
+            return;
+        box_->setDirection(direction);
+        const bool aboveTable = direction == QBoxLayout::TopToBottom;
+        box_->setStretch(0, aboveTable ? kFaceStretchAbove : kFaceStretchBeside);
+        box_->setStretch(1, aboveTable ? kTableStretchAbove : kTableStretchBeside);
+    }
+
+    QBoxLayout* box_;
+};
 
 constexpr QRgb kInk = 0xFF1F2937;
 constexpr QRgb kMuted = 0xFF6B7280;
@@ -349,8 +408,8 @@ QWidget* ReviewPageBuilder::targetAnalysisPage() const {
     auto* row = new QHBoxLayout(page);
     auto* left = card(page);
     auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->addWidget(
-        new ReviewTargetView(s_.matchShots(), r_.eventType, r_.targetType, true, left));
+    leftLayout->addWidget(new SquareBox(
+        new ReviewTargetView(s_.matchShots(), r_.eventType, r_.targetType, true, nullptr), left));
     row->addWidget(left, 1);
     review_texts::Section analysis{"Shot Analysis", review_texts::shotAnalysisLines(r_, s_)};
     row->addWidget(sectionWidget(analysis, page), 1);
@@ -393,9 +452,9 @@ QWidget* ReviewPageBuilder::seriesCard(int seriesIndex) const {
     header->addStretch(1);
     col->addLayout(header);
 
-    auto* body = new QHBoxLayout;
     const Series& series = r_.series[static_cast<std::size_t>(seriesIndex)];
-    body->addWidget(new ReviewTargetView(series.shots, r_.eventType, r_.targetType, false, f), 3);
+    auto* face = new SquareBox(
+        new ReviewTargetView(series.shots, r_.eventType, r_.targetType, false, nullptr), nullptr);
 
     auto* table = new QWidget;
     table->setObjectName("shotTable");
@@ -460,8 +519,7 @@ QWidget* ReviewPageBuilder::seriesCard(int seriesIndex) const {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(table);
-    body->addWidget(scroll, 4);
-    col->addLayout(body, 1);
+    col->addWidget(new FaceAndTable(face, scroll, f), 1);
     return f;
 }
 

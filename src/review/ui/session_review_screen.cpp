@@ -447,7 +447,8 @@ private:
     QPixmap from_;
     QPixmap to_;
     bool forward_;
-    QVariantAnimation animation_;
+    // A child of the slide, so whoever drives the screen's animations (a test) finds it too.
+    QVariantAnimation animation_{this};
 };
 
 }  // namespace

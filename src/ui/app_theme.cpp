@@ -1,0 +1,30 @@
+#include "ui/app_theme.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
+namespace korvex {
+
+void applyAppTheme(QWidget* page, int bodyPixelSize) {
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(0x30, 0x30, 0x30));
+    palette.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Button, QColor(0x42, 0x42, 0x42));
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x75, 0x75, 0x75));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x42, 0x42, 0x42));
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+    QFont body("Arial");
+    body.setPixelSize(bodyPixelSize);
+    page->setFont(body);
+}
+
+}  // namespace korvex

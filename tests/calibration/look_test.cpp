@@ -1,0 +1,118 @@
+// The command console and the calibration wizard at the window sizes the program is laid out
+// for: each character of each shown text has a glyph in the font it is drawn with, and no text
+// is cut. (The wizard's targets show only once a target is connected.)
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "calibration/console_gate.h"
+#include "calibration/ui/calibration_ui_kit.h"
+#include "calibration/ui/calibration_wizard_screen.h"
+#include "calibration/ui/command_console_screen.h"
+#include "core/ui_metrics/responsive_utils.h"
+#include "emulator_fixture.h"
+#include "support/visible_text.h"
+#include "ui/app_fonts.h"
+#include "ui/app_theme.h"
+
+namespace korvex::test {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+ConsoleInputs consoleInputs() {
+    ConsoleInputs in;
+    in.connected = false;
+    in.initialLines = {R"(>> SHOT JSON: {"x":1,"y":2,"shot":1})",
+                       ">> SHOT DETECTED: Score=9.5 distance=3.00",
+                       R"(>> SENT JSON: {"LED_BRIGHT":50})", "Player loaded"};
+    in.subscribe = [](QObject*, std::function<void(const std::string&)>) {
+        return QMetaObject::Connection();
+    };
+    in.sendMap = [](const Json&) { return false; };
+    in.sendText = [](const std::string&) { return false; };
+    in.addMessage = [](const std::string&) {};
+    in.checkAdminPassword = [](const std::string&) { return false; };
+    in.eventType = EventType::airRifle10m;
+    return in;
+}
+
+// Which screen, opened in the program's themed page, and what is shown on it.
+struct ToolCase {
+    const char* name;
+    std::function<QWidget*(RecordedLink&)> open;
+    std::function<void(QWidget* screen)> then = {};
+};
+
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ToolScreensLook : public EmulatorLinkTest, public ::testing::WithParamInterface<ToolCase> {
+protected:
+    void SetUp() override {
+        EmulatorLinkTest::SetUp();
+        useSourceAssets();
+        ASSERT_TRUE(AppFonts::ensureLoaded()) << "the shipped fonts load once per process: run "
+                                                 "each case in a process of its own, as ctest does";
+        applyAppTheme(&page, static_cast<int>(ResponsiveUtils(1280, 800).bodySize()));
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page.resize(1280, 800);
+        QWidget* screen = GetParam().open(*t);
+        layout->addWidget(screen);
+        page.show();
+        drainEvents();
+        if (GetParam().then)
+            GetParam().then(screen);
+        finishRunningAnimations(&page);
+    }
+
+    QWidget page;
+};
+
+TEST_P(ToolScreensLook, EveryCharacterHasAGlyphInItsFont) {
+    const auto missing = atEachSize(&page, screenSizes(), [&] { return missingGlyphs(&page); });
+    EXPECT_TRUE(missing.empty()) << joined(missing);
+}
+
+TEST_P(ToolScreensLook, NoTextIsCut) {
+    const auto cut = atEachSize(&page, screenSizes(), [&] {
+        finishRunningAnimations(&page);
+        return clippedTexts(&page, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
+    });
+    EXPECT_TRUE(cut.empty()) << joined(cut);
+}
+
+const ToolCase kCases[] = {
+    {"consoleShots",
+     [](RecordedLink&) -> QWidget* { return new CommandConsoleScreen(consoleInputs()); }},
+    {"consoleLog",
+     [](RecordedLink&) -> QWidget* { return new CommandConsoleScreen(consoleInputs()); },
+     [](QWidget* screen) {
+         drainEvents();
+         QPushButton* log = calibration_ui::findButton(screen, QStringLiteral("Console"));
+         ASSERT_NE(log, nullptr);
+         log->click();
+         drainEvents();
+     }},
+    {"calibrationWizard",
+     [](RecordedLink& link) -> QWidget* {
+         return new CalibrationWizardScreen(EventType::airRifle10m, *link.link, false);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, ToolScreensLook, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvex::test {
+
+// One text a person sees on screen: the widget that draws it, the text as drawn, the font it is
+// drawn with, the rectangle the widget gives it and the part of that rectangle its ancestors
+// leave visible (both in the widget's coordinates).
+struct ShownText {
+    QPointer<QWidget> widget;
+    QString kind;  // "label", "button", "placeholder", "title"
+    QString text;
+    QFont font;
+    QRect box;      // where the widget lays the text out; empty for a window title
+    QRect visible;  // `box` less what the ancestors cut off (scrolled content counts as visible)
+    QSize needed;   // the size the text takes in `font`
+    int alignment = 0;
+};
+
+// Every text of the visible widgets under `root` (root included): label texts (plain ones; rich
+// text is left out), button texts, line edit placeholders, and the titles of visible dialogs.
+std::vector<ShownText> shownTexts(QWidget* root);
+
+// The characters of the shown texts that the font they are drawn with has no glyph for, one line
+// each ("'text' U+2605 not in Liberation Sans (label objectName)"). Line breaks and tabs are
+// layout, not glyphs.
+std::vector<std::string> missingGlyphs(QWidget* root);
+
+// The shown texts that do not fit their box, or that an ancestor cuts, one line each. A text a
+// widget shortens with an ellipsis on purpose fits, and passes. With `pictureName`, a finding
+// also saves the window's picture under the temp folder and names it in a last line.
+std::vector<std::string> clippedTexts(QWidget* root, const QString& pictureName = {});
+
+// A widget's place in the tree, for messages: "HomeScreen/toolbarSystem".
+std::string widgetPath(const QWidget* w);
+
+// Resizes the window of `root` to each size in turn and collects `check(root)`'s findings, each
+// prefixed with the size.
+std::vector<std::string> atEachSize(QWidget* window, const std::vector<QSize>& sizes,
+                                    const std::function<std::vector<std::string>()>& check);
+
+// The three window sizes the program is laid out for: small laptop, common laptop, full HD.
+const std::vector<QSize>& screenSizes();
+
+// The visible widgets under `root` that inherit the class `kind` or are named `kind`, and are not
+// square (a target face squeezed into a narrow box cuts its rings), one line each. `tolerance`
+// pixels of difference are allowed for odd layout remainders.
+std::vector<std::string> notSquare(QWidget* root, const char* kind, int tolerance = 1);
+
+// Lets every animation under `root` that ends run to its end, as if its time had passed
+// (looping ones are left alone).
+void finishRunningAnimations(QObject* root);
+
+// Points the program's data folder at the source tree's assets, so the shipped fonts load as they
+// do in the installed program. Call before the first screen is made.
+void useSourceAssets();
+
+// Saves `w`'s picture under /tmp (for a person looking into a failure); the file's path.
+QString saveGrab(QWidget* w, const QString& name);
+
+}  // namespace korvex::test
