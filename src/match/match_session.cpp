@@ -377,17 +377,7 @@ void MatchSession::initializeFromSession(const Session& session) {
         if (shotsRemaining_ < 0 || shotsRemaining_ > 100000)
             shotsRemaining_ = static_cast<int>(options_.config.totalShots);
 
-        if (!series_.empty()) {
-            for (int i = static_cast<int>(series_.size()) - 1; i >= 0; --i)
-                if (!series_[static_cast<std::size_t>(i)].shots.empty()) {
-                    currentSeriesIndex_ = i;
-                    break;
-                }
-            const Series& s = series_[static_cast<std::size_t>(currentSeriesIndex_)];
-            if (currentSeriesIndex_ + 1 < static_cast<int>(series_.size()) &&
-                static_cast<int>(s.shots.size()) >= flow_->shotsPerSeries(currentSeriesIndex_))
-                ++currentSeriesIndex_;
-        }
+        placeResumedSeries();
         if (currentPhase_ == MatchPhase::match || currentPhase_ == MatchPhase::complete)
             showSightingPage_ = false;
         nextSeriesIndex_ = currentSeriesIndex_;

@@ -231,6 +231,9 @@ signals:
 private:
     void initializeMatch();
     void initializeFromSession(const Session& session);
+    // The series a resumed match needs, and the one its next match shot goes to (shot_intake.cpp).
+    int seriesNeededOnResume() const;
+    void placeResumedSeries();
     void refreshPlayer();
     void loadPlayerProfile(const Player& player);
     void loadProfileSettings(const Player& player);
