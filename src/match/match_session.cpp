@@ -620,11 +620,11 @@ void MatchSession::setShowSightingPage(bool shown) {
 }
 
 void MatchSession::markSimulatedShots() {
-    static const std::string kNote = "Simulated shots (developer tool)";
-    std::string notes = sessionMetadata_.notes.value_or("");
-    if (notes.find(kNote) != std::string::npos)
+    // The mark, not a line of the note: the review and the files tell simulated shots from real
+    // ones by it, and the session's note stays the user's own.
+    if (sessionMetadata_.simulatedShots)
         return;
-    sessionMetadata_.notes = notes.empty() ? kNote : notes + "\n" + kNote;
+    sessionMetadata_.simulatedShots = true;
     markChanged();
 }
 

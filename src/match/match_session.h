@@ -122,7 +122,8 @@ public:
     void handleModeChange();
     void resetMatch();
     void togglePause();
-    // The developer tool's simulated shots: notes it in the save record.
+    // The developer tool's simulated shots: marks the save record
+    // (SessionMetadata::simulatedShots).
     void markSimulatedShots();
     void setTrainingState(const SessionTrainingState& state);
     // The screen's device controls replace the player after writing it.
