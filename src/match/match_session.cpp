@@ -397,6 +397,7 @@ void MatchSession::initializeFromSession(const Session& session) {
             }
         }
         flow_->resume(session);
+        completeResumedFullMatch();
         log("Session initialized: phase=" + enumQualified(currentPhase_) +
             ", time=" + std::to_string(remainingSeconds()) +
             "s, shotsRemaining=" + std::to_string(shotsRemaining_));

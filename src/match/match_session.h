@@ -235,6 +235,7 @@ private:
     // The series a resumed match needs, and the one its next match shot goes to (shot_intake.cpp).
     int seriesNeededOnResume() const;
     void placeResumedSeries();
+    void completeResumedFullMatch();
     void refreshPlayer();
     void loadPlayerProfile(const Player& player);
     void loadProfileSettings(const Player& player);

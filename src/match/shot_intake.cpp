@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 #include "core/format.h"
 #include "core/logging/app_logger.h"
@@ -360,6 +361,27 @@ void MatchSession::placeResumedSeries() {
         log("Resumed match had " + std::to_string(before) + " series; added " +
             std::to_string(series_.size() - static_cast<std::size_t>(before)));
     currentSeriesIndex_ = current;
+}
+
+void MatchSession::completeResumedFullMatch() {
+    // A 40- or 60-shot match stored with every series full but not marked complete (another
+    // tool, or a file converted from one) is over: it ends now, as a resumed final does, instead
+    // of taking a shot beyond its last series.
+    const MatchMode mode = options_.config.mode;
+    const MatchFlow& flow = *flow_;
+    if (currentPhase_ != MatchPhase::match || matchEnded_ ||
+        (mode != MatchMode::match40 && mode != MatchMode::match60) ||
+        typeid(flow) != typeid(PlainFlow))
+        return;
+    const int count = mode == MatchMode::match60 ? 6 : 4;
+    if (static_cast<int>(series_.size()) < count)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (static_cast<int>(series_[static_cast<std::size_t>(i)].shots.size()) <
+            flow_->shotsPerSeries(i))
+            return;
+    log("Resumed match has every series full: completing it");
+    handleMatchComplete();
 }
 
 void MatchSession::onAutoZoom() {

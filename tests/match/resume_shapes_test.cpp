@@ -195,4 +195,21 @@ TEST_F(ResumeShapes, EveryShotIsFiledAndTheMatchCompletes) {
     EXPECT_EQ(log.read().find("does not exist"), std::string::npos);
 }
 
+// Every series of a 60-shot match stored full, the match not marked complete: it is over, and
+// no shot goes beyond its last series.
+TEST_F(ResumeShapes, AStoredMatchWithEverySeriesFullCompletesAtOnce) {
+    Player p = storedPlayer(EventType::airRifle10m);
+    const ModeCase m{"60-shot match", MatchMode::match60, EventType::airRifle10m, 60, {10}};
+    db->saveSessionOnce(storedSession(m, {10, 10, 10, 10, 10, 10}));
+    const std::optional<Session> back = db->getSessionById("stored");
+    ASSERT_TRUE(back);
+    makeSession(getMatchConfig(*back, p), *back).start();
+    EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
+    EXPECT_EQ(session->series().size(), 6u);
+    fireOne();
+    EXPECT_EQ(session->matchShotCount(), 60);
+    EXPECT_EQ(count("Shot ignored - match is already complete"), 1);
+    EXPECT_EQ(db->getSessionById("stored")->status, "complete");
+}
+
 }  // namespace
