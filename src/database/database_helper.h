@@ -58,6 +58,9 @@ struct PlayerImportRecord {
     Player player;                    // its totals are kept; pin in clear (hashed on write) or a hash
     std::vector<PlayerEvent> events;  // empty: one event, the player's current one
     std::vector<Session> sessions;    // stored under player.id whatever their playerId says
+    // Beside `sessions`, by position (a shorter list: none for the rest). Empty entries change
+    // nothing stored; the others are written into the session's save record.
+    std::vector<SessionNotes> sessionNotes;
 };
 
 // What importPlayerRecord stored.
@@ -71,6 +74,7 @@ struct PlayerImportOutcome {
 struct PlayerFileContents {
     std::vector<PlayerEvent> events;
     std::vector<Session> sessions;  // newest start first
+    std::map<std::string, SessionNotes> sessionNotes;  // by session id; only sessions that have any
 };
 
 
@@ -87,7 +91,7 @@ class DatabaseHelper : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 43;
+    static constexpr int kSchemaVersion = 44;
     static constexpr const char* kDatabaseFileName = "korvex.db";
     // A second program instance may hold the write lock for a moment; wait that long at most.
     static constexpr int kBusyTimeoutMs = 1000;

@@ -51,6 +51,7 @@ void DatabaseHelper::writeSessionMetadata(SQLite::Database& db, const SessionMet
     if (has("targetSettings")) values.emplace_back("targetSettings", json::orNull(metadata.targetSettings));
     if (has("lastSavedPosition")) values.emplace_back("lastSavedPosition", json::orNull(metadata.lastSavedPosition));
     if (has("notes")) values.emplace_back("notes", json::orNull(metadata.notes));
+    if (has("simulated_shots")) values.emplace_back("simulated_shots", metadata.simulatedShots ? 1 : 0);
     // The autosave sends a record without a finals state right after saveFinalsState has
     // stored one; writing NULL here would lose the phase and time a resumed final needs.
     if (has("finals_state") && metadata.finalsState) values.emplace_back("finals_state", json::dump(*metadata.finalsState));
@@ -64,7 +65,12 @@ void DatabaseHelper::writeSessionMetadata(SQLite::Database& db, const SessionMet
         const std::string column = sql::quoteIdentifier(name);
         names += (names.empty() ? "" : ", ") + column;
         marks += marks.empty() ? "?" : ", ?";
-        if (std::string_view(name) != "id") updates += (updates.empty() ? "" : ", ") + column + " = excluded." + column;
+        if (std::string_view(name) == "id") continue;
+        // The mark of simulated shots is never taken back by a later record without it.
+        const std::string assigned = std::string_view(name) == "simulated_shots"
+                                         ? "MAX(COALESCE(" + column + ", 0), excluded." + column + ")"
+                                         : "excluded." + column;
+        updates += (updates.empty() ? "" : ", ") + column + " = " + assigned;
     }
     const std::string text = "INSERT INTO session_metadata (" + names + ") VALUES (" + marks +
                              ") ON CONFLICT(id) DO UPDATE SET " + updates;

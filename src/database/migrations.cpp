@@ -542,6 +542,13 @@ void runBlocks(SQLite::Database& db, int oldVersion) {
     if (due(43)) tolerant(db, "Error in v43 upgrade (coachName recovery): ", [&] {
             addColumnIfMissing(db, "players", "coachName", "TEXT");
         });
+    // The session's note and the mark of developer-tool shots: without them simulated shots
+    // read back as real ones. Each column only where missing; a file whose save-record table is
+    // damaged still opens (the record's writer leaves out columns a table lacks).
+    if (due(44)) tolerant(db, "Error in v44 upgrade (session notes): ", [&] {
+            addColumnIfMissing(db, "session_metadata", "notes", "TEXT");
+            addColumnIfMissing(db, "session_metadata", "simulated_shots", "INTEGER DEFAULT 0");
+        });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "core/models/record_fields.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/pin_hash.h"
@@ -79,6 +80,25 @@ PlayerFileContents DatabaseHelper::readPlayerFileContents(const std::string& pla
         const std::string id = database::seriesText(row.value("id", Json()), "id");
         out.sessions.push_back(
             Session::fromMap(row, readSeriesStrictly(db, seriesQuery, shots, sightingShots, id)));
+    }
+    // The note and the simulated-shots mark travel with their sessions. A save-record table
+    // without these columns (damaged beyond its upgrade) has none to give.
+    if (sql::hasColumn(db, "session_metadata", "notes") &&
+        sql::hasColumn(db, "session_metadata", "simulated_shots")) {
+        for (const auto& row :
+             sql::query(db,
+                        "SELECT m.sessionId, m.notes, m.simulated_shots FROM session_metadata m "
+                        "JOIN sessions s ON s.id = m.sessionId WHERE s.playerId = ?",
+                        {playerId})) {
+            SessionNotes notes;
+            const Json text = row.value("notes", Json());
+            if (text.is_string())
+                notes.notes = text.get<std::string>();
+            notes.simulatedShots = records::isNumberOne(json::child(row, "simulated_shots"));
+            const Json sessionId = row.value("sessionId", Json());
+            if (!notes.empty() && sessionId.is_string())
+                out.sessionNotes[sessionId.get<std::string>()] = std::move(notes);
+        }
     }
     return out;
 }
@@ -174,6 +194,18 @@ PlayerImportOutcome DatabaseHelper::importPlayerRecord(const PlayerImportRecord&
                 db,
                 "INSERT INTO sighting_shots (seriesId, score, decimalScore, isInnerTen, "
                 "x, y, timestamp, shotIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            // A note in the file replaces the stored one (a file without one keeps it); the mark
+            // is only ever added. A save-record table without their columns takes neither.
+            std::optional<SQLite::Statement> notesUpsert;
+            if (sql::hasColumn(db, "session_metadata", "notes") &&
+                sql::hasColumn(db, "session_metadata", "simulated_shots"))
+                notesUpsert.emplace(
+                    db,
+                    "INSERT INTO session_metadata (id, sessionId, notes, simulated_shots) "
+                    "VALUES (?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                    "notes = COALESCE(excluded.notes, notes), "
+                    "simulated_shots = MAX(COALESCE(simulated_shots, 0), "
+                    "excluded.simulated_shots)");
 
             auto ownerOf = [](SQLite::Statement& query,
                               const std::string& id) -> std::optional<std::string> {
@@ -208,7 +240,8 @@ PlayerImportOutcome DatabaseHelper::importPlayerRecord(const PlayerImportRecord&
 
             const std::string playerEvent(enumName(player.currentEventType()));
             std::set<std::string> sessionIdsUsed;
-            for (const Session& session : record.sessions) {
+            for (std::size_t position = 0; position < record.sessions.size(); ++position) {
+                const Session& session = record.sessions[position];
                 std::string sessionId = session.id;
                 bool renewed = false;
                 const auto owner = ownerOf(sessionOwner, sessionId);
@@ -273,6 +306,20 @@ PlayerImportOutcome DatabaseHelper::importPlayerRecord(const PlayerImportRecord&
                     seriesInsert.exec();
                     insertShots(shotInsert, seriesId, series.shots);
                     insertShots(sightingInsert, seriesId, series.sightingShots);
+                }
+                if (notesUpsert && position < record.sessionNotes.size() &&
+                    !record.sessionNotes[position].empty()) {
+                    const SessionNotes& notes = record.sessionNotes[position];
+                    notesUpsert->tryReset();
+                    notesUpsert->bind(1, sessionId + "_meta");
+                    notesUpsert->bind(2, sessionId);
+                    if (notes.notes) {
+                        notesUpsert->bind(3, *notes.notes);
+                    } else {
+                        notesUpsert->bind(3);
+                    }
+                    notesUpsert->bind(4, notes.simulatedShots ? 1 : 0);
+                    notesUpsert->exec();
                 }
                 ++outcome.sessionsStored;
                 if (renewed)

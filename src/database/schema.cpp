@@ -127,6 +127,8 @@ std::vector<TableDefinition> makeTables() {
   finals_state TEXT,
   timerState TEXT,
   undo_system_active INTEGER DEFAULT 0,
+  notes TEXT,
+  simulated_shots INTEGER DEFAULT 0,
   FOREIGN KEY (sessionId) REFERENCES sessions (id) ON DELETE CASCADE
 ))", {}});
 

@@ -47,6 +47,15 @@ private:
 
 using PendingOperationPtr = std::shared_ptr<PendingOperation>;
 
+// A session's note and its mark of developer-tool shots as a player data file carries them; the
+// database keeps both in the session's save record (session_metadata).
+struct SessionNotes {
+    std::optional<std::string> notes{};
+    bool simulatedShots = false;
+    bool empty() const { return !notes && !simulatedShots; }
+    bool operator==(const SessionNotes&) const = default;
+};
+
 // The profile fields that `updatePlayerProfile` writes; a field left empty keeps its column.
 struct PlayerProfileChanges {
     std::optional<DateTime> dob{};

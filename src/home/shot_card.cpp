@@ -60,7 +60,9 @@ Texts texts(const std::optional<Shot>& shot, MatchPhase phase, long long fired, 
     if (!shot) {
         t.waiting = true;
         t.headline = QStringLiteral("Ready to Shoot");
-        t.chip = QStringLiteral("Shot 0/") + QString::number(total);
+        // A resumed match has shots filed before its next one: counted on, as the header does.
+        t.chip = QStringLiteral("Shot ") + QString::number(fired) + QStringLiteral("/") +
+                 QString::number(total);
         if (wide)
             t.hint = QStringLiteral("Hold & drag to move");
         return t;

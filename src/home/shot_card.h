@@ -36,7 +36,7 @@ struct Texts {
     QString coordinates;  // "x=1, y=-13"
     QString direction;    // "12o" on wide windows, "12 o'clock" otherwise
     QString shotTime;     // "1.2s" (25 m only)
-    QString chip;         // "Shot 0/60", "Shot 1/60"; empty outside the match phase
+    QString chip;         // "Shot 30/60": filed/total; with a shot, empty outside the match phase
     QString hint;         // "Hold & drag to move" (waiting, wide windows)
     double arrowDegrees = 0;
 };

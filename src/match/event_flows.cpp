@@ -396,6 +396,14 @@ Rifle3PFlow::~Rifle3PFlow() {
     controller_.dispose();
 }
 
+int Rifle3PFlow::shotsPerPositionFor(long long matchShots) {
+    return static_cast<int>(std::clamp<long long>(matchShots / 3, 10, 20));
+}
+
+int Rifle3PFlow::seriesFor(long long matchShots) {
+    return (3 * shotsPerPositionFor(matchShots) + 9) / 10;
+}
+
 int Rifle3PFlow::quota() const {
     return 3 * controller_.state().shotsPerPosition;
 }
@@ -469,8 +477,7 @@ void Rifle3PFlow::seriesComplete() {
 }
 
 void Rifle3PFlow::start() {
-    const long long perPosition = std::clamp<long long>(session_.matchTotalShots() / 3, 10, 20);
-    controller_.initializeMatch(static_cast<int>(perPosition));
+    controller_.initializeMatch(shotsPerPositionFor(session_.matchTotalShots()));
     // Without a sighting period the match begins with the kneeling match shots.
     if (session_.currentPhase() == MatchPhase::match ||
         session_.currentPhase() == MatchPhase::complete)
@@ -487,8 +494,7 @@ void Rifle3PFlow::reset() {
 }
 
 void Rifle3PFlow::resume(const Session& stored) {
-    const long long perPosition = std::clamp<long long>(session_.matchTotalShots() / 3, 10, 20);
-    const int n = static_cast<int>(perPosition);
+    const int n = shotsPerPositionFor(session_.matchTotalShots());
     Rifle3PState state = Rifle3PState::initial(n);
     if (stored.currentPhase != MatchPhase::match && stored.currentPhase != MatchPhase::complete) {
         controller_.restore(state);

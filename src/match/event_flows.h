@@ -123,6 +123,10 @@ public:
     ~Rifle3PFlow() override;
 
     Rifle3PController& controller() { return controller_; }
+    // Each position's match shots in a match of this many shots: a third, from 10 to 20.
+    static int shotsPerPositionFor(long long matchShots);
+    // The series that hold a match of this many shots.
+    static int seriesFor(long long matchShots);
     int shotsPerPosition() const { return controller_.state().shotsPerPosition; }
     // Series per position: two in the 3x20 match, one in the 3x10 half match.
     int seriesPerPosition() const;

@@ -373,17 +373,7 @@ void MatchSession::initializeFromSession(const Session& session) {
         if (shotsRemaining_ < 0 || shotsRemaining_ > 100000)
             shotsRemaining_ = static_cast<int>(options_.config.totalShots);
 
-        if (!series_.empty()) {
-            for (int i = static_cast<int>(series_.size()) - 1; i >= 0; --i)
-                if (!series_[static_cast<std::size_t>(i)].shots.empty()) {
-                    currentSeriesIndex_ = i;
-                    break;
-                }
-            const Series& s = series_[static_cast<std::size_t>(currentSeriesIndex_)];
-            if (currentSeriesIndex_ + 1 < static_cast<int>(series_.size()) &&
-                static_cast<int>(s.shots.size()) >= flow_->shotsPerSeries(currentSeriesIndex_))
-                ++currentSeriesIndex_;
-        }
+        placeResumedSeries();
         if (currentPhase_ == MatchPhase::match || currentPhase_ == MatchPhase::complete)
             showSightingPage_ = false;
         nextSeriesIndex_ = currentSeriesIndex_;
@@ -403,6 +393,7 @@ void MatchSession::initializeFromSession(const Session& session) {
             }
         }
         flow_->resume(session);
+        completeResumedFullMatch();
         log("Session initialized: phase=" + enumQualified(currentPhase_) +
             ", time=" + std::to_string(remainingSeconds()) +
             "s, shotsRemaining=" + std::to_string(shotsRemaining_));
@@ -626,11 +617,11 @@ void MatchSession::setShowSightingPage(bool shown) {
 }
 
 void MatchSession::markSimulatedShots() {
-    static const std::string kNote = "Simulated shots (developer tool)";
-    std::string notes = sessionMetadata_.notes.value_or("");
-    if (notes.find(kNote) != std::string::npos)
+    // The mark, not a line of the note: the review and the files tell simulated shots from real
+    // ones by it, and the session's note stays the user's own.
+    if (sessionMetadata_.simulatedShots)
         return;
-    sessionMetadata_.notes = notes.empty() ? kNote : notes + "\n" + kNote;
+    sessionMetadata_.simulatedShots = true;
     markChanged();
 }
 

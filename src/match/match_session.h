@@ -122,7 +122,8 @@ public:
     void handleModeChange();
     void resetMatch();
     void togglePause();
-    // The developer tool's simulated shots: notes it in the save record.
+    // The developer tool's simulated shots: marks the save record
+    // (SessionMetadata::simulatedShots).
     void markSimulatedShots();
     void setTrainingState(const SessionTrainingState& state);
     // The screen's device controls replace the player after writing it.
@@ -231,6 +232,10 @@ signals:
 private:
     void initializeMatch();
     void initializeFromSession(const Session& session);
+    // The series a resumed match needs, and the one its next match shot goes to (shot_intake.cpp).
+    int seriesNeededOnResume() const;
+    void placeResumedSeries();
+    void completeResumedFullMatch();
     void refreshPlayer();
     void loadPlayerProfile(const Player& player);
     void loadProfileSettings(const Player& player);

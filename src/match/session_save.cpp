@@ -163,10 +163,12 @@ void MatchSession::finishSave(std::uint64_t generation,
     if (metadataError)
         track("SAVE_METADATA_ERROR", Json{{"error", *metadataError}});
     else if (ok && savingMetadata_) {
-        // Notes added while the save ran are kept.
+        // Notes and the simulated-shots mark added while the save ran are kept.
         const std::optional<std::string> notes = sessionMetadata_.notes;
+        const bool simulated = sessionMetadata_.simulatedShots;
         sessionMetadata_ = *savingMetadata_;
         sessionMetadata_.notes = notes;
+        sessionMetadata_.simulatedShots = simulated || sessionMetadata_.simulatedShots;
     }
     savingMetadata_.reset();
     auto waiters = std::move(saveWaiters_);

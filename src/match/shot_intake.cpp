@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 #include "core/format.h"
 #include "core/logging/app_logger.h"
 #include "device/home/home_connection.h"
 #include "device/target_model.h"
 #include "match/announcement_service.h"
+#include "match/event_flows.h"
 #include "match/match_session.h"
 
 namespace korvex {
@@ -315,6 +318,68 @@ void MatchSession::appendSeries() {
         .id = newUuid(), .sessionId = sessionId_, .index = static_cast<int>(series_.size())});
 }
 
+int MatchSession::seriesNeededOnResume() const {
+    // A resumed configuration counts only the shots still to fire; where its series count
+    // follows the shot count (the three-positions match), the whole match's count decides.
+    if (dynamic_cast<const Rifle3PFlow*>(flow_.get()))
+        return Rifle3PFlow::seriesFor(matchTotalShots());
+    // The rest: the configured series. Open-ended matches grow their list as they go, the 25 m
+    // flow adds the series it moves to, and the fixed matches end with their configured ones.
+    return options_.config.totalSeries();
+}
+
+void MatchSession::placeResumedSeries() {
+    // Stored lists come in every shape: a full list with empty series at its end, fewer series
+    // than the match needs, none at all, or one that ends on a full series (older versions,
+    // converted result files and other tools leave those). The next match shot goes to the
+    // series after the last full one, and every series the match still needs is added, so no
+    // shot of the rest of the match is left without a series to go to.
+    int last = -1;
+    for (int i = static_cast<int>(series_.size()) - 1; i >= 0; --i)
+        if (!series_[static_cast<std::size_t>(i)].shots.empty()) {
+            last = i;
+            break;
+        }
+    int current = std::max(last, 0);
+    if (last >= 0 && static_cast<int>(series_[static_cast<std::size_t>(last)].shots.size()) >=
+                         flow_->shotsPerSeries(last))
+        ++current;
+    const int needed = seriesNeededOnResume();
+    // A fixed-count match whose every series is full stays on its last series: no series
+    // beyond the match is made for it.
+    if (!isOpenEnded(options_.config.mode))
+        current = std::min(current, std::max(needed, static_cast<int>(series_.size())) - 1);
+    current = std::max(current, 0);
+    const int before = static_cast<int>(series_.size());
+    while (static_cast<int>(series_.size()) < std::max(needed, current + 1))
+        appendSeries();
+    if (static_cast<int>(series_.size()) != before)
+        log("Resumed match had " + std::to_string(before) + " series; added " +
+            std::to_string(series_.size() - static_cast<std::size_t>(before)));
+    currentSeriesIndex_ = current;
+}
+
+void MatchSession::completeResumedFullMatch() {
+    // A 40- or 60-shot match stored with every series full but not marked complete (another
+    // tool, or a file converted from one) is over: it ends now, as a resumed final does, instead
+    // of taking a shot beyond its last series.
+    const MatchMode mode = options_.config.mode;
+    const MatchFlow& flow = *flow_;
+    if (currentPhase_ != MatchPhase::match || matchEnded_ ||
+        (mode != MatchMode::match40 && mode != MatchMode::match60) ||
+        typeid(flow) != typeid(PlainFlow))
+        return;
+    const int count = mode == MatchMode::match60 ? 6 : 4;
+    if (static_cast<int>(series_.size()) < count)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (static_cast<int>(series_[static_cast<std::size_t>(i)].shots.size()) <
+            flow_->shotsPerSeries(i))
+            return;
+    log("Resumed match has every series full: completing it");
+    handleMatchComplete();
+}
+
 void MatchSession::onAutoZoom() {
     if (disposed_)
         return;
@@ -359,10 +424,14 @@ void PlainFlow::seriesComplete() {
         return;
     }
     const int lastIndex = c.mode == MatchMode::match60 ? 5 : 3;
-    if (current < lastIndex)
+    if (current < lastIndex) {
+        // A resumed list may end here; the match's next series is made when it is reached.
+        while (current + 1 >= static_cast<int>(session_.series().size()))
+            session_.appendSeries();
         session_.setNextSeriesIndex(current + 1);
-    else
+    } else {
         session_.handleMatchComplete();
+    }
 }
 
 }  // namespace korvex

@@ -136,6 +136,19 @@ std::vector<Shot> readShots(const Json& series, const char* key) {
     return shots;
 }
 
+// "notes" (a text) and "simulatedShots" (true or false), both optional: files of older
+// versions have neither.
+SessionNotes readNotes(const Json& map) {
+    SessionNotes out;
+    const Json& notes = member(map, "notes");
+    if (!notes.is_null() && !notes.is_string())
+        throw std::invalid_argument("session \"notes\" must be a text");
+    if (notes.is_string())
+        out.notes = notes.get<std::string>();
+    out.simulatedShots = flagOr(map, "simulatedShots", false);
+    return out;
+}
+
 Session readSession(const Json& map, const std::string& playerId) {
     if (!map.is_object())
         throw std::invalid_argument("a session must be an object");
@@ -242,7 +255,7 @@ Json shotToMap(const Shot& shot) {
     return m;
 }
 
-Json sessionToMap(const Session& session) {
+Json sessionToMap(const Session& session, const SessionNotes* notes) {
     Json m = Json::object();
     m["id"] = session.id;
     m["playerId"] = session.playerId;
@@ -283,6 +296,10 @@ Json sessionToMap(const Session& session) {
         series.push_back(std::move(r));
     }
     m["series"] = std::move(series);
+    if (notes && notes->notes)
+        m["notes"] = *notes->notes;
+    if (notes && notes->simulatedShots)
+        m["simulatedShots"] = true;
     return m;
 }
 
@@ -303,8 +320,11 @@ Json buildObject(const Player& player, const PlayerFileContents& contents,
     if (photoName)
         playerMap["photoPath"] = *photoName;
     Json sessions = Json::array();
-    for (const Session& s : contents.sessions)
-        sessions.push_back(sessionToMap(s));
+    for (const Session& s : contents.sessions) {
+        const auto notes = contents.sessionNotes.find(s.id);
+        sessions.push_back(
+            sessionToMap(s, notes == contents.sessionNotes.end() ? nullptr : &notes->second));
+    }
     Json events = Json::array();
     for (const PlayerEvent& e : contents.events)
         events.push_back(eventToMap(e));
@@ -393,7 +413,10 @@ ParsedFile parse(const Json& object) {
     for (const Json& entry : sessions) {
         ++position;
         try {
-            out.sessions.push_back(readSession(entry, out.player.id));
+            Session session = readSession(entry, out.player.id);
+            SessionNotes notes = readNotes(entry);
+            out.sessions.push_back(std::move(session));
+            out.sessionNotes.push_back(std::move(notes));
         } catch (const HostileValue& e) {
             throw RefusedFile(e.what());
         } catch (const std::exception&) {

@@ -28,7 +28,9 @@ inline constexpr std::int64_t kMaxFileBytes = 128LL * 1024 * 1024;
 inline constexpr int kMaxPinHashRounds = 1'000'000;
 
 Json shotToMap(const Shot& shot);
-Json sessionToMap(const Session& session);
+// notes, when given and not empty, adds "notes" (a text) and "simulatedShots" (true) to the
+// session's map; a session without them keeps the map older versions wrote.
+Json sessionToMap(const Session& session, const SessionNotes* notes = nullptr);
 Json eventToMap(const PlayerEvent& event);
 // The whole object. photoName, when given, replaces the player's photoPath (the bare name of
 // the photo copy that travels with the file). exportDate is taken last.
@@ -43,10 +45,11 @@ public:
 
 struct ParsedFile {
     std::string version;
-    Player player;                         // photoPath cleared; see photoName
-    std::optional<std::string> photoName;  // the bare photo name the file gives, if any
-    std::vector<PlayerEvent> events;       // empty: one event from the player's current event
-    std::vector<Session> sessions;         // the readable ones, in file order
+    Player player;                           // photoPath cleared; see photoName
+    std::optional<std::string> photoName;    // the bare photo name the file gives, if any
+    std::vector<PlayerEvent> events;         // empty: one event from the player's current event
+    std::vector<Session> sessions;           // the readable ones, in file order
+    std::vector<SessionNotes> sessionNotes;  // beside sessions, by position
     int sessionsInFile = 0;
     std::vector<std::string> unreadableSessions;  // their ids (or "#<position>")
 };

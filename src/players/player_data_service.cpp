@@ -275,6 +275,7 @@ QString PlayerDataService::importPlayerData(const Json& object, const std::strin
             s.playerId = record.player.id;
         record.events = std::move(file.events);
         record.sessions = std::move(file.sessions);
+        record.sessionNotes = std::move(file.sessionNotes);
         const std::optional<QString> photo =
             file.photoName ? findPhoto(*file.photoName, places) : std::nullopt;
 

@@ -32,6 +32,10 @@ struct ReviewRequest {
     Duration prepDuration{};
     Duration sightingDuration{};
     std::optional<EventType> eventType;
+    // From the session's save record: shots of the developer tool were fired into it (the
+    // review says so), and the session's note.
+    bool simulatedShots = false;
+    std::optional<std::string> notes;
 };
 
 }  // namespace korvex

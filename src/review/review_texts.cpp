@@ -76,6 +76,12 @@ std::string shareMessage(const ReviewRequest& r) {
            " session on " + dateText(r.startTime);
 }
 
+std::optional<std::string> simulatedShotsMark(const ReviewRequest& r) {
+    if (!r.simulatedShots)
+        return std::nullopt;
+    return "Simulated shots (developer tool)";
+}
+
 std::vector<Section> overviewSections(const ReviewRequest& r, const SessionStats& s) {
     const bool decimal = r.useDecimalScoring;
     Line total{"Total Score", decimal ? format::fixed(r.totalDecimalScore, 1) : whole(r.totalScore),
@@ -85,12 +91,14 @@ std::vector<Section> overviewSections(const ReviewRequest& r, const SessionStats
     const auto best = s.bestSeriesTotal();
     const auto lowest = s.lowestSeriesTotal();
     const std::string duration = durationText(s.actualDuration());
+    std::vector<Line> details{{"Type", r.matchType},
+                              {"Date", dateText(r.startTime)},
+                              {"Time", timeText(r.startTime)},
+                              {"Duration", duration}};
+    if (r.simulatedShots)
+        details.push_back({"Shot Source", "Simulated"});
     return {
-        {"Match Details",
-         {{"Type", r.matchType},
-          {"Date", dateText(r.startTime)},
-          {"Time", timeText(r.startTime)},
-          {"Duration", duration}}},
+        {"Match Details", std::move(details)},
         {"Score Summary",
          {total,
           {"Inner Tens", format::integer(s.innerTenCount()), std::nullopt, true},

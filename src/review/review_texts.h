@@ -44,8 +44,12 @@ struct Section {
     std::vector<Line> lines;
 };
 
-// The Overview page's sections in order: "Match Details", "Score Summary", "Match
-// Configuration".
+// The mark a session with the developer tool's shots carries on its Overview page; none for a
+// session of real shots only.
+std::optional<std::string> simulatedShotsMark(const ReviewRequest& r);
+
+// The Overview page's sections in order: "Match Details" (its last line "Shot Source" for
+// simulated shots), "Score Summary", "Match Configuration".
 std::vector<Section> overviewSections(const ReviewRequest& r, const SessionStats& s);
 // The Target Analysis page's "Shot Analysis" lines.
 std::vector<Line> shotAnalysisLines(const ReviewRequest& r, const SessionStats& s);

@@ -54,4 +54,11 @@ ReviewRequest buildStoredSessionReview(const Session& session, const std::option
     return r;
 }
 
+void applySessionMetadata(ReviewRequest& request, const SessionMetadata& metadata) {
+    request.simulatedShots = metadata.simulatedShots;
+    request.notes.reset();
+    if (metadata.notes && metadata.notes->find_first_not_of(" \t\r\n") != std::string::npos)
+        request.notes = metadata.notes;
+}
+
 }  // namespace korvex

@@ -5,6 +5,7 @@
 
 #include "core/models/player.h"
 #include "core/models/session.h"
+#include "core/models/session_metadata.h"
 #include "review/review_request.h"
 
 // The review of a session read back from the database, as the resume list, the analysis history
@@ -34,5 +35,8 @@ std::optional<EventType> storedReviewEvent(const Session& session,
 
 ReviewRequest buildStoredSessionReview(const Session& session, const std::optional<Player>& player,
                                        StoredReviewOpener opener);
+
+// The save record's simulated-shots mark and note into the request (a blank note: none).
+void applySessionMetadata(ReviewRequest& request, const SessionMetadata& metadata);
 
 }  // namespace korvex

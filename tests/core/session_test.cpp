@@ -208,12 +208,13 @@ TEST(SessionMetadataTest, ReadsRows) {
     EXPECT_FALSE(empty.finalsState);
     EXPECT_FALSE(empty.undoSystemActive);
     EXPECT_FALSE(empty.notes);
+    EXPECT_FALSE(empty.simulatedShots);
 
     const SessionMetadata full = SessionMetadata::fromMap(json::parse(
         R"({"id":"s1_meta","sessionId":"s1","seriesCompleted":2,"shotsFired":23,)"
         R"("timeElapsed":600,"timeRemaining":2400,"targetSettings":"t","lastSavedPosition":"l",)"
         R"("notes":"n","finals_state":"{\"currentPhase\":\"FinalsPhase.stage1\",\"timeLimit\":250}",)"
-        R"("undo_system_active":1})"));
+        R"("undo_system_active":1,"simulated_shots":1})"));
     EXPECT_EQ(full, (SessionMetadata{.id = "s1_meta",
                                      .sessionId = "s1",
                                      .seriesCompleted = 2,
@@ -227,6 +228,7 @@ TEST(SessionMetadataTest, ReadsRows) {
     EXPECT_EQ(json::dump(*full.finalsState),
               R"({"currentPhase":"FinalsPhase.stage1","timeLimit":250})");
     EXPECT_TRUE(full.undoSystemActive);
+    EXPECT_TRUE(full.simulatedShots);
     EXPECT_EQ(full.toString(),
               "SessionMetadata(id: s1_meta, sessionId: s1, seriesCompleted: 2, shotsFired: 23, "
               "timeElapsed: 600, timeRemaining: 2400)");
@@ -236,6 +238,7 @@ TEST(SessionMetadataTest, ReadsRows) {
     EXPECT_EQ(copy.timeRemaining, 2300);
     EXPECT_EQ(copy.finalsState, full.finalsState);
     EXPECT_TRUE(copy.undoSystemActive);
+    EXPECT_TRUE(copy.simulatedShots);
     EXPECT_EQ(copy.notes, "n");
 }
 

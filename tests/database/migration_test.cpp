@@ -45,7 +45,7 @@ TEST_P(UpgradeLayoutTest, OlderFileComesUpToTheCurrentLayout) {
     DatabaseFixture f;
     f.loadFixture(GetParam());
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 43);
+    EXPECT_EQ(sql::userVersion(db), 44);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
     // The shot reader makes the sighting-shot table where no upgrade did.
     f.helper().ensureSightingShotsTableExists();
@@ -203,7 +203,7 @@ VALUES
     EXPECT_EQ(average(), 95.0) << "after a recount";
 }
 
-TEST(UpgradeTest, Version42RunsOnlyTheLastBlock) {
+TEST(UpgradeTest, Version42RunsOnlyTheLastTwoBlocks) {
     DatabaseFixture f;
     {
         auto& db = f.db();
@@ -214,9 +214,58 @@ TEST(UpgradeTest, Version42RunsOnlyTheLastBlock) {
     DebugCapture capture;
     auto& db = f.db();
     EXPECT_TRUE(sql::hasColumn(db, "players", "coachName"));
-    EXPECT_EQ(sql::userVersion(db), 43);
-    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v43"));
+    EXPECT_EQ(sql::userVersion(db), 44);
+    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v44"));
     EXPECT_TRUE(capture.contains("Database upgrade successful"));
+}
+
+// Version 44 gives the save record its note and the mark of simulated shots; the records a
+// version-43 file holds stay, read back as real shots without a note.
+TEST(UpgradeTest, Version43GetsTheNoteAndSimulatedShotsColumnsAndKeepsItsRecords) {
+    DatabaseFixture f;
+    {
+        auto& db = f.db();
+        addPlayer(db, "p1");
+        addSession(db, "s1", "p1");
+        sql::execute(db,
+                     "INSERT INTO session_metadata (id, sessionId, shotsFired, timeRemaining) "
+                     "VALUES ('s1_meta', 's1', 12, 900)");
+        db.exec("ALTER TABLE session_metadata DROP COLUMN notes");
+        db.exec("ALTER TABLE session_metadata DROP COLUMN simulated_shots");
+        sql::setUserVersion(db, 43);
+    }
+    f.reopen();
+    DebugCapture capture;
+    auto& db = f.db();
+    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v44"));
+    EXPECT_EQ(sql::userVersion(db), 44);
+    expectSameLayoutAsNewFile(db);
+    SessionMetadata old = SessionMetadata::fromMap(f.helper().getSessionMetadata("s1"));
+    EXPECT_EQ(old.shotsFired, 12);
+    EXPECT_EQ(old.timeRemaining, 900);
+    EXPECT_FALSE(old.simulatedShots);
+    EXPECT_FALSE(old.notes);
+
+    old.simulatedShots = true;
+    old.notes = "Wind from the left";
+    f.helper().updateSessionMetadata(old);
+    f.reopen();
+    const SessionMetadata back = SessionMetadata::fromMap(f.helper().getSessionMetadata("s1"));
+    EXPECT_TRUE(back.simulatedShots);
+    EXPECT_EQ(back.notes, "Wind from the left");
+    EXPECT_EQ(back.shotsFired, 12);
+}
+
+// A file that comes back to the version-44 block with its columns already there (a block run
+// before, or another tool) upgrades without an error.
+TEST(UpgradeTest, Version44BlockLeavesColumnsThatAreThere) {
+    DatabaseFixture f;
+    sql::setUserVersion(f.db(), 43);
+    f.reopen();
+    DebugCapture capture;
+    EXPECT_EQ(sql::userVersion(f.db()), 44);
+    EXPECT_FALSE(capture.contains("Error in v44 upgrade"));
+    EXPECT_TRUE(sql::hasColumn(f.db(), "session_metadata", "simulated_shots"));
 }
 
 // A block that ends the upgrade part-way: nothing of the upgrade stays, the file keeps its
@@ -230,7 +279,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         f.db();
         FAIL() << "the opening must fail";
     } catch (const DatabaseException& e) {
-        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 43; the file was left unchanged");
+        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 44; the file was left unchanged");
         ASSERT_TRUE(e.details());
         EXPECT_NE(e.details()->find("duplicate column name: pin"), std::string::npos);
     }
@@ -247,7 +296,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         raw.exec("ALTER TABLE players DROP COLUMN pin");
     }
     f.helper().ensureDatabaseReady();  // as Retry does: the failed opening is tried again
-    EXPECT_EQ(sql::userVersion(f.db()), 43);
+    EXPECT_EQ(sql::userVersion(f.db()), 44);
     EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
 }
 
@@ -279,7 +328,7 @@ TEST(UpgradeFailureTest, TolerantBlockErrorIsPrintedAndTheUpgradeGoesOn) {
         playerId TEXT NOT NULL, failedSeriesIndex INTEGER);)");
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 43);
+    EXPECT_EQ(sql::userVersion(db), 44);
     EXPECT_TRUE(capture.contains("❌ Error in v33 upgrade: duplicate column name: failedSeriesIndex"));
     EXPECT_TRUE(sql::tableExists(db, "shadow_finals_sessions"));
 }

@@ -287,6 +287,9 @@ TEST(ShotCard, Texts) {
     EXPECT_EQ(waiting.hint, "Hold & drag to move");
     EXPECT_TRUE(
         shot_card::texts(std::nullopt, MatchPhase::match, 0, 60, false, false).hint.isEmpty());
+    // A resumed match waits for its next shot with the shots it has filed.
+    EXPECT_EQ(shot_card::texts(std::nullopt, MatchPhase::match, 30, 60, true, false).chip,
+              "Shot 30/60");
 
     Shot s{.x = 1.0, .y = -12.6, .score = 9, .decimalScore = 9.7};
     shot_card::Texts t = shot_card::texts(s, MatchPhase::match, 1, 60, true, false);

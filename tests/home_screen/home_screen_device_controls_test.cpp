@@ -233,7 +233,7 @@ TEST_F(HomeDeviceControlsTest, ADevToolRunFilesFlaggedShotsAndMarksTheSession) {
     HomeScreen& s = open(practice());
     device_controls::DevToolRun* run = s.devToolRun();
     ASSERT_NE(run, nullptr);
-    EXPECT_FALSE(s.session().sessionMetadata().notes.has_value());
+    EXPECT_FALSE(s.session().sessionMetadata().simulatedShots);
 
     run->start(2, 1s, 9.0, 10.9);
     while (run->isDelayPending())
@@ -241,9 +241,9 @@ TEST_F(HomeDeviceControlsTest, ADevToolRunFilesFlaggedShotsAndMarksTheSession) {
     drainEvents();
     EXPECT_FALSE(run->isFiring());
     EXPECT_EQ(filedCount(), 2);
-    ASSERT_TRUE(s.session().sessionMetadata().notes.has_value());
-    EXPECT_NE(s.session().sessionMetadata().notes->find("Simulated shots (developer tool)"),
-              std::string::npos);
+    EXPECT_TRUE(s.session().sessionMetadata().simulatedShots);
+    // The mark is the record's, not a line in the user's note.
+    EXPECT_FALSE(s.session().sessionMetadata().notes.has_value());
 }
 
 TEST_F(HomeDeviceControlsTest, ALongPressOnSystemLeadsThroughTheGateToTheConsole) {

@@ -296,7 +296,8 @@ TEST_F(HomeScreenFixture, AResumedMatchCountsItsWholeSize) {
     stored.startTime = DateTime::local(2024, 5, 17, 9);
     HomeScreen& s = open(getMatchConfig(stored, screenPlayer()), stored);
     EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 30/60");
-    EXPECT_EQ(s.shotCard()->texts().chip, "Shot 0/60");
+    // The card counts on from the filed shots before the next one, as the header does.
+    EXPECT_EQ(s.shotCard()->texts().chip, "Shot 30/60");
     s.showReviewOptions();
     ASSERT_EQ(reviews.size(), 1u);
     EXPECT_EQ(reviews.front().totalShots, 60);

@@ -264,18 +264,59 @@ TEST_F(SessionFixture, PlaybackAndDeveloperToolHoldBackOtherShots) {
     }
 }
 
-TEST_F(SessionFixture, SimulatedShotsAreNotedInTheSaveRecord) {
+TEST_F(SessionFixture, SimulatedShotsMarkRidesWithEverySaveEvenOneRunningWhenItCame) {
     Player p = storedPlayer();
     RecordingWriter writer;
+    writer.hold = true;
     makeSession(configFor(MatchMode::practice, p), std::nullopt, &writer).start();
-    session->markSimulatedShots();
-    session->markSimulatedShots();
     shoot(1);
-    // The note rides with every later save record (the database keeps it where its table has a
-    // notes column).
-    EXPECT_EQ(writer.calls.back().metadata.notes, "Simulated shots (developer tool)");
-    EXPECT_EQ(writer.calls.back().metadata.shotsFired, 1);
-    EXPECT_EQ(session->sessionMetadata().notes, "Simulated shots (developer tool)");
+    ASSERT_EQ(writer.pending.size(), 1u);
+    EXPECT_FALSE(writer.calls.back().metadata.simulatedShots);
+    // The tool fires while that save is still running: its answer must not take the mark back.
+    session->markSimulatedShots();
+    session->markSimulatedShots();
+    writer.answer(0);
+    drainEvents();
+    EXPECT_TRUE(session->sessionMetadata().simulatedShots);
+    writer.hold = false;
+    shoot(1);
+    EXPECT_TRUE(writer.calls.back().metadata.simulatedShots);
+    EXPECT_EQ(writer.calls.back().metadata.shotsFired, 2);
+    // The mark is not written into the session's note.
+    EXPECT_FALSE(writer.calls.back().metadata.notes.has_value());
+}
+
+TEST_F(SessionFixture, SimulatedShotsMarkAndNoteAreStoredAndComeBackWithAResume) {
+    Player p = storedPlayer();
+    makeSession(configFor(MatchMode::match60, p)).start();
+    const std::string id = session->sessionId();
+    session->markSimulatedShots();
+    shoot(3);
+    ASSERT_FALSE(session->hasUnsavedChanges());
+    session->dispose();
+    SessionMetadata stored = SessionMetadata::fromMap(db->getSessionMetadata(id));
+    EXPECT_TRUE(stored.simulatedShots);
+    stored.notes = "Wind from the left";
+    db->updateSessionMetadata(stored);
+
+    // Resumed from the database: both are read back and written again with the next saves.
+    const std::optional<Session> back = db->getSessionById(id);
+    ASSERT_TRUE(back);
+    makeSession(getMatchConfig(*back, p), *back).start();
+    EXPECT_TRUE(session->sessionMetadata().simulatedShots);
+    EXPECT_EQ(session->sessionMetadata().notes, "Wind from the left");
+    shoot(1);
+    ASSERT_FALSE(session->hasUnsavedChanges());
+    const SessionMetadata again = SessionMetadata::fromMap(db->getSessionMetadata(id));
+    EXPECT_TRUE(again.simulatedShots);
+    EXPECT_EQ(again.notes, "Wind from the left");
+    EXPECT_EQ(again.shotsFired, 4);
+
+    // A record without the mark (another writer) does not take it back.
+    SessionMetadata plain = again;
+    plain.simulatedShots = false;
+    db->updateSessionMetadata(plain);
+    EXPECT_TRUE(SessionMetadata::fromMap(db->getSessionMetadata(id)).simulatedShots);
 }
 
 TEST_F(SessionFixture, FiledShotKeepsMissFlagAndSightingShotsStayApart) {

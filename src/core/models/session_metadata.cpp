@@ -56,6 +56,7 @@ SessionMetadata SessionMetadata::fromMap(const Json& map) {
     m.lastSavedPosition = records::optionalText(map, "lastSavedPosition");
     m.notes = records::optionalText(map, "notes");
     m.undoSystemActive = records::isNumberOne(json::child(map, "undo_system_active"));
+    m.simulatedShots = records::isNumberOne(json::child(map, "simulated_shots"));
     return m;
 }
 

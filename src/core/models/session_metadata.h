@@ -24,8 +24,11 @@ struct SessionMetadata {
     std::optional<std::string> notes{};
     std::optional<Json> finalsState{};  // a JSON map (stored as JSON text in the row)
     bool undoSystemActive = false;
+    // Shots of the developer tool were fired into the session (column "simulated_shots"). Once
+    // set it stays: those shots are part of the session for good.
+    bool simulatedShots = false;
 
-    // The four counters replaced; everything else, finalsState and the undo flag included, kept.
+    // The four counters replaced; everything else, finalsState and the flags included, kept.
     SessionMetadata copyWith(int seriesCompleted, int shotsFired, int timeElapsed,
                              int timeRemaining) const;
 

@@ -32,6 +32,7 @@
 #include "match/ui/match_dialogs.h"
 #include "match/ui/range25_widgets.h"
 #include "match/ui/rifle_3p_views.h"
+#include "review/stored_review.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
@@ -1250,6 +1251,7 @@ void HomeScreen::showReviewOptions() {
     r.sightingDuration = config_.sightingDuration;
     if (config_.player)
         r.eventType = config_.player->currentEventType();
+    applySessionMetadata(r, session_->sessionMetadata());
     services_.openReview(r);
 }
 

@@ -10,6 +10,7 @@
 #include "review/pdf/report_images.h"
 #include "review/pdf/report_table.h"
 #include "review/pdf/session_reports.h"
+#include "review/review_texts.h"
 
 namespace korvex {
 
@@ -100,6 +101,10 @@ double drawHeader(PdfCanvas& c, const QRectF& content, const Report& r) {
     }
     lines << r.dateText + QStringLiteral("  ") + r.timeText;
     styles.push_back({.size = 8, .colour = Qt::white});
+    if (const auto mark = review_texts::simulatedShotsMark(req)) {
+        lines << q(*mark);
+        styles.push_back({.size = 8, .bold = true, .colour = rgb(0xFBBF24)});
+    }
     double rightH = 0;
     for (const TextStyle& s : styles)
         rightH += c.lineHeight(s) + 1;

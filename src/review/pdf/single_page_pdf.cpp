@@ -9,6 +9,7 @@
 #include "review/pdf/report_figures.h"
 #include "review/pdf/report_fonts.h"
 #include "review/pdf/session_reports.h"
+#include "review/review_texts.h"
 
 namespace korvex {
 
@@ -54,6 +55,10 @@ double drawHeader(PdfCanvas& c, const QRectF& content, const Page& p) {
     }
     lines << q(formatDate(req.startTime, "dd.MM.yyyy HH:mm"));
     styles.push_back({.size = 10, .colour = Qt::white});
+    if (const auto mark = review_texts::simulatedShotsMark(req)) {
+        lines << q(*mark);
+        styles.push_back({.size = 9, .bold = true, .colour = rgb(0xFBBF24)});
+    }
     double rightH = 0;
     for (const TextStyle& s : styles)
         rightH += c.lineHeight(s) + 1;

@@ -261,6 +261,15 @@ public:
         sub->setMinimumWidth(1);
         names->addWidget(sub);
         bandRow->addLayout(names, 1);
+        // Shots of the developer tool are no shooter's result: said where the page begins.
+        if (const auto mark = review_texts::simulatedShotsMark(r)) {
+            auto* chip = label(qs(*mark), band, 13, true, 0xFF1F2937);
+            chip->setObjectName("simulatedShotsMark");
+            chip->setStyleSheet(
+                QStringLiteral("color: #1F2937; background: #FBBF24; "
+                               "border-radius: 4px; padding: 4px 8px;"));
+            bandRow->addWidget(chip, 0, Qt::AlignVCenter);
+        }
         outer->addWidget(band);
 
         auto* scroll = new QScrollArea(this);
@@ -273,6 +282,8 @@ public:
             sections_.push_back(sectionWidget(section, body));
         if (review_texts::showsPositionBreakdown(r))
             sections_.push_back(positionBreakdown(r, body));
+        if (r.notes)
+            notes_ = notesCard(*r.notes, body);
         scroll->setWidget(body);
         outer->addWidget(scroll, 1);
         arrange(false);
@@ -300,13 +311,34 @@ private:
             else
                 grid_->addWidget(sections_[i], i, 0);
         }
+        // The note runs the whole width below the sections.
+        if (notes_) {
+            grid_->removeWidget(notes_);
+            const int n = static_cast<int>(sections_.size());
+            if (side)
+                grid_->addWidget(notes_, 1, 0, 1, std::max(n, 1));
+            else
+                grid_->addWidget(notes_, n, 0);
+        }
         for (int i = 0; i < 4; ++i) {
             grid_->setColumnStretch(i, side && i < static_cast<int>(sections_.size()) ? 1 : 0);
         }
         setProperty("sideBySide", side);
     }
+    static QFrame* notesCard(const std::string& text, QWidget* parent) {
+        auto* f = card(parent);
+        f->setProperty("sectionTitle", QStringLiteral("Notes"));
+        auto* col = new QVBoxLayout(f);
+        col->addWidget(label(QStringLiteral("Notes"), f, 16, true));
+        auto* body = label(qs(text), f, 13);
+        body->setObjectName("sessionNotes");
+        body->setWordWrap(true);
+        col->addWidget(body);
+        return f;
+    }
     QGridLayout* grid_;
     std::vector<QWidget*> sections_;
+    QFrame* notes_ = nullptr;
     bool sideBySide_ = false;
 };
 
