@@ -1,6 +1,7 @@
 #include "games/kx_spread_service.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "core/analysis/group_analysis.h"
@@ -96,7 +97,9 @@ KXSpreadShotResult KXSpreadService::processShot(const Shot& shot) {
         const int position = static_cast<int>(n % 10);
         std::vector<Shot> group = cumulativeShots_;
         group.push_back(shot);
-        const double spread = groupSize(group);
+        // A shot without a usable position leaves a group that cannot be measured.
+        const double spread = std::isfinite(shot.x) && std::isfinite(shot.y) ? groupSize(group)
+                                                                            : std::numeric_limits<double>::quiet_NaN();
         const double threshold = session_->spreadThreshold;
         // A group that cannot be measured is not within the limit.
         const bool exceeded = !std::isfinite(spread) || spread > threshold;
