@@ -123,6 +123,7 @@ void HomeGameHooks::waitForInit(std::function<void()> then) {
 }
 
 void HomeGameHooks::onInitWaitTimeout() {
+    initWaitTimer_.stop();
     if (afterInit_.empty())
         return;
     const char* game = mode_ == MatchMode::kxAcademy ? "DA Dudavuv" : mode_ == MatchMode::kxSpread ? "ZA Zevore" : "Darir Ed";
@@ -134,6 +135,7 @@ void HomeGameHooks::onInitWaitTimeout() {
 }
 
 void HomeGameHooks::onPlaybackInitTimeout() {
+    playbackInitTimer_.stop();
     std::vector<std::function<void()>> waiting;
     waiting.swap(afterInitPlayback_);
     for (auto& w : waiting)
@@ -744,6 +746,7 @@ void HomeGameHooks::nextVirtualShot() {
 }
 
 void HomeGameHooks::onVirtualShotTimer() {
+    virtualShotTimer_.stop();
     MatchSession* m = session_();
     if (!m || m->isDisposed() || playIndex_ >= catchMeVirtualShots_.size()) {
         log("Virtual shot playback interrupted: the screen went away");
@@ -827,6 +830,7 @@ void HomeGameHooks::showLater(GameDialogContent content, int delayMs) {
 }
 
 void HomeGameHooks::onDialogTimer() {
+    dialogTimer_.stop();
     if (!pendingDialog_)
         return;
     GameDialogContent content = std::move(*pendingDialog_);
