@@ -182,7 +182,7 @@ void HomeGameHooks::initializeTrainer(MatchSession& m, std::function<void()> fin
     log("Initializing DU Ruzezuredo for player: " + player->name);
     // A progress that could not be read starts no game: a new one would overwrite it.
     if (!trainer->initializeForPlayer(player->id, player->currentEventType())) {
-        log("Failed to initialize DU Ruzezuredo: the progress could not be read", LogLevel::error);
+        log("Failed to initialize DU Ruzezuredo: the progress could not be loaded", LogLevel::error);
         finish();
         return;
     }

@@ -100,7 +100,9 @@ public:
         return p;
     }
 
-    MatchSession& openMatch(MatchMode mode, const Player& player, std::optional<Session> resume = std::nullopt) {
+    // A resumed match is configured, as the resume list does, with the shots it has left.
+    MatchSession& openMatch(MatchMode mode, const Player& player, std::optional<Session> resume = std::nullopt,
+                            std::optional<long long> totalShots = std::nullopt) {
         if (session)
             session->dispose();
         session.reset();
@@ -111,6 +113,8 @@ public:
         o.config = MatchConfig::fromMode(mode, player);
         o.config.includeSightingTime = false;
         o.config.includePrepTime = false;
+        if (totalShots)
+            o.config.totalShots = *totalShots;
         o.resume = std::move(resume);
         o.database = db.get();
         o.writer = &writer;
