@@ -7,7 +7,8 @@
 // start-up). Figures are p50/p99 in microseconds for shots 1-10 and 51-60 apart; the store is
 // filled twice (a tenth of the rows, then all of them) so that growth with the stored rows shows.
 //
-// KORVEX_BENCH_SMOKE=1: small sizes, one repetition, no judgement.
+// KORVEX_BENCH_SMOKE=1: small sizes, one repetition, no judgement. KORVEX_BENCH_GAMES_INDEXES=1
+// adds the indexes the start-up reads would use (the schema has none on those columns).
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -162,13 +163,14 @@ void playMatch(DatabaseHelper& helper, MatchMode mode, const Player& player, Fig
             const auto t1 = Steady::now();
             if (!done)
                 std::fprintf(stderr, "step %d did not finish at once\n", i + 1);
-            // The bare baseline: the same row's update, prepared, bound and stepped.
-            scores += (i ? "," : "") + std::string("10.4");
+            // The bare baseline: the same row's update, prepared, bound and stepped, with values
+            // that differ from the stored ones (an update that changes nothing writes nothing).
+            scores += (i ? "," : "") + std::string("10.5");
             const auto b0 = Steady::now();
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(raw, (std::string("UPDATE ") + table + " SET totalShots = ?, shotScores = ? WHERE id = ?").c_str(),
                                -1, &st, nullptr);
-            sqlite3_bind_int(st, 1, i + 1);
+            sqlite3_bind_int(st, 1, 1000 + i);
             sqlite3_bind_text(st, 2, scores.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 3, rowId.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_step(st);
@@ -245,6 +247,14 @@ int main(int argc, char** argv) {
     player.pin = "1234";
     player.eventType = EventType::airPistol10m;
     helper.insertPlayer(player);
+    // KORVEX_BENCH_GAMES_INDEXES=1: the start-up reads with the two indexes they would use.
+    if (const char* v = std::getenv("KORVEX_BENCH_GAMES_INDEXES"); v && std::string(v) == "1") {
+        sql::execute(helper.database(),
+                     "CREATE INDEX bench_trainer_sessions ON kx_trainer_sessions(playerId, eventType)");
+        sql::execute(helper.database(),
+                     "CREATE INDEX bench_certificates ON kx_trainer_certificates(playerId, eventType)");
+        std::printf("(with indexes on the game sessions' and certificates' player and event)\n");
+    }
 
     // A tenth of the stored rows first, then all of them: the figures must not grow between.
     int stored = 0;
