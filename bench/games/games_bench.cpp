@@ -48,13 +48,16 @@ struct Silent : GameDialogs {
     void openMatchCertificate(const MatchCertificateContent&) override {}
 };
 
-double micros(Steady::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Steady::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
     return v[i];
 }
 
@@ -64,7 +67,9 @@ std::string iso(int i) {
     return buf;
 }
 
-void exec(sqlite3* db, const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+void exec(sqlite3* db, const std::string& sql) {
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 // Other players' rows: `sessions` game sessions of each game (and their match rows) and
 // `certificates` certificates.
@@ -84,22 +89,25 @@ void fill(DatabaseHelper& helper, int sessions, int certificates, int offset) {
         const std::string player = "other" + std::to_string(i % 20);
         const std::string match = "om" + std::to_string(i);
         sql::execute(db,
-                     "INSERT INTO sessions (id, playerId, matchType, eventType, status, totalScore, totalDecimalScore, "
-                     "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)",
-                     {match, player, "MatchMode.kxAcademy", "airPistol10m", "complete", iso(i), "MatchPhase.complete",
-                      iso(i), iso(i), iso(i)});
-        KXTrainerSession t = KXTrainerSession::create(player, match, EventType::airPistol10m, GameStage::beginner,
-                                                      DateTime::parse(iso(i)));
+                     "INSERT INTO sessions (id, playerId, matchType, eventType, status, "
+                     "totalScore, totalDecimalScore, "
+                     "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, "
+                     "?, ?, 0, 0, ?, ?, ?, ?, ?)",
+                     {match, player, "MatchMode.kxAcademy", "airPistol10m", "complete", iso(i),
+                      "MatchPhase.complete", iso(i), iso(i), iso(i)});
+        KXTrainerSession t = KXTrainerSession::create(player, match, EventType::airPistol10m,
+                                                      GameStage::beginner, DateTime::parse(iso(i)));
         t.totalShots = i % 61;
         sql::insert(db, "kx_trainer_sessions", t.toMap());
         sql::insert(db, "kx_spread_sessions",
-                    KXSpreadSession::create(EventType::airPistol10m, player, match, GameStage::beginner,
-                                            DateTime::parse(iso(i)))
+                    KXSpreadSession::create(EventType::airPistol10m, player, match,
+                                            GameStage::beginner, DateTime::parse(iso(i)))
                         .toMap());
-        sql::insert(db, "catch_me_sessions",
-                    CatchMeSession::create(EventType::airPistol10m, player, match, GameStage::beginner, {}, 470, {7, 7},
-                                           DateTime::parse(iso(i)))
-                        .toMap());
+        sql::insert(
+            db, "catch_me_sessions",
+            CatchMeSession::create(EventType::airPistol10m, player, match, GameStage::beginner, {},
+                                   470, {7, 7}, DateTime::parse(iso(i)))
+                .toMap());
     }
     for (int i = offset / 10; i < offset / 10 + certificates; ++i) {
         KXTrainerCertificate c = KXTrainerCertificate::stageCompletion(
@@ -129,14 +137,16 @@ struct Player1 {
 };
 
 // One 60-shot match of `mode` through the hooks; each shot's step timed from matchShot to done().
-void playMatch(DatabaseHelper& helper, MatchMode mode, const Player& player, Figures& f, int repetitions) {
+void playMatch(DatabaseHelper& helper, MatchMode mode, const Player& player, Figures& f,
+               int repetitions) {
     KXTrainerService trainer(helper);
     KXSpreadService spread(helper);
     CatchMeService catchMe(helper);
     Silent dialogs;
     for (int rep = 0; rep < repetitions; ++rep) {
         std::unique_ptr<MatchSession> session;
-        HomeGameHooks hooks({&trainer, &spread, &catchMe, &dialogs, {}}, [&] { return session.get(); });
+        HomeGameHooks hooks({&trainer, &spread, &catchMe, &dialogs, {}},
+                            [&] { return session.get(); });
         MatchSession::Options o;
         o.config = MatchConfig::fromMode(mode, player);
         o.config.includeSightingTime = false;
@@ -147,16 +157,21 @@ void playMatch(DatabaseHelper& helper, MatchMode mode, const Player& player, Fig
         session->start();
         QCoreApplication::processEvents();
         sqlite3* raw = helper.database().getHandle();
-        const char* table = mode == MatchMode::kxAcademy ? "kx_trainer_sessions"
+        const char* table = mode == MatchMode::kxAcademy  ? "kx_trainer_sessions"
                             : mode == MatchMode::kxSpread ? "kx_spread_sessions"
                                                           : "catch_me_sessions";
-        const std::string rowId = session->sessionId() + (mode == MatchMode::kxAcademy ? "_kx_trainer"
-                                                          : mode == MatchMode::kxSpread ? "_kx_spread"
-                                                                                        : "_catch_me");
+        const std::string rowId =
+            session->sessionId() + (mode == MatchMode::kxAcademy  ? "_kx_trainer"
+                                    : mode == MatchMode::kxSpread ? "_kx_spread"
+                                                                  : "_catch_me");
         std::string scores;
         for (int i = 0; i < 60; ++i) {
-            const Shot shot{.x = 0.3 * (i % 3), .y = 0.2 * (i % 2), .score = 10, .decimalScore = 10.4,
-                            .timestamp = Clock::nowLocal(), .shotIndex = i + 1};
+            const Shot shot{.x = 0.3 * (i % 3),
+                            .y = 0.2 * (i % 2),
+                            .score = 10,
+                            .decimalScore = 10.4,
+                            .timestamp = Clock::nowLocal(),
+                            .shotIndex = i + 1};
             bool done = false;
             const auto t0 = Steady::now();
             hooks.matchShot(mode, shot, false, [&] { done = true; });
@@ -168,7 +183,10 @@ void playMatch(DatabaseHelper& helper, MatchMode mode, const Player& player, Fig
             scores += (i ? "," : "") + std::string("10.5");
             const auto b0 = Steady::now();
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(raw, (std::string("UPDATE ") + table + " SET totalShots = ?, shotScores = ? WHERE id = ?").c_str(),
+            sqlite3_prepare_v2(raw,
+                               (std::string("UPDATE ") + table +
+                                " SET totalShots = ?, shotScores = ? WHERE id = ?")
+                                   .c_str(),
                                -1, &st, nullptr);
             sqlite3_bind_int(st, 1, 1000 + i);
             sqlite3_bind_text(st, 2, scores.c_str(), -1, SQLITE_TRANSIENT);
@@ -203,11 +221,13 @@ void startUp(DatabaseHelper& helper, const Player& player, int repetitions) {
         const auto t1 = Steady::now();
         service.push_back(micros(t1 - t0));
         const auto b0 = Steady::now();
-        for (const char* q : {"SELECT * FROM kx_trainer_progress WHERE playerId = ? AND eventType = ?",
-                              "SELECT * FROM kx_trainer_sessions WHERE playerId = ? AND eventType = ? AND isSuccess = 0 "
-                              "AND totalShots < 60 ORDER BY startTime DESC LIMIT 1",
-                              "SELECT * FROM kx_trainer_certificates WHERE playerId = ? AND eventType = ? "
-                              "ORDER BY achievementDate DESC"}) {
+        for (const char* q :
+             {"SELECT * FROM kx_trainer_progress WHERE playerId = ? AND eventType = ?",
+              "SELECT * FROM kx_trainer_sessions WHERE playerId = ? AND eventType = ? AND "
+              "isSuccess = 0 "
+              "AND totalShots < 60 ORDER BY startTime DESC LIMIT 1",
+              "SELECT * FROM kx_trainer_certificates WHERE playerId = ? AND eventType = ? "
+              "ORDER BY achievementDate DESC"}) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(raw, q, -1, &st, nullptr);
             sqlite3_bind_text(st, 1, player.id.c_str(), -1, SQLITE_TRANSIENT);
@@ -222,8 +242,9 @@ void startUp(DatabaseHelper& helper, const Player& player, int repetitions) {
         bare.push_back(micros(b1 - b0));
         (void)certificates;
     }
-    std::printf("%-12s start-up    p50 %8.1f p99 %8.1f | bare p50 %6.1f p99 %6.1f\n", "DU start", percentile(service, 0.5),
-                percentile(service, 0.99), percentile(bare, 0.5), percentile(bare, 0.99));
+    std::printf("%-12s start-up    p50 %8.1f p99 %8.1f | bare p50 %6.1f p99 %6.1f\n", "DU start",
+                percentile(service, 0.5), percentile(service, 0.99), percentile(bare, 0.5),
+                percentile(bare, 0.99));
 }
 
 }  // namespace
@@ -249,10 +270,12 @@ int main(int argc, char** argv) {
     helper.insertPlayer(player);
     // KORVEX_BENCH_GAMES_INDEXES=1: the start-up reads with the two indexes they would use.
     if (const char* v = std::getenv("KORVEX_BENCH_GAMES_INDEXES"); v && std::string(v) == "1") {
-        sql::execute(helper.database(),
-                     "CREATE INDEX bench_trainer_sessions ON kx_trainer_sessions(playerId, eventType)");
-        sql::execute(helper.database(),
-                     "CREATE INDEX bench_certificates ON kx_trainer_certificates(playerId, eventType)");
+        sql::execute(
+            helper.database(),
+            "CREATE INDEX bench_trainer_sessions ON kx_trainer_sessions(playerId, eventType)");
+        sql::execute(
+            helper.database(),
+            "CREATE INDEX bench_certificates ON kx_trainer_certificates(playerId, eventType)");
         std::printf("(with indexes on the game sessions' and certificates' player and event)\n");
     }
 
@@ -262,8 +285,10 @@ int main(int argc, char** argv) {
         const int target = sessions / fraction;
         fill(helper, target - stored, certificates / fraction - stored / 10, stored);
         stored = target;
-        std::printf("--- %d stored game sessions per game, %d certificates of other players\n", stored,
-                    static_cast<int>(sql::queryValue(helper.database(), "SELECT COUNT(*) FROM kx_trainer_certificates")
+        std::printf("--- %d stored game sessions per game, %d certificates of other players\n",
+                    stored,
+                    static_cast<int>(sql::queryValue(helper.database(),
+                                                     "SELECT COUNT(*) FROM kx_trainer_certificates")
                                          .get<long long>()));
         for (MatchMode mode : {MatchMode::kxAcademy, MatchMode::kxSpread, MatchMode::catchMe}) {
             Figures f;

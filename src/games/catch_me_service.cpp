@@ -15,7 +15,9 @@ namespace {
 constexpr const char* kTag = "CatchMeService";
 CatchMeService* g_instance = nullptr;
 
-double maxShotValue(EventType event) { return event == EventType::airRifle10m ? 10.9 : 10.0; }
+double maxShotValue(EventType event) {
+    return event == EventType::airRifle10m ? 10.9 : 10.0;
+}
 }  // namespace
 
 UniformSource freshRandomSource() {
@@ -28,7 +30,9 @@ UniformSource freshRandomSource() {
 
 CatchMeService::CatchMeService(DatabaseHelper& database, const Clock* clock, UniformSource random,
                                QObject* parent)
-    : QObject(parent), database_(database), clock_(clock),
+    : QObject(parent),
+      database_(database),
+      clock_(clock),
       random_(random ? std::move(random) : freshRandomSource()) {}
 
 CatchMeService::~CatchMeService() {
@@ -36,8 +40,12 @@ CatchMeService::~CatchMeService() {
         g_instance = nullptr;
 }
 
-CatchMeService* CatchMeService::instance() { return g_instance; }
-void CatchMeService::setInstance(CatchMeService* service) { g_instance = service; }
+CatchMeService* CatchMeService::instance() {
+    return g_instance;
+}
+void CatchMeService::setInstance(CatchMeService* service) {
+    g_instance = service;
+}
 
 std::optional<GameStage> CatchMeService::currentStage() const {
     if (!progress_)
@@ -80,10 +88,12 @@ void CatchMeService::updateStatus(bool initialized, const std::string& message) 
 }
 
 bool CatchMeService::initializeForPlayer(const std::string& playerId, EventType event) {
-    game_log::debug(kTag, "Initializing Darir Ed for player " + playerId + ", event: " + enumQualified(event));
+    game_log::debug(
+        kTag, "Initializing Darir Ed for player " + playerId + ", event: " + enumQualified(event));
     updateStatus(false, "Initializing...");
     try {
-        const std::optional<sql::Row> row = database_.getCatchMeProgress(playerId, std::string(enumName(event)));
+        const std::optional<sql::Row> row =
+            database_.getCatchMeProgress(playerId, std::string(enumName(event)));
         if (!row) {
             CatchMeProgress fresh = CatchMeProgress::newPlayer(event, playerId, now());
             database_.insertCatchMeProgress(fresh.toMap());
@@ -92,7 +102,8 @@ bool CatchMeService::initializeForPlayer(const std::string& playerId, EventType 
         } else {
             setProgress(CatchMeProgress::fromMap(*row, now()));
         }
-        updateStatus(true, "Ready - Stage: " + std::string(stages::displayName(progress_->currentStage)));
+        updateStatus(true,
+                     "Ready - Stage: " + std::string(stages::displayName(progress_->currentStage)));
         game_log::debug(kTag, "Darir Ed initialized successfully");
         return true;
     } catch (const std::exception& e) {
@@ -102,8 +113,8 @@ bool CatchMeService::initializeForPlayer(const std::string& playerId, EventType 
     }
 }
 
-CatchMeService::Virtual CatchMeService::generateVirtualShots(EventType event, GameStage stage, int count,
-                                                             double target) {
+CatchMeService::Virtual CatchMeService::generateVirtualShots(EventType event, GameStage stage,
+                                                             int count, double target) {
     const double avg = catch_me_rules::virtualShotAvg(event, stage, target);
     const double w = catch_me_rules::tenRadius(event);
     const std::shared_ptr<const TargetScorer> scorer = TargetScorerFactory::createScorer(event);
@@ -114,7 +125,8 @@ CatchMeService::Virtual CatchMeService::generateVirtualShots(EventType event, Ga
             aimed = std::clamp(avg + (2 * uniform() - 1), 1.0, 10.9);
         else
             aimed = std::clamp(avg + (drawWholeNumber(0, 4) - 2), 1.0, 10.0);
-        const double r = std::clamp((11 - aimed) * w + (uniform() - 0.5) * w * 0.1, 0.0, scorer->getOuterRadius());
+        const double r = std::clamp((11 - aimed) * w + (uniform() - 0.5) * w * 0.1, 0.0,
+                                    scorer->getOuterRadius());
         const double angle = uniform() * 2 * std::numbers::pi;
         double score = std::floor(scorer->getScore(r) * 10) / 10;
         if (event != EventType::airRifle10m)
@@ -128,13 +140,16 @@ CatchMeService::Virtual CatchMeService::generateVirtualShots(EventType event, Ga
         list += (list.empty() ? "" : ", ") + format::shortest(s);
         sum += s;
     }
-    game_log::debug(kTag, "Generated " + std::to_string(count) + " virtual shots (scorer-verified):\n  Avg target: " +
-                              format::fixed(avg, 1) + "\n  Actual scores: [" + list + "]\n  Actual avg: " +
-                              (v.scores.empty() ? std::string("N/A") : format::fixed(sum / v.scores.size(), 2)));
+    game_log::debug(
+        kTag,
+        "Generated " + std::to_string(count) + " virtual shots (scorer-verified):\n  Avg target: " +
+            format::fixed(avg, 1) + "\n  Actual scores: [" + list + "]\n  Actual avg: " +
+            (v.scores.empty() ? std::string("N/A") : format::fixed(sum / v.scores.size(), 2)));
     return v;
 }
 
-std::vector<Shot> CatchMeService::createVirtualShotObjects(const Virtual& v, EventType event) const {
+std::vector<Shot> CatchMeService::createVirtualShotObjects(const Virtual& v,
+                                                           EventType event) const {
     const std::shared_ptr<const TargetScorer> scorer = TargetScorerFactory::createScorer(event);
     const DateTime t = now();
     const int n = static_cast<int>(v.positions.size());
@@ -157,12 +172,14 @@ std::vector<Shot> CatchMeService::createVirtualShotObjects(const Virtual& v, Eve
     return out;
 }
 
-std::optional<std::vector<Shot>> CatchMeService::startSession(const std::string& sessionId, GameStage stage) {
+std::optional<std::vector<Shot>> CatchMeService::startSession(const std::string& sessionId,
+                                                              GameStage stage) {
     try {
         if (!progress_)
             throw std::runtime_error("Darir Ed not initialized");
         if (!progress_->isStageUnlocked(stage))
-            throw std::runtime_error("Stage " + std::string(stages::displayName(stage)) + " is not unlocked");
+            throw std::runtime_error("Stage " + std::string(stages::displayName(stage)) +
+                                     " is not unlocked");
         const EventType event = progress_->eventType;
         const int n = drawVirtualShotCount(stage);
         const double target = catch_me_rules::proRataTargetScore(event, stage, n);
@@ -171,8 +188,8 @@ std::optional<std::vector<Shot>> CatchMeService::startSession(const std::string&
         double virtualSum = 0;
         for (double s : v.scores)
             virtualSum += s;
-        CatchMeSession s = CatchMeSession::create(event, progress_->playerId, sessionId, stage, v.positions,
-                                                  target, v.scores, now());
+        CatchMeSession s = CatchMeSession::create(event, progress_->playerId, sessionId, stage,
+                                                  v.positions, target, v.scores, now());
         database_.insertCatchMeSession(s.toMap());
         virtualShots_ = shots;
         sessionEnded_ = false;
@@ -180,9 +197,10 @@ std::optional<std::vector<Shot>> CatchMeService::startSession(const std::string&
         setSession(std::move(s));
         setActive(true);
         updateStatus(true, "Session active - " + std::string(stages::displayName(stage)));
-        game_log::debug(kTag, "Started Darir Ed session: " + id + "\n  Stage: " +
-                                  std::string(stages::displayName(stage)) + "\n  Target: " +
-                                  format::shortest(target) + "\n  Virtual shots: " + std::to_string(n) +
+        game_log::debug(kTag, "Started Darir Ed session: " + id +
+                                  "\n  Stage: " + std::string(stages::displayName(stage)) +
+                                  "\n  Target: " + format::shortest(target) +
+                                  "\n  Virtual shots: " + std::to_string(n) +
                                   "\n  Virtual total: " + format::fixed(virtualSum, 1) +
                                   "\n  Required avg for remaining: " +
                                   format::fixed((target - virtualSum) / (60 - n), 2));
@@ -198,8 +216,9 @@ CatchMeShotResult CatchMeService::processShot(const Shot& shot, bool isVirtual) 
         if (!session_)
             throw std::runtime_error("No active Darir Ed session");
         const CatchMeSession& current = *session_;
-        const double s =
-            current.eventType == EventType::airRifle10m ? shot.decimalScore : static_cast<double>(shot.score);
+        const double s = current.eventType == EventType::airRifle10m
+                             ? shot.decimalScore
+                             : static_cast<double>(shot.score);
         const int n = current.totalShots;
         CatchMeSession next = current;
         next.totalShots = n + 1;
@@ -221,7 +240,8 @@ CatchMeShotResult CatchMeService::processShot(const Shot& shot, bool isVirtual) 
         }
         if (eliminated) {
             next.isGameOver = true;
-            next.failureReason = "Mathematically eliminated after " + std::to_string(n + 1) + " shots";
+            next.failureReason =
+                "Mathematically eliminated after " + std::to_string(n + 1) + " shots";
         }
         if (reached && !next.isTargetReached) {
             next.isTargetReached = true;
@@ -233,7 +253,9 @@ CatchMeShotResult CatchMeService::processShot(const Shot& shot, bool isVirtual) 
         return CatchMeShotResult{.score = s,
                                  .combinedTotal = combined,
                                  .targetScore = target,
-                                 .neededAverage = remaining > 0 && combined < target ? (target - combined) / remaining : 0.0,
+                                 .neededAverage = remaining > 0 && combined < target
+                                                      ? (target - combined) / remaining
+                                                      : 0.0,
                                  .shotsRemaining = remaining,
                                  .gameOver = eliminated,
                                  .targetReached = reached,
@@ -255,14 +277,17 @@ GameCompletion CatchMeService::finishSession() {
         }
         const CatchMeSession& s = *session_;
         const bool success = s.combinedTotal() >= s.targetScore && !s.isGameOver;
-        game_log::debug(kTag, "Darir Ed completion: shots " + std::to_string(s.totalShots) + " (virtual " +
-                                  std::to_string(s.virtualShotsPlayed()) + ", shooter " +
-                                  std::to_string(s.shooterShots) + "), virtual " + s.formatScore(s.virtualTotal()) +
-                                  ", shooter " + s.formatScore(s.shooterTotal()) + ", combined " +
-                                  s.formatScore(s.combinedTotal()) + " / target " + s.formatScore(s.targetScore) +
-                                  ", success " + (success ? "true" : "false"));
-        const std::string reason = s.isGameOver ? "Mathematically eliminated"
-                                                : "Short by " + s.formatScore(s.targetScore - s.combinedTotal());
+        game_log::debug(kTag, "Darir Ed completion: shots " + std::to_string(s.totalShots) +
+                                  " (virtual " + std::to_string(s.virtualShotsPlayed()) +
+                                  ", shooter " + std::to_string(s.shooterShots) + "), virtual " +
+                                  s.formatScore(s.virtualTotal()) + ", shooter " +
+                                  s.formatScore(s.shooterTotal()) + ", combined " +
+                                  s.formatScore(s.combinedTotal()) + " / target " +
+                                  s.formatScore(s.targetScore) + ", success " +
+                                  (success ? "true" : "false"));
+        const std::string reason =
+            s.isGameOver ? "Mathematically eliminated"
+                         : "Short by " + s.formatScore(s.targetScore - s.combinedTotal());
         out.won = success;
         endSession(success, reason);
         out.saved = true;
@@ -285,7 +310,8 @@ void CatchMeService::endSession(bool success, const std::string& reason) {
         if (!success)
             ended.failureReason = reason;
         database_.updateCatchMeSession(ended.toMap());
-        CatchMeProgress next{success ? progress_->afterWin(session_->stage, t, true) : progress_->afterLoss(t, true)};
+        CatchMeProgress next{success ? progress_->afterWin(session_->stage, t, true)
+                                     : progress_->afterLoss(t, true)};
         database_.updateCatchMeProgress(next.toMap());
         setProgress(next);
         const std::optional<sql::Row> stored =
@@ -303,8 +329,9 @@ void CatchMeService::endSession(bool success, const std::string& reason) {
         setActive(false);
         virtualShots_.clear();
         updateStatus(true, success ? "Session completed successfully!" : "Session failed");
-        game_log::debug(kTag, std::string("Darir Ed session ended: ") + (success ? "SUCCESS" : "FAILURE") +
-                                  ", streak " + std::to_string(next.currentStreak) + ", wins " +
+        game_log::debug(kTag, std::string("Darir Ed session ended: ") +
+                                  (success ? "SUCCESS" : "FAILURE") + ", streak " +
+                                  std::to_string(next.currentStreak) + ", wins " +
                                   std::to_string(next.totalWins) + ", stage " +
                                   std::string(stages::displayName(next.currentStage)));
     } catch (const std::exception& e) {
@@ -313,9 +340,9 @@ void CatchMeService::endSession(bool success, const std::string& reason) {
     }
 }
 
-std::optional<KXTrainerCertificate> CatchMeService::generateCertificate(const CatchMeSession& session,
-                                                                        const CatchMeProgress& progress,
-                                                                        std::optional<std::string> photoPath) {
+std::optional<KXTrainerCertificate> CatchMeService::generateCertificate(
+    const CatchMeSession& session, const CatchMeProgress& progress,
+    std::optional<std::string> photoPath) {
     try {
         if (!session.isSuccess) {
             game_log::debug(kTag, "No certificate - session not successful");
@@ -327,28 +354,33 @@ std::optional<KXTrainerCertificate> CatchMeService::generateCertificate(const Ca
             if (progress.currentStreak >= 10 && progress.currentStreak % 10 == 0) {
                 KXTrainerCertificate c = KXTrainerCertificate::catchMeOlympicCompletion(
                     progress.playerId, session.eventType, journeyFrom(progress.stageUnlockedAt),
-                    catch_me_rules::baseTargetScore(session.eventType, GameStage::champion), photoPath, t);
+                    catch_me_rules::baseTargetScore(session.eventType, GameStage::champion),
+                    photoPath, t);
                 database_.insertKXTrainerCertificate(c.toMap());
                 game_log::debug(kTag, "RORID IV OLYMPIC CERTIFICATE GENERATED!");
                 return c;
             }
-            game_log::debug(kTag, "Darir Ed Champion progress: " + std::to_string(wins) + "/10 (no certificate)");
+            game_log::debug(kTag, "Darir Ed Champion progress: " + std::to_string(wins) +
+                                      "/10 (no certificate)");
             return std::nullopt;
         }
         // Only the win that advanced the stage (the streak is then 0) completes it.
         if (progress.currentStreak != 0) {
-            game_log::debug(kTag, "Darir Ed stage progress: " + std::to_string(progress.currentStreak) + "/" +
-                                      std::to_string(stages::requiredWins(session.stage)) + " (no certificate)");
+            game_log::debug(
+                kTag, "Darir Ed stage progress: " + std::to_string(progress.currentStreak) + "/" +
+                          std::to_string(stages::requiredWins(session.stage)) +
+                          " (no certificate)");
             return std::nullopt;
         }
-        KXTrainerCertificate c = KXTrainerCertificate::catchMeStageCompletion(session, photoPath, t);
+        KXTrainerCertificate c =
+            KXTrainerCertificate::catchMeStageCompletion(session, photoPath, t);
         database_.insertKXTrainerCertificate(c.toMap());
         game_log::debug(kTag, "Darir Ed stage completion certificate saved: " +
                                   std::string(stages::displayName(session.stage)));
         if (session.stage == GameStage::pro) {
             database_.insertKXTrainerCertificate(
-                KXTrainerCertificate::catchMeChampionUnlock(session, journeyFrom(progress.stageUnlockedAt),
-                                                            photoPath, t)
+                KXTrainerCertificate::catchMeChampionUnlock(
+                    session, journeyFrom(progress.stageUnlockedAt), photoPath, t)
                     .toMap());
             game_log::debug(kTag, "Darir Ed Champion Unlock certificate also saved!");
         }

@@ -11,7 +11,9 @@ namespace {
 
 using namespace game_colours;
 
-std::string label(GameStage s) { return std::string(stages::displayName(s)); }
+std::string label(GameStage s) {
+    return std::string(stages::displayName(s));
+}
 
 std::string streakReset(long long previous) {
     return "Streak Reset: " + std::to_string(previous) + " → 0";
@@ -37,8 +39,9 @@ void LoggingGameDialogs::openTrainerCertificate(const TrainerCertificateRoute& r
 }
 
 void LoggingGameDialogs::openMatchCertificate(const MatchCertificateContent& c) {
-    AppLogger::log("Match certificate (not drawn yet): " + c.name + ", " + c.modeLabel + ", " + c.scoreText,
-                   "HomeScreen");
+    AppLogger::log(
+        "Match certificate (not drawn yet): " + c.name + ", " + c.modeLabel + ", " + c.scoreText,
+        "HomeScreen");
 }
 
 namespace game_dialogs {
@@ -68,7 +71,8 @@ GameDialogContent kxTrainerFailure(const KXTrainerShotResult& result, long long 
     c.statement = "Shot #" + std::to_string(shotNumber) + " failed to meet " +
                   (currentStage ? label(*currentStage) : std::string()) + " requirement";
     c.boxes.push_back({"Your Shot:", format::fixed(result.score.value_or(0), 1), kRed, {}});
-    c.boxes.push_back({"Required:", "≥" + format::fixed(result.threshold.value_or(0), 1), kGreen, {}});
+    c.boxes.push_back(
+        {"Required:", "≥" + format::fixed(result.threshold.value_or(0), 1), kGreen, {}});
     if (!saveError)
         c.boxes.push_back(resetBox(previousStreak));
     c.saveError = std::move(saveError);
@@ -76,9 +80,9 @@ GameDialogContent kxTrainerFailure(const KXTrainerShotResult& result, long long 
     return c;
 }
 
-GameDialogContent kxTrainerWin(GameStage stage, const KXTrainerProgress& progress, bool levelComplete,
-                               std::optional<EventType> event, const MatchTotals& totals,
-                               std::optional<std::string> saveError) {
+GameDialogContent kxTrainerWin(GameStage stage, const KXTrainerProgress& progress,
+                               bool levelComplete, std::optional<EventType> event,
+                               const MatchTotals& totals, std::optional<std::string> saveError) {
     const EventType e = event.value_or(EventType::airRifle10m);
     const bool champion = stage == GameStage::champion;
     GameDialogContent c;
@@ -89,21 +93,25 @@ GameDialogContent kxTrainerWin(GameStage stage, const KXTrainerProgress& progres
     const double threshold = trainer_rules::scoreThreshold(e, stage);
     c.statement = "All " + std::to_string(totals.shots) + " shots met " + label(stage) +
                   " requirement (≥" + format::fixed(threshold, 1) + ")";
-    const std::string score =
-        totals.decimalScoring
-            ? format::fixed(totals.totalDecimalScore, 1) + "/" + format::fixed(totals.shots * 10.9, 1)
-            : format::integer(std::llround(totals.totalScore)) + "/" + format::integer(totals.shots * 10);
+    const std::string score = totals.decimalScoring
+                                  ? format::fixed(totals.totalDecimalScore, 1) + "/" +
+                                        format::fixed(totals.shots * 10.9, 1)
+                                  : format::integer(std::llround(totals.totalScore)) + "/" +
+                                        format::integer(totals.shots * 10);
     c.boxes.push_back({"Score:", score, kGreen, {}});
     if (!saveError) {
-        const long long shown = levelComplete ? stages::requiredWins(stage) : progress.currentStreak;
+        const long long shown =
+            levelComplete ? stages::requiredWins(stage) : progress.currentStreak;
         const int required = champion ? 10 : stages::requiredWins(stage);
         const std::string next = champion ? "Olympic" : label(*stages::next(stage));
-        c.boxes.push_back({"Streak: " + std::to_string(shown) + "/" + std::to_string(required) + " → " + next,
-                           "", kBlue, GameIcon::trendingUp});
+        c.boxes.push_back(
+            {"Streak: " + std::to_string(shown) + "/" + std::to_string(required) + " → " + next, "",
+             kBlue, GameIcon::trendingUp});
         if (levelComplete && !champion) {
             const GameStage n = *stages::next(stage);
             c.boxes.push_back({label(n) + " UNLOCKED! " + std::to_string(stages::requiredWins(n)) +
-                                   " wins with ≥" + format::fixed(trainer_rules::scoreThreshold(e, n), 1),
+                                   " wins with ≥" +
+                                   format::fixed(trainer_rules::scoreThreshold(e, n), 1),
                                "", kAmber, GameIcon::lockOpen});
         }
     }
@@ -124,16 +132,21 @@ GameDialogContent kxTrainerChampionTotalFail(const trainer_rules::ChampionCriter
     c.title = "TOTAL TOO LOW";
     c.titleIcon = GameIcon::trendingDown;
     c.accent = kRed;
-    c.statement = "All 60 shots met the per-shot minimum, but total score fell short of Champion requirement.";
-    const std::string total = criteria.decimalScoring ? format::fixed(totals.totalDecimalScore, 1)
-                                                      : format::integer(std::llround(totals.totalScore));
-    c.boxes.push_back({"Your Total:", total + "/" + (criteria.decimalScoring ? "654.0" : "600"), kRed, {}});
+    c.statement =
+        "All 60 shots met the per-shot minimum, but total score fell short of Champion "
+        "requirement.";
+    const std::string total = criteria.decimalScoring
+                                  ? format::fixed(totals.totalDecimalScore, 1)
+                                  : format::integer(std::llround(totals.totalScore));
+    c.boxes.push_back(
+        {"Your Total:", total + "/" + (criteria.decimalScoring ? "654.0" : "600"), kRed, {}});
     c.boxes.push_back({"Required:", "≥" + criteria.formatShot(criteria.minTotal), kGreen, {}});
     if (!saveError)
         c.boxes.push_back(resetBox(previousStreak));
     c.saveError = std::move(saveError);
     c.closingLine =
-        "No red dots  -  your consistency is there! Now push the total higher. Champions are made in the margins.";
+        "No red dots  -  your consistency is there! Now push the total higher. Champions are made "
+        "in the margins.";
     return c;
 }
 
@@ -170,16 +183,18 @@ GameDialogContent kxSpreadWin(GameStage stage, const KXSpreadProgress& progress,
     c.statement = "All 6 series stayed under " + limit + "mm spread!";
     c.boxes.push_back({"Max Spread:", "≤" + limit + "mm", kGreen, {}});
     if (!saveError) {
-        const long long shown = stageComplete ? stages::requiredWins(stage) : progress.currentStreak;
+        const long long shown =
+            stageComplete ? stages::requiredWins(stage) : progress.currentStreak;
         const std::string next = champion ? "Olympic Grouper" : label(*stages::next(stage));
-        c.boxes.push_back({"Streak: " + std::to_string(shown) + "/" + std::to_string(stages::requiredWins(stage)) +
-                               " → " + next,
+        c.boxes.push_back({"Streak: " + std::to_string(shown) + "/" +
+                               std::to_string(stages::requiredWins(stage)) + " → " + next,
                            "", kBlue, GameIcon::trendingUp});
         if (stageComplete && !champion) {
             const GameStage n = *stages::next(stage);
-            const double nextLimit = spread_rules::spreadThreshold(event.value_or(EventType::airRifle10m), n);
-            c.boxes.push_back({label(n) + " UNLOCKED! " + std::to_string(stages::requiredWins(n)) + " win" +
-                                   (stages::requiredWins(n) == 1 ? "" : "s") + " with ≤" +
+            const double nextLimit =
+                spread_rules::spreadThreshold(event.value_or(EventType::airRifle10m), n);
+            c.boxes.push_back({label(n) + " UNLOCKED! " + std::to_string(stages::requiredWins(n)) +
+                                   " win" + (stages::requiredWins(n) == 1 ? "" : "s") + " with ≤" +
                                    format::fixed(nextLimit, 0) + "mm",
                                "", kAmber, GameIcon::lockOpen});
         }
@@ -202,8 +217,8 @@ GameDialogContent kxSpreadGameOver(const KXSpreadShotResult& result, long long p
     c.title = "GAME OVER";
     c.titleIcon = GameIcon::cancel;
     c.accent = kRed400;
-    c.statement = "Spread exceeded threshold at Series " + std::to_string(result.seriesIndex + 1) + ", Shot " +
-                  std::to_string(result.shotInSeries);
+    c.statement = "Spread exceeded threshold at Series " + std::to_string(result.seriesIndex + 1) +
+                  ", Shot " + std::to_string(result.shotInSeries);
     c.boxes.push_back({"Spread:", format::fixed(result.spread, 1) + "mm", kRed, {}});
     c.boxes.push_back({"Threshold:", format::fixed(result.threshold, 0) + "mm", kBlue, {}});
     if (!saveError)
@@ -219,9 +234,9 @@ GameDialogContent kxSpreadGameOver(const KXSpreadShotResult& result, long long p
     return c;
 }
 
-GameDialogContent catchMeWin(GameStage stage, const CatchMeProgress& progress, const CatchMeSession& session,
-                             bool stageComplete, std::optional<EventType> event,
-                             std::optional<std::string> saveError) {
+GameDialogContent catchMeWin(GameStage stage, const CatchMeProgress& progress,
+                             const CatchMeSession& session, bool stageComplete,
+                             std::optional<EventType> event, std::optional<std::string> saveError) {
     const bool champion = stage == GameStage::champion;
     GameDialogContent c;
     c.kind = GameDialogKind::catchMeWin;
@@ -229,21 +244,26 @@ GameDialogContent catchMeWin(GameStage stage, const CatchMeProgress& progress, c
     c.accent = champion ? kPurple : kGreen;
     c.titleIcon = champion ? GameIcon::stars : GameIcon::trophy;
     c.statement = "Combined score beat the target!";
-    c.boxes.push_back({"Combined:", session.formatScore(session.combinedTotal()) + " / " +
-                                        session.formatScore(session.targetScore),
-                       kGreen, {}});
+    c.boxes.push_back({"Combined:",
+                       session.formatScore(session.combinedTotal()) + " / " +
+                           session.formatScore(session.targetScore),
+                       kGreen,
+                       {}});
     if (!saveError) {
-        const long long shown = stageComplete ? stages::requiredWins(stage) : progress.currentStreak;
+        const long long shown =
+            stageComplete ? stages::requiredWins(stage) : progress.currentStreak;
         const std::string goal = champion ? "Olympic" : label(*stages::next(stage));
-        c.boxes.push_back({"Streak: " + std::to_string(shown) + "/" + std::to_string(stages::requiredWins(stage)) +
-                               " → " + goal,
+        c.boxes.push_back({"Streak: " + std::to_string(shown) + "/" +
+                               std::to_string(stages::requiredWins(stage)) + " → " + goal,
                            "", kBlue, GameIcon::trendingUp});
         if (stageComplete && !champion) {
             const GameStage n = *stages::next(stage);
-            c.boxes.push_back(
-                {label(n) + " UNLOCKED! " + std::to_string(stages::requiredWins(n)) + " wins with target ~" +
-                     format::fixed(catch_me_rules::baseTargetScore(event.value_or(EventType::airRifle10m), n), 0),
-                 "", kAmber, GameIcon::lockOpen});
+            c.boxes.push_back({label(n) + " UNLOCKED! " + std::to_string(stages::requiredWins(n)) +
+                                   " wins with target ~" +
+                                   format::fixed(catch_me_rules::baseTargetScore(
+                                                     event.value_or(EventType::airRifle10m), n),
+                                                 0),
+                               "", kAmber, GameIcon::lockOpen});
         }
     }
     c.saveError = std::move(saveError);
@@ -263,9 +283,11 @@ GameDialogContent catchMeFail(long long previousStreak, const CatchMeSession& se
     c.titleIcon = GameIcon::cancel;
     c.accent = kRed;
     c.statement = "Target score was too far ahead!";
-    c.boxes.push_back({"Combined:", session.formatScore(session.combinedTotal()) + " / " +
-                                        session.formatScore(session.targetScore),
-                       kRed, {}});
+    c.boxes.push_back({"Combined:",
+                       session.formatScore(session.combinedTotal()) + " / " +
+                           session.formatScore(session.targetScore),
+                       kRed,
+                       {}});
     if (!saveError)
         c.boxes.push_back(resetBox(previousStreak));
     c.saveError = std::move(saveError);

@@ -151,8 +151,9 @@ struct MatchTotals {
     bool decimalScoring = true;
     long long shots = 60;
 };
-GameDialogContent kxTrainerWin(GameStage stage, const KXTrainerProgress& progress, bool levelComplete,
-                               std::optional<EventType> event, const MatchTotals& totals,
+GameDialogContent kxTrainerWin(GameStage stage, const KXTrainerProgress& progress,
+                               bool levelComplete, std::optional<EventType> event,
+                               const MatchTotals& totals,
                                std::optional<std::string> saveError = {});
 GameDialogContent kxTrainerChampionTotalFail(const trainer_rules::ChampionCriteria& criteria,
                                              long long previousStreak, const MatchTotals& totals,

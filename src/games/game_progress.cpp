@@ -185,7 +185,8 @@ GameProgress GameProgress::readFields(const Json& row, const DateTime& now, bool
     p.id = requireText(row, "id");
     p.playerId = requireText(row, "playerId");
     p.eventType = eventNamed(row, "eventType");
-    const Json* stage = row.is_object() && row.contains("currentStage") ? &row.at("currentStage") : nullptr;
+    const Json* stage =
+        row.is_object() && row.contains("currentStage") ? &row.at("currentStage") : nullptr;
     p.currentStage = stage && stage->is_string() ? stages::fromName(stage->get<std::string>())
                                                  : GameStage::beginner;
     p.currentStreak = requireInteger(row, "currentStreak");
@@ -202,7 +203,8 @@ GameProgress GameProgress::readFields(const Json& row, const DateTime& now, bool
     return p;
 }
 
-GameProgress GameProgress::afterWin(GameStage stage, const DateTime& now, bool setLastPlayed) const {
+GameProgress GameProgress::afterWin(GameStage stage, const DateTime& now,
+                                    bool setLastPlayed) const {
     GameProgress p = *this;
     const auto i = static_cast<std::size_t>(stage);
     const long long streak = currentStreak + 1;
@@ -255,14 +257,14 @@ std::vector<std::string> GameProgress::readBackDifferences(const Json& stored) c
         stored.at("currentStage").get<std::string>() != stage)
         out.push_back("stage: saved=" + shown("currentStage") + ", expected=" + stage);
     if (!same("currentStreak", currentStreak))
-        out.push_back("streak: saved=" + shown("currentStreak") + ", expected=" +
-                      std::to_string(currentStreak));
+        out.push_back("streak: saved=" + shown("currentStreak") +
+                      ", expected=" + std::to_string(currentStreak));
     if (!same("totalWins", totalWins))
-        out.push_back("totalWins: saved=" + shown("totalWins") + ", expected=" +
-                      std::to_string(totalWins));
+        out.push_back("totalWins: saved=" + shown("totalWins") +
+                      ", expected=" + std::to_string(totalWins));
     if (!same("totalLosses", totalLosses))
-        out.push_back("totalLosses: saved=" + shown("totalLosses") + ", expected=" +
-                      std::to_string(totalLosses));
+        out.push_back("totalLosses: saved=" + shown("totalLosses") +
+                      ", expected=" + std::to_string(totalLosses));
     return out;
 }
 
@@ -276,7 +278,8 @@ std::string readBackFailure(const std::vector<std::string>& differences) {
 std::string GameProgress::winPercentageText() const {
     if (totalSessions == 0)
         return "0.0";
-    return format::fixed(static_cast<double>(totalWins) / static_cast<double>(totalSessions) * 100.0, 1);
+    return format::fixed(
+        static_cast<double>(totalWins) / static_cast<double>(totalSessions) * 100.0, 1);
 }
 
 KXTrainerProgress KXTrainerProgress::newPlayer(const std::string& playerId, EventType event,
@@ -327,7 +330,8 @@ CatchMeProgress CatchMeProgress::fromMap(const Json& row, const DateTime& now) {
 }
 
 std::string CatchMeProgress::toString() const {
-    return "CatchMeProgress(id: " + id + ", stage: " + stages::qualified("CatchMeStage", currentStage) +
+    return "CatchMeProgress(id: " + id +
+           ", stage: " + stages::qualified("CatchMeStage", currentStage) +
            ", streak: " + std::to_string(currentStreak) + ", wins: " + std::to_string(totalWins) +
            "/" + std::to_string(totalSessions) + ")";
 }

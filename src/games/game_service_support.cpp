@@ -10,8 +10,12 @@ void debug(const char* tag, const std::string& line) {
     qDebug().noquote() << QString::fromUtf8(tag) << QString::fromStdString(line);
 }
 
-void error(const char* tag, const std::string& line) { AppLogger::logError(line, tag); }
+void error(const char* tag, const std::string& line) {
+    AppLogger::logError(line, tag);
+}
 
-std::string describe(const std::exception& e) { return std::string("Exception: ") + e.what(); }
+std::string describe(const std::exception& e) {
+    return std::string("Exception: ") + e.what();
+}
 
 }  // namespace korvex::game_log

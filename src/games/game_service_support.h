@@ -12,9 +12,9 @@ namespace korvex {
 // failed write or read-back) is told apart from a loss, so that the screen shows the judged
 // outcome with "Result could not be saved" rather than a loss or an unsaved streak.
 struct GameCompletion {
-    bool won = false;            // the judged outcome
-    bool saved = false;          // the session's end and the new progress were stored and read back
-    bool alreadyEnded = false;   // the session had ended before: nothing was changed
+    bool won = false;           // the judged outcome
+    bool saved = false;         // the session's end and the new progress were stored and read back
+    bool alreadyEnded = false;  // the session had ended before: nothing was changed
     bool ok() const { return won && saved; }
 };
 
@@ -28,6 +28,8 @@ std::string describe(const std::exception& e);
 }  // namespace game_log
 
 // The clock a service reads: the one it was given, else the current one.
-inline DateTime serviceNow(const Clock* clock) { return clock ? clock->now() : Clock::nowLocal(); }
+inline DateTime serviceNow(const Clock* clock) {
+    return clock ? clock->now() : Clock::nowLocal();
+}
 
 }  // namespace korvex

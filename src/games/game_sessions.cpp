@@ -51,7 +51,9 @@ std::vector<QString> pieces(const Json& row, const char* key) {
     return out;
 }
 
-Json optionalText(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json optionalText(const std::optional<std::string>& v) {
+    return v ? Json(*v) : Json(nullptr);
+}
 
 }  // namespace
 
@@ -91,8 +93,9 @@ KXTrainerSession KXTrainerSession::fromMap(const Json& row) {
     for (const QString& p : pieces(row, "shotResults"))
         s.shotResults.push_back(p.toLower() == "true");
     s.startTime = requireDate(row, "startTime");
-    s.endTime = row.contains("endTime") && !row.at("endTime").is_null() ? requireDate(row, "endTime")
-                                                                      : s.startTime;
+    s.endTime = row.contains("endTime") && !row.at("endTime").is_null()
+                    ? requireDate(row, "endTime")
+                    : s.startTime;
     s.duration = std::chrono::seconds(requireInteger(row, "duration"));
     s.isPracticeMode = flag(row, "isPracticeMode");
     if (row.contains("failureReason") && row.at("failureReason").is_string())
@@ -191,8 +194,9 @@ std::string KXSpreadSession::toString() const {
 
 CatchMeSession CatchMeSession::create(EventType event, const std::string& playerId,
                                       const std::string& sessionId, GameStage stage,
-                                      std::vector<VirtualShotPosition> positions, double targetScore,
-                                      std::vector<double> virtualScores, const DateTime& now) {
+                                      std::vector<VirtualShotPosition> positions,
+                                      double targetScore, std::vector<double> virtualScores,
+                                      const DateTime& now) {
     CatchMeSession s;
     s.id = sessionId + "_catch_me";
     s.playerId = playerId;
@@ -278,13 +282,13 @@ std::string CatchMeSession::formatScore(double value) const {
 std::string CatchMeSession::toString() const {
     return "CatchMeSession(stage: " + std::string(stages::displayName(stage)) +
            ", total: " + formatScore(combinedTotal()) + "/" + formatScore(targetScore) +
-           ", shots: " + std::to_string(totalShots) + "/60, success: " +
-           (isSuccess ? "true" : "false") + ")";
+           ", shots: " + std::to_string(totalShots) +
+           "/60, success: " + (isSuccess ? "true" : "false") + ")";
 }
 
 std::string CatchMeShotResult::toString() const {
-    return "CatchMeShotResult(score: " + format::shortest(score) + ", total: " +
-           format::shortest(combinedTotal) + "/" + format::shortest(targetScore) +
+    return "CatchMeShotResult(score: " + format::shortest(score) +
+           ", total: " + format::shortest(combinedTotal) + "/" + format::shortest(targetScore) +
            ", remaining: " + std::to_string(shotsRemaining) +
            ", needAvg: " + format::fixed(neededAverage, 2) +
            ", gameOver: " + (gameOver ? "true" : "false") +

@@ -75,7 +75,8 @@ struct KXSpreadSession {
     std::optional<std::string> failureReason;
 
     static KXSpreadSession create(EventType event, const std::string& playerId,
-                                  const std::string& sessionId, GameStage stage, const DateTime& now);
+                                  const std::string& sessionId, GameStage stage,
+                                  const DateTime& now);
     Json toMap() const;
     std::string toString() const;
 };

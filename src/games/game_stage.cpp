@@ -14,11 +14,17 @@ constexpr std::array<std::string_view, 4> kLabels{"Beginner", "Amateur", "Pro", 
 constexpr std::array<int, 4> kRequired{1, 3, 5, 10};
 constexpr std::array<std::uint32_t, 4> kColours{0xFF4CAF50, 0xFFFF9800, 0xFF2196F3, 0xFF9C27B0};
 
-std::size_t at(GameStage stage) { return static_cast<std::size_t>(stage); }
+std::size_t at(GameStage stage) {
+    return static_cast<std::size_t>(stage);
+}
 }  // namespace
 
-std::string_view name(GameStage stage) { return kNames[at(stage)]; }
-std::string_view displayName(GameStage stage) { return kLabels[at(stage)]; }
+std::string_view name(GameStage stage) {
+    return kNames[at(stage)];
+}
+std::string_view displayName(GameStage stage) {
+    return kLabels[at(stage)];
+}
 
 std::string upperName(GameStage stage) {
     std::string out(displayName(stage));
@@ -38,7 +44,9 @@ std::string qualified(std::string_view setName, GameStage stage) {
     return std::string(setName) + "." + std::string(name(stage));
 }
 
-int requiredWins(GameStage stage) { return kRequired[at(stage)]; }
+int requiredWins(GameStage stage) {
+    return kRequired[at(stage)];
+}
 
 std::optional<GameStage> next(GameStage stage) {
     if (stage == GameStage::champion)
@@ -46,7 +54,9 @@ std::optional<GameStage> next(GameStage stage) {
     return static_cast<GameStage>(at(stage) + 1);
 }
 
-std::uint32_t colour(GameStage stage) { return kColours[at(stage)]; }
+std::uint32_t colour(GameStage stage) {
+    return kColours[at(stage)];
+}
 
 }  // namespace stages
 
@@ -149,7 +159,9 @@ double delta(EventType event, GameStage stage) {
     return 1.0;
 }
 
-double tenRadius(EventType event) { return event == EventType::airRifle10m ? 2.5 : 8.0; }
+double tenRadius(EventType event) {
+    return event == EventType::airRifle10m ? 2.5 : 8.0;
+}
 
 int minVirtualShots(GameStage stage) {
     return stage == GameStage::beginner || stage == GameStage::amateur ? 7 : 3;
@@ -162,8 +174,8 @@ int maxVirtualShots(GameStage stage) {
 double proRataTargetScore(EventType event, GameStage stage, int virtualShotCount) {
     const double smallest = minVirtualShots(stage);
     const double largest = maxVirtualShots(stage);
-    const double value =
-        baseTargetScore(event, stage) + 5.0 - (virtualShotCount - smallest) / (largest - smallest) * 10.0;
+    const double value = baseTargetScore(event, stage) + 5.0 -
+                         (virtualShotCount - smallest) / (largest - smallest) * 10.0;
     return std::round(value);  // halves away from zero
 }
 

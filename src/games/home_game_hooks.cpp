@@ -30,7 +30,8 @@ long long matchShotsFired(const MatchSession& m) {
 
 }  // namespace
 
-HomeGameHooks::HomeGameHooks(Services services, std::function<MatchSession*()> session, QObject* parent)
+HomeGameHooks::HomeGameHooks(Services services, std::function<MatchSession*()> session,
+                             QObject* parent)
     : QObject(parent), services_(std::move(services)), session_(std::move(session)) {
     if (!services_.random)
         services_.random = freshRandomSource();
@@ -53,10 +54,14 @@ void HomeGameHooks::log(const std::string& line, LogLevel level) const {
 
 bool HomeGameHooks::isTimerActive(Timer timer) const {
     switch (timer) {
-        case Timer::initWait: return initWaitTimer_.isActive();
-        case Timer::playbackInitWait: return playbackInitTimer_.isActive();
-        case Timer::dialog: return dialogTimer_.isActive();
-        case Timer::virtualShot: return virtualShotTimer_.isActive();
+        case Timer::initWait:
+            return initWaitTimer_.isActive();
+        case Timer::playbackInitWait:
+            return playbackInitTimer_.isActive();
+        case Timer::dialog:
+            return dialogTimer_.isActive();
+        case Timer::virtualShot:
+            return virtualShotTimer_.isActive();
     }
     return false;
 }
@@ -126,7 +131,9 @@ void HomeGameHooks::onInitWaitTimeout() {
     initWaitTimer_.stop();
     if (afterInit_.empty())
         return;
-    const char* game = mode_ == MatchMode::kxAcademy ? "DA Dudavuv" : mode_ == MatchMode::kxSpread ? "ZA Zevore" : "Darir Ed";
+    const char* game = mode_ == MatchMode::kxAcademy  ? "DA Dudavuv"
+                       : mode_ == MatchMode::kxSpread ? "ZA Zevore"
+                                                      : "Darir Ed";
     log(std::string(game) + " init timed out after 5s", LogLevel::error);
     std::vector<std::function<void()>> waiting;
     waiting.swap(afterInit_);
@@ -160,13 +167,22 @@ void HomeGameHooks::initialize(std::function<void()> then) {
     };
     try {
         switch (mode_) {
-            case MatchMode::kxAcademy: initializeTrainer(*m, finish); break;
-            case MatchMode::kxSpread: initializeSpread(*m, finish); break;
-            case MatchMode::catchMe: initializeCatchMe(*m, finish); break;
-            default: finish(); break;
+            case MatchMode::kxAcademy:
+                initializeTrainer(*m, finish);
+                break;
+            case MatchMode::kxSpread:
+                initializeSpread(*m, finish);
+                break;
+            case MatchMode::catchMe:
+                initializeCatchMe(*m, finish);
+                break;
+            default:
+                finish();
+                break;
         }
     } catch (const std::exception& e) {
-        log(std::string("CRITICAL: Failed to initialize game mode!\n  Error: ") + e.what(), LogLevel::error);
+        log(std::string("CRITICAL: Failed to initialize game mode!\n  Error: ") + e.what(),
+            LogLevel::error);
         finish();
     }
 }
@@ -182,7 +198,8 @@ void HomeGameHooks::initializeTrainer(MatchSession& m, std::function<void()> fin
     log("Initializing DU Ruzezuredo for player: " + player->name);
     // A progress that could not be read starts no game: a new one would overwrite it.
     if (!trainer->initializeForPlayer(player->id, player->currentEventType())) {
-        log("Failed to initialize DU Ruzezuredo: the progress could not be loaded", LogLevel::error);
+        log("Failed to initialize DU Ruzezuredo: the progress could not be loaded",
+            LogLevel::error);
         finish();
         return;
     }
@@ -191,7 +208,8 @@ void HomeGameHooks::initializeTrainer(MatchSession& m, std::function<void()> fin
         trainer->restoreSessionState(m.sessionId());
         currentKXStage_ = trainer->currentStage();
         log("DU Ruzezuredo session restored: Stage " +
-            (currentKXStage_ ? std::string(stages::displayName(*currentKXStage_)) : std::string("null")));
+            (currentKXStage_ ? std::string(stages::displayName(*currentKXStage_))
+                             : std::string("null")));
         emit changed();
         log("DU Ruzezuredo mode initialization complete");
         finish();
@@ -234,7 +252,8 @@ void HomeGameHooks::initializeSpread(MatchSession& m, std::function<void()> fini
         return;
     }
     log("Initializing ZA Zevore for player: " + player->name);
-    if (!spread->initializeForPlayer(player->id, player->currentEventType()) || !spread->progress()) {
+    if (!spread->initializeForPlayer(player->id, player->currentEventType()) ||
+        !spread->progress()) {
         log("Failed to start ZA Zevore session", LogLevel::error);
         finish();
         return;
@@ -273,7 +292,8 @@ void HomeGameHooks::initializeCatchMe(MatchSession& m, std::function<void()> fin
     catchMe->initializeForPlayer(player->id, player->currentEventType());
     const std::optional<GameStage> stage = catchMe->currentStage();
     if (!stage || !catchMe->progress() || catchMe->progress()->playerId != player->id) {
-        log("Darir Ed init failed: currentStage is null (initializeForPlayer may have failed silently)",
+        log("Darir Ed init failed: currentStage is null (initializeForPlayer may have failed "
+            "silently)",
             LogLevel::error);
         finish();
         return;
@@ -292,11 +312,13 @@ void HomeGameHooks::initializeCatchMe(MatchSession& m, std::function<void()> fin
             self->log("Darir Ed session started: " + std::string(stages::displayName(s)) + ", " +
                       std::to_string(shots->size()) + " virtual shots generated");
             emit self->changed();
-            self->log("Darir Ed mode initialization complete. Virtual shots: " + std::to_string(shots->size()) +
+            self->log("Darir Ed mode initialization complete. Virtual shots: " +
+                      std::to_string(shots->size()) +
                       ", Target reached: " + (self->catchMeTargetReached_ ? "true" : "false"));
         } else {
-            self->log("Darir Ed init failed: startSession returned " + std::string(shots ? "empty list" : "null") +
-                          " for stage " + std::string(stages::displayName(s)),
+            self->log("Darir Ed init failed: startSession returned " +
+                          std::string(shots ? "empty list" : "null") + " for stage " +
+                          std::string(stages::displayName(s)),
                       LogLevel::error);
         }
         finish();
@@ -323,8 +345,10 @@ bool HomeGameHooks::ownsCatchMeSession() const {
 
 // --- Shots -------------------------------------------------------------------------------------
 
-void HomeGameHooks::matchShot(MatchMode mode, const Shot& shot, bool isVirtualShot, std::function<void()> done) {
-    if (disabled_ || (mode != MatchMode::kxAcademy && mode != MatchMode::kxSpread && mode != MatchMode::catchMe)) {
+void HomeGameHooks::matchShot(MatchMode mode, const Shot& shot, bool isVirtualShot,
+                              std::function<void()> done) {
+    if (disabled_ || (mode != MatchMode::kxAcademy && mode != MatchMode::kxSpread &&
+                      mode != MatchMode::catchMe)) {
         done();
         return;
     }
@@ -339,9 +363,15 @@ void HomeGameHooks::matchShot(MatchMode mode, const Shot& shot, bool isVirtualSh
             return;
         }
         switch (mode) {
-            case MatchMode::kxAcademy: self->trainerShot(shot, end); break;
-            case MatchMode::kxSpread: self->spreadShot(shot, end); break;
-            default: self->catchMeShot(shot, isVirtualShot, end); break;
+            case MatchMode::kxAcademy:
+                self->trainerShot(shot, end);
+                break;
+            case MatchMode::kxSpread:
+                self->spreadShot(shot, end);
+                break;
+            default:
+                self->catchMeShot(shot, isVirtualShot, end);
+                break;
         }
     });
 }
@@ -373,21 +403,25 @@ void HomeGameHooks::judgeTrainerShot(const Shot& shot) {
         if (resultShown_)
             return;
         log("DU Ruzezuredo game session is not initialized for this match", LogLevel::error);
-        const EventType event = m->config().player ? m->config().player->currentEventType() : EventType::airPistol10m;
-        KXTrainerShotResult verdict{.gameOver = true,
-                                    .showDialog = true,
-                                    .score = shot.decimalScore,
-                                    .threshold = currentKXStage_ ? trainer_rules::scoreThreshold(event, *currentKXStage_) : 8.0};
+        const EventType event =
+            m->config().player ? m->config().player->currentEventType() : EventType::airPistol10m;
+        KXTrainerShotResult verdict{
+            .gameOver = true,
+            .showDialog = true,
+            .score = shot.decimalScore,
+            .threshold =
+                currentKXStage_ ? trainer_rules::scoreThreshold(event, *currentKXStage_) : 8.0};
         resultShown_ = true;
-        show(withButton(game_dialogs::kxTrainerFailure(verdict, 0, 0, m->matchTotalShots(), currentKXStage_),
-                        GameKind::kxTrainer));
+        show(withButton(
+            game_dialogs::kxTrainerFailure(verdict, 0, 0, m->matchTotalShots(), currentKXStage_),
+            GameKind::kxTrainer));
         return;
     }
     const long long previousStreak = trainer->progress() ? trainer->progress()->currentStreak : 0;
     const KXTrainerShotResult r = trainer->processShot(shot);
     emit changed();
-    log("DU Ruzezuredo shot: " + std::string(r.success ? "GREEN" : "RED") + " (" + oneDecimalOrNull(r.score) +
-        " vs ≥" + oneDecimalOrNull(r.threshold) + ")");
+    log("DU Ruzezuredo shot: " + std::string(r.success ? "GREEN" : "RED") + " (" +
+        oneDecimalOrNull(r.score) + " vs ≥" + oneDecimalOrNull(r.threshold) + ")");
     if (r.showDialog && !resultShown_ && !trainer->isSessionEnded()) {
         const GameCompletion c = trainer->finishSession();
         resultShown_ = true;
@@ -395,8 +429,9 @@ void HomeGameHooks::judgeTrainerShot(const Shot& shot) {
         std::optional<std::string> saveError;
         if (!c.saved)
             saveError = kResultNotSaved;
-        showLater(withButton(game_dialogs::kxTrainerFailure(r, previousStreak, shotNumber, m->matchTotalShots(),
-                                                            currentKXStage_, saveError),
+        showLater(withButton(game_dialogs::kxTrainerFailure(r, previousStreak, shotNumber,
+                                                            m->matchTotalShots(), currentKXStage_,
+                                                            saveError),
                              GameKind::kxTrainer),
                   kTrainerDialogDelayMs);
     }
@@ -415,7 +450,8 @@ void HomeGameHooks::spreadShot(const Shot& shot, std::function<void()> done) {
         }
         if (self->resultShown_)
             return done();
-        self->log("ZA Zevore session null after init completed  -  retrying init", LogLevel::warning);
+        self->log("ZA Zevore session null after init completed  -  retrying init",
+                  LogLevel::warning);
         self->initialize([self, shot, done] {
             if (self) {
                 if (self->ownsSpreadSession())
@@ -438,8 +474,9 @@ void HomeGameHooks::judgeSpreadShot(const Shot& shot) {
         const long long previousStreak = spread->progress() ? spread->progress()->currentStreak : 0;
         const KXSpreadShotResult r = spread->processShot(shot);
         log("ZA Zevore shot processed: series " + std::to_string(r.seriesIndex + 1) + ", shot " +
-            std::to_string(r.shotInSeries) + "/10, spread: " + format::fixed(r.spread, 1) + "mm (threshold: " +
-            format::fixed(r.threshold, 0) + "mm) " + (r.exceeded ? "OVER" : "UNDER"));
+            std::to_string(r.shotInSeries) + "/10, spread: " + format::fixed(r.spread, 1) +
+            "mm (threshold: " + format::fixed(r.threshold, 0) + "mm) " +
+            (r.exceeded ? "OVER" : "UNDER"));
         emit changed();
         if (r.gameOver) {
             resultShown_ = true;
@@ -449,18 +486,21 @@ void HomeGameHooks::judgeSpreadShot(const Shot& shot) {
             std::optional<std::string> saveError;
             if (r.saveFailed)
                 saveError = kResultNotSaved;
-            showLater(withButton(game_dialogs::kxSpreadGameOver(r, previousStreak, shots, saveError), GameKind::kxSpread),
-                      kSpreadDialogDelayMs);
+            showLater(
+                withButton(game_dialogs::kxSpreadGameOver(r, previousStreak, shots, saveError),
+                           GameKind::kxSpread),
+                kSpreadDialogDelayMs);
             return;
         }
         if (r.seriesComplete)
-            log("Series " + std::to_string(r.seriesIndex + 1) + " completed: " +
-                (r.seriesPassed.value_or(false) ? "PASS" : "FAIL"));
+            log("Series " + std::to_string(r.seriesIndex + 1) +
+                " completed: " + (r.seriesPassed.value_or(false) ? "PASS" : "FAIL"));
         if (spread->session() && spread->session()->totalShots >= 60) {
             const GameCompletion c = spread->finishSession();
             log(std::string("ZA Zevore match completed: ") + (c.ok() ? "PASSED" : "FAILED"));
             if (!c.ok())
-                log("CRITICAL: ZA Zevore progression save failed! Player may not see advancement.", LogLevel::error);
+                log("CRITICAL: ZA Zevore progression save failed! Player may not see advancement.",
+                    LogLevel::error);
             showSpreadResult(c);
         }
     } catch (const std::exception& e) {
@@ -485,18 +525,20 @@ void HomeGameHooks::showSpreadResult(const GameCompletion& completion) {
         }
         m->hideMatchComplete();
         resultShown_ = true;
-        if (certificate && certificate->certificateType == KXTrainerCertificateType::kxSpreadOlympicCompletion) {
+        if (certificate &&
+            certificate->certificateType == KXTrainerCertificateType::kxSpreadOlympicCompletion) {
             log("Olympic Grouper certificate  -  showing full certificate screen");
             openOlympic(*certificate, GameKind::kxSpread);
             return;
         }
         // The stage is complete when this win advanced it (the streak is then 0).
-        const bool stageComplete = completion.ok() && s.stage != GameStage::champion && p.currentStreak == 0;
+        const bool stageComplete =
+            completion.ok() && s.stage != GameStage::champion && p.currentStreak == 0;
         std::optional<std::string> saveError;
         if (!completion.saved)
             saveError = kResultNotSaved;
-        show(withButton(game_dialogs::kxSpreadWin(s.stage, p, stageComplete, s.spreadThreshold, configuredEvent(),
-                                                  saveError),
+        show(withButton(game_dialogs::kxSpreadWin(s.stage, p, stageComplete, s.spreadThreshold,
+                                                  configuredEvent(), saveError),
                         GameKind::kxSpread));
     } catch (const std::exception& e) {
         log(std::string("Error showing ZA Zevore result: ") + e.what(), LogLevel::error);
@@ -520,7 +562,8 @@ void HomeGameHooks::catchMeShot(const Shot& shot, bool isVirtual, std::function<
                 if (self->ownsCatchMeSession())
                     self->judgeCatchMeShot(shot, isVirtual);
                 else
-                    self->log("CRITICAL: Darir Ed session not initialized after retry", LogLevel::error);
+                    self->log("CRITICAL: Darir Ed session not initialized after retry",
+                              LogLevel::error);
             }
             done();
         });
@@ -535,7 +578,8 @@ void HomeGameHooks::judgeCatchMeShot(const Shot& shot, bool isVirtual) {
         const CatchMeShotResult r = services_.catchMe->processShot(shot, isVirtual);
         catchMeTargetReached_ = r.targetReached;
         emit changed();
-        log("Darir Ed shot: " + format::fixed(r.score, 1) + ", total: " + format::fixed(r.combinedTotal, 1) + "/" +
+        log("Darir Ed shot: " + format::fixed(r.score, 1) +
+            ", total: " + format::fixed(r.combinedTotal, 1) + "/" +
             format::fixed(r.targetScore, 1) + ", need avg: " + format::fixed(r.neededAverage, 2));
         if (r.gameOver) {
             m->addMessage("Darir Ed: Game Over - Mathematically eliminated");
@@ -585,17 +629,19 @@ void HomeGameHooks::completeTrainer() {
             const bool recorded = trainer->recordTimeExpiredLoss();
             m->hideMatchComplete();
             resultShown_ = true;
-            show(withButton(game_dialogs::kxTrainerTimerExpired(fired, required, recorded), GameKind::kxTrainer));
+            show(withButton(game_dialogs::kxTrainerTimerExpired(fired, required, recorded),
+                            GameKind::kxTrainer));
             return;
         }
-        const long long previousStreak = trainer->progress() ? trainer->progress()->currentStreak : 0;
+        const long long previousStreak =
+            trainer->progress() ? trainer->progress()->currentStreak : 0;
         const GameStage stage = trainer->session()->stage;
         const EventType event = trainer->session()->eventType;
         const GameCompletion c = trainer->finishSession();
         if (c.alreadyEnded)
             return;
-        const game_dialogs::MatchTotals totals{m->totalScore(), m->totalDecimalScore(), m->useDecimalScoring(),
-                                               m->matchTotalShots()};
+        const game_dialogs::MatchTotals totals{m->totalScore(), m->totalDecimalScore(),
+                                               m->useDecimalScoring(), m->matchTotalShots()};
         if (c.ok()) {
             showTrainerCertificate();
             return;
@@ -607,14 +653,16 @@ void HomeGameHooks::completeTrainer() {
         if (c.won) {
             // Judged a win, but not stored: no certificate, no streak.
             resultShown_ = true;
-            show(withButton(game_dialogs::kxTrainerWin(stage, trainer->progress().value_or(KXTrainerProgress{}), false,
-                                                       configuredEvent(), totals, saveError),
-                            GameKind::kxTrainer));
+            show(withButton(
+                game_dialogs::kxTrainerWin(stage, trainer->progress().value_or(KXTrainerProgress{}),
+                                           false, configuredEvent(), totals, saveError),
+                GameKind::kxTrainer));
             return;
         }
         if (const auto criteria = trainer_rules::championCriteria(event, stage)) {
             resultShown_ = true;
-            show(withButton(game_dialogs::kxTrainerChampionTotalFail(*criteria, previousStreak, totals, saveError),
+            show(withButton(game_dialogs::kxTrainerChampionTotalFail(*criteria, previousStreak,
+                                                                     totals, saveError),
                             GameKind::kxTrainer));
             return;
         }
@@ -636,20 +684,23 @@ void HomeGameHooks::showTrainerCertificate() {
         KXTrainerSession won = *trainer->session();
         won.isSuccess = true;
         const KXTrainerProgress p = *trainer->progress();
-        const std::optional<KXTrainerCertificate> certificate = trainer->generateCertificate(won, p, photoPath());
+        const std::optional<KXTrainerCertificate> certificate =
+            trainer->generateCertificate(won, p, photoPath());
         m->hideMatchComplete();
         resultShown_ = true;
-        if (certificate && certificate->certificateType == KXTrainerCertificateType::olympicCompletion) {
+        if (certificate &&
+            certificate->certificateType == KXTrainerCertificateType::olympicCompletion) {
             log("Olympic certificate  -  showing full certificate screen");
             openOlympic(*certificate, GameKind::kxTrainer);
             return;
         }
         // The level is complete when this win advanced the stage (the streak is then 0).
         const bool levelComplete = won.stage != GameStage::champion && p.currentStreak == 0;
-        const game_dialogs::MatchTotals totals{m->totalScore(), m->totalDecimalScore(), m->useDecimalScoring(),
-                                               m->matchTotalShots()};
-        show(withButton(game_dialogs::kxTrainerWin(won.stage, p, levelComplete, configuredEvent(), totals),
-                        GameKind::kxTrainer));
+        const game_dialogs::MatchTotals totals{m->totalScore(), m->totalDecimalScore(),
+                                               m->useDecimalScoring(), m->matchTotalShots()};
+        show(withButton(
+            game_dialogs::kxTrainerWin(won.stage, p, levelComplete, configuredEvent(), totals),
+            GameKind::kxTrainer));
     } catch (const std::exception& e) {
         log(std::string("Error showing DU Ruzezuredo result: ") + e.what(), LogLevel::error);
         trainer->clearSession();
@@ -677,7 +728,8 @@ void HomeGameHooks::completeCatchMe() {
         log(std::string("Darir Ed session completed: ") + (c.ok() ? "SUCCESS" : "FAILED"));
         m->hideMatchComplete();
         resultShown_ = true;
-        if (certificate && certificate->certificateType == KXTrainerCertificateType::catchMeOlympicCompletion) {
+        if (certificate &&
+            certificate->certificateType == KXTrainerCertificateType::catchMeOlympicCompletion) {
             log("Olympic Recovery Master certificate  -  showing full certificate screen");
             openOlympic(*certificate, GameKind::catchMe);
             return;
@@ -686,11 +738,14 @@ void HomeGameHooks::completeCatchMe() {
         if (!c.saved)
             saveError = kResultNotSaved;
         if (c.won) {
-            const bool stageComplete = c.saved && s.stage != GameStage::champion && p1.currentStreak == 0;
-            show(withButton(game_dialogs::catchMeWin(s.stage, p1, s, stageComplete, configuredEvent(), saveError),
+            const bool stageComplete =
+                c.saved && s.stage != GameStage::champion && p1.currentStreak == 0;
+            show(withButton(game_dialogs::catchMeWin(s.stage, p1, s, stageComplete,
+                                                     configuredEvent(), saveError),
                             GameKind::catchMe));
         } else {
-            show(withButton(game_dialogs::catchMeFail(p0 ? p0->currentStreak : 0, s, saveError), GameKind::catchMe));
+            show(withButton(game_dialogs::catchMeFail(p0 ? p0->currentStreak : 0, s, saveError),
+                            GameKind::catchMe));
         }
     } catch (const std::exception& e) {
         log(std::string("Failed to complete Darir Ed session: ") + e.what(), LogLevel::error);
@@ -712,7 +767,8 @@ void HomeGameHooks::playVirtualShots() {
         }
         self->playingVirtualShots_ = true;
         self->currentVirtualShotNumber_ = 0;
-        self->log("Starting virtual shot playback: " + std::to_string(self->catchMeVirtualShots_.size()) + " shots");
+        self->log("Starting virtual shot playback: " +
+                  std::to_string(self->catchMeVirtualShots_.size()) + " shots");
         self->nextVirtualShot();
     };
     if (!initRunning_) {
@@ -735,8 +791,11 @@ void HomeGameHooks::nextVirtualShot() {
         challengeShown_ = true;
         emit changed();
         log("Virtual shot playback complete. Showing Challenge Set dialog. Timer: " +
-            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(m->remainingTime()).count()) +
-            ", Shooter fires " + std::to_string(m->matchTotalShots() - static_cast<long long>(catchMeVirtualShots_.size())) +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::seconds>(m->remainingTime()).count()) +
+            ", Shooter fires " +
+            std::to_string(m->matchTotalShots() -
+                           static_cast<long long>(catchMeVirtualShots_.size())) +
             " shots");
         return;
     }
@@ -764,15 +823,19 @@ void HomeGameHooks::onVirtualShotTimer() {
                        .radius = v.radius},
                   true);
     const double u = services_.random();
-    const int jump = 50 + std::min(20, static_cast<int>((std::isfinite(u) ? std::clamp(u, 0.0, 0.999999) : 0.0) * 21));
+    const int jump =
+        50 + std::min(20, static_cast<int>((std::isfinite(u) ? std::clamp(u, 0.0, 0.999999) : 0.0) *
+                                           21));
     Duration remaining = m->remainingTime() - std::chrono::seconds(jump);
     if (remaining.count() < 0)
         remaining = std::chrono::seconds(300);
     m->setRemainingTime(remaining);
     emit changed();
-    log("Virtual shot " + std::to_string(playIndex_ + 1) + "/" + std::to_string(catchMeVirtualShots_.size()) +
+    log("Virtual shot " + std::to_string(playIndex_ + 1) + "/" +
+        std::to_string(catchMeVirtualShots_.size()) +
         ": score=" + format::fixed(v.decimalScore, 1) + ", timer jump=" + std::to_string(jump) +
-        "s, remaining=" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(remaining).count()));
+        "s, remaining=" +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(remaining).count()));
     ++playIndex_;
     nextVirtualShot();
 }
@@ -844,15 +907,16 @@ void HomeGameHooks::openOlympic(const KXTrainerCertificate& certificate, GameKin
     MatchSession* m = session_();
     if (!m || !services_.dialogs)
         return;
-    TrainerCertificateRoute route{.certificate = certificate,
-                                  .game = game,
-                                  .series = m->series(),
-                                  .totalScore = m->totalScore(),
-                                  .totalDecimalScore = m->totalDecimalScore(),
-                                  .startTime = m->matchStartTime(),
-                                  .duration = Clock::nowLocal().difference(m->matchStartTime()),
-                                  .player = m->currentPlayer() ? m->currentPlayer() : m->config().player,
-                                  .onBack = clearGame(game)};
+    TrainerCertificateRoute route{
+        .certificate = certificate,
+        .game = game,
+        .series = m->series(),
+        .totalScore = m->totalScore(),
+        .totalDecimalScore = m->totalDecimalScore(),
+        .startTime = m->matchStartTime(),
+        .duration = Clock::nowLocal().difference(m->matchStartTime()),
+        .player = m->currentPlayer() ? m->currentPlayer() : m->config().player,
+        .onBack = clearGame(game)};
     services_.dialogs->openTrainerCertificate(route);
 }
 
@@ -875,7 +939,8 @@ std::optional<EventType> HomeGameHooks::configuredEvent() const {
     return m ? m->config().eventType : std::nullopt;
 }
 
-// --- ZA Zevore's live group ------------------------------------------------------------------------
+// --- ZA Zevore's live group
+// ------------------------------------------------------------------------
 
 std::vector<Shot> HomeGameHooks::getLiveKXSpreadShots() const {
     if (services_.spread) {

@@ -27,8 +27,12 @@ KXSpreadService::~KXSpreadService() {
         g_instance = nullptr;
 }
 
-KXSpreadService* KXSpreadService::instance() { return g_instance; }
-void KXSpreadService::setInstance(KXSpreadService* service) { g_instance = service; }
+KXSpreadService* KXSpreadService::instance() {
+    return g_instance;
+}
+void KXSpreadService::setInstance(KXSpreadService* service) {
+    g_instance = service;
+}
 
 void KXSpreadService::setProgress(std::optional<KXSpreadProgress> p) {
     progress_ = std::move(p);
@@ -41,10 +45,12 @@ void KXSpreadService::setSession(std::optional<KXSpreadSession> s) {
 }
 
 bool KXSpreadService::initializeForPlayer(const std::string& playerId, EventType event) {
-    game_log::debug(kTag, "Initializing ZA Zevore for player " + playerId + ", event: " + enumQualified(event));
+    game_log::debug(
+        kTag, "Initializing ZA Zevore for player " + playerId + ", event: " + enumQualified(event));
     emit statusChanged();
     try {
-        const std::optional<sql::Row> row = database_.getKXSpreadProgress(playerId, std::string(enumName(event)));
+        const std::optional<sql::Row> row =
+            database_.getKXSpreadProgress(playerId, std::string(enumName(event)));
         if (!row) {
             KXSpreadProgress fresh = KXSpreadProgress::newPlayer(event, playerId, now());
             database_.insertKXSpreadProgress(fresh.toMap());
@@ -68,8 +74,10 @@ bool KXSpreadService::startSession(const std::string& sessionId, GameStage stage
         if (!progress_)
             throw std::runtime_error("ZA Zevore not initialized");
         if (!progress_->isStageUnlocked(stage))
-            throw std::runtime_error("Stage " + std::string(stages::displayName(stage)) + " is not unlocked");
-        KXSpreadSession s = KXSpreadSession::create(progress_->eventType, progress_->playerId, sessionId, stage, now());
+            throw std::runtime_error("Stage " + std::string(stages::displayName(stage)) +
+                                     " is not unlocked");
+        KXSpreadSession s = KXSpreadSession::create(progress_->eventType, progress_->playerId,
+                                                    sessionId, stage, now());
         database_.insertKXSpreadSession(s.toMap());
         const std::string line = "Started ZA Zevore session: " + s.id +
                                  ", threshold: " + format::shortest(s.spreadThreshold) + "mm";
@@ -98,8 +106,9 @@ KXSpreadShotResult KXSpreadService::processShot(const Shot& shot) {
         std::vector<Shot> group = cumulativeShots_;
         group.push_back(shot);
         // A shot without a usable position leaves a group that cannot be measured.
-        const double spread = std::isfinite(shot.x) && std::isfinite(shot.y) ? groupSize(group)
-                                                                            : std::numeric_limits<double>::quiet_NaN();
+        const double spread = std::isfinite(shot.x) && std::isfinite(shot.y)
+                                  ? groupSize(group)
+                                  : std::numeric_limits<double>::quiet_NaN();
         const double threshold = session_->spreadThreshold;
         // A group that cannot be measured is not within the limit.
         const bool exceeded = !std::isfinite(spread) || spread > threshold;
@@ -118,18 +127,21 @@ KXSpreadShotResult KXSpreadService::processShot(const Shot& shot) {
                              .seriesIndex = seriesIndex,
                              .shotInSeries = position + 1,
                              .threshold = threshold};
-        const std::string where = "Series " + std::to_string(seriesIndex + 1) + ", Shot " + std::to_string(position + 1);
+        const std::string where =
+            "Series " + std::to_string(seriesIndex + 1) + ", Shot " + std::to_string(position + 1);
         if (exceeded) {
-            game_log::debug(kTag, "GAME OVER! Spread " + format::fixed(spread, 1) + "mm exceeded threshold " +
-                                      format::fixed(threshold, 1) + "mm at " + where);
+            game_log::debug(kTag, "GAME OVER! Spread " + format::fixed(spread, 1) +
+                                      "mm exceeded threshold " + format::fixed(threshold, 1) +
+                                      "mm at " + where);
             r.gameOver = true;
             try {
                 next.failedSeriesIndex = seriesIndex;
                 next.failedAtShot = position + 1;
                 setSession(next);
                 database_.updateKXSpreadSession(next.toMap());
-                endSession(false, "Spread exceeded threshold at " + where + " (" + format::fixed(spread, 1) +
-                                      "mm > " + format::fixed(threshold, 1) + "mm)");
+                endSession(false, "Spread exceeded threshold at " + where + " (" +
+                                      format::fixed(spread, 1) + "mm > " +
+                                      format::fixed(threshold, 1) + "mm)");
             } catch (const std::exception& e) {
                 // The game is over all the same; the screen says its end was not stored.
                 game_log::error(kTag, "Failed to process shot: " + game_log::describe(e));
@@ -163,9 +175,10 @@ void KXSpreadService::completeSeries(int seriesIndex, double seriesSpread) {
     database_.updateKXSpreadSession(next.toMap());
     const double threshold = next.spreadThreshold;
     setSession(std::move(next));
-    game_log::debug(kTag, "Series " + std::to_string(seriesIndex + 1) + "/6 completed: spread=" +
-                              format::fixed(seriesSpread, 1) + "mm, threshold=" + format::fixed(threshold, 1) +
-                              "mm, PASS (" + std::to_string(passed) + " passed, " +
+    game_log::debug(kTag, "Series " + std::to_string(seriesIndex + 1) +
+                              "/6 completed: spread=" + format::fixed(seriesSpread, 1) +
+                              "mm, threshold=" + format::fixed(threshold, 1) + "mm, PASS (" +
+                              std::to_string(passed) + " passed, " +
                               std::to_string(session_->seriesFailed) + " failed)");
 }
 
@@ -182,12 +195,14 @@ GameCompletion KXSpreadService::finishSession() {
         std::string spreads;
         for (double s : session_->seriesSpreads)
             spreads += (spreads.empty() ? "" : ", ") + format::fixed(s, 1) + "mm";
-        game_log::debug(kTag, "ZA ZEVORE SESSION COMPLETION\n   Total Shots: " + std::to_string(session_->totalShots) +
+        game_log::debug(kTag, "ZA ZEVORE SESSION COMPLETION\n   Total Shots: " +
+                                  std::to_string(session_->totalShots) +
                                   "/60\n   All 6 series CLEAN\n   Threshold: " +
-                                  format::fixed(session_->spreadThreshold, 1) + "mm\n   Spreads: " + spreads +
-                                  "\n\nRESULT: MATCH PASSED!");
+                                  format::fixed(session_->spreadThreshold, 1) +
+                                  "mm\n   Spreads: " + spreads + "\n\nRESULT: MATCH PASSED!");
         out.won = true;
-        endSession(true, "All 6 series clean! Threshold: " + format::fixed(session_->spreadThreshold, 1) + "mm");
+        endSession(true, "All 6 series clean! Threshold: " +
+                             format::fixed(session_->spreadThreshold, 1) + "mm");
         out.saved = true;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to complete session: " + game_log::describe(e));
@@ -208,7 +223,8 @@ void KXSpreadService::endSession(bool success, const std::string& reason) {
         if (!success)
             ended.failureReason = reason;
         database_.updateKXSpreadSession(ended.toMap());
-        KXSpreadProgress next{success ? progress_->afterWin(session_->stage, t, true) : progress_->afterLoss(t, true)};
+        KXSpreadProgress next{success ? progress_->afterWin(session_->stage, t, true)
+                                      : progress_->afterLoss(t, true)};
         database_.updateKXSpreadProgress(next.toMap());
         setProgress(next);
         const std::optional<sql::Row> stored =
@@ -223,12 +239,14 @@ void KXSpreadService::endSession(bool success, const std::string& reason) {
             throw std::runtime_error(readBackFailure(diffs));
         }
         emit statusChanged();
-        game_log::debug(kTag, std::string("ZA Zevore session ended: ") + (success ? "SUCCESS" : "FAILURE") +
-                                  "\n  Updated Progress - Current Streak: " + std::to_string(next.currentStreak) +
-                                  "\n  Updated Progress - Total Wins: " + std::to_string(next.totalWins) +
-                                  "\n  Updated Progress - Total Losses: " + std::to_string(next.totalLosses) +
-                                  "\n  Updated Progress - Current Stage: " +
-                                  std::string(stages::displayName(next.currentStage)));
+        game_log::debug(
+            kTag,
+            std::string("ZA Zevore session ended: ") + (success ? "SUCCESS" : "FAILURE") +
+                "\n  Updated Progress - Current Streak: " + std::to_string(next.currentStreak) +
+                "\n  Updated Progress - Total Wins: " + std::to_string(next.totalWins) +
+                "\n  Updated Progress - Total Losses: " + std::to_string(next.totalLosses) +
+                "\n  Updated Progress - Current Stage: " +
+                std::string(stages::displayName(next.currentStage)));
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to end session: " + game_log::describe(e));
         throw;
@@ -248,8 +266,8 @@ std::optional<KXTrainerCertificate> KXSpreadService::generateCertificate(
     std::optional<std::string> photoPath) {
     try {
         if (session.totalShots < 60) {
-            game_log::debug(kTag, "No certificate - incomplete session (" + std::to_string(session.totalShots) +
-                                      "/60 shots)");
+            game_log::debug(kTag, "No certificate - incomplete session (" +
+                                      std::to_string(session.totalShots) + "/60 shots)");
             return std::nullopt;
         }
         if (!session.isSuccess) {
@@ -262,7 +280,8 @@ std::optional<KXTrainerCertificate> KXSpreadService::generateCertificate(
             if (progress.currentStreak < 10 || progress.currentStreak % 10 != 0)
                 return std::nullopt;
             KXTrainerCertificate c = KXTrainerCertificate::kxSpreadOlympicCompletion(
-                progress.playerId, session.eventType, journey, session.spreadThreshold, photoPath, t);
+                progress.playerId, session.eventType, journey, session.spreadThreshold, photoPath,
+                t);
             database_.insertKXTrainerCertificate(c.toMap());
             game_log::debug(kTag, "OLYMPIC GROUPER CERTIFICATE GENERATED!");
             return c;
@@ -270,12 +289,15 @@ std::optional<KXTrainerCertificate> KXSpreadService::generateCertificate(
         // Only the win that advanced the stage (the streak is then 0) completes it.
         if (progress.currentStreak != 0)
             return std::nullopt;
-        KXTrainerCertificate c = KXTrainerCertificate::kxSpreadStageCompletion(session, photoPath, t);
+        KXTrainerCertificate c =
+            KXTrainerCertificate::kxSpreadStageCompletion(session, photoPath, t);
         database_.insertKXTrainerCertificate(c.toMap());
-        game_log::debug(kTag, "Stage completion certificate saved: " + std::string(stages::displayName(session.stage)));
+        game_log::debug(kTag, "Stage completion certificate saved: " +
+                                  std::string(stages::displayName(session.stage)));
         if (session.stage == GameStage::pro) {
             database_.insertKXTrainerCertificate(
-                KXTrainerCertificate::kxSpreadChampionUnlock(session, journey, photoPath, t).toMap());
+                KXTrainerCertificate::kxSpreadChampionUnlock(session, journey, photoPath, t)
+                    .toMap());
             game_log::debug(kTag, "Champion Unlock certificate also saved!");
         }
         return c;

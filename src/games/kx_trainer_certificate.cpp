@@ -13,10 +13,10 @@ namespace korvex {
 namespace {
 
 constexpr std::array<std::string_view, 12> kTypeNames{
-    "stageCompletion",        "championUnlock",           "olympicCompletion",
-    "championProgress",       "championFailed",           "replayPractice",
-    "catchMeStageCompletion", "catchMeChampionUnlock",    "catchMeOlympicCompletion",
-    "kxSpreadStageCompletion", "kxSpreadChampionUnlock",  "kxSpreadOlympicCompletion"};
+    "stageCompletion",         "championUnlock",         "olympicCompletion",
+    "championProgress",        "championFailed",         "replayPractice",
+    "catchMeStageCompletion",  "catchMeChampionUnlock",  "catchMeOlympicCompletion",
+    "kxSpreadStageCompletion", "kxSpreadChampionUnlock", "kxSpreadOlympicCompletion"};
 
 using Type = KXTrainerCertificateType;
 
@@ -58,10 +58,10 @@ JourneyDates journeyFrom(const std::array<std::optional<DateTime>, 4>& unlockDat
     return out;
 }
 
-KXTrainerCertificate KXTrainerCertificate::stageCompletion(const std::string& playerId, EventType event,
-                                                           GameStage stage, long long korvex,
-                                                           long long totalShots, Duration duration,
-                                                           double threshold,
+KXTrainerCertificate KXTrainerCertificate::stageCompletion(const std::string& playerId,
+                                                           EventType event, GameStage stage,
+                                                           long long korvex, long long totalShots,
+                                                           Duration duration, double threshold,
                                                            std::optional<std::string> photo,
                                                            const DateTime& now) {
     KXTrainerCertificate c = base(playerId, event, Type::stageCompletion,
@@ -76,10 +76,10 @@ KXTrainerCertificate KXTrainerCertificate::stageCompletion(const std::string& pl
     return c;
 }
 
-KXTrainerCertificate KXTrainerCertificate::championUnlock(const std::string& playerId, EventType event,
-                                                          JourneyDates journey, long long korvex,
-                                                          long long totalShots, Duration duration,
-                                                          double threshold,
+KXTrainerCertificate KXTrainerCertificate::championUnlock(const std::string& playerId,
+                                                          EventType event, JourneyDates journey,
+                                                          long long korvex, long long totalShots,
+                                                          Duration duration, double threshold,
                                                           std::optional<std::string> photo,
                                                           const DateTime& now) {
     KXTrainerCertificate c = base(playerId, event, Type::championUnlock, "_champion_unlock_", now);
@@ -93,8 +93,9 @@ KXTrainerCertificate KXTrainerCertificate::championUnlock(const std::string& pla
     return c;
 }
 
-KXTrainerCertificate KXTrainerCertificate::olympicCompletion(const std::string& playerId, EventType event,
-                                                             JourneyDates journey, double threshold,
+KXTrainerCertificate KXTrainerCertificate::olympicCompletion(const std::string& playerId,
+                                                             EventType event, JourneyDates journey,
+                                                             double threshold,
                                                              std::optional<std::string> photo,
                                                              const DateTime& now) {
     return olympic(playerId, event, Type::olympicCompletion, "_olympic_", std::move(journey),
@@ -120,8 +121,8 @@ KXTrainerCertificate KXTrainerCertificate::catchMeChampionUnlock(const CatchMeSe
                                                                  JourneyDates journey,
                                                                  std::optional<std::string> photo,
                                                                  const DateTime& now) {
-    KXTrainerCertificate c =
-        base(s.playerId, s.eventType, Type::catchMeChampionUnlock, "_catchme_champion_unlock_", now);
+    KXTrainerCertificate c = base(s.playerId, s.eventType, Type::catchMeChampionUnlock,
+                                  "_catchme_champion_unlock_", now);
     c.stage = GameStage::champion;
     c.totalShots = s.totalShots;
     c.korvex = s.shooterShots;
@@ -158,8 +159,8 @@ KXTrainerCertificate KXTrainerCertificate::kxSpreadChampionUnlock(const KXSpread
                                                                   JourneyDates journey,
                                                                   std::optional<std::string> photo,
                                                                   const DateTime& now) {
-    KXTrainerCertificate c =
-        base(s.playerId, s.eventType, Type::kxSpreadChampionUnlock, "_spread_champion_unlock_", now);
+    KXTrainerCertificate c = base(s.playerId, s.eventType, Type::kxSpreadChampionUnlock,
+                                  "_spread_champion_unlock_", now);
     c.stage = GameStage::champion;
     c.totalShots = s.totalShots;
     c.korvex = s.seriesPassed;
@@ -232,14 +233,16 @@ KXTrainerCertificate KXTrainerCertificate::fromMap(const Json& row) {
         if (!row.at("journeyDates").is_string())
             throw std::invalid_argument("Invalid journeyDates: not text");
         JourneyDates journey;
-        const std::optional<Json> parsed = json::tryParse(row.at("journeyDates").get<std::string>());
+        const std::optional<Json> parsed =
+            json::tryParse(row.at("journeyDates").get<std::string>());
         if (parsed && parsed->is_object()) {
             for (GameStage s : kGameStages) {
                 std::optional<DateTime> date;
                 const auto it = parsed->find(std::string(stages::name(s)));
                 if (it != parsed->end() && !it->is_null()) {
                     const std::string text =
-                        QString::fromStdString(it->is_string() ? it->get<std::string>() : json::dump(*it))
+                        QString::fromStdString(it->is_string() ? it->get<std::string>()
+                                                               : json::dump(*it))
                             .trimmed()
                             .toStdString();
                     if (!text.empty())
@@ -256,18 +259,30 @@ KXTrainerCertificate KXTrainerCertificate::fromMap(const Json& row) {
 std::string KXTrainerCertificate::getTitle() const {
     const std::string stage = stages::upperName(this->stage);
     switch (certificateType) {
-        case Type::stageCompletion: return stage + " LEVEL COMPLETED";
-        case Type::championUnlock: return "CHAMPION LEVEL UNLOCKED";
-        case Type::olympicCompletion: return "OLYMPIC SHOOTER CERTIFIED";
-        case Type::championProgress: return "CHAMPION SESSION PERFECT";
-        case Type::championFailed: return "CHAMPION SESSION COMPLETE";
-        case Type::replayPractice: return stage + " PRACTICE SESSION";
-        case Type::catchMeStageCompletion: return "RORID IV: " + stage + " COMPLETED";
-        case Type::catchMeChampionUnlock: return "RORID IV: CHAMPION UNLOCKED";
-        case Type::catchMeOlympicCompletion: return "RORID IV: OLYMPIC RECOVERY MASTER";
-        case Type::kxSpreadStageCompletion: return "ZA ZEVORE: " + stage + " COMPLETED";
-        case Type::kxSpreadChampionUnlock: return "ZA ZEVORE: CHAMPION UNLOCKED";
-        case Type::kxSpreadOlympicCompletion: return "ZA ZEVORE: OLYMPIC GROUPER CERTIFIED";
+        case Type::stageCompletion:
+            return stage + " LEVEL COMPLETED";
+        case Type::championUnlock:
+            return "CHAMPION LEVEL UNLOCKED";
+        case Type::olympicCompletion:
+            return "OLYMPIC SHOOTER CERTIFIED";
+        case Type::championProgress:
+            return "CHAMPION SESSION PERFECT";
+        case Type::championFailed:
+            return "CHAMPION SESSION COMPLETE";
+        case Type::replayPractice:
+            return stage + " PRACTICE SESSION";
+        case Type::catchMeStageCompletion:
+            return "RORID IV: " + stage + " COMPLETED";
+        case Type::catchMeChampionUnlock:
+            return "RORID IV: CHAMPION UNLOCKED";
+        case Type::catchMeOlympicCompletion:
+            return "RORID IV: OLYMPIC RECOVERY MASTER";
+        case Type::kxSpreadStageCompletion:
+            return "ZA ZEVORE: " + stage + " COMPLETED";
+        case Type::kxSpreadChampionUnlock:
+            return "ZA ZEVORE: CHAMPION UNLOCKED";
+        case Type::kxSpreadOlympicCompletion:
+            return "ZA ZEVORE: OLYMPIC GROUPER CERTIFIED";
     }
     return {};
 }
@@ -277,37 +292,48 @@ std::string KXTrainerCertificate::getMotivationalMessage() const {
         case Type::stageCompletion:
             switch (stage) {
                 case GameStage::beginner:
-                    return "Congratulations on mastering the fundamentals! You're ready for the next challenge!";
+                    return "Congratulations on mastering the fundamentals! You're ready for the "
+                           "next challenge!";
                 case GameStage::amateur:
-                    return "Outstanding! You've proven your consistency and skill. Time to reach for professional standards!";
+                    return "Outstanding! You've proven your consistency and skill. Time to reach "
+                           "for professional standards!";
                 case GameStage::pro:
-                    return "Exceptional achievement! You've demonstrated professional-level precision. Champion status awaits!";
+                    return "Exceptional achievement! You've demonstrated professional-level "
+                           "precision. Champion status awaits!";
                 case GameStage::champion:
                     return "You have reached the pinnacle! Now pursue Olympic greatness!";
             }
             break;
         case Type::championUnlock:
-            return "You have reached the pinnacle of competitive shooting! Only elite shooters achieve Champion status!";
+            return "You have reached the pinnacle of competitive shooting! Only elite shooters "
+                   "achieve Champion status!";
         case Type::olympicCompletion:
-            return "EXTRAORDINARY! You have achieved Olympic-level shooting standards! You are among the ELITE!";
+            return "EXTRAORDINARY! You have achieved Olympic-level shooting standards! You are "
+                   "among the ELITE!";
         case Type::championProgress:
             return "Exceptional! You're maintaining elite-level consistency!";
         case Type::championFailed:
-            return "You're shooting at Champion level - that alone is an achievement! Olympic dreams require perfection, but you're already elite!";
+            return "You're shooting at Champion level - that alone is an achievement! Olympic "
+                   "dreams require perfection, but you're already elite!";
         case Type::replayPractice:
             return "Revisiting the fundamentals? Great shooters never stop practicing!";
         case Type::catchMeStageCompletion:
-            return "You overcame the deficit and proved your recovery skills! The come-back champion rises!";
+            return "You overcame the deficit and proved your recovery skills! The come-back "
+                   "champion rises!";
         case Type::catchMeChampionUnlock:
-            return "Elite recovery skills unlocked! You can overcome any deficit at Champion level!";
+            return "Elite recovery skills unlocked! You can overcome any deficit at Champion "
+                   "level!";
         case Type::catchMeOlympicCompletion:
-            return "EXTRAORDINARY! 10 consecutive Champion recovery wins! You are the ultimate come-back shooter!";
+            return "EXTRAORDINARY! 10 consecutive Champion recovery wins! You are the ultimate "
+                   "come-back shooter!";
         case Type::kxSpreadStageCompletion:
-            return "Your grouping consistency is proven! Tight groups come from repeating the same process!";
+            return "Your grouping consistency is proven! Tight groups come from repeating the same "
+                   "process!";
         case Type::kxSpreadChampionUnlock:
             return "Elite grouping consistency unlocked! Your shots stack like a Champion!";
         case Type::kxSpreadOlympicCompletion:
-            return "EXTRAORDINARY! 10 consecutive Champion grouping wins! You are the OLYMPIC GROUPER!";
+            return "EXTRAORDINARY! 10 consecutive Champion grouping wins! You are the OLYMPIC "
+                   "GROUPER!";
     }
     return {};
 }
@@ -319,26 +345,29 @@ std::optional<std::string> KXTrainerCertificate::getNextStageInfo() const {
         return std::nullopt;
     const std::optional<GameStage> next = stages::next(stage);
     auto head = [&](GameStage n) {
-        return stages::upperName(n) + " LEVEL UNLOCKED!\n\nChallenge awaits: " +
-               std::string(stages::displayName(n)) + " level requires " +
-               std::to_string(stages::requiredWins(n));
+        return stages::upperName(n) +
+               " LEVEL UNLOCKED!\n\nChallenge awaits: " + std::string(stages::displayName(n)) +
+               " level requires " + std::to_string(stages::requiredWins(n));
     };
     if (certificateType == Type::kxSpreadStageCompletion ||
         certificateType == Type::kxSpreadChampionUnlock) {
         if (!next)
-            return "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive Champion grouping wins to earn OLYMPIC GROUPER status!";
+            return "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive Champion grouping wins to "
+                   "earn OLYMPIC GROUPER status!";
         return head(*next) + " consecutive wins with max spread ≤" +
                format::fixed(spread_rules::spreadThreshold(eventType, *next), 0) + "mm";
     }
     if (certificateType == Type::catchMeStageCompletion ||
         certificateType == Type::catchMeChampionUnlock) {
         if (!next)
-            return "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive Champion recovery wins to earn OLYMPIC RECOVERY MASTER status!";
+            return "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive Champion recovery wins to "
+                   "earn OLYMPIC RECOVERY MASTER status!";
         return head(*next) + " consecutive wins with target score ~" +
                format::fixed(catch_me_rules::baseTargetScore(eventType, *next), 0) + "±5";
     }
     if (!next)
-        return "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive perfect Champion sessions to earn OLYMPIC SHOOTER status!";
+        return "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive perfect Champion sessions to "
+               "earn OLYMPIC SHOOTER status!";
     return head(*next) + " consecutive perfect sessions with threshold ≥" +
            format::fixed(trainer_rules::scoreThreshold(eventType, *next), 1);
 }

@@ -56,8 +56,7 @@ struct KXTrainerCertificate {
     static KXTrainerCertificate stageCompletion(const std::string& playerId, EventType event,
                                                 GameStage stage, long long korvex,
                                                 long long totalShots, Duration duration,
-                                                double threshold,
-                                                std::optional<std::string> photo,
+                                                double threshold, std::optional<std::string> photo,
                                                 const DateTime& now);
     static KXTrainerCertificate championUnlock(const std::string& playerId, EventType event,
                                                JourneyDates journey, long long korvex,

@@ -27,8 +27,12 @@ KXTrainerService::~KXTrainerService() {
         g_instance = nullptr;
 }
 
-KXTrainerService* KXTrainerService::instance() { return g_instance; }
-void KXTrainerService::setInstance(KXTrainerService* service) { g_instance = service; }
+KXTrainerService* KXTrainerService::instance() {
+    return g_instance;
+}
+void KXTrainerService::setInstance(KXTrainerService* service) {
+    g_instance = service;
+}
 
 std::optional<GameStage> KXTrainerService::currentStage() const {
     if (!progress_)
@@ -52,8 +56,8 @@ void KXTrainerService::setActive(bool on) {
 }
 
 bool KXTrainerService::initializeForPlayer(const std::string& playerId, EventType event) {
-    game_log::debug(kTag, "Initializing DA Dudavuv for player " + playerId + ", event: " +
-                              enumQualified(event));
+    game_log::debug(kTag, "Initializing DA Dudavuv for player " + playerId +
+                              ", event: " + enumQualified(event));
     emit statusChanged();
     try {
         const std::string eventName(enumName(event));
@@ -67,7 +71,8 @@ bool KXTrainerService::initializeForPlayer(const std::string& playerId, EventTyp
         } else {
             setProgress(KXTrainerProgress::fromMap(*row, now()));
         }
-        if (std::optional<sql::Row> unfinished = database_.getUnfinishedKXTrainerSession(playerId, eventName)) {
+        if (std::optional<sql::Row> unfinished =
+                database_.getUnfinishedKXTrainerSession(playerId, eventName)) {
             KXTrainerSession s = KXTrainerSession::fromMap(*unfinished);
             sessionEnded_ = hasEnded(s);
             setSession(std::move(s));
@@ -85,8 +90,9 @@ bool KXTrainerService::initializeForPlayer(const std::string& playerId, EventTyp
 void KXTrainerService::restoreSessionState(const std::string& sessionId) {
     game_log::debug(kTag, "Restoring DA Dudavuv session: " + sessionId);
     try {
-        const std::optional<sql::Row> row = sql::queryFirst(
-            database_.database(), "SELECT * FROM kx_trainer_sessions WHERE sessionId = ?", {sessionId});
+        const std::optional<sql::Row> row =
+            sql::queryFirst(database_.database(),
+                            "SELECT * FROM kx_trainer_sessions WHERE sessionId = ?", {sessionId});
         if (!row) {
             game_log::debug(kTag, "No DA Dudavuv session found for: " + sessionId);
             return;
@@ -159,9 +165,10 @@ KXTrainerShotResult KXTrainerService::processShot(const Shot& shot) {
         if (pass)
             return {.success = true, .score = value, .threshold = threshold};
         if (failed == 1) {
-            game_log::debug(kTag, "🚨 GAME OVER - First failed shot detected: " + format::shortest(value) +
-                                      " < " + format::shortest(threshold) + "\n  Session ID: " + id +
-                                      "\n  Failed shots: 1\n  Will show dialog: TRUE");
+            game_log::debug(kTag,
+                            "🚨 GAME OVER - First failed shot detected: " + format::shortest(value) +
+                                " < " + format::shortest(threshold) + "\n  Session ID: " + id +
+                                "\n  Failed shots: 1\n  Will show dialog: TRUE");
             return {.success = false,
                     .gameOver = true,
                     .showDialog = true,
@@ -194,10 +201,10 @@ GameCompletion KXTrainerService::finishSession() {
                 total += criteria->decimalScoring ? v : std::trunc(v);
             win = perShotPass && total >= criteria->minTotal;
             game_log::debug(kTag, "Champion Mode Completion Check:\n  Per-shot: " +
-                                      std::string(perShotPass ? "PASS" : "FAIL") + "\n  Total: " +
-                                      format::shortest(total) + " vs " +
-                                      format::shortest(criteria->minTotal) + "\n  Result: " +
-                                      (win ? "WIN" : "LOSS"));
+                                      std::string(perShotPass ? "PASS" : "FAIL") +
+                                      "\n  Total: " + format::shortest(total) + " vs " +
+                                      format::shortest(criteria->minTotal) +
+                                      "\n  Result: " + (win ? "WIN" : "LOSS"));
         }
         out.won = win;
         endSession(win, win ? "Perfect session completed" : "Session completed with failures");
@@ -233,12 +240,14 @@ void KXTrainerService::endSession(bool isSuccess, const std::string& reason) {
         if (auto diffs = next.readBackDifferences(*stored); !diffs.empty())
             throw std::runtime_error(readBackFailure(diffs));
         emit statusChanged();
-        game_log::debug(kTag, std::string("DA Dudavuv session ended: ") + (isSuccess ? "SUCCESS" : "FAILURE") +
-                                  "\n  Updated Progress - Current Streak: " + std::to_string(next.currentStreak) +
-                                  "\n  Updated Progress - Total Wins: " + std::to_string(next.totalWins) +
-                                  "\n  Updated Progress - Total Losses: " + std::to_string(next.totalLosses) +
-                                  "\n  Updated Progress - Current Stage: " +
-                                  std::string(stages::displayName(next.currentStage)));
+        game_log::debug(
+            kTag,
+            std::string("DA Dudavuv session ended: ") + (isSuccess ? "SUCCESS" : "FAILURE") +
+                "\n  Updated Progress - Current Streak: " + std::to_string(next.currentStreak) +
+                "\n  Updated Progress - Total Wins: " + std::to_string(next.totalWins) +
+                "\n  Updated Progress - Total Losses: " + std::to_string(next.totalLosses) +
+                "\n  Updated Progress - Current Stage: " +
+                std::string(stages::displayName(next.currentStage)));
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to end session: " + game_log::describe(e));
         throw;
@@ -281,12 +290,14 @@ std::optional<KXTrainerCertificate> KXTrainerService::generateCertificate(
         const DateTime t = now();
         if (session.stage == GameStage::champion) {
             if (progress.currentStreak < 10 || progress.currentStreak % 10 != 0) {
-                game_log::debug(kTag, "Champion progress: " + std::to_string(wins) + "/10 (no certificate stored)");
+                game_log::debug(kTag, "Champion progress: " + std::to_string(wins) +
+                                          "/10 (no certificate stored)");
                 return std::nullopt;
             }
             KXTrainerCertificate c = KXTrainerCertificate::olympicCompletion(
                 progress.playerId, session.eventType, journeyFrom(progress.stageUnlockedAt),
-                trainer_rules::scoreThreshold(session.eventType, GameStage::champion), photoPath, t);
+                trainer_rules::scoreThreshold(session.eventType, GameStage::champion), photoPath,
+                t);
             store(c);
             game_log::debug(kTag, "🏆 OLYMPIC CERTIFICATE GENERATED and saved!");
             return c;
@@ -294,8 +305,9 @@ std::optional<KXTrainerCertificate> KXTrainerService::generateCertificate(
         // The stage is completed by the streak: after a win the streak is 0 exactly when this
         // session advanced the stage.
         if (progress.currentStreak != 0) {
-            game_log::debug(kTag, "Stage progress: " + std::to_string(progress.currentStreak) + "/" +
-                                      std::to_string(stages::requiredWins(session.stage)) + " (no certificate)");
+            game_log::debug(kTag, "Stage progress: " + std::to_string(progress.currentStreak) +
+                                      "/" + std::to_string(stages::requiredWins(session.stage)) +
+                                      " (no certificate)");
             return std::nullopt;
         }
         KXTrainerCertificate c = KXTrainerCertificate::stageCompletion(

@@ -10,11 +10,12 @@ public:
     Player player;
     void setTrainer(const std::string& stage, long long streak, const std::string& stageWins) {
         trainer.initializeForPlayer(player.id, player.eventType.value_or(EventType::airPistol10m));
-        sql::execute(db->database(),
-                     "UPDATE kx_trainer_progress SET currentStage = ?, currentStreak = ?, stageWins = ?, "
-                     "stageUnlockDates = ?",
-                     {stage, streak, stageWins,
-                      R"({"beginner":"2024-01-01T00:00:00.000","amateur":"2024-02-01T00:00:00.000"})"});
+        sql::execute(
+            db->database(),
+            "UPDATE kx_trainer_progress SET currentStage = ?, currentStreak = ?, stageWins = ?, "
+            "stageUnlockDates = ?",
+            {stage, streak, stageWins,
+             R"({"beginner":"2024-01-01T00:00:00.000","amateur":"2024-02-01T00:00:00.000"})"});
     }
 };
 
@@ -54,17 +55,20 @@ TEST_F(FaultsTest, AnotherMatchsGameSessionIsNeverJudged) {
     trainer.initializeForPlayer(player.id, EventType::airPistol10m);
     const std::string t = clock.now().toIso8601String();
     sql::execute(db->database(),
-                 "INSERT INTO sessions (id, playerId, matchType, eventType, status, totalScore, totalDecimalScore, "
-                 "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES ('old', ?, 'MatchMode.kxAcademy', "
+                 "INSERT INTO sessions (id, playerId, matchType, eventType, status, totalScore, "
+                 "totalDecimalScore, "
+                 "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES ('old', ?, "
+                 "'MatchMode.kxAcademy', "
                  "'airPistol10m', 'in_progress', 0, 0, ?, 'MatchPhase.match', ?, ?, ?)",
                  {player.id, t, t, t, t});
-    KXTrainerSession old = KXTrainerSession::create(player.id, "old", EventType::airPistol10m, GameStage::beginner,
-                                                    clock.now());
+    KXTrainerSession old = KXTrainerSession::create(player.id, "old", EventType::airPistol10m,
+                                                    GameStage::beginner, clock.now());
     old.totalShots = 5;
     old.successfulShots = 5;
     db->insertKXTrainerSession(old.toMap());
-    sql::execute(db->database(), "CREATE TRIGGER refuse BEFORE INSERT ON kx_trainer_sessions "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    sql::execute(db->database(),
+                 "CREATE TRIGGER refuse BEFORE INSERT ON kx_trainer_sessions "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     clock.advance(std::chrono::hours(1));
     openMatch(MatchMode::kxAcademy, player);
     ASSERT_TRUE(trainer.session());
@@ -156,7 +160,8 @@ TEST(GameDialogTexts, WinAndLossVariants) {
         game_dialogs::kxSpreadWin(GameStage::amateur, sp, true, 45, EventType::rifleProne50m);
     EXPECT_EQ(amateur.boxes[1].label, "Streak: 3/3 → Pro");
     EXPECT_EQ(amateur.boxes[2].label, "Pro UNLOCKED! 5 wins with ≤30mm");
-    const GameDialogContent rifle = game_dialogs::kxSpreadWin(GameStage::pro, sp, false, 3.5, EventType::airRifle10m);
+    const GameDialogContent rifle =
+        game_dialogs::kxSpreadWin(GameStage::pro, sp, false, 3.5, EventType::airRifle10m);
     EXPECT_EQ(rifle.statement, "All 6 series stayed under 4mm spread!");
     EXPECT_EQ(rifle.boxes[0].value, "≤4mm");
 
@@ -165,21 +170,24 @@ TEST(GameDialogTexts, WinAndLossVariants) {
         GameStage::beginner, tp, true, EventType::airRifle10m, {612.0, 612.4, true, 60});
     EXPECT_EQ(beginner.boxes[0].value, "612.4/654.0");
     EXPECT_EQ(beginner.boxes[2].label, "Amateur UNLOCKED! 3 wins with ≥9.0");
-    const GameDialogContent whole =
-        game_dialogs::kxTrainerWin(GameStage::pro, tp, false, EventType::airPistol10m, {587.4, 587.9, false, 60});
+    const GameDialogContent whole = game_dialogs::kxTrainerWin(
+        GameStage::pro, tp, false, EventType::airPistol10m, {587.4, 587.9, false, 60});
     EXPECT_EQ(whole.title, "PERFECT MATCH!");
     EXPECT_EQ(whole.boxes[0].value, "587/600");
     const GameDialogContent total = game_dialogs::kxTrainerChampionTotalFail(
-        *trainer_rules::championCriteria(EventType::airRifle10m, GameStage::champion), 7, {600, 628.3, true, 60});
+        *trainer_rules::championCriteria(EventType::airRifle10m, GameStage::champion), 7,
+        {600, 628.3, true, 60});
     EXPECT_EQ(total.boxes[0].value, "628.3/654.0");
     EXPECT_EQ(total.boxes[1].value, "≥632.0");
     EXPECT_EQ(total.boxes[2].label, "Streak Reset: 7 → 0");
 
-    CatchMeSession s = CatchMeSession::create(EventType::airPistol10m, "p", "m", GameStage::beginner, {}, 475, {7}, now);
+    CatchMeSession s = CatchMeSession::create(EventType::airPistol10m, "p", "m",
+                                              GameStage::beginner, {}, 475, {7}, now);
     s.totalShots = 1;
     s.shotScores = {400};
     const GameDialogContent caught = game_dialogs::catchMeWin(
-        GameStage::beginner, CatchMeProgress::newPlayer(EventType::airPistol10m, "p", now), s, true, EventType::airPistol10m);
+        GameStage::beginner, CatchMeProgress::newPlayer(EventType::airPistol10m, "p", now), s, true,
+        EventType::airPistol10m);
     EXPECT_EQ(caught.boxes[2].label, "Amateur UNLOCKED! 3 wins with target ~500");
     const GameDialogContent fail = game_dialogs::catchMeFail(0, s);
     EXPECT_EQ(fail.boxes[0].value, "407 / 475");
@@ -188,9 +196,12 @@ TEST(GameDialogTexts, WinAndLossVariants) {
     EXPECT_EQ(unsaved.boxes.size(), 1u);
     EXPECT_EQ(unsaved.saveError, std::string(kResultNotSaved));
 
-    const KXSpreadShotResult over{.spread = 31.25, .seriesIndex = 3, .shotInSeries = 5, .threshold = 30, .gameOver = true};
-    EXPECT_EQ(game_dialogs::kxSpreadGameOver(over, 1, 2).closingLine, "Control your group from the first shots!");
-    EXPECT_EQ(game_dialogs::kxSpreadGameOver(over, 1, 35).closingLine, "So close! 35/60 shots clean!");
+    const KXSpreadShotResult over{
+        .spread = 31.25, .seriesIndex = 3, .shotInSeries = 5, .threshold = 30, .gameOver = true};
+    EXPECT_EQ(game_dialogs::kxSpreadGameOver(over, 1, 2).closingLine,
+              "Control your group from the first shots!");
+    EXPECT_EQ(game_dialogs::kxSpreadGameOver(over, 1, 35).closingLine,
+              "So close! 35/60 shots clean!");
     EXPECT_EQ(game_dialogs::kxSpreadGameOver(over, 1, 35).boxes[0].value, "31.3mm");
 }
 

@@ -10,10 +10,13 @@ namespace {
 const DateTime kNow = DateTime::local(2025, 3, 1, 14, 5, 9);
 
 Json trainerSessionRow() {
-    return KXTrainerSession::create("p1", "m1", EventType::airPistol10m, GameStage::pro, kNow).toMap();
+    return KXTrainerSession::create("p1", "m1", EventType::airPistol10m, GameStage::pro, kNow)
+        .toMap();
 }
 
-Json progressRow() { return KXTrainerProgress::newPlayer("42", EventType::airRifle10m, kNow).toMap(); }
+Json progressRow() {
+    return KXTrainerProgress::newPlayer("42", EventType::airRifle10m, kNow).toMap();
+}
 
 TEST(KXTrainerRecords, ANewSessionsRowAndItsReadBack) {
     const Json m = trainerSessionRow();
@@ -64,7 +67,8 @@ TEST(KXTrainerRecords, StoredListsAndFlagsReadAsWritten) {
 }
 
 TEST(KXTrainerRecords, AMissingOrMistypedScalarFailsTheRead) {
-    const char* sessionKeys[] = {"id", "playerId", "sessionId", "startTime", "isSuccess", "totalShots", "duration"};
+    const char* sessionKeys[] = {"id",        "playerId",   "sessionId", "startTime",
+                                 "isSuccess", "totalShots", "duration"};
     for (const char* key : sessionKeys) {
         Json missing = trainerSessionRow();
         missing.erase(key);
@@ -73,8 +77,9 @@ TEST(KXTrainerRecords, AMissingOrMistypedScalarFailsTheRead) {
         mistyped[key] = Json::array();
         EXPECT_THROW(KXTrainerSession::fromMap(mistyped), std::invalid_argument) << key;
     }
-    const char* progressKeys[] = {"id", "playerId", "lastPlayed", "createdAt", "updatedAt",
-                                  "currentStreak", "totalSessions", "totalWins", "totalLosses"};
+    const char* progressKeys[] = {"id",         "playerId",      "lastPlayed",    "createdAt",
+                                  "updatedAt",  "currentStreak", "totalSessions", "totalWins",
+                                  "totalLosses"};
     for (const char* key : progressKeys) {
         Json missing = progressRow();
         missing.erase(key);
@@ -94,12 +99,16 @@ TEST(GameProgressRecords, ANewPlayersRowOfEachGame) {
     EXPECT_EQ(trainer["id"], "42_EventType.airRifle10m");
     EXPECT_EQ(trainer["eventType"], "airRifle10m");
     EXPECT_EQ(trainer["stageWins"], R"({"beginner":0,"amateur":0,"pro":0,"champion":0})");
-    EXPECT_EQ(trainer["stageUnlockDates"],
-              R"({"beginner":")" + kNow.toIso8601String() + R"(","amateur":null,"pro":null,"champion":null})");
-    EXPECT_EQ(trainer["bestStreakDates"], R"({"beginner":null,"amateur":null,"pro":null,"champion":null})");
-    EXPECT_EQ(KXSpreadProgress::newPlayer(EventType::airRifle10m, "42", kNow).id, "42_airRifle10m_spread");
-    EXPECT_EQ(CatchMeProgress::newPlayer(EventType::airPistol10m, "42", kNow).id, "42_airPistol10m_catchme");
-    EXPECT_FALSE(KXSpreadProgress::newPlayer(EventType::airRifle10m, "42", kNow).isStageUnlocked(GameStage::amateur));
+    EXPECT_EQ(trainer["stageUnlockDates"], R"({"beginner":")" + kNow.toIso8601String() +
+                                               R"(","amateur":null,"pro":null,"champion":null})");
+    EXPECT_EQ(trainer["bestStreakDates"],
+              R"({"beginner":null,"amateur":null,"pro":null,"champion":null})");
+    EXPECT_EQ(KXSpreadProgress::newPlayer(EventType::airRifle10m, "42", kNow).id,
+              "42_airRifle10m_spread");
+    EXPECT_EQ(CatchMeProgress::newPlayer(EventType::airPistol10m, "42", kNow).id,
+              "42_airPistol10m_catchme");
+    EXPECT_FALSE(KXSpreadProgress::newPlayer(EventType::airRifle10m, "42", kNow)
+                     .isStageUnlocked(GameStage::amateur));
 }
 
 // Damaged per-stage columns take the whole map's default; the newer games refuse a column that
@@ -119,9 +128,16 @@ TEST(GameProgressRecords, DamagedStageColumnsTakeTheWholeMapsDefault) {
         {"stageWins", "not json", {0, 0, 0, 0}, {}, kNow},
         {"stageWins", "{}", {0, 0, 0, 0}, {}, kNow},
         {"stageUnlockDates", "", {0, 0, 0, 0}, {}, readAt},
-        {"stageUnlockDates", R"({"amateur":"2025-01-02T00:00:00.000"})", {0, 0, 0, 0},
-         DateTime::local(2025, 1, 2), readAt},
-        {"stageUnlockDates", R"({"beginner":"2025-01-01T00:00:00.000","amateur":"soon"})", {0, 0, 0, 0}, {}, readAt},
+        {"stageUnlockDates",
+         R"({"amateur":"2025-01-02T00:00:00.000"})",
+         {0, 0, 0, 0},
+         DateTime::local(2025, 1, 2),
+         readAt},
+        {"stageUnlockDates",
+         R"({"beginner":"2025-01-01T00:00:00.000","amateur":"soon"})",
+         {0, 0, 0, 0},
+         {},
+         readAt},
     };
     for (const Case& c : cases) {
         Json row = progressRow();
@@ -174,7 +190,8 @@ TEST(GameProgressRecords, TheProgressionRule) {
         {GameStage::beginner, GameStage::beginner, 0, true, GameStage::amateur, 0},
         {GameStage::amateur, GameStage::amateur, 1, true, GameStage::amateur, 2},
         {GameStage::amateur, GameStage::amateur, 2, true, GameStage::pro, 0},
-        {GameStage::pro, GameStage::beginner, 4, true, GameStage::pro, 5},  // a replayed stage never advances
+        {GameStage::pro, GameStage::beginner, 4, true, GameStage::pro,
+         5},  // a replayed stage never advances
         {GameStage::champion, GameStage::champion, 9, true, GameStage::champion, 10},
         {GameStage::champion, GameStage::champion, 10, true, GameStage::champion, 11},
         {GameStage::champion, GameStage::champion, 11, false, GameStage::champion, 0},
@@ -191,8 +208,9 @@ TEST(GameProgressRecords, TheProgressionRule) {
 }
 
 TEST(CatchMeRecords, DerivedFiguresAndRow) {
-    CatchMeSession s = CatchMeSession::create(EventType::airPistol10m, "p", "m", GameStage::beginner,
-                                              {{1, 2}, {3, 4}}, 475, {7, 6}, kNow);
+    CatchMeSession s =
+        CatchMeSession::create(EventType::airPistol10m, "p", "m", GameStage::beginner,
+                               {{1, 2}, {3, 4}}, 475, {7, 6}, kNow);
     EXPECT_EQ(s.virtualShotsPlayed(), 0);
     s.totalShots = 1;
     EXPECT_EQ(s.virtualTotal(), 7);
@@ -237,7 +255,8 @@ TEST(CatchMeRules, TargetsByVirtualShotCount) {
 
 TEST(KXTrainerCertificates, StoredRowsReadBack) {
     const KXTrainerCertificate olympic = KXTrainerCertificate::olympicCompletion(
-        "42", EventType::airPistol10m, journeyFrom({kNow, std::nullopt, kNow, std::nullopt}), 9.0, std::nullopt, kNow);
+        "42", EventType::airPistol10m, journeyFrom({kNow, std::nullopt, kNow, std::nullopt}), 9.0,
+        std::nullopt, kNow);
     const Json m = olympic.toMap();
     EXPECT_EQ(m["id"], "42_airPistol10m_olympic_" + std::to_string(kNow.millisecondsSinceEpoch()));
     EXPECT_EQ(m["currentStreak"], 10);
@@ -245,15 +264,17 @@ TEST(KXTrainerCertificates, StoredRowsReadBack) {
     EXPECT_EQ(m["korvex"], 600);
     EXPECT_EQ(m["sessionDurationSeconds"], 0);
     EXPECT_TRUE(m["playerPhotoPath"].is_null());
-    EXPECT_EQ(m["journeyDates"], R"({"beginner":")" + kNow.toIso8601String() + R"(","amateur":"","pro":")" +
-                                     kNow.toIso8601String() + R"(","champion":""})");
+    EXPECT_EQ(m["journeyDates"], R"({"beginner":")" + kNow.toIso8601String() +
+                                     R"(","amateur":"","pro":")" + kNow.toIso8601String() +
+                                     R"(","champion":""})");
     const KXTrainerCertificate back = KXTrainerCertificate::fromMap(m);
     ASSERT_TRUE(back.journeyDates);
     EXPECT_EQ((*back.journeyDates)[0].second, kNow);
     EXPECT_FALSE((*back.journeyDates)[1].second);
 
-    const KXTrainerCertificate stage = KXTrainerCertificate::stageCompletion(
-        "42", EventType::airPistol10m, GameStage::pro, 60, 60, std::chrono::seconds(90), 9.0, "/p.png", kNow);
+    const KXTrainerCertificate stage =
+        KXTrainerCertificate::stageCompletion("42", EventType::airPistol10m, GameStage::pro, 60, 60,
+                                              std::chrono::seconds(90), 9.0, "/p.png", kNow);
     EXPECT_TRUE(stage.toMap()["journeyDates"].is_null());
     EXPECT_EQ(stage.id, "42_airPistol10m_pro_" + std::to_string(kNow.millisecondsSinceEpoch()));
 
@@ -261,11 +282,15 @@ TEST(KXTrainerCertificates, StoredRowsReadBack) {
         const char* key;
         Json value;
         bool throws;
-    } cases[] = {{"threshold", 8, false},        {"certificateType", "kxSpreadStageCompletion", false},
-                 {"certificateType", "nope", false}, {"journeyDates", "not json", false},
+    } cases[] = {{"threshold", 8, false},
+                 {"certificateType", "kxSpreadStageCompletion", false},
+                 {"certificateType", "nope", false},
+                 {"journeyDates", "not json", false},
                  {"journeyDates", R"({"amateur":"","pro":"x"})", false},
-                 {"journeyDates", 5, true},      {"korvex", 1.5, true},
-                 {"achievementDate", "x", true}, {"id", nullptr, true}};
+                 {"journeyDates", 5, true},
+                 {"korvex", 1.5, true},
+                 {"achievementDate", "x", true},
+                 {"id", nullptr, true}};
     for (const Case& c : cases) {
         Json row = m;
         row[c.key] = c.value;
@@ -277,8 +302,9 @@ TEST(KXTrainerCertificates, StoredRowsReadBack) {
         if (std::string(c.key) == "threshold")
             EXPECT_EQ(r.threshold, 8.0);
         if (std::string(c.key) == "certificateType")
-            EXPECT_EQ(r.certificateType, c.value == "nope" ? KXTrainerCertificateType::stageCompletion
-                                                           : KXTrainerCertificateType::kxSpreadStageCompletion);
+            EXPECT_EQ(r.certificateType, c.value == "nope"
+                                             ? KXTrainerCertificateType::stageCompletion
+                                             : KXTrainerCertificateType::kxSpreadStageCompletion);
         if (std::string(c.key) == "journeyDates" && c.value == "not json")
             EXPECT_TRUE(r.journeyDates && r.journeyDates->empty());
         if (std::string(c.key) == "journeyDates" && c.value != "not json") {
@@ -303,17 +329,27 @@ TEST(KXTrainerCertificates, Texts) {
         std::string title;
         std::optional<std::string> next;
     } cases[] = {
-        {make(T::catchMeStageCompletion, GameStage::amateur, EventType::airPistol10m), "RORID IV: AMATEUR COMPLETED",
-         "PRO LEVEL UNLOCKED!\n\nChallenge awaits: Pro level requires 5 consecutive wins with target score ~560±5"},
-        {make(T::kxSpreadStageCompletion, GameStage::amateur, EventType::airRifle10m), "ZA ZEVORE: AMATEUR COMPLETED",
-         "PRO LEVEL UNLOCKED!\n\nChallenge awaits: Pro level requires 5 consecutive wins with max spread ≤4mm"},
-        {make(T::kxSpreadStageCompletion, GameStage::amateur, EventType::rifleProne50m), "ZA ZEVORE: AMATEUR COMPLETED",
-         "PRO LEVEL UNLOCKED!\n\nChallenge awaits: Pro level requires 5 consecutive wins with max spread ≤30mm"},
-        {make(T::stageCompletion, GameStage::beginner, EventType::rapidFire25m), "BEGINNER LEVEL COMPLETED",
-         "AMATEUR LEVEL UNLOCKED!\n\nChallenge awaits: Amateur level requires 3 consecutive perfect sessions with "
+        {make(T::catchMeStageCompletion, GameStage::amateur, EventType::airPistol10m),
+         "RORID IV: AMATEUR COMPLETED",
+         "PRO LEVEL UNLOCKED!\n\nChallenge awaits: Pro level requires 5 consecutive wins with "
+         "target score ~560±5"},
+        {make(T::kxSpreadStageCompletion, GameStage::amateur, EventType::airRifle10m),
+         "ZA ZEVORE: AMATEUR COMPLETED",
+         "PRO LEVEL UNLOCKED!\n\nChallenge awaits: Pro level requires 5 consecutive wins with max "
+         "spread ≤4mm"},
+        {make(T::kxSpreadStageCompletion, GameStage::amateur, EventType::rifleProne50m),
+         "ZA ZEVORE: AMATEUR COMPLETED",
+         "PRO LEVEL UNLOCKED!\n\nChallenge awaits: Pro level requires 5 consecutive wins with max "
+         "spread ≤30mm"},
+        {make(T::stageCompletion, GameStage::beginner, EventType::rapidFire25m),
+         "BEGINNER LEVEL COMPLETED",
+         "AMATEUR LEVEL UNLOCKED!\n\nChallenge awaits: Amateur level requires 3 consecutive "
+         "perfect sessions with "
          "threshold ≥6.0"},
-        {make(T::catchMeChampionUnlock, GameStage::champion, EventType::airPistol10m), "RORID IV: CHAMPION UNLOCKED",
-         "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive Champion recovery wins to earn OLYMPIC RECOVERY "
+        {make(T::catchMeChampionUnlock, GameStage::champion, EventType::airPistol10m),
+         "RORID IV: CHAMPION UNLOCKED",
+         "OLYMPIC CHALLENGE AVAILABLE: Achieve 10 consecutive Champion recovery wins to earn "
+         "OLYMPIC RECOVERY "
          "MASTER status!"},
         {make(T::kxSpreadOlympicCompletion, GameStage::champion, EventType::airPistol10m),
          "ZA ZEVORE: OLYMPIC GROUPER CERTIFIED", std::nullopt},

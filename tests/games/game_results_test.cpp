@@ -13,9 +13,11 @@ public:
 TEST_F(ResultsTest, TheTenthChampionWinOpensTheOlympicCertificate) {
     player = storedPlayer(EventType::airPistol10m);
     trainer.initializeForPlayer(player.id, EventType::airPistol10m);
-    sql::execute(db->database(), "UPDATE kx_trainer_progress SET currentStage = 'champion', currentStreak = 9, "
-                                 "stageUnlockDates = ?",
-                 {R"({"beginner":"2024-01-01T00:00:00.000","champion":"2024-04-01T00:00:00.000"})"});
+    sql::execute(
+        db->database(),
+        "UPDATE kx_trainer_progress SET currentStage = 'champion', currentStreak = 9, "
+        "stageUnlockDates = ?",
+        {R"({"beginner":"2024-01-01T00:00:00.000","champion":"2024-04-01T00:00:00.000"})"});
     openMatch(MatchMode::kxAcademy, player);
     shootMany(60, 10.0);
     EXPECT_TRUE(dialogs.dialogs.empty());
@@ -43,7 +45,8 @@ TEST_F(ResultsTest, ACleanSpreadMatchAdvancesTheStage) {
     EXPECT_EQ(row("SELECT * FROM kx_spread_sessions")["isSuccess"], 1);
     EXPECT_EQ(row("SELECT * FROM kx_spread_sessions")["seriesPassed"], 6);
     EXPECT_EQ(row("SELECT * FROM kx_spread_progress")["currentStage"], "amateur");
-    EXPECT_EQ(row("SELECT certificateType FROM kx_trainer_certificates")["certificateType"], "kxSpreadStageCompletion");
+    EXPECT_EQ(row("SELECT certificateType FROM kx_trainer_certificates")["certificateType"],
+              "kxSpreadStageCompletion");
     dialogs.dialogs[0].onButton();
     EXPECT_FALSE(spread.session());
     EXPECT_TRUE(spread.getAllCumulativeShots().empty());

@@ -14,16 +14,21 @@ public:
         const std::string id = "m" + std::to_string(++matches);
         const std::string t = clock.now().toIso8601String();
         sql::execute(db->database(),
-                     "INSERT INTO sessions (id, playerId, matchType, eventType, status, totalScore, totalDecimalScore, "
-                     "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     {id, playerId, "MatchMode.kxAcademy", "airPistol10m", "in_progress", 0, 0.0, t, "MatchPhase.match", t, t, t});
+                     "INSERT INTO sessions (id, playerId, matchType, eventType, status, "
+                     "totalScore, totalDecimalScore, "
+                     "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {id, playerId, "MatchMode.kxAcademy", "airPistol10m", "in_progress", 0, 0.0, t,
+                      "MatchPhase.match", t, t, t});
         return id;
     }
     void setProgress(const char* table, GameStage stage, long long streak) {
-        sql::execute(db->database(),
-                     std::string("UPDATE ") + table + " SET currentStage = ?, currentStreak = ?, stageUnlockDates = ?",
-                     {std::string(stages::name(stage)), streak,
-                      R"({"beginner":"2024-01-01T00:00:00.000","amateur":"2024-02-01T00:00:00.000"})"});
+        sql::execute(
+            db->database(),
+            std::string("UPDATE ") + table +
+                " SET currentStage = ?, currentStreak = ?, stageUnlockDates = ?",
+            {std::string(stages::name(stage)), streak,
+             R"({"beginner":"2024-01-01T00:00:00.000","amateur":"2024-02-01T00:00:00.000"})"});
     }
 
     // One DU Ruzezuredo game at the progress's stage: 60 shots, the last one RED for a loss.
@@ -46,7 +51,8 @@ public:
         EXPECT_TRUE(spread.startSession(newMatchRow(), spread.progress()->currentStage));
         for (int i = 0; i < 60; ++i) {
             clock.advance(std::chrono::seconds(30));
-            const KXSpreadShotResult r = spread.processShot(Shot{.x = (!win && i == 59) ? 500.0 : 0.1 * (i % 2)});
+            const KXSpreadShotResult r =
+                spread.processShot(Shot{.x = (!win && i == 59) ? 500.0 : 0.1 * (i % 2)});
             if (r.gameOver)
                 return std::nullopt;
         }
@@ -63,7 +69,10 @@ public:
             catchMe.processShot(v, true);
         while (catchMe.session()->totalShots < 60) {
             clock.advance(std::chrono::seconds(30));
-            if (catchMe.processShot(Shot{.score = win ? 10 : 0, .decimalScore = win ? 10.0 : 0.0}, false).gameOver)
+            if (catchMe
+                    .processShot(Shot{.score = win ? 10 : 0, .decimalScore = win ? 10.0 : 0.0},
+                                 false)
+                    .gameOver)
                 break;
         }
         const CatchMeSession s = *catchMe.session();
@@ -82,8 +91,11 @@ using Certs = std::vector<std::string>;
 
 Certs certificateTypes(DatabaseHelper& db) {
     Certs out;
-    for (const sql::Row& r : sql::query(db.database(), "SELECT certificateType, currentStreak FROM kx_trainer_certificates ORDER BY certificateType"))
-        out.push_back(r["certificateType"].get<std::string>() + ":" + std::to_string(r["currentStreak"].get<long long>()));
+    for (const sql::Row& r : sql::query(db.database(),
+                                        "SELECT certificateType, currentStreak FROM "
+                                        "kx_trainer_certificates ORDER BY certificateType"))
+        out.push_back(r["certificateType"].get<std::string>() + ":" +
+                      std::to_string(r["currentStreak"].get<long long>()));
     return out;
 }
 
@@ -100,11 +112,35 @@ TEST_F(ServicesTest, SequencesGiveProgressAndCertificates) {
         std::vector<std::string> trainerCerts;
     } cases[] = {
         {"WLWW at amateur", GameStage::amateur, 0, "WLWW", GameStage::amateur, 2, {}},
-        {"WLWWW at amateur", GameStage::amateur, 0, "WLWWW", GameStage::pro, 0, {"stageCompletion:3"}},
-        {"five pro wins", GameStage::pro, 0, "WWWWW", GameStage::champion, 0, {"championUnlock:0", "stageCompletion:5"}},
-        {"champion 9 to 10", GameStage::champion, 9, "W", GameStage::champion, 10, {"olympicCompletion:10"}},
+        {"WLWWW at amateur",
+         GameStage::amateur,
+         0,
+         "WLWWW",
+         GameStage::pro,
+         0,
+         {"stageCompletion:3"}},
+        {"five pro wins",
+         GameStage::pro,
+         0,
+         "WWWWW",
+         GameStage::champion,
+         0,
+         {"championUnlock:0", "stageCompletion:5"}},
+        {"champion 9 to 10",
+         GameStage::champion,
+         9,
+         "W",
+         GameStage::champion,
+         10,
+         {"olympicCompletion:10"}},
         {"champion 10 to 11", GameStage::champion, 10, "W", GameStage::champion, 11, {}},
-        {"champion 19 to 20", GameStage::champion, 19, "W", GameStage::champion, 20, {"olympicCompletion:10"}},
+        {"champion 19 to 20",
+         GameStage::champion,
+         19,
+         "W",
+         GameStage::champion,
+         20,
+         {"olympicCompletion:10"}},
         {"champion loss", GameStage::champion, 11, "L", GameStage::champion, 0, {}},
     };
     for (const Case& c : cases) {
@@ -116,10 +152,14 @@ TEST_F(ServicesTest, SequencesGiveProgressAndCertificates) {
         ASSERT_TRUE(catchMe.initializeForPlayer(player, EventType::airPistol10m));
         sql::execute(db->database(), "DELETE FROM kx_trainer_certificates");
         for (const char* table : {"kx_trainer_progress", "kx_spread_progress", "catch_me_progress"})
-            sql::execute(db->database(), std::string("UPDATE ") + table + " SET currentStage = ?, currentStreak = ?, stageUnlockDates = ? WHERE playerId = ?",
-                         {std::string(stages::name(c.stage)), c.streak,
-                          R"({"beginner":"2024-01-01T00:00:00.000","amateur":"2024-02-01T00:00:00.000","pro":"2024-03-01T00:00:00.000","champion":"2024-04-01T00:00:00.000"})",
-                          player});
+            sql::execute(
+                db->database(),
+                std::string("UPDATE ") + table +
+                    " SET currentStage = ?, currentStreak = ?, stageUnlockDates = ? WHERE playerId "
+                    "= ?",
+                {std::string(stages::name(c.stage)), c.streak,
+                 R"({"beginner":"2024-01-01T00:00:00.000","amateur":"2024-02-01T00:00:00.000","pro":"2024-03-01T00:00:00.000","champion":"2024-04-01T00:00:00.000"})",
+                 player});
         ASSERT_TRUE(trainer.initializeForPlayer(player, EventType::airPistol10m));
         ASSERT_TRUE(spread.initializeForPlayer(player, EventType::airPistol10m));
         ASSERT_TRUE(catchMe.initializeForPlayer(player, EventType::airPistol10m));
@@ -132,7 +172,8 @@ TEST_F(ServicesTest, SequencesGiveProgressAndCertificates) {
         auto progressOf = [&](const char* table) {
             return row(std::string("SELECT * FROM ") + table + " WHERE playerId = ?", {player});
         };
-        for (const char* table : {"kx_trainer_progress", "kx_spread_progress", "catch_me_progress"}) {
+        for (const char* table :
+             {"kx_trainer_progress", "kx_spread_progress", "catch_me_progress"}) {
             const sql::Row p = progressOf(table);
             EXPECT_EQ(p["currentStage"], std::string(stages::name(c.endStage))) << table;
             EXPECT_EQ(p["currentStreak"], c.endStreak) << table;
@@ -142,7 +183,8 @@ TEST_F(ServicesTest, SequencesGiveProgressAndCertificates) {
         Certs expected;
         for (const std::string& t : c.trainerCerts) {
             expected.push_back(t);
-            const std::string cap = std::string(1, static_cast<char>(std::toupper(t[0]))) + t.substr(1);
+            const std::string cap =
+                std::string(1, static_cast<char>(std::toupper(t[0]))) + t.substr(1);
             expected.push_back("catchMe" + cap);
             expected.push_back("kxSpread" + cap);
         }
@@ -155,7 +197,8 @@ TEST_F(ServicesTest, AFailedReadFailsTheStartAndOverwritesNothing) {
     storedPlayer(EventType::airPistol10m);
     ASSERT_TRUE(trainer.initializeForPlayer("p1", EventType::airPistol10m));
     ASSERT_TRUE(catchMe.initializeForPlayer("p1", EventType::airPistol10m));
-    sql::execute(db->database(), "UPDATE kx_trainer_progress SET currentStreak = 7, totalWins = 30");
+    sql::execute(db->database(),
+                 "UPDATE kx_trainer_progress SET currentStreak = 7, totalWins = 30");
     sql::execute(db->database(), "UPDATE catch_me_progress SET currentStreak = 4");
     // The tables cannot be read for a moment (a busy or damaged file answers the same way).
     sql::execute(db->database(), "ALTER TABLE kx_trainer_progress RENAME TO held_trainer");
@@ -178,7 +221,8 @@ TEST_F(ServicesTest, AFailedReadFailsTheStartAndOverwritesNothing) {
 TEST_F(ServicesTest, ADamagedProgressRowFailsTheStartAndWritesNothing) {
     storedPlayer(EventType::airPistol10m);
     ASSERT_TRUE(spread.initializeForPlayer("p1", EventType::airPistol10m));
-    sql::execute(db->database(), "UPDATE kx_spread_progress SET lastPlayed = 'broken', currentStreak = 3");
+    sql::execute(db->database(),
+                 "UPDATE kx_spread_progress SET lastPlayed = 'broken', currentStreak = 3");
     KXSpreadService fresh(*db, &clock);
     EXPECT_FALSE(fresh.initializeForPlayer("p1", EventType::airPistol10m));
     EXPECT_FALSE(fresh.startSession(newMatchRow(), GameStage::beginner));
@@ -231,7 +275,9 @@ TEST_F(ServicesTest, ChampionTotals) {
         const std::string player = "c" + std::to_string(&c - cases);
         storedPlayer(c.event, player);
         ASSERT_TRUE(trainer.initializeForPlayer(player, c.event));
-        sql::execute(db->database(), "UPDATE kx_trainer_progress SET currentStage = 'champion', stageUnlockDates = ? WHERE playerId = ?",
+        sql::execute(db->database(),
+                     "UPDATE kx_trainer_progress SET currentStage = 'champion', stageUnlockDates = "
+                     "? WHERE playerId = ?",
                      {R"({"champion":"2024-01-01T00:00:00.000"})", player});
         ASSERT_TRUE(trainer.initializeForPlayer(player, c.event));
         ASSERT_TRUE(trainer.startSession(newMatchRow(player), GameStage::champion));
@@ -248,8 +294,10 @@ TEST_F(ServicesTest, AReadBackThatDiffersFailsTheCompletionButKeepsTheNewProgres
     ASSERT_TRUE(spread.startSession(newMatchRow(), GameStage::beginner));
     for (int i = 0; i < 60; ++i)
         spread.processShot(Shot{});
-    sql::execute(db->database(), "CREATE TRIGGER meddle AFTER UPDATE ON kx_spread_progress BEGIN "
-                                 "UPDATE kx_spread_progress SET totalWins = 99 WHERE id = NEW.id AND totalWins <> 99; END");
+    sql::execute(
+        db->database(),
+        "CREATE TRIGGER meddle AFTER UPDATE ON kx_spread_progress BEGIN "
+        "UPDATE kx_spread_progress SET totalWins = 99 WHERE id = NEW.id AND totalWins <> 99; END");
     const GameCompletion c = spread.finishSession();
     EXPECT_TRUE(c.won);
     EXPECT_FALSE(c.saved);
@@ -309,14 +357,17 @@ TEST_F(ServicesTest, CatchMeEliminationAtExactlyTheLargestShot) {
     }
     const CatchMeShotResult out = catchMe.processShot(Shot{.score = 0}, false);
     EXPECT_TRUE(out.gameOver && out.matchComplete);
-    EXPECT_EQ(catchMe.session()->failureReason, "Mathematically eliminated after " + std::to_string(7 + k + 1) + " shots");
+    EXPECT_EQ(catchMe.session()->failureReason,
+              "Mathematically eliminated after " + std::to_string(7 + k + 1) + " shots");
 }
 
 TEST_F(ServicesTest, CertificatesOfOtherGamesAndAnUnreadableRow) {
     storedPlayer(EventType::airPistol10m);
     ASSERT_TRUE(trainer.initializeForPlayer("p1", EventType::airPistol10m));
-    db->insertKXTrainerCertificate(KXTrainerCertificate::kxSpreadOlympicCompletion(
-        "p1", EventType::airPistol10m, {}, 20, std::nullopt, clock.now()).toMap());
+    db->insertKXTrainerCertificate(
+        KXTrainerCertificate::kxSpreadOlympicCompletion("p1", EventType::airPistol10m, {}, 20,
+                                                        std::nullopt, clock.now())
+            .toMap());
     EXPECT_EQ(trainer.getCertificates().size(), 1u);
     sql::execute(db->database(), "UPDATE kx_trainer_certificates SET korvex = 'many'");
     EXPECT_TRUE(trainer.getCertificates().empty());

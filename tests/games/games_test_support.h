@@ -29,8 +29,12 @@ struct FakeGameDialogs : GameDialogs {
     std::vector<TrainerCertificateRoute> certificates;
     std::vector<MatchCertificateContent> matchCertificates;
     void showDialog(const GameDialogContent& c) override { dialogs.push_back(c); }
-    void openTrainerCertificate(const TrainerCertificateRoute& r) override { certificates.push_back(r); }
-    void openMatchCertificate(const MatchCertificateContent& c) override { matchCertificates.push_back(c); }
+    void openTrainerCertificate(const TrainerCertificateRoute& r) override {
+        certificates.push_back(r);
+    }
+    void openMatchCertificate(const MatchCertificateContent& c) override {
+        matchCertificates.push_back(c);
+    }
     bool anyBoxSays(std::size_t i, const std::string& text) const {
         for (const FigureBox& b : dialogs.at(i).boxes)
             if (b.label == text || b.value == text)
@@ -69,7 +73,9 @@ class GamesFixture : public ::testing::Test {
 public:
     GamesFixture()
         : db(std::make_unique<DatabaseHelper>(QString::fromStdString(folder.path("db")))),
-          trainer(*db, &clock), spread(*db, &clock), catchMe(*db, &clock, [this] { return nextRandom(); }) {
+          trainer(*db, &clock),
+          spread(*db, &clock),
+          catchMe(*db, &clock, [this] { return nextRandom(); }) {
         DatabaseHelper::setInstance(db.get());
     }
     ~GamesFixture() override {
@@ -101,7 +107,8 @@ public:
     }
 
     // A resumed match is configured, as the resume list does, with the shots it has left.
-    MatchSession& openMatch(MatchMode mode, const Player& player, std::optional<Session> resume = std::nullopt,
+    MatchSession& openMatch(MatchMode mode, const Player& player,
+                            std::optional<Session> resume = std::nullopt,
                             std::optional<long long> totalShots = std::nullopt) {
         if (session)
             session->dispose();

@@ -17,7 +17,8 @@ public:
         trainer.initializeForPlayer(player.id, event);
         spread.initializeForPlayer(player.id, event);
         catchMe.initializeForPlayer(player.id, event);
-        sql::execute(db->database(), std::string("UPDATE ") + table + " SET currentStreak = ?", {streak});
+        sql::execute(db->database(), std::string("UPDATE ") + table + " SET currentStreak = ?",
+                     {streak});
     }
     sql::Row progress(const char* table) { return row(std::string("SELECT * FROM ") + table); }
     std::vector<std::string> dialogTitles() const {
@@ -110,7 +111,8 @@ TEST_F(HooksTest, TrainerCleanMatchAtBeginnerCompletesTheLevel) {
     EXPECT_FALSE(session->showMatchCompleteOverlay());
     EXPECT_FALSE(session->isTimerActive(MatchSession::Timer::certificate));
     EXPECT_EQ(progress("kx_trainer_progress")["currentStage"], "amateur");
-    EXPECT_EQ(row("SELECT certificateType FROM kx_trainer_certificates")["certificateType"], "stageCompletion");
+    EXPECT_EQ(row("SELECT certificateType FROM kx_trainer_certificates")["certificateType"],
+              "stageCompletion");
     session->onCompletionFallback();
     EXPECT_EQ(dialogs.dialogs.size(), 1u);
 }
@@ -138,8 +140,9 @@ TEST_F(HooksTest, AFailedProgressReadStartsNoGameAndKeepsTheRow) {
     KXTrainerService fresh(*db, &clock);
     hooks.reset();
     session.reset();
-    hooks = std::make_unique<HomeGameHooks>(HomeGameHooks::Services{&fresh, &spread, &catchMe, &dialogs, {}},
-                                            [this] { return session.get(); });
+    hooks = std::make_unique<HomeGameHooks>(
+        HomeGameHooks::Services{&fresh, &spread, &catchMe, &dialogs, {}},
+        [this] { return session.get(); });
     MatchSession::Options o;
     o.config = MatchConfig::fromMode(MatchMode::kxAcademy, player);
     o.config.includeSightingTime = false;
@@ -209,13 +212,15 @@ TEST_F(HooksTest, CatchMeTargetReachedOnTheLastShotIsAWin) {
     session->togglePause();
     hooks->onCatchMeChallengeStart();
     EXPECT_FALSE(session->isPaused());
-    EXPECT_EQ(std::count(session->messages().begin(), session->messages().end(), "Timer resumed"), 0);
+    EXPECT_EQ(std::count(session->messages().begin(), session->messages().end(), "Timer resumed"),
+              0);
     EXPECT_EQ(session->messages().back(), "Your turn! Fire 48 shots to catch up.");
 
     // The least the shooter can fire and still reach the target, on the very last shot.
     for (int left = 60 - n; left >= 1; --left) {
         const double deficit = catchMe.session()->targetScore - catchMe.session()->combinedTotal();
-        const double score = left == 1 ? deficit : std::clamp(deficit - 10.0 * (left - 1), 0.0, 10.0);
+        const double score =
+            left == 1 ? deficit : std::clamp(deficit - 10.0 * (left - 1), 0.0, 10.0);
         ASSERT_LE(score, 10.0);
         shoot(score);
         if (left > 1)
@@ -227,7 +232,8 @@ TEST_F(HooksTest, CatchMeTargetReachedOnTheLastShotIsAWin) {
     EXPECT_TRUE(dialogs.anyBoxSays(0, "Streak: 1/1 → Amateur"));
     EXPECT_EQ(progress("catch_me_progress")["totalWins"], 1);
     EXPECT_EQ(progress("catch_me_progress")["currentStage"], "amateur");
-    EXPECT_EQ(row("SELECT certificateType FROM kx_trainer_certificates")["certificateType"], "catchMeStageCompletion");
+    EXPECT_EQ(row("SELECT certificateType FROM kx_trainer_certificates")["certificateType"],
+              "catchMeStageCompletion");
     EXPECT_FALSE(catchMe.session());
 }
 
@@ -235,8 +241,10 @@ TEST_F(HooksTest, AnUnsavedWinShowsTheOutcomeWithoutStreakOrCertificate) {
     prepare(EventType::airPistol10m);
     openMatch(MatchMode::kxAcademy, player);
     shootMany(59, 9.5);
-    sql::execute(db->database(), "CREATE TRIGGER meddle AFTER UPDATE ON kx_trainer_progress BEGIN "
-                                 "UPDATE kx_trainer_progress SET totalWins = 99 WHERE id = NEW.id AND totalWins <> 99; END");
+    sql::execute(
+        db->database(),
+        "CREATE TRIGGER meddle AFTER UPDATE ON kx_trainer_progress BEGIN "
+        "UPDATE kx_trainer_progress SET totalWins = 99 WHERE id = NEW.id AND totalWins <> 99; END");
     shoot(9.5);
     ASSERT_EQ(dialogTitles(), std::vector<std::string>{"PERFECT MATCH!"});
     const GameDialogContent& d = dialogs.dialogs[0];

@@ -17,7 +17,8 @@ TEST(StageTables, TheGridsThresholdsAreTheGames) {
             in.eventType = event;
             const SeriesGridModel grid(in);
             const double threshold = trainer_rules::scoreThreshold(event, stage);
-            EXPECT_TRUE(grid.shotMeetsKXTrainerRequirement(threshold)) << enumName(event) << " " << stages::name(stage);
+            EXPECT_TRUE(grid.shotMeetsKXTrainerRequirement(threshold))
+                << enumName(event) << " " << stages::name(stage);
             EXPECT_FALSE(grid.shotMeetsKXTrainerRequirement(threshold - 0.1))
                 << enumName(event) << " " << stages::name(stage);
         }
@@ -32,7 +33,8 @@ TEST(StageTables, ChampionRepeatsProAndTheLimitsShrink) {
                   trainer_rules::scoreThreshold(event, GameStage::champion));
         EXPECT_FALSE(trainer_rules::championCriteria(event, GameStage::pro));
         for (GameStage s : {GameStage::beginner, GameStage::amateur, GameStage::pro})
-            EXPECT_GT(spread_rules::spreadThreshold(event, s), spread_rules::spreadThreshold(event, *stages::next(s)));
+            EXPECT_GT(spread_rules::spreadThreshold(event, s),
+                      spread_rules::spreadThreshold(event, *stages::next(s)));
     }
     EXPECT_EQ(spread_rules::spreadThreshold(EventType::airRifle10m, GameStage::pro), 3.5);
     EXPECT_EQ(spread_rules::spreadThreshold(EventType::airPistol10m, GameStage::pro), 30);
