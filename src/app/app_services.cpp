@@ -15,6 +15,11 @@
 #include "calibration/ui/console_access_dialog.h"
 #include "core/assets_dir.h"
 #include "core/logging/app_logger.h"
+#include "games/catch_me_service.h"
+#include "games/game_dialogs.h"
+#include "games/home_game_hooks.h"
+#include "games/kx_spread_service.h"
+#include "games/kx_trainer_service.h"
 #include "core/logging/startup_log.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
@@ -50,6 +55,26 @@
 
 namespace korvex {
 
+// The three games' services, registered as their instances while they live. Until the screens
+// draw the games' dialogs and certificates, their port writes them to the log only.
+struct AppServices::Games {
+    explicit Games(DatabaseHelper& database)
+        : trainer(database), spread(database), catchMe(database) {
+        KXTrainerService::setInstance(&trainer);
+        KXSpreadService::setInstance(&spread);
+        CatchMeService::setInstance(&catchMe);
+    }
+    ~Games() {
+        KXTrainerService::setInstance(nullptr);
+        KXSpreadService::setInstance(nullptr);
+        CatchMeService::setInstance(nullptr);
+    }
+    KXTrainerService trainer;
+    KXSpreadService spread;
+    CatchMeService catchMe;
+    LoggingGameDialogs dialogs;
+};
+
 AppServices::AppServices()
     : credentials_(std::make_unique<KeychainCredentialStore>()),
       database_(std::make_unique<DatabaseHelper>()),
@@ -68,6 +93,7 @@ AppServices::AppServices()
       appExit_(std::make_unique<QtAppExit>()) {
     SettingsService::setProgramCredentialStore(credentials_.get());
     DatabaseHelper::setInstance(database_.get());
+    games_ = std::make_unique<Games>(*database_);
     ThemeService::setInstance(theme_.get());
     OtaService::setInstance(ota_.get());
     SavedDeviceRepository::setInstance(savedDevices_.get());
@@ -245,6 +271,14 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             [this, navigator, links](QWidget*) {
                 HomeScreenServices hs;
                 hs.database = database_.get();
+                hs.makeGameHooks = [games = games_.get()](std::function<MatchSession*()> match) {
+                    return std::unique_ptr<GameHooks>(std::make_unique<HomeGameHooks>(
+                        HomeGameHooks::Services{.trainer = &games->trainer,
+                                                .spread = &games->spread,
+                                                .catchMe = &games->catchMe,
+                                                .dialogs = &games->dialogs},
+                        std::move(match)));
+                };
                 hs.announcer = announcements_.get();
                 hs.matchHooks.memory = ragHooks_.get();
                 if (!targetScanner_)

@@ -63,6 +63,9 @@ public:
 private:
     std::unique_ptr<CredentialStore> credentials_;
     std::unique_ptr<DatabaseHelper> database_;
+    // The training games (after the database they use, before every screen that uses them).
+    struct Games;
+    std::unique_ptr<Games> games_;
     std::unique_ptr<ThemeService> theme_;
     std::unique_ptr<UrlLauncher> urlLauncher_;
     std::unique_ptr<OtaService> ota_;

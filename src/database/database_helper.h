@@ -159,6 +159,8 @@ public:
     // ---- Training game store (game_store.cpp) ----------------------------------------------
     // Rows are maps whose keys are the table's columns.
 
+    // The progress readers answer none for a missing row and throw when the read fails; the
+    // inserts of a new player's progress never replace a row.
     std::optional<sql::Row> getCatchMeProgress(const std::string& playerId, const std::string& eventType);
     void insertCatchMeProgress(const sql::Row& progress);
     void updateCatchMeProgress(const sql::Row& progress);

@@ -38,14 +38,17 @@ std::optional<sql::Row> getProgress(DatabaseHelper& helper, const GameTables& ga
                                std::string("SELECT * FROM ") + game.progress + " WHERE playerId = ? AND eventType = ?",
                                {playerId, eventType});
     } catch (const std::exception& e) {
+        // A failed read is not a missing row: a caller that took it for one would start the
+        // player over and write a new progress row in place of weeks of streaks.
         debugPrint(std::string("Error getting ") + game.label + " progress: " + e.what());
-        return std::nullopt;
+        throw;
     }
 }
 
 void insertProgress(DatabaseHelper& helper, const GameTables& game, const sql::Row& progress) {
     try {
-        sql::insert(helper.database(), game.progress, progress, sql::Conflict::Replace);
+        // A new player's row: it never replaces one that exists.
+        sql::insert(helper.database(), game.progress, progress, sql::Conflict::None);
     } catch (const std::exception& e) {
         debugPrint(std::string("Error inserting ") + game.label + " progress: " + e.what());
         throw;

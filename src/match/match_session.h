@@ -115,6 +115,9 @@ public:
     // done(true) once the session write of this request succeeded (or nothing had to be written).
     void saveSessionState(std::function<void(bool)> done = {});
     void handleMatchComplete();
+    // A game's own result takes the place of the match-complete view: hides the overlay and
+    // stops its certificate timer.
+    void hideMatchComplete();
     void navigateToCertificate();
     std::string certificateScoreText() const;
 
@@ -122,6 +125,8 @@ public:
     void handleModeChange();
     void resetMatch();
     void togglePause();
+    // The clock runs again (a game's START), without the "Timer resumed" line.
+    void resumeClock();
     // The developer tool's simulated shots: marks the save record
     // (SessionMetadata::simulatedShots).
     void markSimulatedShots();
@@ -322,6 +327,7 @@ private:
     bool matchEnded_ = false;
     bool showMatchCompleteOverlay_ = false;
     bool kxTrainerCompletionPending_ = false;
+    bool catchMeCompletionPending_ = false;
     bool shadowMatchCompletionPending_ = false;
     bool shadowFinalsCompletionPending_ = false;
     bool restoreAnnouncementsOff_ = false;

@@ -54,6 +54,14 @@ void MatchSession::resetMatch() {
 // --- Pause
 // --------------------------------------------------------------------------------------------
 
+void MatchSession::resumeClock() {
+    if (disposed_ || !isPaused_)
+        return;
+    isPaused_ = false;
+    markChanged();
+    emit stateChanged();
+}
+
 void MatchSession::togglePause() {
     if (disposed_)
         return;

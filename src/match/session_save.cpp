@@ -231,7 +231,8 @@ void MatchSession::handleMatchComplete() {
                 pending(kxTrainerCompletionPending_);
                 break;
             case MatchMode::catchMe:
-                complete();
+                // As DU Ruzezuredo: the game ends after the last shot's own step.
+                pending(catchMeCompletionPending_);
                 break;
             case MatchMode::shadowMatch:
                 pending(shadowMatchCompletionPending_);
@@ -255,8 +256,8 @@ void MatchSession::handleMatchComplete() {
 void MatchSession::onCompletionFallback() {
     if (disposed_)
         return;
-    for (bool* flag : {&kxTrainerCompletionPending_, &shadowMatchCompletionPending_,
-                       &shadowFinalsCompletionPending_})
+    for (bool* flag : {&kxTrainerCompletionPending_, &catchMeCompletionPending_,
+                       &shadowMatchCompletionPending_, &shadowFinalsCompletionPending_})
         if (*flag) {
             *flag = false;
             guarded("Error completing game", [&] { games().complete(options_.config.mode); });
@@ -281,6 +282,15 @@ void MatchSession::showMatchComplete() {
     } else {
         certificateTimer_.start();
     }
+    emit stateChanged();
+}
+
+void MatchSession::hideMatchComplete() {
+    if (disposed_)
+        return;
+    showMatchCompleteOverlay_ = false;
+    certificateTimer_.stop();
+    guarded("Error hiding match complete", [&] { screen().showMatchCompleteOverlay(false); });
     emit stateChanged();
 }
 

@@ -288,6 +288,7 @@ void MatchSession::afterFiling(const Shot& filed, bool isVirtualShot) {
                           [&] { self->games().complete(self->options_.config.mode); });
         };
         complete(self->kxTrainerCompletionPending_);
+        complete(self->catchMeCompletionPending_);
         complete(self->shadowMatchCompletionPending_);
         complete(self->shadowFinalsCompletionPending_);
         self->saveSessionState();

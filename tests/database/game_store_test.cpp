@@ -70,14 +70,17 @@ TEST_P(GameProgressTest, UpsertInsertsFirstThenUpdatesTheSameRow) {
               R"({"beginner":1,"amateur":0,"pro":0,"champion":0})");
 }
 
-TEST_P(GameProgressTest, InsertReplacesTheRowOfTheSamePlayerAndEvent) {
+TEST_P(GameProgressTest, InsertNeverReplacesTheRowOfTheSamePlayerAndEvent) {
     const Game& game = GetParam();
     DatabaseFixture f;
     addPlayer(f.db(), "p1");
     game.insert(f.helper(), progressRow("old", "p1", 1));
-    game.insert(f.helper(), progressRow("new", "p1", 5));
+    EXPECT_ANY_THROW(game.insert(f.helper(), progressRow("new", "p1", 5)));
+    EXPECT_ANY_THROW(game.insert(f.helper(), progressRow("old", "p1", 5)));
     EXPECT_EQ(count(f.db(), game.progressTable), 1);
-    EXPECT_EQ((*game.get(f.helper(), "p1", "airPistol10m"))["id"], "new");
+    const auto kept = game.get(f.helper(), "p1", "airPistol10m");
+    EXPECT_EQ((*kept)["id"], "old");
+    EXPECT_EQ((*kept)["totalWins"], 1);
 }
 
 TEST_P(GameProgressTest, WriteErrorsArePassedOn) {
@@ -182,12 +185,15 @@ TEST(GameCertificateTest, CertificatesOfEveryGameAreListedNewestFirst) {
     EXPECT_ANY_THROW(f.helper().insertKXTrainerCertificate(sql::Row{{"id", "bad"}}));
 }
 
-TEST(GameStoreTest, ReadsAnswerNothingWhenTheDatabaseCannotBeOpened) {
+TEST(GameStoreTest, ProgressReadsFailAndOtherReadsAnswerNothingWhenTheDatabaseCannotBeOpened) {
     TempFolder root;
     const std::string blocker = root.path("file");
     runScriptOnFile(blocker, "CREATE TABLE t (x)");
     DatabaseHelper helper(QString::fromStdString(blocker + "/sub"));
-    EXPECT_FALSE(helper.getCatchMeProgress("p", "e"));
+    // A progress read that fails must not look like a player without progress.
+    EXPECT_ANY_THROW(helper.getCatchMeProgress("p", "e"));
+    EXPECT_ANY_THROW(helper.getKXSpreadProgress("p", "e"));
+    EXPECT_ANY_THROW(helper.getKXTrainerProgress("p", "e"));
     EXPECT_FALSE(helper.getUnfinishedKXTrainerSession("p", "e"));
     EXPECT_TRUE(helper.getKXTrainerCertificates("p", "e").empty());
     EXPECT_ANY_THROW(helper.insertKXSpreadProgress(sql::Row::object()));

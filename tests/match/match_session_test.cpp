@@ -640,16 +640,42 @@ TEST_F(SessionFixture, CertificateTexts) {
 
 TEST_F(SessionFixture, GameCompletionWaitsForTheLastShotsStep) {
     Player p = storedPlayer();
-    recorded.holdGameSteps = true;
-    makeSession(configFor(MatchMode::kxAcademy, p, 10)).start();
-    shoot(10);
-    ASSERT_EQ(session->currentPhase(), MatchPhase::complete);
-    EXPECT_EQ(recorded.count("complete kxAcademy"), 0);
+    for (MatchMode mode : {MatchMode::kxAcademy, MatchMode::catchMe}) {
+        const std::string complete = "complete " + std::string(enumName(mode));
+        recorded.calls.clear();
+        recorded.heldSteps.clear();
+        recorded.holdGameSteps = true;
+        makeSession(configFor(mode, p, 10)).start();
+        shoot(10);
+        ASSERT_EQ(session->currentPhase(), MatchPhase::complete);
+        EXPECT_EQ(recorded.count(complete), 0) << complete;
+        EXPECT_FALSE(session->isTimerActive(MatchSession::Timer::certificate));
+        EXPECT_TRUE(session->isTimerActive(MatchSession::Timer::completionFallback));
+        recorded.heldSteps.back()();  // the last shot's game step ends: the game completes
+        EXPECT_EQ(recorded.count(complete), 1) << complete;
+        session->onCompletionFallback();
+        EXPECT_EQ(recorded.count(complete), 1) << complete;
+    }
+}
+
+TEST_F(SessionFixture, AGameHidesTheMatchCompleteViewAndResumesTheClockQuietly) {
+    makeSession(configFor(MatchMode::match60, std::nullopt)).start();
+    session->handleMatchComplete();
+    ASSERT_TRUE(session->showMatchCompleteOverlay());
+    ASSERT_TRUE(session->isTimerActive(MatchSession::Timer::certificate));
+    session->hideMatchComplete();
+    EXPECT_FALSE(session->showMatchCompleteOverlay());
     EXPECT_FALSE(session->isTimerActive(MatchSession::Timer::certificate));
-    recorded.heldSteps.back()();  // the last shot's game step ends: the game completes
-    EXPECT_EQ(recorded.count("complete kxAcademy"), 1);
-    session->onCompletionFallback();
-    EXPECT_EQ(recorded.count("complete kxAcademy"), 1);
+    EXPECT_EQ(recorded.calls.back(), "overlay off");
+    session->onCertificateTimer();
+    EXPECT_TRUE(recorded.certificates.empty());
+
+    makeSession(configFor(MatchMode::catchMe, std::nullopt)).start();
+    session->togglePause();
+    const std::size_t lines = session->messages().size();
+    session->resumeClock();
+    EXPECT_FALSE(session->isPaused());
+    EXPECT_EQ(session->messages().size(), lines);
 }
 
 // --- Log, welcome

@@ -188,6 +188,11 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
     o.announcer = services_.announcer;
     o.hooks = services_.matchHooks;
     o.hooks.screen = this;
+    if (services_.makeGameHooks) {
+        gameHooks_ = services_.makeGameHooks([this] { return session_.get(); });
+        if (gameHooks_)
+            o.hooks.games = gameHooks_.get();
+    }
     prepareDeviceControls(o.hooks);
     if (services_.database) {
         // The device controls load the player: announcements, training stopped on the target,

@@ -91,6 +91,10 @@ struct HomeScreenServices {
     HostBattery* battery = nullptr;
     // The later subsystems' seams of the match (the screen's own is filled in here).
     MatchHooks matchHooks;
+    // Makes the match's games collaborator before the match is built; it reaches the match
+    // through the getter once it exists. It takes the place of matchHooks.games (none: the
+    // games do nothing).
+    std::function<std::unique_ptr<GameHooks>(std::function<MatchSession*()>)> makeGameHooks;
     // Fills the link's dialog hooks (connection, discovery, device controls) over the screen.
     std::function<void(HomeConnectionHooks&, QWidget* host, std::function<HomeConnection*()>)>
         installConnectionDialogs;
@@ -293,6 +297,8 @@ private:
     // Before the match: the match's rhythm and backup seams point into it.
     struct DeviceParts;
     std::unique_ptr<DeviceParts> device_;
+    // Before the match: it outlives the match's last call into it.
+    std::unique_ptr<GameHooks> gameHooks_;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<TargetScanner> ownScanner_;
     std::unique_ptr<SavedDeviceStore> ownSaved_;
