@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_smoke.h"
 #include "coach/rag_migration.h"
 #include "coach/rag_service.h"
 #include "coach/rag_updater.h"
@@ -37,7 +38,7 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-const bool kSmoke = std::getenv("KORVEX_BENCH_SMOKE") != nullptr;
+const bool kSmoke = korvex::bench::smoke();
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bench_smoke.h"
 #include "core/logging/app_logger.h"
 #include "core/match_config.h"
 #include "database/database_helper.h"
@@ -37,10 +38,7 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-bool smoke() {
-    const char* v = std::getenv("KORVEX_BENCH_SMOKE");
-    return v && std::string(v) == "1";
-}
+using korvex::bench::smoke;
 
 struct Silent : GameDialogs {
     void showDialog(const GameDialogContent&) override {}

@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/bench_smoke.h"
 #include "core/clock.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
@@ -189,7 +190,7 @@ struct Env {
 int main(int argc, char** argv) {
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
-    const bool smoke = qEnvironmentVariableIsSet("KORVEX_BENCH_SMOKE");
+    const bool smoke = korvex::bench::smoke();
     const std::vector<int> sizes = smoke ? std::vector<int>{10} : std::vector<int>{100, 1000};
     const int reps = smoke ? 1 : 31;
 

@@ -51,7 +51,6 @@ inline constexpr char16_t kSearch = 0xe8b6;
 inline constexpr char16_t kCalendarToday = 0xe935;
 inline constexpr char16_t kVpnKey = 0xe0da;
 inline constexpr char16_t kCleaningServices = 0xf0ff;
-inline constexpr char16_t kTimer = 0xe425;
 inline constexpr char16_t kFileDownload = 0xe2c4;
 inline constexpr char16_t kArrowBack = 0xe5c4;
 inline constexpr char16_t kContentCopy = 0xe14d;
