@@ -44,6 +44,7 @@ public:
 // The coach's verdict in the review: collapsed, the headline, the one-liner and the error chips;
 // expanded, the report's sections, the chips and the action items. It only shows the answer.
 class CoachAnalysisCard : public QFrame {
+    Q_OBJECT
 public:
     static constexpr unsigned kAccent = 0xFF0EA5E9;
 

@@ -234,8 +234,12 @@ public:
     void setCoachCard(QWidget* card) {
         auto* col = static_cast<QVBoxLayout*>(coachSlot_->layout());
         while (QLayoutItem* item = col->takeAt(0)) {
-            if (QWidget* w = item->widget())
+            // Out of the page at once; deleted once the event that asked for the new card is done.
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->setParent(nullptr);
                 w->deleteLater();
+            }
             delete item;
         }
         coachSlot_->setVisible(card != nullptr);
