@@ -355,6 +355,32 @@ TEST(Classify, RushingJudgesTheShotThatEndedEachFastGap) {
                       "Rushing Pattern"));
 }
 
+// A 200 s pause first (not kept), then quick 10 s gaps ending at 12 o'clock alternating with long
+// ones (61 to 67 s) ending at 9 o'clock: each long gap must be judged by the shot that ended it.
+// The 61 s gap is the median, so its shot counts with the quick ones (1 of 8 in the zone).
+TEST(Classify, LongHoldsAreJudgedByTheShotThatEndedThem) {
+    std::vector<Shot> shots = {atHour(12, 10, 0), atHour(12, 10, 200)};
+    double t = 200;
+    int longGap = 61;
+    for (int k = 0; k < 14; ++k) {
+        const bool isLong = k % 2 == 1;
+        t += isLong ? longGap++ : 10;
+        shots.push_back(atHour(isLong ? 9 : 12, 10, t));
+    }
+    const auto errors = ErrorClassifier::classify(EventType::airPistol10m, true, {}, {}, shots, 10);
+    const auto* e = find(errors, "Long Hold -> Trigger Pull");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->description,
+              "When you hold longer than 61s, 100% of shots land at 8 o'clock, 9 o'clock, 10 "
+              "o'clock, 5 o'clock, 6 o'clock, 7 o'clock  -  versus 13% for quicker shots. That's "
+              "8.0x more likely. Long holds are degrading your trigger release as a "
+              "right-handed shooter.");
+    EXPECT_EQ(e->severity, ErrorSeverity::severe);
+    EXPECT_EQ(*e->evidenceValue("slow_total"), "6");
+    EXPECT_EQ(*e->evidenceValue("fast_total"), "8");
+    EXPECT_EQ(e->recommendation.substr(0, 36), "Set a maximum hold time of 61 second");
+}
+
 TEST(Classify, OutOfOrderTimestampsGiveNoGap) {
     const Shot a = shotAt(0, 1, 10, 100);
     const Shot b = shotAt(0, 1, 10, 40);
