@@ -10,8 +10,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
             const CoachingResponse r = veyra.analyzeSession(in);
             sink += r.report.oneLiner.size();
         });
-        std::printf("analyzeSession + report, %3d shots, 10 summaries: p50 %.3f ms "
-                    "(bare copy and sum: %.4f ms)%s\n",
-                    sizes[k], analysis[k], bare, sink < 0 ? " " : "");
+        std::printf(
+            "analyzeSession + report, %3d shots, 10 summaries: p50 %.3f ms "
+            "(bare copy and sum: %.4f ms)%s\n",
+            sizes[k], analysis[k], bare, sink < 0 ? " " : "");
     }
 
     const CoachingResponse response = veyra.analyzeSession(input(60));
@@ -145,9 +146,10 @@ int main(int argc, char** argv) {
                                     response.report, {true, QStringLiteral("example.org")});
         bytes = canvas.finish().size();
     });
-    std::printf("coach PDF pages built and serialised: p50 %.2f ms, %zu bytes "
-                "(empty one-page document: %.2f ms)\n",
-                pages, bytes, emptyDoc);
+    std::printf(
+        "coach PDF pages built and serialised: p50 %.2f ms, %zu bytes "
+        "(empty one-page document: %.2f ms)\n",
+        pages, bytes, emptyDoc);
 
     if (kSmoke)
         return 0;

@@ -48,8 +48,8 @@ std::string CoachingTemplates::formatTierName(const std::string& key) {
     std::size_t start = 0;
     while (true) {
         const std::size_t cut = key.find('_', start);
-        std::string piece = key.substr(start, cut == std::string::npos ? std::string::npos
-                                                                       : cut - start);
+        std::string piece =
+            key.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
         if (!piece.empty())
             piece[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(piece[0])));
         out += (start ? " " : "") + piece;
@@ -116,8 +116,7 @@ std::optional<std::string> CoachingTemplates::buildClockAnalysis(const AnalysisC
         const double share = c.clockAnalysis->triggerZoneShare;
         if (share > b + 0.05)
             out += " Compared to the global ISSF average of " + fixed(100 * b, 0) +
-                   "% in this zone, your " + fixed(100 * share, 0) +
-                   "% is significantly elevated.";
+                   "% in this zone, your " + fixed(100 * share, 0) + "% is significantly elevated.";
     }
     return out;
 }
@@ -128,8 +127,9 @@ std::string CoachingTemplates::buildPrimaryFinding(const AnalysisContext& c) {
         const auto& e = c.techniqueErrors.front();
         out = "Primary Finding" + kSep + e.title + ": " + e.description;
     } else {
-        out = "No significant technique errors detected. Your shot distribution and timing are "
-              "within healthy ranges.";
+        out =
+            "No significant technique errors detected. Your shot distribution and timing are "
+            "within healthy ranges.";
     }
     const std::size_t n = c.flyers.size();
     if (n >= 1) {
@@ -150,9 +150,8 @@ std::string CoachingTemplates::buildPrimaryFinding(const AnalysisContext& c) {
                 out += "Recovery: " + fixed(*f.recoveryAverage, 1) + " avg next 3. ";
         }
         const auto k = static_cast<std::size_t>(
-            std::count_if(c.flyers.begin(), c.flyers.end(), [](const FlyerShot& f) {
-                return f.isLastInSeries || f.isLastInMatch;
-            }));
+            std::count_if(c.flyers.begin(), c.flyers.end(),
+                          [](const FlyerShot& f) { return f.isLastInSeries || f.isLastInMatch; }));
         if (k >= 1)
             out += "Note: " + whole(static_cast<long long>(k)) + " flyer" + plural(k) +
                    " occurred on last shot of a series/match" + kSep +
@@ -178,16 +177,17 @@ std::optional<std::string> CoachingTemplates::buildFatigueAnalysis(const Analysi
         if (s[i] < s[w])
             w = i;
     }
-    out += "Best: S" + whole(static_cast<long long>(b + 1)) + " (" + fixed(s[b], 0) + "), Worst: S" +
-           whole(static_cast<long long>(w + 1)) + " (" + fixed(s[w], 0) +
+    out += "Best: S" + whole(static_cast<long long>(b + 1)) + " (" + fixed(s[b], 0) +
+           "), Worst: S" + whole(static_cast<long long>(w + 1)) + " (" + fixed(s[w], 0) +
            "), Range: " + fixed(s[b] - s[w], 0) + " points. ";
     const auto& p = c.seriesPatterns;
     if (p && p->hasCollapse) {
         out += "S" + whole(p->worstSeries) + " collapsed to " + fixed(p->worstScore, 0) + kSep +
                fixed(p->collapseDrop, 1) + " points below the average of other series. ";
         if (p->worstIsLast)
-            out += "This was the final series, suggesting fatigue or loss of concentration late "
-                   "in the match. ";
+            out +=
+                "This was the final series, suggesting fatigue or loss of concentration late "
+                "in the match. ";
         if (p->rushedFinish)
             out += "Shot pace also accelerated in the final series" + kSep +
                    "a sign of rushing to finish. ";
@@ -233,13 +233,15 @@ std::optional<std::string> CoachingTemplates::buildRhythmAnalysis(const Analysis
         const double m = *c.rhythmMedian;
         out += " (global median: " + fixed(m, 0) + "s). ";
         if (a < 0.75 * m)
-            out += "You are shooting faster than most international shooters. Fast rhythm is fine "
-                   "if scores hold, but monitor for rushing" +
-                   kSep + "especially in the final series.";
+            out +=
+                "You are shooting faster than most international shooters. Fast rhythm is fine "
+                "if scores hold, but monitor for rushing" +
+                kSep + "especially in the final series.";
         else if (a > 1.3 * m)
-            out += "You are holding longer than most shooters. Extended holds cause your wobble "
-                   "area to expand. Try releasing within 5-8 seconds of settling on target. If you "
-                   "haven't released in 8 seconds, put the gun down.";
+            out +=
+                "You are holding longer than most shooters. Extended holds cause your wobble "
+                "area to expand. Try releasing within 5-8 seconds of settling on target. If you "
+                "haven't released in 8 seconds, put the gun down.";
         else
             out += "Your rhythm is within the optimal international range.";
     }
@@ -249,7 +251,8 @@ std::optional<std::string> CoachingTemplates::buildRhythmAnalysis(const Analysis
         const double late = mean(b, b.size() - 2, b.size());
         if (early - late > 8)
             out += " Warning: your pace accelerated from " + fixed(early, 0) + "s to " +
-                   fixed(late, 0) + "s in the final series" + kSep + "you may be rushing to finish.";
+                   fixed(late, 0) + "s in the final series" + kSep +
+                   "you may be rushing to finish.";
         else if (early - late < -8)
             out += " Your pace slowed from " + fixed(early, 0) + "s to " + fixed(late, 0) + "s" +
                    kSep + "possible loss of confidence or fatigue-induced hesitation.";
@@ -259,9 +262,8 @@ std::optional<std::string> CoachingTemplates::buildRhythmAnalysis(const Analysis
 
 std::string CoachingTemplates::buildComparisonInsight(const AnalysisContext& c) {
     std::string out = "Group Size: " + fixed(c.groupSize, 1) + "mm";
-    out += c.groupPercentile
-               ? " (top " + whole(100 - *c.groupPercentile) + "% internationally). "
-               : std::string(". ");
+    out += c.groupPercentile ? " (top " + whole(100 - *c.groupPercentile) + "% internationally). "
+                             : std::string(". ");
     if (c.expectedGroupSize) {
         const double e = *c.expectedGroupSize;
         const double d = c.groupSize - e;
@@ -308,8 +310,9 @@ std::vector<std::string> CoachingTemplates::buildActionItems(const AnalysisConte
                         " points needed). Focus on converting 9s to 10s" + kSep +
                         "each converted 9 is 1 point gained.");
     if (items.empty())
-        items.push_back("Maintain your current shot process. Your technique metrics are within "
-                        "healthy ranges.");
+        items.push_back(
+            "Maintain your current shot process. Your technique metrics are within "
+            "healthy ranges.");
     if (items.size() > 3)
         items.resize(3);
     return items;

@@ -404,15 +404,18 @@ std::optional<TechniqueError> mpiDrift(const std::vector<Shot>& scored) {
                                                               : (dx > 0 ? "rightward" : "leftward");
     std::string advice;
     if (dy > 1)
-        advice = "Downward MPI drift suggests wrist fatigue  -  the muzzle gradually droops as grip "
-                 "strength fades over " +
-                 fixed(static_cast<double>(n) / 60.0 * 75.0, 0) + " minutes.";
+        advice =
+            "Downward MPI drift suggests wrist fatigue  -  the muzzle gradually droops as grip "
+            "strength fades over " +
+            fixed(static_cast<double>(n) / 60.0 * 75.0, 0) + " minutes.";
     else if (dy < -1)
-        advice = "Upward MPI drift suggests postural change  -  your shoulder may be rising or your "
-                 "body leaning back slightly as the match progresses.";
+        advice =
+            "Upward MPI drift suggests postural change  -  your shoulder may be rising or your "
+            "body leaning back slightly as the match progresses.";
     else if (std::abs(dx) > 1)
-        advice = "Lateral MPI drift suggests stance rotation or grip shifting on the pistol over "
-                 "the course of the match.";
+        advice =
+            "Lateral MPI drift suggests stance rotation or grip shifting on the pistol over "
+            "the course of the match.";
     else
         advice = "General MPI drift indicates your zero point is changing during the match.";
     auto point = [](const std::pair<double, double>& p) {
@@ -431,12 +434,9 @@ std::optional<TechniqueError> mpiDrift(const std::vector<Shot>& scored) {
         "drift is consistent across sessions, review your standing position with your coach.";
     e.severity = drift > 3 ? ErrorSeverity::moderate : ErrorSeverity::mild;
     e.confidence = std::min(1.0, drift / 5);
-    e.evidence = {{"total_drift_mm", fixed(drift, 1)},
-                  {"direction", direction},
-                  {"drift_x", fixed(dx, 1)},
-                  {"drift_y", fixed(dy, 1)},
-                  {"window_1_mpi", point(w1)},
-                  {"window_2_mpi", point(w2)},
+    e.evidence = {{"total_drift_mm", fixed(drift, 1)}, {"direction", direction},
+                  {"drift_x", fixed(dx, 1)},           {"drift_y", fixed(dy, 1)},
+                  {"window_1_mpi", point(w1)},         {"window_2_mpi", point(w2)},
                   {"window_3_mpi", point(w3)}};
     return e;
 }
@@ -481,12 +481,14 @@ std::string ClockAnalysis::interpretation() const {
                fixed(uniformity, 0) + "%). No significant directional bias detected.";
     std::vector<std::string> parts;
     if (triggerZoneShare > 0.30)
-        parts.push_back(fixed(triggerZoneShare * 100, 0) + "% of shots cluster at " +
-                        HandednessZones::zoneLabel(HandednessZones::triggerPullZone(isRightHanded)) +
-                        "  -  a " + handWord(isRightHanded) + "-handed trigger pull signature");
+        parts.push_back(
+            fixed(triggerZoneShare * 100, 0) + "% of shots cluster at " +
+            HandednessZones::zoneLabel(HandednessZones::triggerPullZone(isRightHanded)) +
+            "  -  a " + handWord(isRightHanded) + "-handed trigger pull signature");
     if (lowZoneShare > 0.35)
-        parts.push_back(fixed(lowZoneShare * 100, 0) +
-                        "% of shots go low (5-7 o'clock)  -  possible anticipation or wrist fatigue");
+        parts.push_back(
+            fixed(lowZoneShare * 100, 0) +
+            "% of shots go low (5-7 o'clock)  -  possible anticipation or wrist fatigue");
     if (highZoneShare > 0.30)
         parts.push_back(fixed(highZoneShare * 100, 0) +
                         "% of shots go high (11-1 o'clock)  -  possible heeling");
@@ -596,9 +598,9 @@ std::vector<FlyerShot> ErrorClassifier::detectFlyers(const std::vector<Shot>& al
         if (std::sqrt(s.x * s.x + s.y * s.y) > 0.1)
             f.clockHour = clockHour(s.x, s.y);
         if (i + 3 < n)
-            f.recoveryAverage =
-                (shots[i + 1].decimalScore + shots[i + 2].decimalScore + shots[i + 3].decimalScore) /
-                3.0;
+            f.recoveryAverage = (shots[i + 1].decimalScore + shots[i + 2].decimalScore +
+                                 shots[i + 3].decimalScore) /
+                                3.0;
         f.isLastInMatch = i == n - 1;
         f.isLastInSeries = i % 10 == 9;
         out.push_back(f);

@@ -39,17 +39,17 @@ std::optional<SessionPattern> scoreTrend(const Summaries& s) {
     const std::string tail = " points per session over the last " + format::integer(n) +
                              " sessions. Recent average: " + fixed(mean(last), 1) +
                              " (overall: " + fixed(mean(v), 1) + ").";
-    return SessionPattern{
-        slope > 0 ? "Your scores have been improving by ~" + fixed(slope, 1) + tail
-                  : "Your scores have dropped ~" + fixed(std::abs(slope), 1) + tail,
-        std::min(1.0, std::abs(slope) / 2), slope > 0};
+    return SessionPattern{slope > 0
+                              ? "Your scores have been improving by ~" + fixed(slope, 1) + tail
+                              : "Your scores have dropped ~" + fixed(std::abs(slope), 1) + tail,
+                          std::min(1.0, std::abs(slope) / 2), slope > 0};
 }
 
 std::optional<SessionPattern> groupTrend(const Summaries& s) {
     if (s.size() < 5)
         return std::nullopt;
-    const double slope =
-        PatternDetector::linearSlope(values(s, [](const SessionSummary& x) { return x.groupSize; }));
+    const double slope = PatternDetector::linearSlope(
+        values(s, [](const SessionSummary& x) { return x.groupSize; }));
     if (std::abs(slope) < 0.5)
         return std::nullopt;
     return SessionPattern{
@@ -69,8 +69,9 @@ std::optional<SessionPattern> plateau(const Summaries& s) {
     const double d = ErrorClassifier::stdDev(last);
     if (d > 4)
         return std::nullopt;
-    return SessionPattern{"Your scores have been within a " + fixed(2 * d, 1) + "-point band (avg " +
-                              fixed(mean(last), 1) + ") for the last " + format::integer(a) +
+    return SessionPattern{"Your scores have been within a " + fixed(2 * d, 1) +
+                              "-point band (avg " + fixed(mean(last), 1) + ") for the last " +
+                              format::integer(a) +
                               " sessions. To break through, you may need to change your training "
                               "approach.",
                           std::min(1.0, (1 - d / 5) * 0.8), false};
@@ -86,8 +87,8 @@ std::optional<SessionPattern> mpiDrift(const Summaries& s) {
     const double rate = std::sqrt(sx * sx + sy * sy);
     if (rate < 0.3)
         return std::nullopt;
-    const std::string dir = std::abs(sx) > std::abs(sy) ? (sx > 0 ? "right" : "left")
-                                                        : (sy > 0 ? "down" : "up");
+    const std::string dir =
+        std::abs(sx) > std::abs(sy) ? (sx > 0 ? "right" : "left") : (sy > 0 ? "down" : "up");
     return SessionPattern{"Your Mean Point of Impact has been drifting " + dir + " at ~" +
                               fixed(rate, 1) + "mm per session over " + format::integer(s.size()) +
                               " sessions. This suggests a gradual change in your stance, grip, or "
@@ -122,12 +123,13 @@ std::optional<SessionPattern> consistencyTrend(const Summaries& s) {
         values(s, [](const SessionSummary& x) { return x.meanRadius; }));
     if (std::abs(slope) < 0.2)
         return std::nullopt;
-    return SessionPattern{
-        slope < 0 ? "Your mean shot radius from MPI has decreased by ~" + fixed(std::abs(slope), 1) +
-                        "mm per session. Your shots are becoming more tightly grouped."
-                  : "Your mean shot radius has increased by ~" + fixed(slope, 1) +
-                        "mm per session. Your shots are becoming more scattered.",
-        std::min(1.0, std::abs(slope) / 1.5), slope < 0};
+    return SessionPattern{slope < 0
+                              ? "Your mean shot radius from MPI has decreased by ~" +
+                                    fixed(std::abs(slope), 1) +
+                                    "mm per session. Your shots are becoming more tightly grouped."
+                              : "Your mean shot radius has increased by ~" + fixed(slope, 1) +
+                                    "mm per session. Your shots are becoming more scattered.",
+                          std::min(1.0, std::abs(slope) / 1.5), slope < 0};
 }
 
 std::optional<SessionPattern> recurringFatigue(const Summaries& s) {
@@ -178,9 +180,9 @@ std::vector<SessionPattern> PatternDetector::detect(const Summaries& sessions) {
     if (sessions.size() < 3)
         return {};
     std::vector<SessionPattern> out;
-    for (auto p : {scoreTrend(sessions), groupTrend(sessions), plateau(sessions),
-                   mpiDrift(sessions), rhythmChange(sessions), consistencyTrend(sessions),
-                   recurringFatigue(sessions)})
+    for (auto p :
+         {scoreTrend(sessions), groupTrend(sessions), plateau(sessions), mpiDrift(sessions),
+          rhythmChange(sessions), consistencyTrend(sessions), recurringFatigue(sessions)})
         if (p)
             out.push_back(std::move(*p));
     std::stable_sort(out.begin(), out.end(), [](const SessionPattern& a, const SessionPattern& b) {

@@ -102,7 +102,8 @@ CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) co
         c.clockBaseline = baselines_.getClockBaseline(event, male);
     c.blockIntervals = blockIntervals(shots);
     c.seriesScores = in.seriesScores;
-    const double perShot = in.decimalTotal / (shots.empty() ? 1.0 : static_cast<double>(shots.size()));
+    const double perShot =
+        in.decimalTotal / (shots.empty() ? 1.0 : static_cast<double>(shots.size()));
     c.techniqueErrors =
         ErrorClassifier::classify(event, right, in.seriesScores, intervals, shots, perShot);
     if (in.recentSummaries && in.recentSummaries->size() >= 3)

@@ -181,8 +181,7 @@ void ReviewActions::exportReport(Report which) {
         try {
             ReportInputs in{self->request_, self->stats_};
             if (which == Report::multi && self->c_.coach)
-                in.coach =
-                    self->c_.coach->pages(std::string(enumName(self->request_.matchMode)));
+                in.coach = self->c_.coach->pages(std::string(enumName(self->request_.matchMode)));
             doc = which == Report::multi    ? self->c_.reports->multiPage(in)
                   : which == Report::single ? self->c_.reports->singlePage(in)
                                             : self->c_.reports->pieChart(in);

@@ -15,8 +15,8 @@ inline Shot shotAt(double x, double y, double decimal = 10.0, double second = 0)
     s.y = y;
     s.decimalScore = decimal;
     s.score = static_cast<int>(std::floor(decimal));
-    s.timestamp = DateTime::utc(2024, 5, 1, 9).add(
-        std::chrono::microseconds(static_cast<long long>(second * 1e6)));
+    s.timestamp = DateTime::utc(2024, 5, 1, 9)
+                      .add(std::chrono::microseconds(static_cast<long long>(second * 1e6)));
     return s;
 }
 

@@ -48,12 +48,19 @@ TEST(CoachingTemplates, HeadlineAndScoreContext) {
         std::string scoreContext;
     } cases[] = {
         {"no baselines", [](AnalysisContext&) {}, "560  -  Session complete.", "Score: 560."},
-        {"55th", [](AnalysisContext& c) { c.scorePercentile = 55; c.tier = "national"; },
+        {"55th",
+         [](AnalysisContext& c) {
+             c.scorePercentile = 55;
+             c.tier = "national";
+         },
          "560  -  Solid work.",
          "560 puts you at the 55th percentile of international competition shooters (National "
          "level)."},
         {"75 is top 25%",
-         [](AnalysisContext& c) { c.scorePercentile = 75; c.tier = "world_class"; },
+         [](AnalysisContext& c) {
+             c.scorePercentile = 75;
+             c.tier = "world_class";
+         },
          "560  -  Strong session.",
          "560 puts you at the top 25% of international competition shooters (World Class level)."},
         {"80 and a decimal score",
@@ -97,15 +104,20 @@ TEST(CoachingTemplates, FatigueSection) {
         std::optional<std::string> text;
     } cases[] = {
         {"three series", {95, 96, 97}, [](AnalysisContext&) {}, std::nullopt},
-        {"halves 0.5 is a drop", {96, 96, 95.5, 95.5}, [](AnalysisContext&) {},
+        {"halves 0.5 is a drop",
+         {96, 96, 95.5, 95.5},
+         [](AnalysisContext&) {},
          "Series Scores: S1: 96, S2: 96, S3: 96, S4: 96. Best: S1 (96), Worst: S3 (96), Range: 1 "
          "points. Your second half dropped 0.5 points versus the first half (96.0 -> 95.5). The "
          "global ISSF average drop is only ~0.2 points."},
-        {"halves -0.5 is better", {95.5, 95.5, 96, 96}, [](AnalysisContext&) {},
+        {"halves -0.5 is better",
+         {95.5, 95.5, 96, 96},
+         [](AnalysisContext&) {},
          "Series Scores: S1: 96, S2: 96, S3: 96, S4: 96. Best: S3 (96), Worst: S1 (96), Range: 1 "
          "points. Interesting: your second half was actually 0.5 points BETTER than your first. "
          "You warmed up into the match."},
-        {"collapse wins over decline", {99, 97, 96, 90},
+        {"collapse wins over decline",
+         {99, 97, 96, 90},
          [](AnalysisContext& c) {
              c.seriesPatterns = SeriesPatterns{4, 90, 99, true, true, 7.333, true, true};
          },
@@ -113,14 +125,16 @@ TEST(CoachingTemplates, FatigueSection) {
          "points. S4 collapsed to 90  -  7.3 points below the average of other series. This was "
          "the final series, suggesting fatigue or loss of concentration late in the match. Shot "
          "pace also accelerated in the final series  -  a sign of rushing to finish. "},
-        {"decline", {97, 96, 95, 94},
+        {"decline",
+         {97, 96, 95, 94},
          [](AnalysisContext& c) {
              c.seriesPatterns = SeriesPatterns{4, 94, 97, true, false, 2, false, true};
          },
          "Series Scores: S1: 97, S2: 96, S3: 95, S4: 94. Best: S1 (97), Worst: S4 (94), Range: 3 "
          "points. Scores declined progressively over the last 3+ series (97 to 94), suggesting "
          "building fatigue. "},
-        {"six with a curve name the peak", {95, 95, 95, 95, 95, 95},
+        {"six with a curve name the peak",
+         {95, 95, 95, 95, 95, 95},
          [](AnalysisContext& c) {
              c.fatigueCurve = std::map<int, double>{{1, 92}, {2, 93}, {3, 93}, {4, 91}};
          },
@@ -128,8 +142,11 @@ TEST(CoachingTemplates, FatigueSection) {
          "(95), Range: 0 points. Your stamina held well  -  only 0.0 point variation between "
          "halves. The global ISSF average drop is ~0.2 points. ISSF data shows peak performance at "
          "Series 3 globally."},
-        {"five never name it", {95, 95, 95, 95, 95},
-         [](AnalysisContext& c) { c.fatigueCurve = std::map<int, double>{{1, 92}}; },
+        {"five never name it",
+         {95, 95, 95, 95, 95},
+         [](AnalysisContext& c) {
+             c.fatigueCurve = std::map<int, double>{{1, 92}};
+         },
          "Series Scores: S1: 95, S2: 95, S3: 95, S4: 95, S5: 95. Best: S1 (95), Worst: S1 (95), "
          "Range: 0 points. Your stamina held well  -  only 0.0 point variation between halves. The "
          "global ISSF average drop is ~0.2 points."},
@@ -199,8 +216,8 @@ TEST(CoachingTemplates, ComparisonInsightGroupBounds) {
         c.groupPercentile = 60;
         c.nextTier = "world_class";
         c.pointsToNextTier = 12;
-        const std::string head = "Group Size: " + format::fixed(k.group, 1) +
-                                 "mm (top 40% internationally). ";
+        const std::string head =
+            "Group Size: " + format::fixed(k.group, 1) + "mm (top 40% internationally). ";
         EXPECT_EQ(T::buildComparisonInsight(c),
                   head + k.tail + " Next target: World Class tier (+12 points).");
     }
@@ -261,8 +278,8 @@ TEST(CoachingTemplates, OneLiner) {
     EXPECT_EQ(T::buildOneLiner(c), "");
     c.techniqueErrors = {error("Odd", "x", {{"other", "1"}})};
     EXPECT_EQ(T::buildOneLiner(c), "Odd:   -  moderate.");
-    c.techniqueErrors = {error("Trigger Pull Bias", "x", {{"zone_percentage", "40.0"}},
-                               ErrorSeverity::severe)};
+    c.techniqueErrors = {
+        error("Trigger Pull Bias", "x", {{"zone_percentage", "40.0"}}, ErrorSeverity::severe)};
     c.bestScore = 559.5;
     c.scorePercentile = 60;
     c.groupPercentile = 70;

@@ -89,7 +89,10 @@ TEST(ClockAnalysis, UniformityAndItsReading) {
          false, (1 - 100.0 / 120) * 100,
          "40% of shots cluster at 5-7 o'clock  -  a left-handed trigger pull signature. 40% of "
          "shots go low (5-7 o'clock)  -  possible anticipation or wrist fatigue."},
-        {"no scored shot", {shotAt(1, 1, 0)}, true, 100,
+        {"no scored shot",
+         {shotAt(1, 1, 0)},
+         true,
+         100,
          "Your shot distribution is well-balanced across all clock positions (uniformity: 100%). "
          "No significant directional bias detected."},
     };
@@ -150,10 +153,12 @@ TEST(SeriesPatterns, CollapseDeclineAndRushedFinish) {
     struct Case {
         std::vector<double> series;
         bool decline;
-    } declines[] = {{{97, 96, 95, 94}, true}, {{97, 96, 96, 94}, false}, {{99, 97, 96, 95, 94}, true}};
+    } declines[] = {
+        {{97, 96, 95, 94}, true}, {{97, 96, 96, 94}, false}, {{99, 97, 96, 95, 94}, true}};
     for (const auto& c : declines)
-        EXPECT_EQ(ErrorClassifier::analyzeSeriesPatterns(std::nullopt, c.series)->progressiveDecline,
-                  c.decline);
+        EXPECT_EQ(
+            ErrorClassifier::analyzeSeriesPatterns(std::nullopt, c.series)->progressiveDecline,
+            c.decline);
 
     struct Rush {
         std::vector<double> blocks;
@@ -211,7 +216,8 @@ TEST(Classify, SpreadRatiosAreInclusiveAndBreathingDependsOnTheEvent) {
         const char* title;
         bool fires;
     } cases[] = {
-        {"rifle 1.3", 10, 13, EventType::airRifle10m, "Vertical Spread  -  Breathing or Grip", true},
+        {"rifle 1.3", 10, 13, EventType::airRifle10m, "Vertical Spread  -  Breathing or Grip",
+         true},
         {"pistol 1.3", 10, 13, EventType::airPistol10m, "Vertical Spread  -  Breathing or Grip",
          false},
         {"pistol 1.5", 10, 15, EventType::airPistol10m, "Vertical Spread  -  Breathing or Grip",
@@ -247,13 +253,16 @@ TEST(Classify, FatigueOverTheSeries) {
     struct Case {
         std::vector<double> series;
         bool fires;
-    } cases[] = {{{97, 96, 95, 93}, true}, {{95, 95, 94, 94}, true}, {{95, 95, 94.5, 94.1}, false},
-                 {{0, 0, 0, 0}, false}, {{97, 96, 90}, false}};
+    } cases[] = {{{97, 96, 95, 93}, true},
+                 {{95, 95, 94, 94}, true},
+                 {{95, 95, 94.5, 94.1}, false},
+                 {{0, 0, 0, 0}, false},
+                 {{97, 96, 90}, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(find(ErrorClassifier::classify(EventType::airPistol10m, true, c.series, {}, shots,
-                                                 10),
-                       "Fatigue Pattern") != nullptr,
-                  c.fires);
+        EXPECT_EQ(
+            find(ErrorClassifier::classify(EventType::airPistol10m, true, c.series, {}, shots, 10),
+                 "Fatigue Pattern") != nullptr,
+            c.fires);
     const auto errors =
         ErrorClassifier::classify(EventType::airPistol10m, true, {97, 96, 95, 93}, {}, shots, 10);
     const auto* e = find(errors, "Fatigue Pattern");
@@ -350,9 +359,9 @@ TEST(Classify, RushingJudgesTheShotThatEndedEachFastGap) {
     auto shots = pausedSession({3, 4});
     shots[4].score = 0;
     shots[4].decimalScore = 0;
-    EXPECT_FALSE(find(ErrorClassifier::classify(EventType::airPistol10m, true, {}, keptGaps(shots),
-                                                shots, 9),
-                      "Rushing Pattern"));
+    EXPECT_FALSE(find(
+        ErrorClassifier::classify(EventType::airPistol10m, true, {}, keptGaps(shots), shots, 9),
+        "Rushing Pattern"));
 }
 
 // A 200 s pause first (not kept), then quick 10 s gaps ending at 12 o'clock alternating with long

@@ -21,8 +21,7 @@ SessionSummary summary(double score, double group = 10, double mpiX = 0, double 
 
 TEST(PatternDetector, FewerThanThreeSummariesGiveNothing) {
     EXPECT_TRUE(PatternDetector::detect({summary(500, 40, 9, 9, 9, 10, {99, 99, 99, 80, 80, 80}),
-                                         summary(600, 1, -9, -9, 1, 90,
-                                                 {99, 99, 99, 80, 80, 80})})
+                                         summary(600, 1, -9, -9, 1, 90, {99, 99, 99, 80, 80, 80})})
                     .empty());
 }
 

@@ -95,6 +95,28 @@ TEST(CoachAnalysisCard, CollapsedAndExpandedContent) {
     EXPECT_TRUE(titles.contains("vs Sample Baselines"));
 }
 
+TEST(CoachAnalysisCard, TakesTheLightOrDarkPaletteAndClipsNoLine) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        CoachAnalysisCard card(responseWithErrors(3), dark, true);
+        card.setAttribute(Qt::WA_DontShowOnScreen);
+        card.resize(480, card.heightForWidth(480) > 0 ? card.heightForWidth(480) : 900);
+        card.show();
+        QApplication::processEvents();
+        const QImage image = card.grab().toImage();
+        // Inside the rounded corner, left of the icon: the card's own background.
+        EXPECT_EQ(image.pixelColor(8 * image.width() / card.width(), image.height() / 2),
+                  dark ? QColor(0x1E, 0x29, 0x3B) : QColor(0xEF, 0xF6, 0xFF));
+        auto* headline = card.findChild<QLabel*>("coachHeadline");
+        EXPECT_EQ(headline->palette().color(QPalette::WindowText).lightness() > 128, dark);
+        for (const QLabel* l : card.findChildren<QLabel*>()) {
+            if (l->wordWrap() || l->isHidden())
+                continue;
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        }
+    }
+}
+
 TEST(CoachAnalysisCard, ChipsWrapOnANarrowCard) {
     CoachAnalysisCard card(responseWithErrors(3), false);
     card.resize(160, 400);
@@ -188,7 +210,8 @@ TEST_F(CoachInReview, NoCardWithoutPlayerShotsOrBaselines) {
     struct Case {
         const char* name;
         ReviewRequest request;
-    } cases[] = {{"guest", korvex::test::airRifleMatch60()}, {"no shots", korvex::test::emptySession()}};
+    } cases[] = {{"guest", korvex::test::airRifleMatch60()},
+                 {"no shots", korvex::test::emptySession()}};
     cases[0].request.player.reset();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,8 +219,9 @@ TEST_F(CoachInReview, NoCardWithoutPlayerShotsOrBaselines) {
         deps.coach = coach;
         SessionReviewScreen screen(c.request, deps);
         EXPECT_FALSE(screen.pageWidget(0)->findChild<CoachAnalysisCard*>());
-        EXPECT_FALSE(screen.pageWidget(0)->findChild<QWidget*>("coachCardSlot")->isVisibleTo(
-            screen.pageWidget(0)));
+        EXPECT_FALSE(screen.pageWidget(0)
+                         ->findChild<QWidget*>("coachCardSlot")
+                         ->isVisibleTo(screen.pageWidget(0)));
     }
     BaselineRepository missing(QStringLiteral("/nonexistent/b.json"));
     VeyraService unready(missing);

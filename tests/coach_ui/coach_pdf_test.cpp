@@ -62,8 +62,8 @@ TEST(CoachPdfLines, TargetVerdictComparesTheWholeTotal) {
 
 TEST(CoachPdfLines, ScorecardOrderAndLimit) {
     RagMap rags = {{"COMMON", rag("COMMON", 40)}};
-    const char* modes[] = {"practice", "match60", "match40", "finals", "kxSpread", "catchMe",
-                           "shadowFinals"};
+    const char* modes[] = {"practice", "match60", "match40",     "finals",
+                           "kxSpread", "catchMe", "shadowFinals"};
     const int counts[] = {3, 9, 3, 1, 7, 2, 5};
     for (int i = 0; i < 7; ++i)
         rags.emplace_back(modes[i], rag(modes[i], counts[i]));
@@ -83,10 +83,11 @@ TEST(CoachPdfLines, RhythmAgainstPractice) {
         double practice;
         std::string mode;
         std::optional<std::string> line;
-    } cases[] = {{55, "match60", std::nullopt},
-                 {54, "match60", "Practice rhythm: 54s \u2014 you take 6s longer under match conditions"},
-                 {70, "match60", "Practice rhythm: 70s \u2014 you rush 10s more in matches"},
-                 {40, "practice", std::nullopt}};
+    } cases[] = {
+        {55, "match60", std::nullopt},
+        {54, "match60", "Practice rhythm: 54s \u2014 you take 6s longer under match conditions"},
+        {70, "match60", "Practice rhythm: 70s \u2014 you rush 10s more in matches"},
+        {40, "practice", std::nullopt}};
     for (const Case& k : cases) {
         RagMap rags = {{"practice", rag("practice", 3)}};
         rags[0].second.universal.rhythmAvgSec = k.practice;
@@ -147,15 +148,16 @@ TEST(CoachPdfLines, PressureAndBalanceBounds) {
     struct Case {
         double practice, competition;
         std::optional<std::string> gap;
-    } cases[] = {{570, 573, "Gap: 3 \u2014 minimal pressure effect. Solid composure."},
-                 {570, 574, "Gap: +4 \u2014 you perform better under pressure. Strong mental game."},
-                 {570, 565, "Gap: -5 \u2014 minimal pressure effect. Solid composure."},
-                 {570, 564,
-                  "Gap: -6 \u2014 pressure drops your score. Consider more Vovivi Rurad and "
-                  "competition-format sessions."},
-                 // A competition average of 0 means no competition yet: no gap at all.
-                 {540, 0, std::nullopt},
-                 {0, 560, std::nullopt}};
+    } cases[] = {
+        {570, 573, "Gap: 3 \u2014 minimal pressure effect. Solid composure."},
+        {570, 574, "Gap: +4 \u2014 you perform better under pressure. Strong mental game."},
+        {570, 565, "Gap: -5 \u2014 minimal pressure effect. Solid composure."},
+        {570, 564,
+         "Gap: -6 \u2014 pressure drops your score. Consider more Vovivi Rurad and "
+         "competition-format sessions."},
+        // A competition average of 0 means no competition yet: no gap at all.
+        {540, 0, std::nullopt},
+        {0, 560, std::nullopt}};
     for (const Case& k : cases) {
         auto common = rag("COMMON", 10);
         common.modeStats["pressureSensitivity"] = {{"practiceAvg", k.practice},
@@ -209,10 +211,18 @@ TEST(CoachPdfLines, PerformanceAndActionItems) {
 // The pages of a full context and record set, read back.
 TEST(CoachPdfPages, ReadBackWithTheirTextsAndFooter) {
     AnalysisContext c = context();
-    TechniqueError e1{"Trigger Pull Bias", "40% of shots cluster at 8-10 o'clock. More.", "Rec 1.",
-                      ErrorSeverity::severe, 0.9, {}};
-    TechniqueError e2{"Fatigue Pattern", "Scores dropped 2.5 points. More.", "Rec 2.",
-                      ErrorSeverity::mild, 0.6, {}};
+    TechniqueError e1{"Trigger Pull Bias",
+                      "40% of shots cluster at 8-10 o'clock. More.",
+                      "Rec 1.",
+                      ErrorSeverity::severe,
+                      0.9,
+                      {}};
+    TechniqueError e2{"Fatigue Pattern",
+                      "Scores dropped 2.5 points. More.",
+                      "Rec 2.",
+                      ErrorSeverity::mild,
+                      0.6,
+                      {}};
     c.techniqueErrors = {e1, e2};
     CoachingReport report;
     report.headline = "612.3  -  Strong session.";
@@ -235,20 +245,21 @@ TEST(CoachPdfPages, ReadBackWithTheirTextsAndFooter) {
     ASSERT_EQ(pdf.pages(), 2);
     const QString p1 = pdf.text(1);
     const QString p2 = pdf.text(2);
-    for (const char* s : {"VEYRA INTELLIGENCE REPORT", "Ann <b>Lee</b> | 10m Air Rifle | Right-handed",
-                          "WORLD_CLASS", "612.3 - Strong session.", "Target: 586", "Missed by 2",
-                          "Hit rate: 50% | Streak: 2", "PERFORMANCE", "Recent trend: improving",
-                          "TECHNIQUE ANALYSIS", "Trigger Pull Bias", "Fatigue Pattern: Scores dropped 2.",
-                          "VS SAMPLE BASELINES", "Based on sample baselines", "example.org",
-                          "For educational purposes only."})
+    for (const char* s :
+         {"VEYRA INTELLIGENCE REPORT", "Ann <b>Lee</b> | 10m Air Rifle | Right-handed",
+          "WORLD_CLASS", "612.3 - Strong session.", "Target: 586", "Missed by 2",
+          "Hit rate: 50% | Streak: 2", "PERFORMANCE", "Recent trend: improving",
+          "TECHNIQUE ANALYSIS", "Trigger Pull Bias", "Fatigue Pattern: Scores dropped 2.",
+          "VS SAMPLE BASELINES", "Based on sample baselines", "example.org",
+          "For educational purposes only."})
         EXPECT_TRUE(pdf.allText().simplified().contains(QString::fromUtf8(s).simplified()) ||
                     p1.simplified().contains(QString::fromUtf8(s).simplified()))
             << s;
     EXPECT_FALSE(p1.contains("Flyers Detected"));  // the chips replace the flyers paragraph
-    for (const char* s : {"CROSS-MODE SCORECARD", "M60", "Practice", "RHYTHM COMPARISON",
-                          "ENDURANCE PROFILE", "GROUPING TREND", "Gap: -6", "TRAINING BALANCE",
-                          "80% Practice", "ACTION ITEMS", "Next target: 586 (low). trend",
-                          "not a substitute for professional coaching", "PAGE 2"})
+    for (const char* s :
+         {"CROSS-MODE SCORECARD", "M60", "Practice", "RHYTHM COMPARISON", "ENDURANCE PROFILE",
+          "GROUPING TREND", "Gap: -6", "TRAINING BALANCE", "80% Practice", "ACTION ITEMS",
+          "Next target: 586 (low). trend", "not a substitute for professional coaching", "PAGE 2"})
         EXPECT_TRUE(p2.simplified().contains(QString::fromUtf8(s).simplified())) << s;
     // Mode rows in order of sessions: M60 (5) above Practice (3).
     EXPECT_LT(p2.indexOf("M60"), p2.indexOf("Practice  "));
@@ -318,16 +329,16 @@ TEST(CoachPdfPages, ReviewExportAppendsThePagesOnlyWithAKeptAnswer) {
     c.coach = coach;
     auto view = std::make_shared<View>();
     auto actions = std::make_shared<ReviewActions>(request, c, view);
-    const QString file =
-        tmp.path() + "/home/Downloads/" + sessionReviewPdfFileName(request);
+    const QString file = tmp.path() + "/home/Downloads/" + sessionReviewPdfFileName(request);
     const int plain = korvex::test::PdfProbe(buildSessionReviewPdf(request)).pages();
 
     {
         korvex::test::ConsoleCapture console;
         actions->exportPDF();
         EXPECT_TRUE(console.has(">>> PDF EXPORT: player=First Last, id=p1, event=airRifle10m"));
-        EXPECT_TRUE(console.has(">>> RAG STATE: modeRag=loaded(1 sessions), commonRag=loaded(1 "
-                                "sessions)"));
+        EXPECT_TRUE(
+            console.has(">>> RAG STATE: modeRag=loaded(1 sessions), commonRag=loaded(1 "
+                        "sessions)"));
     }
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

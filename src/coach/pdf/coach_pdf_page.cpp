@@ -14,8 +14,8 @@ namespace korvex::coach {
 namespace {
 
 using format::fixed;
-using pdf::PdfCanvas;
 using pdf::PageFlow;
+using pdf::PdfCanvas;
 using pdf::rgb;
 using pdf::TextStyle;
 
@@ -40,7 +40,8 @@ long long roundHalfAway(double v) {
 
 // Wrapped lines that keep the text's own blanks (the report's "  -  " separators) and line
 // breaks.
-QStringList wrapKeep(const PdfCanvas& c, const QString& text, const TextStyle& style, double width) {
+QStringList wrapKeep(const PdfCanvas& c, const QString& text, const TextStyle& style,
+                     double width) {
     const QFontMetricsF m(PdfCanvas::font(style));
     QStringList out;
     for (const QString& para : text.split(QLatin1Char('\n'))) {
@@ -162,12 +163,12 @@ void drawFooter(PdfCanvas& c, const QRectF& content, const CoachPdfPage::Options
 double drawHeader(PdfCanvas& c, const QRectF& content, const QString& title, const QString& sub,
                   const QString& badge) {
     const double h = 46;
-    c.box(QRectF(content.left(), content.top(), content.width(), h), rgb(kDark), Qt::transparent,
-          0, 8);
+    c.box(QRectF(content.left(), content.top(), content.width(), h), rgb(kDark), Qt::transparent, 0,
+          8);
     const TextStyle badgeStyle{8, true, Qt::white};
     const double badgeW = c.textWidth(badge, badgeStyle) + 16;
-    c.text(QRectF(content.left() + 12, content.top() + 8, content.width() - badgeW - 36, 14),
-           title, TextStyle{11, true, rgb(kSky), 1.5});
+    c.text(QRectF(content.left() + 12, content.top() + 8, content.width() - badgeW - 36, 14), title,
+           TextStyle{11, true, rgb(kSky), 1.5});
     c.text(QRectF(content.left() + 12, content.top() + 26, content.width() - badgeW - 36, 12), sub,
            TextStyle{9, false, Qt::white});
     const QRectF b(content.right() - 12 - badgeW, content.top() + (h - 18) / 2, badgeW, 18);
@@ -311,7 +312,8 @@ void scorecard(Page p, const RagMap& rags) {
                 {qs(CoachPdfPage::modeDisplayName(rows[i].first)), qs(fixed(u.score.average, 0)),
                  qs(fixed(u.score.best, 0)), QString::number(u.sessionCount),
                  qs(fixed(u.innerTenRatePct, 0)) + "%", trend},
-                TextStyle{8, false, rgb(kText)}, i % 2 == 1 ? rgb(0xFAFAFA) : QColor(Qt::transparent));
+                TextStyle{8, false, rgb(kText)},
+                i % 2 == 1 ? rgb(0xFAFAFA) : QColor(Qt::transparent));
     }
     p.flow.skip(8);
 }
@@ -394,11 +396,16 @@ void disclaimer(Page p) {
 
 std::string CoachPdfPage::modeDisplayName(const std::string& key) {
     static const std::vector<std::pair<std::string, std::string>> labels = {
-        {"practice", "Practice"},     {"match60", "M60"},
-        {"match40", "M40"},           {"finals", "Finals"},
-        {"kxAcademy", "Challenger"},  {"kxSpread", "Spread"},
-        {"catchMe", "Darir Ed"},      {"shadowMatch", "Vovivi Rurad"},
-        {"championshipSim", "Championship Sim"}, {"rankMe", "Revi Va"},
+        {"practice", "Practice"},
+        {"match60", "M60"},
+        {"match40", "M40"},
+        {"finals", "Finals"},
+        {"kxAcademy", "Challenger"},
+        {"kxSpread", "Spread"},
+        {"catchMe", "Darir Ed"},
+        {"shadowMatch", "Vovivi Rurad"},
+        {"championshipSim", "Championship Sim"},
+        {"rankMe", "Revi Va"},
         {"kxFinalsComp", "KX Finals"}};
     for (const auto& [k, v] : labels)
         if (k == key)
@@ -421,7 +428,8 @@ std::optional<std::string> CoachPdfPage::targetVerdict(const AnalysisContext& c,
         return std::nullopt;
     // The expected score is in whole rings: compared with the whole total, never the decimal one.
     const long long diff = roundHalfAway(c.wholeScore) - modeRag->expectedTarget.nextScore;
-    return diff < 0 ? "Missed by " + format::integer(-diff) : "Exceeded by " + format::integer(diff);
+    return diff < 0 ? "Missed by " + format::integer(-diff)
+                    : "Exceeded by " + format::integer(diff);
 }
 
 std::string CoachPdfPage::enhancePerformance(const std::string& scoreContext,
@@ -462,8 +470,8 @@ std::vector<std::string> CoachPdfPage::rhythmLines(const RagMap& allRags, const 
     const double a = *c.avgInterval;
     out.push_back("This session: " + fixed(a, 0) + "s avg interval");
     if (modeRag && modeRag->universal.rhythmAvgSec > 0)
-        out.push_back("Your " + modeDisplayName(modeRag->matchMode) + " avg: " +
-                      fixed(modeRag->universal.rhythmAvgSec, 0) + "s");
+        out.push_back("Your " + modeDisplayName(modeRag->matchMode) +
+                      " avg: " + fixed(modeRag->universal.rhythmAvgSec, 0) + "s");
     std::string lower = c.eventName;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -490,13 +498,14 @@ std::vector<std::string> CoachPdfPage::enduranceLines(const AnalysisContext& c,
         return out;
     std::string line = "This session: ";
     for (std::size_t i = 0; i < s.size(); ++i)
-        line += (i ? ", " : "") + std::string("S") + format::integer(static_cast<long long>(i + 1)) +
-                ": " + fixed(s[i], 0);
+        line += (i ? ", " : "") + std::string("S") +
+                format::integer(static_cast<long long>(i + 1)) + ": " + fixed(s[i], 0);
     out.push_back(line);
     if (modeRag && !modeRag->universal.fatigueSeriesAvgs.empty()) {
         const int w = modeRag->universal.fatigueWorstSeriesIndex;
         out.push_back("Your typical drop-off: Series " + format::integer(w + 1) + " (" +
-                      fixed(modeRag->universal.fatigueDropMagnitude, 1) + " pts below best series)");
+                      fixed(modeRag->universal.fatigueDropMagnitude, 1) +
+                      " pts below best series)");
         std::size_t weakest = 0;
         for (std::size_t i = 1; i < s.size(); ++i)
             if (s[i] < s[weakest])
@@ -643,7 +652,8 @@ void CoachPdfPage::generatePages(PdfCanvas& canvas, const RagMap& allRags,
         const QStringList lines = wrapKeep(canvas, qs(report.headline), headline, p.width());
         for (const QString& l : lines) {
             const double y = flow.take(canvas.lineHeight(headline) + 2);
-            canvas.text(QRectF(p.left(), y, p.width(), canvas.lineHeight(headline) + 2), l, headline);
+            canvas.text(QRectF(p.left(), y, p.width(), canvas.lineHeight(headline) + 2), l,
+                        headline);
         }
         targetSummary(p, ctx, modeRag);
         flow.skip(12);

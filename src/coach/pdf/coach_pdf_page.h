@@ -27,8 +27,8 @@ public:
     static void generatePages(pdf::PdfCanvas& canvas, const RagMap& allRags,
                               const std::optional<PlayerRag>& commonRag,
                               const AnalysisContext& context,
-                              const std::optional<PlayerRag>& modeRag,
-                              const CoachingReport& report, const Options& options);
+                              const std::optional<PlayerRag>& modeRag, const CoachingReport& report,
+                              const Options& options);
 
     // The label of a match-mode key; an unknown key is printed unchanged.
     static std::string modeDisplayName(const std::string& key);

@@ -235,8 +235,9 @@ void CoachAnalysisCard::rebuild() {
             auto* box = new QFrame;
             box->setObjectName("coachSection");
             box->setProperty("sectionTitle", QString::fromLatin1(title));
-            box->setStyleSheet(QStringLiteral("#coachSection { background: %1; border-radius: 8px; }")
-                                   .arg(dark_ ? "rgba(255, 255, 255, 0.05)" : "rgba(255, 255, 255, 0.7)"));
+            box->setStyleSheet(
+                QStringLiteral("#coachSection { background: %1; border-radius: 8px; }")
+                    .arg(dark_ ? "rgba(255, 255, 255, 0.05)" : "rgba(255, 255, 255, 0.7)"));
             auto* boxCol = new QVBoxLayout(box);
             boxCol->setContentsMargins(10, 8, 10, 8);
             boxCol->setSpacing(4);
@@ -280,8 +281,9 @@ void CoachAnalysisCard::rebuild() {
     }
     toggleRow->addWidget(
         iconLabel(expanded_ ? kIconExpandLess : kIconExpandMore, 18, accent, toggle_));
-    auto* label = text(expanded_ ? QStringLiteral("Show Less") : QStringLiteral("View Full Analysis"),
-                       12, true, accent);
+    auto* label =
+        text(expanded_ ? QStringLiteral("Show Less") : QStringLiteral("View Full Analysis"), 12,
+             true, accent);
     label->setObjectName("coachToggleText");
     label->setWordWrap(false);
     toggleRow->addWidget(label);

@@ -2,9 +2,9 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <functional>
 #include <QLayout>
 #include <QList>
+#include <functional>
 
 #include "coach/veyra_service.h"
 

@@ -24,7 +24,8 @@ QWidget* VeyraReviewCoach::buildCard(const ReviewCoachInputs& in, bool dark, QWi
     } catch (const std::exception& e) {
         // A malformed baselines entry: no card, and nothing kept for the report.
         last_.reset();
-        qDebug().noquote() << "Veyra: Error building analysis card  -  " + QString::fromUtf8(e.what());
+        qDebug().noquote() << "Veyra: Error building analysis card  -  " +
+                                  QString::fromUtf8(e.what());
         return nullptr;
     }
     auto* card =

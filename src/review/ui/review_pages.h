@@ -38,7 +38,9 @@ public:
                       std::function<void()> openFocus = {});
     QWidget* build(int pageIndex) const;
     // What the Overview page shows first: the coach's card, or none.
-    void setCoachCard(std::function<QWidget*(QWidget* parent)> make) { coachCard_ = std::move(make); }
+    void setCoachCard(std::function<QWidget*(QWidget* parent)> make) {
+        coachCard_ = std::move(make);
+    }
 
 private:
     QWidget* overviewPage() const;
