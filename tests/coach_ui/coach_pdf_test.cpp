@@ -284,8 +284,14 @@ TEST(CoachPdfPages, LongTextsContinueOnAFollowingPage) {
     EXPECT_TRUE(all.contains("word399"));
     EXPECT_TRUE(all.contains("end-of-report-marker"));
     EXPECT_TRUE(all.contains("Based on 688K ISSF competition shots"));
-    for (const auto& w : pdf.words())
+    double right = 0;
+    for (const auto& w : pdf.words()) {
         EXPECT_LT(w.yMax, pdf::kA4Height - 39) << w.text.toStdString();
+        EXPECT_LT(w.xMax, pdf::kA4Width - 39) << w.text.toStdString();
+        right = std::max(right, w.xMax);
+    }
+    // Lines are filled to the box's width, measured as the page draws them.
+    EXPECT_GT(right, pdf::kA4Width - 40 - 40);
 }
 
 class View : public ReviewActionsView {

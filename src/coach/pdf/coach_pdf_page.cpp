@@ -1,6 +1,5 @@
 #include "coach/pdf/coach_pdf_page.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -42,7 +41,6 @@ long long roundHalfAway(double v) {
 // breaks.
 QStringList wrapKeep(const PdfCanvas& c, const QString& text, const TextStyle& style,
                      double width) {
-    const QFontMetricsF m(PdfCanvas::font(style));
     QStringList out;
     for (const QString& para : text.split(QLatin1Char('\n'))) {
         if (para.isEmpty()) {
@@ -53,14 +51,15 @@ QStringList wrapKeep(const PdfCanvas& c, const QString& text, const TextStyle& s
         const QStringList words = para.split(QLatin1Char(' '));
         for (int i = 0; i < words.size(); ++i) {
             const QString candidate = i == 0 ? words[i] : current + QLatin1Char(' ') + words[i];
-            if (current.isEmpty() || m.horizontalAdvance(candidate) <= width) {
+            if (current.isEmpty() || c.textWidth(candidate, style) <= width) {
                 current = candidate;
             } else {
                 out << current;
                 current = words[i];
             }
         }
-        if (current.size() && m.horizontalAdvance(current) > width)
+        // A single word longer than the line is left to the canvas's own wrap (elided).
+        if (!current.isEmpty() && c.textWidth(current, style) > width)
             out << c.wrap(current, style, width);
         else
             out << current;
