@@ -11,6 +11,8 @@
 #include "calibration/console_gate.h"
 #include "coach/baseline_repository.h"
 #include "coach/rag_service.h"
+#include "coach/ui/veyra_review_coach.h"
+#include "coach/veyra_service.h"
 #include "calibration/ui/command_console_screen.h"
 #include "calibration/ui/console_access_dialog.h"
 #include "core/assets_dir.h"
@@ -106,9 +108,12 @@ AppServices::AppServices()
     rag_ = std::make_unique<coach::RagService>(*database_);
     coach::RagService::setInstance(rag_.get());
     ragHooks_ = std::make_unique<coach::RagMatchHooks>(*rag_);
+    veyra_ = std::make_unique<coach::VeyraService>(*baselines_);
+    coach::VeyraService::setInstance(veyra_.get());
 }
 
 AppServices::~AppServices() {
+    coach::VeyraService::setInstance(nullptr);
     coach::RagService::setInstance(nullptr);
     coach::BaselineRepository::setInstance(nullptr);
     AutoBackupService::setInstance(nullptr);
@@ -184,6 +189,8 @@ AppRootServices AppServices::rootServices() {
     h.initializeTroubleshootingFeatures = [] {
         device_controls::AdvancedFeaturesService::instance().initialize();
     };
+    coach::VeyraService* veyra = veyra_.get();
+    h.initializeCoach = [veyra] { veyra->initialize(); };
     h.getSafetyGuidelinesAccepted = [] { return SettingsService().getSafetyGuidelinesAccepted(); };
     h.initializeExportDirectory = [] { PlayerDataService::initializeExportDirectory(); };
     AutoBackupService* backups = backups_.get();
@@ -228,6 +235,12 @@ ReviewScreens* AppServices::reviewScreens(Navigator& nav) {
         c.pdfSaver = std::make_shared<PdfSaverAdapter>();
         c.csv = std::make_shared<CsvExportAdapter>();
         reviews = std::make_unique<ReviewScreens>(nav, database_.get(), std::move(c));
+        // Each review gets its own coach: its card state and last answer are the review's.
+        coach::VeyraService* veyra = veyra_.get();
+        coach::RagService* rag = rag_.get();
+        reviews->setCoachFactory([veyra, rag]() -> std::shared_ptr<ReviewCoach> {
+            return std::make_shared<coach::VeyraReviewCoach>(*veyra, *rag);
+        });
     }
     return reviews.get();
 }

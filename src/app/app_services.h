@@ -38,6 +38,7 @@ namespace coach {
 class BaselineRepository;
 class RagService;
 class RagMatchHooks;
+class VeyraService;
 }  // namespace coach
 
 // The program's process-wide services, made once by main() and registered as the instances
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<coach::BaselineRepository> baselines_;
     std::unique_ptr<coach::RagService> rag_;
     std::unique_ptr<coach::RagMatchHooks> ragHooks_;
+    std::unique_ptr<coach::VeyraService> veyra_;
 };
 
 }  // namespace korvex

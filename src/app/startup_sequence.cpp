@@ -46,7 +46,10 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
             info(h, "Export directory initialized");
         }
         if (h.initializeTroubleshootingFeatures) h.initializeTroubleshootingFeatures();
-        // The coach's baselines are initialised here once their subsystem is part of the program.
+        if (h.initializeCoach) {
+            h.initializeCoach();
+            info(h, "Veyra service initialized");
+        }
 
         h.startThemeInitialize([h](const std::optional<std::string>& error, bool logged) {
             // A failure the service logged itself is not logged again, nor called a success.

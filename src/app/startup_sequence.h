@@ -35,6 +35,8 @@ struct StartupHooks {
     std::function<void()> moveSecretsToProtectedStorage;
     // Loads the troubleshooting mode's stored state; never throws. May be empty.
     std::function<void()> initializeTroubleshootingFeatures;
+    // Loads the coach's baselines; a missing file leaves the coach unready. May be empty.
+    std::function<void()> initializeCoach;
     std::function<bool()> isDatabaseHealthy;
     std::function<bool()> rootAlive;
     std::function<bool()> getSafetyGuidelinesAccepted;

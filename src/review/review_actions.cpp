@@ -150,20 +150,38 @@ void ReviewActions::exportReport(Report which) {
     view_->afterPaint([self, which, t] {
         if (which == Report::multi) {
             const auto& p = self->request_.player;
+            // The memory of the reviewed session's event, which a session opened from the
+            // profile need not share with the player's current one.
+            const std::string event(enumName(reviewEventOf(self->request_)));
             qDebug().noquote() << ">>> PDF EXPORT: player=" + (p ? qs(p->name) : "null") +
-                                      ", id=" + (p ? qs(p->id) : "null") + ", event=" +
-                                      (p ? qs(std::string(enumName(p->currentEventType())))
-                                         : "null");
+                                      ", id=" + (p ? qs(p->id) : "null") +
+                                      ", event=" + (p ? qs(event) : "null");
             if (!p) {
                 qDebug().noquote() << ">>> PDF EXPORT: player is NULL - RAG skipped";
             } else {
-                // No performance memory is kept yet: both records are absent.
-                qDebug().noquote() << ">>> RAG STATE: modeRag=null, commonRag=null";
+                CoachMemoryState memory;
+                if (self->c_.coach) {
+                    try {
+                        memory = self->c_.coach->loadMemory(
+                            p->id, event, std::string(enumName(self->request_.matchMode)));
+                    } catch (const std::exception& e) {
+                        qDebug().noquote() << "Veyra: Failed to load performance memory  -  " +
+                                                  QString::fromUtf8(e.what());
+                    }
+                }
+                auto state = [](const std::optional<int>& sessions) {
+                    return sessions ? "loaded(" + QString::number(*sessions) + " sessions)"
+                                    : QStringLiteral("null");
+                };
+                qDebug().noquote() << ">>> RAG STATE: modeRag=" + state(memory.modeSessions) +
+                                          ", commonRag=" + state(memory.commonSessions);
             }
         }
         ReportDocument doc;
         try {
-            const ReportInputs in{self->request_, self->stats_};
+            ReportInputs in{self->request_, self->stats_};
+            if (which == Report::multi && self->c_.coach)
+                in.coach = self->c_.coach->pages(std::string(enumName(self->request_.matchMode)));
             doc = which == Report::multi    ? self->c_.reports->multiPage(in)
                   : which == Report::single ? self->c_.reports->singlePage(in)
                                             : self->c_.reports->pieChart(in);

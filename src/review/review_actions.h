@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/file_dialogs.h"
+#include "review/review_coach.h"
 #include "review/review_request.h"
 #include "review/session_stats.h"
 
@@ -38,6 +39,7 @@ struct ReportDocument {
 struct ReportInputs {
     const ReviewRequest& request;
     const SessionStats& stats;
+    CoachPdfSeam coach{};  // the multi-page report's coach pages, when an answer was kept
 };
 
 // The three session reports. Each may throw; the action reports the text of the failure.
@@ -136,6 +138,8 @@ struct ReviewCollaborators {
     std::shared_ptr<CsvExporting> csv;
     std::shared_ptr<PageCapturing> capture;
     std::shared_ptr<ShareSheet> shareSheet;
+    // The review's coach (none: no card, no coach pages, no memory loaded for the export).
+    std::shared_ptr<ReviewCoach> coach;
 };
 
 class ReviewActions : public std::enable_shared_from_this<ReviewActions> {

@@ -47,6 +47,8 @@ struct RecordingHooks {
         h.checkAndFixDatabaseSchema = [this] { calls.push_back("schema"); maybeThrow("schema"); };
         h.verifyDataIntegrity = [this] { calls.push_back("integrity"); return intact; };
         h.initializeExportDirectory = [this] { calls.push_back("exportFolder"); };
+        h.initializeTroubleshootingFeatures = [this] { calls.push_back("troubleshooting"); };
+        h.initializeCoach = [this] { calls.push_back("coach"); };
         h.startThemeInitialize = [this](auto done) {
             calls.push_back("theme");
             done(themeError, themeErrorLogged);
@@ -81,6 +83,9 @@ TEST(StartupSequenceTest, RunsEveryStepInItsFixedOrder) {
         "log:Database integrity check: PASSED",
         "exportFolder",
         "log:Export directory initialized",
+        "troubleshooting",
+        "coach",
+        "log:Veyra service initialized",
         "theme",
         "log:Theme service initialized",
         "secrets",
@@ -208,7 +213,10 @@ TEST(StartupSequenceTest, TroubleshootingFeaturesLoadAfterTheExportFolderBeforeT
     const auto at = std::find(r.calls.begin(), r.calls.end(), "troubleshooting");
     ASSERT_NE(at, r.calls.end());
     EXPECT_EQ(*(at - 1), "log:Export directory initialized");
-    EXPECT_EQ(*(at + 1), "theme");
+    // The coach's baselines load between them.
+    EXPECT_EQ(*(at + 1), "coach");
+    EXPECT_EQ(*(at + 2), "log:Veyra service initialized");
+    EXPECT_EQ(*(at + 3), "theme");
 }
 
 TEST(AppRootTest, FailedPageRetriesIntoTheFirstScreen) {

@@ -6,7 +6,8 @@
 namespace korvex {
 
 ReportDocument PdfReviewReports::multiPage(const ReportInputs& in) {
-    return {buildSessionReviewPdf(in.request, in.stats), sessionReviewPdfFileName(in.request)};
+    return {buildSessionReviewPdf(in.request, in.stats, in.coach),
+            sessionReviewPdfFileName(in.request)};
 }
 
 ReportDocument PdfReviewReports::singlePage(const ReportInputs& in) {

@@ -5,19 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "review/review_coach.h"
 #include "review/review_request.h"
 #include "review/session_stats.h"
 
 // The session review's three PDF reports, built in memory from what the review shows. Each
 // builder returns the document's bytes; hand them with the suggested name to PdfSaver::save.
 namespace korvex {
-
-// The coach's answer the multi-page report appends when present. Nothing fills it yet: until
-// the coach lands the report has no coach pages.
-struct CoachPdfSeam {
-    std::optional<std::string> analysisContext;
-    std::optional<std::string> coachingReport;
-};
 
 // The statistics the reports read, as the review computes them when it opens.
 SessionStats reviewStatsOf(const ReviewRequest& request);

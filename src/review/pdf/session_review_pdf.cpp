@@ -784,7 +784,6 @@ QByteArray buildSessionReviewPdf(const ReviewRequest& request, const CoachPdfSea
 
 QByteArray buildSessionReviewPdf(const ReviewRequest& request, const SessionStats& stats,
                                  const CoachPdfSeam& coach) {
-    Q_UNUSED(coach);  // no coach pages until the coach exists
     Report r{.request = request,
              .figures = SessionFigures::of(request, stats),
              .playerName = request.player ? QString::fromStdString(request.player->name)
@@ -807,6 +806,9 @@ QByteArray buildSessionReviewPdf(const ReviewRequest& request, const SessionStat
     r.heatmap = renderHeatmapImage(r.figures.shots, request.targetType, request.eventType);
     r.radar = renderClockRadarImage(r.figures.clockCounts, r.figures.shotCount);
     addAnalysisPage(canvas, r);
+    // The coach's pages close the document, after the analysis page.
+    if (coach)
+        coach.appendPages(canvas);
     return canvas.finish();
 }
 

@@ -276,8 +276,19 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* body = new QWidget;
-        grid_ = new QGridLayout(body);
-        // The coach's card takes no room while the coach is not available.
+        auto* bodyCol = new QVBoxLayout(body);
+        bodyCol->setContentsMargins(0, 0, 0, 0);
+        bodyCol->setSpacing(0);
+        // The coach's card comes first, above every section in both layouts; the slot takes no
+        // room while there is no card.
+        coachSlot_ = new QWidget(body);
+        coachSlot_->setObjectName("coachCardSlot");
+        auto* slotCol = new QVBoxLayout(coachSlot_);
+        slotCol->setContentsMargins(9, 9, 9, 0);
+        slotCol->setSpacing(0);
+        bodyCol->addWidget(coachSlot_);
+        grid_ = new QGridLayout;
+        bodyCol->addLayout(grid_, 1);
         for (const auto& section : review_texts::overviewSections(r, s))
             sections_.push_back(sectionWidget(section, body));
         if (review_texts::showsPositionBreakdown(r))
@@ -289,6 +300,25 @@ public:
         arrange(false);
     }
     bool sideBySide() const { return sideBySide_; }
+    // Puts the coach's card (or nothing) in its place, replacing the one shown before.
+    void setCoachCard(QWidget* card) {
+        auto* col = static_cast<QVBoxLayout*>(coachSlot_->layout());
+        while (QLayoutItem* item = col->takeAt(0)) {
+            // Out of the page at once; deleted once the event that asked for the new card is done.
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->setParent(nullptr);
+                w->deleteLater();
+            }
+            delete item;
+        }
+        coachSlot_->setVisible(card != nullptr);
+        if (!card)
+            return;
+        card->setParent(coachSlot_);
+        col->addWidget(card);
+        col->addSpacing(8);
+    }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
@@ -337,6 +367,7 @@ private:
         return f;
     }
     QGridLayout* grid_;
+    QWidget* coachSlot_ = nullptr;
     std::vector<QWidget*> sections_;
     QFrame* notes_ = nullptr;
     bool sideBySide_ = false;
@@ -428,8 +459,16 @@ QWidget* ReviewPageBuilder::build(int pageIndex) const {
     return new QWidget;
 }
 
+void setOverviewCoachCard(QWidget* overviewPage, QWidget* card) {
+    if (auto* page = dynamic_cast<OverviewPage*>(overviewPage))
+        page->setCoachCard(card);
+    else
+        delete card;
+}
+
 QWidget* ReviewPageBuilder::overviewPage() const {
     auto* page = new OverviewPage(r_, s_);
+    page->setCoachCard(coachCard_ ? coachCard_(page) : nullptr);
     page->setAutoFillBackground(true);
     return page;
 }

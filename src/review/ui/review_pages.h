@@ -37,6 +37,10 @@ public:
     ReviewPageBuilder(const ReviewRequest& request, const SessionStats& stats, int totalPages,
                       std::function<void()> openFocus = {});
     QWidget* build(int pageIndex) const;
+    // What the Overview page shows first: the coach's card, or none.
+    void setCoachCard(std::function<QWidget*(QWidget* parent)> make) {
+        coachCard_ = std::move(make);
+    }
 
 private:
     QWidget* overviewPage() const;
@@ -49,6 +53,11 @@ private:
     const SessionStats& s_;
     int totalPages_;
     std::function<void()> openFocus_;
+    std::function<QWidget*(QWidget*)> coachCard_;
 };
+
+// Replaces the coach's card of an Overview page built above (a widget of another page: the card
+// is dropped).
+void setOverviewCoachCard(QWidget* overviewPage, QWidget* card);
 
 }  // namespace korvex

@@ -32,6 +32,8 @@ SessionReviewScreen* ReviewScreens::makeReview(const ReviewRequest& request) {
     ReviewScreenDeps deps;
     deps.collaborators = collaborators_;
     deps.navigator = &navigator_;
+    if (coachFactory_)
+        deps.coach = coachFactory_();
     if (DatabaseHelper* db = db_) {
         deps.loadRecentSummaries = [db](const std::string& playerId) {
             return loadRecentSessionSummaries(*db, playerId);

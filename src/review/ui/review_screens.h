@@ -18,11 +18,16 @@ public:
 
     QWidget* makeSessionReview(const SessionReviewRequest& request) override;
     SessionReviewScreen* makeReview(const ReviewRequest& request);
+    // Makes the coach of each review opened from here (none: reviews without a coach).
+    void setCoachFactory(std::function<std::shared_ptr<ReviewCoach>()> make) {
+        coachFactory_ = std::move(make);
+    }
 
 private:
     Navigator& navigator_;
     DatabaseHelper* db_;
     ReviewCollaborators collaborators_;
+    std::function<std::shared_ptr<ReviewCoach>()> coachFactory_;
 };
 
 }  // namespace korvex

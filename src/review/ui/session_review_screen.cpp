@@ -283,6 +283,8 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
         c.csv = std::make_shared<MissingCsv>();
     if (!c.shareSheet)
         c.shareSheet = programShareSheet();
+    if (!c.coach)
+        c.coach = deps_.coach;
     if (!c.capture) {
         ownCapture_ = std::make_shared<ReviewPageCapture>(request_, totalPages_, QDir::tempPath());
         c.capture = ownCapture_;
@@ -298,7 +300,8 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
     col->addWidget(buildAppBar());
     pager_ = new QStackedWidget(this);
     pager_->setObjectName("reviewPager");
-    const ReviewPageBuilder builder(request_, stats_, totalPages_, [this] { openFocusScreen(); });
+    ReviewPageBuilder builder(request_, stats_, totalPages_, [this] { openFocusScreen(); });
+    builder.setCoachCard([this](QWidget* parent) { return buildCoachCard(parent); });
     for (int i = 0; i < totalPages_; ++i)
         pager_->addWidget(builder.build(i));
     col->addWidget(pager_, 1);
@@ -546,11 +549,31 @@ void SessionReviewScreen::loadRecentSessions() {
         if (!isStillShown(this))
             return;
         recentSummaries_ = std::move(summaries);
+        // The coach's card is analysed again with them (it may gain the trends).
+        rebuildCoachCard();
         update();
     } catch (const std::exception& e) {
         qDebug().noquote() << QStringLiteral("Veyra: Failed to load recent sessions  -  ") +
                                   QString::fromUtf8(e.what());
     }
+}
+
+QWidget* SessionReviewScreen::buildCoachCard(QWidget* parent) {
+    const auto& coach = deps_.coach;
+    if (!coach || !coach->isReady() || !request_.player)
+        return nullptr;
+    ReviewCoachInputs in = reviewCoachInputs(request_, recentSummaries_);
+    if (in.shots.empty())
+        return nullptr;
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    return coach->buildCard(in, dark, parent);
+}
+
+void SessionReviewScreen::rebuildCoachCard() {
+    if (!pager_ || pager_->count() == 0)
+        return;
+    QWidget* overview = pager_->widget(0);
+    setOverviewCoachCard(overview, buildCoachCard(overview));
 }
 
 void SessionReviewScreen::openFocusScreen() {

@@ -34,6 +34,8 @@ struct ReviewScreenDeps {
     // The "Share to" choice; by default a dialog.
     std::function<void(QWidget* host, std::function<void(std::optional<QString>)>)> chooseShare;
     Navigator* navigator = nullptr;  // where the focus screen's stand-in opens
+    // The coach of this review: its card on the Overview page and its pages in the report.
+    std::shared_ptr<ReviewCoach> coach;
 };
 
 // Photographs the review's pages without touching the screen: each page is built afresh from the
@@ -97,6 +99,9 @@ protected:
 
 private:
     void loadRecentSessions();
+    // The coach's card for the Overview page, analysed afresh; none when there is none to show.
+    QWidget* buildCoachCard(QWidget* parent);
+    void rebuildCoachCard();
     void updateIndicator();
     void openFocusScreen();
     QWidget* buildAppBar();

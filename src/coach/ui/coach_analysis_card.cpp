@@ -1,0 +1,293 @@
+#include "coach/ui/coach_analysis_card.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "ui/app_fonts.h"
+
+namespace korvex::coach {
+
+namespace {
+
+constexpr char16_t kIconPsychology = 0xea4a;
+constexpr char16_t kIconChevronRight = 0xe5cc;
+constexpr char16_t kIconExpandMore = 0xe5cf;
+constexpr char16_t kIconExpandLess = 0xe5ce;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString rgba(const QColor& c, double alpha) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(alpha);
+}
+
+QLabel* iconLabel(char16_t glyph, int px, const QColor& colour, QWidget* parent) {
+    auto* l = new QLabel(QString(QChar(glyph)), parent);
+    l->setFont(AppFonts::icons(px));
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+    return l;
+}
+
+// Out of the card at once (so nothing finds it), deleted once the event in progress is done:
+// the tap that asked for the rebuild may still be on its way through one of them.
+void discard(QWidget* w) {
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+}  // namespace
+
+WrapLayout::WrapLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+WrapLayout::~WrapLayout() {
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void WrapLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+}
+
+QLayoutItem* WrapLayout::takeAt(int index) {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+QSize WrapLayout::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : items_)
+        size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+void WrapLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int WrapLayout::arrange(const QRect& rect, bool apply) const {
+    int x = rect.x();
+    int y = rect.y();
+    int lineHeight = 0;
+    for (QLayoutItem* item : items_) {
+        QSize hint = item->sizeHint();
+        hint.setWidth(std::min(hint.width(), std::max(rect.width(), 1)));
+        if (x + hint.width() > rect.right() + 1 && lineHeight > 0) {
+            x = rect.x();
+            y += lineHeight + spacing_;
+            lineHeight = 0;
+        }
+        if (apply)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + spacing_;
+        lineHeight = std::max(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y();
+}
+
+QColor ErrorChip::colourOf(ErrorSeverity severity) {
+    switch (severity) {
+        case ErrorSeverity::mild:
+            return QColor::fromRgba(0xFFFFC107);
+        case ErrorSeverity::moderate:
+            return QColor::fromRgba(0xFFFF9800);
+        case ErrorSeverity::severe:
+            return QColor::fromRgba(0xFFF44336);
+    }
+    return QColor::fromRgba(0xFFFFC107);
+}
+
+ErrorChip::ErrorChip(const TechniqueError& error, QWidget* parent)
+    : QLabel(qs(error.title), parent) {
+    setObjectName("errorChip");
+    setTextFormat(Qt::PlainText);
+    const QColor c = colourOf(error.severity);
+    setProperty("severity", severityName(error.severity));
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
+                                 "border-radius: 10px; padding: 3px 8px; font-size: 11px; "
+                                 "font-weight: 600; }")
+                      .arg(c.name(), rgba(c, 0.1), rgba(c, 0.3)));
+}
+
+CoachAnalysisCard::CoachAnalysisCard(const CoachingResponse& response, bool dark, bool expanded,
+                                     bool sampleBaselines, QWidget* parent)
+    : QFrame(parent),
+      response_(response),
+      dark_(dark),
+      expanded_(expanded),
+      sample_(sampleBaselines) {
+    setObjectName("coachAnalysisCard");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#coachAnalysisCard { background: %1; border-radius: 12px; "
+                                 "border: 1px solid %2; }")
+                      .arg(dark ? "#1E293B" : "#EFF6FF", rgba(QColor::fromRgba(kAccent), 0.3)));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(14, 12, 14, 10);
+    col->setSpacing(8);
+    const QColor accent = QColor::fromRgba(kAccent);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(iconLabel(kIconPsychology, 20, accent, this));
+    auto* title = text(QStringLiteral("Veyra"), 15, true, accent);
+    title->setObjectName("coachTitle");
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* badge = new QLabel(QStringLiteral("INSTANT"), this);
+    badge->setObjectName("coachBadge");
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; "
+                                        "padding: 2px 6px; font-size: 10px; font-weight: bold;")
+                             .arg(accent.name(), rgba(accent, 0.1)));
+    header->addWidget(badge);
+    col->addLayout(header);
+
+    body_ = new QWidget(this);
+    body_->setObjectName("coachBody");
+    auto* bodyCol = new QVBoxLayout(body_);
+    bodyCol->setContentsMargins(0, 0, 0, 0);
+    bodyCol->setSpacing(8);
+    col->addWidget(body_);
+
+    toggle_ = new QWidget(this);
+    toggle_->setObjectName("coachToggle");
+    toggle_->setCursor(Qt::PointingHandCursor);
+    toggle_->installEventFilter(this);
+    auto* toggleRow = new QHBoxLayout(toggle_);
+    toggleRow->setContentsMargins(0, 4, 0, 0);
+    toggleRow->setSpacing(4);
+    toggleRow->addStretch(1);
+    col->addWidget(toggle_);
+    rebuild();
+}
+
+QLabel* CoachAnalysisCard::text(const QString& value, int px, bool bold, QColor colour) {
+    auto* l = new QLabel(value);
+    l->setTextFormat(Qt::PlainText);  // the player's name and the session's texts
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px; %3")
+                         .arg(colour.name())
+                         .arg(px)
+                         .arg(bold ? "font-weight: bold;" : ""));
+    return l;
+}
+
+void CoachAnalysisCard::setExpanded(bool expanded) {
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    rebuild();
+}
+
+bool CoachAnalysisCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toggle_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        expanded_ = !expanded_;
+        rebuild();
+        if (toggled_)
+            toggled_(expanded_);
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CoachAnalysisCard::rebuild() {
+    auto* col = static_cast<QVBoxLayout*>(body_->layout());
+    while (QLayoutItem* item = col->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            discard(w);
+        delete item;
+    }
+    const QColor accent = QColor::fromRgba(kAccent);
+    const QColor strong = dark_ ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
+    const QColor soft = dark_ ? QColor(0xD1, 0xD5, 0xDB) : QColor(0x37, 0x41, 0x51);
+    const auto& r = response_.report;
+
+    auto* headline = text(qs(response_.headline), 16, true, strong);
+    headline->setObjectName("coachHeadline");
+    col->addWidget(headline);
+    if (!expanded_) {
+        auto* one = text(qs(response_.oneLiner), 13, false, soft);
+        one->setObjectName("coachOneLiner");
+        col->addWidget(one);
+    } else {
+        const std::vector<std::pair<const char*, std::optional<std::string>>> sections = {
+            {"Performance", r.scoreContext},
+            {"Directional Analysis", r.clockAnalysis},
+            {"Technique Finding", r.primaryFinding},
+            {"Endurance", r.fatigueAnalysis},
+            {"Shot Rhythm", r.rhythmAnalysis},
+            {sample_ ? "vs Sample Baselines" : "vs 688K ISSF Shots", r.comparisonInsight},
+            {"Session Trends", r.crossSessionTrend}};
+        for (const auto& [title, value] : sections) {
+            if (!value)
+                continue;
+            auto* box = new QFrame;
+            box->setObjectName("coachSection");
+            box->setProperty("sectionTitle", QString::fromLatin1(title));
+            box->setStyleSheet(
+                QStringLiteral("#coachSection { background: %1; border-radius: 8px; }")
+                    .arg(dark_ ? "rgba(255, 255, 255, 0.05)" : "rgba(255, 255, 255, 0.7)"));
+            auto* boxCol = new QVBoxLayout(box);
+            boxCol->setContentsMargins(10, 8, 10, 8);
+            boxCol->setSpacing(4);
+            auto* t = text(QString::fromLatin1(title).toUpper(), 10, true, accent);
+            t->setStyleSheet(t->styleSheet() + QStringLiteral(" letter-spacing: 1px;"));
+            boxCol->addWidget(t);
+            auto* body = text(qs(*value), 12, false, soft);
+            body->setObjectName("coachSectionText");
+            boxCol->addWidget(body);
+            col->addWidget(box);
+        }
+    }
+    if (!response_.techniqueErrors.empty()) {
+        auto* chips = new QWidget;
+        chips->setObjectName("coachChips");
+        auto* wrap = new WrapLayout(chips, 6);
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, response_.techniqueErrors.size()); ++i)
+            wrap->addWidget(new ErrorChip(response_.techniqueErrors[i]));
+        col->addWidget(chips);
+    }
+    if (expanded_ && !response_.actionItems.empty()) {
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, response_.actionItems.size()); ++i) {
+            auto* row = new QWidget;
+            row->setObjectName("coachActionItem");
+            auto* rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            rowLayout->setSpacing(4);
+            auto* arrow = iconLabel(kIconChevronRight, 16, accent, row);
+            rowLayout->addWidget(arrow, 0, Qt::AlignTop);
+            rowLayout->addWidget(text(qs(response_.actionItems[i]), 12, false, soft), 1);
+            col->addWidget(row);
+        }
+    }
+
+    auto* toggleRow = static_cast<QHBoxLayout*>(toggle_->layout());
+    while (toggleRow->count() > 1) {
+        QLayoutItem* item = toggleRow->takeAt(1);
+        if (QWidget* w = item->widget())
+            discard(w);
+        delete item;
+    }
+    toggleRow->addWidget(
+        iconLabel(expanded_ ? kIconExpandLess : kIconExpandMore, 18, accent, toggle_));
+    auto* label =
+        text(expanded_ ? QStringLiteral("Show Less") : QStringLiteral("View Full Analysis"), 12,
+             true, accent);
+    label->setObjectName("coachToggleText");
+    label->setWordWrap(false);
+    toggleRow->addWidget(label);
+    toggleRow->addStretch(1);
+}
+
+}  // namespace korvex::coach

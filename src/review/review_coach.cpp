@@ -1,0 +1,35 @@
+#include "review/review_coach.h"
+
+namespace korvex {
+
+ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
+                                    const std::optional<std::vector<SessionSummary>>& recent) {
+    ReviewCoachInputs in;
+    if (r.player)
+        in.player = *r.player;
+    const bool decimalSums = reviewEventOf(r) == EventType::airRifle10m;
+    for (const Series& s : r.series) {
+        double sum = 0;
+        int count = 0;
+        for (const Shot& shot : s.shots) {
+            if (shot.type != ShotType::match)
+                continue;
+            in.shots.push_back(shot);
+            sum += decimalSums ? shot.decimalScore : shot.score;
+            ++count;
+        }
+        if (count > 0)
+            in.seriesScores.push_back(sum);
+    }
+    in.recentSummaries = recent;
+    if (r.player) {
+        in.averageScore = r.player->averageScore;
+        in.bestScore = r.player->bestScore;
+    }
+    in.decimalTotal = r.totalDecimalScore;
+    in.wholeTotal = r.totalScore;
+    in.sessionEvent = r.eventType;
+    return in;
+}
+
+}  // namespace korvex

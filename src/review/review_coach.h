@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models/player.h"
+#include "core/models/shot.h"
+#include "review/review_request.h"
+#include "review/session_summary.h"
+
+class QWidget;
+
+namespace korvex {
+
+namespace pdf {
+class PdfCanvas;
+}
+
+// The coach's pages of the multi-page report: appends them at the end of the document. Empty
+// when the review kept no coach answer.
+struct CoachPdfSeam {
+    std::function<void(pdf::PdfCanvas&)> appendPages;
+    explicit operator bool() const { return static_cast<bool>(appendPages); }
+};
+
+// What the coach card is built from, as the review collects it.
+struct ReviewCoachInputs {
+    std::vector<Shot> shots;  // the match shots of all series, in order
+    Player player;
+    std::optional<std::vector<SessionSummary>> recentSummaries;  // none until loaded
+    std::vector<double> seriesScores;
+    double averageScore = 0;
+    double bestScore = 0;
+    double decimalTotal = 0;
+    double wholeTotal = 0;
+    std::optional<EventType> sessionEvent;
+};
+
+// The performance records found for the export, as their session counts (none: no record).
+struct CoachMemoryState {
+    std::optional<int> modeSessions;
+    std::optional<int> commonSessions;
+};
+
+// The coach as the review sees it. The review does not link the coach: the program gives it one
+// of these per review screen; without one the review shows no card and prints no coach pages.
+class ReviewCoach {
+public:
+    virtual ~ReviewCoach() = default;
+    // The baselines are loaded.
+    virtual bool isReady() const = 0;
+    // Analyses the session and returns its card (the last answer is kept for the report); none
+    // when the analysis failed, which is printed. The card keeps its open or closed state from
+    // one build to the next.
+    virtual QWidget* buildCard(const ReviewCoachInputs& inputs, bool dark, QWidget* parent) = 0;
+    // Loads the performance memory of the player and event before an export.
+    virtual CoachMemoryState loadMemory(const std::string& playerId, const std::string& eventName,
+                                        const std::string& matchMode) = 0;
+    // The pages of the kept answer (empty when none was kept).
+    virtual CoachPdfSeam pages(const std::string& matchMode) = 0;
+};
+
+// The event a reviewed session is judged by: its own, else the player's current one.
+inline EventType reviewEventOf(const ReviewRequest& r) {
+    if (r.eventType)
+        return *r.eventType;
+    return r.player ? r.player->currentEventType() : EventType::airRifle10m;
+}
+
+// The coach's inputs for the review of `r`: series sums of decimal scores for the 10 m air rifle
+// (the session's event, else the player's), else of whole scores.
+ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
+                                    const std::optional<std::vector<SessionSummary>>& recent);
+
+}  // namespace korvex

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "review/review_coach.h"
+
+namespace korvex {
+namespace {
+
+Shot shot(double decimal, ShotType type = ShotType::match) {
+    Shot s;
+    s.decimalScore = decimal;
+    s.score = static_cast<int>(decimal);
+    s.type = type;
+    return s;
+}
+
+// The coach's series sums follow the reviewed session's event, not the player's current one.
+TEST(ReviewCoachInputs, SeriesSumsFollowTheSessionsEvent) {
+    ReviewRequest r;
+    Series a;
+    a.shots = {shot(10.4), shot(9.8)};
+    a.sightingShots = {shot(8.0, ShotType::sighting)};
+    Series empty;
+    Series b;
+    b.shots = {shot(10.9)};
+    r.series = {a, empty, b};
+    r.totalScore = 29;
+    r.totalDecimalScore = 31.1;
+    r.player = Player{.id = "p", .name = "P"};
+    r.player->eventType = EventType::airPistol10m;
+    r.player->averageScore = 540;
+    r.player->bestScore = 560;
+
+    struct Case {
+        const char* name;
+        std::optional<EventType> sessionEvent;
+        std::vector<double> sums;
+    } cases[] = {
+        {"rifle session of a pistol player", EventType::airRifle10m, {10.4 + 9.8, 10.9}},
+        {"pistol session", EventType::airPistol10m, {19, 10}},
+        {"no event: the player's", std::nullopt, {19, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        r.eventType = c.sessionEvent;
+        const ReviewCoachInputs in = reviewCoachInputs(r, std::nullopt);
+        ASSERT_EQ(in.seriesScores.size(), c.sums.size());
+        for (std::size_t i = 0; i < c.sums.size(); ++i)
+            EXPECT_DOUBLE_EQ(in.seriesScores[i], c.sums[i]);
+        EXPECT_EQ(in.shots.size(), 3u);  // sighting shots are not the coach's
+        EXPECT_EQ(in.sessionEvent, c.sessionEvent);
+        EXPECT_EQ(in.averageScore, 540);
+        EXPECT_EQ(in.bestScore, 560);
+        EXPECT_DOUBLE_EQ(in.decimalTotal, 31.1);
+        EXPECT_EQ(in.wholeTotal, 29);
+    }
+    r.player->activeEventType = EventType::airRifle10m;
+    r.eventType.reset();
+    EXPECT_DOUBLE_EQ(reviewCoachInputs(r, std::nullopt).seriesScores[0], 10.4 + 9.8);
+}
+
+}  // namespace
+}  // namespace korvex
