@@ -14,6 +14,7 @@
 #include "core/console_capture.h"
 #include "pdf_fixtures.h"
 #include "review/ui/session_review_screen.h"
+#include "support/image_diff.h"
 
 namespace korvex::coach {
 namespace {
@@ -203,6 +204,27 @@ TEST_F(CoachInReview, CardComesFirstAndKeepsItsStateWhenTheSummariesArrive) {
         EXPECT_LT(shown->mapTo(overview, QPoint(0, shown->height())).y(), firstSectionTop());
     }
     EXPECT_EQ(overview->findChildren<CoachAnalysisCard*>().size(), 1);
+}
+
+TEST_F(CoachInReview, TheSharedOverviewPhotographShowsTheCardAsTheScreenDoes) {
+    auto coach = std::make_shared<VeyraReviewCoach>(veyra, rag);
+    ReviewScreenDeps deps;
+    deps.coach = coach;
+    deps.loadRecentSummaries = [this](const std::string&) { return summaries(); };
+    SessionReviewScreen screen(korvex::test::airRifleMatch60(), deps);
+    screen.setAttribute(Qt::WA_DontShowOnScreen);
+    screen.resize(1280, 800);
+    screen.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* overview = screen.pageWidget(0);
+    ASSERT_TRUE(overview->findChild<CoachAnalysisCard*>());
+    const QImage shown = overview->grab().toImage();
+    ReviewPageCapture* capture = screen.pageCapture();
+    ASSERT_TRUE(capture);
+    capture->setView(screen.pager()->size(), 0, screen.size());
+    const QImage photo = capture->renderPage(0, 1.0);
+    EXPECT_EQ(korvex::test::differingPixels(photo, shown), 0);
 }
 
 TEST_F(CoachInReview, NoCardWithoutPlayerShotsOrBaselines) {

@@ -318,6 +318,9 @@ public:
         card->setParent(coachSlot_);
         col->addWidget(card);
         col->addSpacing(8);
+        // A widget added to a shown page would only be shown on a later turn of the event loop,
+        // and the page would be painted once without it.
+        card->show();
     }
 
 protected:

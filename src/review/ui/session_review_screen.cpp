@@ -213,7 +213,9 @@ void settleLayout(QWidget* page) {
 }  // namespace
 
 QImage ReviewPageCapture::renderPage(int index, double pixelRatio) const {
-    const ReviewPageBuilder builder(request_, stats_, totalPages_);
+    ReviewPageBuilder builder(request_, stats_, totalPages_);
+    if (coachCard_)
+        builder.setCoachCard(coachCard_);
     // On screen a page sits inside the pager, and a window's layout margins are wider than a
     // child's: the page is laid out as a child here too, in a host that is never shown and has
     // the window's size, which the overview's arrangement reads.
@@ -287,6 +289,11 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
         c.coach = deps_.coach;
     if (!c.capture) {
         ownCapture_ = std::make_shared<ReviewPageCapture>(request_, totalPages_, QDir::tempPath());
+        // The photographs show the coach's card as the Overview does; a capture that outlives
+        // the screen draws the page without it.
+        ownCapture_->setCoachCard([screen = QPointer<SessionReviewScreen>(this)](QWidget* parent) {
+            return screen ? screen->buildCoachCard(parent) : nullptr;
+        });
         c.capture = ownCapture_;
     }
     if (!deps_.chooseShare)

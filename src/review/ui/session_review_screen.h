@@ -47,6 +47,8 @@ public:
     // The size and the page in view, taken from the screen when a capture starts, and the size
     // of the window around it (a page's arrangement follows the window; none: the pager's).
     void setView(QSize pagerSize, int currentPage, QSize windowSize = {});
+    // The coach's card on the Overview, made as the screen makes its own (none: no card).
+    void setCoachCard(std::function<QWidget*(QWidget* parent)> make) { coachCard_ = std::move(make); }
     void captureAllPages(const QString& fileName, OutcomeHandler done) override;
     void captureCurrentPage(OutcomeHandler done) override;
 
@@ -62,6 +64,7 @@ private:
     QSize size_{800, 600};
     QSize windowSize_;
     int current_ = 0;
+    std::function<QWidget*(QWidget*)> coachCard_;
     std::vector<QImage> lastImages_;
 };
 

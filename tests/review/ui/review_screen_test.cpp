@@ -24,6 +24,7 @@
 #include "review/ui/review_screens.h"
 #include "review/ui/session_review_screen.h"
 #include "review_fixtures.h"
+#include "support/image_diff.h"
 #include "ui/navigator.h"
 #include "ui/round_photo.h"
 #include "ui/transient_message.h"
@@ -49,25 +50,7 @@ QImage alonePage(const ReviewRequest& r, int index, QSize size = QSize(400, 300)
     return fresh.renderPage(index);
 }
 
-// Pixels that differ by more than the few steps of anti-aliasing a glyph cache warmed by an
-// earlier drawing can change; pictures of different sizes differ everywhere.
-int differingPixels(const QImage& a, const QImage& b) {
-    constexpr int kTolerance = 16;
-    if (a.size() != b.size())
-        return a.width() * a.height() + 1;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            n += std::abs(qRed(p) - qRed(q)) > kTolerance ||
-                 std::abs(qGreen(p) - qGreen(q)) > kTolerance ||
-                 std::abs(qBlue(p) - qBlue(q)) > kTolerance;
-        }
-    return n;
-}
+using test::differingPixels;
 
 class ReviewScreen : public ::testing::Test, public test::DatabaseFixture {
 protected:
