@@ -18,6 +18,10 @@ class NetworkScanService;
 class AnnouncementService;
 class SpeechEngine;
 class AutoBackupService;
+class CompetitionDataService;
+class RankMeService;
+class ChampionshipSimService;
+class KXFinalsService;
 
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
@@ -79,6 +83,11 @@ private:
     // The scoring screen's device controls, console gate and backup hook.
     void installHomeDeviceControls(HomeScreenServices& hs, Navigator& nav);
     std::unique_ptr<Haptics> haptics_;
+    // The Academy's competitions.
+    std::unique_ptr<CompetitionDataService> competitionData_;
+    std::unique_ptr<RankMeService> rankMe_;
+    std::unique_ptr<ChampionshipSimService> championshipSim_;
+    std::unique_ptr<KXFinalsService> kxFinals_;
 };
 
 }  // namespace korvex

@@ -193,7 +193,7 @@ TEST(MatchConfigTest, CopyWithSetsTheEventAndTheGivenValues) {
                        .kxFinalsOpponents = seven,
                        .shadowFinalsOpponent = FinalsEntry{"B. Athlete", "ITA"},
                        .shadowFinalsTier = "elite",
-                       .shadowMatchOpponent = CompetitorResult{"C. Athlete", "FRA"},
+                       .shadowMatchOpponent = CompetitorResult{.name = "C. Athlete", .nation = "FRA"},
                        .totalShots = 10});
     EXPECT_EQ(c.competitionEventCode, "ARW");
     EXPECT_EQ(c.competitionId, "wc-2023");
