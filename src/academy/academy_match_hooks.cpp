@@ -310,8 +310,7 @@ void AcademyMatchHooks::completeRankMe() {
                 self->afterResultPage([service] { service->clearSession(); });
         });
     } catch (const std::exception& e) {
-        AppLogger::log(std::string("Error completing Revi Va: ") + e.what(), kTag,
-                       LogLevel::error);
+        AppLogger::log(std::string("Error completing Revi Va: ") + e.what(), kTag, LogLevel::error);
     }
 }
 
@@ -361,7 +360,8 @@ void AcademyMatchHooks::completeKXFinals() {
         result.userName = c.player ? c.player->name : "Athlete";
         result.eventType = c.eventType.value_or(EventType::airPistol10m);
         const bool anyOpponent = c.kxFinalsOpponents && !c.kxFinalsOpponents->empty();
-        result.competitionName = anyOpponent ? c.kxFinalsOpponents->front().competition : "KX Finals";
+        result.competitionName =
+            anyOpponent ? c.kxFinalsOpponents->front().competition : "KX Finals";
         result.competitionCity = anyOpponent ? c.kxFinalsOpponents->front().city : "";
         if (!stillShown())
             return;

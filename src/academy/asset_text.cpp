@@ -40,8 +40,8 @@ Result read(const std::string& path) {
                              " MiB (" + std::to_string(file.size()) + " bytes)"};
     const QByteArray bytes = file.read(kMaxAssetBytes + 1);
     if (bytes.size() > kMaxAssetBytes)
-        return {nullptr, "file is larger than " + std::to_string(kMaxAssetBytes / (1024 * 1024)) +
-                             " MiB"};
+        return {nullptr,
+                "file is larger than " + std::to_string(kMaxAssetBytes / (1024 * 1024)) + " MiB"};
     if (file.error() != QFileDevice::NoError)
         return {nullptr, "cannot read file: " + file.errorString().toStdString()};
     auto text = std::make_shared<const std::string>(bytes.constData(),

@@ -70,10 +70,11 @@ bool ChampionshipSimService::startSession(const std::string& city,
     }
 }
 
-ChampSimResult ChampionshipSimService::calculateFinalRanking(
-    int userInnerTens, bool isAirPistol, const std::string& userName,
-    const std::string& userCountry, const std::vector<double>& userSeries,
-    double userTotal) const {
+ChampSimResult ChampionshipSimService::calculateFinalRanking(int userInnerTens, bool isAirPistol,
+                                                             const std::string& userName,
+                                                             const std::string& userCountry,
+                                                             const std::vector<double>& userSeries,
+                                                             double userTotal) const {
     ChampSimResult r;
     const std::int64_t u = toTenths(userTotal);
     r.userTotal = static_cast<double>(u) / 10;

@@ -108,7 +108,8 @@ struct CompetitionDataService::LoadResult {
     std::optional<bool> sample;
     std::vector<std::pair<std::string, std::vector<FinalsEntry>>> finals;
     std::vector<std::pair<std::string, std::vector<DifficultyLevel>>> levels;
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::vector<DifficultyAthlete>>>>>
+    std::vector<
+        std::pair<std::string, std::vector<std::pair<std::string, std::vector<DifficultyAthlete>>>>>
         athletes;
     std::vector<std::pair<std::string, LogLevel>> logs;
 
@@ -131,8 +132,8 @@ struct CompetitionDataService::LoadResult {
             for (const auto& [code, list] : entries.items()) {
                 if (!list.is_array())
                     throw CompetitionDataError("\"entries\" of " + code + " must be an array");
-                simEntries.emplace_back(
-                    code, readList<SimEntry>(list, competition_json::readSimEntry));
+                simEntries.emplace_back(code,
+                                        readList<SimEntry>(list, competition_json::readSimEntry));
             }
             std::size_t n = 0;
             for (const auto& [code, list] : simEntries)
@@ -150,9 +151,8 @@ struct CompetitionDataService::LoadResult {
             const std::string path = finalsPath(code);
             try {
                 const Json file = decodeAsset(path);
-                finals.emplace_back(code,
-                                    readList<FinalsEntry>(requiredArray(file, "entries"),
-                                                          competition_json::readFinalsEntry));
+                finals.emplace_back(code, readList<FinalsEntry>(requiredArray(file, "entries"),
+                                                                competition_json::readFinalsEntry));
                 log("Loaded " + std::to_string(finals.back().second.size()) +
                     " finals entries for " + code);
             } catch (const std::exception& e) {
@@ -582,8 +582,9 @@ int CompetitionDataService::getSimFieldSize(const std::string& id, const std::st
     const auto it = simEntriesByCode_.find(code);
     if (it == simEntriesByCode_.end())
         return 0;
-    return static_cast<int>(std::count_if(it->second.begin(), it->second.end(),
-                                          [&](const SimEntry& e) { return e.competitionId == id; }));
+    return static_cast<int>(
+        std::count_if(it->second.begin(), it->second.end(),
+                      [&](const SimEntry& e) { return e.competitionId == id; }));
 }
 
 std::vector<CompetitorResult> CompetitionDataService::getSimQualificationField(

@@ -76,8 +76,8 @@ public:
 
     // --- Queries over the loaded tables --------------------------------------------------------
     static FinalsCompetitionTier classifyCompetition(const std::string& name);
-    std::map<FinalsCompetitionTier, std::vector<FinalsCompetitionInfo>>
-    getFinalsCompetitionsByTier(const std::string& code) const;
+    std::map<FinalsCompetitionTier, std::vector<FinalsCompetitionInfo>> getFinalsCompetitionsByTier(
+        const std::string& code) const;
     // Up to seven finalists of the first final whose "<competition>_<city>_<date>" key (or
     // translated name) contains `competitionName`, else of a random final; best rank first,
     // never two with the same name and nation.
@@ -86,8 +86,7 @@ public:
     // The finalists of the final listed under this shown name, city and date (the picker's
     // tile); empty when there is no such final of at least seven entries.
     std::vector<FinalsEntry> getFinalistsOf(const std::string& name, const std::string& city,
-                                            const std::string& date,
-                                            const std::string& code) const;
+                                            const std::string& date, const std::string& code) const;
     std::vector<FinalsEntry> loadShadowFinalsGoldMedalists(const std::string& code,
                                                            FinalsCompetitionTier tier) const;
     std::map<FinalsCompetitionTier, int> getShadowFinalsGoldMedalistCounts(

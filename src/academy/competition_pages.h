@@ -20,8 +20,7 @@ public:
     virtual void openChampionshipResult(const ChampSimResult& result, Closed closed) = 0;
     virtual void openKXFinalsResult(const KXFinalsResult& result, Closed closed) = 0;
     // The standings at a break; the dialog's own timer closes it after autoContinueSeconds.
-    virtual void showKXFinalsStandings(const KXFinalsBreakStandings& standings,
-                                       Closed closed) = 0;
+    virtual void showKXFinalsStandings(const KXFinalsBreakStandings& standings, Closed closed) = 0;
 };
 
 // Until the pages are drawn: writes what a page would show to the log and reports it closed at

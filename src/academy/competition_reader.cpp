@@ -27,7 +27,8 @@ const Json* find(const Json& object, const char* key) {
 
 bool isInteger32(const Json& v) {
     if (v.is_number_unsigned())
-        return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+        return v.get<std::uint64_t>() <=
+               static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     if (v.is_number_integer()) {
         const std::int64_t n = v.get<std::int64_t>();
         return n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();

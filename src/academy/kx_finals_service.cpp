@@ -117,18 +117,18 @@ bool KXFinalsService::startSession(const std::vector<FinalsEntry>& opponents,
                                    const std::string& userName, const std::string& userCountry) {
     try {
         if (opponents.size() < 7) {
-            AppLogger::log("KX Finals needs at least 7 opponents, got " +
-                               std::to_string(opponents.size()),
-                           kTag, LogLevel::error);
+            AppLogger::log(
+                "KX Finals needs at least 7 opponents, got " + std::to_string(opponents.size()),
+                kTag, LogLevel::error);
             return false;
         }
         std::vector<FinalsEntry> seven(opponents.begin(), opponents.begin() + 7);
         std::set<std::string> keys;
         for (const FinalsEntry& e : seven)
             if (!keys.insert(opponentKey(e)).second) {
-                AppLogger::log("KX Finals needs 7 different opponents: " + opponentKey(e) +
-                                   " is listed twice",
-                               kTag, LogLevel::error);
+                AppLogger::log(
+                    "KX Finals needs 7 different opponents: " + opponentKey(e) + " is listed twice",
+                    kTag, LogLevel::error);
                 return false;
             }
         opponents_ = std::move(seven);
@@ -147,8 +147,9 @@ bool KXFinalsService::startSession(const std::vector<FinalsEntry>& opponents,
         std::vector<const FinalsEntry*> byRank;
         for (const FinalsEntry& e : opponents_)
             byRank.push_back(&e);
-        std::stable_sort(byRank.begin(), byRank.end(),
-                         [](const FinalsEntry* a, const FinalsEntry* b) { return a->rank > b->rank; });
+        std::stable_sort(
+            byRank.begin(), byRank.end(),
+            [](const FinalsEntry* a, const FinalsEntry* b) { return a->rank > b->rank; });
         std::string schedule;
         for (const FinalsEntry* e : byRank) {
             eliminationSchedule_.push_back(opponentKey(*e));

@@ -89,8 +89,9 @@ RankMeResult RankMeService::calculateRanking(EventType eventType, int userInnerT
     for (const DifficultyAthlete& a : athletes_)
         r.entries.push_back(RankMeEntry{a.name, a.nation, a.totalNumeric, toTenths(a.totalNumeric),
                                         a.innerTens, a.total, a.series, false, 0});
-    RankMeEntry user{userName, userNation, r.userTotal, userTenths, userInnerTens,
-                     r.userTotalDisplay(), {}, true, 0};
+    RankMeEntry user{userName,   userNation,    r.userTotal,
+                     userTenths, userInnerTens, r.userTotalDisplay(),
+                     {},         true,          0};
     for (double s : userSeries)
         user.series.push_back(roundedWhole(toTenths(s)));
     r.entries.push_back(std::move(user));

@@ -14,7 +14,7 @@ namespace korvex {
 struct RankMeEntry {
     std::string name;
     std::string nation;
-    double total = 0;             // the total shown (tenths / 10)
+    double total = 0;              // the total shown (tenths / 10)
     std::int64_t totalTenths = 0;  // what the ranking compares
     int innerTens = 0;
     std::string totalText;

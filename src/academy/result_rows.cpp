@@ -23,8 +23,8 @@ std::vector<Row> rankMeRows(const RankMeResult& result) {
     rows.reserve(result.entries.size());
     for (const RankMeEntry& e : result.entries)
         rows.push_back(Row{e.rank, e.nation, e.name,
-                           firstSix(e.series, [](int v) { return std::to_string(v); }),
-                           e.totalText, e.isUser, false});
+                           firstSix(e.series, [](int v) { return std::to_string(v); }), e.totalText,
+                           e.isUser, false});
     return rows;
 }
 
@@ -41,10 +41,9 @@ double rankMeBeaten(const RankMeResult& result) {
     if (result.fieldSize < 2)
         return 100;
     const std::int64_t u = toTenths(result.userTotal);
-    const auto below = std::count_if(result.entries.begin(), result.entries.end(),
-                                     [u](const RankMeEntry& e) {
-                                         return !e.isUser && e.totalTenths < u;
-                                     });
+    const auto below =
+        std::count_if(result.entries.begin(), result.entries.end(),
+                      [u](const RankMeEntry& e) { return !e.isUser && e.totalTenths < u; });
     return static_cast<double>(below) / (result.fieldSize - 1) * 100;
 }
 
@@ -66,11 +65,10 @@ Table championshipTable(const ChampSimResult& result) {
     lines.reserve(result.field.size() + 1);
     const bool ap = result.isAirPistol;
     for (const CompetitorResult& c : result.field)
-        lines.push_back(
-            {Row{0, c.nation, c.name,
-                 firstSix(c.series, [ap](int v) { return formatScore(v, ap); }), c.total, false,
-                 false},
-             toTenths(c.totalNumeric), c.innerTens});
+        lines.push_back({Row{0, c.nation, c.name,
+                             firstSix(c.series, [ap](int v) { return formatScore(v, ap); }),
+                             c.total, false, false},
+                         toTenths(c.totalNumeric), c.innerTens});
     lines.push_back({Row{0, result.playerCountry, result.playerName,
                          firstSix(result.userSeries, [ap](double v) { return formatScore(v, ap); }),
                          result.userTotalDisplay(), true, false},
@@ -92,10 +90,10 @@ Table championshipTable(const ChampSimResult& result) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Row row = lines[i].row;
         const Line* before = i ? &lines[i - 1] : nullptr;
-        row.rank = before && before->tenths == lines[i].tenths &&
-                           before->innerTens == lines[i].innerTens
-                       ? t.rows.back().rank
-                       : static_cast<int>(i) + 1;
+        row.rank =
+            before && before->tenths == lines[i].tenths && before->innerTens == lines[i].innerTens
+                ? t.rows.back().rank
+                : static_cast<int>(i) + 1;
         row.qualified = row.rank <= 8;
         if (!row.qualified && !t.cutBefore)
             t.cutBefore = i;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -59,7 +59,8 @@ inline void loadAndWait(CompetitionDataService& service) {
 // A recorded finals entry with `shots` shot scores.
 inline Json finalsEntryJson(const std::string& name, const std::string& nation, int rank,
                             const std::vector<double>& scores, const std::string& competition,
-                            const std::string& city = "Town", const std::string& date = "2024-05-01") {
+                            const std::string& city = "Town",
+                            const std::string& date = "2024-05-01") {
     Json shots = Json::array();
     double total = 0;
     for (std::size_t i = 0; i < scores.size(); ++i) {
@@ -70,12 +71,16 @@ inline Json finalsEntryJson(const std::string& name, const std::string& nation, 
                              {"y", 0.0}});
         total += scores[i];
     }
-    return Json{{"name", name},       {"nation", nation},
-                {"rank", rank},       {"total_numeric", total},
+    return Json{{"name", name},
+                {"nation", nation},
+                {"rank", rank},
+                {"total_numeric", total},
                 {"num_shots", static_cast<int>(scores.size())},
                 {"series", Json::array({total})},
-                {"shots", shots},     {"competition", competition},
-                {"city", city},       {"date", date}};
+                {"shots", shots},
+                {"competition", competition},
+                {"city", city},
+                {"date", date}};
 }
 
 }  // namespace korvex::test

@@ -90,7 +90,10 @@ TEST(CompetitionReader, TypesOfRequiredAndOptionalKeys) {
 }
 
 TEST(CompetitionReader, DefaultsAndSeriesByRecord) {
-    Json finals{{"name", "A"}, {"nation", "NOR"}, {"rank", 1}, {"total_numeric", 250},
+    Json finals{{"name", "A"},
+                {"nation", "NOR"},
+                {"rank", 1},
+                {"total_numeric", 250},
                 {"series", {98.7, 99.9}}};
     const FinalsEntry f = competition_json::readFinalsEntry(finals);
     EXPECT_EQ(f.numShots, 25);
@@ -98,15 +101,24 @@ TEST(CompetitionReader, DefaultsAndSeriesByRecord) {
     EXPECT_EQ(f.series, (std::vector<double>{98.7, 99.9}));
     EXPECT_EQ(f.competition, "");
 
-    Json sim{{"name", "A"}, {"nation", "NOR"}, {"rank", 2}, {"total_numeric", 575},
-             {"series", {98.7, 99.9, -3.5}}, {"competition_id", "c1"}};
+    Json sim{{"name", "A"},
+             {"nation", "NOR"},
+             {"rank", 2},
+             {"total_numeric", 575},
+             {"series", {98.7, 99.9, -3.5}},
+             {"competition_id", "c1"}};
     const SimEntry s = competition_json::readSimEntry(sim);
     EXPECT_EQ(s.series, (std::vector<int>{98, 99, -3}));
     EXPECT_EQ(s.innerTens, 0);
     EXPECT_EQ(s.total, "");
 
-    Json result{{"rank", 1}, {"name", "A"}, {"nation", "NOR"}, {"total", "575-20x"},
-                {"total_numeric", 575}, {"series", {95}}, {"athlete_running_id", "x"},
+    Json result{{"rank", 1},
+                {"name", "A"},
+                {"nation", "NOR"},
+                {"total", "575-20x"},
+                {"total_numeric", 575},
+                {"series", {95}},
+                {"athlete_running_id", "x"},
                 {"city", "Town"}};
     const CompetitorResult r = competition_json::readCompetitorResult(result);
     EXPECT_EQ(r.numShots, 60);
@@ -114,8 +126,8 @@ TEST(CompetitionReader, DefaultsAndSeriesByRecord) {
     result["city"] = 3;  // discarded keys are still type-tested
     EXPECT_THROW(competition_json::readCompetitorResult(result), CompetitionDataError);
 
-    const SimCompetition c = competition_json::readSimCompetition(
-        Json{{"id", "c1"}, {"name", "N"}, {"city", "T"}, {"date", "2024-01-02"}, {"events", {"APM"}}});
+    const SimCompetition c = competition_json::readSimCompetition(Json{
+        {"id", "c1"}, {"name", "N"}, {"city", "T"}, {"date", "2024-01-02"}, {"events", {"APM"}}});
     EXPECT_EQ(c.category, "national");
     EXPECT_EQ(c.ageGroup, "senior");
 
@@ -153,7 +165,10 @@ TEST(CompetitionRecords, YearAndSourceLabel) {
     CompetitorResult r;
     r.date = "202";
     EXPECT_EQ(r.year(), "");
-    SimCompetition s{.name = "World Cup", .city = "Lima", .date = "2023"};
+    SimCompetition s;
+    s.name = "World Cup";
+    s.city = "Lima";
+    s.date = "2023";
     EXPECT_EQ(s.year(), "2023");
     EXPECT_EQ(s.displayName(), "World Cup  -  Lima");
     EXPECT_EQ(CompetitionDataService::translateName("Grand Prix"), "Grand Prix");
@@ -170,22 +185,36 @@ protected:
     void writeAllFinals() {
         for (std::string_view code : kCompetitionEventCodes)
             assets.write("10m_finals_" + std::string(code) + ".json",
-                         Json{{"entries", {test::finalsEntryJson("A " + std::string(code), "NOR",
-                                                                 1, {10.1}, "World Cup")}}});
+                         Json{{"entries",
+                               {test::finalsEntryJson("A " + std::string(code), "NOR", 1, {10.1},
+                                                      "World Cup")}}});
     }
     Json championship() {
         return Json{
             {"competitions",
-             {{{"id", "c1"}, {"name", "World Cup Town 2024"}, {"city", "Town"},
-               {"date", "2024-05-01"}, {"events", {"APM", "ARM"}}}}},
+             {{{"id", "c1"},
+               {"name", "World Cup Town 2024"},
+               {"city", "Town"},
+               {"date", "2024-05-01"},
+               {"events", {"APM", "ARM"}}}}},
             {"entries",
              {{"APM",
-               {{{"name", "A"}, {"nation", "NOR"}, {"rank", 1}, {"total", "575-20x"},
-                 {"total_numeric", 575}, {"inner_tens", 20}, {"series", {95, 96}},
+               {{{"name", "A"},
+                 {"nation", "NOR"},
+                 {"rank", 1},
+                 {"total", "575-20x"},
+                 {"total_numeric", 575},
+                 {"inner_tens", 20},
+                 {"series", {95, 96}},
                  {"competition_id", "c1"}}}},
               {"ARM",
-               {{{"name", "B"}, {"nation", "NOR"}, {"rank", 1}, {"total", "620.1-40x"},
-                 {"total_numeric", 620.1}, {"series", {103.4}}, {"competition_id", "c1"}}}}}},
+               {{{"name", "B"},
+                 {"nation", "NOR"},
+                 {"rank", 1},
+                 {"total", "620.1-40x"},
+                 {"total_numeric", 620.1},
+                 {"series", {103.4}},
+                 {"competition_id", "c1"}}}}}},
             {"metadata", {{"total_entries", 2}, {"total_competitions", 1}, {"sample", true}}}};
     }
     Json difficulty() {
@@ -197,8 +226,11 @@ protected:
                      {{"APM",
                        {{"Beginner",
                          {{"athletes",
-                           {{{"name", "C"}, {"nation", "ITA"}, {"total", "530-5x"},
-                             {"total_numeric", 530}, {"series", {88}}}}},
+                           {{{"name", "C"},
+                             {"nation", "ITA"},
+                             {"total", "530-5x"},
+                             {"total_numeric", 530},
+                             {"series", {88}}}}},
                           {"total_athletes", 1}}}}}}}};
     }
 
@@ -270,14 +302,14 @@ TEST_F(LoaderTest, EachFileFailsOnItsOwn) {
 
     const std::string text = log.read();
     for (const char* line :
-         {"[CompetitionData] [ERROR] Failed to load finals file assets/competitions/10m_finals_ARW.json: "
+         {"[CompetitionData] [ERROR] Failed to load finals file "
+          "assets/competitions/10m_finals_ARW.json: "
           "file not found",
           "Failed to load finals file assets/competitions/10m_finals_APW.json: element 1: "
           "\"rank\" must be a 32-bit integer",
           "Failed to load championship sim data: element 0: \"competition_id\" is missing",
-          "Failed to load difficulty levels: malformed JSON",
-          "Loaded 1 finals entries for APM", "Loaded 1 finals entries for ARM",
-          "Competition data loaded successfully"})
+          "Failed to load difficulty levels: malformed JSON", "Loaded 1 finals entries for APM",
+          "Loaded 1 finals entries for ARM", "Competition data loaded successfully"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_NE(text.find("ERROR"), std::string::npos);
 }
@@ -328,8 +360,12 @@ TEST_F(LoaderTest, AFileAbove64MiBIsRefused) {
 }
 
 TEST_F(LoaderTest, ShadowOpponentsAreReadOnEachRequest) {
-    const Json entry{{"rank", 1},         {"name", "A"},  {"nation", "NOR"},
-                     {"total", "575-20x"}, {"total_numeric", 575}, {"series", {95}},
+    const Json entry{{"rank", 1},
+                     {"name", "A"},
+                     {"nation", "NOR"},
+                     {"total", "575-20x"},
+                     {"total_numeric", 575},
+                     {"series", {95}},
                      {"shots", {shot(10.4), shot("9.8")}}};
     assets.write("10m_shadow_APM_beginner.json", Json{{"entries", {entry}}});
     EXPECT_TRUE(service.loadShadowOpponents("APM", "beginner").empty());

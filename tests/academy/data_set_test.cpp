@@ -26,8 +26,8 @@ QByteArray readFile(const QString& path) {
 }
 
 Json readJson(const std::string& name) {
-    return json::parse(readFile(kSourceAssets + "/competitions/" + QString::fromStdString(name))
-                           .toStdString());
+    return json::parse(
+        readFile(kSourceAssets + "/competitions/" + QString::fromStdString(name)).toStdString());
 }
 
 std::int64_t tenthsOf(const Json& v) {
@@ -56,17 +56,19 @@ void expectQualificationSums(const Json& e, const std::string& code, const Json*
     const bool ap = isPistol(code);
     std::int64_t seriesSum = 0;
     for (const Json& s : e["series"]) {
-        if (ap)
+        if (ap) {
             EXPECT_TRUE(s.is_number_integer());
+        }
         seriesSum += tenthsOf(s);
     }
     EXPECT_EQ(seriesSum, tenthsOf(e["total_numeric"])) << e["name"];
-    if (ap)
+    if (ap) {
         EXPECT_TRUE(e["total_numeric"].is_number_integer());
-    const std::string shown =
-        ap ? format::integer(e["total_numeric"].get<long long>())
-           : format::fixed(e["total_numeric"].get<double>(), 1);
-    EXPECT_EQ(e["total"].get<std::string>(), shown + "-" + std::to_string(e["inner_tens"].get<int>()) + "x");
+    }
+    const std::string shown = ap ? format::integer(e["total_numeric"].get<long long>())
+                                 : format::fixed(e["total_numeric"].get<double>(), 1);
+    EXPECT_EQ(e["total"].get<std::string>(),
+              shown + "-" + std::to_string(e["inner_tens"].get<int>()) + "x");
     if (!shots)
         return;
     ASSERT_EQ(shots->size(), 60u);
@@ -115,8 +117,9 @@ TEST(DataSet, GeneratorRewritesTheCommittedFilesByteForByte) {
     const QStringList names =
         QDir(kSourceAssets + "/competitions").entryList({"*.json"}, QDir::Files, QDir::Name);
     ASSERT_EQ(names.size(), 26);
-    EXPECT_EQ(QDir(QString::fromStdString(out.path("data"))).entryList({"*.json"}, QDir::Files).size(),
-              26);
+    EXPECT_EQ(
+        QDir(QString::fromStdString(out.path("data"))).entryList({"*.json"}, QDir::Files).size(),
+        26);
     for (const QString& name : names) {
         const QByteArray committed = readFile(kSourceAssets + "/competitions/" + name);
         const QByteArray made = readFile(QString::fromStdString(out.path("data/")) + name);
@@ -283,9 +286,9 @@ TEST(DataSet, QualificationFilesHoldTheirCountsBandsAndSums) {
                 expectQualificationSums(a, code, nullptr);
             }
 
-            const Json shadow = readJson("10m_shadow_" + code + "_" +
-                                         QString::fromStdString(level).toLower().toStdString() +
-                                         ".json");
+            const Json shadow =
+                readJson("10m_shadow_" + code + "_" +
+                         QString::fromStdString(level).toLower().toStdString() + ".json");
             ASSERT_EQ(shadow["entries"].size(), static_cast<std::size_t>(shadowCounts[l]));
             int undated = 0;
             std::set<std::string> opponents;

@@ -7,10 +7,10 @@
 #include "academy/competition_data_service.h"
 #include "academy/kx_finals_service.h"
 #include "academy/rank_me_service.h"
+#include "academy_test_support.h"
 #include "match/event_flows.h"
 #include "match/finals_controller.h"
 #include "match/match_test_support.h"
-#include "academy_test_support.h"
 #include "support/log_capture.h"
 
 namespace korvex {
@@ -35,6 +35,12 @@ std::vector<FinalsEntry> sevenFinalists(int shots = 24) {
         out.push_back(e);
     }
     return out;
+}
+
+CompetitorResult competitorNamed(const std::string& name) {
+    CompetitorResult r;
+    r.name = name;
+    return r;
 }
 
 class KXFinalsEngine : public ::testing::Test {
@@ -64,8 +70,9 @@ TEST_F(KXFinalsEngine, StartsWithTheScheduleAndRefusesBadFields) {
     EXPECT_EQ(kx.eliminationSchedule().front(), "Finalist 7|N7");
     EXPECT_EQ(kx.eliminationSchedule().back(), "Finalist 1|N1");
     EXPECT_EQ(kx.runningTotals().front().first, KXFinalsService::kUserKey);
-    EXPECT_NE(log.read().find("Elimination schedule: Finalist 7 (rank 7) \u2192 Finalist 6 (rank 6)"),
-              std::string::npos);
+    EXPECT_NE(
+        log.read().find("Elimination schedule: Finalist 7 (rank 7) \u2192 Finalist 6 (rank 6)"),
+        std::string::npos);
 
     KXFinalsService other;
     std::vector<FinalsEntry> six = sevenFinalists();
@@ -124,9 +131,9 @@ TEST_F(KXFinalsEngine, TheScheduleGoesUnlessTheShooterIsStrictlyLowest) {
     std::vector<std::string> names;
     for (const KXFinalsStanding& s : places)
         names.push_back(s.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Finalist 1", "Finalist 2", "Finalist 3", "Asha",
-                                               "Finalist 4", "Finalist 5", "Finalist 6",
-                                               "Finalist 7"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Finalist 1", "Finalist 2", "Finalist 3", "Asha",
+                                        "Finalist 4", "Finalist 5", "Finalist 6", "Finalist 7"}));
     for (std::size_t i = 0; i < places.size(); ++i)
         EXPECT_EQ(places[i].position, static_cast<int>(i) + 1);
     EXPECT_DOUBLE_EQ(places[0].total, 254.4);  // the rest revealed at the end
@@ -146,8 +153,9 @@ TEST_F(KXFinalsEngine, AShooterLevelWithTheLastOpponentWins) {
     for (int a = 0; a < 8; ++a) {
         kx.advanceOpponentShots(a <= 1 ? 5 : 2);
         userAfter(a <= 1 ? 5 * (a + 1) : 10 + 2 * (a - 1), 10.6);
-        if (a >= 2)
+        if (a >= 2) {
             EXPECT_FALSE(kx.checkElimination(a - 1)->isUser);
+        }
     }
     userAfter(24, 10.6);
     kx.completeFullCompetition();
@@ -156,7 +164,9 @@ TEST_F(KXFinalsEngine, AShooterLevelWithTheLastOpponentWins) {
     const std::vector<KXFinalsStanding> board = kx.getLeaderboard();
     EXPECT_TRUE(board[0].isUser);  // equal totals: the shooter first
     EXPECT_EQ(board[1].name, "Finalist 1");
-    KXFinalsResult result{.standings = kx.getFinalStandings(), .placement = 1};
+    KXFinalsResult result;
+    result.standings = kx.getFinalStandings();
+    result.placement = 1;
     EXPECT_EQ(result.medalText(), "GOLD");
     EXPECT_EQ(result.eventName(), "10m Air Pistol");
     result.placement = 8;
@@ -204,9 +214,15 @@ TEST(KXFinalsStandingsModel, TextsOfABreak) {
     EXPECT_EQ(userOut.autoContinueSeconds, 0);
     EXPECT_EQ(userOut.autoContinueText, "");
     EXPECT_EQ(userOut.buttonText, "View Results");
-    for (auto [n, text] : std::vector<std::pair<int, std::string>>{
-             {1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {11, "11th"}, {12, "12th"},
-             {13, "13th"}, {21, "21st"}, {22, "22nd"}})
+    for (auto [n, text] : std::vector<std::pair<int, std::string>>{{1, "1st"},
+                                                                   {2, "2nd"},
+                                                                   {3, "3rd"},
+                                                                   {4, "4th"},
+                                                                   {11, "11th"},
+                                                                   {12, "12th"},
+                                                                   {13, "13th"},
+                                                                   {21, "21st"},
+                                                                   {22, "22nd"}})
         EXPECT_EQ(ordinal(n), text);
 }
 
@@ -351,8 +367,9 @@ TEST_F(KXFinalsMatch, BreakByBreakToTheShootersEliminationAndOneResult) {
         EXPECT_EQ(s.rows.front().name, expected[b].firstRow);
         EXPECT_EQ(s.rows.size(), 8u);
         // Each break reveals the same number of shots per opponent as the shooter fired.
-        if (b < 6)
+        if (b < 6) {
             EXPECT_DOUBLE_EQ(kx.runningTotal("Finalist 1|N1"), 10.6 * expected[b].shots);
+        }
     }
     // The shooter went out at the seventh break: "View Results" led to the result at once.
     const KXFinalsBreakStandings& last = pages->breaks.back();
@@ -430,27 +447,37 @@ TEST_F(KXFinalsMatch, TheMatchEndCompletesASurvivingShooter) {
 TEST_F(KXFinalsMatch, QualificationCompetitionsStartCleanAndCompleteOnce) {
     test::LogCapture log;
     test::AssetsFolder assets;
-    assets.write("difficulty_levels.json",
-                 Json{{"levels", Json::object()},
-                      {"events",
-                       {{"ARM",
-                         {{"Beginner",
-                           {{"athletes",
-                             {{{"name", "Recorded"}, {"nation", "NOR"}, {"total", "104.0-3x"},
-                               {"total_numeric", 104.0}, {"inner_tens", 3}, {"series", {104}}}}}}}}}}}});
-    assets.write("10m_championship_sim.json",
-                 Json{{"competitions",
-                       {{{"id", "c1"}, {"name", "World Cup"}, {"city", "Lima"},
-                         {"date", "2024-05-01"}, {"events", {"ARM"}}}}},
-                      {"entries",
-                       {{"ARM",
-                         {{{"name", "Field"}, {"nation", "NOR"}, {"rank", 1},
-                           {"total", "105.0-5x"}, {"total_numeric", 105.0}, {"inner_tens", 5},
-                           {"series", {105}}, {"competition_id", "c1"}}}}}}});
+    assets.write("difficulty_levels.json", Json{{"levels", Json::object()},
+                                                {"events",
+                                                 {{"ARM",
+                                                   {{"Beginner",
+                                                     {{"athletes",
+                                                       {{{"name", "Recorded"},
+                                                         {"nation", "NOR"},
+                                                         {"total", "104.0-3x"},
+                                                         {"total_numeric", 104.0},
+                                                         {"inner_tens", 3},
+                                                         {"series", {104}}}}}}}}}}}});
+    assets.write("10m_championship_sim.json", Json{{"competitions",
+                                                    {{{"id", "c1"},
+                                                      {"name", "World Cup"},
+                                                      {"city", "Lima"},
+                                                      {"date", "2024-05-01"},
+                                                      {"events", {"ARM"}}}}},
+                                                   {"entries",
+                                                    {{"ARM",
+                                                      {{{"name", "Field"},
+                                                        {"nation", "NOR"},
+                                                        {"rank", 1},
+                                                        {"total", "105.0-5x"},
+                                                        {"total_numeric", 105.0},
+                                                        {"inner_tens", 5},
+                                                        {"series", {105}},
+                                                        {"competition_id", "c1"}}}}}}});
     // Matches left before their ends.
     ASSERT_TRUE(rankMe.startSession({DifficultyAthlete{"Old", "X", "1", 1, 0, {}}}, "Old", "ARM",
                                     "10m Air Rifle"));
-    ASSERT_TRUE(championship.startSession("Old", "Old", "ARM", {CompetitorResult{.name = "Old"}}));
+    ASSERT_TRUE(championship.startSession("Old", "Old", "ARM", {competitorNamed("Old")}));
 
     MatchConfig c = test::configFor(MatchMode::rankMe, player, 10);
     startMatch(c.copyWith(EventType::airRifle10m, {.competitionEventCode = "ARM"}));
@@ -475,14 +502,14 @@ TEST_F(KXFinalsMatch, QualificationCompetitionsStartCleanAndCompleteOnce) {
 
     // Championship Sim: an unknown competition starts nothing; a known one ranks the shooter.
     c = test::configFor(MatchMode::championshipSim, player, 10);
-    startMatch(c.copyWith(EventType::airRifle10m,
-                          {.competitionEventCode = "ARM", .competitionId = "c9"}));
-    ASSERT_TRUE(test::waitUntil([&] { return log.read().find("No competitors in field for ARM") !=
-                                             std::string::npos; }));
+    startMatch(
+        c.copyWith(EventType::airRifle10m, {.competitionEventCode = "ARM", .competitionId = "c9"}));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return log.read().find("No competitors in field for ARM") != std::string::npos; }));
     EXPECT_FALSE(championship.isActive());
     leaves = 0;
-    startMatch(c.copyWith(EventType::airRifle10m,
-                          {.competitionEventCode = "ARM", .competitionId = "c1"}));
+    startMatch(
+        c.copyWith(EventType::airRifle10m, {.competitionEventCode = "ARM", .competitionId = "c1"}));
     ASSERT_TRUE(test::waitUntil([&] { return championship.isActive(); }));
     EXPECT_EQ(championship.city(), "Lima");
     shoot(10, 10.6);

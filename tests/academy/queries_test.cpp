@@ -32,8 +32,7 @@ class QueriesTest : public ::testing::Test {
 protected:
     // A final of `size` entries with ranks 1..size (rank 1 scoring highest).
     static void addFinal(Json& entries, const std::string& competition, const std::string& city,
-                         const std::string& date, int size, int firstRank = 1,
-                         bool gold24 = true) {
+                         const std::string& date, int size, int firstRank = 1, bool gold24 = true) {
         for (int i = 0; i < size; ++i) {
             const int rank = firstRank + i;
             std::vector<double> scores(rank == 1 && gold24 ? 24 : 12, 10.0 + 0.1 * (8 - rank));
@@ -80,7 +79,8 @@ TEST_F(QueriesTest, FinalsByTierSkipSmallGroupsAndListNewestFirst) {
     EXPECT_EQ(counts.at(FinalsCompetitionTier::international), 2);
     EXPECT_EQ(counts.at(FinalsCompetitionTier::regional), 1);
     EXPECT_EQ(counts.at(FinalsCompetitionTier::nationalOpen), 0);
-    const auto gold = service.loadShadowFinalsGoldMedalists("ARM", FinalsCompetitionTier::international);
+    const auto gold =
+        service.loadShadowFinalsGoldMedalists("ARM", FinalsCompetitionTier::international);
     ASSERT_EQ(gold.size(), 2u);
     EXPECT_GE(gold[0].totalNumeric, gold[1].totalNumeric);
 }
@@ -90,12 +90,12 @@ TEST_F(QueriesTest, GoldMedalistsNeedTheWholeFinal) {
     addFinal(entries, "World Cup A", "A", "2024-01-01", 8);
     addFinal(entries, "World Cup B", "B", "2024-02-01", 8);
     addFinal(entries, "World Cup C", "C", "2024-03-01", 8);
-    entries[8]["series"].erase(8);                  // 8 series
+    entries[8]["series"].erase(8);                                // 8 series
     entries[16]["shots"].erase(entries[16]["shots"].size() - 1);  // 23 shots
     load(entries);
-    EXPECT_EQ(service.getShadowFinalsGoldMedalistCounts("ARM").at(
-                  FinalsCompetitionTier::international),
-              1);
+    EXPECT_EQ(
+        service.getShadowFinalsGoldMedalistCounts("ARM").at(FinalsCompetitionTier::international),
+        1);
 }
 
 TEST_F(QueriesTest, FinalistsByNameByPlaceAndAtRandom) {
@@ -119,8 +119,8 @@ TEST_F(QueriesTest, FinalistsByNameByPlaceAndAtRandom) {
     seven = service.getFinalistsOf("National Championship 2024", "South", "2024-06-01", "ARM");
     ASSERT_EQ(seven.size(), 7u);
     EXPECT_EQ(seven[0].city, "South");
-    EXPECT_TRUE(service.getFinalistsOf("National Championship 2024", "South", "2024-04-01", "ARM")
-                    .empty());
+    EXPECT_TRUE(
+        service.getFinalistsOf("National Championship 2024", "South", "2024-04-01", "ARM").empty());
     // An empty name matches the first final.
     EXPECT_EQ(service.getFinalists("", "ARM")[0].city, "North");
     // No match: a random final from the injected source.
@@ -144,28 +144,51 @@ TEST_F(QueriesTest, WithoutAWholeFinalSevenAreDrawnFromAllEntries) {
     service.setRandomIndex([](std::size_t) { return 0; });
     const std::vector<FinalsEntry> seven = service.getFinalists("Invitational A", "ARM");
     EXPECT_EQ(seven.size(), 7u);
-    EXPECT_TRUE(service.getFinalsCompetitionsByTier("ARM").at(FinalsCompetitionTier::nationalOpen)
-                    .empty());
+    EXPECT_TRUE(
+        service.getFinalsCompetitionsByTier("ARM").at(FinalsCompetitionTier::nationalOpen).empty());
 }
 
 TEST_F(QueriesTest, ChampionshipsAndTheirFields) {
-    const Json sim{
-        {"competitions",
-         {{{"id", "c1"}, {"name", "World Cup"}, {"city", "Lima"}, {"date", "2024-05-01"},
-           {"events", {"APM", "ARM"}}},
-          {{"id", "c2"}, {"name", "Open"}, {"city", "Rome"}, {"date", "2024-06-01"},
-           {"events", {"APM"}}},
-          {{"id", "c1"}, {"name", "Duplicate"}, {"city", "X"}, {"date", "2024-07-01"},
-           {"events", {"ARM"}}}}},
-        {"entries",
-         {{"ARM",
-           {{{"name", "B"}, {"nation", "ITA"}, {"rank", 2}, {"total", "610.0-30x"},
-             {"total_numeric", 610.0}, {"series", {101.9, 102.2}}, {"competition_id", "c1"}},
-            {{"name", "A"}, {"nation", "NOR"}, {"rank", 1}, {"total", "620.1-40x"},
-             {"total_numeric", 620.1}, {"inner_tens", 40}, {"series", {103.4}},
-             {"competition_id", "c1"}},
-            {{"name", "C"}, {"nation", "NOR"}, {"rank", 1}, {"total", "600.0-10x"},
-             {"total_numeric", 600.0}, {"series", {100}}, {"competition_id", "c9"}}}}}}};
+    const Json sim{{"competitions",
+                    {{{"id", "c1"},
+                      {"name", "World Cup"},
+                      {"city", "Lima"},
+                      {"date", "2024-05-01"},
+                      {"events", {"APM", "ARM"}}},
+                     {{"id", "c2"},
+                      {"name", "Open"},
+                      {"city", "Rome"},
+                      {"date", "2024-06-01"},
+                      {"events", {"APM"}}},
+                     {{"id", "c1"},
+                      {"name", "Duplicate"},
+                      {"city", "X"},
+                      {"date", "2024-07-01"},
+                      {"events", {"ARM"}}}}},
+                   {"entries",
+                    {{"ARM",
+                      {{{"name", "B"},
+                        {"nation", "ITA"},
+                        {"rank", 2},
+                        {"total", "610.0-30x"},
+                        {"total_numeric", 610.0},
+                        {"series", {101.9, 102.2}},
+                        {"competition_id", "c1"}},
+                       {{"name", "A"},
+                        {"nation", "NOR"},
+                        {"rank", 1},
+                        {"total", "620.1-40x"},
+                        {"total_numeric", 620.1},
+                        {"inner_tens", 40},
+                        {"series", {103.4}},
+                        {"competition_id", "c1"}},
+                       {{"name", "C"},
+                        {"nation", "NOR"},
+                        {"rank", 1},
+                        {"total", "600.0-10x"},
+                        {"total_numeric", 600.0},
+                        {"series", {100}},
+                        {"competition_id", "c9"}}}}}}};
     load(Json::array(), sim);
     EXPECT_EQ(service.getSimCompetitionsForEvent("ARM").size(), 2u);
     EXPECT_EQ(service.getSimCompetitionsForEvent("APM").size(), 2u);

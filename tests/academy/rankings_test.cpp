@@ -40,8 +40,8 @@ TEST(RankMe, RanksByTotalThenInnerTensAndSharesOnlyFullTies) {
     ASSERT_TRUE(service.startSession({athlete("Above", 575, 30), athlete("Tied", 575, 21),
                                       athlete("FewerX", 575, 20), athlete("Below", 560, 40)},
                                      "Pro", "APM", "10m Air Pistol"));
-    const RankMeResult r = service.calculateRanking(EventType::airPistol10m, 21, "Asha", "IND",
-                                                    {96.0, 97.0}, 575);
+    const RankMeResult r =
+        service.calculateRanking(EventType::airPistol10m, 21, "Asha", "IND", {96.0, 97.0}, 575);
     ASSERT_EQ(r.entries.size(), 5u);
     std::vector<std::pair<std::string, int>> order;
     for (const RankMeEntry& e : r.entries)
@@ -64,8 +64,8 @@ TEST(RankMe, RanksByTotalThenInnerTensAndSharesOnlyFullTies) {
 TEST(RankMe, DecimalSumsDoNotBreakATie) {
     ASSERT_NE(driftedTotal(), 627.0);
     RankMeService service;
-    ASSERT_TRUE(service.startSession({athlete("Recorded", 627.0, 40)}, "Elite", "ARM",
-                                     "10m Air Rifle"));
+    ASSERT_TRUE(
+        service.startSession({athlete("Recorded", 627.0, 40)}, "Elite", "ARM", "10m Air Rifle"));
     const RankMeResult r = service.calculateRanking(EventType::airRifle10m, 40, "Asha", "IND",
                                                     {104.5, 104.4, 104.55}, driftedTotal());
     EXPECT_EQ(r.entries[0].rank, 1);
@@ -97,12 +97,16 @@ TEST(RankMe, RowsColoursAndTheLog) {
     struct Colour {
         int rank;
         std::uint32_t colour;
-    } colours[] = {{1, result_rows::kAmber}, {5, result_rows::kAmber}, {10, result_rows::kGreen},
-                   {25, result_rows::kGreen}, {30, result_rows::kBlue}};
+    } colours[] = {{1, result_rows::kAmber},
+                   {5, result_rows::kAmber},
+                   {10, result_rows::kGreen},
+                   {25, result_rows::kGreen},
+                   {30, result_rows::kBlue}};
     for (const Colour& c : colours)
         EXPECT_EQ(result_rows::rankMeColour(c.rank, 50), c.colour) << c.rank;
     const std::string text = log.read();
-    EXPECT_NE(text.find("[RankMe] [ERROR] Cannot start Revi Va: no athletes in tier"), std::string::npos);
+    EXPECT_NE(text.find("[RankMe] [ERROR] Cannot start Revi Va: no athletes in tier"),
+              std::string::npos);
     EXPECT_NE(text.find("Revi Va started: Beginner tier, APM (1 athletes)"), std::string::npos);
     EXPECT_NE(text.find("Revi Va result: Rank 1/2 in Beginner, Score 575.0"), std::string::npos);
     service.clearSession();
@@ -116,8 +120,8 @@ TEST(RankMe, RowsColoursAndTheLog) {
 std::vector<CompetitorResult> fieldOf(std::vector<double> totals, std::vector<int> inner = {}) {
     std::vector<CompetitorResult> out;
     for (std::size_t i = 0; i < totals.size(); ++i)
-        out.push_back(competitor("P" + std::to_string(i + 1), totals[i],
-                                 i < inner.size() ? inner[i] : 0));
+        out.push_back(
+            competitor("P" + std::to_string(i + 1), totals[i], i < inner.size() ? inner[i] : 0));
     return out;
 }
 
@@ -148,16 +152,44 @@ TEST(ChampionshipSim, GapBeatenAndThePlaceByTheTable) {
         std::string gap;
         double beaten;
     } cases[] = {
-        {"above the eighth", {630, 629, 628, 627, 626, 625, 624, 620, 610}, {}, 622.5, 0, 8, true,
-         "+2.5", 100.0 * 2 / 9},
-        {"level with the eighth", {630, 629, 628, 627, 626, 625, 624, 620, 610}, {}, 620, 0, 8,
-         true, "+0.0", 100.0 / 9},
-        {"below the eighth", {630, 629, 628, 627, 626, 625, 624, 620, 610}, {}, 615.3, 0, 9,
-         false, "-4.7", 100.0 / 9},
+        {"above the eighth",
+         {630, 629, 628, 627, 626, 625, 624, 620, 610},
+         {},
+         622.5,
+         0,
+         8,
+         true,
+         "+2.5",
+         100.0 * 2 / 9},
+        {"level with the eighth",
+         {630, 629, 628, 627, 626, 625, 624, 620, 610},
+         {},
+         620,
+         0,
+         8,
+         true,
+         "+0.0",
+         100.0 / 9},
+        {"below the eighth",
+         {630, 629, 628, 627, 626, 625, 624, 620, 610},
+         {},
+         615.3,
+         0,
+         9,
+         false,
+         "-4.7",
+         100.0 / 9},
         // Seven above, the eighth level with more inner tens: the table puts the shooter ninth,
         // so no finals.
-        {"eighth level with more inner tens", {630, 629, 628, 627, 626, 625, 624, 620, 610},
-         {0, 0, 0, 0, 0, 0, 0, 30}, 620, 20, 9, false, "+0.0", 100.0 / 9},
+        {"eighth level with more inner tens",
+         {630, 629, 628, 627, 626, 625, 624, 620, 610},
+         {0, 0, 0, 0, 0, 0, 0, 30},
+         620,
+         20,
+         9,
+         false,
+         "+0.0",
+         100.0 / 9},
         {"a small field", {600, 590}, {}, 580, 0, 3, true, "+0.0", 0},
     };
     for (const Case& c : cases) {
