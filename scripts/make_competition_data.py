@@ -491,10 +491,21 @@ def finals_times(date):
 
 
 def simulate_final(rng, code):
+    """A final of eight: 10 shots, then pairs; the lowest total out after 12, 14, ..., 22 shots
+    (ties drawn again). Every finalist averages within the event's range; a final that strays is
+    shot again."""
+    while True:
+        shots, ranks = simulate_final_once(rng, code)
+        low, high = (94, 104) if is_pistol(code) else (100, 107)
+        if all(low * len(s) <= sum(s) <= high * len(s) for s in shots):
+            return shots, ranks
+
+
+def simulate_final_once(rng, code):
     if is_pistol(code):
-        low, high, sd, lo, hi = 94, 104, 6.0, 70, 109
+        low, high, sd, lo, hi = 95, 103, 6.0, 70, 109
     else:
-        low, high, sd, lo, hi = 100, 107, 3.0, 90, 109
+        low, high, sd, lo, hi = 100.5, 106.5, 3.0, 90, 109
     means = [rng.uniform(low, high) for _ in range(8)]
 
     def draw(i):

@@ -160,6 +160,11 @@ TEST(DataSet, FinalsAreSimulatedFinalsOfTheRightShape) {
                 for (const Json& s : (*e)["shots"])
                     sum += tenthsOf(s["score"]);
                 EXPECT_EQ(sum, tenthsOf((*e)["total_numeric"]));
+                // A finalist averages 10.0 to 10.7 (air rifle) or 9.4 to 10.4 (air pistol).
+                const std::int64_t low = isPistol(code) ? 94 : 100;
+                const std::int64_t high = isPistol(code) ? 104 : 107;
+                EXPECT_GE(sum, low * shots);
+                EXPECT_LE(sum, high * shots);
                 std::int64_t seriesSum = 0;
                 for (const Json& s : (*e)["series"])
                     seriesSum += tenthsOf(s);
