@@ -6,6 +6,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "academy/championship_sim_service.h"
+#include "academy/competition_data_service.h"
+#include "academy/kx_finals_service.h"
+#include "academy/rank_me_service.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
 #include "calibration/console_gate.h"
@@ -110,9 +114,21 @@ AppServices::AppServices()
     ragHooks_ = std::make_unique<coach::RagMatchHooks>(*rag_);
     veyra_ = std::make_unique<coach::VeyraService>(*baselines_);
     coach::VeyraService::setInstance(veyra_.get());
+    competitionData_ = std::make_unique<CompetitionDataService>();
+    CompetitionDataService::setInstance(competitionData_.get());
+    rankMe_ = std::make_unique<RankMeService>();
+    RankMeService::setInstance(rankMe_.get());
+    championshipSim_ = std::make_unique<ChampionshipSimService>();
+    ChampionshipSimService::setInstance(championshipSim_.get());
+    kxFinals_ = std::make_unique<KXFinalsService>();
+    KXFinalsService::setInstance(kxFinals_.get());
 }
 
 AppServices::~AppServices() {
+    KXFinalsService::setInstance(nullptr);
+    ChampionshipSimService::setInstance(nullptr);
+    RankMeService::setInstance(nullptr);
+    CompetitionDataService::setInstance(nullptr);
     coach::VeyraService::setInstance(nullptr);
     coach::RagService::setInstance(nullptr);
     coach::BaselineRepository::setInstance(nullptr);

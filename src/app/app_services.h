@@ -18,6 +18,10 @@ class NetworkScanService;
 class AnnouncementService;
 class SpeechEngine;
 class AutoBackupService;
+class CompetitionDataService;
+class RankMeService;
+class ChampionshipSimService;
+class KXFinalsService;
 
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
@@ -94,6 +98,11 @@ private:
     std::unique_ptr<coach::RagService> rag_;
     std::unique_ptr<coach::RagMatchHooks> ragHooks_;
     std::unique_ptr<coach::VeyraService> veyra_;
+    // The Academy's competitions.
+    std::unique_ptr<CompetitionDataService> competitionData_;
+    std::unique_ptr<RankMeService> rankMe_;
+    std::unique_ptr<ChampionshipSimService> championshipSim_;
+    std::unique_ptr<KXFinalsService> kxFinals_;
 };
 
 }  // namespace korvex

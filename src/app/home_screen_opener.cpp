@@ -1,5 +1,8 @@
 #include "app/home_screen_opener.h"
 
+#include <QPointer>
+
+#include "academy/academy_match_hooks.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -13,7 +16,50 @@ QWidget* HomeScreenOpener::makeHomeScreen(const MatchConfig& config,
                                           const std::optional<Session>& session) {
     HomeScreenServices s = services_(&navigator_);
     s.matchHooks.selector = this;
-    return new HomeScreen(config, session, std::move(s));
+    // The competitions' hooks of this match, chosen by its mode (a screen's mode never changes)
+    // and owned by the screen.
+    AcademyMatchHooks* academy = nullptr;
+    if (AcademyMatchHooks::handles(config.mode)) {
+        AcademyMatchHooks::Context context;
+        context.config = config;
+        academy = new AcademyMatchHooks(std::move(context));
+        s.matchHooks.games = academy;
+        // The training games' hooks never run a competition's match.
+        s.makeGameHooks = nullptr;
+    }
+    auto* screen = new HomeScreen(config, session, std::move(s));
+    if (academy)
+        attachAcademyHooks(*academy, *screen, navigator_);
+    return screen;
+}
+
+void attachAcademyHooks(AcademyMatchHooks& hooks, HomeScreen& screen, Navigator& navigator) {
+    hooks.setParent(&screen);
+    QPointer<HomeScreen> self(&screen);
+    Navigator* nav = &navigator;
+    hooks.attachScreen(
+        [self]() -> const std::vector<Series>* {
+            return self ? &self->session().series() : nullptr;
+        },
+        [self] { return self && isStillShown(self); },
+        // The screen's own way out: save, then pop it.
+        [self, nav] {
+            if (!self)
+                return;
+            self->session().saveSessionState([self, nav](bool) {
+                QMetaObject::invokeMethod(
+                    nav,
+                    [self, nav] {
+                        if (self && nav->top() == self)
+                            nav->pop();
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
+        [self] {
+            if (self)
+                self->redraw();
+        });
 }
 
 void HomeScreenOpener::openMatchSelector(const std::optional<Player>& player) {

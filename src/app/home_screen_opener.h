@@ -9,6 +9,7 @@
 
 namespace korvex {
 
+class AcademyMatchHooks;
 class Navigator;
 
 // Opens the live scoring screen for the match selector and the session resume screen, built
@@ -29,5 +30,9 @@ private:
     std::function<HomeScreenServices(QWidget*)> services_;
     std::function<QWidget*(const std::optional<Player>&)> selector_;
 };
+
+// Gives the competitions' hooks the screen's match, its "still shown" check, its way out (save,
+// then pop) and its redraw, and makes the screen their owner.
+void attachAcademyHooks(AcademyMatchHooks& hooks, HomeScreen& screen, Navigator& navigator);
 
 }  // namespace korvex

@@ -186,14 +186,23 @@ TEST(MatchConfigTest, CopyWithSetsTheEventAndTheGivenValues) {
     EXPECT_EQ(c.sightingDuration, base.sightingDuration);
     EXPECT_FALSE(c.competitionEventCode);
 
-    const std::vector<FinalsEntry> seven(7, FinalsEntry{"A. Athlete", "NOR"});
+    auto finalist = [](const char* name, const char* nation) {
+        FinalsEntry e;
+        e.name = name;
+        e.nation = nation;
+        return e;
+    };
+    CompetitorResult opponent;
+    opponent.name = "C. Athlete";
+    opponent.nation = "FRA";
+    const std::vector<FinalsEntry> seven(7, finalist("A. Athlete", "NOR"));
     c = base.copyWith(EventType::airRifle10m,
                       {.competitionEventCode = "ARW",
                        .competitionId = "wc-2023",
                        .kxFinalsOpponents = seven,
-                       .shadowFinalsOpponent = FinalsEntry{"B. Athlete", "ITA"},
+                       .shadowFinalsOpponent = finalist("B. Athlete", "ITA"),
                        .shadowFinalsTier = "elite",
-                       .shadowMatchOpponent = CompetitorResult{"C. Athlete", "FRA"},
+                       .shadowMatchOpponent = opponent,
                        .totalShots = 10});
     EXPECT_EQ(c.competitionEventCode, "ARW");
     EXPECT_EQ(c.competitionId, "wc-2023");
