@@ -265,5 +265,16 @@ TEST(AnalysisReport, ShareHandsTheFailureToTheCallerAndSilenceOtherwise) {
     setFileDialogsOverride(nullptr);
 }
 
+TEST(AnalysisReport, TrendArrowsPrintThroughTheFallbackFace) {
+    for (const auto trend : {TrendDirection::improving, TrendDirection::declining}) {
+        auto in = inputsFor({focusSession(0)});
+        in.summary.trend = trend;
+        const PdfProbe probe(AnalysisPdfService::buildFullReport(in, kNow).bytes);
+        EXPECT_TRUE(probe.text(1).contains(QString::fromStdString(label(trend))))
+            << probe.text(1).toStdString();
+        EXPECT_TRUE(probe.fonts().contains("DejaVu")) << probe.fonts().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace korvex
