@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "analysis/analysis_service.h"
 
 namespace korvex {
@@ -150,6 +153,21 @@ TEST(NotableSeriesAndFatigue, TiesKeepTheEarliestAndHalvesSplitByPosition) {
     EXPECT_DOUBLE_EQ(mixed.seriesAverages.at(5), 100);
     EXPECT_EQ(mixed.bestPosition, 5);
     EXPECT_EQ(mixed.lowestPosition, 3) << "equal averages: the later position wins";
+}
+
+TEST(SessionDataPoints, ANonFiniteShotCountsAtTwelveAndStaysOutOfTheGroup) {
+    Session s = sessionOf(MatchMode::match60, "in_progress", 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    s.series[0].shots = {Shot{.x = 2, .y = 0, .score = 9, .decimalScore = 9.5},
+                         Shot{.x = nan, .y = 1, .score = 9, .decimalScore = 9.5},
+                         Shot{.x = 4, .y = 0, .score = 9, .decimalScore = 9.5}};
+    const auto p = AnalysisService::sessionToDataPoint(s);
+    EXPECT_EQ(p.shots[1].clockHour, 12);
+    EXPECT_DOUBLE_EQ(p.mpiX, 3);
+    EXPECT_DOUBLE_EQ(p.meanRadius, 1);
+    const auto clock = AnalysisService::computeClockPositions({p});
+    EXPECT_EQ(clock.counts.at(12), 1);
+    EXPECT_EQ(clock.total, 3);
 }
 
 }  // namespace
