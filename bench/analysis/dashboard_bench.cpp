@@ -244,6 +244,35 @@ int main(int argc, char** argv) {
         reportSmall * 1e3, small, reportSmall * 1e3 / small, reportLarge * 1e3, large,
         reportLarge * 1e3 / large, (reportLarge / large) / (reportSmall / small));
 
+    // Where the report's time goes, at the larger history.
+    {
+        std::vector<ShotPoint> shots;
+        std::vector<SessionDataPoint> competition;
+        for (const auto& s : inLarge.sessions) {
+            shots.insert(shots.end(), s.shots.begin(), s.shots.end());
+            if (s.category != SessionCategory::practice)
+                competition.push_back(s);
+        }
+        const struct {
+            const char* name;
+            std::function<QImage()> render;
+        } parts[] = {
+            {"heatmap", [&] { return AnalysisPdfService::renderHeatmap(shots, inLarge.event); }},
+            {"shot overlay",
+             [&] { return AnalysisPdfService::renderSessionOverlay(competition, inLarge.event); }},
+            {"spread overlay",
+             [&] { return AnalysisPdfService::renderSpreadOverlay(competition, inLarge.event); }},
+            {"group-size trend",
+             [&] { return AnalysisPdfService::renderGroupSizeTrend(inLarge.sessions); }},
+        };
+        for (const auto& part : parts) {
+            QImage image;
+            const double t = secondsOf([&] { image = part.render(); });
+            std::printf("  of which %s: %.0f ms\n", part.name, t * 1e3);
+            ok = ok && !image.isNull();
+        }
+    }
+
     // 3. Heatmap neighbour counts: one tight group of 60,000 shots against 6,000.
     const auto tight = [](int n) {
         std::mt19937 rng(3);
