@@ -142,7 +142,9 @@ void FocusScoreScatterPainter::paint(QPainter& painter, const QSizeF& size) cons
         return;
     const double w = size.width() - kMarginLeft - kMarginRight;
     const double h = size.height() - kMarginTop - kMarginBottom;
-    const auto [yMin, yMax] = scoreRange(points_);
+    const auto axis = scoreRange(points_);
+    const double yMin = axis.first;
+    const double yMax = axis.second;
     const double range = yMax - yMin;
     const auto mapX = [&](double focus) { return kMarginLeft + focus / 100 * w; };
     const auto mapY = [&](double score) { return kMarginTop + h * (1 - (score - yMin) / range); };
