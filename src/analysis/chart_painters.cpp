@@ -347,8 +347,9 @@ void ScatterPlotPainter::paint(QPainter& painter, const QSizeF& size) const {
         xs.push_back(x);
         ys.push_back(y);
     }
-    auto [xMin, xMax] = paddedRange(xs, 0.1);
-    xMin = std::max(0.0, xMin);
+    const auto xRange = paddedRange(xs, 0.1);
+    const double xMin = std::max(0.0, xRange.first);
+    const double xMax = xRange.second;
     const auto [yMin, yMax] = paddedRange(ys, 0.1);
     const Frame frame{size, yMin, yMax};
     if (!frame.drawable())

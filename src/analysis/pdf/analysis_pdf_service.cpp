@@ -616,6 +616,35 @@ QString AnalysisPdfService::buildFilename(const QString& playerName, const QStri
 
 // ---- The report -----------------------------------------------------------------------------
 
+AnalysisReportInputs AnalysisPdfService::inputsFromDashboard(
+    const Player& player, std::vector<SessionDataPoint> sessions, const AnalysisSummary& summary,
+    std::optional<RingDistribution> rings, std::optional<ClockPositionData> clock,
+    std::optional<FatigueAnalysis> fatigue,
+    std::optional<std::pair<std::optional<NotableSeries>, std::optional<NotableSeries>>> notable,
+    bool useDecimal) {
+    const auto optionalText = [](const std::optional<std::string>& s) -> std::optional<QString> {
+        if (!s)
+            return std::nullopt;
+        return q(*s);
+    };
+    AnalysisReportInputs in;
+    in.playerName = q(player.name);
+    in.club = optionalText(player.club);
+    in.coachName = optionalText(player.coachName);
+    in.photoPath = optionalText(player.photoPath);
+    in.event = player.currentEventType();
+    in.eventName = q(std::string(shortName(in.event)));
+    in.focus = gatherFocus(sessions);
+    in.sessions = std::move(sessions);
+    in.summary = summary;
+    in.ringDistribution = std::move(rings);
+    in.clockPositions = std::move(clock);
+    in.fatigue = std::move(fatigue);
+    in.notable = std::move(notable);
+    in.useDecimal = useDecimal;
+    return in;
+}
+
 FocusReportData AnalysisPdfService::gatherFocus(const std::vector<SessionDataPoint>& sessions) {
     std::vector<FocusScorePoint> points;
     for (const auto& s : sessions)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "analysis/analysis_models.h"
+#include "core/models/player.h"
 #include "focus/focus_score_scatter_painter.h"
 #include "review/pdf/pdf_page_kit.h"
 
@@ -160,6 +161,15 @@ public:
     static QImage loadPhoto(const std::optional<QString>& path);
 
     // ---- The report ----
+    // The export hook's inputs from the dashboard's state: the player's name, club, coach,
+    // photo and current event, the loaded data and its figures, and the focus gathered from it.
+    static AnalysisReportInputs inputsFromDashboard(
+        const Player& player, std::vector<SessionDataPoint> sessions,
+        const AnalysisSummary& summary, std::optional<RingDistribution> rings,
+        std::optional<ClockPositionData> clock, std::optional<FatigueAnalysis> fatigue,
+        std::optional<std::pair<std::optional<NotableSeries>, std::optional<NotableSeries>>>
+            notable,
+        bool useDecimal);
     // The focus inputs from the loaded data: a point per shot with a focus level.
     static FocusReportData gatherFocus(const std::vector<SessionDataPoint>& sessions);
     // Builds the document at `now`. Throws std::exception when it cannot be built.

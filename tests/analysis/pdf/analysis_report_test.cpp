@@ -276,5 +276,25 @@ TEST(AnalysisReport, TrendArrowsPrintThroughTheFallbackFace) {
     }
 }
 
+TEST(AnalysisReport, DashboardInputsCarryThePlayerAndTheFocus) {
+    Player player;
+    player.name = "Abc Def";
+    player.club = "Gh Club";
+    const auto base = inputsFor({focusSession(5)});
+    const auto in = AnalysisPdfService::inputsFromDashboard(player, base.sessions, base.summary, {},
+                                                            {}, {}, {}, false);
+    EXPECT_EQ(in.playerName, "Abc Def");
+    EXPECT_EQ(in.club, QString("Gh Club"));
+    EXPECT_FALSE(in.coachName);
+    EXPECT_EQ(in.eventName,
+              QString::fromStdString(std::string(shortName(player.currentEventType()))));
+    ASSERT_TRUE(in.focus.points);
+    EXPECT_EQ(in.focus.points->size(), 5u);
+    ASSERT_TRUE(in.focus.statistics);
+    EXPECT_EQ(in.focus.statistics->totalSamples, 50);
+    EXPECT_TRUE(in.focus.correlation);
+    EXPECT_FALSE(in.useDecimal);
+}
+
 }  // namespace
 }  // namespace korvex
