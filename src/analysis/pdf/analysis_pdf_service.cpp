@@ -713,8 +713,10 @@ public:
             if (!t.header)
                 return;
             std::vector<pdf::TableCell> cells;
-            for (const auto& text : *t.header)
-                cells.push_back({text, AnalysisPdfService::tableHeaderStyle()});
+            for (std::size_t i = 0; i < t.header->size(); ++i)
+                cells.push_back(
+                    {(*t.header)[i], fitted((*t.header)[i], AnalysisPdfService::tableHeaderStyle(),
+                                            widths[std::min(i, widths.size() - 1)])});
             const double y = flow.take(rowH);
             pdf::drawTableRow(c_, content.left(), y, widths, cells, kDarkGrey);
         };
@@ -725,10 +727,14 @@ public:
             if (c_.pageCount() != pages)
                 drawHeader();  // the table goes on under its header
             std::vector<pdf::TableCell> cells;
-            for (const auto& cell : row.cells)
-                cells.push_back({cell.text, cell.isLabel || row.isTotal
-                                                ? AnalysisPdfService::labelStyle()
-                                                : AnalysisPdfService::tableCellStyle()});
+            for (std::size_t i = 0; i < row.cells.size(); ++i) {
+                const auto& cell = row.cells[i];
+                const TextStyle style = cell.isLabel || row.isTotal
+                                            ? AnalysisPdfService::labelStyle()
+                                            : AnalysisPdfService::tableCellStyle();
+                cells.push_back(
+                    {cell.text, fitted(cell.text, style, widths[std::min(i, widths.size() - 1)])});
+            }
             const double y = flow.take(rowH);
             pdf::drawTableRow(c_, content.left(), y, widths, cells,
                               row.isTotal ? kTotalFill : QColor(Qt::white));
@@ -742,6 +748,21 @@ public:
         const double x = centred ? content.left() + (content.width() - w) / 2 : content.left();
         c_.image(QRectF(x, y, w, h), image);
         flow.skip(6);
+    }
+
+    // The style made small enough for the text to fit its column whole (a table of ten sessions
+    // has narrow columns); never below a size that still prints legibly.
+    TextStyle fitted(const QString& text, TextStyle style, double columnWidth) const {
+        const double room = columnWidth - 1.5;
+        const double width = c_.textWidth(text, style);
+        if (!(width > room) || !(width > 0))
+            return style;
+        // Text sizes snap to whole device units, so the width does not shrink in proportion:
+        // start from the proportional size and step down until it really fits.
+        style.size = std::max(5.5, std::floor(style.size * room / width * 4) / 4);
+        while (style.size > 5.5 && c_.textWidth(text, style) > room)
+            style.size -= 0.25;
+        return style;
     }
 
     // Legend entries left to right, wrapping onto further lines.

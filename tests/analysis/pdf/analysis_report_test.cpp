@@ -296,5 +296,39 @@ TEST(AnalysisReport, DashboardInputsCarryThePlayerAndTheFocus) {
     EXPECT_FALSE(in.useDecimal);
 }
 
+TEST(AnalysisReport, ElevenMatchesCompareTheLatestTenAndMissesAloneHaveNoHeatmap) {
+    std::vector<Session> matches;
+    for (int i = 0; i < 11; ++i) {
+        const DateTime t = DateTime::local(2024, 3, 1 + i, 10);
+        const std::string id = "m" + std::to_string(i);
+        matches.push_back(test::analysisSession(
+            id, MatchMode::match60, t, {test::analysisSeries(id, 0, {9.5, 10.1, 9.8}, t)}));
+    }
+    const QString all =
+        PdfProbe(AnalysisPdfService::buildFullReport(inputsFor(matches), kNow).bytes)
+            .allText()
+            .simplified();
+    EXPECT_TRUE(all.contains("Latest 10 of 11 sessions")) << all.toStdString();
+    EXPECT_FALSE(all.contains("01 Mar 2024 02 Mar 2024")) << "the oldest is left out";
+    EXPECT_TRUE(all.contains("02 Mar 2024 03 Mar 2024")) << all.toStdString();
+    // Both legends list all eleven.
+    EXPECT_EQ(all.count("Mar 1 "), 2);
+    EXPECT_TRUE(all.contains("Mar 11 — "));
+
+    const DateTime t = DateTime::local(2024, 4, 1, 10);
+    const QString misses =
+        PdfProbe(
+            AnalysisPdfService::buildFullReport(
+                inputsFor({test::analysisSession("x", MatchMode::match60, t,
+                                                 {test::analysisSeries("x", 0, {0.0, 0.0}, t)})}),
+                kNow)
+                .bytes)
+            .allText();
+    EXPECT_FALSE(misses.contains("Shot Heatmap"));
+    EXPECT_FALSE(misses.contains("Shot Overlay"));
+    EXPECT_FALSE(misses.contains("Spread:"));
+    EXPECT_TRUE(misses.contains("Detailed Analysis"));
+}
+
 }  // namespace
 }  // namespace korvex
