@@ -21,7 +21,7 @@ using database::RowReading;
 namespace {
 
 const char* const kRecovery = "[DATABASE RECOVERY] ";
-const char* const kRecoveredAtKey = "recoveredAt";
+using database::kRecoveredAtKey;
 
 void markRecovered(SQLite::Database& db, const std::string& sessionId) {
     const Json mark = {{kRecoveredAtKey, Clock::nowLocal().toIso8601String()}};

@@ -68,4 +68,7 @@ int wholeNumber(const Json& value, const char* column, RowReading reading);
 double realNumber(const Json& value, const char* column, RowReading reading);
 std::optional<DateTime> optionalTime(const Json& value, const char* column);
 
+// The key of the mark the recovery leaves in a rebuilt session's metadata timerState.
+inline constexpr const char* kRecoveredAtKey = "recoveredAt";
+
 }  // namespace korvex::database

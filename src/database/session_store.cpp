@@ -683,17 +683,24 @@ void DatabaseHelper::completeSession(const std::string& sessionId, const std::st
 }
 
 int DatabaseHelper::deleteUnfiredSessions(const std::string& playerId) {
-    int deleted = 0;
     try {
-        const auto sessions = getAllPlayerSessions(playerId);
+        // One statement over the stored rows: a session goes only when none of its series holds
+        // a match or a sighting shot (a sighting-only session is a real session even though no
+        // column records that its sighting time counted), and never when the recovery rebuilt
+        // it (its shots were lost, not never fired). Reading whole sessions to decide is what
+        // made this slow on a long history.
         auto& db = database();
-        for (const Session& session : sessions) {
-            if (session.totalShotsFired() != 0) continue;
-            if (wasRebuiltByRecovery(db, session.id))
-                continue;
-            sql::execute(db, "DELETE FROM sessions WHERE id = ?", {session.id});
-            ++deleted;
-        }
+        const int deleted = sql::execute(
+            db,
+            "DELETE FROM sessions WHERE playerId = ?"
+            " AND NOT EXISTS (SELECT 1 FROM series se JOIN shots sh ON sh.seriesId = se.id"
+            "                 WHERE se.sessionId = sessions.id)"
+            " AND NOT EXISTS (SELECT 1 FROM series se JOIN sighting_shots ss ON ss.seriesId = se.id"
+            "                 WHERE se.sessionId = sessions.id)"
+            " AND NOT EXISTS (SELECT 1 FROM session_metadata m WHERE m.sessionId = sessions.id"
+            "                 AND json_valid(m.timerState)"
+            "                 AND json_type(m.timerState, '$.' || ?) IS NOT NULL)",
+            {playerId, std::string(database::kRecoveredAtKey)});
         if (deleted > 0) {
             debugPrint("🧹 Analysis: Deleted " + std::to_string(deleted) + " unfired sessions for player " + playerId);
         }

@@ -12,7 +12,10 @@ namespace korvex {
 
 HeatmapTargetPainter::HeatmapTargetPainter(std::vector<std::pair<double, double>> positions,
                                            EventType eventType, double zoom)
-    : positions_(std::move(positions)), eventType_(eventType), zoom_(zoom) {}
+    : positions_(std::move(positions)),
+      eventType_(eventType),
+      zoom_(zoom),
+      alphas_(alphas(positions_)) {}
 
 double HeatmapTargetPainter::effectiveScaleForEvent(EventType event, double width, double zoom) {
     switch (event) {
@@ -39,25 +42,148 @@ double HeatmapTargetPainter::dotDiameterMm(EventType event) {
     return TargetPainterFactory::calibreFor(event);
 }
 
-std::vector<int> HeatmapTargetPainter::alphas(
-    const std::vector<std::pair<double, double>>& positions) {
-    const std::size_t n = positions.size();
-    std::vector<int> neighbours(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const double dx = positions[i].first - positions[j].first;
-            const double dy = positions[i].second - positions[j].second;
-            if (std::hypot(dx, dy) <= kNeighbourRadiusMm) {
-                ++neighbours[i];
-                ++neighbours[j];
+namespace {
+
+// Neighbour counts through a k-d tree of the finite positions. A node whose box lies wholly
+// inside the disc round the query counts all its points at once, so a tight group (every pair
+// within the radius, which defeats a grid) costs one visit per query; a node wholly outside is
+// skipped. Only points near the rim are tested one by one, with the same distance test as the
+// pairwise loop, so the counts are exactly those of comparing every pair.
+class NeighbourTree {
+public:
+    explicit NeighbourTree(const std::vector<std::pair<double, double>>& positions)
+        : positions_(positions) {
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            if (std::isfinite(positions[i].first) && std::isfinite(positions[i].second))
+                order_.push_back(i);
+        if (!order_.empty())
+            build(0, order_.size());
+    }
+
+    // Positions (the query's own included) within `radius` of position `i`.
+    int countWithin(std::size_t i, double radius) const {
+        if (nodes_.empty())
+            return 0;
+        const double qx = positions_[i].first;
+        const double qy = positions_[i].second;
+        // A margin on both sides keeps the whole-node decisions clear of rounding; what falls
+        // in between is tested point by point.
+        const double inner = radius * radius * (1 - 1e-9);
+        const double outer = radius * radius * (1 + 1e-9);
+        int count = 0;
+        std::vector<std::size_t> stack{0};
+        while (!stack.empty()) {
+            const Node& node = nodes_[stack.back()];
+            stack.pop_back();
+            const double nx = std::max({node.minX - qx, 0.0, qx - node.maxX});
+            const double ny = std::max({node.minY - qy, 0.0, qy - node.maxY});
+            if (nx * nx + ny * ny > outer)
+                continue;
+            const double fx = std::max(qx - node.minX, node.maxX - qx);
+            const double fy = std::max(qy - node.minY, node.maxY - qy);
+            if (fx * fx + fy * fy < inner) {
+                count += static_cast<int>(node.end - node.begin);
+                continue;
             }
+            if (node.left == kNone) {
+                for (std::size_t k = node.begin; k < node.end; ++k) {
+                    const auto& p = positions_[order_[k]];
+                    if (std::hypot(qx - p.first, qy - p.second) <= radius)
+                        ++count;
+                }
+                continue;
+            }
+            stack.push_back(node.left);
+            stack.push_back(node.right);
+        }
+        return count;
+    }
+
+    const std::vector<std::size_t>& finite() const { return order_; }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kLeafSize = 8;
+    struct Node {
+        double minX, minY, maxX, maxY;
+        std::size_t begin, end;
+        std::size_t left = kNone, right = kNone;
+    };
+
+    // Iterative, so that no input can make the build deep in the call stack.
+    void build(std::size_t begin, std::size_t end) {
+        struct Pending {
+            std::size_t node;
+        };
+        nodes_.push_back(makeNode(begin, end));
+        std::vector<Pending> work{{0}};
+        while (!work.empty()) {
+            const std::size_t index = work.back().node;
+            work.pop_back();
+            const Node node = nodes_[index];
+            if (node.end - node.begin <= kLeafSize)
+                continue;
+            const bool alongX = node.maxX - node.minX >= node.maxY - node.minY;
+            const std::size_t mid = node.begin + (node.end - node.begin) / 2;
+            std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(node.begin),
+                             order_.begin() + static_cast<std::ptrdiff_t>(mid),
+                             order_.begin() + static_cast<std::ptrdiff_t>(node.end),
+                             [&](std::size_t a, std::size_t b) {
+                                 return alongX ? positions_[a].first < positions_[b].first
+                                               : positions_[a].second < positions_[b].second;
+                             });
+            const std::size_t left = nodes_.size();
+            nodes_.push_back(makeNode(node.begin, mid));
+            nodes_.push_back(makeNode(mid, node.end));
+            nodes_[index].left = left;
+            nodes_[index].right = left + 1;
+            work.push_back({left});
+            work.push_back({left + 1});
         }
     }
+
+    Node makeNode(std::size_t begin, std::size_t end) const {
+        Node node{positions_[order_[begin]].first,
+                  positions_[order_[begin]].second,
+                  positions_[order_[begin]].first,
+                  positions_[order_[begin]].second,
+                  begin,
+                  end};
+        for (std::size_t k = begin; k < end; ++k) {
+            const auto& p = positions_[order_[k]];
+            node.minX = std::min(node.minX, p.first);
+            node.maxX = std::max(node.maxX, p.first);
+            node.minY = std::min(node.minY, p.second);
+            node.maxY = std::max(node.maxY, p.second);
+        }
+        return node;
+    }
+
+    const std::vector<std::pair<double, double>>& positions_;
+    std::vector<std::size_t> order_;
+    std::vector<Node> nodes_;
+};
+
+}  // namespace
+
+std::vector<int> HeatmapTargetPainter::neighbourCounts(
+    const std::vector<std::pair<double, double>>& positions) {
+    std::vector<int> neighbours(positions.size(), 0);
+    const NeighbourTree tree(positions);
+    // A position without a finite place is no one's neighbour and has none.
+    for (std::size_t i : tree.finite())
+        neighbours[i] = tree.countWithin(i, kNeighbourRadiusMm) - 1;
+    return neighbours;
+}
+
+std::vector<int> HeatmapTargetPainter::alphas(
+    const std::vector<std::pair<double, double>>& positions) {
+    const std::vector<int> neighbours = neighbourCounts(positions);
     int most = 1;
     for (int count : neighbours)
         most = std::max(most, count);
     std::vector<int> result;
-    result.reserve(n);
+    result.reserve(neighbours.size());
     for (int count : neighbours) {
         // std::round takes halves away from zero.
         const double alpha = std::round(static_cast<double>(count) / most * 166.0 + 38.0);
@@ -71,7 +197,7 @@ void HeatmapTargetPainter::paint(QPainter& painter, const QSizeF& size) const {
         return;
     const double scale = effectiveScaleForEvent(eventType_, size.width(), zoom_);
     const double radius = dotDiameterMm(eventType_) / 2.0 * scale;
-    const std::vector<int> alpha = alphas(positions_);
+    const std::vector<int>& alpha = alphas_;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);

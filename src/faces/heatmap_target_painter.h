@@ -24,7 +24,11 @@ public:
     static double effectiveScaleForEvent(EventType event, double width, double zoom);
     // Diameter of one shot's dot, in millimetres.
     static double dotDiameterMm(EventType event);
-    // Opacity (of 255) of each position's dot, in list order.
+    // For each position, how many others lie within kNeighbourRadiusMm of it (exactly as
+    // comparing every pair, but without the quadratic cost); 0 for a non-finite position.
+    static std::vector<int> neighbourCounts(
+        const std::vector<std::pair<double, double>>& positions);
+    // Opacity (of 255) of each position's dot, in list order. Worked out once per painter.
     static std::vector<int> alphas(const std::vector<std::pair<double, double>>& positions);
 
     static constexpr double kNeighbourRadiusMm = 8.0;
@@ -34,6 +38,7 @@ private:
     std::vector<std::pair<double, double>> positions_;
     EventType eventType_;
     double zoom_;
+    std::vector<int> alphas_;
 };
 
 }  // namespace korvex

@@ -321,13 +321,21 @@ TEST_F(SessionStoreTest, CompletingAPracticeSessionChangesOnlyItsRow) {
     EXPECT_EQ(sql::queryFirst(f.db(), "SELECT * FROM players WHERE id = 'practice'"), before);
 }
 
-TEST_F(SessionStoreTest, UnfiredSessionsAreDeletedSightingShotsDoNotCount) {
+TEST_F(SessionStoreTest, UnfiredSessionsAreDeletedSightingOnlySessionsKept) {
+    // The stored row never says whether the sighting time counted, so a session holding only
+    // sighting shots is a fired session: deleting it would lose them.
     save(f.helper(), storedSession("empty", "p1", MatchMode::match60, 2, 0, 0));
     save(f.helper(), storedSession("sightingOnly", "p1", MatchMode::match60, 1, 0, 1));
     save(f.helper(), storedSession("fired", "p1", MatchMode::match60, 1, 1, 0));
-    EXPECT_EQ(f.helper().deleteUnfiredSessions("p1"), 2);
-    EXPECT_EQ(count(f.db(), "sessions"), 1);
-    EXPECT_EQ(count(f.db(), "sighting_shots"), 0);
+    addPlayer(f.db(), "p2");
+    save(f.helper(), storedSession("otherPlayersEmpty", "p2", MatchMode::match60, 1, 0, 0));
+    EXPECT_EQ(f.helper().deleteUnfiredSessions("p1"), 1);
+    EXPECT_FALSE(f.helper().getSessionById("empty"));
+    EXPECT_TRUE(f.helper().getSessionById("sightingOnly"));
+    EXPECT_TRUE(f.helper().getSessionById("fired"));
+    EXPECT_TRUE(f.helper().getSessionById("otherPlayersEmpty"));
+    EXPECT_EQ(count(f.db(), "sighting_shots"), 1);
+    EXPECT_EQ(count(f.db(), "series"), 3) << "the deleted session's series go with it";
 }
 
 TEST_F(SessionStoreTest, DeletingASessionTakesEverythingThatRefersToIt) {

@@ -3,6 +3,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <limits>
+#include <random>
+
 #include "faces/heatmap_target_painter.h"
 
 namespace korvex {
@@ -64,6 +68,60 @@ TEST(HeatmapTargetPainter, PaintsRedDotsWhereTheShotsAreAndNothingElse) {
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x)
             ASSERT_EQ(empty.pixelColor(x, y).alpha(), 0);
+}
+
+// The plain loop the counts must equal: every pair compared.
+std::vector<int> pairwiseCounts(const Points& points) {
+    std::vector<int> counts(points.size(), 0);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t j = i + 1; j < points.size(); ++j)
+            if (std::hypot(points[i].first - points[j].first,
+                           points[i].second - points[j].second) <= 8.0) {
+                ++counts[i];
+                ++counts[j];
+            }
+    return counts;
+}
+
+TEST(HeatmapTargetPainter, FastNeighbourCountsEqualThePairwiseLoop) {
+    std::mt19937 random(7);
+    const auto cloud = [&](int n, double spread) {
+        std::normal_distribution<double> d(0, spread);
+        Points points;
+        for (int i = 0; i < n; ++i)
+            points.push_back({d(random), d(random)});
+        return points;
+    };
+    // Pairs exactly 8.0 mm apart on the axes and on a 3-4-5 diagonal, a lattice whose
+    // neighbours sit on the rim, and points through one hole.
+    Points rim;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            rim.push_back({i * 8.0, j * 8.0});
+    for (int i = 0; i < 20; ++i)
+        rim.push_back({100 + i * 4.8, 200 + i * 6.4});
+    Points hole(40, {1.5, -2.5});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Points broken = {{0, 0}, {nan, 0}, {1, 1}, {std::numeric_limits<double>::infinity(), 0}};
+    const struct {
+        const char* name;
+        Points points;
+    } cases[] = {
+        {"random wide", cloud(3000, 40)},
+        {"tight rifle group", cloud(3000, 1.5)},
+        {"pistol group", cloud(3000, 8)},
+        {"rim lattice", rim},
+        {"one hole", hole},
+        {"non-finite", broken},
+        {"empty", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HeatmapTargetPainter::neighbourCounts(c.points), pairwiseCounts(c.points));
+    }
+    EXPECT_EQ(HeatmapTargetPainter::neighbourCounts({{0, 0}, {8.0, 0}}), (std::vector<int>{1, 1}));
+    EXPECT_EQ(HeatmapTargetPainter::neighbourCounts({{0, 0}, {8.01, 0}}), (std::vector<int>{0, 0}));
+    EXPECT_EQ(HeatmapTargetPainter::alphas(hole), std::vector<int>(40, 204));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 struct Loaded {
     QString regular;
     QString bold;
+    QString fallback;
 };
 
 QString load(const char* fileName) {
@@ -35,14 +36,17 @@ QString load(const char* fileName) {
 }
 
 const Loaded& loaded() {
-    static const Loaded fonts{load(kRegularFile), load(kBoldFile)};
+    static const Loaded fonts{load(kRegularFile), load(kBoldFile), load(kFallbackFile)};
     return fonts;
 }
 
 QFont face(const QString& family, double points, bool bold) {
     QFont font;
     if (!family.isEmpty()) {
-        font.setFamilies({family});
+        // Characters the face lacks (arrows) come from the fallback instead of a blank box.
+        QStringList families{family};
+        if (!loaded().fallback.isEmpty()) families << loaded().fallback;
+        font.setFamilies(families);
     } else {
         font.setFamilies(
             {QStringLiteral("Helvetica"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});

@@ -14,6 +14,8 @@ namespace ReportFonts {
 
 inline constexpr const char* kRegularFile = "LiberationSans-Regular.ttf";
 inline constexpr const char* kBoldFile = "LiberationSans-Bold.ttf";
+// DejaVu Sans, for the characters Liberation Sans lacks (the arrows ↗ ↘).
+inline constexpr const char* kFallbackFile = "DejaVuSans.ttf";
 
 // Loads both files once; true when both loaded.
 bool ensureLoaded();

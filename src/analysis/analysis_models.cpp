@@ -1,0 +1,115 @@
+#include "analysis/analysis_models.h"
+
+namespace korvex {
+
+std::string label(TimeFilter filter) {
+    switch (filter) {
+        case TimeFilter::days7:
+            return "Last 7d";
+        case TimeFilter::days30:
+            return "Last 30d";
+        case TimeFilter::allTime:
+            return "All Time";
+        case TimeFilter::custom:
+            return "Custom";
+    }
+    return {};
+}
+
+std::string label(MatchTypeFilter filter) {
+    switch (filter) {
+        case MatchTypeFilter::all:
+            return "All";
+        case MatchTypeFilter::match40:
+            return "M40";
+        case MatchTypeFilter::match60:
+            return "M60";
+        case MatchTypeFilter::finals:
+            return "Finals";
+        case MatchTypeFilter::kxAcademy:
+            return "VA Dezuzir";
+        case MatchTypeFilter::catchMe:
+            return "Darir Ed";
+        case MatchTypeFilter::practice:
+            return "Practice";
+    }
+    return {};
+}
+
+std::optional<MatchMode> admittedMode(MatchTypeFilter filter) {
+    switch (filter) {
+        case MatchTypeFilter::all:
+            return std::nullopt;
+        case MatchTypeFilter::match40:
+            return MatchMode::match40;
+        case MatchTypeFilter::match60:
+            return MatchMode::match60;
+        case MatchTypeFilter::finals:
+            return MatchMode::finals;
+        case MatchTypeFilter::kxAcademy:
+            return MatchMode::kxAcademy;
+        case MatchTypeFilter::catchMe:
+            return MatchMode::catchMe;
+        case MatchTypeFilter::practice:
+            return MatchMode::practice;
+    }
+    return std::nullopt;
+}
+
+bool admits(MatchTypeFilter filter, MatchMode mode) {
+    const auto admitted = admittedMode(filter);
+    return !admitted || *admitted == mode;
+}
+
+bool useDecimalScoring(EventType currentEvent, MatchTypeFilter filter) {
+    switch (currentEvent) {
+        case EventType::freePistol50m:
+            return false;
+        case EventType::rifle3P50m:
+        case EventType::airPistol10m:
+            return filter == MatchTypeFilter::finals;
+        default:
+            return true;
+    }
+}
+
+std::string SessionDataPoint::formattedDate() const {
+    return formatDate(date, "MMM d, yyyy");
+}
+
+std::string SessionDataPoint::statusDisplay() const {
+    switch (category) {
+        case SessionCategory::completed:
+            return "✓ Complete";
+        case SessionCategory::unfinished:
+            return "⚠ " + std::to_string(totalShotsFired) + "/" + std::to_string(requiredShots);
+        case SessionCategory::practice: {
+            int matchSeries = 0;
+            for (const auto& s : series)
+                if (!s.isSightingOnly)
+                    ++matchSeries;
+            return "○ " + std::to_string(matchSeries) + " series";
+        }
+    }
+    return {};
+}
+
+std::string label(TrendDirection trend) {
+    switch (trend) {
+        case TrendDirection::improving:
+            return "Improving ↗";
+        case TrendDirection::stable:
+            return "Stable →";
+        case TrendDirection::declining:
+            return "Declining ↘";
+    }
+    return {};
+}
+
+std::string NotableSeries::description() const {
+    const std::string when = formatDate(date, "MMM d, yyyy");
+    const std::string mode = isPractice ? std::string("Practice") : std::string(label(matchMode));
+    return "Series " + std::to_string(seriesIndex + 1) + " (" + mode + ", " + when + ")";
+}
+
+}  // namespace korvex

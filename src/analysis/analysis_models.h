@@ -1,0 +1,135 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "core/enums.h"
+
+namespace korvex {
+
+// The state of one analysed session.
+enum class SessionCategory { completed, unfinished, practice };
+
+// The period the dashboard covers.
+enum class TimeFilter { days7, days30, allTime, custom };
+
+// The kind of match the dashboard covers; every value but `all` admits one match mode.
+enum class MatchTypeFilter { all, match40, match60, finals, kxAcademy, catchMe, practice };
+
+enum class TrendDirection { improving, stable, declining };
+
+// "Last 7d", "Last 30d", "All Time", "Custom".
+std::string label(TimeFilter filter);
+// "All", "M40", "M60", "Finals", "VA Dezuzir", "Darir Ed", "Practice".
+std::string label(MatchTypeFilter filter);
+// The mode a filter admits; none for `all`.
+std::optional<MatchMode> admittedMode(MatchTypeFilter filter);
+bool admits(MatchTypeFilter filter, MatchMode mode);
+
+// Whether the analysis counts decimal or whole-ring scores for the player's current event and
+// the dashboard's match-type filter: the 50 m free pistol always counts whole rings, the 3P
+// rifle and the air pistol only count decimals in finals, every other event always decimals.
+bool useDecimalScoring(EventType currentEvent, MatchTypeFilter filter);
+
+// One match shot.
+struct ShotPoint {
+    double x = 0;  // mm right of the centre
+    double y = 0;  // mm below the centre
+    int score = 0;
+    double decimalScore = 0;
+    bool isInnerTen = false;
+    int clockHour = 12;
+    std::optional<double> focusLevel{};
+};
+
+// One series of a session, sighting-only series included.
+struct SeriesDataPoint {
+    int seriesIndex = 0;
+    double decimalTotal = 0;
+    int integerTotal = 0;
+    int shotCount = 0;  // match shots, misses included
+    bool isSightingOnly = false;
+
+    double score(bool useDecimal) const { return useDecimal ? decimalTotal : integerTotal; }
+};
+
+// One session as the analysis sees it: built once from a stored session, never stored.
+struct SessionDataPoint {
+    std::string sessionId;
+    DateTime date;
+    MatchMode matchMode = MatchMode::practice;
+    SessionCategory category = SessionCategory::practice;
+    double decimalTotal = 0;
+    double integerTotal = 0;
+    int totalShotsFired = 0;
+    int requiredShots = 0;
+    int innerTens = 0;
+    int shotCount = 0;
+    double meanRadius = 0;  // mm about the MPI, scored shots only
+    double mpiX = 0;
+    double mpiY = 0;
+    double avgShotInterval = 0;     // s
+    double shotIntervalStdDev = 0;  // s
+    std::vector<SeriesDataPoint> series;
+    std::vector<ShotPoint> shots;
+
+    double score(bool useDecimal) const { return useDecimal ? decimalTotal : integerTotal; }
+    // "May 1, 2024".
+    std::string formattedDate() const;
+    // "✓ Complete", "⚠ 37/60", "○ 4 series".
+    std::string statusDisplay() const;
+};
+
+struct AnalysisSummary {
+    int totalSessions = 0;
+    int completedSessions = 0;
+    int unfinishedSessions = 0;
+    int practiceSessions = 0;
+    double averageScore = 0;
+    double bestScore = 0;
+    std::optional<DateTime> bestScoreDate{};
+    double innerTenRate = 0;  // per cent
+    int totalShotsFired = 0;
+    double completionRate = 0;  // per cent
+    double scoreStdDev = 0;
+    TrendDirection trend = TrendDirection::stable;
+};
+
+// "Improving ↗", "Stable →", "Declining ↘".
+std::string label(TrendDirection trend);
+
+struct NotableSeries {
+    DateTime date;
+    MatchMode matchMode = MatchMode::practice;
+    int seriesIndex = 0;
+    double score = 0;
+    bool isPractice = false;
+
+    // "Series 3 (60 Shot Match, May 1, 2024)", "Series 1 (Practice, May 1, 2024)".
+    std::string description() const;
+};
+
+struct FatigueAnalysis {
+    std::map<int, double> seriesAverages;  // series position -> mean score, keys ascending
+    double firstHalfAverage = 0;
+    double secondHalfAverage = 0;
+    double changePercent = 0;
+    int bestPosition = 0;
+    int lowestPosition = 0;
+};
+
+struct RingDistribution {
+    std::map<int, int> counts;  // rings 0..10, every key present
+    int innerTens = 0;
+    int total = 0;
+};
+
+struct ClockPositionData {
+    std::map<int, int> counts;  // hours 1..12, every key present
+    int total = 0;
+};
+
+}  // namespace korvex

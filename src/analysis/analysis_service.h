@@ -1,0 +1,59 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/analysis_models.h"
+#include "core/models/session.h"
+
+namespace korvex {
+
+class DatabaseHelper;
+
+// The statistics behind the analysis dashboard: loads one player's sessions as data points and
+// condenses them. The loading side reads the database (synchronously: the database layer runs
+// its statements in the caller's thread); every computation is pure. Keeps no state; "now"
+// comes from Clock::current().
+class AnalysisService {
+public:
+    explicit AnalysisService(DatabaseHelper& database) : database_(database) {}
+
+    // The player's sessions that start within the filter, have a shot fired and are of the
+    // filter's mode, oldest first. Empty when the store cannot be read. A custom range runs
+    // from its start to its end inclusive; the end passed with another filter is ignored.
+    std::vector<SessionDataPoint> loadPlayerSessions(
+        const std::string& playerId, TimeFilter filter,
+        std::optional<DateTime> customStart = std::nullopt,
+        std::optional<DateTime> customEnd = std::nullopt,
+        MatchTypeFilter matchTypeFilter = MatchTypeFilter::all) const;
+    // Deletes the player's sessions that hold no shot at all; the count deleted (0 on error).
+    int cleanupUnfiredSessions(const std::string& playerId) const;
+
+    static ClockPositionData computeClockPositions(const std::vector<SessionDataPoint>& sessions);
+    static RingDistribution computeRingDistribution(const std::vector<SessionDataPoint>& sessions);
+    // "practiceAvgRadius", "competitionAvgRadius", "practiceAvgInterval",
+    // "competitionAvgInterval", "practiceAvgPerShot", "competitionAvgPerShot", in this order.
+    static std::vector<std::pair<std::string, double>> practiceVsCompetitionStats(
+        const std::vector<SessionDataPoint>& sessions);
+    static std::optional<DateTime> cutoffDate(TimeFilter filter,
+                                              std::optional<DateTime> customStart);
+
+    static SessionDataPoint sessionToDataPoint(const Session& session);
+    static SessionCategory categorizeSession(const Session& session);
+
+    static AnalysisSummary computeSummary(const std::vector<SessionDataPoint>& sessions,
+                                          bool useDecimal);
+    // (best, lowest); on ties the earliest series stays.
+    static std::pair<std::optional<NotableSeries>, std::optional<NotableSeries>> findNotableSeries(
+        const std::vector<SessionDataPoint>& sessions, bool useDecimal);
+    static FatigueAnalysis computeFatigueAnalysis(const std::vector<SessionDataPoint>& sessions,
+                                                  bool useDecimal);
+
+private:
+    DatabaseHelper& database_;
+};
+
+}  // namespace korvex

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "analysis/analysis_service.h"
+
+namespace korvex {
+namespace {
+
+TEST(DecimalScoringRule, ByEventAndFinalsFilter) {
+    const struct {
+        EventType event;
+        bool finals, other;
+    } cases[] = {
+        {EventType::freePistol50m, false, false}, {EventType::rifle3P50m, true, false},
+        {EventType::airPistol10m, true, false},   {EventType::airRifle10m, true, true},
+        {EventType::rapidFire25m, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(useDecimalScoring(c.event, MatchTypeFilter::finals), c.finals);
+        EXPECT_EQ(useDecimalScoring(c.event, MatchTypeFilter::match60), c.other);
+        EXPECT_EQ(useDecimalScoring(c.event, MatchTypeFilter::all), c.other);
+    }
+}
+
+Session sessionOf(MatchMode mode, const std::string& status, int shots, bool sightingCounts = false,
+                  int sighting = 0) {
+    Session s{.matchType = mode, .status = status};
+    s.includedSightingTime = sightingCounts;
+    Series series{.index = 0};
+    for (int i = 0; i < shots; ++i)
+        series.shots.push_back(Shot{.x = 0, .y = -5, .score = 10, .decimalScore = 10.2});
+    for (int i = 0; i < sighting; ++i)
+        series.sightingShots.push_back(Shot{.type = ShotType::sighting});
+    s.series.push_back(series);
+    return s;
+}
+
+TEST(SessionCategories, FirstRuleThatApplies) {
+    EXPECT_EQ(AnalysisService::categorizeSession(sessionOf(MatchMode::practice, "complete", 5)),
+              SessionCategory::practice);
+    EXPECT_EQ(AnalysisService::categorizeSession(sessionOf(MatchMode::finals, "in_progress", 24)),
+              SessionCategory::completed);
+    EXPECT_EQ(AnalysisService::categorizeSession(sessionOf(MatchMode::match60, "in_progress", 59)),
+              SessionCategory::unfinished);
+    // Counted sighting shots reach the required count.
+    EXPECT_EQ(AnalysisService::categorizeSession(
+                  sessionOf(MatchMode::match40, "in_progress", 38, true, 2)),
+              SessionCategory::completed);
+}
+
+TEST(SessionDataPoints, IntervalsAndClockHours) {
+    Session s = sessionOf(MatchMode::match60, "in_progress", 0);
+    const auto t0 = DateTime::local(2024, 5, 1, 10);
+    const struct {
+        double x, y;
+        int hour;
+        std::int64_t ms;
+    } shots[] = {
+        {0, -5, 12, 0}, {5, 0, 3, 299999}, {0, 5, 6, 599999}, {-5, 0, 9, 599999}, {0, 0, 3, 900000},
+    };
+    for (const auto& sh : shots)
+        s.series[0].shots.push_back(Shot{.x = sh.x,
+                                         .y = sh.y,
+                                         .score = 9,
+                                         .decimalScore = 9.5,
+                                         .timestamp = t0.add(std::chrono::milliseconds(sh.ms))});
+    const auto p = AnalysisService::sessionToDataPoint(s);
+    ASSERT_EQ(p.shots.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(p.shots[i].clockHour, shots[i].hour) << i;
+    // Gaps 299.999 and 300.001 (dropped), 0 (dropped) and 300.001 (dropped).
+    EXPECT_NEAR(p.avgShotInterval, 299.999, 1e-9);
+    EXPECT_NEAR(p.shotIntervalStdDev, 0, 1e-9);
+}
+
+SessionDataPoint completedPoint(double score, DateTime date,
+                                std::vector<SeriesDataPoint> series = {}) {
+    SessionDataPoint p;
+    p.category = SessionCategory::completed;
+    p.decimalTotal = score;
+    p.integerTotal = std::floor(score);
+    p.date = date;
+    p.series = std::move(series);
+    return p;
+}
+
+TEST(Summary, TiesGoToTheLaterSessionAndTrendNeedsMoreThanOnePoint) {
+    const auto d = [](int day) { return DateTime::local(2024, 5, day); };
+    const auto tie =
+        AnalysisService::computeSummary({completedPoint(95, d(1)), completedPoint(95, d(2))}, true);
+    EXPECT_EQ(tie.bestScoreDate, d(2));
+
+    // Ten sessions: the newest five against the mean of all ten.
+    const auto trend = [&](double lift) {
+        std::vector<SessionDataPoint> points;
+        for (int i = 0; i < 10; ++i)
+            points.push_back(completedPoint(i < 5 ? 90 : 90 + lift, d(i + 1)));
+        return AnalysisService::computeSummary(points, true).trend;
+    };
+    EXPECT_EQ(trend(2.0), TrendDirection::stable);      // d = 1.0 exactly
+    EXPECT_EQ(trend(2.02), TrendDirection::improving);  // d = 1.01
+    EXPECT_EQ(trend(-2.02), TrendDirection::declining);
+    EXPECT_EQ(label(TrendDirection::improving), "Improving ↗");
+}
+
+TEST(NotableSeriesAndFatigue, TiesKeepTheEarliestAndHalvesSplitByPosition) {
+    const auto series = [](int index, double total, int shots = 10, bool sighting = false) {
+        return SeriesDataPoint{index, total, static_cast<int>(total), shots, sighting};
+    };
+    const auto d1 = DateTime::local(2024, 5, 1);
+    const auto d2 = DateTime::local(2024, 5, 2);
+    auto older = completedPoint(200, d1, {series(0, 0, 0, true), series(1, 100), series(2, 0, 3)});
+    older.matchMode = MatchMode::match60;
+    auto newer = completedPoint(200, d2, {series(0, 100), series(1, 100), series(2, 0, 0)});
+    const auto [best, lowest] = AnalysisService::findNotableSeries({older, newer}, true);
+    ASSERT_TRUE(best && lowest);
+    EXPECT_EQ(best->date, d1);
+    EXPECT_EQ(best->seriesIndex, 1);
+    EXPECT_EQ(lowest->seriesIndex, 2) << "a series of misses can be the lowest";
+    EXPECT_EQ(lowest->date, d1);
+    EXPECT_EQ(best->description(), "Series 2 (60 Shot Match, May 1, 2024)");
+    EXPECT_FALSE(AnalysisService::findNotableSeries({}, true).first);
+
+    const auto fatigueOf = [&](int positions) {
+        std::vector<SeriesDataPoint> list;
+        for (int i = 0; i < positions; ++i)
+            list.push_back(series(i, 90 + i));
+        return AnalysisService::computeFatigueAnalysis({completedPoint(0, d1, list)}, true);
+    };
+    const struct {
+        int n;
+        double first, second;
+    } halves[] = {{1, 90, 90}, {2, 90, 91}, {3, 90, 91.5}, {6, 91, 94}, {7, 91, 94.5}};
+    for (const auto& h : halves) {
+        const auto f = fatigueOf(h.n);
+        EXPECT_DOUBLE_EQ(f.firstHalfAverage, h.first) << h.n;
+        EXPECT_DOUBLE_EQ(f.secondHalfAverage, h.second) << h.n;
+    }
+    // A 60-shot and a 40-shot match: positions 4 and 5 average the longer one only; the
+    // sighting-only opening series takes no position.
+    std::vector<SeriesDataPoint> six = {series(0, 0, 0, true)};
+    for (int i = 0; i < 6; ++i)
+        six.push_back(series(i + 1, 100));
+    std::vector<SeriesDataPoint> four;
+    for (int i = 0; i < 4; ++i)
+        four.push_back(series(i, 90));
+    const auto mixed = AnalysisService::computeFatigueAnalysis(
+        {completedPoint(0, d1, six), completedPoint(0, d2, four)}, true);
+    ASSERT_EQ(mixed.seriesAverages.size(), 6u);
+    EXPECT_DOUBLE_EQ(mixed.seriesAverages.at(0), 95);
+    EXPECT_DOUBLE_EQ(mixed.seriesAverages.at(5), 100);
+    EXPECT_EQ(mixed.bestPosition, 5);
+    EXPECT_EQ(mixed.lowestPosition, 3) << "equal averages: the later position wins";
+}
+
+TEST(SessionDataPoints, ANonFiniteShotCountsAtTwelveAndStaysOutOfTheGroup) {
+    Session s = sessionOf(MatchMode::match60, "in_progress", 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    s.series[0].shots = {Shot{.x = 2, .y = 0, .score = 9, .decimalScore = 9.5},
+                         Shot{.x = nan, .y = 1, .score = 9, .decimalScore = 9.5},
+                         Shot{.x = 4, .y = 0, .score = 9, .decimalScore = 9.5}};
+    const auto p = AnalysisService::sessionToDataPoint(s);
+    EXPECT_EQ(p.shots[1].clockHour, 12);
+    EXPECT_DOUBLE_EQ(p.mpiX, 3);
+    EXPECT_DOUBLE_EQ(p.meanRadius, 1);
+    const auto clock = AnalysisService::computeClockPositions({p});
+    EXPECT_EQ(clock.counts.at(12), 1);
+    EXPECT_EQ(clock.total, 3);
+}
+
+}  // namespace
+}  // namespace korvex
