@@ -18,6 +18,9 @@
 #include "games/catch_me_service.h"
 #include "games/game_dialogs.h"
 #include "games/home_game_hooks.h"
+#include "games/ui/game_result_dialog.h"
+#include "games/ui/stage_screen.h"
+#include "games/stage_texts.h"
 #include "games/kx_spread_service.h"
 #include "games/kx_trainer_service.h"
 #include "core/logging/startup_log.h"
@@ -55,8 +58,8 @@
 
 namespace korvex {
 
-// The three games' services, registered as their instances while they live. Until the screens
-// draw the games' dialogs and certificates, their port writes them to the log only.
+// The three games' services, registered as their instances while they live, and the games'
+// dialogs of each window's navigator. Certificates the screens do not draw yet go to the log.
 struct AppServices::Games {
     explicit Games(DatabaseHelper& database)
         : trainer(database), spread(database), catchMe(database) {
@@ -72,7 +75,15 @@ struct AppServices::Games {
     KXTrainerService trainer;
     KXSpreadService spread;
     CatchMeService catchMe;
-    LoggingGameDialogs dialogs;
+    LoggingGameDialogs logOnly;
+    std::map<Navigator*, std::unique_ptr<GameDialogsView>> views;
+
+    GameDialogs* dialogsFor(Navigator& navigator) {
+        auto& view = views[&navigator];
+        if (!view)
+            view = std::make_unique<GameDialogsView>(navigator, &logOnly);
+        return view.get();
+    }
 };
 
 AppServices::AppServices()
@@ -271,12 +282,13 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             [this, navigator, links](QWidget*) {
                 HomeScreenServices hs;
                 hs.database = database_.get();
-                hs.makeGameHooks = [games = games_.get()](std::function<MatchSession*()> match) {
+                hs.makeGameHooks = [games = games_.get(),
+                                    navigator](std::function<MatchSession*()> match) {
                     return std::unique_ptr<GameHooks>(std::make_unique<HomeGameHooks>(
                         HomeGameHooks::Services{.trainer = &games->trainer,
                                                 .spread = &games->spread,
                                                 .catchMe = &games->catchMe,
-                                                .dialogs = &games->dialogs},
+                                                .dialogs = games->dialogsFor(*navigator)},
                         std::move(match)));
                 };
                 hs.announcer = announcements_.get();
@@ -346,6 +358,23 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             });
     }
     s.home = home.get();
+    if (placeholders->academyOffers.empty()) {
+        // Until the Academy hub exists its stand-in offers the three games' stage screens.
+        HomeScreenOpener* opener = home.get();
+        GameScreens games(StageScreenServices{
+            .trainer = &games_->trainer,
+            .spread = &games_->spread,
+            .catchMe = &games_->catchMe,
+            .navigator = &nav,
+            .makeHomeScreen = [opener](const MatchConfig& config) {
+                return opener->makeHomeScreen(config, std::nullopt);
+            },
+            .viewCertificate = {}});
+        for (GameKind game : {GameKind::kxTrainer, GameKind::kxSpread, GameKind::catchMe})
+            placeholders->academyOffers.push_back(
+                {QString::fromStdString(stage_texts::title(game)),
+                 [games, game](const Player& player) { return games.makeStageScreen(game, player); }});
+    }
     s.academy = placeholders.get();
     s.analysis = placeholders.get();
     s.review = reviewScreens(nav);
