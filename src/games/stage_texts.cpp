@@ -207,4 +207,40 @@ std::string shortDate(const DateTime& date) {
     return formatDate(date, "MMM d, yyyy");
 }
 
+std::string streakFigure(const KXTrainerCertificate& c) {
+    return std::to_string(c.currentStreak) + "/" + std::to_string(c.requiredStreak);
+}
+
+std::string accuracyFigure(const KXTrainerCertificate& c) {
+    using T = KXTrainerCertificateType;
+    const bool bySeries = c.certificateType == T::kxSpreadStageCompletion ||
+                          c.certificateType == T::kxSpreadChampionUnlock;
+    const double units =
+        bySeries ? static_cast<double>(c.totalShots) / 10.0 : static_cast<double>(c.totalShots);
+    if (units <= 0)
+        return "0.0%";
+    return format::fixed(static_cast<double>(c.korvex) / units * 100.0, 1) + "%";
+}
+
+std::string thresholdFigure(const KXTrainerCertificate& c) {
+    return "≥" + format::fixed(c.threshold, 1);
+}
+
+std::string achievedOn(const DateTime& date) {
+    return "Achieved on " + formatDate(date, "MMMM d, yyyy");
+}
+
+std::vector<std::pair<GameStage, std::string>> journeyRows(const KXTrainerCertificate& c) {
+    std::vector<std::pair<GameStage, std::string>> rows;
+    if (!c.journeyDates)
+        return rows;
+    for (GameStage stage : kGameStages)
+        for (const auto& [s, date] : *c.journeyDates)
+            if (s == stage && date) {
+                rows.emplace_back(stage, shortDate(*date));
+                break;
+            }
+    return rows;
+}
+
 }  // namespace korvex::stage_texts

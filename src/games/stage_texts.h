@@ -68,4 +68,16 @@ std::string certificateTypeLabel(KXTrainerCertificateType type);
 std::string certificateCount(std::size_t count);  // "1 Certificate", "3 Certificates"
 std::string shortDate(const DateTime& date);      // "Mar 1, 2025"
 
+// The certificate card's figures.
+std::string streakFigure(const KXTrainerCertificate& c);  // "3/3"
+// Passed units over the units played, as a percentage with one decimal: "100.0%". A ZA Zevore
+// stage or unlock certificate counts series passed (at most 6) against the series played
+// (totalShots / 10), so a clean session reads 100.0%; every other certificate counts passed
+// shots against totalShots. No units played reads "0.0%".
+std::string accuracyFigure(const KXTrainerCertificate& c);
+std::string thresholdFigure(const KXTrainerCertificate& c);  // "≥9.0"
+std::string achievedOn(const DateTime& date);                // "Achieved on March 1, 2025"
+// The journey timeline's rows: the stages with a date, in stage order.
+std::vector<std::pair<GameStage, std::string>> journeyRows(const KXTrainerCertificate& c);
+
 }  // namespace korvex::stage_texts

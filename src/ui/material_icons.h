@@ -78,4 +78,10 @@ inline constexpr char16_t kSpeed = 0xe9e4;         // a speedometer
 inline constexpr char16_t kMilitaryTech = 0xea3f;  // a medal
 inline constexpr char16_t kSportsBaseball = 0xea51;  // a ball
 
+inline constexpr char16_t kSave = 0xe161;
+inline constexpr char16_t kShare = 0xe80d;
+inline constexpr char16_t kAnalytics = 0xef3e;
+inline constexpr char16_t kLanguage = 0xe894;  // a globe
+inline constexpr char16_t kEmail = 0xe0be;
+
 }  // namespace korvex::MaterialIcons

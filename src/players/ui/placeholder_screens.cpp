@@ -62,8 +62,9 @@ QWidget* PlaceholderScreens::makeAcademyHub(const Player& player) {
         button->setObjectName("academyOffer");
         button->setMinimumHeight(44);
         auto make = offer.make;
-        QObject::connect(button, &QPushButton::clicked, w,
-                         [nav, make, player] { nav->push([make, player] { return make(player); }); });
+        QObject::connect(button, &QPushButton::clicked, w, [nav, make, player] {
+            nav->push([make, player] { return make(player); });
+        });
         row->addWidget(button);
     }
     row->addStretch();
