@@ -37,6 +37,7 @@
 #include "games/ui/catch_me_overlays.h"
 #include "games/ui/certificate_routes.h"
 #include "games/ui/game_result_dialog.h"
+#include "games/ui/game_views.h"
 #include "games/ui/stage_screen.h"
 #include "home/ui/contact_info_dialog.h"
 #include "home/ui/home_screen.h"
@@ -296,6 +297,12 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                     // Darir Ed's playback and "Challenge Set!" layers follow the hooks.
                     new CatchMeOverlays(*hooks, &games->catchMe, navigator);
                     return std::unique_ptr<GameHooks>(std::move(hooks));
+                };
+                hs.makeGameViews = [games = games_.get()](GameHooks& hooks) {
+                    auto* home = dynamic_cast<HomeGameHooks*>(&hooks);
+                    return home ? std::unique_ptr<HomeGameViews>(
+                                      std::make_unique<GameViews>(*home, &games->catchMe))
+                                : nullptr;
                 };
                 hs.announcer = announcements_.get();
                 hs.matchHooks.memory = ragHooks_.get();

@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -504,8 +505,33 @@ QWidget* GameStageScreen::achievements(QWidget* parent) {
     auto* cards = new QHBoxLayout(row);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
+    stripCards_ = cards;
+    stripRow_ = row;
+    shownCertificates_ = 0;
+    appendCertificateCards();
+    cards->addStretch();
+    strip->setWidget(row);
+    strip->setFixedHeight(row->sizeHint().height() + 16);
+    // A long history is built a batch at a time as the strip scrolls towards its end, so the
+    // screen's first paint does not grow with the number of certificates.
+    QScrollBar* bar = strip->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (value >= bar->maximum() - bar->pageStep())
+            appendCertificateCards();
+    });
+    column->addWidget(strip);
+    return w;
+}
+
+void GameStageScreen::appendCertificateCards() {
+    if (!stripCards_ || !stripRow_)
+        return;
     constexpr int kCardWidth = 230;
-    for (const KXTrainerCertificate& c : certificates_) {
+    QHBoxLayout* cards = stripCards_;
+    QWidget* row = stripRow_;
+    const std::size_t end = std::min(certificates_.size(), shownCertificates_ + kCertificateBatch);
+    for (; shownCertificates_ < end; ++shownCertificates_) {
+        const KXTrainerCertificate& c = certificates_[shownCertificates_];
         const QColor colour = games_ui::stageColour(c.stage);
         auto* card = new TapArea(row);
         card->setObjectName(QStringLiteral("certificateCard"));
@@ -545,13 +571,11 @@ QWidget* GameStageScreen::achievements(QWidget* parent) {
             if (services_.viewCertificate)
                 services_.viewCertificate(copy);
         });
-        cards->addWidget(card);
+        // Before the closing stretch.
+        cards->insertWidget(static_cast<int>(shownCertificates_), card);
+        if (row->isVisible())
+            card->show();
     }
-    cards->addStretch();
-    strip->setWidget(row);
-    strip->setFixedHeight(row->sizeHint().height() + 16);
-    column->addWidget(strip);
-    return w;
 }
 
 QWidget* GameStageScreen::statistics(QWidget* parent) {

@@ -13,6 +13,7 @@
 #include "games/game_progress.h"
 #include "games/kx_trainer_certificate.h"
 
+class QHBoxLayout;
 class QVBoxLayout;
 class QScrollArea;
 
@@ -53,6 +54,11 @@ public:
     const std::optional<GameProgress>& progress() const { return progress_; }
     const std::vector<KXTrainerCertificate>& certificates() const { return certificates_; }
 
+    // Certificate cards built at a time in the achievements strip.
+    static constexpr std::size_t kCertificateBatch = 24;
+    // The certificate cards built so far.
+    std::size_t shownCertificateCards() const { return shownCertificates_; }
+
     // The load (the screen runs it once on its own, from the event loop).
     void load();
     // The card of a stage (none while loading, on error, or for Darir Ed without progress).
@@ -74,6 +80,7 @@ private:
     QWidget* personalBest(GameStage stage, QWidget* parent);
     QWidget* olympicPanel(QWidget* parent);
     void startEntryAnimation(QWidget* content);
+    void appendCertificateCards();
 
     GameKind game_;
     Player player_;
@@ -87,6 +94,9 @@ private:
     QVBoxLayout* root_ = nullptr;
     QWidget* body_ = nullptr;
     std::vector<std::pair<GameStage, QPointer<QWidget>>> cards_;
+    QPointer<QWidget> stripRow_;
+    QHBoxLayout* stripCards_ = nullptr;
+    std::size_t shownCertificates_ = 0;
 };
 
 // Builds the games' stage screens (for the Academy hub and the Olympic certificates' back

@@ -192,6 +192,21 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
         gameHooks_ = services_.makeGameHooks([this] { return session_.get(); });
         if (gameHooks_)
             o.hooks.games = gameHooks_.get();
+        if (gameHooks_ && services_.makeGameViews)
+            gameViews_ = services_.makeGameViews(*gameHooks_);
+        if (gameViews_) {
+            QPointer<HomeScreen> self(this);
+            gameViews_->onChanged = [self] {
+                // After the game's own step: the grid's cache does not know the game's state.
+                QTimer::singleShot(0, self, [self] {
+                    if (!self)
+                        return;
+                    self->gridKey_.reset();
+                    self->fsTargetKey_.reset();
+                    self->refresh();
+                });
+            };
+        }
     }
     prepareDeviceControls(o.hooks);
     if (services_.database) {
@@ -785,6 +800,8 @@ void HomeScreen::refreshTarget() {
     in.isShotColumnCollapsed = focus_.shotColumnCollapsed();
     in.hasShotColumnHandle = true;
     in.hideSeriesHeader = focus_.barsHidden();
+    if (gameViews_)
+        gameViews_->fillTarget(in);
     target_->setInputs(std::move(in));
 }
 
@@ -807,6 +824,8 @@ void HomeScreen::refreshGrid() {
     in.showSeriesTotals = key.totals;
     in.textScale = key.scale;
     in.eventType = config_.eventType;
+    if (gameViews_)
+        gameViews_->fillGrid(in);
     grid_->setInputs(std::move(in));
 }
 

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/clock.h"
@@ -311,6 +313,31 @@ TEST_F(StageScreenTest, AchievementsStripHoldsEveryGamesCertificatesNewestFirst)
     QTest::mouseClick(cards[1], Qt::LeftButton);
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0].id, older.id);
+}
+
+TEST_F(StageScreenTest, ALongHistoryIsBuiltABatchAtATimeAsTheStripScrolls) {
+    storeProgress(GameKind::kxTrainer, GameStage::amateur, 0);
+    for (int i = 0; i < 30; ++i)
+        db.insertKXTrainerCertificate(KXTrainerCertificate::stageCompletion(
+                                          player.id, player.currentEventType(), GameStage::beginner,
+                                          60, 60, std::chrono::minutes(40), 8.0, std::nullopt,
+                                          DateTime::local(2025, 1, 1).add(std::chrono::hours(i)))
+                                          .toMap());
+    GameStageScreen* screen = open(GameKind::kxTrainer);
+    EXPECT_EQ(screen->findChild<QLabel*>("achievementCountText")->text(), "30 Certificates");
+    EXPECT_EQ(screen->shownCertificateCards(), GameStageScreen::kCertificateBatch);
+    auto* strip = screen->findChild<QScrollArea*>("achievementStrip");
+    ASSERT_NE(strip, nullptr);
+    strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+    drainEvents();
+    EXPECT_EQ(screen->shownCertificateCards(), 30u);
+    const QList<QAbstractButton*> cards =
+        screen->findChild<QWidget*>("achievementRow")
+            ->findChildren<QAbstractButton*>("certificateCard", Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(cards.size(), 30);
+    // Newest first, the later batch after the first.
+    EXPECT_TRUE(texts(cards.last()).contains("Jan 1, 2025"));
+    EXPECT_TRUE(cards.last()->isVisible());
 }
 
 TEST_F(StageScreenTest, SpreadStatisticsOnlyWithSessions) {
