@@ -202,6 +202,7 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
                     if (!self)
                         return;
                     self->gridKey_.reset();
+                    self->targetKey_.reset();
                     self->fsTargetKey_.reset();
                     self->refresh();
                 });
