@@ -300,8 +300,8 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 };
                 hs.makeGameViews = [games = games_.get()](GameHooks& hooks) {
                     auto* home = dynamic_cast<HomeGameHooks*>(&hooks);
-                    return home ? std::unique_ptr<HomeGameViews>(
-                                      std::make_unique<GameViews>(*home, &games->catchMe))
+                    return home ? std::unique_ptr<HomeGameViews>(std::make_unique<GameViews>(
+                                      *home, &games->catchMe, &games->trainer))
                                 : nullptr;
                 };
                 hs.announcer = announcements_.get();

@@ -243,4 +243,18 @@ std::vector<std::pair<GameStage, std::string>> journeyRows(const KXTrainerCertif
     return rows;
 }
 
+std::uint32_t trackerBand(const CatchMeSession& s) {
+    if (s.isTargetReached)
+        return game_colours::kGreen;
+    if (s.isGameOver)
+        return game_colours::kRed;
+    const double max = s.eventType == EventType::airRifle10m ? 10.9 : 10.0;
+    const double need = s.requiredAverage();
+    if (need <= 0.85 * max)
+        return game_colours::kGreen;
+    if (need <= 0.95 * max)
+        return game_colours::kOrange;
+    return game_colours::kRed;
+}
+
 }  // namespace korvex::stage_texts

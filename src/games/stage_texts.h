@@ -8,6 +8,7 @@
 #include "core/enums.h"
 #include "games/game_dialogs.h"
 #include "games/game_progress.h"
+#include "games/game_sessions.h"
 #include "games/game_stage.h"
 #include "games/kx_trainer_certificate.h"
 
@@ -79,5 +80,10 @@ std::string thresholdFigure(const KXTrainerCertificate& c);  // "≥9.0"
 std::string achievedOn(const DateTime& date);                // "Achieved on March 1, 2025"
 // The journey timeline's rows: the stages with a date, in stage order.
 std::vector<std::pair<GameStage, std::string>> journeyRows(const KXTrainerCertificate& c);
+
+// The Darir Ed tracker's band colour (ARGB): green once the target is reached, red once the game
+// is over; otherwise by the average still needed against the event's best shot (10.9 for 10 m
+// air rifle, else 10): green up to 85 %, orange up to 95 %, red above.
+std::uint32_t trackerBand(const CatchMeSession& session);
 
 }  // namespace korvex::stage_texts

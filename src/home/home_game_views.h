@@ -2,6 +2,8 @@
 
 #include <functional>
 
+class QWidget;
+
 #include "home/series_grid_model.h"
 #include "home/target_display_model.h"
 
@@ -15,6 +17,13 @@ public:
     virtual ~HomeGameViews() = default;
     virtual void fillGrid(SeriesGridInputs& inputs) const = 0;
     virtual void fillTarget(TargetDisplayInputs& inputs) const = 0;
+    // The game's live panel under the scoring header (none: nothing there). Owned by `parent`;
+    // it keeps itself up to date.
+    virtual QWidget* makePanel(QWidget* parent, MatchMode mode) {
+        (void)parent;
+        (void)mode;
+        return nullptr;
+    }
     // Set by the screen: what the game shows changed.
     std::function<void()> onChanged;
 };

@@ -129,5 +129,39 @@ TEST(StageTexts, TitlesAndErrors) {
               "ZA Zevore Stage");
 }
 
+struct BandCase {
+    EventType event;
+    double requiredAverage;  // set through the target and the shots left
+    bool reached, over;
+    std::uint32_t band;
+};
+
+TEST(StageTexts, TrackerBandBounds) {
+    // No shots fired: the required average is the target over 60.
+    const auto session = [](EventType e, double avg, bool reached, bool over) {
+        CatchMeSession s;
+        s.eventType = e;
+        s.targetScore = avg * 60;
+        s.isTargetReached = reached;
+        s.isGameOver = over;
+        return s;
+    };
+    const BandCase cases[] = {
+        {EventType::airPistol10m, 8.5, false, false, game_colours::kGreen},
+        {EventType::airPistol10m, 8.6, false, false, game_colours::kOrange},
+        {EventType::airPistol10m, 9.5, false, false, game_colours::kOrange},
+        {EventType::airPistol10m, 9.6, false, false, game_colours::kRed},
+        {EventType::airRifle10m, 9.25, false, false, game_colours::kGreen},
+        {EventType::airRifle10m, 10.3, false, false, game_colours::kOrange},
+        {EventType::airRifle10m, 10.4, false, false, game_colours::kRed},
+        {EventType::airRifle10m, 10.4, true, false, game_colours::kGreen},
+        {EventType::airPistol10m, 5.0, false, true, game_colours::kRed},
+    };
+    for (const BandCase& c : cases) {
+        const CatchMeSession s = session(c.event, c.requiredAverage, c.reached, c.over);
+        EXPECT_EQ(trackerBand(s), c.band) << c.requiredAverage << " " << s.requiredAverage();
+    }
+}
+
 }  // namespace
 }  // namespace korvex

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -63,6 +64,13 @@ struct FakeGameViews : HomeGameViews {
         in.spreadThreshold = threshold;
         in.spreadShots = std::vector<Shot>{};
     }
+    QWidget* makePanel(QWidget* parent, MatchMode mode) override {
+        auto* panel = new QLabel(QStringLiteral("panel"), parent);
+        panel->setObjectName(QStringLiteral("fakeGamePanel"));
+        panelMode = mode;
+        return panel;
+    }
+    std::optional<MatchMode> panelMode;
 };
 
 TEST_F(HomeScreenFixture, AGamesViewsReachGridAndTargetAndRebuildThemOnChange) {
@@ -83,6 +91,12 @@ TEST_F(HomeScreenFixture, AGamesViewsReachGridAndTargetAndRebuildThemOnChange) {
     EXPECT_EQ(s.seriesGrid()->model().inputs().kxSpreadThreshold, 12.0);
     EXPECT_TRUE(s.seriesGrid()->model().inputs().isKXSpreadMode);
     EXPECT_EQ(s.targetDisplay()->model().inputs().spreadThreshold, 12.0);
+    // The panel sits right under the scoring header.
+    EXPECT_EQ(views->panelMode, MatchMode::kxSpread);
+    auto* panel = s.findChild<QLabel*>("fakeGamePanel");
+    ASSERT_NE(panel, nullptr);
+    auto* column = static_cast<QVBoxLayout*>(panel->parentWidget()->layout());
+    EXPECT_EQ(column->indexOf(panel), column->indexOf(s.findChild<ScoringHeader*>()) + 1);
     views->threshold = 4.0;
     views->onChanged();
     drainEvents();

@@ -2,11 +2,12 @@
 
 #include "games/catch_me_service.h"
 #include "games/home_game_hooks.h"
+#include "games/ui/game_panel.h"
 
 namespace korvex {
 
-GameViews::GameViews(HomeGameHooks& hooks, CatchMeService* catchMe)
-    : hooks_(hooks), catchMe_(catchMe) {
+GameViews::GameViews(HomeGameHooks& hooks, CatchMeService* catchMe, KXTrainerService* trainer)
+    : hooks_(hooks), catchMe_(catchMe), trainer_(trainer) {
     connect(&hooks, &HomeGameHooks::changed, this, [this] {
         if (onChanged)
             onChanged();
@@ -47,6 +48,12 @@ void GameViews::fillTarget(TargetDisplayInputs& in) const {
         in.previousMecX = centre->first;
         in.previousMecY = centre->second;
     }
+}
+
+QWidget* GameViews::makePanel(QWidget* parent, MatchMode mode) {
+    if (mode != MatchMode::kxAcademy && mode != MatchMode::kxSpread && mode != MatchMode::catchMe)
+        return nullptr;
+    return new GamePanel(hooks_, mode, trainer_, catchMe_, parent);
 }
 
 }  // namespace korvex

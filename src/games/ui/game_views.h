@@ -9,6 +9,7 @@ namespace korvex {
 
 class HomeGameHooks;
 class CatchMeService;
+class KXTrainerService;
 
 // The running game's part of the scoring screen's grid and target, read from its hooks: DU
 // Ruzezuredo's stage for the grid's pass / fail colours, Darir Ed's required average, and ZA
@@ -16,14 +17,16 @@ class CatchMeService;
 class GameViews : public QObject, public HomeGameViews {
     Q_OBJECT
 public:
-    GameViews(HomeGameHooks& hooks, CatchMeService* catchMe);
+    GameViews(HomeGameHooks& hooks, CatchMeService* catchMe, KXTrainerService* trainer = nullptr);
 
     void fillGrid(SeriesGridInputs& inputs) const override;
     void fillTarget(TargetDisplayInputs& inputs) const override;
+    QWidget* makePanel(QWidget* parent, MatchMode mode) override;
 
 private:
     HomeGameHooks& hooks_;
     QPointer<CatchMeService> catchMe_;
+    KXTrainerService* trainer_ = nullptr;
 };
 
 }  // namespace korvex

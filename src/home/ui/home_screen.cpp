@@ -637,6 +637,14 @@ bool HomeScreen::onSightingPageNow() const {
 void HomeScreen::refresh() {
     if (closing_ || !session_)
         return;
+    if (gameViews_ && !gamePanelAsked_) {
+        // The game's live panel sits right under the header.
+        gamePanelAsked_ = true;
+        if (QWidget* panel = gameViews_->makePanel(rightPanel_, config_.mode)) {
+            auto* column = static_cast<QVBoxLayout*>(rightPanel_->layout());
+            column->insertWidget(column->indexOf(header_) + 1, panel);
+        }
+    }
     // A reset leaves no shot anywhere: the card waits for the next one again.
     if (lastShot_ &&
         std::all_of(session_->series().begin(), session_->series().end(),

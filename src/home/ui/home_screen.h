@@ -303,6 +303,7 @@ private:
     // Before the match: it outlives the match's last call into it.
     std::unique_ptr<GameHooks> gameHooks_;
     std::unique_ptr<HomeGameViews> gameViews_;
+    bool gamePanelAsked_ = false;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<TargetScanner> ownScanner_;
     std::unique_ptr<SavedDeviceStore> ownSaved_;
