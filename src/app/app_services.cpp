@@ -13,19 +13,14 @@
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
 #include "calibration/console_gate.h"
+#include "calibration/ui/command_console_screen.h"
+#include "calibration/ui/console_access_dialog.h"
 #include "coach/baseline_repository.h"
 #include "coach/rag_service.h"
 #include "coach/ui/veyra_review_coach.h"
 #include "coach/veyra_service.h"
-#include "calibration/ui/command_console_screen.h"
-#include "calibration/ui/console_access_dialog.h"
 #include "core/assets_dir.h"
 #include "core/logging/app_logger.h"
-#include "games/catch_me_service.h"
-#include "games/game_dialogs.h"
-#include "games/home_game_hooks.h"
-#include "games/kx_spread_service.h"
-#include "games/kx_trainer_service.h"
 #include "core/logging/startup_log.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
@@ -39,6 +34,17 @@
 #include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "firmware/ota_service.h"
+#include "games/catch_me_service.h"
+#include "games/game_dialogs.h"
+#include "games/home_game_hooks.h"
+#include "games/kx_spread_service.h"
+#include "games/kx_trainer_service.h"
+#include "games/stage_texts.h"
+#include "games/ui/catch_me_overlays.h"
+#include "games/ui/certificate_routes.h"
+#include "games/ui/game_result_dialog.h"
+#include "games/ui/game_views.h"
+#include "games/ui/stage_screen.h"
 #include "home/ui/contact_info_dialog.h"
 #include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
@@ -61,8 +67,8 @@
 
 namespace korvex {
 
-// The three games' services, registered as their instances while they live. Until the screens
-// draw the games' dialogs and certificates, their port writes them to the log only.
+// The three games' services, registered as their instances while they live, and the games'
+// dialogs of each window's navigator. Certificates the screens do not draw yet go to the log.
 struct AppServices::Games {
     explicit Games(DatabaseHelper& database)
         : trainer(database), spread(database), catchMe(database) {
@@ -78,7 +84,16 @@ struct AppServices::Games {
     KXTrainerService trainer;
     KXSpreadService spread;
     CatchMeService catchMe;
-    LoggingGameDialogs dialogs;
+    LoggingGameDialogs logOnly;
+    std::map<Navigator*, std::unique_ptr<GameDialogsView>> views;
+    std::map<Navigator*, std::unique_ptr<CertificateRoutes>> certificates;
+
+    GameDialogsView* dialogsFor(Navigator& navigator) {
+        auto& view = views[&navigator];
+        if (!view)
+            view = std::make_unique<GameDialogsView>(navigator, &logOnly);
+        return view.get();
+    }
 };
 
 AppServices::AppServices()
@@ -300,13 +315,23 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             [this, navigator, links](QWidget*) {
                 HomeScreenServices hs;
                 hs.database = database_.get();
-                hs.makeGameHooks = [games = games_.get()](std::function<MatchSession*()> match) {
-                    return std::unique_ptr<GameHooks>(std::make_unique<HomeGameHooks>(
+                hs.makeGameHooks = [games = games_.get(),
+                                    navigator](std::function<MatchSession*()> match) {
+                    auto hooks = std::make_unique<HomeGameHooks>(
                         HomeGameHooks::Services{.trainer = &games->trainer,
                                                 .spread = &games->spread,
                                                 .catchMe = &games->catchMe,
-                                                .dialogs = &games->dialogs},
-                        std::move(match)));
+                                                .dialogs = games->dialogsFor(*navigator)},
+                        std::move(match));
+                    // Darir Ed's playback and "Challenge Set!" layers follow the hooks.
+                    new CatchMeOverlays(*hooks, &games->catchMe, navigator);
+                    return std::unique_ptr<GameHooks>(std::move(hooks));
+                };
+                hs.makeGameViews = [games = games_.get()](GameHooks& hooks) {
+                    auto* home = dynamic_cast<HomeGameHooks*>(&hooks);
+                    return home ? std::unique_ptr<HomeGameViews>(std::make_unique<GameViews>(
+                                      *home, &games->catchMe, &games->trainer))
+                                : nullptr;
                 };
                 hs.announcer = announcements_.get();
                 hs.matchHooks.memory = ragHooks_.get();
@@ -375,6 +400,49 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             });
     }
     s.home = home.get();
+    if (placeholders->academyOffers.empty()) {
+        // The games' stage screens and certificates on this navigator; until the Academy hub
+        // exists its stand-in offers the three stage screens.
+        HomeScreenOpener* opener = home.get();
+        Navigator* navigator = &nav;
+        auto openReview = [this, navigator](const ReviewRequest& request) {
+            ReviewScreens* screens = reviewScreens(*navigator);
+            navigator->push([screens, request] { return screens->makeReview(request); });
+        };
+        auto& routes = games_->certificates[&nav];
+        StageScreenServices stageServices{
+            .trainer = &games_->trainer,
+            .spread = &games_->spread,
+            .catchMe = &games_->catchMe,
+            .navigator = &nav,
+            .makeHomeScreen =
+                [opener](const MatchConfig& config) {
+                    return opener->makeHomeScreen(config, std::nullopt);
+                },
+            // The map's entry outlives every screen of this navigator.
+            .viewCertificate =
+                [slot = &routes](const KXTrainerCertificate& c) {
+                    if (*slot)
+                        (*slot)->openStored(c);
+                }};
+        routes = std::make_unique<CertificateRoutes>(nav, GameScreens(stageServices), openReview);
+        CertificateRoutes* certificates = routes.get();
+        const GameScreens games(stageServices);
+        games_->dialogsFor(nav)->setCertificateOpeners(
+            {.trainer =
+                 [certificates](const TrainerCertificateRoute& route) {
+                     certificates->openAfterMatch(route);
+                 },
+             .match =
+                 [certificates](const MatchCertificateContent& content) {
+                     certificates->openMatch(content);
+                 }});
+        for (GameKind game : {GameKind::kxTrainer, GameKind::kxSpread, GameKind::catchMe})
+            placeholders->academyOffers.push_back({QString::fromStdString(stage_texts::title(game)),
+                                                   [games, game](const Player& player) {
+                                                       return games.makeStageScreen(game, player);
+                                                   }});
+    }
     s.academy = placeholders.get();
     s.analysis = placeholders.get();
     s.review = reviewScreens(nav);

@@ -55,4 +55,33 @@ inline constexpr char16_t kFileDownload = 0xe2c4;
 inline constexpr char16_t kArrowBack = 0xe5c4;
 inline constexpr char16_t kContentCopy = 0xe14d;
 
+inline constexpr char16_t kCancel = 0xe5c9;
+inline constexpr char16_t kSchool = 0xe80c;
+inline constexpr char16_t kTrendingUp = 0xe8e5;
+inline constexpr char16_t kTrendingDown = 0xe8e3;
+inline constexpr char16_t kLockOpen = 0xe898;
+inline constexpr char16_t kStars = 0xe8d0;
+inline constexpr char16_t kEmojiEvents = 0xea23;  // a trophy
+inline constexpr char16_t kReplay = 0xe042;
+inline constexpr char16_t kTimerOff = 0xe426;
+inline constexpr char16_t kPerson = 0xe7fd;
+
+inline constexpr char16_t kTrackChanges = 0xe8e1;   // a target
+inline constexpr char16_t kFitnessCenter = 0xeb43;  // a dumbbell
+inline constexpr char16_t kWhatshot = 0xe80e;       // a flame
+inline constexpr char16_t kAutoAwesome = 0xe65f;    // sparkles
+
+inline constexpr char16_t kArrowForward = 0xe5c8;
+inline constexpr char16_t kFlag = 0xe153;
+inline constexpr char16_t kSmartToy = 0xf06c;      // a robot
+inline constexpr char16_t kSpeed = 0xe9e4;         // a speedometer
+inline constexpr char16_t kMilitaryTech = 0xea3f;  // a medal
+inline constexpr char16_t kSportsBaseball = 0xea51;  // a ball
+
+inline constexpr char16_t kSave = 0xe161;
+inline constexpr char16_t kShare = 0xe80d;
+inline constexpr char16_t kAnalytics = 0xef3e;
+inline constexpr char16_t kLanguage = 0xe894;  // a globe
+inline constexpr char16_t kEmail = 0xe0be;
+
 }  // namespace korvex::MaterialIcons

@@ -52,6 +52,12 @@ QWidget* Navigator::replaceTop(const ScreenFactory& factory) {
 
 bool Navigator::pop() { return popWithResult(std::any()); }
 
+bool Navigator::popToRoot() {
+    bool popped = false;
+    while (pop()) popped = true;
+    return popped;
+}
+
 QWidget* Navigator::pushForResult(const ScreenFactory& factory, ResultHandler onClosed) {
     QWidget* screen = push(factory);
     if (onClosed) resultHandlers_[screen] = std::move(onClosed);

@@ -28,6 +28,8 @@ public:
     QWidget* replaceTop(const ScreenFactory& factory);
     // Removes the top screen; the last screen stays. A page pushed for a result answers nothing.
     bool pop();
+    // Removes every page above the bottom one, top first; false when there was none.
+    bool popToRoot();
     // Builds a page on top whose answer goes to `onClosed` when it leaves the stack.
     QWidget* pushForResult(const ScreenFactory& factory, ResultHandler onClosed);
     // Removes the top page (when it is `page`, if given) and hands `result` to whoever pushed it.

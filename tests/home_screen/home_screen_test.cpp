@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -50,6 +51,58 @@ int visibleOverlays(QWidget& w) {
 
 // --- End to end
 // -------------------------------------------------------------------------------------
+
+// A game's collaborator that adds its views: what it fills reaches the grid, the target and the
+// fullscreen target, and a change it reports rebuilds them.
+struct FakeGameViews : HomeGameViews {
+    double threshold = 12.0;
+    void fillGrid(SeriesGridInputs& in) const override {
+        in.isKXSpreadMode = true;
+        in.kxSpreadThreshold = threshold;
+    }
+    void fillTarget(TargetDisplayInputs& in) const override {
+        in.spreadThreshold = threshold;
+        in.spreadShots = std::vector<Shot>{};
+    }
+    QWidget* makePanel(QWidget* parent, MatchMode mode) override {
+        auto* panel = new QLabel(QStringLiteral("panel"), parent);
+        panel->setObjectName(QStringLiteral("fakeGamePanel"));
+        panelMode = mode;
+        return panel;
+    }
+    std::optional<MatchMode> panelMode;
+};
+
+TEST_F(HomeScreenFixture, AGamesViewsReachGridAndTargetAndRebuildThemOnChange) {
+    FakeGameViews* views = nullptr;
+    adjustServices = [&](HomeScreenServices& s) {
+        s.makeGameHooks = [](std::function<MatchSession*()>) {
+            return std::make_unique<GameHooks>();
+        };
+        s.makeGameViews = [&](GameHooks&) {
+            auto v = std::make_unique<FakeGameViews>();
+            views = v.get();
+            return std::unique_ptr<HomeGameViews>(std::move(v));
+        };
+    };
+    HomeScreen& s = open(matchConfig(MatchMode::kxSpread));
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(views->onChanged);
+    EXPECT_EQ(s.seriesGrid()->model().inputs().kxSpreadThreshold, 12.0);
+    EXPECT_TRUE(s.seriesGrid()->model().inputs().isKXSpreadMode);
+    EXPECT_EQ(s.targetDisplay()->model().inputs().spreadThreshold, 12.0);
+    // The panel sits right under the scoring header.
+    EXPECT_EQ(views->panelMode, MatchMode::kxSpread);
+    auto* panel = s.findChild<QLabel*>("fakeGamePanel");
+    ASSERT_NE(panel, nullptr);
+    auto* column = static_cast<QVBoxLayout*>(panel->parentWidget()->layout());
+    EXPECT_EQ(column->indexOf(panel), column->indexOf(s.findChild<ScoringHeader*>()) + 1);
+    views->threshold = 4.0;
+    views->onChanged();
+    drainEvents();
+    EXPECT_EQ(s.seriesGrid()->model().inputs().kxSpreadThreshold, 4.0);
+    EXPECT_EQ(s.targetDisplay()->model().inputs().spreadThreshold, 4.0);
+}
 
 TEST_F(HomeScreenFixture, ShotsFromTheTargetReachPageGridCardAndTotals) {
     HomeScreen& s = open(matchConfig(MatchMode::match60, /*sighting=*/true));

@@ -192,6 +192,22 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
         gameHooks_ = services_.makeGameHooks([this] { return session_.get(); });
         if (gameHooks_)
             o.hooks.games = gameHooks_.get();
+        if (gameHooks_ && services_.makeGameViews)
+            gameViews_ = services_.makeGameViews(*gameHooks_);
+        if (gameViews_) {
+            QPointer<HomeScreen> self(this);
+            gameViews_->onChanged = [self] {
+                // After the game's own step: the grid's cache does not know the game's state.
+                QTimer::singleShot(0, self, [self] {
+                    if (!self)
+                        return;
+                    self->gridKey_.reset();
+                    self->targetKey_.reset();
+                    self->fsTargetKey_.reset();
+                    self->refresh();
+                });
+            };
+        }
     }
     prepareDeviceControls(o.hooks);
     if (services_.database) {
@@ -621,6 +637,14 @@ bool HomeScreen::onSightingPageNow() const {
 void HomeScreen::refresh() {
     if (closing_ || !session_)
         return;
+    if (gameViews_ && !gamePanelAsked_) {
+        // The game's live panel sits right under the header.
+        gamePanelAsked_ = true;
+        if (QWidget* panel = gameViews_->makePanel(rightPanel_, config_.mode)) {
+            auto* column = static_cast<QVBoxLayout*>(rightPanel_->layout());
+            column->insertWidget(column->indexOf(header_) + 1, panel);
+        }
+    }
     // A reset leaves no shot anywhere: the card waits for the next one again.
     if (lastShot_ &&
         std::all_of(session_->series().begin(), session_->series().end(),
@@ -785,6 +809,8 @@ void HomeScreen::refreshTarget() {
     in.isShotColumnCollapsed = focus_.shotColumnCollapsed();
     in.hasShotColumnHandle = true;
     in.hideSeriesHeader = focus_.barsHidden();
+    if (gameViews_)
+        gameViews_->fillTarget(in);
     target_->setInputs(std::move(in));
 }
 
@@ -807,6 +833,8 @@ void HomeScreen::refreshGrid() {
     in.showSeriesTotals = key.totals;
     in.textScale = key.scale;
     in.eventType = config_.eventType;
+    if (gameViews_)
+        gameViews_->fillGrid(in);
     grid_->setInputs(std::move(in));
 }
 

@@ -15,6 +15,7 @@
 #include "core/ui_metrics/responsive_utils.h"
 #include "device/home/home_connection.h"
 #include "device_controls/device_controls_hooks.h"
+#include "home/home_game_views.h"
 #include "home/focus_modes.h"
 #include "home/home_texts.h"
 #include "home/shot_card.h"
@@ -95,6 +96,8 @@ struct HomeScreenServices {
     // through the getter once it exists. It takes the place of matchHooks.games (none: the
     // games do nothing).
     std::function<std::unique_ptr<GameHooks>(std::function<MatchSession*()>)> makeGameHooks;
+    // What the game made by makeGameHooks adds to the grid and the target (none: nothing).
+    std::function<std::unique_ptr<HomeGameViews>(GameHooks&)> makeGameViews;
     // Fills the link's dialog hooks (connection, discovery, device controls) over the screen.
     std::function<void(HomeConnectionHooks&, QWidget* host, std::function<HomeConnection*()>)>
         installConnectionDialogs;
@@ -299,6 +302,8 @@ private:
     std::unique_ptr<DeviceParts> device_;
     // Before the match: it outlives the match's last call into it.
     std::unique_ptr<GameHooks> gameHooks_;
+    std::unique_ptr<HomeGameViews> gameViews_;
+    bool gamePanelAsked_ = false;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<TargetScanner> ownScanner_;
     std::unique_ptr<SavedDeviceStore> ownSaved_;

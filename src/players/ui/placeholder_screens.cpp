@@ -1,6 +1,8 @@
 #include "players/ui/placeholder_screens.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "players/ui/player_screens.h"
@@ -46,8 +48,29 @@ QWidget* PlaceholderScreens::makeHomeScreen(const MatchConfig& config,
 }
 
 QWidget* PlaceholderScreens::makeAcademyHub(const Player& player) {
-    return page(QStringLiteral("Korvex Academy (coming)"),
-                QStringLiteral("Academy hub for ") + qs(player.name));
+    QWidget* w = page(QStringLiteral("Korvex Academy (coming)"),
+                      QStringLiteral("Academy hub for ") + qs(player.name));
+    if (academyOffers.empty())
+        return w;
+    auto* offers = new QWidget(w);
+    offers->setObjectName("academyOffers");
+    auto* row = new QHBoxLayout(offers);
+    row->addStretch();
+    Navigator* nav = &navigator_;
+    for (const AcademyOffer& offer : academyOffers) {
+        auto* button = new QPushButton(offer.label, offers);
+        button->setObjectName("academyOffer");
+        button->setMinimumHeight(44);
+        auto make = offer.make;
+        QObject::connect(button, &QPushButton::clicked, w, [nav, make, player] {
+            nav->push([make, player] { return make(player); });
+        });
+        row->addWidget(button);
+    }
+    row->addStretch();
+    static_cast<QVBoxLayout*>(w->layout())->addWidget(offers);
+    static_cast<QVBoxLayout*>(w->layout())->addStretch();
+    return w;
 }
 
 void PlaceholderScreens::showTour(QWidget*, const Player&, std::function<void(Player)>) {}

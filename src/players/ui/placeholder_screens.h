@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "players/screen_hooks.h"
 
 namespace korvex {
@@ -21,6 +23,14 @@ public:
     void showTour(QWidget* host, const Player& player, std::function<void(Player)> closed) override;
     QWidget* makeAnalysisDashboard(const Player& player) override;
     QWidget* makeSessionReview(const SessionReviewRequest& request) override;
+
+    // Pages the Academy stand-in offers until the hub exists (the games' stage screens): a
+    // button each, pushing the page for the player.
+    struct AcademyOffer {
+        QString label;
+        std::function<QWidget*(const Player&)> make;
+    };
+    std::vector<AcademyOffer> academyOffers;
 
     std::optional<MatchConfig> lastMatch;
     std::optional<Session> lastResumed;

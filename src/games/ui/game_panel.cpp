@@ -1,0 +1,159 @@
+#include "games/ui/game_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "core/format.h"
+#include "games/catch_me_service.h"
+#include "games/home_game_hooks.h"
+#include "games/kx_trainer_service.h"
+#include "games/stage_texts.h"
+#include "games/ui/game_glyphs.h"
+
+namespace korvex {
+
+namespace {
+
+QLabel* plain(QWidget* parent, int px, bool bold) {
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    return l;
+}
+
+void colourText(QLabel* l, const QColor& c) {
+    l->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.name()));
+}
+
+}  // namespace
+
+GamePanel::GamePanel(HomeGameHooks& hooks, MatchMode mode, KXTrainerService* trainer,
+                     CatchMeService* catchMe, QWidget* parent)
+    : QWidget(parent), hooks_(&hooks), mode_(mode), trainer_(trainer), catchMe_(catchMe) {
+    setObjectName(QStringLiteral("gamePanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    badge_ = plain(this, 11, true);
+    badge_->setObjectName(QStringLiteral("gamePanelBadge"));
+    headline_ = plain(this, 13, true);
+    headline_->setObjectName(QStringLiteral("gamePanelHeadline"));
+    headline_->setAlignment(Qt::AlignCenter);
+    trailing_ = plain(this, 12, false);
+    trailing_->setObjectName(QStringLiteral("gamePanelTrailing"));
+    row->addWidget(badge_);
+    row->addWidget(headline_, 1);
+    row->addWidget(trailing_);
+    column->addLayout(row);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setFixedHeight(4);
+    column->addWidget(bar_);
+    detail_ = plain(this, 12, false);
+    detail_->setObjectName(QStringLiteral("gamePanelDetail"));
+    column->addWidget(detail_);
+    connect(&hooks, &HomeGameHooks::changed, this, &GamePanel::update);
+    update();
+}
+
+void GamePanel::update() {
+    if (!hooks_) {
+        hide();
+        return;
+    }
+    bool shown = false;
+    bar_->hide();
+    detail_->hide();
+    trailing_->clear();
+    if (mode_ == MatchMode::kxAcademy && trainer_ && trainer_->progress()) {
+        // Stage in its colour; the streak orange once there is one, grey before.
+        const KXTrainerProgress& p = *trainer_->progress();
+        band_ = games_ui::stageColour(p.currentStage);
+        badge_->setText(QString::fromStdString(stages::upperName(p.currentStage)));
+        colourText(badge_, band_);
+        headline_->setText(QStringLiteral("Streak %1/%2")
+                               .arg(p.currentStreak)
+                               .arg(stages::requiredWins(p.currentStage)));
+        colourText(headline_, p.currentStreak >= 1 ? games_ui::colour(game_colours::kOrange)
+                                                   : QColor(0xB0, 0xB0, 0xB0));
+        if (const auto stage = hooks_->currentKXStage()) {
+            trailing_->setText(QString::fromStdString(
+                "Min ≥" + format::fixed(trainer_->session()
+                                            ? trainer_rules::scoreThreshold(
+                                                  trainer_->session()->eventType, *stage)
+                                            : trainer_rules::scoreThreshold(p.eventType, *stage),
+                                        1)));
+            colourText(trailing_, Qt::white);
+        }
+        shown = true;
+    } else if (mode_ == MatchMode::kxSpread && hooks_->getKXSpreadThreshold()) {
+        const double limit = *hooks_->getKXSpreadThreshold();
+        const double group = hooks_->getLiveKXSpreadValue();
+        band_ = games_ui::colour(group > limit ? game_colours::kRed : game_colours::kGreen);
+        badge_->setText(QStringLiteral("GROUP"));
+        colourText(badge_, band_);
+        headline_->setText(QString::fromStdString(format::fixed(group, 1) + "mm / ≤" +
+                                                  format::fixed(limit, 0) + "mm"));
+        colourText(headline_, band_);
+        shown = true;
+    } else if (mode_ == MatchMode::catchMe && catchMe_ && catchMe_->session()) {
+        const CatchMeSession& s = *catchMe_->session();
+        band_ = games_ui::colour(stage_texts::trackerBand(s));
+        badge_->setText(QString::fromStdString(std::string(stages::displayName(s.stage))));
+        colourText(badge_, band_);
+        if (s.isTargetReached) {
+            headline_->setText(QStringLiteral("TARGET REACHED!"));
+            colourText(headline_, games_ui::colour(game_colours::kGreen));
+        } else if (s.isGameOver) {
+            headline_->setText(QStringLiteral("GAME OVER"));
+            colourText(headline_, games_ui::colour(game_colours::kRed));
+        } else {
+            headline_->setText(QString::fromStdString("Total: " + s.formatScore(s.combinedTotal()) +
+                                                      " / " + s.formatScore(s.targetScore)));
+            colourText(headline_, Qt::white);
+        }
+        const int left = 60 - s.totalShots;
+        trailing_->setText(QStringLiteral("%1 left").arg(left));
+        colourText(trailing_, Qt::white);
+        bar_->setValue(static_cast<int>(s.progressPercentage() * 1000 + 0.5));
+        bar_->setStyleSheet(
+            QStringLiteral("QProgressBar { background:rgba(255,255,255,30); border:none; }"
+                           "QProgressBar::chunk { background:%1; }")
+                .arg(band_.name()));
+        bar_->show();
+        if (!s.isTargetReached && !s.isGameOver && left > 0) {
+            QString line =
+                QString::fromStdString("Need: " + format::fixed(s.requiredAverage(), 1) + " avg");
+            if (s.shooterShots > 0)
+                line +=
+                    QString::fromStdString("    Your avg: " + format::fixed(s.shooterAverage(), 1));
+            detail_->setText(line);
+            colourText(detail_, band_);
+            detail_->show();
+        }
+        shown = true;
+    }
+    setVisible(shown);
+    QWidget::update();
+}
+
+void GamePanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    p.fillPath(path, QColor(0x1F, 0x29, 0x37));
+    p.setPen(QPen(band_, 1.5));
+    p.drawPath(path);
+}
+
+}  // namespace korvex

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/enums.h"
+
+class QLabel;
+class QProgressBar;
+
+namespace korvex {
+
+class HomeGameHooks;
+class KXTrainerService;
+class KXSpreadService;
+class CatchMeService;
+
+// The running game's live panel under the scoring header: DU Ruzezuredo's stage and streak
+// (KXTrainerStatusWidget's content), ZA Zevore's live group size against its limit, or the
+// Darir Ed tracker (total against the target, shots left, the average still needed). Follows
+// the hooks' changes; hidden while there is nothing to show.
+class GamePanel : public QWidget {
+    Q_OBJECT
+public:
+    GamePanel(HomeGameHooks& hooks, MatchMode mode, KXTrainerService* trainer,
+              CatchMeService* catchMe, QWidget* parent = nullptr);
+
+    void update();
+    QLabel* headline() const { return headline_; }
+    QLabel* detail() const { return detail_; }
+    QProgressBar* bar() const { return bar_; }
+    QColor band() const { return band_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<HomeGameHooks> hooks_;
+    MatchMode mode_;
+    QPointer<KXTrainerService> trainer_;
+    QPointer<CatchMeService> catchMe_;
+    QLabel* badge_ = nullptr;
+    QLabel* headline_ = nullptr;
+    QLabel* trailing_ = nullptr;
+    QLabel* detail_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QColor band_;
+};
+
+}  // namespace korvex

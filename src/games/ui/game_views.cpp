@@ -1,0 +1,59 @@
+#include "games/ui/game_views.h"
+
+#include "games/catch_me_service.h"
+#include "games/home_game_hooks.h"
+#include "games/ui/game_panel.h"
+
+namespace korvex {
+
+GameViews::GameViews(HomeGameHooks& hooks, CatchMeService* catchMe, KXTrainerService* trainer)
+    : hooks_(hooks), catchMe_(catchMe), trainer_(trainer) {
+    connect(&hooks, &HomeGameHooks::changed, this, [this] {
+        if (onChanged)
+            onChanged();
+    });
+}
+
+void GameViews::fillGrid(SeriesGridInputs& in) const {
+    switch (in.matchMode) {
+        case MatchMode::kxAcademy:
+            in.isKXChallengerMode = true;
+            if (const auto stage = hooks_.currentKXStage())
+                in.kxChallengerStage = std::string(stages::name(*stage));
+            break;
+        case MatchMode::catchMe:
+            in.isCatchMeMode = true;
+            if (catchMe_ && catchMe_->session())
+                in.catchMeRequiredAverage = catchMe_->session()->requiredAverage();
+            break;
+        case MatchMode::kxSpread:
+            in.isKXSpreadMode = true;
+            in.kxSpreadThreshold = hooks_.getKXSpreadThreshold();
+            break;
+        default:
+            break;
+    }
+}
+
+void GameViews::fillTarget(TargetDisplayInputs& in) const {
+    if (in.matchMode != MatchMode::kxSpread)
+        return;
+    const std::optional<double> threshold = hooks_.getKXSpreadThreshold();
+    if (!threshold)
+        return;
+    in.spreadThreshold = threshold;
+    in.spreadShots = hooks_.getLiveKXSpreadShots();
+    in.spreadCircleRadius = hooks_.getLiveKXSpreadValue() / 2.0;
+    if (const auto centre = hooks_.getLiveKXSpreadMecCenter()) {
+        in.previousMecX = centre->first;
+        in.previousMecY = centre->second;
+    }
+}
+
+QWidget* GameViews::makePanel(QWidget* parent, MatchMode mode) {
+    if (mode != MatchMode::kxAcademy && mode != MatchMode::kxSpread && mode != MatchMode::catchMe)
+        return nullptr;
+    return new GamePanel(hooks_, mode, trainer_, catchMe_, parent);
+}
+
+}  // namespace korvex

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+#include "home/series_grid_model.h"
+#include "home/target_display_model.h"
+
+namespace korvex {
+
+// What a running training game adds to the scoring screen's grid and target: the grid's game
+// colours, and the live group with its limit on the target and the fullscreen target. The
+// games' collaborator implements it; the screen asks on every rebuild and rebuilds when told.
+class HomeGameViews {
+public:
+    virtual ~HomeGameViews() = default;
+    virtual void fillGrid(SeriesGridInputs& inputs) const = 0;
+    virtual void fillTarget(TargetDisplayInputs& inputs) const = 0;
+    // The game's live panel under the scoring header (none: nothing there). Owned by `parent`;
+    // it keeps itself up to date.
+    virtual QWidget* makePanel(QWidget* parent, MatchMode mode) {
+        (void)parent;
+        (void)mode;
+        return nullptr;
+    }
+    // Set by the screen: what the game shows changed.
+    std::function<void()> onChanged;
+};
+
+}  // namespace korvex

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "games/games_test_support.h"
+#include "games/stage_texts.h"
+#include "games/ui/game_glyphs.h"
+#include "games/ui/game_panel.h"
+#include "games/ui/game_views.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <QProgressBar>
+#include "support/visible_text.h"
+
+namespace korvex::test {
+namespace {
+
+class GameViewsTest : public GamesFixture {};
+
+TEST_F(GameViewsTest, SpreadGivesTheLiveGroupAndItsLimitToGridAndTarget) {
+    const Player player = storedPlayer(EventType::airRifle10m);
+    openMatch(MatchMode::kxSpread, player);
+    GameViews views(*hooks, &catchMe);
+    int changes = 0;
+    views.onChanged = [&] { ++changes; };
+    shoot(10.0, 0.5, -0.5);
+    shoot(10.0, 0.7, -0.4);
+    EXPECT_GT(changes, 0);
+    TargetDisplayInputs target;
+    target.matchMode = MatchMode::kxSpread;
+    views.fillTarget(target);
+    ASSERT_TRUE(target.spreadThreshold.has_value());
+    EXPECT_DOUBLE_EQ(*target.spreadThreshold,
+                     spread_rules::spreadThreshold(EventType::airRifle10m, GameStage::beginner));
+    ASSERT_TRUE(target.spreadShots.has_value());
+    EXPECT_EQ(target.spreadShots->size(), 2u);
+    ASSERT_TRUE(target.spreadCircleRadius.has_value());
+    EXPECT_GT(*target.spreadCircleRadius, 0.0);
+    SeriesGridInputs grid;
+    grid.matchMode = MatchMode::kxSpread;
+    views.fillGrid(grid);
+    EXPECT_TRUE(grid.isKXSpreadMode);
+    EXPECT_EQ(grid.kxSpreadThreshold, target.spreadThreshold);
+}
+
+TEST_F(GameViewsTest, TrainerStageColoursTheGridAndOtherModesAreLeftAlone) {
+    const Player player = storedPlayer(EventType::airPistol10m);
+    openMatch(MatchMode::kxAcademy, player);
+    GameViews views(*hooks, &catchMe);
+    SeriesGridInputs grid;
+    grid.matchMode = MatchMode::kxAcademy;
+    views.fillGrid(grid);
+    EXPECT_TRUE(grid.isKXChallengerMode);
+    EXPECT_EQ(grid.kxChallengerStage, std::optional<std::string>("beginner"));
+    TargetDisplayInputs target;
+    target.matchMode = MatchMode::kxAcademy;
+    views.fillTarget(target);
+    EXPECT_FALSE(target.spreadThreshold.has_value());
+    SeriesGridInputs practice;
+    practice.matchMode = MatchMode::practice;
+    views.fillGrid(practice);
+    EXPECT_FALSE(practice.isKXChallengerMode || practice.isCatchMeMode || practice.isKXSpreadMode);
+}
+
+TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
+    const Player player = storedPlayer(EventType::airPistol10m);
+    openMatch(MatchMode::kxAcademy, player);
+    GameViews trainerViews(*hooks, &catchMe, &trainer);
+    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    EXPECT_EQ(trainerViews.makePanel(host.get(), MatchMode::practice), nullptr);
+    auto* status =
+        static_cast<GamePanel*>(trainerViews.makePanel(host.get(), MatchMode::kxAcademy));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->headline()->text(), "Streak 0/1");
+    EXPECT_EQ(status->findChild<QLabel*>("gamePanelBadge")->text(), "BEGINNER");
+    EXPECT_EQ(status->findChild<QLabel*>("gamePanelTrailing")->text(), "Min ≥7.0");
+    EXPECT_EQ(status->band(), games_ui::stageColour(GameStage::beginner));
+
+    randoms = {0.99};
+    openMatch(MatchMode::catchMe, player);
+    GameViews catchMeViews(*hooks, &catchMe, &trainer);
+    auto* tracker = static_cast<GamePanel*>(catchMeViews.makePanel(host.get(), MatchMode::catchMe));
+    ASSERT_NE(tracker, nullptr);
+    ASSERT_TRUE(catchMe.session());
+    EXPECT_TRUE(tracker->headline()->text().startsWith("Total: "));
+    EXPECT_TRUE(tracker->detail()->text().startsWith("Need: "));
+    EXPECT_EQ(tracker->band(), games_ui::colour(stage_texts::trackerBand(*catchMe.session())));
+    // As wide as the scoring screen's right column in the smallest window: nothing is cut.
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->addWidget(tracker);
+    layout->addStretch();
+    column.resize(330, 200);
+    column.show();
+    drainEvents();
+    const auto cut = clippedTexts(&column);
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    EXPECT_TRUE(missingGlyphs(&column).empty());
+    // The band's colour edges the panel.
+    const QImage picture = tracker->grab().toImage();
+    const QColor band = tracker->band();
+    int edge = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QColor c = picture.pixelColor(1, y);
+        edge += std::abs(c.red() - band.red()) + std::abs(c.green() - band.green()) +
+                    std::abs(c.blue() - band.blue()) <
+                90;
+    }
+    EXPECT_GT(edge, picture.height() / 3);
+}
+
+}  // namespace
+}  // namespace korvex::test
