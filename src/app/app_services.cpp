@@ -30,6 +30,7 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
+#include "shadow/shadow_finals_service.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/advanced_features_service.h"
@@ -122,9 +123,12 @@ AppServices::AppServices()
     ChampionshipSimService::setInstance(championshipSim_.get());
     kxFinals_ = std::make_unique<KXFinalsService>();
     KXFinalsService::setInstance(kxFinals_.get());
+    shadowFinals_ = std::make_unique<ShadowFinalsService>();
+    ShadowFinalsService::setInstance(shadowFinals_.get());
 }
 
 AppServices::~AppServices() {
+    ShadowFinalsService::setInstance(nullptr);
     KXFinalsService::setInstance(nullptr);
     ChampionshipSimService::setInstance(nullptr);
     RankMeService::setInstance(nullptr);

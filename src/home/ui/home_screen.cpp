@@ -785,6 +785,8 @@ void HomeScreen::refreshTarget() {
     in.isShotColumnCollapsed = focus_.shotColumnCollapsed();
     in.hasShotColumnHandle = true;
     in.hideSeriesHeader = focus_.barsHidden();
+    if (services_.opponentShotsBySeries)
+        in.opponentShotsBySeries = services_.opponentShotsBySeries();
     target_->setInputs(std::move(in));
 }
 

@@ -95,6 +95,9 @@ struct HomeScreenServices {
     // through the getter once it exists. It takes the place of matchHooks.games (none: the
     // games do nothing).
     std::function<std::unique_ptr<GameHooks>(std::function<MatchSession*()>)> makeGameHooks;
+    // The opponent's shots a race draws on the target pages, one list per series (none: no
+    // opponent).
+    std::function<std::optional<std::vector<std::vector<Shot>>>()> opponentShotsBySeries;
     // Fills the link's dialog hooks (connection, discovery, device controls) over the screen.
     std::function<void(HomeConnectionHooks&, QWidget* host, std::function<HomeConnection*()>)>
         installConnectionDialogs;
