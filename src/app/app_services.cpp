@@ -31,6 +31,7 @@
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
 #include "shadow/shadow_finals_service.h"
+#include "shadow/ui/shadow_finals_result_screen.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/advanced_features_service.h"
@@ -376,6 +377,16 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             },
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
                 return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
+            });
+        // The head-to-head PDF and the history screen are not built yet: their buttons show
+        // dimmed.
+        home->setShadowFinalsResultPage(
+            [navigator](const ShadowFinalsResult& result,
+                        const std::optional<std::string>&) -> QWidget* {
+                return new ShadowFinalsResultScreen(result, nullptr, nullptr, [navigator] {
+                    QMetaObject::invokeMethod(
+                        navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
+                });
             });
     }
     s.home = home.get();

@@ -4,6 +4,7 @@
 
 #include "academy/academy_match_hooks.h"
 #include "shadow/shadow_finals_home_hooks.h"
+#include "shadow/ui/shadow_finals_gap_widget.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -36,6 +37,9 @@ QWidget* HomeScreenOpener::makeHomeScreen(const MatchConfig& config,
         s.matchHooks.games = shadowFinals;
         s.makeGameHooks = nullptr;
         QPointer<ShadowFinalsHomeHooks> hooks(shadowFinals);
+        s.makeHeaderPanel = [](QWidget* parent) -> QWidget* {
+            return new ShadowFinalsGapWidget(ShadowFinalsService::instance(), 5.0, parent);
+        };
         s.opponentShotsBySeries = [hooks]() -> std::optional<std::vector<std::vector<Shot>>> {
             return hooks ? hooks->opponentShotsBySeries() : std::nullopt;
         };

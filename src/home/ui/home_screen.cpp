@@ -372,6 +372,9 @@ void HomeScreen::buildViews() {
     rp->setSpacing(2);
     header_ = new ScoringHeader(rightPanel_);
     rp->addWidget(header_);
+    if (services_.makeHeaderPanel)
+        if (QWidget* panel = services_.makeHeaderPanel(rightPanel_))
+            rp->addWidget(panel);
     finalsInfo_ = makeSlot("finalsInfoSlot", rightPanel_);
     rp->addWidget(finalsInfo_);
     finalsStrip_ = new QLabel(rightPanel_);

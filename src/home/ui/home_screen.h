@@ -95,6 +95,8 @@ struct HomeScreenServices {
     // through the getter once it exists. It takes the place of matchHooks.games (none: the
     // games do nothing).
     std::function<std::unique_ptr<GameHooks>(std::function<MatchSession*()>)> makeGameHooks;
+    // A panel under the scoring header (none: no panel); the screen owns it.
+    std::function<QWidget*(QWidget* parent)> makeHeaderPanel;
     // The opponent's shots a race draws on the target pages, one list per series (none: no
     // opponent).
     std::function<std::optional<std::vector<std::vector<Shot>>>()> opponentShotsBySeries;
