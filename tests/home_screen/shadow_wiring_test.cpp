@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/home_screen_opener.h"
+#include "home/ui/target_display.h"
 #include "home_screen/home_screen_test_support.h"
 #include "shadow/shadow_finals_home_hooks.h"
 #include "shadow/ui/shadow_finals_gap_widget.h"
@@ -71,6 +72,11 @@ TEST_F(HomeScreenFixture, AShadowFinalsMatchRacesWithAPanelAndEndsOnItsResultPag
     hooks->revealNextShadowFinalsShot();
     drainEvents();
     EXPECT_EQ(panel->statusLabel()->text(), QString::fromUtf8("\u25BC 10.2 behind"));
+    // The revealed shot is drawn on the first page of the target.
+    const auto& drawn = home->targetDisplay()->model().inputs().opponentShotsBySeries;
+    ASSERT_TRUE(drawn.has_value());
+    ASSERT_FALSE(drawn->empty());
+    EXPECT_EQ((*drawn)[0].size(), 1u);
 
     // The end of the match: the result page takes the scoring screen's place.
     home->session().handleMatchComplete();

@@ -21,8 +21,8 @@
 #include "home/smart_zoom.h"
 #include "match/match_hooks.h"
 #include "match/match_session.h"
-#include "review/review_request.h"
 #include "match/rifle_3p.h"
+#include "review/review_request.h"
 
 class QCheckBox;
 class QLabel;
@@ -328,6 +328,7 @@ private:
     std::uint64_t shotsRevision_ = 0;
     std::uint64_t targetShown_ = ~0ull;
     struct TargetKey;
+    std::optional<std::vector<std::vector<Shot>>> opponentShots() const;
     std::unique_ptr<TargetKey> targetKey_;
     std::unique_ptr<TargetKey> fsTargetKey_;
     struct GridKey;
