@@ -187,6 +187,38 @@ TEST_F(ShadowFinalsMatch, QuickShotsMakeThePendingRevealFirstSoTheRaceEndsLevelI
     EXPECT_EQ(results[0].opponentStageShots[0].size(), 5u);
 }
 
+TEST_F(ShadowFinalsMatch, ATimedOutSeriesKeepsTheOpponentLevelAndTheFallbackCompletes) {
+    startMatch(raceConfig(test::recordedFinal(distinctScores())));
+    fire(10.0);
+    ASSERT_TRUE(hooks->revealTimer().isActive());
+    // The series runs out: its four unfired shots are filed as zeros, one after another.
+    const int shotsBefore = service.userShotCount();
+    for (int guard = 0; guard < 5000 && ctl().state().currentPhase == FinalsPhase::firstStage &&
+                        ctl().currentSeriesIndex() == 0;
+         ++guard) {
+        ctl().onTick();
+        test::drainEvents();
+    }
+    ASSERT_EQ(service.userShotCount(), shotsBefore + 4);
+    EXPECT_EQ(revealed(), 5);
+    EXPECT_FALSE(hooks->revealTimer().isActive());
+
+    // The final ends by the time limit, not by a shot: the 500 ms check completes the race.
+    fire(10.0);
+    session->handleMatchComplete();
+    EXPECT_TRUE(results.empty());
+    session->onCompletionFallback();
+    test::drainEvents();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].opponentStageShots[1].size(), 1u);
+    EXPECT_NEAR(results[0].userTotal, 20.0, 1e-9);
+    // Six shots weighed against the opponent's first six.
+    double six = 0;
+    for (int i = 0; i < 6; ++i)
+        six += distinctScores()[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(results[0].opponentTotal, six, 1e-9);
+}
+
 TEST_F(ShadowFinalsMatch, AResetMidRaceRestartsItAgainstTheSameOpponent) {
     startMatch(raceConfig(test::recordedFinal(distinctScores())));
     fire(10.0);
