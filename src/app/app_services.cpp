@@ -25,6 +25,8 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
+#include "shadow/shadow_finals_service.h"
+#include "shadow/ui/shadow_finals_result_screen.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/advanced_features_service.h"
@@ -137,9 +139,12 @@ AppServices::AppServices()
     ChampionshipSimService::setInstance(championshipSim_.get());
     kxFinals_ = std::make_unique<KXFinalsService>();
     KXFinalsService::setInstance(kxFinals_.get());
+    shadowFinals_ = std::make_unique<ShadowFinalsService>();
+    ShadowFinalsService::setInstance(shadowFinals_.get());
 }
 
 AppServices::~AppServices() {
+    ShadowFinalsService::setInstance(nullptr);
     KXFinalsService::setInstance(nullptr);
     ChampionshipSimService::setInstance(nullptr);
     RankMeService::setInstance(nullptr);
@@ -397,6 +402,16 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             },
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
                 return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
+            });
+        // The head-to-head PDF and the history screen are not built yet: their buttons show
+        // dimmed.
+        home->setShadowFinalsResultPage(
+            [navigator](const ShadowFinalsResult& result,
+                        const std::optional<std::string>&) -> QWidget* {
+                return new ShadowFinalsResultScreen(result, nullptr, nullptr, [navigator] {
+                    QMetaObject::invokeMethod(
+                        navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
+                });
             });
     }
     s.home = home.get();

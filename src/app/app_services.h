@@ -22,6 +22,7 @@ class CompetitionDataService;
 class RankMeService;
 class ChampionshipSimService;
 class KXFinalsService;
+class ShadowFinalsService;
 
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<RankMeService> rankMe_;
     std::unique_ptr<ChampionshipSimService> championshipSim_;
     std::unique_ptr<KXFinalsService> kxFinals_;
+    std::unique_ptr<ShadowFinalsService> shadowFinals_;
 };
 
 }  // namespace korvex

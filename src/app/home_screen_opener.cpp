@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "academy/academy_match_hooks.h"
+#include "shadow/shadow_finals_home_hooks.h"
+#include "shadow/ui/shadow_finals_gap_widget.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -27,9 +29,26 @@ QWidget* HomeScreenOpener::makeHomeScreen(const MatchConfig& config,
         // The training games' hooks never run a competition's match.
         s.makeGameHooks = nullptr;
     }
+    ShadowFinalsHomeHooks* shadowFinals = nullptr;
+    if (ShadowFinalsHomeHooks::handles(config.mode)) {
+        ShadowFinalsHomeHooks::Context context;
+        context.config = config;
+        shadowFinals = new ShadowFinalsHomeHooks(std::move(context));
+        s.matchHooks.games = shadowFinals;
+        s.makeGameHooks = nullptr;
+        QPointer<ShadowFinalsHomeHooks> hooks(shadowFinals);
+        s.makeHeaderPanel = [](QWidget* parent) -> QWidget* {
+            return new ShadowFinalsGapWidget(ShadowFinalsService::instance(), 5.0, parent);
+        };
+        s.opponentShotsBySeries = [hooks]() -> std::optional<std::vector<std::vector<Shot>>> {
+            return hooks ? hooks->opponentShotsBySeries() : std::nullopt;
+        };
+    }
     auto* screen = new HomeScreen(config, session, std::move(s));
     if (academy)
         attachAcademyHooks(*academy, *screen, navigator_);
+    if (shadowFinals)
+        attachShadowFinalsHooks(*shadowFinals, *screen, navigator_, shadowFinalsResultPage_);
     return screen;
 }
 
@@ -59,6 +78,37 @@ void attachAcademyHooks(AcademyMatchHooks& hooks, HomeScreen& screen, Navigator&
         [self] {
             if (self)
                 self->redraw();
+        });
+}
+
+void attachShadowFinalsHooks(ShadowFinalsHomeHooks& hooks, HomeScreen& screen, Navigator& navigator,
+                             ShadowFinalsResultPageFactory resultPage) {
+    hooks.setParent(&screen);
+    QPointer<HomeScreen> self(&screen);
+    Navigator* nav = &navigator;
+    hooks.attachScreen(
+        [self]() -> MatchSession* { return self ? &self->session() : nullptr; },
+        [self] { return self && isStillShown(self); },
+        [self] {
+            if (self)
+                self->redraw();
+        },
+        // The result page takes the scoring screen's place once the match is saved; without a
+        // page the finished final stays on the scoring screen.
+        [self, nav, resultPage](const ShadowFinalsResult& result,
+                                const std::optional<std::string>& playerId) {
+            if (!self || !resultPage)
+                return;
+            self->session().saveSessionState([self, nav, resultPage, result, playerId](bool) {
+                QMetaObject::invokeMethod(
+                    nav,
+                    [self, nav, resultPage, result, playerId] {
+                        if (!self || nav->top() != self)
+                            return;
+                        nav->replaceTop([&] { return resultPage(result, playerId); });
+                    },
+                    Qt::QueuedConnection);
+            });
         });
 }
 

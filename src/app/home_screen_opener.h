@@ -11,6 +11,12 @@ namespace korvex {
 
 class AcademyMatchHooks;
 class Navigator;
+class ShadowFinalsHomeHooks;
+struct ShadowFinalsResult;
+
+// Builds the page that shows a finished Shadow Finals race (the player id when known).
+using ShadowFinalsResultPageFactory =
+    std::function<QWidget*(const ShadowFinalsResult&, const std::optional<std::string>& playerId)>;
 
 // Opens the live scoring screen for the match selector and the session resume screen, built
 // with the program's services; a mode change leads back to the player's match selector.
@@ -24,8 +30,13 @@ public:
     QWidget* makeHomeScreen(const MatchConfig& config,
                             const std::optional<Session>& session) override;
     void openMatchSelector(const std::optional<Player>& player) override;
+    // The page a finished Shadow Finals race replaces the scoring screen with.
+    void setShadowFinalsResultPage(ShadowFinalsResultPageFactory factory) {
+        shadowFinalsResultPage_ = std::move(factory);
+    }
 
 private:
+    ShadowFinalsResultPageFactory shadowFinalsResultPage_;
     Navigator& navigator_;
     std::function<HomeScreenServices(QWidget*)> services_;
     std::function<QWidget*(const std::optional<Player>&)> selector_;
@@ -35,4 +46,11 @@ private:
 // then pop) and its redraw, and makes the screen their owner.
 void attachAcademyHooks(AcademyMatchHooks& hooks, HomeScreen& screen, Navigator& navigator);
 
+}  // namespace korvex
+
+namespace korvex {
+// Gives the Shadow Finals hooks the screen's match, its "still shown" check, its redraw and the
+// result page that replaces it, and makes the screen their owner.
+void attachShadowFinalsHooks(ShadowFinalsHomeHooks& hooks, HomeScreen& screen, Navigator& navigator,
+                             ShadowFinalsResultPageFactory resultPage);
 }  // namespace korvex

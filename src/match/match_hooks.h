@@ -54,6 +54,8 @@ public:
     virtual void matchFiringStarted(MatchMode) {}
     // Ends the mode's game or competition.
     virtual void complete(MatchMode) {}
+    // The match was reset to its start (Shadow Finals races again against the same opponent).
+    virtual void matchReset(MatchMode) {}
     // Darir Ed: match firing began 2 s ago; play the pre-generated shots (the game waits for its
     // own start first).
     virtual void playVirtualShots() {}

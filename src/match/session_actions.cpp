@@ -42,6 +42,7 @@ void MatchSession::resetMatch() {
     remainingTime_ = getInitialDuration();
     announcedWarnings_.clear();
     guarded("Error resetting flow", [&] { flow_->reset(); });
+    guarded("Error resetting game", [&] { games().matchReset(c.mode); });
     // The cleared session must replace the stored one: marked changed, rewritten whole.
     markChanged();
     fullRewriteNeeded_ = true;

@@ -129,6 +129,8 @@ struct HomeScreen::TargetKey {
     bool collapsed = false;
     bool hideHeader = false;
     MatchPhase phase = MatchPhase::match;
+    // A race's opponent shots: a reveal or a restart redraws (-1: no opponent).
+    int opponentShots = -1;
     bool operator==(const TargetKey&) const = default;
 };
 
@@ -388,6 +390,9 @@ void HomeScreen::buildViews() {
     rp->setSpacing(2);
     header_ = new ScoringHeader(rightPanel_);
     rp->addWidget(header_);
+    if (services_.makeHeaderPanel)
+        if (QWidget* panel = services_.makeHeaderPanel(rightPanel_))
+            rp->addWidget(panel);
     finalsInfo_ = makeSlot("finalsInfoSlot", rightPanel_);
     rp->addWidget(finalsInfo_);
     finalsStrip_ = new QLabel(rightPanel_);
@@ -766,7 +771,27 @@ void HomeScreen::refreshBars() {
     immersive_->setZoom(zoom_, zoomer_.enabled());
 }
 
+namespace {
+
+int opponentShotCount(const std::optional<std::vector<std::vector<Shot>>>& pages) {
+    if (!pages)
+        return -1;
+    int n = 0;
+    for (const auto& page : *pages)
+        n += static_cast<int>(page.size());
+    return n;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<Shot>>> HomeScreen::opponentShots() const {
+    if (!services_.opponentShotsBySeries)
+        return std::nullopt;
+    return services_.opponentShotsBySeries();
+}
+
 void HomeScreen::refreshTarget() {
+    auto opponents = opponentShots();
     const TargetKey key{.revision = shotsRevision_,
                         .current = session_->currentSeriesIndex(),
                         .zoom = zoom_,
@@ -775,7 +800,8 @@ void HomeScreen::refreshTarget() {
                         .connected = connection_->isConnected(),
                         .collapsed = focus_.shotColumnCollapsed(),
                         .hideHeader = focus_.barsHidden(),
-                        .phase = session_->currentPhase()};
+                        .phase = session_->currentPhase(),
+                        .opponentShots = opponentShotCount(opponents)};
     if (targetKey_ && *targetKey_ == key)
         return;
     targetKey_ = std::make_unique<TargetKey>(key);
@@ -809,6 +835,7 @@ void HomeScreen::refreshTarget() {
     in.isShotColumnCollapsed = focus_.shotColumnCollapsed();
     in.hasShotColumnHandle = true;
     in.hideSeriesHeader = focus_.barsHidden();
+    in.opponentShotsBySeries = std::move(opponents);
     if (gameViews_)
         gameViews_->fillTarget(in);
     target_->setInputs(std::move(in));
@@ -925,6 +952,7 @@ void HomeScreen::refreshFullscreen() {
     if (!focus_.isFullscreen())
         return;
     fsCardPos_ = shot_card::clampFullscreen(fsCardPos_, width(), height());
+    auto opponents = opponentShots();
     const TargetKey key{.revision = shotsRevision_,
                         .current = session_->currentSeriesIndex(),
                         .zoom = zoom_,
@@ -933,7 +961,8 @@ void HomeScreen::refreshFullscreen() {
                         .connected = connection_->isConnected(),
                         .collapsed = false,
                         .hideHeader = false,
-                        .phase = session_->currentPhase()};
+                        .phase = session_->currentPhase(),
+                        .opponentShots = opponentShotCount(opponents)};
     if (!fsTargetKey_ || !(*fsTargetKey_ == key)) {
         fsTargetKey_ = std::make_unique<TargetKey>(key);
         TargetDisplayInputs in = target_->model().inputs();
@@ -944,6 +973,7 @@ void HomeScreen::refreshFullscreen() {
         in.hasShotColumnHandle = false;
         in.hideSeriesHeader = false;
         in.targetSize = 0.95 * height();
+        in.opponentShotsBySeries = std::move(opponents);
         fsTarget_->setInputs(std::move(in));
     }
     const TimerStripPlan plan =

@@ -22,8 +22,8 @@
 #include "home/smart_zoom.h"
 #include "match/match_hooks.h"
 #include "match/match_session.h"
-#include "review/review_request.h"
 #include "match/rifle_3p.h"
+#include "review/review_request.h"
 
 class QCheckBox;
 class QLabel;
@@ -98,6 +98,11 @@ struct HomeScreenServices {
     std::function<std::unique_ptr<GameHooks>(std::function<MatchSession*()>)> makeGameHooks;
     // What the game made by makeGameHooks adds to the grid and the target (none: nothing).
     std::function<std::unique_ptr<HomeGameViews>(GameHooks&)> makeGameViews;
+    // A panel under the scoring header (none: no panel); the screen owns it.
+    std::function<QWidget*(QWidget* parent)> makeHeaderPanel;
+    // The opponent's shots a race draws on the target pages, one list per series (none: no
+    // opponent).
+    std::function<std::optional<std::vector<std::vector<Shot>>>()> opponentShotsBySeries;
     // Fills the link's dialog hooks (connection, discovery, device controls) over the screen.
     std::function<void(HomeConnectionHooks&, QWidget* host, std::function<HomeConnection*()>)>
         installConnectionDialogs;
@@ -328,6 +333,7 @@ private:
     std::uint64_t shotsRevision_ = 0;
     std::uint64_t targetShown_ = ~0ull;
     struct TargetKey;
+    std::optional<std::vector<std::vector<Shot>>> opponentShots() const;
     std::unique_ptr<TargetKey> targetKey_;
     std::unique_ptr<TargetKey> fsTargetKey_;
     struct GridKey;

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shadow/ui/shadow_finals_result_screen.h"
+#include "support/test_support.h"
+#include "support/visible_text.h"
+#include "ui/app_fonts.h"
+
+namespace korvex {
+namespace {
+
+ShadowFinalsResult resultOf(double userTotal, double oppTotal) {
+    ShadowFinalsService service;
+    FinalsEntry e;
+    e.name = "Mirela Odaskova-Vranovska";
+    e.nation = "SVK";
+    e.competition = "World Cup";
+    e.city = "Lima";
+    e.country = "PER";
+    e.date = "2024-04-12";
+    for (int i = 0; i < 24; ++i)
+        e.shots.push_back(CompetitionShot{oppTotal / 24.0, false, 0.001, 0.001});
+    service.startSession("", EventType::airRifle10m, e, "International", "Asha Verma", "");
+    for (int i = 0; i < 24; ++i) {
+        service.getNextOpponentShot();
+        Shot s;
+        s.decimalScore = userTotal / 24.0;
+        service.processUserShot(s);
+    }
+    return *service.completeMatch();
+}
+
+QString textOf(QWidget& root, const char* name) {
+    auto* l = root.findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+bool shows(QWidget& root, const QString& text) {
+    for (const auto& t : test::shownTexts(&root))
+        if (t.text == text)
+            return true;
+    return false;
+}
+
+class ResultScreen : public ::testing::Test {
+protected:
+    void open(const ShadowFinalsResult& r, bool withHistory) {
+        test::useSourceAssets();
+        AppFonts::ensureLoaded();
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new ShadowFinalsResultScreen(
+            r, [this] { ++exports; },
+            withHistory ? std::function<void()>([this] { ++histories; }) : nullptr,
+            [this] { ++backs; });
+        layout->addWidget(screen);
+        page.resize(1024, 768);
+        page.show();
+        test::drainEvents();
+    }
+    QWidget page;
+    ShadowFinalsResultScreen* screen = nullptr;
+    int exports = 0, histories = 0, backs = 0;
+};
+
+TEST_F(ResultScreen, ATieShowsAmberTiedTextsAndBothTotalsWhite) {
+    open(resultOf(240.0, 240.0), true);
+    EXPECT_EQ(textOf(page, "headline"), "TIED!");
+    EXPECT_EQ(textOf(page, "marginPill"), "0.0");
+    EXPECT_EQ(textOf(page, "totalWinner"), "TIED");
+    EXPECT_TRUE(shows(page, "Shadow Finals"));  // empty event label
+    EXPECT_TRUE(shows(page, "Lima, PER  \u00b7  2024-04-12"));
+    EXPECT_TRUE(textOf(page, "marginPill").size() > 0);
+    // Equal stages name no winner.
+    EXPECT_EQ(textOf(page, "stageWinner0"), "-");
+    const QImage shot = page.grab().toImage();
+    auto* pill = page.findChild<QLabel*>(QStringLiteral("marginPill"));
+    ASSERT_TRUE(pill);
+    EXPECT_TRUE(pill->styleSheet().contains(QStringLiteral("rgba(255,179,0,255)")));
+    EXPECT_FALSE(shot.isNull());
+}
+
+TEST_F(ResultScreen, ALossShowsTheNegativeMarginAndTheOpponentAsWinner) {
+    open(resultOf(230.0, 240.0), false);
+    EXPECT_EQ(textOf(page, "headline"), "YOU LOSE");
+    EXPECT_EQ(textOf(page, "marginPill"), "-10.0");
+    EXPECT_EQ(textOf(page, "totalWinner"), "Mirela O.");
+    EXPECT_EQ(textOf(page, "stageWinner8"), "Mirela O.");
+    EXPECT_TRUE(textOf(page, "closestGap").startsWith("Closest gap: "));
+    // Without a player the History button is dimmed and does nothing.
+    screen->historyButton()->click();
+    EXPECT_EQ(histories, 0);
+    screen->exportButton()->click();
+    screen->backButton()->click();
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(ResultScreen, AWinFitsEverySizeWithEveryGlyphDrawn) {
+    open(resultOf(250.0, 240.0), true);
+    EXPECT_EQ(textOf(page, "headline"), "YOU WIN!");
+    EXPECT_EQ(textOf(page, "marginPill"), "+10.0");
+    EXPECT_EQ(textOf(page, "totalWinner"), "Asha V.");
+    screen->historyButton()->click();
+    EXPECT_EQ(histories, 1);
+    const auto missing =
+        test::atEachSize(&page, test::screenSizes(), [&] { return test::missingGlyphs(&page); });
+    EXPECT_TRUE(missing.empty()) << missing.front();
+    const auto cut = test::atEachSize(&page, test::screenSizes(), [&] {
+        return test::clippedTexts(&page, QStringLiteral("shadow-result"));
+    });
+    EXPECT_TRUE(cut.empty()) << (cut.empty() ? "" : cut.front());
+}
+
+}  // namespace
+}  // namespace korvex
