@@ -54,5 +54,16 @@ inline constexpr char16_t kCleaningServices = 0xf0ff;
 inline constexpr char16_t kFileDownload = 0xe2c4;
 inline constexpr char16_t kArrowBack = 0xe5c4;
 inline constexpr char16_t kContentCopy = 0xe14d;
+inline constexpr char16_t kHelpOutline = 0xe8fd;
+inline constexpr char16_t kSchool = 0xe80c;
+inline constexpr char16_t kChevronRight = 0xe5cc;
+inline constexpr char16_t kTrendingUp = 0xe8e5;
+inline constexpr char16_t kCenterFocusStrong = 0xe3b4;
+inline constexpr char16_t kDirectionsRun = 0xe566;
+inline constexpr char16_t kPeople = 0xe7fb;
+inline constexpr char16_t kEmojiEvents = 0xea23;
+inline constexpr char16_t kPublic = 0xe80b;
+inline constexpr char16_t kLeaderboard = 0xf20c;
+inline constexpr char16_t kMilitaryTech = 0xea3f;
 
 }  // namespace korvex::MaterialIcons
