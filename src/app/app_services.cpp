@@ -10,6 +10,7 @@
 #include "academy/competition_data_service.h"
 #include "academy/kx_finals_service.h"
 #include "academy/rank_me_service.h"
+#include "academy/ui/academy_screens.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
 #include "calibration/console_gate.h"
@@ -375,7 +376,19 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             });
     }
     s.home = home.get();
-    s.academy = placeholders.get();
+    auto& academy = academies_[&nav];
+    if (!academy) {
+        Navigator* navigator = &nav;
+        UrlLauncher* links = &launcher;
+        AcademyScreens::Services as;
+        as.db = database_.get();
+        as.makeMatchSelector = [this, navigator, links](const Player& player) -> QWidget* {
+            return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
+        };
+        as.isSampleData = [] { return CompetitionDataService::instance().isSampleData(); };
+        academy = std::make_unique<AcademyScreens>(nav, std::move(as));
+    }
+    s.academy = academy.get();
     s.analysis = placeholders.get();
     s.review = reviewScreens(nav);
     Navigator* navigator = &nav;

@@ -65,5 +65,6 @@ inline constexpr char16_t kEmojiEvents = 0xea23;
 inline constexpr char16_t kPublic = 0xe80b;
 inline constexpr char16_t kLeaderboard = 0xf20c;
 inline constexpr char16_t kMilitaryTech = 0xea3f;
+inline constexpr char16_t kGroup = 0xe7ef;
 
 }  // namespace korvex::MaterialIcons
