@@ -1,6 +1,8 @@
 #include "academy/ui/competition_result_pages.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -8,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "academy/kx_finals_result_rows.h"
+#include "core/format.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -380,6 +384,110 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     column->addWidget(backButton(std::move(back), this));
 }
 
+// --- KX Finals --------------------------------------------------------------------------------
+
+KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void()> back,
+                                       QWidget* parent)
+    : QWidget(parent), result_(std::move(result)) {
+    setObjectName("KXFinalsResultPage");
+    darkPage(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+
+    auto* event = label(QStringLiteral("KX Finals  \u2022  ") + text(result_.eventName()), this,
+                        13, kAmberText, true);
+    event->setObjectName("eventLine");
+    event->setAlignment(Qt::AlignCenter);
+    column->addWidget(event);
+    auto* final = label(text(result_.competitionName) + QStringLiteral("  -  ") +
+                            text(result_.competitionCity),
+                        this, 13, kWhite);
+    final->setObjectName("competitionLine");
+    final->setAlignment(Qt::AlignCenter);
+    column->addWidget(final);
+
+    auto* header = new QHBoxLayout;
+    auto* user = new QVBoxLayout;
+    auto* total =
+        label(text(format::fixed(result_.userTotal, 1)), this, 40, kWhite, true, true);
+    total->setObjectName("userTotal");
+    user->addWidget(total);
+    auto* name = label(text(result_.userName), this, 14, kGrey);
+    name->setObjectName("playerName");
+    user->addWidget(name);
+    header->addLayout(user, 1);
+    const QColor placeColour(kx_result_rows::placeColour(result_.placement));
+    const std::string medal = kx_result_rows::medal(result_.placement);
+    if (!medal.empty())
+        header->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 28, placeColour, this));
+    auto* badge = label(medal.empty() ? text(ordinal(result_.placement)) : text(medal), this, 28,
+                        placeColour, true, true);
+    badge->setObjectName("medalBadge");
+    header->addWidget(badge);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("standingsScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #standingsBody { background: %1; }")
+                              .arg(kPage.name()));
+    auto* body = new QWidget(scroll);
+    body->setObjectName("standingsBody");
+    auto* grid = new QGridLayout(body);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(6);
+    const QStringList headings{"Rk", "NOC", "Name", "Total", "Status"};
+    for (int c = 0; c < headings.size(); ++c) {
+        auto* h = label(headings[c], body, 12, kGrey, true);
+        h->setAlignment(c == 3 ? Qt::AlignRight | Qt::AlignVCenter
+                               : c == 4 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(h, 0, c);
+    }
+    int r = 1;
+    for (const auto& row : kx_result_rows::rows(result_)) {
+        const QColor colour(row.colour);
+        auto cell = [&](const QString& t, int c, Qt::Alignment align, const QColor& col) {
+            auto* l = label(t, body, 14, col, row.isUser);
+            l->setObjectName(QStringLiteral("standing%1_%2").arg(r).arg(c));
+            QFont f = l->font();
+            f.setStrikeOut(row.struck && c == 2);
+            l->setFont(f);
+            l->setAlignment(align | Qt::AlignVCenter);
+            grid->addWidget(l, r, c);
+        };
+        cell(QString::number(row.position), 0, Qt::AlignLeft, colour);
+        cell(text(row.nation), 1, Qt::AlignLeft,
+             row.isUser ? colour.lighter(130) : colour);
+        cell(text(row.name), 2, Qt::AlignLeft, colour);
+        cell(text(row.totalText), 3, Qt::AlignRight, colour);
+        cell(text(row.status), 4, Qt::AlignHCenter, QColor(row.statusColour));
+        ++r;
+    }
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(r, 1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* cards = new QHBoxLayout;
+    const QColor placementColour(result_.placement <= 3 ? kx_result_rows::kGold
+                                                        : kx_result_rows::kBlue);
+    cards->addWidget(statCard(MaterialIcons::kEmojiEvents, placementColour,
+                              text(result_.medalText()), placementColour,
+                              QStringLiteral("Placement"), "placementCard"));
+    cards->addWidget(statCard(MaterialIcons::kTrendingUp, QColor(kx_result_rows::kScoreGreen),
+                              text(format::fixed(result_.userTotal, 1)),
+                              QColor(kx_result_rows::kScoreGreen), QStringLiteral("Score"),
+                              "scoreCard"));
+    cards->addWidget(statCard(MaterialIcons::kGroup, QColor(kx_result_rows::kBelowPodium),
+                              QString::number(result_.standings.size()),
+                              QColor(kx_result_rows::kBelowPodium), QStringLiteral("Field"),
+                              "fieldCard"));
+    column->addLayout(cards);
+    column->addWidget(backButton(std::move(back), this));
+}
+
 // --- The pages on a navigator ----------------------------------------------------------------
 
 void NavigatorCompetitionPages::openRankMeResult(const RankMeResult& result, Closed closed) {
@@ -420,7 +528,21 @@ void NavigatorCompetitionPages::openChampionshipResult(const ChampSimResult& res
 }
 
 void NavigatorCompetitionPages::openKXFinalsResult(const KXFinalsResult& result, Closed closed) {
-    logged_.openKXFinalsResult(result, std::move(closed));
+    Navigator* nav = &navigator_;
+    navigator_.pushForResult(
+        [nav, result]() -> QWidget* {
+            auto self = std::make_shared<QPointer<QWidget>>();
+            auto* page = new KXFinalsResultPage(result, [nav, self] {
+                if (*self)
+                    nav->popWithResult({}, *self);
+            });
+            *self = page;
+            return page;
+        },
+        [closed](const std::any&) {
+            if (closed)
+                closed();
+        });
 }
 
 void NavigatorCompetitionPages::showKXFinalsStandings(const KXFinalsBreakStandings& standings,

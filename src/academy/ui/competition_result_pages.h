@@ -63,8 +63,20 @@ private:
     QualificationTableModel* model_ = nullptr;
 };
 
-// The competitions' pages as pages on a navigator, over the scoring screen. The KX Finals result
-// and the standings at a break are not drawn yet: they still go to the log.
+// The KX Finals result page: the event, the final, the shooter's total with the medal or place,
+// the eight athletes in place order with their status, the Placement / Score / Field cards and
+// "Back to Academy".
+class KXFinalsResultPage : public QWidget {
+public:
+    KXFinalsResultPage(KXFinalsResult result, std::function<void()> back,
+                       QWidget* parent = nullptr);
+
+private:
+    KXFinalsResult result_;
+};
+
+// The competitions' pages as pages on a navigator, over the scoring screen. The standings at a
+// break are not drawn yet: they still go to the log.
 class NavigatorCompetitionPages : public CompetitionPages {
 public:
     explicit NavigatorCompetitionPages(Navigator& navigator) : navigator_(navigator) {}
