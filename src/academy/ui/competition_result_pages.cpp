@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "academy/kx_finals_result_rows.h"
+#include "academy/ui/kx_finals_standings_dialog.h"
 #include "core/format.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
@@ -547,7 +548,12 @@ void NavigatorCompetitionPages::openKXFinalsResult(const KXFinalsResult& result,
 
 void NavigatorCompetitionPages::showKXFinalsStandings(const KXFinalsBreakStandings& standings,
                                                       Closed closed) {
-    logged_.showKXFinalsStandings(standings, std::move(closed));
+    QWidget* host = navigator_.top();
+    if (!host) {
+        logged_.showKXFinalsStandings(standings, std::move(closed));
+        return;
+    }
+    KXFinalsStandingsPanel::open(host, standings, std::move(closed));
 }
 
 }  // namespace korvex

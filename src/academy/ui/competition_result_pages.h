@@ -75,8 +75,8 @@ private:
     KXFinalsResult result_;
 };
 
-// The competitions' pages as pages on a navigator, over the scoring screen. The standings at a
-// break are not drawn yet: they still go to the log.
+// The competitions' pages as pages on a navigator, over the scoring screen; the standings at a
+// break in the window's modal layer over the top page.
 class NavigatorCompetitionPages : public CompetitionPages {
 public:
     explicit NavigatorCompetitionPages(Navigator& navigator) : navigator_(navigator) {}
