@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <QDebug>
@@ -11,6 +12,7 @@
 #include "academy/kx_finals_service.h"
 #include "academy/rank_me_service.h"
 #include "academy/ui/academy_screens.h"
+#include "academy/ui/rank_me_screen.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
 #include "calibration/console_gate.h"
@@ -387,6 +389,28 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         };
         as.isSampleData = [] { return CompetitionDataService::instance().isSampleData(); };
         academy = std::make_unique<AcademyScreens>(nav, std::move(as));
+        // The competitions' pickers replace themselves with the scoring screen, so closing the
+        // match returns to the hub. The training games' and shadow competitions' screens are
+        // registered under their keys by their own builders.
+        HomeScreenHook* scoring = home.get();
+        academy->modes().registerScreen(
+            "rankMe", [navigator, scoring](const Player& player) -> QWidget* {
+                auto self = std::make_shared<QPointer<QWidget>>();
+                RankMeScreen::Services rs;
+                rs.data = &CompetitionDataService::instance();
+                rs.sampleData = CompetitionDataService::instance().isSampleData();
+                rs.back = [navigator, self] {
+                    if (*self)
+                        navigator->popWithResult({}, *self);
+                };
+                rs.start = [navigator, scoring](const MatchConfig& config) {
+                    navigator->replaceTop(
+                        [scoring, config] { return scoring->makeHomeScreen(config, {}); });
+                };
+                auto* screen = new RankMeScreen(std::move(rs), player);
+                *self = screen;
+                return screen;
+            });
     }
     s.academy = academy.get();
     s.analysis = placeholders.get();

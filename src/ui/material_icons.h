@@ -66,5 +66,7 @@ inline constexpr char16_t kPublic = 0xe80b;
 inline constexpr char16_t kLeaderboard = 0xf20c;
 inline constexpr char16_t kMilitaryTech = 0xea3f;
 inline constexpr char16_t kGroup = 0xe7ef;
+inline constexpr char16_t kSports = 0xea30;
+inline constexpr char16_t kWorkspacePremium = 0xe7af;
 
 }  // namespace korvex::MaterialIcons
