@@ -12,6 +12,7 @@
 #include "academy/kx_finals_service.h"
 #include "academy/rank_me_service.h"
 #include "academy/ui/academy_screens.h"
+#include "academy/ui/championship_sim_screen.h"
 #include "academy/ui/rank_me_screen.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
@@ -283,6 +284,34 @@ void AppServices::installHomeDeviceControls(HomeScreenServices& hs, Navigator& n
     };
 }
 
+namespace {
+
+// A competition picker for the Academy's registry: Back closes it, and its start puts the
+// scoring screen in its place, so that closing the match returns to the hub.
+template <typename Picker>
+AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& scoring) {
+    Navigator* navigator = &nav;
+    HomeScreenHook* home = &scoring;
+    return [navigator, home](const Player& player) -> QWidget* {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        typename Picker::Services ps;
+        ps.data = &CompetitionDataService::instance();
+        ps.sampleData = CompetitionDataService::instance().isSampleData();
+        ps.back = [navigator, self] {
+            if (*self)
+                navigator->popWithResult({}, *self);
+        };
+        ps.start = [navigator, home](const MatchConfig& config) {
+            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
+        };
+        auto* screen = new Picker(std::move(ps), player);
+        *self = screen;
+        return screen;
+    };
+}
+
+}  // namespace
+
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
     // The later screens' stand-ins belong to the navigator they open on.
     auto& placeholders = placeholders_[&nav];
@@ -393,24 +422,9 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         // match returns to the hub. The training games' and shadow competitions' screens are
         // registered under their keys by their own builders.
         HomeScreenHook* scoring = home.get();
-        academy->modes().registerScreen(
-            "rankMe", [navigator, scoring](const Player& player) -> QWidget* {
-                auto self = std::make_shared<QPointer<QWidget>>();
-                RankMeScreen::Services rs;
-                rs.data = &CompetitionDataService::instance();
-                rs.sampleData = CompetitionDataService::instance().isSampleData();
-                rs.back = [navigator, self] {
-                    if (*self)
-                        navigator->popWithResult({}, *self);
-                };
-                rs.start = [navigator, scoring](const MatchConfig& config) {
-                    navigator->replaceTop(
-                        [scoring, config] { return scoring->makeHomeScreen(config, {}); });
-                };
-                auto* screen = new RankMeScreen(std::move(rs), player);
-                *self = screen;
-                return screen;
-            });
+        academy->modes().registerScreen("rankMe", pickerBuilder<RankMeScreen>(nav, *scoring));
+        academy->modes().registerScreen("championshipSim",
+                                        pickerBuilder<ChampionshipSimScreen>(nav, *scoring));
     }
     s.academy = academy.get();
     s.analysis = placeholders.get();
