@@ -13,6 +13,7 @@
 #include "academy/rank_me_service.h"
 #include "academy/ui/academy_screens.h"
 #include "academy/ui/championship_sim_screen.h"
+#include "academy/ui/kx_finals_screen.h"
 #include "academy/ui/rank_me_screen.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
@@ -425,6 +426,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         academy->modes().registerScreen("rankMe", pickerBuilder<RankMeScreen>(nav, *scoring));
         academy->modes().registerScreen("championshipSim",
                                         pickerBuilder<ChampionshipSimScreen>(nav, *scoring));
+        academy->modes().registerScreen("kxFinals", pickerBuilder<KXFinalsScreen>(nav, *scoring));
     }
     s.academy = academy.get();
     s.analysis = placeholders.get();
