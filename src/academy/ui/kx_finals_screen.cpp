@@ -69,6 +69,7 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     auto* scroll = new QScrollArea(stackHost);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 24);
@@ -108,6 +109,8 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
     competitionField_ = new QPushButton(body);
     competitionField_->setObjectName("competitionField");
+    // The shown name is elided to the field's width: its text must not widen the page.
+    competitionField_->setMinimumWidth(1);
     competitionField_->setMinimumHeight(48);
     competitionField_->setStyleSheet(QStringLiteral(
         "QPushButton { text-align: left; padding: 6px 10px; border: 1px solid #D1D5DB; "

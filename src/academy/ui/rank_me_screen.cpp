@@ -122,6 +122,7 @@ RankMeScreen::RankMeScreen(Services services, Player player, QWidget* parent)
     auto* scroll = new QScrollArea(stackHost);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 16, 24, 24);
