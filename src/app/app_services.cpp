@@ -1,15 +1,21 @@
 #include "app/app_services.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "academy/academy_modes.h"
 #include "academy/championship_sim_service.h"
 #include "academy/competition_data_service.h"
 #include "academy/kx_finals_service.h"
 #include "academy/rank_me_service.h"
+#include "academy/ui/academy_screens.h"
+#include "academy/ui/championship_sim_screen.h"
+#include "academy/ui/kx_finals_screen.h"
+#include "academy/ui/rank_me_screen.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
 #include "calibration/console_gate.h"
@@ -300,6 +306,34 @@ void AppServices::installHomeDeviceControls(HomeScreenServices& hs, Navigator& n
     };
 }
 
+namespace {
+
+// A competition picker for the Academy's registry: Back closes it, and its start puts the
+// scoring screen in its place, so that closing the match returns to the hub.
+template <typename Picker>
+AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& scoring) {
+    Navigator* navigator = &nav;
+    HomeScreenHook* home = &scoring;
+    return [navigator, home](const Player& player) -> QWidget* {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        typename Picker::Services ps;
+        ps.data = &CompetitionDataService::instance();
+        ps.sampleData = CompetitionDataService::instance().isSampleData();
+        ps.back = [navigator, self] {
+            if (*self)
+                navigator->popWithResult({}, *self);
+        };
+        ps.start = [navigator, home](const MatchConfig& config) {
+            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
+        };
+        auto* screen = new Picker(std::move(ps), player);
+        *self = screen;
+        return screen;
+    };
+}
+
+}  // namespace
+
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
     // The later screens' stand-ins belong to the navigator they open on.
     auto& placeholders = placeholders_[&nav];
@@ -415,11 +449,27 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             });
     }
     s.home = home.get();
-    if (placeholders->academyOffers.empty()) {
-        // The games' stage screens and certificates on this navigator; until the Academy hub
-        // exists its stand-in offers the three stage screens.
-        HomeScreenOpener* opener = home.get();
+    auto& academy = academies_[&nav];
+    if (!academy) {
         Navigator* navigator = &nav;
+        UrlLauncher* links = &launcher;
+        AcademyScreens::Services as;
+        as.db = database_.get();
+        as.makeMatchSelector = [this, navigator, links](const Player& player) -> QWidget* {
+            return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
+        };
+        as.isSampleData = [] { return CompetitionDataService::instance().isSampleData(); };
+        academy = std::make_unique<AcademyScreens>(nav, std::move(as));
+        // The competitions' pickers replace themselves with the scoring screen, so closing the
+        // match returns to the hub; so do the games' stage screens. The shadow competitions have
+        // no picker yet: their keys open the plain page.
+        HomeScreenHook* scoring = home.get();
+        academy->modes().registerScreen("rankMe", pickerBuilder<RankMeScreen>(nav, *scoring));
+        academy->modes().registerScreen("championshipSim",
+                                        pickerBuilder<ChampionshipSimScreen>(nav, *scoring));
+        academy->modes().registerScreen("kxFinals", pickerBuilder<KXFinalsScreen>(nav, *scoring));
+        // The training games' stage screens and their certificates on this navigator.
+        HomeScreenOpener* opener = home.get();
         auto openReview = [this, navigator](const ReviewRequest& request) {
             ReviewScreens* screens = reviewScreens(*navigator);
             navigator->push([screens, request] { return screens->makeReview(request); });
@@ -452,13 +502,15 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                  [certificates](const MatchCertificateContent& content) {
                      certificates->openMatch(content);
                  }});
-        for (GameKind game : {GameKind::kxTrainer, GameKind::kxSpread, GameKind::catchMe})
-            placeholders->academyOffers.push_back({QString::fromStdString(stage_texts::title(game)),
-                                                   [games, game](const Player& player) {
-                                                       return games.makeStageScreen(game, player);
-                                                   }});
+        const std::pair<GameKind, const char*> stageScreens[] = {
+            {GameKind::kxTrainer, academy_modes::kChallenger},
+            {GameKind::kxSpread, academy_modes::kSpread},
+            {GameKind::catchMe, academy_modes::kCatchMe}};
+        for (const auto& [game, key] : stageScreens)
+            academy->modes().registerScreen(
+                key, [games, game](const Player& player) { return games.makeStageScreen(game, player); });
     }
-    s.academy = placeholders.get();
+    s.academy = academy.get();
     s.analysis = placeholders.get();
     s.review = reviewScreens(nav);
     Navigator* navigator = &nav;

@@ -28,6 +28,7 @@ class ShadowFinalsService;
 // wired to one helper: the program's services use it, and tests over a file of their own.
 void wireDatabaseStartupSteps(StartupHooks& hooks, DatabaseHelper& database);
 class PlaceholderScreens;
+class AcademyScreens;
 class ReviewScreens;
 class Navigator;
 class QtDatePicker;
@@ -83,6 +84,8 @@ private:
     std::unique_ptr<QtImageFilePicker> imagePicker_;
     std::unique_ptr<QtAppExit> appExit_;
     std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
+    // The Academy hub and its modes' registry, per navigator.
+    std::map<Navigator*, std::unique_ptr<AcademyScreens>> academies_;
     std::map<Navigator*, std::unique_ptr<ReviewScreens>> reviews_;
     std::unique_ptr<AutoBackupService> backups_;
     // The scoring screen and what it is built with.

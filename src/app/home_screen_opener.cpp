@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "academy/academy_match_hooks.h"
+#include "academy/ui/competition_result_pages.h"
 #include "shadow/shadow_finals_home_hooks.h"
 #include "shadow/ui/shadow_finals_gap_widget.h"
 #include "ui/navigator.h"
@@ -54,6 +55,7 @@ QWidget* HomeScreenOpener::makeHomeScreen(const MatchConfig& config,
 
 void attachAcademyHooks(AcademyMatchHooks& hooks, HomeScreen& screen, Navigator& navigator) {
     hooks.setParent(&screen);
+    hooks.setPages(std::make_unique<NavigatorCompetitionPages>(navigator));
     QPointer<HomeScreen> self(&screen);
     Navigator* nav = &navigator;
     hooks.attachScreen(

@@ -2,6 +2,7 @@
 // screen, started with it, and leaving it (save, then pop) once a result page has closed.
 #include <gtest/gtest.h>
 #include <QLabel>
+#include <QPushButton>
 
 #include "academy/academy_match_hooks.h"
 #include "academy/kx_finals_service.h"
@@ -69,9 +70,14 @@ TEST_F(HomeScreenFixture, ACompetitionMatchGetsItsHooksAndLeavesAfterItsResult) 
     EXPECT_TRUE(hooks->kxFinalsStarted());
     EXPECT_TRUE(kx.isActive());
 
-    // The end of the match: the result (logged until the pages are drawn), then the service is
-    // cleared and the screen leaves, back to the page beneath.
+    // The end of the match: the result page over the screen; "Back to Academy" clears the
+    // service and the screen leaves, back to the page beneath.
     home->session().handleMatchComplete();
+    ASSERT_TRUE(waitUntil([&] { return nav.top()->objectName() == "KXFinalsResultPage"; }));
+    EXPECT_TRUE(kx.isActive());
+    auto* back = nav.top()->findChild<QPushButton*>("backToAcademyButton");
+    ASSERT_NE(back, nullptr);
+    back->click();
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<QLabel*>(nav.top()) != nullptr; }));
     EXPECT_EQ(qobject_cast<QLabel*>(nav.top())->text(), "academy");
     EXPECT_FALSE(kx.isActive());

@@ -1,0 +1,43 @@
+#include "academy/ui/academy_screens.h"
+
+#include "academy/ui/kx_academy_screen.h"
+#include "database/database_helper.h"
+#include "ui/navigator.h"
+
+#include <QDebug>
+
+namespace korvex {
+
+AcademyScreens::AcademyScreens(Navigator& navigator, Services services)
+    : navigator_(navigator), services_(std::move(services)), modes_(navigator) {}
+
+QWidget* AcademyScreens::makeAcademyHub(const Player& player) {
+    AcademyHubServices hub;
+    hub.navigator = &modes_;
+    hub.sampleData = services_.isSampleData ? services_.isSampleData() : false;
+    Navigator* nav = &navigator_;
+    DatabaseHelper* db = services_.db;
+    auto makeSelector = services_.makeMatchSelector;
+    const std::string playerId = player.id;
+    Player held = player;
+    hub.back = [nav, db, makeSelector, playerId, held] {
+        if (!makeSelector)
+            return;
+        // The hub's copy is as old as the hub: a match played from it changed the stored row.
+        Player current = held;
+        if (db) {
+            try {
+                if (auto stored = db->getPlayerById(playerId))
+                    current = *stored;
+            } catch (const std::exception& e) {
+                qWarning() << "Academy: could not re-read the player:" << e.what();
+            }
+        }
+        nav->replaceTop([makeSelector, current] { return makeSelector(current); });
+    };
+    return new KXAcademyScreen(std::move(hub), player);
+}
+
+void AcademyScreens::showTour(QWidget*, const Player&, std::function<void(Player)>) {}
+
+}  // namespace korvex

@@ -1,0 +1,317 @@
+#include "academy/ui/championship_sim_screen.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "academy/academy_modes.h"
+#include "academy/championship_sim_picker.h"
+#include "academy/competition_data_service.h"
+#include "players/ui/player_screens.h"
+#include "ui/app_fonts.h"
+#include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
+
+namespace korvex {
+
+using namespace player_ui;
+namespace cp = championship_picker;
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole + 1;
+
+char16_t glyphFor(cp::CompetitionIcon icon) {
+    switch (icon) {
+    case cp::CompetitionIcon::trophy:
+        return MaterialIcons::kEmojiEvents;
+    case cp::CompetitionIcon::medal:
+        return MaterialIcons::kMilitaryTech;
+    case cp::CompetitionIcon::school:
+        return MaterialIcons::kSchool;
+    case cp::CompetitionIcon::target:
+        return MaterialIcons::kSportsScore;
+    }
+    return MaterialIcons::kSportsScore;
+}
+
+QLabel* bodyLabel(const QString& t, QWidget* parent, int pixelSize, bool bold = false) {
+    auto* l = plainLabel(t, parent);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    return l;
+}
+
+}  // namespace
+
+ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), player_(std::move(player)) {
+    setObjectName("ChampionshipSimScreen");
+    eventCode_ = competitionEventCode(player_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto back = services_.back;
+    auto* bar = titleBar(
+        QStringLiteral("Championship Simulation"),
+        [back] {
+            if (back)
+                back();
+        },
+        {}, this);
+    if (auto* b = bar->findChild<QPushButton*>("backButton"))
+        b->setToolTip(QStringLiteral("Back to VA Dezuzir"));
+    outer->addWidget(bar);
+
+    auto* stackHost = new QWidget(this);
+    stack_ = new QStackedLayout(stackHost);
+    auto* loading = bodyLabel(QStringLiteral("Loading\u2026"), stackHost, 14);
+    loading->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(loading);
+    auto* scroll = new QScrollArea(stackHost);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(14);
+
+    auto* header = new QWidget(body);
+    header->setObjectName("pickerHeader");
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#pickerHeader { background: #1F2937; border-radius: "
+                                         "12px; } #pickerHeader QLabel { color: white; }"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 14, 16, 14);
+    headerRow->addWidget(glyphLabel(MaterialIcons::kLeaderboard, 36, QColor(0xFFA855F7), header),
+                         0, Qt::AlignTop);
+    auto* headerTexts = new QVBoxLayout;
+    headerTexts->addWidget(bodyLabel(QStringLiteral("Championship Simulation"), header, 20, true));
+    const std::string intro =
+        "Fire your 60-shot qualification and see exactly where you'd rank in a real ISSF "
+        "competition field. How close are you to the finals cut?";
+    auto* headerText =
+        bodyLabel(qs(services_.sampleData ? sampleWording(intro) : intro), header, 14);
+    headerText->setObjectName("headerText");
+    headerTexts->addWidget(headerText);
+    headerRow->addLayout(headerTexts, 1);
+    column->addWidget(header);
+
+    column->addWidget(bodyLabel(QStringLiteral("Category"), body, 14, true));
+    categories_ = new QComboBox(body);
+    categories_->setObjectName("categoryDropdown");
+    categories_->setMinimumHeight(36);
+    connect(categories_, &QComboBox::activated, this, [this](int i) {
+        filterByCategory(categories_->itemData(i).toString().toStdString());
+    });
+    column->addWidget(categories_);
+
+    column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
+    competitionField_ = new QPushButton(body);
+    competitionField_->setObjectName("competitionField");
+    // The shown name is elided to the field's width: its text must not widen the page.
+    competitionField_->setMinimumWidth(1);
+    competitionField_->setMinimumHeight(40);
+    competitionField_->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: left; padding: 6px 10px; border: 1px solid #D1D5DB; "
+        "border-radius: 6px; background: white; color: #1F2937; }"));
+    connect(competitionField_, &QPushButton::clicked, this, [this] { openPickerSheet(); });
+    column->addWidget(competitionField_);
+
+    details_ = new QWidget(body);
+    details_->setObjectName("eventDetails");
+    details_->setAttribute(Qt::WA_StyledBackground);
+    details_->setStyleSheet(QStringLiteral("#eventDetails { background: #F3F4F6; border-radius: "
+                                           "12px; }"));
+    auto* dc = new QVBoxLayout(details_);
+    dc->setContentsMargins(16, 12, 16, 12);
+    dc->addWidget(bodyLabel(QStringLiteral("EVENT DETAILS"), details_, 12, true));
+    detailsName_ = bodyLabel({}, details_, 15, true);
+    detailsName_->setObjectName("detailsName");
+    dc->addWidget(detailsName_);
+    detailsChip_ = bodyLabel({}, details_, 12, true);
+    detailsChip_->setObjectName("detailsChip");
+    dc->addWidget(detailsChip_);
+    detailsField_ = bodyLabel({}, details_, 14);
+    detailsField_->setObjectName("detailsField");
+    dc->addWidget(detailsField_);
+    dc->addWidget(bodyLabel(QStringLiteral("Top 8 qualify for finals"), details_, 14));
+    column->addWidget(details_);
+
+    startButton_ = new QPushButton(QStringLiteral("ENTER COMPETITION"), body);
+    startButton_->setObjectName("startButton");
+    startButton_->setIcon(AppFonts::glyphIcon(MaterialIcons::kPlayArrow, 20, Qt::white));
+    startButton_->setMinimumHeight(44);
+    connect(startButton_, &QPushButton::clicked, this, [this] { startMatch(); });
+    column->addWidget(startButton_);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    stack_->addWidget(scroll);
+    outer->addWidget(stackHost, 1);
+
+    refresh();
+    if (!services_.data) {
+        showLoaded();
+        return;
+    }
+    QPointer<ChampionshipSimScreen> self(this);
+    services_.data->initialize([self] {
+        if (self)
+            self->showLoaded();
+    });
+}
+
+void ChampionshipSimScreen::showLoaded() {
+    try {
+        all_ = services_.data ? services_.data->getSimCompetitionsForEvent(eventCode_)
+                              : std::vector<SimCompetition>{};
+    } catch (const std::exception&) {
+        all_.clear();
+    }
+    filtered_ = all_;
+    categories_->clear();
+    for (const char* category : cp::kCategories)
+        categories_->addItem(QStringLiteral("%1 (%2)")
+                                 .arg(QString::fromLatin1(category))
+                                 .arg(cp::categoryCount(all_, category)),
+                             QString::fromLatin1(category));
+    if (!filtered_.empty())
+        selectCompetition(filtered_.front());
+    loading_ = false;
+    stack_->setCurrentIndex(1);
+    refresh();
+}
+
+void ChampionshipSimScreen::selectCompetition(const SimCompetition& competition) {
+    selected_ = competition;
+    fieldSize_ = services_.data ? services_.data->getSimFieldSize(competition.id, eventCode_) : 0;
+    refresh();
+}
+
+void ChampionshipSimScreen::filterByCategory(const std::string& category) {
+    category_ = category;
+    filtered_ = cp::filterByCategory(all_, category);
+    const int i = categories_->findData(qs(category));
+    if (i >= 0)
+        categories_->setCurrentIndex(i);
+    if (!filtered_.empty())
+        selectCompetition(filtered_.front());
+    refresh();
+}
+
+void ChampionshipSimScreen::refresh() {
+    if (selected_) {
+        const QColor colour(cp::competitionColour(*selected_));
+        competitionField_->setIcon(
+            AppFonts::glyphIcon(glyphFor(cp::competitionIcon(*selected_)), 20, colour));
+        const QFontMetrics fm(competitionField_->font());
+        competitionField_->setText(fm.elidedText(qs(selected_->displayName()), Qt::ElideRight,
+                                                 qMax(120, competitionField_->width() - 60)));
+        competitionField_->setToolTip(qs(selected_->displayName()));
+        detailsName_->setText(qs(selected_->displayName()));
+        detailsChip_->setText(qs(cp::categoryLabel(*selected_)) + QStringLiteral("  ") +
+                              qs(selected_->year()));
+        detailsChip_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        detailsField_->setText(QString::number(fieldSize_) +
+                               QStringLiteral(" competitors in qualification field"));
+    } else {
+        competitionField_->setIcon({});
+        competitionField_->setText(QStringLiteral("Select a competition"));
+    }
+    details_->setVisible(selected_.has_value());
+    const bool enabled = selected_ && fieldSize_ > 0;
+    startButton_->setEnabled(enabled);
+    startButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
+                                               "font-weight: bold; border-radius: 8px; }")
+                                    .arg(enabled ? QStringLiteral("#7C3AED")
+                                                 : QStringLiteral("#9CA3AF")));
+}
+
+void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
+    list->clear();
+    for (const auto& group : cp::groupForSheet(filtered_, query.toStdString())) {
+        auto* heading = new QListWidgetItem(
+            QStringLiteral("%1 (%2)").arg(qs(group.label)).arg(group.competitions.size()), list);
+        QFont f = list->font();
+        f.setBold(true);
+        heading->setFont(f);
+        heading->setFlags(Qt::NoItemFlags);
+        for (const auto& c : group.competitions) {
+            const QColor colour(cp::competitionColour(c));
+            const bool chosen = selected_ && selected_->id == c.id;
+            auto* item = new QListWidgetItem(
+                AppFonts::glyphIcon(glyphFor(cp::competitionIcon(c)), 22, colour),
+                qs(c.displayName()) + QStringLiteral("\n") + qs(c.year()) +
+                    QStringLiteral("  \u2022  ") +
+                    QString::number(services_.data ? services_.data->getSimFieldSize(c.id, eventCode_)
+                                                   : 0) +
+                    QStringLiteral(" competitors") + (chosen ? QStringLiteral("  \u2713") : QString()),
+                list);
+            item->setData(kIdRole, qs(c.id));
+            if (chosen) {
+                QColor tint = colour;
+                tint.setAlpha(40);
+                item->setBackground(tint);
+            }
+        }
+    }
+}
+
+QListWidget* ChampionshipSimScreen::openPickerSheet() {
+    auto* content = new QWidget;
+    content->setObjectName("competitionSheet");
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->addWidget(bodyLabel(QStringLiteral("Select Competition"), content, 18, true));
+    auto* search = new QLineEdit(content);
+    search->setObjectName("competitionSearch");
+    search->setPlaceholderText(QStringLiteral("Search competitions..."));
+    search->addAction(AppFonts::glyphIcon(MaterialIcons::kSearch, 18, QColor(0xFF6B7280)),
+                      QLineEdit::LeadingPosition);
+    column->addWidget(search);
+    auto* list = new QListWidget(content);
+    list->setObjectName("competitionList");
+    list->setUniformItemSizes(false);
+    list->setTextElideMode(Qt::ElideRight);
+    list->setMinimumHeight(300);
+    column->addWidget(list, 1);
+    fillSheet(list, {});
+    QPointer<ChampionshipSimScreen> self(this);
+    connect(search, &QLineEdit::textChanged, list,
+            [self, list](const QString& text) {
+                if (self)
+                    self->fillSheet(list, text);
+            });
+    connect(list, &QListWidget::itemClicked, list, [self, list](QListWidgetItem* item) {
+        const QString id = item->data(kIdRole).toString();
+        if (!self || id.isEmpty())
+            return;
+        for (const auto& c : self->filtered_)
+            if (qs(c.id) == id) {
+                self->selectCompetition(c);
+                break;
+            }
+        if (auto* sheet = BottomSheet::containing(list))
+            sheet->closeSheet();
+    });
+    BottomSheet::open(this, content);
+    return list;
+}
+
+void ChampionshipSimScreen::startMatch() {
+    if (!selected_ || fieldSize_ <= 0 || !services_.start)
+        return;
+    services_.start(cp::startConfig(player_, eventCode_, selected_->id));
+}
+
+}  // namespace korvex

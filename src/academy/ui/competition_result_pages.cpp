@@ -1,0 +1,559 @@
+#include "academy/ui/competition_result_pages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "academy/kx_finals_result_rows.h"
+#include "academy/ui/kx_finals_standings_dialog.h"
+#include "core/format.h"
+#include "players/ui/player_screens.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
+#include "ui/navigator.h"
+
+namespace korvex {
+
+using namespace player_ui;
+
+namespace {
+
+const QColor kPage(0xFF111827);
+const QColor kPanel(0xFF1F2937);
+const QColor kGrey(0xFF9CA3AF);
+const QColor kWhite(0xFFF9FAFB);
+const QColor kAmberText(result_rows::kAmber);
+const QColor kCutGreen(result_rows::kGreen);
+
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QLabel* label(const QString& t, QWidget* parent, int pixelSize, const QColor& colour,
+              bool bold = false, bool figures = false) {
+    auto* l = plainLabel(t, parent);
+    QFont f = figures ? AppFonts::display(pixelSize) : l->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+    return l;
+}
+
+// An icon and a value on one line, the label below.
+QWidget* statCard(char16_t icon, const QColor& iconColour, const QString& value,
+                  const QColor& valueColour, const QString& caption, const char* name) {
+    auto* card = new QWidget;
+    card->setObjectName(name);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
+                            .arg(QString::fromLatin1(name), kPanel.name()));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    auto* line = new QHBoxLayout;
+    line->addStretch(1);
+    line->addWidget(glyphLabel(icon, 20, iconColour, card));
+    auto* v = label(value, card, 24, valueColour, true, true);
+    v->setObjectName("statValue");
+    line->addWidget(v);
+    line->addStretch(1);
+    column->addLayout(line);
+    auto* c = label(caption, card, 12, kGrey);
+    c->setObjectName("statLabel");
+    c->setAlignment(Qt::AlignCenter);
+    column->addWidget(c);
+    return card;
+}
+
+QTableView* rankingView(QualificationTableModel* model, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setObjectName("rankingTable");
+    view->setModel(model);
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideRight);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setStyleSheet(QStringLiteral("QTableView { background: %1; color: %2; border: none; } "
+                                       "QHeaderView::section { background: %3; color: %2; "
+                                       "border: none; padding: 4px; }")
+                            .arg(kPage.name(), kGrey.name(), kPanel.name()));
+    auto* header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(QualificationTableModel::name, QHeaderView::Stretch);
+    header->setMinimumSectionSize(28);
+    const int cut = model->cutRow();
+    if (cut >= 0)
+        view->setSpan(cut, 0, 1, model->columnCount());
+    return view;
+}
+
+QWidget* backButton(std::function<void()> back, QWidget* parent) {
+    auto* b = new QPushButton(QStringLiteral("Back to Academy"), parent);
+    b->setObjectName("backToAcademyButton");
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid "
+                                    "#4B5563; border-radius: 8px; padding: 10px 16px; }")
+                         .arg(kPanel.name()));
+    QObject::connect(b, &QPushButton::clicked, parent, [back] {
+        if (back)
+            back();
+    });
+    return b;
+}
+
+void darkPage(QWidget* page) {
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), kPage.name()));
+}
+
+}  // namespace
+
+// --- QualificationTableModel -----------------------------------------------------------------
+
+QualificationTableModel::QualificationTableModel(result_rows::Table table, bool showQualified,
+                                                 QObject* parent)
+    : QAbstractTableModel(parent), table_(std::move(table)), showQualified_(showQualified) {}
+
+int QualificationTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(table_.rows.size()) + (table_.cutBefore ? 1 : 0);
+}
+
+int QualificationTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return showQualified_ ? Column::kColumns : Column::qualifiedMark;
+}
+
+int QualificationTableModel::cutRow() const {
+    return table_.cutBefore ? static_cast<int>(*table_.cutBefore) : -1;
+}
+
+const result_rows::Row* QualificationTableModel::rowAt(int row) const {
+    const int cut = cutRow();
+    if (row == cut)
+        return nullptr;
+    const int i = cut >= 0 && row > cut ? row - 1 : row;
+    if (i < 0 || i >= static_cast<int>(table_.rows.size()))
+        return nullptr;
+    return &table_.rows[static_cast<std::size_t>(i)];
+}
+
+QVariant QualificationTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const result_rows::Row* row = rowAt(index.row());
+    if (!row) {
+        if (index.row() != cutRow())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == 0 ? QStringLiteral("FINALS CUT") : QVariant();
+        case Qt::ForegroundRole:
+            return kCutGreen;
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignCenter);
+        case Qt::FontRole: {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        default:
+            return {};
+        }
+    }
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case Column::rank:
+            return row->rank;
+        case Column::nation:
+            return text(row->nation);
+        case Column::name:
+            return text(row->name);
+        case Column::total:
+            return text(row->totalText);
+        case Column::qualifiedMark:
+            return row->qualified ? QStringLiteral("Q") : QString();
+        default:
+            return text(row->series[static_cast<std::size_t>(column - Column::s1)]);
+        }
+    case Qt::ForegroundRole:
+        if (column == Column::qualifiedMark)
+            return kCutGreen;
+        if (row->isUser)
+            return kAmberText;
+        return showQualified_ && row->qualified ? kWhite : kGrey;
+    case Qt::BackgroundRole:
+        if (row->isUser) {
+            QColor band = kAmberText;
+            band.setAlpha(40);
+            return band;
+        }
+        return {};
+    case Qt::FontRole:
+        if (row->isUser || column == Column::qualifiedMark) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column == Column::name)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (column == Column::total)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant QualificationTableModel::headerData(int section, Qt::Orientation orientation,
+                                             int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Column::rank:
+        return QStringLiteral("Rk");
+    case Column::nation:
+        return QStringLiteral("NOC");
+    case Column::name:
+        return QStringLiteral("Name");
+    case Column::total:
+        return QStringLiteral("Total");
+    case Column::qualifiedMark:
+        return QString();
+    default:
+        return QString::number(section - Column::s1 + 1);
+    }
+}
+
+// --- Revi Va ---------------------------------------------------------------------------------
+
+RankMeResultPage::RankMeResultPage(RankMeResult result, std::function<void()> back,
+                                   QWidget* parent)
+    : QWidget(parent), result_(std::move(result)) {
+    setObjectName("RankMeResultPage");
+    darkPage(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+
+    const QColor standing(result_rows::rankMeColour(result_.rank, result_.fieldSize));
+    auto* chip = label(text(result_.tier) + QStringLiteral(" Tier  \u2022  ") +
+                           text(result_.eventName),
+                       this, 13, kAmberText, true);
+    chip->setObjectName("tierChip");
+    chip->setAlignment(Qt::AlignCenter);
+    column->addWidget(chip);
+
+    auto* header = new QHBoxLayout;
+    auto* user = new QVBoxLayout;
+    auto* total = label(text(result_.userTotalDisplay()), this, 40, kWhite, true, true);
+    total->setObjectName("userTotal");
+    user->addWidget(total);
+    auto* name = label(text(result_.playerName), this, 14, kGrey);
+    name->setObjectName("playerName");
+    user->addWidget(name);
+    header->addLayout(user, 1);
+    auto* place = new QVBoxLayout;
+    auto* rank = label(QStringLiteral("#") + QString::number(result_.rank), this, 40, standing,
+                       true, true);
+    rank->setObjectName("rankValue");
+    rank->setAlignment(Qt::AlignRight);
+    place->addWidget(rank);
+    auto* of = label(QStringLiteral("of ") + QString::number(result_.fieldSize), this, 14, kGrey);
+    of->setObjectName("fieldLine");
+    of->setAlignment(Qt::AlignRight);
+    place->addWidget(of);
+    header->addLayout(place);
+    column->addLayout(header);
+
+    model_ = new QualificationTableModel(
+        result_rows::Table{result_rows::rankMeRows(result_), std::nullopt}, false, this);
+    column->addWidget(rankingView(model_, this), 1);
+
+    auto* cards = new QHBoxLayout;
+    cards->addWidget(statCard(MaterialIcons::kMilitaryTech, kAmberText,
+                              QStringLiteral("#") + QString::number(result_.rank), kWhite,
+                              QStringLiteral("Rank"), "rankCard"));
+    cards->addWidget(statCard(MaterialIcons::kPeople, QColor(result_rows::kBlue),
+                              text(result_rows::percentText(result_rows::rankMeBeaten(result_))),
+                              kWhite, QStringLiteral("Beaten"), "beatenCard"));
+    cards->addWidget(statCard(MaterialIcons::kGroup, kGrey, QString::number(result_.fieldSize),
+                              kWhite, QStringLiteral("Field"), "fieldCard"));
+    column->addLayout(cards);
+    column->addWidget(backButton(std::move(back), this));
+}
+
+// --- Championship Sim ------------------------------------------------------------------------
+
+ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::function<void()> back,
+                                               QWidget* parent)
+    : QWidget(parent), result_(std::move(result)) {
+    setObjectName("ChampionshipResultPage");
+    darkPage(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+
+    result_rows::Table table = result_rows::championshipTable(result_);
+    int shownPlace = result_.place;
+    for (const auto& row : table.rows)
+        if (row.isUser)
+            shownPlace = row.rank;
+
+    auto* head = new QWidget(this);
+    head->setObjectName("resultHeader");
+    head->setAttribute(Qt::WA_StyledBackground);
+    head->setStyleSheet(
+        QStringLiteral("#resultHeader { border-radius: 12px; background: qlineargradient(x1:0, "
+                       "y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
+            .arg(result_.madeFinals ? QStringLiteral("#065F46") : QStringLiteral("#3730A3"),
+                 result_.madeFinals ? QStringLiteral("#047857") : QStringLiteral("#4338CA")));
+    auto* headColumn = new QVBoxLayout(head);
+    headColumn->setContentsMargins(16, 12, 16, 12);
+    auto* competition = label(text(result_.competitionName), head, 13, kWhite);
+    competition->setObjectName("competitionName");
+    competition->setAlignment(Qt::AlignCenter);
+    headColumn->addWidget(competition);
+    auto* event = label(text(result_.eventCode) + QStringLiteral("  -  Qualification"), head, 13,
+                        kWhite, true);
+    event->setObjectName("eventLine");
+    event->setAlignment(Qt::AlignCenter);
+    headColumn->addWidget(event);
+    auto* figures = new QHBoxLayout;
+    auto* user = new QVBoxLayout;
+    auto* total = label(text(result_.userTotalDisplay()), head, 40, kWhite, true, true);
+    total->setObjectName("userTotal");
+    user->addWidget(total);
+    auto* name = label(text(result_.playerName), head, 14, kWhite);
+    name->setObjectName("playerName");
+    user->addWidget(name);
+    figures->addLayout(user, 1);
+    auto* placeBox = new QVBoxLayout;
+    auto* place = label(QStringLiteral("#") + QString::number(shownPlace), head, 40,
+                        QColor(result_rows::placeColour(result_)), true, true);
+    place->setObjectName("placeValue");
+    place->setAlignment(Qt::AlignRight);
+    placeBox->addWidget(place);
+    auto* of = label(QStringLiteral("of ") + QString::number(result_.fieldSize), head, 14, kWhite);
+    of->setObjectName("fieldLine");
+    of->setAlignment(Qt::AlignRight);
+    placeBox->addWidget(of);
+    figures->addLayout(placeBox);
+    headColumn->addLayout(figures);
+    if (result_.madeFinals) {
+        auto* badge = new QHBoxLayout;
+        badge->addStretch(1);
+        badge->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 18, kAmberText, head));
+        auto* qualified = label(QStringLiteral("FINALS QUALIFIED"), head, 13, kAmberText, true);
+        qualified->setObjectName("finalsBadge");
+        badge->addWidget(qualified);
+        badge->addStretch(1);
+        headColumn->addLayout(badge);
+    }
+    column->addWidget(head);
+
+    model_ = new QualificationTableModel(std::move(table), true, this);
+    column->addWidget(rankingView(model_, this), 1);
+
+    auto* cards = new QHBoxLayout;
+    cards->addWidget(statCard(MaterialIcons::kTrendingUp, QColor(result_rows::gapColour(result_)),
+                              text(result_rows::gapText(result_)),
+                              QColor(result_rows::gapColour(result_)),
+                              QStringLiteral("Gap to Finals"), "gapCard"));
+    cards->addWidget(statCard(MaterialIcons::kPeople, QColor(result_rows::kBlue),
+                              text(result_rows::percentText(result_.percentBeaten)), kWhite,
+                              QStringLiteral("Beaten"), "beatenCard"));
+    cards->addWidget(statCard(MaterialIcons::kGroup, kGrey, QString::number(result_.fieldSize),
+                              kWhite, QStringLiteral("Field"), "fieldCard"));
+    column->addLayout(cards);
+    column->addWidget(backButton(std::move(back), this));
+}
+
+// --- KX Finals --------------------------------------------------------------------------------
+
+KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void()> back,
+                                       QWidget* parent)
+    : QWidget(parent), result_(std::move(result)) {
+    setObjectName("KXFinalsResultPage");
+    darkPage(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(12);
+
+    auto* event = label(QStringLiteral("KX Finals  \u2022  ") + text(result_.eventName()), this,
+                        13, kAmberText, true);
+    event->setObjectName("eventLine");
+    event->setAlignment(Qt::AlignCenter);
+    column->addWidget(event);
+    auto* final = label(text(result_.competitionName) + QStringLiteral("  -  ") +
+                            text(result_.competitionCity),
+                        this, 13, kWhite);
+    final->setObjectName("competitionLine");
+    final->setAlignment(Qt::AlignCenter);
+    column->addWidget(final);
+
+    auto* header = new QHBoxLayout;
+    auto* user = new QVBoxLayout;
+    auto* total =
+        label(text(format::fixed(result_.userTotal, 1)), this, 40, kWhite, true, true);
+    total->setObjectName("userTotal");
+    user->addWidget(total);
+    auto* name = label(text(result_.userName), this, 14, kGrey);
+    name->setObjectName("playerName");
+    user->addWidget(name);
+    header->addLayout(user, 1);
+    const QColor placeColour(kx_result_rows::placeColour(result_.placement));
+    const std::string medal = kx_result_rows::medal(result_.placement);
+    if (!medal.empty())
+        header->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 28, placeColour, this));
+    auto* badge = label(medal.empty() ? text(ordinal(result_.placement)) : text(medal), this, 28,
+                        placeColour, true, true);
+    badge->setObjectName("medalBadge");
+    header->addWidget(badge);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("standingsScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #standingsBody { background: %1; }")
+                              .arg(kPage.name()));
+    auto* body = new QWidget(scroll);
+    body->setObjectName("standingsBody");
+    auto* grid = new QGridLayout(body);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(6);
+    const QStringList headings{"Rk", "NOC", "Name", "Total", "Status"};
+    for (int c = 0; c < headings.size(); ++c) {
+        auto* h = label(headings[c], body, 12, kGrey, true);
+        h->setAlignment(c == 3 ? Qt::AlignRight | Qt::AlignVCenter
+                               : c == 4 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(h, 0, c);
+    }
+    int r = 1;
+    for (const auto& row : kx_result_rows::rows(result_)) {
+        const QColor colour(row.colour);
+        auto cell = [&](const QString& t, int c, Qt::Alignment align, const QColor& col) {
+            auto* l = label(t, body, 14, col, row.isUser);
+            l->setObjectName(QStringLiteral("standing%1_%2").arg(r).arg(c));
+            QFont f = l->font();
+            f.setStrikeOut(row.struck && c == 2);
+            l->setFont(f);
+            l->setAlignment(align | Qt::AlignVCenter);
+            grid->addWidget(l, r, c);
+        };
+        cell(QString::number(row.position), 0, Qt::AlignLeft, colour);
+        cell(text(row.nation), 1, Qt::AlignLeft,
+             row.isUser ? colour.lighter(130) : colour);
+        cell(text(row.name), 2, Qt::AlignLeft, colour);
+        cell(text(row.totalText), 3, Qt::AlignRight, colour);
+        cell(text(row.status), 4, Qt::AlignHCenter, QColor(row.statusColour));
+        ++r;
+    }
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(r, 1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* cards = new QHBoxLayout;
+    const QColor placementColour(result_.placement <= 3 ? kx_result_rows::kGold
+                                                        : kx_result_rows::kBlue);
+    cards->addWidget(statCard(MaterialIcons::kEmojiEvents, placementColour,
+                              text(result_.medalText()), placementColour,
+                              QStringLiteral("Placement"), "placementCard"));
+    cards->addWidget(statCard(MaterialIcons::kTrendingUp, QColor(kx_result_rows::kScoreGreen),
+                              text(format::fixed(result_.userTotal, 1)),
+                              QColor(kx_result_rows::kScoreGreen), QStringLiteral("Score"),
+                              "scoreCard"));
+    cards->addWidget(statCard(MaterialIcons::kGroup, QColor(kx_result_rows::kBelowPodium),
+                              QString::number(result_.standings.size()),
+                              QColor(kx_result_rows::kBelowPodium), QStringLiteral("Field"),
+                              "fieldCard"));
+    column->addLayout(cards);
+    column->addWidget(backButton(std::move(back), this));
+}
+
+// --- The pages on a navigator ----------------------------------------------------------------
+
+void NavigatorCompetitionPages::openRankMeResult(const RankMeResult& result, Closed closed) {
+    Navigator* nav = &navigator_;
+    navigator_.pushForResult(
+        [nav, result]() -> QWidget* {
+            auto self = std::make_shared<QPointer<QWidget>>();
+            auto* page = new RankMeResultPage(result, [nav, self] {
+                if (*self)
+                    nav->popWithResult({}, *self);
+            });
+            *self = page;
+            return page;
+        },
+        [closed](const std::any&) {
+            if (closed)
+                closed();
+        });
+}
+
+void NavigatorCompetitionPages::openChampionshipResult(const ChampSimResult& result,
+                                                       Closed closed) {
+    Navigator* nav = &navigator_;
+    navigator_.pushForResult(
+        [nav, result]() -> QWidget* {
+            auto self = std::make_shared<QPointer<QWidget>>();
+            auto* page = new ChampionshipResultPage(result, [nav, self] {
+                if (*self)
+                    nav->popWithResult({}, *self);
+            });
+            *self = page;
+            return page;
+        },
+        [closed](const std::any&) {
+            if (closed)
+                closed();
+        });
+}
+
+void NavigatorCompetitionPages::openKXFinalsResult(const KXFinalsResult& result, Closed closed) {
+    Navigator* nav = &navigator_;
+    navigator_.pushForResult(
+        [nav, result]() -> QWidget* {
+            auto self = std::make_shared<QPointer<QWidget>>();
+            auto* page = new KXFinalsResultPage(result, [nav, self] {
+                if (*self)
+                    nav->popWithResult({}, *self);
+            });
+            *self = page;
+            return page;
+        },
+        [closed](const std::any&) {
+            if (closed)
+                closed();
+        });
+}
+
+void NavigatorCompetitionPages::showKXFinalsStandings(const KXFinalsBreakStandings& standings,
+                                                      Closed closed) {
+    QWidget* host = navigator_.top();
+    if (!host) {
+        logged_.showKXFinalsStandings(standings, std::move(closed));
+        return;
+    }
+    KXFinalsStandingsPanel::open(host, standings, std::move(closed));
+}
+
+}  // namespace korvex

@@ -1,0 +1,332 @@
+#include "academy/ui/kx_finals_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "academy/academy_modes.h"
+#include "academy/competition_data_service.h"
+#include "academy/kx_finals_picker.h"
+#include "core/format.h"
+#include "players/ui/player_screens.h"
+#include "ui/app_fonts.h"
+#include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
+
+namespace korvex {
+
+using namespace player_ui;
+namespace kp = kx_finals_picker;
+
+namespace {
+
+constexpr int kIndexRole = Qt::UserRole + 1;
+const QColor kAmber(0xFFFBBF24);
+
+QLabel* bodyLabel(const QString& t, QWidget* parent, int pixelSize, bool bold = false) {
+    auto* l = plainLabel(t, parent);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    return l;
+}
+
+}  // namespace
+
+KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), player_(std::move(player)) {
+    setObjectName("KXFinalsScreen");
+    eventCode_ = competitionEventCode(player_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto back = services_.back;
+    auto* bar = titleBar(
+        QStringLiteral("KX Finals"),
+        [back] {
+            if (back)
+                back();
+        },
+        {}, this);
+    if (auto* b = bar->findChild<QPushButton*>("backButton"))
+        b->setToolTip(QStringLiteral("Back to VA Dezuzir"));
+    outer->addWidget(bar);
+
+    auto* stackHost = new QWidget(this);
+    stack_ = new QStackedLayout(stackHost);
+    auto* loading = bodyLabel(QStringLiteral("Loading\u2026"), stackHost, 14);
+    loading->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(loading);
+    auto* scroll = new QScrollArea(stackHost);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(14);
+
+    auto* header = new QWidget(body);
+    header->setObjectName("pickerHeader");
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#pickerHeader { background: #1F2937; border-radius: "
+                                         "12px; } #pickerHeader QLabel { color: white; }"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 14, 16, 14);
+    headerRow->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 36, kAmber, header), 0,
+                         Qt::AlignTop);
+    auto* headerTexts = new QVBoxLayout;
+    headerTexts->addWidget(bodyLabel(QStringLiteral("KX Finals"), header, 20, true));
+    const std::string intro =
+        "Enter an ISSF Finals with 7 real finalists. Full elimination format: 2 series of 5 "
+        "shots, then single-shot elimination rounds. Survive or be eliminated  -  can you win "
+        "gold?";
+    auto* headerText =
+        bodyLabel(qs(services_.sampleData ? sampleWording(intro) : intro), header, 14);
+    headerText->setObjectName("headerText");
+    headerTexts->addWidget(headerText);
+    headerRow->addLayout(headerTexts, 1);
+    column->addWidget(header);
+
+    column->addWidget(bodyLabel(QStringLiteral("Tier"), body, 14, true));
+    tiers_ = new QComboBox(body);
+    tiers_->setObjectName("tierDropdown");
+    tiers_->setMinimumHeight(36);
+    connect(tiers_, &QComboBox::activated, this, [this](int i) {
+        changeTier(static_cast<FinalsCompetitionTier>(tiers_->itemData(i).toInt()));
+    });
+    column->addWidget(tiers_);
+
+    column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
+    competitionField_ = new QPushButton(body);
+    competitionField_->setObjectName("competitionField");
+    // The shown name is elided to the field's width: its text must not widen the page.
+    competitionField_->setMinimumWidth(1);
+    competitionField_->setMinimumHeight(48);
+    competitionField_->setStyleSheet(QStringLiteral(
+        "QPushButton { text-align: left; padding: 6px 10px; border: 1px solid #D1D5DB; "
+        "border-radius: 6px; background: white; color: #1F2937; }"));
+    connect(competitionField_, &QPushButton::clicked, this, [this] {
+        if (!tierFinals_.empty())
+            openPickerSheet();
+    });
+    column->addWidget(competitionField_);
+
+    preview_ = new QWidget(body);
+    preview_->setObjectName("finalistPreview");
+    auto* pc = new QVBoxLayout(preview_);
+    pc->setContentsMargins(0, 0, 0, 0);
+    auto* heading = bodyLabel(QStringLiteral("YOUR 7 OPPONENTS"), preview_, 13, true);
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
+    pc->addWidget(heading);
+    previewRows_ = new QVBoxLayout;
+    pc->addLayout(previewRows_);
+    column->addWidget(preview_);
+
+    startButton_ = new QPushButton(QStringLiteral("ENTER FINALS"), body);
+    startButton_->setObjectName("startButton");
+    startButton_->setIcon(AppFonts::glyphIcon(MaterialIcons::kEmojiEvents, 20, Qt::white));
+    startButton_->setMinimumHeight(44);
+    connect(startButton_, &QPushButton::clicked, this, [this] { startFinals(); });
+    column->addWidget(startButton_);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    stack_->addWidget(scroll);
+    outer->addWidget(stackHost, 1);
+
+    refresh();
+    if (!services_.data) {
+        showLoaded();
+        return;
+    }
+    QPointer<KXFinalsScreen> self(this);
+    services_.data->initialize([self] {
+        if (self)
+            self->showLoaded();
+    });
+}
+
+void KXFinalsScreen::showLoaded() {
+    try {
+        byTier_ = services_.data ? services_.data->getFinalsCompetitionsByTier(eventCode_)
+                                 : decltype(byTier_){};
+    } catch (const std::exception&) {
+        byTier_.clear();
+    }
+    tiers_->clear();
+    for (FinalsCompetitionTier tier : kFinalsCompetitionTiers) {
+        auto it = byTier_.find(tier);
+        if (it == byTier_.end() || it->second.empty())
+            continue;
+        tiers_->addItem(QStringLiteral("%1 (%2)")
+                            .arg(qs(kp::tierLabel(tier)))
+                            .arg(it->second.size()),
+                        static_cast<int>(tier));
+    }
+    if (auto first = kp::firstTierWithFinals(byTier_))
+        changeTier(*first);
+    loading_ = false;
+    stack_->setCurrentIndex(1);
+    refresh();
+}
+
+void KXFinalsScreen::changeTier(FinalsCompetitionTier tier) {
+    auto it = byTier_.find(tier);
+    tier_ = tier;
+    tierFinals_ = it == byTier_.end() ? std::vector<FinalsCompetitionInfo>{} : it->second;
+    selected_.reset();
+    finalists_.clear();
+    const int i = tiers_->findData(static_cast<int>(tier));
+    if (i >= 0)
+        tiers_->setCurrentIndex(i);
+    if (!tierFinals_.empty())
+        selectCompetition(tierFinals_.front());
+    refresh();
+}
+
+void KXFinalsScreen::selectCompetition(const FinalsCompetitionInfo& final) {
+    finalists_ = services_.data ? services_.data->getFinalistsOf(final.name, final.city,
+                                                                 final.date, eventCode_)
+                                : std::vector<FinalsEntry>{};
+    selected_ = final;
+    refresh();
+}
+
+void KXFinalsScreen::refresh() {
+    if (tierFinals_.empty()) {
+        competitionField_->setText(QStringLiteral("No competitions available"));
+    } else if (!selected_) {
+        competitionField_->setText(QStringLiteral("Select a competition"));
+    } else {
+        const QFontMetrics fm(competitionField_->font());
+        const int width = qMax(120, competitionField_->width() - 30);
+        competitionField_->setText(
+            fm.elidedText(qs(selected_->name), Qt::ElideRight, width) + QStringLiteral("\n") +
+            fm.elidedText(qs(selected_->city) + QStringLiteral("  \u2022  ") +
+                              qs(kp::formatDate(selected_->date)),
+                          Qt::ElideRight, width));
+        competitionField_->setToolTip(qs(selected_->name));
+    }
+    while (auto* item = previewRows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool showPreview = selected_ && !finalists_.empty();
+    preview_->setVisible(showPreview);
+    if (showPreview) {
+        int n = 1;
+        for (const auto& f : finalists_) {
+            auto* row = new QWidget(preview_);
+            row->setObjectName(QStringLiteral("finalist%1").arg(n));
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 2, 0, 2);
+            const QColor ring = n == 1   ? kAmber
+                                : n == 2 ? QColor(0xFFBDBDBD)
+                                : n == 3 ? QColor(0xFFA1887F)
+                                         : QColor(0xFF6B7280);
+            auto* badge = bodyLabel(QString::number(n), row, 12, true);
+            badge->setAlignment(Qt::AlignCenter);
+            badge->setFixedSize(26, 26);
+            badge->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: "
+                                                "13px; }")
+                                     .arg(ring.name()));
+            h->addWidget(badge);
+            auto* nation = bodyLabel(qs(f.nation), row, 13, true);
+            nation->setWordWrap(false);
+            h->addWidget(nation);
+            auto* name = bodyLabel(qs(f.name), row, 13);
+            name->setObjectName("finalistName");
+            name->setWordWrap(false);
+            h->addWidget(name, 1);
+            QLabel* total = bodyLabel(qs(format::fixed(f.totalNumeric, 1)), row, 16);
+            total->setFont(AppFonts::display(16));
+            total->setWordWrap(false);
+            h->addWidget(total);
+            previewRows_->addWidget(row);
+            ++n;
+        }
+    }
+    const bool enabled = kp::canStart(finalists_);
+    startButton_->setEnabled(enabled);
+    startButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
+                                               "font-weight: bold; border-radius: 8px; }")
+                                    .arg(enabled ? QStringLiteral("#DC2626")
+                                                 : QStringLiteral("#9CA3AF")));
+}
+
+void KXFinalsScreen::fillSheet(QListWidget* list, const QString& query) {
+    list->clear();
+    const auto shown = kp::filter(tierFinals_, query.toStdString());
+    for (std::size_t i = 0; i < tierFinals_.size(); ++i) {
+        const auto& f = tierFinals_[i];
+        if (std::find(shown.begin(), shown.end(), f) == shown.end())
+            continue;
+        // Only the chosen final is marked, not every final of the same name.
+        const bool chosen = selected_ && *selected_ == f;
+        auto* item = new QListWidgetItem(
+            AppFonts::glyphIcon(MaterialIcons::kMilitaryTech, 22, kAmber),
+            qs(f.name) + QStringLiteral("\n") + qs(f.city) + QStringLiteral("  \u2022  ") +
+                qs(kp::formatDate(f.date)) + QStringLiteral("\n") + qs(kp::goldLine(f)) +
+                (chosen ? QStringLiteral("  \u2713") : QString()),
+            list);
+        item->setData(kIndexRole, static_cast<int>(i));
+        if (chosen) {
+            QColor tint = kAmber;
+            tint.setAlpha(40);
+            item->setBackground(tint);
+        }
+    }
+}
+
+QListWidget* KXFinalsScreen::openPickerSheet() {
+    auto* content = new QWidget;
+    content->setObjectName("competitionSheet");
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->addWidget(bodyLabel(QStringLiteral("Select Competition"), content, 18, true));
+    auto* search = new QLineEdit(content);
+    search->setObjectName("competitionSearch");
+    search->setPlaceholderText(QStringLiteral("Search competitions..."));
+    search->addAction(AppFonts::glyphIcon(MaterialIcons::kSearch, 18, QColor(0xFF6B7280)),
+                      QLineEdit::LeadingPosition);
+    column->addWidget(search);
+    auto* list = new QListWidget(content);
+    list->setObjectName("competitionList");
+    list->setTextElideMode(Qt::ElideRight);
+    list->setMinimumHeight(300);
+    column->addWidget(list, 1);
+    fillSheet(list, {});
+    QPointer<KXFinalsScreen> self(this);
+    connect(search, &QLineEdit::textChanged, list, [self, list](const QString& text) {
+        if (self)
+            self->fillSheet(list, text);
+    });
+    connect(list, &QListWidget::itemClicked, list, [self, list](QListWidgetItem* item) {
+        if (!self)
+            return;
+        const int i = item->data(kIndexRole).toInt();
+        if (i >= 0 && i < static_cast<int>(self->tierFinals_.size()))
+            self->selectCompetition(self->tierFinals_[static_cast<std::size_t>(i)]);
+        if (auto* sheet = BottomSheet::containing(list))
+            sheet->closeSheet();
+    });
+    BottomSheet::open(this, content);
+    return list;
+}
+
+void KXFinalsScreen::startFinals() {
+    if (!kp::canStart(finalists_) || !services_.start)
+        return;
+    services_.start(kp::startConfig(player_, eventCode_, finalists_));
+}
+
+}  // namespace korvex

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "academy/asset_text.h"
+#include "academy/competition_data_service.h"
+#include "academy/kx_finals_picker.h"
+#include "academy/ui/kx_finals_screen.h"
+#include "core/assets_dir.h"
+#include "support/test_support.h"
+#include "support/visible_text.h"
+#include "ui/app_fonts.h"
+
+namespace korvex::test {
+namespace {
+
+namespace kp = kx_finals_picker;
+
+TEST(KXFinalsPicker, DatesTiersSearchAndStart) {
+    struct Case {
+        const char* date;
+        const char* shown;
+    } cases[] = {{"2024-03-15", "Mar 2024"}, {"2024", "2024"}, {"2024-13-01", " 2024"},
+                 {"2023-xx-01", " 2023"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kp::formatDate(c.date), c.shown) << c.date;
+    EXPECT_EQ(kp::tierLabel(FinalsCompetitionTier::nationalOpen), "National / Open");
+
+    std::map<FinalsCompetitionTier, std::vector<FinalsCompetitionInfo>> byTier;
+    byTier[FinalsCompetitionTier::international] = {};
+    byTier[FinalsCompetitionTier::nationalOpen] = {{"Open", "Lyon", "2024-01-01"}};
+    EXPECT_EQ(kp::firstTierWithFinals(byTier), FinalsCompetitionTier::nationalOpen);
+
+    const std::vector<FinalsCompetitionInfo> finals{{"Open", "Lyon", "2024-01-01"},
+                                                    {"Cup", "Paris", "2023-01-01"},
+                                                    {"Cup", "LYON", "2022-01-01"}};
+    EXPECT_EQ(kp::filter(finals, "lyon").size(), 2u);
+    EXPECT_EQ(kp::filter(finals, "").size(), 3u);
+    EXPECT_FALSE(kp::canStart(std::vector<FinalsEntry>(6)));
+}
+
+class KXFinalsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useSourceAssets();
+        AppFonts::ensureLoaded();
+        previous_ = qgetenv(kAssetsDirVariable);
+        qputenv(kAssetsDirVariable, QByteArray::fromStdString(dir_.path()));
+        QDir().mkpath(QString::fromStdString(dir_.path("competitions")));
+        asset_text::clearCache();
+    }
+    void TearDown() override {
+        if (previous_.isEmpty())
+            qunsetenv(kAssetsDirVariable);
+        else
+            qputenv(kAssetsDirVariable, previous_);
+        asset_text::clearCache();
+    }
+    // Eight finalists of each final.
+    void writeFinals(const std::string& code,
+                     const std::vector<std::tuple<std::string, std::string, std::string>>& finals) {
+        std::string entries;
+        for (const auto& [name, city, date] : finals)
+            for (int rank = 1; rank <= 8; ++rank) {
+                if (!entries.empty())
+                    entries += ",";
+                entries += R"({"name": "Athlete )" + std::to_string(rank) + " " + city +
+                           R"(", "nation": "ARM", "rank": )" + std::to_string(rank) +
+                           R"(, "total_numeric": )" + std::to_string(250 - rank) +
+                           R"(, "series": [50.1, 50.2], "competition": ")" + name +
+                           R"(", "city": ")" + city + R"(", "date": ")" + date + R"("})";
+            }
+        QFile f(QString::fromStdString(dir_.path("competitions/10m_finals_" + code + ".json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::string text = R"({"entries": [)" + entries + "]}";
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    std::unique_ptr<KXFinalsScreen> open(EventType event, bool male) {
+        Player p;
+        p.id = "p1";
+        p.name = "Ana";
+        p.isMale = male;
+        p.activeEventType = event;
+        KXFinalsScreen::Services s;
+        s.data = &data;
+        s.start = [this](const MatchConfig& c) { started.push_back(c); };
+        auto screen = std::make_unique<KXFinalsScreen>(s, p);
+        screen->resize(1024, 768);
+        screen->show();
+        KXFinalsScreen* raw = screen.get();
+        EXPECT_TRUE(waitUntil([raw] { return !raw->isLoading(); }, 30000));
+        return screen;
+    }
+
+    TempFolder dir_;
+    QByteArray previous_;
+    CompetitionDataService data;
+    std::vector<MatchConfig> started;
+};
+
+TEST_F(KXFinalsScreenTest, LatestFinalPreviewedOnlyTheChosenTileMarkedStartHandsOnSeven) {
+    writeFinals("ARW", {{"World Cup", "Lyon", "2024-05-01"},
+                        {"World Cup", "Baku", "2023-05-01"}});
+    auto screen = open(EventType::airRifle10m, false);
+    EXPECT_EQ(screen->eventCode(), "ARW");
+    EXPECT_EQ(screen->selectedTier(), FinalsCompetitionTier::international);
+    ASSERT_TRUE(screen->selected());
+    ASSERT_EQ(screen->finalists().size(), 7u);
+    EXPECT_EQ(screen->finalists()[0].name, screen->selected()->city == "Lyon"
+                                               ? "Athlete 1 Lyon"
+                                               : "Athlete 1 Baku");
+    auto* tiers = screen->findChild<QComboBox*>("tierDropdown");
+    ASSERT_EQ(tiers->count(), 1);
+    EXPECT_EQ(tiers->itemText(0), "International (2)");
+
+    QListWidget* list = screen->openPickerSheet();
+    ASSERT_EQ(list->count(), 2);
+    int marked = 0;
+    for (int i = 0; i < list->count(); ++i)
+        marked += list->item(i)->text().endsWith(QStringLiteral("\u2713")) ? 1 : 0;
+    EXPECT_EQ(marked, 1);  // two finals of the same name, only the chosen one marked
+    list->parentWidget()->findChild<QLineEdit*>("competitionSearch")->setText("BAKU");
+    ASSERT_EQ(list->count(), 1);
+    emit list->itemClicked(list->item(0));
+    EXPECT_EQ(screen->selected()->city, "Baku");
+    EXPECT_EQ(screen->finalists()[0].name, "Athlete 1 Baku");
+
+    screen->findChild<QPushButton*>("startButton")->click();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].mode, MatchMode::kxFinalsComp);
+    ASSERT_TRUE(started[0].kxFinalsOpponents);
+    EXPECT_EQ(started[0].kxFinalsOpponents->size(), 7u);
+    EXPECT_EQ(started[0].competitionEventCode, "ARW");
+
+    auto findings = missingGlyphs(screen.get());
+    auto clipped = clippedTexts(screen.get(), QStringLiteral("kx_finals_picker"));
+    findings.insert(findings.end(), clipped.begin(), clipped.end());
+    EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+TEST_F(KXFinalsScreenTest, NoFinalsShowTheEmptyStateAndStartDisabled) {
+    auto screen = open(EventType::sportsPistol25m, true);
+    EXPECT_EQ(screen->eventCode(), "APM");
+    EXPECT_EQ(screen->findChild<QComboBox*>("tierDropdown")->count(), 0);
+    EXPECT_EQ(screen->findChild<QPushButton*>("competitionField")->text(),
+              "No competitions available");
+    EXPECT_FALSE(screen->findChild<QPushButton*>("startButton")->isEnabled());
+    screen->startFinals();
+    EXPECT_TRUE(started.empty());
+}
+
+}  // namespace
+}  // namespace korvex::test

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+#include "academy/ui/competition_result_pages.h"
+#include "support/visible_text.h"
+#include "ui/navigator.h"
+
+namespace korvex::test {
+namespace {
+
+void flush() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString labelText(QWidget* root, const char* name) {
+    auto* label = root->findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+QString cardValue(QWidget* root, const char* card) {
+    auto* c = root->findChild<QWidget*>(card);
+    return c ? labelText(c, "statValue") : QStringLiteral("<none>");
+}
+
+CompetitorResult competitor(const std::string& name, double total, int innerTens) {
+    CompetitorResult c;
+    c.name = name;
+    c.nation = "ARM";
+    c.totalNumeric = total;
+    c.total = std::to_string(static_cast<int>(total)) + "-" + std::to_string(innerTens) + "x";
+    c.innerTens = innerTens;
+    c.series = {96, 97, 95, 96, 97, 95};
+    return c;
+}
+
+// Seven ahead of the shooter's 575 and the eighth equal with more inner tens: in the final by
+// total, but ninth in the table.
+ChampSimResult tieAtEighth() {
+    ChampSimResult r;
+    for (int i = 0; i < 7; ++i)
+        r.field.push_back(competitor("Ahead " + std::to_string(i + 1), 590 - i, 20));
+    r.field.push_back(competitor("Eighth", 575, 25));
+    r.field.push_back(competitor("Behind", 560, 10));
+    r.fieldSize = 10;
+    r.userTotal = 575;
+    r.userInnerTens = 21;
+    r.finalsGap = 0;
+    r.percentBeaten = 100.0 / 9;
+    r.place = 8;
+    r.madeFinals = true;
+    r.isAirPistol = true;
+    r.playerName = "Ana";
+    r.playerCountry = "XYZ";
+    r.userSeries = {96, 95, 96, 96, 96, 96};
+    r.competitionName = "Sample Cup";
+    r.eventCode = "APM";
+    return r;
+}
+
+TEST(ChampionshipResultPage, TieAtEighthShowsTheBadgeWhileTheRowStandsBelowTheCut) {
+    ChampionshipResultPage page(tieAtEighth(), {});
+    page.resize(1024, 768);
+    page.show();
+    flush();
+    EXPECT_EQ(labelText(&page, "eventLine"), "APM  -  Qualification");
+    EXPECT_EQ(labelText(&page, "userTotal"), "575-21x");
+    EXPECT_EQ(labelText(&page, "placeValue"), "#9");
+    EXPECT_EQ(labelText(&page, "fieldLine"), "of 10");
+    EXPECT_EQ(labelText(&page, "finalsBadge"), "FINALS QUALIFIED");
+    EXPECT_EQ(cardValue(&page, "gapCard"), "+0");
+    EXPECT_EQ(cardValue(&page, "beatenCard"), "11.1%");
+    EXPECT_EQ(cardValue(&page, "fieldCard"), "10");
+
+    QualificationTableModel* model = page.tableModel();
+    ASSERT_EQ(model->rowCount(), 11);  // ten entries and the cut line
+    const int cut = model->cutRow();
+    ASSERT_EQ(cut, 8);
+    EXPECT_EQ(model->index(cut, 0).data().toString(), "FINALS CUT");
+    const auto cell = [model](int row, int column) {
+        return model->index(row, column).data().toString();
+    };
+    EXPECT_EQ(cell(7, QualificationTableModel::name), "Eighth");
+    EXPECT_EQ(cell(7, QualificationTableModel::qualifiedMark), "Q");
+    EXPECT_EQ(cell(9, QualificationTableModel::name), "Ana");
+    EXPECT_EQ(cell(9, QualificationTableModel::rank), "9");
+    EXPECT_EQ(cell(9, QualificationTableModel::qualifiedMark), "");
+    EXPECT_EQ(model->index(9, QualificationTableModel::name).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(result_rows::kAmber));
+    // In the final: brighter than the rows below the cut.
+    EXPECT_NE(model->index(0, QualificationTableModel::name).data(Qt::ForegroundRole),
+              model->index(10, QualificationTableModel::name).data(Qt::ForegroundRole));
+    EXPECT_EQ(model->headerData(QualificationTableModel::s1, Qt::Horizontal, Qt::DisplayRole),
+              "1");
+}
+
+TEST(ChampionshipResultPage, BelowTheFinalsIsIndigoWithARedGapAndNoBadge) {
+    ChampSimResult r = tieAtEighth();
+    r.userTotal = 561;
+    r.finalsGap = -14;
+    r.madeFinals = false;
+    r.place = 9;
+    ChampionshipResultPage page(r, {});
+    page.show();
+    flush();
+    EXPECT_EQ(page.findChild<QLabel*>("finalsBadge"), nullptr);
+    EXPECT_EQ(cardValue(&page, "gapCard"), "-14");
+    auto* gap = page.findChild<QWidget*>("gapCard")->findChild<QLabel*>("statValue");
+    EXPECT_TRUE(gap->styleSheet().contains(QColor(result_rows::kRed).name()));
+}
+
+RankMeResult rankMe(int entries, int userRank) {
+    RankMeResult r;
+    r.fieldSize = entries;
+    r.rank = userRank;
+    r.userTotal = 575;
+    r.userInnerTens = 21;
+    r.isAirPistol = true;
+    r.playerName = "Ana";
+    r.eventName = "10m Air Pistol Men";
+    r.tier = "Elite";
+    for (int i = 1; i <= entries; ++i) {
+        RankMeEntry e;
+        e.rank = i;
+        e.isUser = i == userRank;
+        e.name = e.isUser ? "Ana" : "Athlete " + std::to_string(i);
+        e.nation = "ARM";
+        e.total = e.isUser ? 575 : 600 - i;
+        e.totalTenths = static_cast<std::int64_t>(e.total * 10);
+        e.totalText = std::to_string(static_cast<int>(e.total)) + "-10x";
+        e.series = {98, 97};
+        r.entries.push_back(e);
+    }
+    return r;
+}
+
+TEST(RankMeResultPage, HeaderRankColourAndSeriesColumns) {
+    struct Case {
+        int rank;
+        QRgb colour;
+    } cases[] = {{1, result_rows::kAmber}, {10, result_rows::kGreen}, {30, result_rows::kBlue}};
+    for (const auto& c : cases) {
+        RankMeResultPage page(rankMe(50, c.rank), {});
+        EXPECT_EQ(labelText(&page, "tierChip"), "Elite Tier  \u2022  10m Air Pistol Men");
+        EXPECT_EQ(labelText(&page, "rankValue"), "#" + QString::number(c.rank));
+        EXPECT_TRUE(page.findChild<QLabel*>("rankValue")->styleSheet().contains(
+            QColor(c.colour).name()))
+            << c.rank;
+        EXPECT_EQ(labelText(&page, "fieldLine"), "of 50");
+        QualificationTableModel* model = page.tableModel();
+        EXPECT_EQ(model->rowCount(), 50);
+        EXPECT_EQ(model->cutRow(), -1);
+        EXPECT_EQ(model->columnCount(), QualificationTableModel::qualifiedMark);
+        EXPECT_EQ(model->index(0, QualificationTableModel::s2).data().toString(), "97");
+        EXPECT_EQ(model->index(0, QualificationTableModel::s3).data().toString(), "-");
+    }
+}
+
+TEST(RankMeResultPage, NoGlyphMissingAndNoTextClippedAtEachSize) {
+    useSourceAssets();
+    RankMeResultPage rankPage(rankMe(3000, 1200), {});
+    ChampionshipResultPage champPage(tieAtEighth(), {});
+    for (QWidget* page : {static_cast<QWidget*>(&rankPage), static_cast<QWidget*>(&champPage)}) {
+        page->show();
+        auto findings = atEachSize(page, screenSizes(), [page] {
+            auto out = missingGlyphs(page);
+            auto clipped = clippedTexts(page, QStringLiteral("academy_result"));
+            out.insert(out.end(), clipped.begin(), clipped.end());
+            return out;
+        });
+        EXPECT_TRUE(findings.empty()) << findings.front();
+        page->hide();
+    }
+}
+
+TEST(NavigatorCompetitionPages, BackToAcademyClosesThePageAndReportsOnce) {
+    Navigator nav;
+    nav.resize(1024, 768);
+    nav.show();
+    nav.push([] { return new QWidget; });
+    NavigatorCompetitionPages pages(nav);
+    int closed = 0;
+    pages.openChampionshipResult(tieAtEighth(), [&closed] { ++closed; });
+    flush();
+    ASSERT_EQ(nav.top()->objectName(), "ChampionshipResultPage");
+    nav.top()->findChild<QPushButton*>("backToAcademyButton")->click();
+    flush();
+    EXPECT_EQ(nav.depth(), 1);
+    EXPECT_EQ(closed, 1);
+
+    pages.openRankMeResult(rankMe(5, 2), [&closed] { ++closed; });
+    flush();
+    ASSERT_EQ(nav.top()->objectName(), "RankMeResultPage");
+    nav.pop();  // however it leaves, the caller hears once
+    flush();
+    EXPECT_EQ(closed, 2);
+}
+
+}  // namespace
+}  // namespace korvex::test
