@@ -202,7 +202,8 @@ public:
     void upsertPlayerRag(const sql::Row& rag);  // throws
     sql::Rows getPlayerRags(const std::string& playerId, const std::string& eventType);  // throws
     void deletePlayerRags(const std::string& playerId);  // throws
-    void insertFocusSamplesBatch(const sql::Rows& samples);  // failures printed only
+    // Answers whether the batch committed (an empty one trivially did); failures are printed.
+    bool insertFocusSamplesBatch(const sql::Rows& samples);
     sql::Rows getFocusSamplesForSession(const std::string& sessionId);
     sql::Rows getSessionsWithFocusData(const std::string& playerId);
     sql::Rows getFocusHistoryForPlayer(const std::string& playerId);

@@ -37,8 +37,8 @@ void DatabaseHelper::deletePlayerRags(const std::string& playerId) {
     sql::execute(database(), "DELETE FROM player_performance_rag WHERE player_id = ?", {playerId});
 }
 
-void DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
-    if (samples.empty()) return;
+bool DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
+    if (samples.empty()) return true;
     try {
         auto& db = database();
         sql::Transaction transaction(db);
@@ -46,8 +46,10 @@ void DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
         for (const auto& sample : samples) inserter.insert(sample);
         transaction.commit();
         debugPrint("💾 Lumivo: Flushed " + std::to_string(samples.size()) + " focus samples to DB");
+        return true;
     } catch (const std::exception& e) {
         debugPrint(std::string("❌ Lumivo: Error inserting focus samples batch: ") + e.what());
+        return false;
     }
 }
 
