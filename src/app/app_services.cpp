@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 
+#include <QApplication>
 #include <QUrl>
 
 #include <QDebug>
@@ -51,6 +52,10 @@
 #include "review/ui/review_csv_export.h"
 #include "review/ui/review_screens.h"
 #include "ui/navigator.h"
+#include "focus/lumivo_focus_hooks.h"
+#include "focus/lumivo_service.h"
+#include "focus/simulated_headband_link.h"
+#include "platform/headband_link.h"
 #include "ui/screens/safety_guidelines_screen.h"
 
 namespace korvex {
@@ -106,9 +111,29 @@ AppServices::AppServices()
     rag_ = std::make_unique<coach::RagService>(*database_);
     coach::RagService::setInstance(rag_.get());
     ragHooks_ = std::make_unique<coach::RagMatchHooks>(*rag_);
+    makeFocusService();
+}
+
+void AppServices::makeFocusService() {
+    if (const auto simulator = SimulatedHeadbandLink::addressFromEnvironment())
+        headbandLink_ = std::make_unique<SimulatedHeadbandLink>(simulator->first, simulator->second);
+    else
+        headbandLink_ = makeBluetoothHeadbandLink();
+    DatabaseHelper* database = database_.get();
+    lumivo_ = std::make_unique<LumivoService>(LumivoService::Deps{
+        .link = headbandLink_.get(),
+        .writeSamples = [database](const sql::Rows& rows) { return database->insertFocusSamplesBatch(rows); },
+        .announcer = announcements_.get(),
+        .beep = [] { QApplication::beep(); }});
+    LumivoService::setInstance(lumivo_.get());
+    lumivoHooks_ = std::make_unique<LumivoFocusHooks>(*lumivo_);
 }
 
 AppServices::~AppServices() {
+    // The service writes what it still holds before the database goes.
+    lumivoHooks_.reset();
+    lumivo_.reset();
+    headbandLink_.reset();
     coach::RagService::setInstance(nullptr);
     coach::BaselineRepository::setInstance(nullptr);
     AutoBackupService::setInstance(nullptr);
@@ -281,6 +306,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 };
                 hs.announcer = announcements_.get();
                 hs.matchHooks.memory = ragHooks_.get();
+                hs.matchHooks.focus = lumivoHooks_.get();
                 if (!targetScanner_)
                     targetScanner_ = std::make_unique<DiscoveryTargetScanner>(*scan_);
                 if (!savedTargets_)

@@ -34,6 +34,9 @@ class RepositorySavedDeviceStore;
 class HostBattery;
 class Haptics;
 struct HomeScreenServices;
+class HeadbandLink;
+class LumivoService;
+class LumivoFocusHooks;
 namespace coach {
 class BaselineRepository;
 class RagService;
@@ -92,6 +95,12 @@ private:
     std::unique_ptr<coach::BaselineRepository> baselines_;
     std::unique_ptr<coach::RagService> rag_;
     std::unique_ptr<coach::RagMatchHooks> ragHooks_;
+    // The focus headband: its link (the simulator when KORVEX_HEADBAND_SIM names one on
+    // loopback, else Bluetooth), the service, and the hook every scoring screen's match feeds.
+    std::unique_ptr<HeadbandLink> headbandLink_;
+    std::unique_ptr<LumivoService> lumivo_;
+    std::unique_ptr<LumivoFocusHooks> lumivoHooks_;
+    void makeFocusService();
 };
 
 }  // namespace korvex

@@ -15,7 +15,6 @@ namespace korvex {
 // hex; src/focus/HEADBAND.md). It stands in for Bluetooth on machines without a radio and in
 // tests; it only ever talks to a loopback address.
 class SimulatedHeadbandLink : public HeadbandLink {
-    Q_OBJECT
 public:
     static constexpr qsizetype kMaxLineBytes = 4096;
 
