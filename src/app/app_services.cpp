@@ -54,6 +54,8 @@
 #include "ui/navigator.h"
 #include "focus/lumivo_focus_hooks.h"
 #include "focus/lumivo_service.h"
+#include "focus/ui/floating_focus_widget.h"
+#include "focus/ui/lumivo_controls.h"
 #include "focus/simulated_headband_link.h"
 #include "platform/headband_link.h"
 #include "ui/screens/safety_guidelines_screen.h"
@@ -307,6 +309,15 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 hs.announcer = announcements_.get();
                 hs.matchHooks.memory = ragHooks_.get();
                 hs.matchHooks.focus = lumivoHooks_.get();
+                LumivoService* lumivo = lumivo_.get();
+                hs.makeFocusControls = [lumivo](HomeScreen& screen) -> QWidget* {
+                    auto* host = new FocusPanelHost(*lumivo, &screen,
+                                                    [&screen] { return screen.session().sessionId(); });
+                    QObject::connect(lumivo, &LumivoService::connectionStateChanged, &screen,
+                                     [&screen] { screen.headbandStateChanged(); });
+                    return host->makeControls(nullptr);
+                };
+                hs.focusHeadbandConnected = [lumivo] { return lumivo->isConnected(); };
                 if (!targetScanner_)
                     targetScanner_ = std::make_unique<DiscoveryTargetScanner>(*scan_);
                 if (!savedTargets_)

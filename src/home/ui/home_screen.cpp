@@ -321,6 +321,8 @@ void HomeScreen::buildViews() {
     barsColumn->addWidget(toolbar_);
     if (services_.makeConnectionControls)
         toolbar_->setConnectionControls(services_.makeConnectionControls(*this));
+    if (services_.makeFocusControls)
+        toolbar_->setFocusControls(services_.makeFocusControls(*this));
     column->addWidget(bars_);
 
     immersive_ = new ImmersiveBar(frame_);
@@ -778,6 +780,7 @@ void HomeScreen::refreshTarget() {
     in.showGroupAnalysis = showAnalysis_;
     in.showSightingShots = session_->showSightingPage();
     in.isConnected = connection_->isConnected();
+    in.focusHeadbandConnected = services_.focusHeadbandConnected && services_.focusHeadbandConnected();
     in.matchMode = config_.mode;
     in.currentPhase = session_->currentPhase();
     in.targetSize = 0.85 * (width() > height() ? height() : width());
