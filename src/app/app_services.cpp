@@ -311,10 +311,9 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 hs.matchHooks.focus = lumivoHooks_.get();
                 LumivoService* lumivo = lumivo_.get();
                 hs.makeFocusControls = [lumivo](HomeScreen& screen) -> QWidget* {
-                    auto* host = new FocusPanelHost(*lumivo, &screen,
-                                                    [&screen] { return screen.session().sessionId(); });
-                    QObject::connect(lumivo, &LumivoService::connectionStateChanged, &screen,
-                                     [&screen] { screen.headbandStateChanged(); });
+                    auto* host = new FocusPanelHost(
+                        *lumivo, &screen, [&screen] { return screen.session().sessionId(); },
+                        [&screen] { screen.headbandStateChanged(); });
                     return host->makeControls(nullptr);
                 };
                 hs.focusHeadbandConnected = [lumivo] { return lumivo->isConnected(); };

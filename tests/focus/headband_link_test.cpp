@@ -95,7 +95,7 @@ TEST(HeadbandSimulatorTest, FramesFollowFocusBlinkWaveAndNoise) {
 struct SimFixture {
     FakeClock clock{DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000)};
     ScopedClock scoped{clock};
-    HeadbandSimulator sim{{.name = "LumiBand-T1", .seed = 1, .battery = 55}};
+    HeadbandSimulator sim{{.name = "LumiBand-T1", .seed = 1, .battery = 55, .autoFrames = false}};
     std::unique_ptr<SimulatedHeadbandLink> link;
     std::vector<sql::Rows> batches;
     std::unique_ptr<LumivoService> service;

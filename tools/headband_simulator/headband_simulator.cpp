@@ -132,7 +132,7 @@ void HeadbandSimulator::handleMessage(Client& client, const QByteArray& line) {
                                                       {"battery", battery_}})
                                 .toJson(QJsonDocument::Compact));
         emit log(QStringLiteral("streaming to the station"));
-        if (!frameTimer_.isActive())
+        if (options_.autoFrames && !frameTimer_.isActive())
             frameTimer_.start();
     } else if (type == "connect") {
         send(client.socket, QJsonDocument(QJsonObject{{"type", "error"},

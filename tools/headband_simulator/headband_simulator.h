@@ -51,6 +51,8 @@ public:
         QString name = QStringLiteral("LumiBand-SIM01");
         unsigned seed = 1;
         int battery = 87;
+        // Frames ten times a second by themselves; off, only tick() sends one (tests).
+        bool autoFrames = true;
     };
     explicit HeadbandSimulator(Options options, QObject* parent = nullptr);
     ~HeadbandSimulator() override;

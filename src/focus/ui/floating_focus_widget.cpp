@@ -454,9 +454,13 @@ QDialog* FloatingFocusWidget::showFocusAlertSettings() {
 
 // ---- Host on the scoring screen ---------------------------------------------------------------
 
-FocusPanelHost::FocusPanelHost(LumivoService& service, QWidget* screen, std::function<std::string()> sessionId)
+FocusPanelHost::FocusPanelHost(LumivoService& service, QWidget* screen, std::function<std::string()> sessionId,
+                               std::function<void()> onStateChanged)
     : QObject(screen), service_(service), screen_(screen), sessionId_(std::move(sessionId)) {
     screen_->installEventFilter(this);
+    if (onStateChanged)
+        connect(&service_, &LumivoService::connectionStateChanged, this,
+                [onStateChanged = std::move(onStateChanged)] { onStateChanged(); });
 }
 
 LumivoControls* FocusPanelHost::makeControls(QWidget* parent) {

@@ -133,8 +133,10 @@ private:
 class FocusPanelHost : public QObject {
     Q_OBJECT
 public:
-    // `sessionId` answers the running session's id ("" when none).
-    FocusPanelHost(LumivoService& service, QWidget* screen, std::function<std::string()> sessionId);
+    // `sessionId` answers the running session's id ("" when none); `onStateChanged` runs on every
+    // change of the link state (the screen redraws its focus column).
+    FocusPanelHost(LumivoService& service, QWidget* screen, std::function<std::string()> sessionId,
+                   std::function<void()> onStateChanged = {});
 
     LumivoControls* makeControls(QWidget* parent);
     bool panelShown() const { return panel_ != nullptr; }

@@ -336,7 +336,7 @@ LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
             done(QDialog::Accepted);
             return;
         }
-        if (state != LumivoConnectionState::connecting)
+        if (state == LumivoConnectionState::error || state == LumivoConnectionState::disconnected)
             isConnecting_ = false;
         rebuildBody();
     });
@@ -370,6 +370,8 @@ void LumivoScanDialog::done(int result) {
 void LumivoScanDialog::startScan() { service_.startScan(); }
 
 void LumivoScanDialog::chooseDevice(const LumivoDevice& device) {
+    if (service_.isScanning())
+        service_.stopScan();
     isConnecting_ = true;
     service_.connectToDevice(device);
     if (isConnecting_)

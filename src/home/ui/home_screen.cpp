@@ -620,6 +620,13 @@ bool HomeScreen::onSightingPageNow() const {
 // --- Refresh
 // ---------------------------------------------------------------------------------------
 
+void HomeScreen::headbandStateChanged() {
+    // The focus column is not part of the target's cache key: drop the key so it is laid again.
+    targetKey_.reset();
+    fsTargetKey_.reset();
+    refresh();
+}
+
 void HomeScreen::refresh() {
     if (closing_ || !session_)
         return;

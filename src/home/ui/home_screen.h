@@ -195,7 +195,7 @@ public:
     // --- Actions (the views' handlers; tests call them) --------------------------------------
     void cycleFocusMode();
     // The headband connected or went: the target display's focus column follows.
-    void headbandStateChanged() { refresh(); }
+    void headbandStateChanged();
     void onSeriesChanged(int index);
     void onZoomChanged(double zoom);
     // A manual slider: toolbar and immersive bar cancel a pending auto zoom, fullscreen does not.
