@@ -47,6 +47,7 @@ QLabel* icon(char16_t g, int size, unsigned colour, QWidget* parent) {
 QToolButton* iconButton(char16_t g, const QString& tip, QWidget* parent) {
     auto* b = new QToolButton(parent);
     AppFonts::setGlyph(b, g, 18);
+    b->setFixedSize(28, 28);
     b->setToolTip(tip);
     b->setAutoRaise(true);
     b->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -237,7 +238,8 @@ void FloatingFocusWidget::buildExpanded() {
     h->setContentsMargins(8, 0, 4, 0);
     h->addWidget(icon(FocusIcons::kPsychology, 20, kBlue, header_));
     auto* title = text(QStringLiteral("Lumivo Focus Tracker"), header_, QStringLiteral("color: white;"));
-    QFont titleFont = AppFonts::display(16);
+    // Sized to fit beside the three buttons down to the narrowest panel (280).
+    QFont titleFont = AppFonts::display(14);
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setMinimumWidth(0);

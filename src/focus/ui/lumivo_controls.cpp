@@ -210,7 +210,7 @@ void LumivoControls::handleTap() {
         showConnectedMenu();
         break;
     case lumivo_ui::TapAction::scanDialog:
-        if (dialog_)
+        if (dialog_ && dialog_->isVisible())
             return;
         dialog_ = LumivoScanDialog::show(service_, window(), [this](bool connected) {
             if (connected && callbacks_.onConnected)
@@ -400,13 +400,18 @@ void LumivoScanDialog::rebuildBody() {
     scanAgain_ = nullptr;
     stopScan_ = nullptr;
     cancel_ = nullptr;
+    // The old body goes at once from view; a button being clicked is deleted only later.
+    const auto drop = [](QWidget* w) {
+        w->hide();
+        w->deleteLater();
+    };
     while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
         if (QWidget* w = item->widget())
-            w->deleteLater();
+            drop(w);
         if (QLayout* l = item->layout()) {
             while (QLayoutItem* inner = l->takeAt(0)) {
                 if (QWidget* w = inner->widget())
-                    w->deleteLater();
+                    drop(w);
                 delete inner;
             }
         }
