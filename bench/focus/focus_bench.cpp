@@ -26,6 +26,7 @@
 #include "focus/focus_history.h"
 #include "focus/focus_insights.h"
 #include "focus/focus_score_scatter_painter.h"
+#include "focus/focus_session_samples.h"
 #include "focus/focus_timeline_painter.h"
 #include "focus/lumivo_service.h"
 #include "support/bench_smoke.h"
@@ -108,6 +109,8 @@ void fill(sqlite3* db, const std::string& prefix, int sessions, int perSession, 
     sqlite3_finalize(sample);
     sqlite3_finalize(session);
     exec(db, "COMMIT");
+    // The bulk rows go from the write-ahead log into the file now, not inside a measured flush.
+    exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 // One flush of 20 samples through the service.
@@ -121,6 +124,11 @@ double flushCost(DatabaseHelper& helper, int runs) {
     service.connectToDevice(service.foundDevices().front());
     link.accept("LumiBand-X", 50);
     service.startRecording("flush-session");
+    // One flush outside the timing: the first write of a connection after a bulk load pays for
+    // the file's growth and the page cache, once.
+    for (int i = 0; i < 20; ++i)
+        link.send(50, 50);
+    service.flushBuffer();
     return best(runs, [&] {
         for (int i = 0; i < 20; ++i)
             link.send(50 + i, 50 - i, i == 3);
@@ -128,12 +136,11 @@ double flushCost(DatabaseHelper& helper, int runs) {
     });
 }
 
-// What the analysis screen works out of one session's rows.
-std::size_t analyse(const sql::Rows& rows) {
-    std::map<std::string, std::vector<FocusSample>> bySeries;
-    for (const auto& row : rows)
-        bySeries[row["series_id"].is_string() ? row["series_id"].get<std::string>() : ""].push_back(
-            {row["timestamp"].get<std::int64_t>(), row["focus"].get<double>(), row["blink_detected"] == 1});
+// What the analysis screen works out of one session's samples.
+std::size_t analyse(const std::optional<FocusSessionSamples>& loaded) {
+    if (!loaded)
+        return 0;
+    const auto& bySeries = loaded->bySeries;
     std::vector<Series> series;
     std::vector<FocusScorePoint> points;
     std::size_t windowed = 0;
@@ -209,7 +216,7 @@ int main(int argc, char** argv) {
             sink += static_cast<std::size_t>(sqlite3_column_int64(st, 3) & 1);
         sqlite3_finalize(st);
     });
-    const double screen = best(runs, [&] { sink += analyse(helper.getFocusSamplesForSession("long-0")); });
+    const double screen = best(runs, [&] { sink += analyse(loadFocusSessionSamples(helper, "long-0")); });
     std::printf("(b) one session of %d samples: %.2f ms bare read, %.2f ms load and figures (x%.2f)\n",
                 perSession, bareRead, screen, screen / bareRead);
 
