@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include <QPointer>
+#include <QApplication>
 #include <QUrl>
 
 #include <QDebug>
@@ -71,6 +72,12 @@
 #include "review/ui/review_csv_export.h"
 #include "review/ui/review_screens.h"
 #include "ui/navigator.h"
+#include "focus/lumivo_focus_hooks.h"
+#include "focus/lumivo_service.h"
+#include "focus/ui/floating_focus_widget.h"
+#include "focus/ui/lumivo_controls.h"
+#include "focus/simulated_headband_link.h"
+#include "platform/headband_link.h"
 #include "ui/screens/safety_guidelines_screen.h"
 
 namespace korvex {
@@ -147,9 +154,29 @@ AppServices::AppServices()
     KXFinalsService::setInstance(kxFinals_.get());
     shadowFinals_ = std::make_unique<ShadowFinalsService>();
     ShadowFinalsService::setInstance(shadowFinals_.get());
+    makeFocusService();
+}
+
+void AppServices::makeFocusService() {
+    if (const auto simulator = SimulatedHeadbandLink::addressFromEnvironment())
+        headbandLink_ = std::make_unique<SimulatedHeadbandLink>(simulator->first, simulator->second);
+    else
+        headbandLink_ = makeBluetoothHeadbandLink();
+    DatabaseHelper* database = database_.get();
+    lumivo_ = std::make_unique<LumivoService>(LumivoService::Deps{
+        .link = headbandLink_.get(),
+        .writeSamples = [database](const sql::Rows& rows) { return database->insertFocusSamplesBatch(rows); },
+        .announcer = announcements_.get(),
+        .beep = [] { QApplication::beep(); }});
+    LumivoService::setInstance(lumivo_.get());
+    lumivoHooks_ = std::make_unique<LumivoFocusHooks>(*lumivo_);
 }
 
 AppServices::~AppServices() {
+    // The service writes what it still holds before the database goes.
+    lumivoHooks_.reset();
+    lumivo_.reset();
+    headbandLink_.reset();
     ShadowFinalsService::setInstance(nullptr);
     KXFinalsService::setInstance(nullptr);
     ChampionshipSimService::setInstance(nullptr);
@@ -374,6 +401,15 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 };
                 hs.announcer = announcements_.get();
                 hs.matchHooks.memory = ragHooks_.get();
+                hs.matchHooks.focus = lumivoHooks_.get();
+                LumivoService* lumivo = lumivo_.get();
+                hs.makeFocusControls = [lumivo](HomeScreen& screen) -> QWidget* {
+                    auto* host = new FocusPanelHost(
+                        *lumivo, &screen, [&screen] { return screen.session().sessionId(); },
+                        [&screen] { screen.headbandStateChanged(); });
+                    return host->makeControls(nullptr);
+                };
+                hs.focusHeadbandConnected = [lumivo] { return lumivo->isConnected(); };
                 if (!targetScanner_)
                     targetScanner_ = std::make_unique<DiscoveryTargetScanner>(*scan_);
                 if (!savedTargets_)

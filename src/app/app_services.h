@@ -40,6 +40,9 @@ class RepositorySavedDeviceStore;
 class HostBattery;
 class Haptics;
 struct HomeScreenServices;
+class HeadbandLink;
+class LumivoService;
+class LumivoFocusHooks;
 namespace coach {
 class BaselineRepository;
 class RagService;
@@ -108,6 +111,12 @@ private:
     std::unique_ptr<ChampionshipSimService> championshipSim_;
     std::unique_ptr<KXFinalsService> kxFinals_;
     std::unique_ptr<ShadowFinalsService> shadowFinals_;
+    // The focus headband: its link (the simulator when KORVEX_HEADBAND_SIM names one on
+    // loopback, else Bluetooth), the service, and the hook every scoring screen's match feeds.
+    std::unique_ptr<HeadbandLink> headbandLink_;
+    std::unique_ptr<LumivoService> lumivo_;
+    std::unique_ptr<LumivoFocusHooks> lumivoHooks_;
+    void makeFocusService();
 };
 
 }  // namespace korvex

@@ -202,8 +202,19 @@ public:
     void upsertPlayerRag(const sql::Row& rag);  // throws
     sql::Rows getPlayerRags(const std::string& playerId, const std::string& eventType);  // throws
     void deletePlayerRags(const std::string& playerId);  // throws
-    void insertFocusSamplesBatch(const sql::Rows& samples);  // failures printed only
+    // Answers whether the batch committed (an empty one trivially did); failures are printed.
+    bool insertFocusSamplesBatch(const sql::Rows& samples);
     sql::Rows getFocusSamplesForSession(const std::string& sessionId);
+    // The same rows, typed, for a long session's analysis (a Json object per sample costs more
+    // than the read). Throws DatabaseException when a row's focus, timestamp or blink is not a
+    // number: the caller's load fails as a whole.
+    struct FocusSampleRow {
+        std::optional<std::string> seriesId;
+        std::int64_t timestamp = 0;
+        double focus = 0;
+        bool blinkDetected = false;
+    };
+    std::vector<FocusSampleRow> readFocusSamplesForSession(const std::string& sessionId);
     sql::Rows getSessionsWithFocusData(const std::string& playerId);
     sql::Rows getFocusHistoryForPlayer(const std::string& playerId);
 

@@ -1,6 +1,7 @@
 // The coach's per-player performance memory and the headband's focus samples.
 #include "core/clock.h"
 #include "database/database_helper.h"
+#include "database/database_exception.h"
 #include "database/debug_print.h"
 
 namespace korvex {
@@ -37,8 +38,8 @@ void DatabaseHelper::deletePlayerRags(const std::string& playerId) {
     sql::execute(database(), "DELETE FROM player_performance_rag WHERE player_id = ?", {playerId});
 }
 
-void DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
-    if (samples.empty()) return;
+bool DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
+    if (samples.empty()) return true;
     try {
         auto& db = database();
         sql::Transaction transaction(db);
@@ -46,8 +47,10 @@ void DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
         for (const auto& sample : samples) inserter.insert(sample);
         transaction.commit();
         debugPrint("💾 Lumivo: Flushed " + std::to_string(samples.size()) + " focus samples to DB");
+        return true;
     } catch (const std::exception& e) {
         debugPrint(std::string("❌ Lumivo: Error inserting focus samples batch: ") + e.what());
+        return false;
     }
 }
 
@@ -59,6 +62,36 @@ sql::Rows DatabaseHelper::getFocusSamplesForSession(const std::string& sessionId
         debugPrint(std::string("❌ Lumivo: Error querying focus samples for session: ") + e.what());
         return {};
     }
+}
+
+std::vector<DatabaseHelper::FocusSampleRow> DatabaseHelper::readFocusSamplesForSession(
+    const std::string& sessionId) {
+    std::vector<FocusSampleRow> rows;
+    try {
+        SQLite::Statement query(database(),
+                                "SELECT series_id, timestamp, focus, blink_detected FROM focus_samples "
+                                "WHERE session_id = ? ORDER BY timestamp ASC");
+        query.bind(1, sessionId);
+        while (query.executeStep()) {
+            const auto number = [](const SQLite::Column& c) {
+                return c.isInteger() || c.isFloat();
+            };
+            if (!number(query.getColumn(1)) || !number(query.getColumn(2)) || !number(query.getColumn(3)))
+                throw DatabaseException("focus sample of the wrong kind in session " + sessionId);
+            FocusSampleRow row;
+            if (!query.getColumn(0).isNull())
+                row.seriesId = query.getColumn(0).getString();
+            row.timestamp = query.getColumn(1).getInt64();
+            row.focus = query.getColumn(2).getDouble();
+            row.blinkDetected = query.getColumn(3).getInt64() == 1;
+            rows.push_back(std::move(row));
+        }
+    } catch (const DatabaseException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw DatabaseException(std::string("reading focus samples: ") + e.what());
+    }
+    return rows;
 }
 
 sql::Rows DatabaseHelper::getSessionsWithFocusData(const std::string& playerId) {

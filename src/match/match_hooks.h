@@ -92,6 +92,9 @@ public:
     virtual bool wasBlinkWithin() const { return false; }
     virtual void startRecording(const std::string& /*sessionId*/) {}
     virtual void stopRecording() {}
+    // The match tells where its samples belong while it runs: the id of the series the next shot
+    // files into. An empty function: no match runs.
+    virtual void setSeriesSource(std::function<std::optional<std::string>()> /*currentSeriesId*/) {}
 };
 
 // What a finished session hands to the performance memory.

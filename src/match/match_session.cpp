@@ -1,5 +1,6 @@
 #include "match/match_session.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/clock.h"
@@ -99,6 +100,20 @@ GameHooks& MatchSession::games() {
 RhythmTimerHooks& MatchSession::rhythm() {
     return options_.hooks.rhythm ? *options_.hooks.rhythm : g_noRhythm;
 }
+std::optional<std::string> MatchSession::currentSeriesId() const {
+    // As the shot intake picks it: a pending move to the next series counts, and a sighting
+    // series of the flow takes the sighting shots.
+    int index = std::max(currentSeriesIndex_, nextSeriesIndex_);
+    if (currentPhase_ != MatchPhase::sighting && flow_) {
+        const MatchFlow::Sighting s = flow_->sighting();
+        if (s.isSighting && s.seriesIndex)
+            index = *s.seriesIndex;
+    }
+    if (index < 0 || index >= static_cast<int>(series_.size()))
+        return std::nullopt;
+    return series_[static_cast<std::size_t>(index)].id;
+}
+
 FocusHooks& MatchSession::focus() {
     return options_.hooks.focus ? *options_.hooks.focus : g_noFocus;
 }
@@ -256,6 +271,7 @@ void MatchSession::start() {
     }
     autoSaveTimer_.start();
     guarded("Error starting focus recording", [&] {
+        focus().setSeriesSource([this] { return currentSeriesId(); });
         if (focus().isConnected() && !sessionId_.empty())
             focus().startRecording(sessionId_);
     });
@@ -531,6 +547,7 @@ void MatchSession::dispose() {
         }
     };
     release([&] { focus().stopRecording(); });
+    release([&] { focus().setSeriesSource({}); });
     release([&] {
         for (QTimer* t :
              {&clockTimer_, &autoSaveTimer_, &dataIndicatorTimer_, &saveTimer_, &certificateTimer_,

@@ -173,6 +173,8 @@ public:
     bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
     const std::vector<Series>& series() const { return series_; }
     int currentSeriesIndex() const { return currentSeriesIndex_; }
+    // The id of the series the next shot files into (none before the series exist).
+    std::optional<std::string> currentSeriesId() const;
     int nextSeriesIndex() const { return nextSeriesIndex_; }
     double totalScore() const { return totalScore_; }
     double totalDecimalScore() const { return totalDecimalScore_; }

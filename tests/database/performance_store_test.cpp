@@ -59,7 +59,7 @@ TEST(FocusSampleTest, BatchWritesAllOrNothingAndAnEmptyBatchNothingAtAll) {
     f.helper().insertFocusSamplesBatch({});
     EXPECT_TRUE(capture.lines().empty());
 
-    f.helper().insertFocusSamplesBatch({sample("s1", 3, 40, 0), sample("s1", 1, 50, 1), sample("s1", 2, 60, 0)});
+    EXPECT_TRUE(f.helper().insertFocusSamplesBatch({sample("s1", 3, 40, 0), sample("s1", 1, 50, 1), sample("s1", 2, 60, 0)}));
     EXPECT_TRUE(capture.contains("💾 Lumivo: Flushed 3 focus samples to DB"));
     const auto rows = f.helper().getFocusSamplesForSession("s1");
     ASSERT_EQ(rows.size(), 3u);
@@ -68,7 +68,9 @@ TEST(FocusSampleTest, BatchWritesAllOrNothingAndAnEmptyBatchNothingAtAll) {
 
     auto broken = sample("s1", 4, 70, 0);
     broken.erase("focus");  // NOT NULL
-    EXPECT_NO_THROW(f.helper().insertFocusSamplesBatch({sample("s1", 5, 70, 0), broken}));
+    bool committed = true;
+    EXPECT_NO_THROW(committed = f.helper().insertFocusSamplesBatch({sample("s1", 5, 70, 0), broken}));
+    EXPECT_FALSE(committed);
     EXPECT_TRUE(capture.contains("❌ Lumivo: Error inserting focus samples batch: "));
     EXPECT_EQ(count(f.db(), "focus_samples"), 3);
 }

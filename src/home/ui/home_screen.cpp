@@ -339,6 +339,8 @@ void HomeScreen::buildViews() {
     barsColumn->addWidget(toolbar_);
     if (services_.makeConnectionControls)
         toolbar_->setConnectionControls(services_.makeConnectionControls(*this));
+    if (services_.makeFocusControls)
+        toolbar_->setFocusControls(services_.makeFocusControls(*this));
     column->addWidget(bars_);
 
     immersive_ = new ImmersiveBar(frame_);
@@ -639,6 +641,13 @@ bool HomeScreen::onSightingPageNow() const {
 // --- Refresh
 // ---------------------------------------------------------------------------------------
 
+void HomeScreen::headbandStateChanged() {
+    // The focus column is not part of the target's cache key: drop the key so it is laid again.
+    targetKey_.reset();
+    fsTargetKey_.reset();
+    refresh();
+}
+
 void HomeScreen::refresh() {
     if (closing_ || !session_)
         return;
@@ -828,6 +837,7 @@ void HomeScreen::refreshTarget() {
     in.showGroupAnalysis = showAnalysis_;
     in.showSightingShots = session_->showSightingPage();
     in.isConnected = connection_->isConnected();
+    in.focusHeadbandConnected = services_.focusHeadbandConnected && services_.focusHeadbandConnected();
     in.matchMode = config_.mode;
     in.currentPhase = session_->currentPhase();
     in.targetSize = 0.85 * (width() > height() ? height() : width());

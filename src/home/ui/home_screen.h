@@ -115,6 +115,11 @@ struct HomeScreenServices {
     Haptics* haptics = nullptr;
     // The connection status box of the toolbar (none: the place stays empty).
     std::function<QWidget*(HomeScreen&)> makeConnectionControls;
+    // The focus headband's control beside it (none: the place stays empty), and whether a
+    // headband is connected, for the target display's focus column (none: never). Call
+    // HomeScreen::headbandStateChanged when the latter changes.
+    std::function<QWidget*(HomeScreen&)> makeFocusControls;
+    std::function<bool()> focusHeadbandConnected;
     // Opens the session review with what the Review button gathered (none: nothing opens).
     std::function<void(const ReviewRequest&)> openReview;
     std::function<void()> openHelp;
@@ -197,6 +202,8 @@ public:
 
     // --- Actions (the views' handlers; tests call them) --------------------------------------
     void cycleFocusMode();
+    // The headband connected or went: the target display's focus column follows.
+    void headbandStateChanged();
     void onSeriesChanged(int index);
     void onZoomChanged(double zoom);
     // A manual slider: toolbar and immersive bar cancel a pending auto zoom, fullscreen does not.

@@ -333,6 +333,19 @@ void HomeToolbar::setConnectionControls(QWidget* controls) {
         slot->deleteLater();
 }
 
+void HomeToolbar::setFocusControls(QWidget* controls) {
+    if (!controls)
+        return;
+    auto* row = static_cast<QHBoxLayout*>(linkGroup_->layout());
+    QWidget* slot = linkGroup_->findChild<QWidget*>("focusControlsSlot");
+    controls->setParent(linkGroup_);
+    row->insertWidget(slot ? row->indexOf(slot) : row->count(), controls, 1);
+    if (slot) {
+        row->removeWidget(slot);
+        slot->deleteLater();
+    }
+}
+
 void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
     if (planned_ && plan.zoomWeight == plan_.zoomWeight &&
         plan.deviceWeight == plan_.deviceWeight && plan.zoomLabels == plan_.zoomLabels &&

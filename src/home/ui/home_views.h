@@ -106,6 +106,8 @@ public:
     QToolButton* button(const QString& label) const;
     // Fills the connection half (the status box of the link).
     void setConnectionControls(QWidget* controls);
+    // Fills the place beside it (the focus headband's control).
+    void setFocusControls(QWidget* controls);
 
 signals:
     void zoomMoved(double zoom);
