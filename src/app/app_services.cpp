@@ -542,9 +542,12 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             {GameKind::kxTrainer, academy_modes::kChallenger},
             {GameKind::kxSpread, academy_modes::kSpread},
             {GameKind::catchMe, academy_modes::kCatchMe}};
-        for (const auto& [game, key] : stageScreens)
-            academy->modes().registerScreen(
-                key, [games, game](const Player& player) { return games.makeStageScreen(game, player); });
+        for (const auto& entry : stageScreens) {
+            const GameKind game = entry.first;
+            academy->modes().registerScreen(entry.second, [games, game](const Player& player) {
+                return games.makeStageScreen(game, player);
+            });
+        }
     }
     s.academy = academy.get();
     s.analysis = placeholders.get();
