@@ -10,6 +10,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
 #include "academy/championship_sim_picker.h"
 #include "academy/competition_data_service.h"
@@ -41,15 +42,7 @@ char16_t glyphFor(cp::CompetitionIcon icon) {
     return MaterialIcons::kSportsScore;
 }
 
-QLabel* bodyLabel(const QString& t, QWidget* parent, int pixelSize, bool bold = false) {
-    auto* l = plainLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    return l;
-}
+using picker_frame::bodyLabel;
 
 }  // namespace
 
@@ -57,55 +50,19 @@ ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, Q
     : QWidget(parent), services_(std::move(services)), player_(std::move(player)) {
     setObjectName("ChampionshipSimScreen");
     eventCode_ = competitionEventCode(player_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto back = services_.back;
-    auto* bar = titleBar(
-        QStringLiteral("Championship Simulation"),
-        [back] {
-            if (back)
-                back();
-        },
-        {}, this);
-    if (auto* b = bar->findChild<QPushButton*>("backButton"))
-        b->setToolTip(QStringLiteral("Back to VA Dezuzir"));
-    outer->addWidget(bar);
-
-    auto* stackHost = new QWidget(this);
-    stack_ = new QStackedLayout(stackHost);
-    auto* loading = bodyLabel(QStringLiteral("Loading\u2026"), stackHost, 14);
-    loading->setAlignment(Qt::AlignCenter);
-    stack_->addWidget(loading);
-    auto* scroll = new QScrollArea(stackHost);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(14);
-
-    auto* header = new QWidget(body);
-    header->setObjectName("pickerHeader");
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#pickerHeader { background: #1F2937; border-radius: "
-                                         "12px; } #pickerHeader QLabel { color: white; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 14, 16, 14);
-    headerRow->addWidget(glyphLabel(MaterialIcons::kLeaderboard, 36, QColor(0xFFA855F7), header),
-                         0, Qt::AlignTop);
-    auto* headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(bodyLabel(QStringLiteral("Championship Simulation"), header, 20, true));
     const std::string intro =
         "Fire your 60-shot qualification and see exactly where you'd rank in a real ISSF "
         "competition field. How close are you to the finals cut?";
-    auto* headerText =
-        bodyLabel(qs(services_.sampleData ? sampleWording(intro) : intro), header, 14);
-    headerText->setObjectName("headerText");
-    headerTexts->addWidget(headerText);
-    headerRow->addLayout(headerTexts, 1);
-    column->addWidget(header);
+    const picker_frame::Frame frame = picker_frame::open(
+        this,
+        {.title = QStringLiteral("Championship Simulation"),
+         .icon = MaterialIcons::kLeaderboard,
+         .iconColour = QColor(0xFFA855F7),
+         .intro = QString::fromStdString(services_.sampleData ? sampleWording(intro) : intro)},
+        services_.back);
+    stack_ = frame.stack;
+    QWidget* body = frame.body;
+    QVBoxLayout* column = frame.column;
 
     column->addWidget(bodyLabel(QStringLiteral("Category"), body, 14, true));
     categories_ = new QComboBox(body);
@@ -155,9 +112,7 @@ ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, Q
     connect(startButton_, &QPushButton::clicked, this, [this] { startMatch(); });
     column->addWidget(startButton_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    stack_->addWidget(scroll);
-    outer->addWidget(stackHost, 1);
+    picker_frame::close(frame);
 
     refresh();
     if (!services_.data) {

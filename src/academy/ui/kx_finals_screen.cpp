@@ -11,6 +11,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
 #include "academy/competition_data_service.h"
 #include "academy/kx_finals_picker.h"
@@ -30,15 +31,7 @@ namespace {
 constexpr int kIndexRole = Qt::UserRole + 1;
 const QColor kAmber(0xFFFBBF24);
 
-QLabel* bodyLabel(const QString& t, QWidget* parent, int pixelSize, bool bold = false) {
-    auto* l = plainLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    return l;
-}
+using picker_frame::bodyLabel;
 
 }  // namespace
 
@@ -46,56 +39,20 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     : QWidget(parent), services_(std::move(services)), player_(std::move(player)) {
     setObjectName("KXFinalsScreen");
     eventCode_ = competitionEventCode(player_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto back = services_.back;
-    auto* bar = titleBar(
-        QStringLiteral("KX Finals"),
-        [back] {
-            if (back)
-                back();
-        },
-        {}, this);
-    if (auto* b = bar->findChild<QPushButton*>("backButton"))
-        b->setToolTip(QStringLiteral("Back to VA Dezuzir"));
-    outer->addWidget(bar);
-
-    auto* stackHost = new QWidget(this);
-    stack_ = new QStackedLayout(stackHost);
-    auto* loading = bodyLabel(QStringLiteral("Loading\u2026"), stackHost, 14);
-    loading->setAlignment(Qt::AlignCenter);
-    stack_->addWidget(loading);
-    auto* scroll = new QScrollArea(stackHost);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(14);
-
-    auto* header = new QWidget(body);
-    header->setObjectName("pickerHeader");
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#pickerHeader { background: #1F2937; border-radius: "
-                                         "12px; } #pickerHeader QLabel { color: white; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 14, 16, 14);
-    headerRow->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 36, kAmber, header), 0,
-                         Qt::AlignTop);
-    auto* headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(bodyLabel(QStringLiteral("KX Finals"), header, 20, true));
     const std::string intro =
         "Enter an ISSF Finals with 7 real finalists. Full elimination format: 2 series of 5 "
         "shots, then single-shot elimination rounds. Survive or be eliminated  -  can you win "
         "gold?";
-    auto* headerText =
-        bodyLabel(qs(services_.sampleData ? sampleWording(intro) : intro), header, 14);
-    headerText->setObjectName("headerText");
-    headerTexts->addWidget(headerText);
-    headerRow->addLayout(headerTexts, 1);
-    column->addWidget(header);
+    const picker_frame::Frame frame = picker_frame::open(
+        this,
+        {.title = QStringLiteral("KX Finals"),
+         .icon = MaterialIcons::kEmojiEvents,
+         .iconColour = kAmber,
+         .intro = QString::fromStdString(services_.sampleData ? sampleWording(intro) : intro)},
+        services_.back);
+    stack_ = frame.stack;
+    QWidget* body = frame.body;
+    QVBoxLayout* column = frame.column;
 
     column->addWidget(bodyLabel(QStringLiteral("Tier"), body, 14, true));
     tiers_ = new QComboBox(body);
@@ -139,9 +96,7 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     connect(startButton_, &QPushButton::clicked, this, [this] { startFinals(); });
     column->addWidget(startButton_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    stack_->addWidget(scroll);
-    outer->addWidget(stackHost, 1);
+    picker_frame::close(frame);
 
     refresh();
     if (!services_.data) {

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
 #include "academy/competition_data_service.h"
 #include "academy/rank_me_picker.h"
@@ -81,15 +82,7 @@ public:
     }
 };
 
-QLabel* bodyLabel(const QString& t, QWidget* parent, int pixelSize, bool bold = false) {
-    auto* l = plainLabel(t, parent);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    return l;
-}
+using picker_frame::bodyLabel;
 
 }  // namespace
 
@@ -97,57 +90,19 @@ RankMeScreen::RankMeScreen(Services services, Player player, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), player_(std::move(player)) {
     setObjectName("RankMeScreen");
     eventCode_ = competitionEventCode(player_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto back = services_.back;
-    auto* bar = titleBar(
-        QStringLiteral("Revi Va"),
-        [back] {
-            if (back)
-                back();
-        },
-        {}, this);
-    if (auto* b = bar->findChild<QPushButton*>("backButton"))
-        b->setToolTip(QStringLiteral("Back to VA Dezuzir"));
-    outer->addWidget(bar);
-
-    auto* stackHost = new QWidget(this);
-    stack_ = new QStackedLayout(stackHost);
-    auto* loading = bodyLabel(QStringLiteral("Loading\u2026"), stackHost, 14);
-    loading->setObjectName("loadingText");
-    loading->setAlignment(Qt::AlignCenter);
-    stack_->addWidget(loading);
-
-    auto* scroll = new QScrollArea(stackHost);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 16, 24, 24);
-    column->setSpacing(14);
-
-    auto* header = new QWidget(body);
-    header->setObjectName("pickerHeader");
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#pickerHeader { background: #1F2937; border-radius: "
-                                         "12px; } #pickerHeader QLabel { color: white; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 14, 16, 14);
-    headerRow->addWidget(glyphLabel(MaterialIcons::kMilitaryTech, 36, QColor(0xFFFBBF24), header),
-                         0, Qt::AlignTop);
-    auto* headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(bodyLabel(QStringLiteral("Revi Va"), header, 20, true));
     const std::string intro =
         "Shoot your 60-shot qualification and see where you rank among real ISSF athletes in "
         "your chosen difficulty tier.";
-    auto* headerText = bodyLabel(
-        QString::fromStdString(services_.sampleData ? sampleWording(intro) : intro), header, 14);
-    headerText->setObjectName("headerText");
-    headerTexts->addWidget(headerText);
-    headerRow->addLayout(headerTexts, 1);
-    column->addWidget(header);
+    const picker_frame::Frame frame = picker_frame::open(
+        this,
+        {.title = QStringLiteral("Revi Va"),
+         .icon = MaterialIcons::kMilitaryTech,
+         .iconColour = QColor(0xFFFBBF24),
+         .intro = QString::fromStdString(services_.sampleData ? sampleWording(intro) : intro)},
+        services_.back);
+    stack_ = frame.stack;
+    QWidget* body = frame.body;
+    QVBoxLayout* column = frame.column;
 
     column->addWidget(bodyLabel(QStringLiteral("Difficulty Tier"), body, 14, true));
     tiers_ = new QComboBox(body);
@@ -184,9 +139,7 @@ RankMeScreen::RankMeScreen(Services services, Player player, QWidget* parent)
     connect(startButton_, &QPushButton::clicked, this, [this] { startMatch(); });
     column->addWidget(startButton_);
     column->addStretch(1);
-    scroll->setWidget(body);
-    stack_->addWidget(scroll);
-    outer->addWidget(stackHost, 1);
+    picker_frame::close(frame);
 
     refresh();
     initializeData();
