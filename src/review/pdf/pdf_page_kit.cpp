@@ -15,14 +15,18 @@ QColor rgb(unsigned value) {
     return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | value));
 }
 
-PdfCanvas::PdfCanvas(const QString& title) : buffer_(&bytes_) {
+PdfCanvas::PdfCanvas(const QString& title, PageOrientation orientation)
+    : buffer_(&bytes_), orientation_(orientation) {
     ReportFonts::ensureLoaded();
     buffer_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&buffer_);
     writer_->setResolution(72);
     writer_->setTitle(title);
     writer_->setCreator(QStringLiteral("Korvex"));
-    writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+    writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                       orientation == PageOrientation::landscape
+                                           ? QPageLayout::Landscape
+                                           : QPageLayout::Portrait,
                                        QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 }
 

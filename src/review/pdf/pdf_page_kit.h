@@ -33,15 +33,23 @@ struct TextStyle {
 
 QColor rgb(unsigned value);  // 0xRRGGBB, opaque
 
+enum class PageOrientation { portrait, landscape };
+
 class PdfCanvas {
 public:
-    explicit PdfCanvas(const QString& title);
+    // Every page of one document has the same orientation (landscape: A4 turned, 842 x 595).
+    explicit PdfCanvas(const QString& title,
+                       PageOrientation orientation = PageOrientation::portrait);
     ~PdfCanvas();
     PdfCanvas(const PdfCanvas&) = delete;
     PdfCanvas& operator=(const PdfCanvas&) = delete;
 
     QPainter& painter() { return painter_; }
-    QRectF pageRect() const { return {0, 0, kA4Width, kA4Height}; }
+    PageOrientation orientation() const { return orientation_; }
+    QRectF pageRect() const {
+        return orientation_ == PageOrientation::landscape ? QRectF(0, 0, kA4Height, kA4Width)
+                                                          : QRectF(0, 0, kA4Width, kA4Height);
+    }
     QRectF contentRect(double margin) const {
         return pageRect().adjusted(margin, margin, -margin, -margin);
     }
@@ -73,6 +81,7 @@ private:
     QBuffer buffer_;
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
+    PageOrientation orientation_;
     int pages_ = 0;
 };
 
