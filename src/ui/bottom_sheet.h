@@ -24,11 +24,11 @@ public:
     void closeSheet();
 
 protected:
+    BottomSheet(QWidget* host, bool dismissible);
     QRect panelGeometry() const override;
+    void setContent(QWidget* content) { content_ = content; }
 
 private:
-    BottomSheet(QWidget* host, bool dismissible);
-
     QWidget* content_ = nullptr;
 };
 
