@@ -219,6 +219,40 @@ TEST(ShadowMatchPdf, EachTargetShowsOnlyItsOwnSideAndAnUnshotSeriesIsAnEmptyFace
     EXPECT_GT(pixelsNear(all[1], kBlue), 500);
 }
 
+// A recording with far more series than a page holds: the table carries on over a following
+// page under its heading row, and nothing is lost or drawn past the footer.
+TEST(ShadowMatchPdf, ATableTooLongForItsPageCarriesOnOverTheNext) {
+    ShadowMatchPdfInput in = raceInput(kRifleUser, kRifleOpponent);
+    in.opponentSeriesValues.assign(40, 99.0);
+    PdfProbe pdf(ShadowMatchPdfGenerator::build(in, reportDay()).bytes);
+    ASSERT_EQ(pdf.pages(), 5);
+    const QString first = pdf.text(1);
+    const QString second = pdf.text(2);
+    EXPECT_FALSE(lineWith(second, {"Series", "Tomas V.", "Jin P.", "Winner"}).isEmpty())
+        << second.toStdString();
+    EXPECT_FALSE(lineWith(second, {"Total", "595.5-18x", "629.4-24x", "Jin P."}).isEmpty());
+    EXPECT_FALSE(lineWith(second, {"Generated", "by", "Korvex"}).isEmpty());
+    const auto hasRow = [](const QString& text, int i) {
+        return text.contains(
+            QRegularExpression(QStringLiteral("(^|\\s)%1\\s+\\S+-\\d+x\\s+99\\.0-\\d+x").arg(i)));
+    };
+    for (int i = 1; i <= 40; ++i)
+        EXPECT_TRUE(hasRow(first, i) != hasRow(second, i)) << "series " << i;
+    // The footer keeps its place below the last row of the first page.
+    double lastRowBottom = 0;
+    double footerTop = 1e9;
+    for (const auto& w : pdf.words()) {
+        if (w.page != 1)
+            continue;
+        if (w.text == QStringLiteral("Generated"))
+            footerTop = w.yMin;
+        else if (w.text.endsWith(QStringLiteral("x")) && w.text.contains(QLatin1Char('-')))
+            lastRowBottom = std::max(lastRowBottom, w.yMax);
+    }
+    EXPECT_LT(lastRowBottom, footerTop);
+    EXPECT_LE(footerTop, 595 - 40);
+}
+
 TEST(ShadowMatchPdf, AShooterWithoutANameIsYouAndValuesThatAreNotFiniteReadAsZero) {
     ShadowMatchPdfInput in = raceInput(kRifleUser, kRifleOpponent);
     in.userName.clear();
