@@ -46,7 +46,7 @@ QString userDisplayName(const ShadowMatchPdfInput& in) {
     return in.userName.empty() ? QStringLiteral("YOU") : q(in.userName);
 }
 
-// "-", "user" or "opp" for one series; tied within 0.01, the race's own rule.
+// The winner of one series; tied within 0.01, the race's own rule.
 enum class SeriesWinner { tie, user, opponent };
 
 SeriesWinner seriesWinner(double user, double opponent) {
