@@ -32,6 +32,7 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
+#include "shadow/pdf/shadow_finals_pdf_generator.h"
 #include "shadow/shadow_finals_service.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
 #include "device/ui/discovery_wiring.h"
@@ -473,12 +474,15 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
                 return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
             });
-        // The head-to-head PDF and the history screen are not built yet: their buttons show
-        // dimmed.
+        // The history screen is not built yet: its button shows dimmed. Each Export PDF builds
+        // the report afresh and asks where to save it; a failure is logged, a cancel says nothing.
         home->setShadowFinalsResultPage(
             [navigator](const ShadowFinalsResult& result,
                         const std::optional<std::string>&) -> QWidget* {
-                return new ShadowFinalsResultScreen(result, nullptr, nullptr, [navigator] {
+                auto exportPdf = [result, navigator] {
+                    ShadowFinalsPdfGenerator::shareHeadToHeadPdf(result, navigator);
+                };
+                return new ShadowFinalsResultScreen(result, exportPdf, nullptr, [navigator] {
                     QMetaObject::invokeMethod(
                         navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
                 });

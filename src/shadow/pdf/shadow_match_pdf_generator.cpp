@@ -1,0 +1,232 @@
+#include "shadow/pdf/shadow_match_pdf_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/logging/app_logger.h"
+#include "review/pdf/pdf_saver.h"
+#include "shadow/shadow_finals_service.h"
+
+namespace korvex {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+int innerTens(const std::optional<std::vector<std::vector<Shot>>>& lists, std::size_t i) {
+    if (!lists || i >= lists->size())
+        return 0;
+    const auto& shots = (*lists)[i];
+    return static_cast<int>(
+        std::count_if(shots.begin(), shots.end(), [](const Shot& s) { return s.isInnerTen; }));
+}
+
+const std::vector<Shot>& listAt(const std::optional<std::vector<std::vector<Shot>>>& lists,
+                                std::size_t i) {
+    static const std::vector<Shot> none;
+    return lists && i < lists->size() ? (*lists)[i] : none;
+}
+
+std::vector<Shot> joined(const std::optional<std::vector<std::vector<Shot>>>& lists) {
+    std::vector<Shot> all;
+    if (lists)
+        for (const auto& list : *lists)
+            all.insert(all.end(), list.begin(), list.end());
+    return all;
+}
+
+QString userDisplayName(const ShadowMatchPdfInput& in) {
+    return in.userName.empty() ? QStringLiteral("YOU") : q(in.userName);
+}
+
+// The winner of one series; tied within 0.01, the race's own rule.
+enum class SeriesWinner { tie, user, opponent };
+
+SeriesWinner seriesWinner(double user, double opponent) {
+    const double d = headToHeadFinite(user) - headToHeadFinite(opponent);
+    if (std::abs(d) < 0.01)
+        return SeriesWinner::tie;
+    return d > 0 ? SeriesWinner::user : SeriesWinner::opponent;
+}
+
+QString withInnerTens(const ShadowMatchPdfInput& in, double value, int tens) {
+    return q(in.formatScore(value) + "-" + std::to_string(tens) + "x");
+}
+
+void addSummaryPage(HeadToHeadKit& kit, const ShadowMatchPdfInput& in) {
+    pdf::PageFlow flow = kit.pages();
+    flow.begin();
+    flow.skip(16);
+    const HeadToHeadPlayer user{userDisplayName(in), q(in.userCountry), q(in.userTotalDisplay()),
+                                in.isWin};
+    const HeadToHeadPlayer opponent{
+        q(in.opponentName), q(in.opponentNation + "  Rank #" + std::to_string(in.opponentRank)),
+        q(in.opponentRecordedTotal), !in.isWin && !in.isTied};
+    const HeadToHeadVerdict verdict{
+        in.isWin    ? QStringLiteral("WIN")
+        : in.isTied ? QStringLiteral("TIE")
+                    : QStringLiteral("LOSS"),
+        QStringLiteral("Margin: ") + q(in.formatScore(in.margin())) + QStringLiteral(" pts")};
+    kit.scoreBlock(flow, user, verdict, opponent);
+    flow.skip(20);
+    kit.sectionHeading(flow, QStringLiteral("Series Comparison"));
+    flow.skip(8);
+
+    const QString userShort = q(in.userShortName());
+    const QString opponentShort = q(in.opponentShortName());
+    const std::size_t count = std::max(in.userSeriesTotals.size(), in.opponentSeriesValues.size());
+    std::vector<std::vector<HeadToHeadCell>> rows;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double u = i < in.userSeriesTotals.size() ? in.userSeriesTotals[i] : 0.0;
+        const double o = i < in.opponentSeriesValues.size() ? in.opponentSeriesValues[i] : 0.0;
+        const SeriesWinner winner = seriesWinner(u, o);
+        rows.push_back(
+            {{QString::number(i + 1)},
+             {withInnerTens(in, u, in.userSeriesInnerTens(i)), winner == SeriesWinner::user},
+             {withInnerTens(in, o, in.opponentSeriesInnerTens(i)),
+              winner == SeriesWinner::opponent},
+             {winner == SeriesWinner::tie    ? QStringLiteral("-")
+              : winner == SeriesWinner::user ? userShort
+                                             : opponentShort}});
+    }
+    kit.table(flow, {50, 100, 100, 90},
+              {QStringLiteral("Series"), userShort, opponentShort, QStringLiteral("Winner")}, rows,
+              {QStringLiteral("Total"), q(in.userTotalDisplay()), q(in.opponentRecordedTotal),
+               in.isTied  ? QStringLiteral("TIE")
+               : in.isWin ? userShort
+                          : opponentShort});
+    flow.end();
+}
+
+void addTargetPage(HeadToHeadKit& kit, const ShadowMatchPdfInput& in,
+                   std::vector<HeadToHeadKit::SideBySideRow> rows) {
+    pdf::PageFlow flow = kit.pages();
+    flow.begin();
+    flow.skip(8);
+    kit.sideBySideHeading(flow, userDisplayName(in),
+                          q(in.opponentName + " (" + in.opponentNation + ")"));
+    flow.skip(6);
+    kit.sideBySideRows(flow, rows, 4, 4);
+    flow.end();
+}
+
+}  // namespace
+
+std::string ShadowMatchPdfInput::formatScore(double value) const {
+    const double v = headToHeadFinite(value);
+    return format::fixed(v == 0 ? 0.0 : v, isIntegerScoring ? 0 : 1);
+}
+
+std::string ShadowMatchPdfInput::userTotalDisplay() const {
+    return formatScore(userTotal) + "-" + std::to_string(userInnerTens) + "x";
+}
+
+double ShadowMatchPdfInput::margin() const {
+    const double d = std::abs(headToHeadFinite(userTotal) - headToHeadFinite(opponentTotal));
+    return d == 0 ? 0.0 : d;
+}
+
+std::string ShadowMatchPdfInput::userShortName() const {
+    return shadowShortName(userName.empty() ? std::string("YOU") : userName);
+}
+
+std::string ShadowMatchPdfInput::opponentShortName() const {
+    return shadowShortName(opponentName);
+}
+
+int ShadowMatchPdfInput::userSeriesInnerTens(std::size_t i) const {
+    return innerTens(userSeriesShots, i);
+}
+
+int ShadowMatchPdfInput::opponentSeriesInnerTens(std::size_t i) const {
+    return innerTens(opponentSeriesShots, i);
+}
+
+QString ShadowMatchPdfGenerator::fileName(const std::string& opponentName) {
+    return headToHeadFileName(QStringLiteral("ShadowMatch_vs_"), opponentName);
+}
+
+HeadToHeadReport ShadowMatchPdfGenerator::build(const ShadowMatchPdfInput& in,
+                                                const DateTime& now) {
+    pdf::PdfCanvas canvas(QStringLiteral("Vovivi Rurad - Head-to-Head"),
+                          pdf::PageOrientation::landscape);
+    HeadToHeadKit kit(canvas, {QStringLiteral("Vovivi Rurad  -  Head-to-Head"), q(in.eventName),
+                               q(formatDate(now, "dd MMM yyyy"))});
+    addSummaryPage(kit, in);
+
+    if (in.userSeriesShots || in.opponentSeriesShots) {
+        // Each side's picture holds that side's shots only: a series the shooter never shot is
+        // an empty face, never the opponent's shots in the shooter's colours.
+        std::vector<HeadToHeadKit::SideBySideRow> rows;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kSeriesShown); ++i) {
+            const QImage user = renderHeadToHeadTarget(listAt(in.userSeriesShots, i), in.eventType,
+                                                       HeadToHeadKit::kSeriesImageSize, false);
+            const QImage opponent =
+                renderHeadToHeadTarget(listAt(in.opponentSeriesShots, i), in.eventType,
+                                       HeadToHeadKit::kSeriesImageSize, true);
+            const QString userCaption = i < in.userSeriesTotals.size()
+                                            ? q(in.formatScore(in.userSeriesTotals[i]))
+                                            : QStringLiteral("-");
+            const QString opponentCaption = i < in.opponentSeriesValues.size()
+                                                ? q(in.formatScore(in.opponentSeriesValues[i]))
+                                                : QStringLiteral("-");
+            rows.push_back({QStringLiteral("Series %1").arg(i + 1),
+                            {user, userCaption},
+                            {opponent, opponentCaption}});
+        }
+        const QImage allUser = renderHeadToHeadTarget(joined(in.userSeriesShots), in.eventType,
+                                                      HeadToHeadKit::kAllShotsImageSize, false);
+        const QImage allOpponent = renderHeadToHeadTarget(
+            joined(in.opponentSeriesShots), in.eventType, HeadToHeadKit::kAllShotsImageSize, true);
+        addTargetPage(kit, in, {rows.begin(), rows.begin() + 3});
+        addTargetPage(kit, in, {rows.begin() + 3, rows.end()});
+        addTargetPage(kit, in,
+                      {{QStringLiteral("All 60 Shots"),
+                        {allUser, q(in.userTotalDisplay())},
+                        {allOpponent, q(in.opponentRecordedTotal)}}});
+    }
+
+    HeadToHeadReport report;
+    report.pageCount = canvas.pageCount();
+    report.bytes = canvas.finish();
+    if (report.bytes.isEmpty())
+        throw std::runtime_error("the PDF document could not be written");
+    report.suggestedName = fileName(in.opponentName);
+    return report;
+}
+
+void ShadowMatchPdfGenerator::shareHeadToHeadPdf(const ShadowMatchPdfInput& input, QWidget* host,
+                                                 std::function<void(const QString&)> onFailed) {
+    const auto fail = [onFailed](const QString& error) {
+        AppLogger::log("Vovivi Rurad PDF export failed: " + error.toStdString(), "ShadowMatch",
+                       LogLevel::error);
+        if (onFailed)
+            onFailed(error);
+    };
+    HeadToHeadReport report;
+    try {
+        report = build(input, Clock::nowLocal());
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    } catch (...) {
+        fail(QStringLiteral("unknown error"));
+        return;
+    }
+    PdfSaver::save(
+        report.bytes, report.suggestedName,
+        [fail](const PdfSaveResult& saved) {
+            if (saved.failed())
+                fail(saved.error);
+        },
+        host);
+}
+
+}  // namespace korvex
