@@ -77,7 +77,7 @@ void ChecklistDelegate::setSizes(double bodySize, double captionSize, double pad
 }
 
 int ChecklistDelegate::rowHeight() const {
-    return std::max(32, wholePixels(bodySize_ * 1.4 + padding_ * 1.5));
+    return std::max(32, wholePixels(bodySize_ * 2));
 }
 
 QSize ChecklistDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

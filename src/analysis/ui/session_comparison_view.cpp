@@ -136,7 +136,10 @@ void SessionComparisonView::build() {
         "QScrollArea { border: 1px solid #E0E0E0; border-radius: 6px; background: white; }"));
     table_ = new TableCanvas();
     tableBox_->setWidget(table_);
-    res->addWidget(tableBox_);
+    auto* tableRow = new QHBoxLayout();
+    tableRow->addWidget(tableBox_, 1);
+    tableRow->addStretch(0);
+    res->addLayout(tableRow);
 
     overlayBox_ = new QWidget(results_);
     auto* ov = new QVBoxLayout(overlayBox_);
@@ -238,7 +241,7 @@ void SessionComparisonView::updateSizes() {
 
     // The checklist grows with its rows up to a share of the window, then scrolls.
     auto* delegate = static_cast<ChecklistDelegate*>(checklist_->itemDelegate());
-    delegate->setSizes(r.bodySize(), r.captionSize(), r.smallPadding());
+    delegate->setSizes(r.smallTextSize(), r.captionSize(), r.smallPadding());
     const int rowsHeight = delegate->rowHeight() * static_cast<int>(comparison_.eligible().size());
     const int frame = 2 * checklist_->frameWidth() + 2;
     checklist_->setFixedHeight(std::min(
@@ -250,6 +253,7 @@ void SessionComparisonView::updateSizes() {
     table_->setMetrics(geometry, r.tinyPadding(), r.captionSize());
     const int viewWidth = std::max(1, this->width());
     const bool scrolls = table_->width() > viewWidth - 2;
+    tableBox_->setMaximumWidth(table_->width() + 2);
     tableBox_->setFixedHeight(
         table_->height() + 2 +
         (scrolls ? tableBox_->horizontalScrollBar()->sizeHint().height() : 0));
