@@ -315,7 +315,7 @@ void OverlayLegend::setFontSize(double pixelSize) {
 void OverlayLegend::measure() {
     const QFontMetrics metrics(pixelFont(fontSize_));
     for (auto& e : entries_)
-        e.textWidth = metrics.horizontalAdvance(e.text);
+        e.textWidth = metrics.horizontalAdvance(e.text) + 2;  // rounding must not elide it
     layoutFor(width(), &rects_);
     updateGeometry();
     update();
