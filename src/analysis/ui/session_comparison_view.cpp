@@ -148,6 +148,7 @@ void SessionComparisonView::build() {
     overlayTitle_->setTextFormat(Qt::PlainText);
     ov->addWidget(overlayTitle_);
     overlay_ = new OverlayCanvas(overlayBox_);
+    overlay_->setObjectName(QStringLiteral("shotOverlay"));
     overlay_->setEvent(eventType_);
     ov->addWidget(overlay_, 0, Qt::AlignHCenter);
     legend_ = new OverlayLegend(overlayBox_);
