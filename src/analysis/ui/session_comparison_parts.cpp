@@ -165,7 +165,7 @@ TableCanvas::TableCanvas(QWidget* parent) : QWidget(parent) {
 
 void TableCanvas::setColumns(std::vector<Column> columns) {
     columns_ = std::move(columns);
-    resize();
+    updateSize();
     update();
 }
 
@@ -174,7 +174,7 @@ void TableCanvas::setMetrics(const ComparisonTableGeometry& geometry, double pad
     geometry_ = geometry;
     padding_ = padding;
     fontSize_ = fontSize;
-    resize();
+    updateSize();
     update();
 }
 
@@ -182,7 +182,7 @@ int TableCanvas::rowHeight() const {
     return std::max(24, wholePixels(fontSize_ * 2.2));
 }
 
-void TableCanvas::resize() {
+void TableCanvas::updateSize() {
     const double width =
         geometry_.labelWidth + geometry_.columnWidth * columns_.size() + 2 * padding_;
     setFixedSize(std::max(1, static_cast<int>(std::ceil(width))), rowHeight() * kRows);

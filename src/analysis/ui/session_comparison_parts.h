@@ -92,7 +92,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void resize();
+    void updateSize();
     int rowHeight() const;
 
     std::vector<Column> columns_;

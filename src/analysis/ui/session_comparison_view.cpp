@@ -194,6 +194,7 @@ void SessionComparisonView::selectionChanged() {
         table_->setColumns({});
         overlay_->setGroups({});
         legend_->setEntries({});
+        updateSizes();
         return;
     }
 
