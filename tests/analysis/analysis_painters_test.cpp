@@ -6,10 +6,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include "analysis/chart_frame.h"
 #include "analysis/chart_painters.h"
 #include "analysis/target_painters.h"
+#include "support/image_diff.h"
 
 namespace korvex {
 namespace {
@@ -156,6 +158,49 @@ TEST(SessionOverlay, EachGroupInItsColourAndTheSeventhLikeTheFirst) {
     EXPECT_TRUE(near(image.pixelColor(102, 52), 0x16A34A, 30));
     EXPECT_EQ(image.pixelColor(102, 102).alpha(), 0);
     EXPECT_TRUE(blank(paintOn(SessionOverlayPainter({}, EventType::airPistol10m, 1), 50, 50)));
+}
+
+// On pixels the shots are stamped from small pre-drawn discs; the picture must be the one the
+// vector drawing (a PDF, a picture) gives, on a plain and on a high-density, translated device.
+TEST(SessionOverlay, StampedShotsMatchTheVectorDrawing) {
+    std::mt19937 rng(4);
+    std::normal_distribution<double> d(0, 6);
+    std::vector<SessionShotGroup> groups;
+    for (int g = 0; g < 7; ++g) {
+        SessionShotGroup group{"s", sessionColor(static_cast<std::size_t>(g)), {}};
+        for (int i = 0; i < 40; ++i)
+            group.positions.emplace_back(d(rng), d(rng));
+        groups.push_back(group);
+    }
+    groups[2].positions.emplace_back(std::numeric_limits<double>::quiet_NaN(), 0);
+    const SessionOverlayPainter overlay(groups, EventType::airRifle10m, 1.3);
+    for (const double dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(dpr);
+        const auto render = [&](bool throughPicture) {
+            QImage image(static_cast<int>(300 * dpr), static_cast<int>(300 * dpr),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.translate(7, 3);
+            if (throughPicture) {
+                QPicture picture;
+                QPainter recorder(&picture);
+                overlay.paint(recorder, QSizeF(280, 280));
+                recorder.end();
+                painter.drawPicture(0, 0, picture);
+            } else {
+                overlay.paint(painter, QSizeF(280, 280));
+            }
+            painter.end();
+            return image;
+        };
+        const QImage stamped = render(false);
+        const QImage vector = render(true);
+        EXPECT_FALSE(blank(stamped));
+        // Antialiased edges may differ by a step; a misplaced or missing disc moves hundreds.
+        EXPECT_LT(test::differingPixels(stamped, vector), stamped.width() * stamped.height() / 500);
+    }
 }
 
 TEST(ClockRadar, AllShotsAtThreeMakeOneSpikeAndTinyCanvasesStayEmpty) {

@@ -54,6 +54,19 @@ struct AnalysisReportInputs {
     FocusReportData focus;
 };
 
+// Everything the session comparison report shows: the player's details and current event from
+// the dashboard, and the sessions picked in the comparison, in column order.
+struct ComparisonReportInputs {
+    QString playerName;
+    std::optional<QString> club;
+    std::optional<QString> coachName;
+    std::optional<QString> photoPath;
+    QString eventName;  // the event's short name, "AR 10m"
+    EventType event = EventType::airRifle10m;
+    std::vector<SessionDataPoint> sessions;
+    bool useDecimal = true;
+};
+
 // A finished report: the document and the name the save dialog suggests.
 struct BuiltReport {
     QByteArray bytes;
@@ -180,6 +193,28 @@ public:
     static void shareFullReport(const AnalysisReportInputs& inputs,
                                 std::function<void(const QString& error)> onError,
                                 QWidget* host = nullptr);
+
+    // ---- The comparison report ----
+    // Sessions per table block: a longer comparison continues in further blocks, one under the
+    // other, onto following pages with the same header and footer.
+    static constexpr std::size_t kComparisonBlockColumns = 10;
+    // Builds the document at `now`. Throws std::exception when it cannot be built.
+    static BuiltReport buildComparisonReport(const ComparisonReportInputs& inputs,
+                                             const DateTime& now);
+    // Builds the comparison report and offers it to the save dialog; failures, cancel and
+    // success are told as for the full report.
+    static void shareComparisonReport(
+        const std::optional<QString>& club, const std::optional<QString>& coachName,
+        const QString& eventLabel, EventType eventType, const std::optional<QString>& photoPath,
+        const QString& playerName, const std::vector<SessionDataPoint>& sessions, bool useDecimal,
+        std::function<void(const QString& error)> onError, QWidget* host = nullptr);
+
+    // Builds a report now and offers it to the save dialog. A failure (building or writing) is
+    // logged at error level under "Analysis" and its text handed to onError; a cancel and a
+    // success say nothing.
+    static void shareBuiltReport(const std::function<BuiltReport()>& build,
+                                 std::function<void(const QString& error)> onError,
+                                 QWidget* host = nullptr);
 
     static constexpr double kMargin = 32;
 };
