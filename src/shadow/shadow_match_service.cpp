@@ -90,7 +90,6 @@ Shot ShadowMatchService::convertCompetitionShot(const CompetitionShot& recorded,
                 .angle = 0};
 }
 
-
 // --- ShadowMatchResult -------------------------------------------------------------------------
 
 std::string ShadowMatchResult::formatScore(double value) const {

@@ -46,7 +46,7 @@ struct ShadowMatchResult {
     // The opponent's first n recorded shots, n the shooter's match shots (at most the
     // recording's length); whole rings in air pistol.
     double opponentTotal = 0;
-    CompetitorResult opponent;  // non-finite recorded values read 0
+    CompetitorResult opponent;             // non-finite recorded values read 0
     std::vector<double> userSeriesTotals;  // one per 10 of the shooter's values, the last partial
     // The opponent's series: the sum of the recorded scores of that series (whole rings in air
     // pistol) when the recording holds its 10 shots, else the recorded series total.

@@ -19,7 +19,6 @@ namespace korvex {
 namespace {
 
 constexpr char16_t kHandshake = 0xebcb;
-constexpr char16_t kTrophy = 0xea65;
 constexpr char16_t kPictureAsPdf = 0xe415;
 
 const QColor kCard(0x1E, 0x1E, 0x1E);
@@ -155,11 +154,13 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
             .arg(css(withAlpha(outcome, 40)), css(kCard)));
     auto* hl = new QVBoxLayout(header);
     hl->setContentsMargins(16, 16, 16, 12);
-    auto* icon = glyph(r.isTied ? kHandshake : r.isWin ? kTrophy : MaterialIcons::kSportsScore,
+    auto* icon = glyph(r.isTied  ? kHandshake
+                       : r.isWin ? MaterialIcons::kEmojiEvents
+                                 : MaterialIcons::kSportsScore,
                        outcome, 48);
     icon->setObjectName(QStringLiteral("outcomeIcon"));
     hl->addWidget(icon);
-    auto* headline = text(r.isTied ? QStringLiteral("TIED!")
+    auto* headline = text(r.isTied  ? QStringLiteral("TIED!")
                           : r.isWin ? QStringLiteral("YOU WIN!")
                                     : QStringLiteral("YOU LOSE"),
                           outcome, 26, true);
@@ -188,14 +189,15 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 14, 14, 14);
     auto* user = new QVBoxLayout;
-    auto* userName = text(q(r.userName), Qt::white, 16, true, true, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* userName =
+        text(q(r.userName), Qt::white, 16, true, true, Qt::AlignLeft | Qt::AlignVCenter);
     userName->setObjectName(QStringLiteral("userName"));
     user->addWidget(userName);
     if (!r.userCountry.empty())
         user->addWidget(
             text(q(r.userCountry), white(0.54), 13, false, true, Qt::AlignLeft | Qt::AlignVCenter));
-    auto* userTotal = score(q(r.userTotalDisplay()), userColor, 30, true,
-                            Qt::AlignLeft | Qt::AlignVCenter);
+    auto* userTotal =
+        score(q(r.userTotalDisplay()), userColor, 30, true, Qt::AlignLeft | Qt::AlignVCenter);
     userTotal->setObjectName(QStringLiteral("userTotal"));
     user->addWidget(userTotal);
     row->addLayout(user, 2);
@@ -215,9 +217,8 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
     auto* oppName = text(q(r.opponent.name), Qt::white, 16, true, true);
     oppName->setObjectName(QStringLiteral("opponentName"));
     opp->addWidget(oppName);
-    auto* oppNation =
-        text(q(r.opponent.nation + "  #" + std::to_string(r.opponent.rank)), white(0.54), 13, false,
-             true);
+    auto* oppNation = text(q(r.opponent.nation + "  #" + std::to_string(r.opponent.rank)),
+                           white(0.54), 13, false, true);
     oppNation->setObjectName(QStringLiteral("opponentNation"));
     opp->addWidget(oppNation);
     auto* oppTotal = score(q(r.opponent.total), oppTotalColor, 30, true);
@@ -237,8 +238,8 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
     const auto band = [&](const QString& name, const QString& corners) {
         auto* f = new QFrame;
         f->setObjectName(name);
-        f->setStyleSheet(QStringLiteral("#%1 { background: %2; %3 }")
-                             .arg(name, css(white(0.08)), corners));
+        f->setStyleSheet(
+            QStringLiteral("#%1 { background: %2; %3 }").arg(name, css(white(0.08)), corners));
         auto* g = new QGridLayout(f);
         g->setContentsMargins(12, 8, 12, 8);
         g->setColumnMinimumWidth(0, 56);
@@ -283,9 +284,9 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
                         w == "user" ? winColor() : white(0.70), 17, w == "user");
         u->setObjectName(QStringLiteral("seriesUser%1").arg(n));
         rg->addWidget(u, line, 1);
-        auto* o = score(
-            q(r.formatSeriesWithX(r.opponentSeriesInnerTens(i), r.opponentSeriesValue(i))),
-            w == "opp" ? opponentWinColor() : white(0.70), 17, w == "opp");
+        auto* o =
+            score(q(r.formatSeriesWithX(r.opponentSeriesInnerTens(i), r.opponentSeriesValue(i))),
+                  w == "opp" ? opponentWinColor() : white(0.70), 17, w == "opp");
         o->setObjectName(QStringLiteral("seriesOpp%1").arg(n));
         rg->addWidget(o, line, 2);
         auto* winner = text(w == "user"  ? userShort
@@ -299,9 +300,9 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
         rg->addWidget(winner, line, 3);
     }
     tl->addWidget(rows);
-    auto* total = band(QStringLiteral("seriesTotal"),
-                       QStringLiteral("border-bottom-left-radius: 12px; "
-                                      "border-bottom-right-radius: 12px;"));
+    auto* total =
+        band(QStringLiteral("seriesTotal"), QStringLiteral("border-bottom-left-radius: 12px; "
+                                                           "border-bottom-right-radius: 12px;"));
     total->addWidget(text(QStringLiteral("Total"), white(0.70), 12, true), 0, 0);
     auto* tu = score(q(r.userTotalDisplay()), userColor, 17, true);
     tu->setObjectName(QStringLiteral("totalUser"));
@@ -310,7 +311,9 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
                      (r.isWin || r.isTied) ? QColor(Qt::white) : opponentWinColor(), 17, true);
     to->setObjectName(QStringLiteral("totalOpponent"));
     total->addWidget(to, 0, 2);
-    auto* verdict = text(r.isTied ? QStringLiteral("TIE") : r.isWin ? userShort : oppShort,
+    auto* verdict = text(r.isTied  ? QStringLiteral("TIE")
+                         : r.isWin ? userShort
+                                   : oppShort,
                          outcome, 11, true, true);
     verdict->setObjectName(QStringLiteral("totalVerdict"));
     total->addWidget(verdict, 0, 3);
