@@ -15,6 +15,8 @@ namespace korvex {
 
 namespace {
 
+using std::chrono::milliseconds;
+
 constexpr const char* kTag = "HomeScreen";
 
 EventType raceEvent(const MatchConfig& config) {
@@ -127,7 +129,7 @@ void ShadowMatchHomeHooks::matchShot(MatchMode mode, const Shot& shot, bool /*is
                     format::shortest(result->userValue) + " | Opp " +
                     format::shortest(result->opponentValue) +
                     " | Gap: " + format::fixed(result->gap, 1));
-                revealDue_ = Clock::nowLocal().add(std::chrono::milliseconds(kRevealDelayMs));
+                revealDue_ = Clock::nowLocal().add(milliseconds(kRevealDelayMs));
                 revealTimer_.start(kRevealDelayMs);
             }
         } catch (const std::exception& e) {
@@ -142,9 +144,10 @@ void ShadowMatchHomeHooks::onRevealTimer() {
     if (!revealDue_)
         return;
     const Duration left = revealDue_->difference(Clock::nowLocal());
-    if (left > Duration(0)) {
-        // Not yet: wait for the rest (at least a millisecond).
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    // Not yet: wait for the rest (at least a millisecond). A clock set back by more than the
+    // delay does not hold the reveal up.
+    if (left > Duration(0) && left <= milliseconds(kRevealDelayMs)) {
+        const auto ms = std::chrono::ceil<milliseconds>(left).count();
         revealTimer_.start(static_cast<int>(std::clamp<long long>(ms, 1, kRevealDelayMs)));
         return;
     }

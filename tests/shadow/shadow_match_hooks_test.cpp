@@ -178,8 +178,13 @@ TEST_F(ShadowMatchRace, EachShotRevealsTheNextTwoSecondsLaterNotBefore) {
     hooks->onRevealTimer();
     EXPECT_EQ(revealed(), 2);
     EXPECT_FALSE(hooks->isRevealPending());
+    // A clock set back an hour does not hold the next reveal up.
+    shoot(1, 10.0);
+    clock.advance(-std::chrono::hours(1));
+    hooks->onRevealTimer();
+    EXPECT_EQ(revealed(), 3);
     // The shooter's 10 shots leave the opponent's 11th on the page of series 2.
-    for (int shot = 2; shot <= 10; ++shot)
+    for (int shot = 3; shot <= 10; ++shot)
         pacedShot(10.0);
     EXPECT_EQ(revealed(), 11);
     EXPECT_EQ(pages(), (std::vector<std::size_t>{10, 1, 0, 0, 0, 0}));
