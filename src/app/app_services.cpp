@@ -34,7 +34,9 @@
 #include "database/database_helper.h"
 #include "shadow/pdf/shadow_finals_pdf_generator.h"
 #include "shadow/shadow_finals_service.h"
+#include "shadow/shadow_match_service.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
+#include "shadow/ui/shadow_match_result_screen.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/advanced_features_service.h"
@@ -155,6 +157,8 @@ AppServices::AppServices()
     KXFinalsService::setInstance(kxFinals_.get());
     shadowFinals_ = std::make_unique<ShadowFinalsService>();
     ShadowFinalsService::setInstance(shadowFinals_.get());
+    shadowMatch_ = std::make_unique<ShadowMatchService>();
+    ShadowMatchService::setInstance(shadowMatch_.get());
     makeFocusService();
 }
 
@@ -178,6 +182,7 @@ AppServices::~AppServices() {
     lumivoHooks_.reset();
     lumivo_.reset();
     headbandLink_.reset();
+    ShadowMatchService::setInstance(nullptr);
     ShadowFinalsService::setInstance(nullptr);
     KXFinalsService::setInstance(nullptr);
     ChampionshipSimService::setInstance(nullptr);
@@ -487,6 +492,13 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                         navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
                 });
             });
+        // The head-to-head PDF is not built yet: Export PDF shows dimmed.
+        home->setShadowMatchResultPage([navigator](const ShadowMatchResult& result) -> QWidget* {
+            return new ShadowMatchResultScreen(result, nullptr, [navigator] {
+                QMetaObject::invokeMethod(
+                    navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
+            });
+        });
     }
     s.home = home.get();
     auto& academy = academies_[&nav];

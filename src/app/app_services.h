@@ -23,6 +23,7 @@ class RankMeService;
 class ChampionshipSimService;
 class KXFinalsService;
 class ShadowFinalsService;
+class ShadowMatchService;
 
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<ChampionshipSimService> championshipSim_;
     std::unique_ptr<KXFinalsService> kxFinals_;
     std::unique_ptr<ShadowFinalsService> shadowFinals_;
+    std::unique_ptr<ShadowMatchService> shadowMatch_;
     // The focus headband: its link (the simulator when KORVEX_HEADBAND_SIM names one on
     // loopback, else Bluetooth), the service, and the hook every scoring screen's match feeds.
     std::unique_ptr<HeadbandLink> headbandLink_;

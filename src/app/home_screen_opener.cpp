@@ -5,7 +5,9 @@
 #include "academy/academy_match_hooks.h"
 #include "academy/ui/competition_result_pages.h"
 #include "shadow/shadow_finals_home_hooks.h"
+#include "shadow/shadow_match_home_hooks.h"
 #include "shadow/ui/shadow_finals_gap_widget.h"
+#include "shadow/ui/shadow_match_gap_widget.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -45,11 +47,28 @@ QWidget* HomeScreenOpener::makeHomeScreen(const MatchConfig& config,
             return hooks ? hooks->opponentShotsBySeries() : std::nullopt;
         };
     }
+    ShadowMatchHomeHooks* shadowMatch = nullptr;
+    if (ShadowMatchHomeHooks::handles(config.mode)) {
+        ShadowMatchHomeHooks::Context context;
+        context.config = config;
+        shadowMatch = new ShadowMatchHomeHooks(std::move(context));
+        s.matchHooks.games = shadowMatch;
+        s.makeGameHooks = nullptr;
+        QPointer<ShadowMatchHomeHooks> hooks(shadowMatch);
+        s.makeHeaderPanel = [](QWidget* parent) -> QWidget* {
+            return new ShadowMatchGapWidget(ShadowMatchService::instance(), parent);
+        };
+        s.opponentShotsBySeries = [hooks]() -> std::optional<std::vector<std::vector<Shot>>> {
+            return hooks ? hooks->opponentShotsBySeries() : std::nullopt;
+        };
+    }
     auto* screen = new HomeScreen(config, session, std::move(s));
     if (academy)
         attachAcademyHooks(*academy, *screen, navigator_);
     if (shadowFinals)
         attachShadowFinalsHooks(*shadowFinals, *screen, navigator_, shadowFinalsResultPage_);
+    if (shadowMatch)
+        attachShadowMatchHooks(*shadowMatch, *screen, navigator_, shadowMatchResultPage_);
     return screen;
 }
 
@@ -108,6 +127,40 @@ void attachShadowFinalsHooks(ShadowFinalsHomeHooks& hooks, HomeScreen& screen, N
                         if (!self || nav->top() != self)
                             return;
                         nav->replaceTop([&] { return resultPage(result, playerId); });
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+}
+
+void attachShadowMatchHooks(ShadowMatchHomeHooks& hooks, HomeScreen& screen, Navigator& navigator,
+                            ShadowMatchResultPageFactory resultPage) {
+    hooks.setParent(&screen);
+    QPointer<HomeScreen> self(&screen);
+    Navigator* nav = &navigator;
+    hooks.attachScreen(
+        [self]() -> MatchSession* { return self ? &self->session() : nullptr; },
+        [self] { return self && isStillShown(self); },
+        [self] {
+            if (self)
+                self->redraw();
+        },
+        [self] {
+            if (self)
+                self->showFirstSeriesPage();
+        },
+        // The result page takes the scoring screen's place once the match is saved; without a
+        // page the finished race stays on the scoring screen.
+        [self, nav, resultPage](const ShadowMatchResult& result) {
+            if (!self || !resultPage)
+                return;
+            self->session().saveSessionState([self, nav, resultPage, result](bool) {
+                QMetaObject::invokeMethod(
+                    nav,
+                    [self, nav, resultPage, result] {
+                        if (!self || nav->top() != self)
+                            return;
+                        nav->replaceTop([&] { return resultPage(result); });
                     },
                     Qt::QueuedConnection);
             });

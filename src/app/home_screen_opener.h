@@ -12,11 +12,16 @@ namespace korvex {
 class AcademyMatchHooks;
 class Navigator;
 class ShadowFinalsHomeHooks;
+class ShadowMatchHomeHooks;
 struct ShadowFinalsResult;
+struct ShadowMatchResult;
 
 // Builds the page that shows a finished Shadow Finals race (the player id when known).
 using ShadowFinalsResultPageFactory =
     std::function<QWidget*(const ShadowFinalsResult&, const std::optional<std::string>& playerId)>;
+
+// Builds the page that shows a finished Vovivi Rurad race.
+using ShadowMatchResultPageFactory = std::function<QWidget*(const ShadowMatchResult&)>;
 
 // Opens the live scoring screen for the match selector and the session resume screen, built
 // with the program's services; a mode change leads back to the player's match selector.
@@ -35,8 +40,14 @@ public:
         shadowFinalsResultPage_ = std::move(factory);
     }
 
+    // The page a finished Vovivi Rurad race replaces the scoring screen with.
+    void setShadowMatchResultPage(ShadowMatchResultPageFactory factory) {
+        shadowMatchResultPage_ = std::move(factory);
+    }
+
 private:
     ShadowFinalsResultPageFactory shadowFinalsResultPage_;
+    ShadowMatchResultPageFactory shadowMatchResultPage_;
     Navigator& navigator_;
     std::function<HomeScreenServices(QWidget*)> services_;
     std::function<QWidget*(const std::optional<Player>&)> selector_;
@@ -53,4 +64,12 @@ namespace korvex {
 // result page that replaces it, and makes the screen their owner.
 void attachShadowFinalsHooks(ShadowFinalsHomeHooks& hooks, HomeScreen& screen, Navigator& navigator,
                              ShadowFinalsResultPageFactory resultPage);
+}  // namespace korvex
+
+namespace korvex {
+// Gives the Vovivi Rurad hooks the screen's match, its "still shown" check, its redraw, its turn
+// to the first series' page and the result page that replaces it, and makes the screen their
+// owner.
+void attachShadowMatchHooks(ShadowMatchHomeHooks& hooks, HomeScreen& screen, Navigator& navigator,
+                            ShadowMatchResultPageFactory resultPage);
 }  // namespace korvex

@@ -1,9 +1,5 @@
 #include "shadow/shadow_finals_service.h"
 
-#include <QRegularExpression>
-#include <QString>
-#include <QStringList>
-
 #include <cmath>
 #include <exception>
 
@@ -85,42 +81,6 @@ std::string shadowFinalsStageLabel(int stageIndex) {
                 return "Elim S" + std::to_string(stageIndex + 1);
             return "S" + std::to_string(stageIndex + 1);
     }
-}
-
-std::string shadowShortName(const std::string& name) {
-    const QString trimmed = QString::fromStdString(name).trimmed();
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QStringList words = trimmed.split(space);
-    if (trimmed.isEmpty() || words.size() < 2)
-        return name;
-    const QString& first = words.front();
-    const QString& last = words.back();
-    // Lengths and initials in characters, so an accented or non-Latin name is not cut mid-letter.
-    const auto chars = [](const QString& w) { return w.toUcs4().size(); };
-    const auto initial = [](const QString& w) {
-        const auto ucs = w.toUcs4();
-        const char32_t first = ucs.isEmpty() ? U'?' : static_cast<char32_t>(ucs.front());
-        return QString::fromUcs4(&first, 1);
-    };
-    if (chars(first) > chars(last))
-        return (initial(first) + QStringLiteral(". ") + last).toStdString();
-    return (first + QStringLiteral(" ") + initial(last) + QStringLiteral(".")).toStdString();
-}
-
-Shot ShadowMatchService::convertCompetitionShot(const CompetitionShot& recorded, int shotIndex) {
-    const double x = finiteOrZero(recorded.x) * 1000.0;
-    const double y = -(finiteOrZero(recorded.y) * 1000.0);
-    const double score = finiteOrZero(recorded.score);
-    return Shot{.x = x,
-                .y = y,
-                .score = static_cast<int>(std::trunc(score)),
-                .decimalScore = score,
-                .isInnerTen = recorded.innerTen.value_or(false),
-                .timestamp = Clock::nowLocal(),
-                .type = ShotType::match,
-                .shotIndex = shotIndex,
-                .radius = std::sqrt(x * x + y * y),
-                .angle = 0};
 }
 
 std::string StageResult::winner() const {

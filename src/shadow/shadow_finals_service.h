@@ -10,6 +10,7 @@
 #include "core/enums.h"
 #include "core/models/competition_records.h"
 #include "core/models/shot.h"
+#include "shadow/shadow_match_service.h"
 
 namespace korvex {
 
@@ -26,18 +27,6 @@ int shadowFinalsShotInStage(int shotNumber);
 // "Series 1", "Series 2", "Elim S3".."Elim S7", "Bronze S8", "Gold S9"; any other index reads
 // "S" and the index + 1.
 std::string shadowFinalsStageLabel(int stageIndex);
-
-// The short form of a name: "A. Gh" when the first word is longer than the last, else
-// "Abc D."; fewer than two words leave the name as it came.
-std::string shadowShortName(const std::string& name);
-
-// Recorded shots as the match draws them.
-class ShadowMatchService {
-public:
-    // Millimetres from the recorded metres with y turned to point down, the whole score cut
-    // from the decimal, stamped now. A value that is not finite counts and draws as 0.
-    static Shot convertCompetitionShot(const CompetitionShot& recorded, int shotIndex);
-};
 
 struct ShadowFinalsSession {
     std::string tier;

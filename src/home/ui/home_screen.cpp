@@ -1252,6 +1252,15 @@ void HomeScreen::jumpToSightingPage() {
     target_->pager().showSightingPage();
 }
 
+void HomeScreen::showFirstSeriesPage() {
+    refreshTarget();
+    target_->pager().showSeries(0);
+    if (focus_.isFullscreen() && fsTarget_) {
+        refreshFullscreen();
+        fsTarget_->pager().showSeries(0);
+    }
+}
+
 void HomeScreen::showMatchCompleteOverlay(bool on) {
     if (on)
         complete_->showWith(home_texts::completeName(config_.player),

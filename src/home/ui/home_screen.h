@@ -254,6 +254,9 @@ public:
     void redraw() override;
     void updateShotDisplay(const Shot& shot) override;
     void jumpToSightingPage() override;
+    // The target view, and the full-screen target while it is shown, turn to the first match
+    // series' page (a race's opponent shot waits there when match firing starts).
+    void showFirstSeriesPage();
     void applyAutoZoom() override;
     void showMatchCompleteOverlay(bool on) override;
     void showModeChangeError(const std::string& error) override;
