@@ -33,6 +33,7 @@
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
 #include "shadow/pdf/shadow_finals_pdf_generator.h"
+#include "shadow/pdf/shadow_match_pdf_generator.h"
 #include "shadow/shadow_finals_service.h"
 #include "shadow/shadow_match_service.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
@@ -492,9 +493,11 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                         navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
                 });
             });
-        // The head-to-head PDF is not built yet: Export PDF shows dimmed.
         home->setShadowMatchResultPage([navigator](const ShadowMatchResult& result) -> QWidget* {
-            return new ShadowMatchResultScreen(result, nullptr, [navigator] {
+            auto exportPdf = [navigator](const ShadowMatchResult& shown) {
+                ShadowMatchPdfGenerator::shareHeadToHeadPdf(shown, navigator);
+            };
+            return new ShadowMatchResultScreen(result, exportPdf, [navigator] {
                 QMetaObject::invokeMethod(
                     navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
             });

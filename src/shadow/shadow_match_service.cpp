@@ -113,7 +113,7 @@ int ShadowMatchResult::opponentSeriesInnerTens(std::size_t i) const {
 }
 
 double ShadowMatchResult::margin() const {
-    return std::abs(userTotal - opponentTotal) + 0.0;
+    return std::abs(finiteOrZero(userTotal) - finiteOrZero(opponentTotal)) + 0.0;
 }
 
 std::string ShadowMatchResult::marginDisplay() const {
@@ -136,11 +136,11 @@ std::size_t ShadowMatchResult::seriesRowCount() const {
 }
 
 double ShadowMatchResult::userSeriesValue(std::size_t i) const {
-    return i < userSeriesTotals.size() ? userSeriesTotals[i] : 0.0;
+    return i < userSeriesTotals.size() ? finiteOrZero(userSeriesTotals[i]) : 0.0;
 }
 
 double ShadowMatchResult::opponentSeriesValue(std::size_t i) const {
-    return i < opponentSeries.size() ? opponentSeries[i] : 0.0;
+    return i < opponentSeries.size() ? finiteOrZero(opponentSeries[i]) : 0.0;
 }
 
 std::string ShadowMatchResult::seriesWinner(std::size_t i) const {

@@ -100,14 +100,14 @@ ShadowFinalsResult finalsResult() {
     return *service.completeMatch();
 }
 
-ShadowMatchPdfInput matchInput() {
-    ShadowMatchPdfInput in;
+ShadowMatchResult matchInput() {
+    ShadowMatchResult in;
     in.eventName = "10m Air Pistol";
     in.isIntegerScoring = true;
-    in.opponentName = "Jin Park";
-    in.opponentNation = "KOR";
-    in.opponentRank = 3;
-    in.opponentRecordedTotal = "580-20x";
+    in.opponent.name = "Jin Park";
+    in.opponent.nation = "KOR";
+    in.opponent.rank = 3;
+    in.opponent.total = "580-20x";
     return in;
 }
 

@@ -48,20 +48,20 @@ std::vector<double> seriesSums(const std::vector<std::vector<Shot>>& lists, bool
 
 // A race as the scoring screen hands it over: the shooter's `user` shots against the
 // opponent's; both sides' totals and series values are the sums of what they shot.
-ShadowMatchPdfInput raceInput(const Side& user, const Side& opponent, bool airPistol = false) {
-    ShadowMatchPdfInput in;
+ShadowMatchResult raceInput(const Side& user, const Side& opponent, bool airPistol = false) {
+    ShadowMatchResult in;
     in.isIntegerScoring = airPistol;
     in.eventType = airPistol ? EventType::airPistol10m : EventType::airRifle10m;
     in.eventName = airPistol ? "10m Air Pistol" : "10m Air Rifle";
     in.userName = "Tomas Verhoven";
     in.userCountry = "NED";
-    in.opponentName = "Jin Park";
-    in.opponentNation = "KOR";
-    in.opponentRank = 3;
+    in.opponent.name = "Jin Park";
+    in.opponent.nation = "KOR";
+    in.opponent.rank = 3;
     in.userSeriesShots = seriesShots(user);
     in.opponentSeriesShots = seriesShots(opponent);
     in.userSeriesTotals = seriesSums(*in.userSeriesShots, airPistol);
-    in.opponentSeriesValues = seriesSums(*in.opponentSeriesShots, airPistol);
+    in.opponentSeries = seriesSums(*in.opponentSeriesShots, airPistol);
     for (double v : in.userSeriesTotals)
         in.userTotal += v;
     // The race counts as many opponent shots as the shooter took.
@@ -74,7 +74,7 @@ ShadowMatchPdfInput raceInput(const Side& user, const Side& opponent, bool airPi
         user.innerTens * (user.shots / 10) + std::min(user.innerTens, user.shots % 10);
     in.isTied = std::abs(in.userTotal - in.opponentTotal) < 0.01;
     in.isWin = !in.isTied && in.userTotal > in.opponentTotal;
-    in.opponentRecordedTotal = airPistol ? "629-24x" : "629.4-24x";
+    in.opponent.total = airPistol ? "629-24x" : "629.4-24x";
     return in;
 }
 
@@ -82,7 +82,7 @@ const Side kRifleUser{{10.49, 10.5, 9.64, 9.64, 9.64, 9.64}, 60, 3};
 const Side kRifleOpponent{{10.49, 10.49, 10.49, 10.49, 10.49, 10.49}, 60, 4, 1};
 
 TEST(ShadowMatchPdf, AFullRaceGivesFourLandscapePagesOfSummarySeriesAndAllShots) {
-    const ShadowMatchPdfInput in = raceInput(kRifleUser, kRifleOpponent);
+    const ShadowMatchResult in = raceInput(kRifleUser, kRifleOpponent);
     const HeadToHeadReport report = ShadowMatchPdfGenerator::build(in, reportDay());
     EXPECT_EQ(report.pageCount, 4);
     EXPECT_EQ(report.suggestedName, QStringLiteral("ShadowMatch_vs_Jin_Park.pdf"));
@@ -130,7 +130,7 @@ TEST(ShadowMatchPdf, AFullRaceGivesFourLandscapePagesOfSummarySeriesAndAllShots)
 }
 
 TEST(ShadowMatchPdf, WithoutShotListsTheReportIsItsSummaryPage) {
-    ShadowMatchPdfInput in = raceInput(kRifleUser, kRifleOpponent);
+    ShadowMatchResult in = raceInput(kRifleUser, kRifleOpponent);
     in.userSeriesShots.reset();
     in.opponentSeriesShots.reset();
     PdfProbe pdf(ShadowMatchPdfGenerator::build(in, reportDay()).bytes);
@@ -153,7 +153,7 @@ TEST(ShadowMatchPdf, ScoresAreShownInTheEventsOwnDecimals) {
     for (const Case& c :
          {Case{true, {"3", "90-3x", "100-4x", "Jin P."}, {"90", "100"}, "40"},
           Case{false, {"3", "97.0-3x", "100.0-4x", "Jin P."}, {"97.0", "100.0"}, "5.0"}}) {
-        const ShadowMatchPdfInput in = raceInput(pistolUser, pistolOpponent, c.airPistol);
+        const ShadowMatchResult in = raceInput(pistolUser, pistolOpponent, c.airPistol);
         PdfProbe pdf(ShadowMatchPdfGenerator::build(in, reportDay()).bytes);
         const QString summary = pdf.text(1);
         EXPECT_FALSE(lineWith(summary, c.row3).isEmpty()) << c.airPistol << summary.toStdString();
@@ -164,9 +164,9 @@ TEST(ShadowMatchPdf, ScoresAreShownInTheEventsOwnDecimals) {
 
 // The verdicts tie within 0.01, the race's own rule.
 TEST(ShadowMatchPdf, SeriesAndRaceTieWithinOneHundredth) {
-    ShadowMatchPdfInput in = raceInput(kRifleUser, kRifleOpponent);
+    ShadowMatchResult in = raceInput(kRifleUser, kRifleOpponent);
     in.userSeriesTotals = {100.009, 100.01, 99.99};
-    in.opponentSeriesValues = {100.0, 100.0, 100.0};
+    in.opponentSeries = {100.0, 100.0, 100.0};
     in.userTotal = 300.009;
     in.opponentTotal = 300.0;
     in.isTied = true;
@@ -187,7 +187,7 @@ TEST(ShadowMatchPdf, SeriesAndRaceTieWithinOneHundredth) {
 TEST(ShadowMatchPdf, EachTargetShowsOnlyItsOwnSideAndAnUnshotSeriesIsAnEmptyFace) {
     Side user = kRifleUser;
     user.shots = 45;
-    const ShadowMatchPdfInput in = raceInput(user, kRifleOpponent);
+    const ShadowMatchResult in = raceInput(user, kRifleOpponent);
     ASSERT_EQ(in.userSeriesTotals.size(), 5u);
     PdfProbe pdf(ShadowMatchPdfGenerator::build(in, reportDay()).bytes);
     ASSERT_EQ(pdf.pages(), 4);
@@ -222,8 +222,8 @@ TEST(ShadowMatchPdf, EachTargetShowsOnlyItsOwnSideAndAnUnshotSeriesIsAnEmptyFace
 // A recording with far more series than a page holds: the table carries on over a following
 // page under its heading row, and nothing is lost or drawn past the footer.
 TEST(ShadowMatchPdf, ATableTooLongForItsPageCarriesOnOverTheNext) {
-    ShadowMatchPdfInput in = raceInput(kRifleUser, kRifleOpponent);
-    in.opponentSeriesValues.assign(40, 99.0);
+    ShadowMatchResult in = raceInput(kRifleUser, kRifleOpponent);
+    in.opponentSeries.assign(40, 99.0);
     PdfProbe pdf(ShadowMatchPdfGenerator::build(in, reportDay()).bytes);
     ASSERT_EQ(pdf.pages(), 5);
     const QString first = pdf.text(1);
@@ -254,11 +254,11 @@ TEST(ShadowMatchPdf, ATableTooLongForItsPageCarriesOnOverTheNext) {
 }
 
 TEST(ShadowMatchPdf, AShooterWithoutANameIsYouAndValuesThatAreNotFiniteReadAsZero) {
-    ShadowMatchPdfInput in = raceInput(kRifleUser, kRifleOpponent);
+    ShadowMatchResult in = raceInput(kRifleUser, kRifleOpponent);
     in.userName.clear();
     const double inf = std::numeric_limits<double>::infinity();
     in.userSeriesTotals[0] = inf;
-    in.opponentSeriesValues[1] = std::nan("");
+    in.opponentSeries[1] = std::nan("");
     (*in.userSeriesShots)[0][0].x = inf;
     (*in.opponentSeriesShots)[0][0].y = -inf;
     in.opponentTotal = inf;

@@ -20,14 +20,6 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-int innerTens(const std::optional<std::vector<std::vector<Shot>>>& lists, std::size_t i) {
-    if (!lists || i >= lists->size())
-        return 0;
-    const auto& shots = (*lists)[i];
-    return static_cast<int>(
-        std::count_if(shots.begin(), shots.end(), [](const Shot& s) { return s.isInnerTen; }));
-}
-
 const std::vector<Shot>& listAt(const std::optional<std::vector<std::vector<Shot>>>& lists,
                                 std::size_t i) {
     static const std::vector<Shot> none;
@@ -42,33 +34,19 @@ std::vector<Shot> joined(const std::optional<std::vector<std::vector<Shot>>>& li
     return all;
 }
 
-QString userDisplayName(const ShadowMatchPdfInput& in) {
+QString userDisplayName(const ShadowMatchResult& in) {
     return in.userName.empty() ? QStringLiteral("YOU") : q(in.userName);
 }
 
-// The winner of one series; tied within 0.01, the race's own rule.
-enum class SeriesWinner { tie, user, opponent };
-
-SeriesWinner seriesWinner(double user, double opponent) {
-    const double d = headToHeadFinite(user) - headToHeadFinite(opponent);
-    if (std::abs(d) < 0.01)
-        return SeriesWinner::tie;
-    return d > 0 ? SeriesWinner::user : SeriesWinner::opponent;
-}
-
-QString withInnerTens(const ShadowMatchPdfInput& in, double value, int tens) {
-    return q(in.formatScore(value) + "-" + std::to_string(tens) + "x");
-}
-
-void addSummaryPage(HeadToHeadKit& kit, const ShadowMatchPdfInput& in) {
+void addSummaryPage(HeadToHeadKit& kit, const ShadowMatchResult& in) {
     pdf::PageFlow flow = kit.pages();
     flow.begin();
     flow.skip(16);
     const HeadToHeadPlayer user{userDisplayName(in), q(in.userCountry), q(in.userTotalDisplay()),
                                 in.isWin};
     const HeadToHeadPlayer opponent{
-        q(in.opponentName), q(in.opponentNation + "  Rank #" + std::to_string(in.opponentRank)),
-        q(in.opponentRecordedTotal), !in.isWin && !in.isTied};
+        q(in.opponent.name), q(in.opponent.nation + "  Rank #" + std::to_string(in.opponent.rank)),
+        q(in.opponent.total), !in.isWin && !in.isTied};
     const HeadToHeadVerdict verdict{
         in.isWin    ? QStringLiteral("WIN")
         : in.isTied ? QStringLiteral("TIE")
@@ -81,37 +59,35 @@ void addSummaryPage(HeadToHeadKit& kit, const ShadowMatchPdfInput& in) {
 
     const QString userShort = q(in.userShortName());
     const QString opponentShort = q(in.opponentShortName());
-    const std::size_t count = std::max(in.userSeriesTotals.size(), in.opponentSeriesValues.size());
     std::vector<std::vector<HeadToHeadCell>> rows;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double u = i < in.userSeriesTotals.size() ? in.userSeriesTotals[i] : 0.0;
-        const double o = i < in.opponentSeriesValues.size() ? in.opponentSeriesValues[i] : 0.0;
-        const SeriesWinner winner = seriesWinner(u, o);
+    for (std::size_t i = 0; i < in.seriesRowCount(); ++i) {
+        const std::string winner = in.seriesWinner(i);
         rows.push_back(
             {{QString::number(i + 1)},
-             {withInnerTens(in, u, in.userSeriesInnerTens(i)), winner == SeriesWinner::user},
-             {withInnerTens(in, o, in.opponentSeriesInnerTens(i)),
-              winner == SeriesWinner::opponent},
-             {winner == SeriesWinner::tie    ? QStringLiteral("-")
-              : winner == SeriesWinner::user ? userShort
-                                             : opponentShort}});
+             {q(in.formatSeriesWithX(in.userSeriesInnerTens(i), in.userSeriesValue(i))),
+              winner == "user"},
+             {q(in.formatSeriesWithX(in.opponentSeriesInnerTens(i), in.opponentSeriesValue(i))),
+              winner == "opp"},
+             {winner == "tie"    ? QStringLiteral("-")
+              : winner == "user" ? userShort
+                                 : opponentShort}});
     }
     kit.table(flow, {50, 100, 100, 90},
               {QStringLiteral("Series"), userShort, opponentShort, QStringLiteral("Winner")}, rows,
-              {QStringLiteral("Total"), q(in.userTotalDisplay()), q(in.opponentRecordedTotal),
+              {QStringLiteral("Total"), q(in.userTotalDisplay()), q(in.opponent.total),
                in.isTied  ? QStringLiteral("TIE")
                : in.isWin ? userShort
                           : opponentShort});
     flow.end();
 }
 
-void addTargetPage(HeadToHeadKit& kit, const ShadowMatchPdfInput& in,
+void addTargetPage(HeadToHeadKit& kit, const ShadowMatchResult& in,
                    std::vector<HeadToHeadKit::SideBySideRow> rows) {
     pdf::PageFlow flow = kit.pages();
     flow.begin();
     flow.skip(8);
     kit.sideBySideHeading(flow, userDisplayName(in),
-                          q(in.opponentName + " (" + in.opponentNation + ")"));
+                          q(in.opponent.name + " (" + in.opponent.nation + ")"));
     flow.skip(6);
     kit.sideBySideRows(flow, rows, 4, 4);
     flow.end();
@@ -119,41 +95,11 @@ void addTargetPage(HeadToHeadKit& kit, const ShadowMatchPdfInput& in,
 
 }  // namespace
 
-std::string ShadowMatchPdfInput::formatScore(double value) const {
-    const double v = headToHeadFinite(value);
-    return format::fixed(v == 0 ? 0.0 : v, isIntegerScoring ? 0 : 1);
-}
-
-std::string ShadowMatchPdfInput::userTotalDisplay() const {
-    return formatScore(userTotal) + "-" + std::to_string(userInnerTens) + "x";
-}
-
-double ShadowMatchPdfInput::margin() const {
-    const double d = std::abs(headToHeadFinite(userTotal) - headToHeadFinite(opponentTotal));
-    return d == 0 ? 0.0 : d;
-}
-
-std::string ShadowMatchPdfInput::userShortName() const {
-    return shadowShortName(userName.empty() ? std::string("YOU") : userName);
-}
-
-std::string ShadowMatchPdfInput::opponentShortName() const {
-    return shadowShortName(opponentName);
-}
-
-int ShadowMatchPdfInput::userSeriesInnerTens(std::size_t i) const {
-    return innerTens(userSeriesShots, i);
-}
-
-int ShadowMatchPdfInput::opponentSeriesInnerTens(std::size_t i) const {
-    return innerTens(opponentSeriesShots, i);
-}
-
 QString ShadowMatchPdfGenerator::fileName(const std::string& opponentName) {
     return headToHeadFileName(QStringLiteral("ShadowMatch_vs_"), opponentName);
 }
 
-HeadToHeadReport ShadowMatchPdfGenerator::build(const ShadowMatchPdfInput& in,
+HeadToHeadReport ShadowMatchPdfGenerator::build(const ShadowMatchResult& in,
                                                 const DateTime& now) {
     pdf::PdfCanvas canvas(QStringLiteral("Vovivi Rurad - Head-to-Head"),
                           pdf::PageOrientation::landscape);
@@ -174,8 +120,8 @@ HeadToHeadReport ShadowMatchPdfGenerator::build(const ShadowMatchPdfInput& in,
             const QString userCaption = i < in.userSeriesTotals.size()
                                             ? q(in.formatScore(in.userSeriesTotals[i]))
                                             : QStringLiteral("-");
-            const QString opponentCaption = i < in.opponentSeriesValues.size()
-                                                ? q(in.formatScore(in.opponentSeriesValues[i]))
+            const QString opponentCaption = i < in.opponentSeries.size()
+                                                ? q(in.formatScore(in.opponentSeries[i]))
                                                 : QStringLiteral("-");
             rows.push_back({QStringLiteral("Series %1").arg(i + 1),
                             {user, userCaption},
@@ -190,7 +136,7 @@ HeadToHeadReport ShadowMatchPdfGenerator::build(const ShadowMatchPdfInput& in,
         addTargetPage(kit, in,
                       {{QStringLiteral("All 60 Shots"),
                         {allUser, q(in.userTotalDisplay())},
-                        {allOpponent, q(in.opponentRecordedTotal)}}});
+                        {allOpponent, q(in.opponent.total)}}});
     }
 
     HeadToHeadReport report;
@@ -198,11 +144,11 @@ HeadToHeadReport ShadowMatchPdfGenerator::build(const ShadowMatchPdfInput& in,
     report.bytes = canvas.finish();
     if (report.bytes.isEmpty())
         throw std::runtime_error("the PDF document could not be written");
-    report.suggestedName = fileName(in.opponentName);
+    report.suggestedName = fileName(in.opponent.name);
     return report;
 }
 
-void ShadowMatchPdfGenerator::shareHeadToHeadPdf(const ShadowMatchPdfInput& input, QWidget* host,
+void ShadowMatchPdfGenerator::shareHeadToHeadPdf(const ShadowMatchResult& input, QWidget* host,
                                                  std::function<void(const QString&)> onFailed) {
     const auto fail = [onFailed](const QString& error) {
         AppLogger::log("Vovivi Rurad PDF export failed: " + error.toStdString(), "ShadowMatch",
