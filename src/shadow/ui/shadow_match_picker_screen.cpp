@@ -501,6 +501,10 @@ DraggableSheet* ShadowMatchScreen::openOpponentBrowser() {
     return sheet;
 }
 
+OpponentBrowserSheet* ShadowMatchScreen::browser() const {
+    return browser_;
+}
+
 void ShadowMatchScreen::startMatch() {
     const auto config = picker_->startConfig();
     if (!config || !services_.start)

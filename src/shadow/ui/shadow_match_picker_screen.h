@@ -52,7 +52,7 @@ public:
     // Opens the browser over this screen; the sheet, or null when there is nothing to browse.
     DraggableSheet* openOpponentBrowser();
     // The browser sheet's content while it is open.
-    OpponentBrowserSheet* browser() const { return browser_; }
+    OpponentBrowserSheet* browser() const;
     // What START MATCH does (nothing without an opponent).
     void startMatch();
 
