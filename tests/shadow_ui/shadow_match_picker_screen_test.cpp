@@ -164,11 +164,11 @@ TEST_F(PickerScreen, ContentShowsTheDrawnOpponentAndStartHandsItOn) {
     EXPECT_EQ(levels->itemData(2, Qt::UserRole + 2).toString(), "International competitors");
     EXPECT_NE(text("headerText").indexOf("sample athlete"), -1);
 
-    EXPECT_EQ(text("fieldNation"), "SWE");
+    EXPECT_EQ(elided("fieldNation"), "SWE");
     EXPECT_EQ(elided("fieldName"), "Lena Berg");
     EXPECT_EQ(text("fieldTotal"), "575-21x");
     EXPECT_EQ(elided("cardName"), "Lena Berg");
-    EXPECT_EQ(text("cardRank"), "SWE  \u2022  Rank #7");
+    EXPECT_EQ(elided("cardRank"), "SWE  \u2022  Rank #7");
     EXPECT_EQ(elided("cardSource"), "2023 \u00b7 World Cup");
     EXPECT_EQ(text("cardShots"), "60 shots with per-shot coordinates");
     EXPECT_EQ(find<QWidget>("seriesRow")->findChildren<QLabel*>().size(), 6);
@@ -234,7 +234,14 @@ TEST_F(PickerScreen, TextsFitAtEverySizeAndEveryGlyphIsInItsFont) {
     byLevel["Beginner"] = {opponent("Maximiliane Alexandra von Hohenberg-Wartenstein", "GER",
                                     581.3, "ISSF World Championship in All Olympic Events",
                                     "2024-09-12")};
+    // A broken file's texts: long where they are short, and markup that stays text.
+    CompetitorResult odd = opponent("<b>Bold</b> &amp; Name", "GERMANY-OF-OLD", 570);
+    odd.total = "570-18x (equal second after a shoot-off in the final round)";
+    odd.series = {95, 96, 97, 95, 96, 97, 95, 96, 97, 95, 96, 97};
+    byLevel["Beginner"].push_back(odd);
+    draw = 1;
     open();
+    EXPECT_EQ(elided("cardName"), "<b>Bold</b> &amp; Name");
     const auto findings =
         atEachSize(&window_, screenSizes(), [&] { return clippedTexts(&window_, "vr_picker"); });
     EXPECT_TRUE(findings.empty()) << findings.front();

@@ -60,7 +60,9 @@ TileGeometry tileGeometry(const QRect& r, const Sizes& s, const QFont& totalFont
     g.nation = QRect(x, r.top(), box, r.height());
     x += box + 8;
     g.star = QRect(r.right() - pad - star, r.center().y() - star / 2, star, star);
-    const int totalWidth = QFontMetrics(totalFont).horizontalAdvance(total) + 4;
+    // A recorded total is short; a broken file's long text is cut rather than taking the row.
+    const int totalWidth =
+        std::min(QFontMetrics(totalFont).horizontalAdvance(total) + 4, std::max(60, r.width() / 4));
     g.total = QRect(g.star.left() - 10 - totalWidth, r.top(), totalWidth, r.height());
     g.texts = QRect(x, r.top(), std::max(0, g.total.left() - 10 - x), r.height());
     return g;
@@ -208,7 +210,8 @@ void ShadowMatchBrowserDelegate::paintTile(QPainter* p, const QRect& r, std::siz
     }
     p->setFont(totalFont);
     p->setPen(selected ? kBlue : kLightGreen);
-    p->drawText(g.total, Qt::AlignRight | Qt::AlignVCenter, total);
+    p->drawText(g.total, Qt::AlignRight | Qt::AlignVCenter,
+                QFontMetrics(totalFont).elidedText(total, Qt::ElideRight, g.total.width()));
 
     const bool favourite = browser_.isFavourite(sorted);
     p->setFont(AppFonts::icons(g.star.height() * 0.75));

@@ -97,6 +97,13 @@ protected:
     }
 };
 
+// A recorded text of its natural width, cut with an ellipsis beyond `maximum` pixels.
+void setCappedText(QLabel* label, const QString& text, int maximum) {
+    label->setText(
+        QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, std::max(maximum, 60)));
+    label->setToolTip(text);
+}
+
 // An open level row: its icon in its colour, the name in bold and the description below.
 class LevelItemDelegate : public QStyledItemDelegate {
 public:
@@ -234,7 +241,7 @@ ShadowMatchScreen::ShadowMatchScreen(Services services, Player player, QWidget* 
     fieldHint_ = plain(QStringLiteral("Tap to browse opponents"), opponentField_, white(0.38));
     fieldHint_->setObjectName("opponentHint");
     field->addWidget(fieldHint_);
-    fieldNation_ = plain({}, opponentField_, white(0.54));
+    fieldNation_ = elided(opponentField_, white(0.54));
     fieldNation_->setObjectName("fieldNation");
     field->addWidget(fieldNation_);
     fieldName_ = elided(opponentField_, Qt::white);
@@ -272,7 +279,7 @@ ShadowMatchScreen::ShadowMatchScreen(Services services, Player player, QWidget* 
     cardName_ = elided(card_, Qt::white);
     cardName_->setObjectName("cardName");
     who->addWidget(cardName_);
-    cardRank_ = plain({}, card_, white(0.7));
+    cardRank_ = elided(card_, white(0.7));
     cardRank_->setObjectName("cardRank");
     who->addWidget(cardRank_);
     cardSource_ = elided(card_, white(0.54));
@@ -381,10 +388,10 @@ void ShadowMatchScreen::refresh() {
     fieldTotal_->setVisible(selected.has_value());
     card_->setVisible(selected.has_value());
     if (selected) {
-        fieldNation_->setText(qs(selected->nation));
+        fieldNation_->setFullText(qs(selected->nation));
         fieldName_->setFullText(qs(selected->name));
         fieldName_->setToolTip(qs(selected->name));
-        fieldTotal_->setText(qs(selected->total));
+        setCappedText(fieldTotal_, qs(selected->total), width() / 4);
         fillCard(*selected);
     }
 
@@ -403,12 +410,12 @@ void ShadowMatchScreen::fillCard(const CompetitorResult& o) {
                              .arg(css(withAlpha(level, 15)), css(withAlpha(level, 60))));
     cardName_->setFullText(qs(o.name));
     cardName_->setToolTip(qs(o.name));
-    cardRank_->setText(qs(smp::rankLine(o)));
+    cardRank_->setFullText(qs(smp::rankLine(o)));
     const std::string source = o.sourceLabel();
     cardSource_->setFullText(qs(source));
     cardSource_->setToolTip(qs(source));
     cardSource_->setVisible(!source.empty());
-    cardTotal_->setText(qs(o.total));
+    setCappedText(cardTotal_, qs(o.total), width() / 3);
     setLabelColour(cardTotal_, level);
 
     auto* layout = static_cast<QHBoxLayout*>(seriesRow_->layout());
@@ -477,6 +484,7 @@ void ShadowMatchScreen::applySizes() {
 void ShadowMatchScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applySizes();
+    refresh();
 }
 
 DraggableSheet* ShadowMatchScreen::openOpponentBrowser() {

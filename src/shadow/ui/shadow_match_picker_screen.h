@@ -77,7 +77,7 @@ private:
     QWidget* opponentRow_ = nullptr;
     QLabel* opponentLabel_ = nullptr;
     TapArea* opponentField_ = nullptr;
-    QLabel* fieldNation_ = nullptr;
+    ElidedLabel* fieldNation_ = nullptr;
     ElidedLabel* fieldName_ = nullptr;
     QLabel* fieldTotal_ = nullptr;
     QLabel* fieldIcon_ = nullptr;
@@ -85,7 +85,7 @@ private:
     QPushButton* shuffle_ = nullptr;
     QWidget* card_ = nullptr;
     ElidedLabel* cardName_ = nullptr;
-    QLabel* cardRank_ = nullptr;
+    ElidedLabel* cardRank_ = nullptr;
     ElidedLabel* cardSource_ = nullptr;
     QLabel* cardTotal_ = nullptr;
     QWidget* seriesRow_ = nullptr;
