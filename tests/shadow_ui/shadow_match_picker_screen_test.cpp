@@ -391,9 +391,16 @@ TEST_F(BrowserScreen, ChoosingARowAndConfirmingSelectsInThePicker) {
     click(b, r.center() - QPoint(r.width() / 4, 0));
     ASSERT_TRUE(confirm->isVisible());
     EXPECT_EQ(confirm->text().toStdString(), "START MATCH vs " + name);
-    // The chosen tile's total turns blue.
+    // The chosen tile's total turns blue, and its row takes a faint blue ground once the
+    // 200 ms transition has run.
+    finishRunningAnimations(b);
     const QImage image = b->list()->viewport()->grab().toImage();
     EXPECT_GT(pixelsNear(image, r, QColor(0x21, 0x96, 0xF3), 30), 10);
+    const QRect other = b->list()->visualRect(b->list()->model()->index(8, 0));
+    const QRgb chosenGround = image.pixel(r.left() + 2, r.top() + 2);
+    const QRgb otherGround = image.pixel(other.left() + 2, other.top() + 2);
+    EXPECT_GT(qBlue(chosenGround), qBlue(otherGround) + 5);
+    EXPECT_GT(qBlue(chosenGround), qRed(chosenGround));
     EXPECT_TRUE(clippedTexts(b).empty()) << clippedTexts(b).front();
     confirm->click();
     drainEvents();

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "shadow/shadow_match_picker.h"
 #include "ui/app_fonts.h"
@@ -25,6 +26,8 @@ using namespace shadow_match_look;
 using Kind = ShadowMatchBrowser::Row::Kind;
 
 namespace {
+
+constexpr int kSelectionFadeMs = 200;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -175,7 +178,9 @@ void ShadowMatchBrowserDelegate::paintTile(QPainter* p, const QRect& r, std::siz
     const CompetitorResult& o = browser_.opponent(sorted);
     const bool selected = browser_.selection() && *browser_.selection() == sorted;
     if (selected)
-        p->fillRect(r, withAlpha(kBlue, 30));
+        p->fillRect(r, withAlpha(kBlue, static_cast<int>(30 * progress_)));
+    else if (previous_ && *previous_ == sorted && progress_ < 1.0)
+        p->fillRect(r, withAlpha(kBlue, static_cast<int>(30 * (1.0 - progress_))));
     const QFont totalFont = textFont(sizes_.small, true);
     const QString total = qs(o.total);
     const TileGeometry g = tileGeometry(r, sizes_, totalFont, total);
@@ -385,6 +390,12 @@ OpponentBrowserSheet::OpponentBrowserSheet(
     connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
     column->addWidget(confirm_);
 
+    selectionFade_ = new QVariantAnimation(this);
+    selectionFade_->setObjectName("selectionFade");
+    selectionFade_->setDuration(kSelectionFadeMs);
+    selectionFade_->setStartValue(0.0);
+    selectionFade_->setEndValue(1.0);
+
     applySizes();
     rowsChanged(false);
 }
@@ -449,7 +460,18 @@ void OpponentBrowserSheet::filtersChanged() {
 }
 
 void OpponentBrowserSheet::selectRow(std::size_t sorted) {
+    const std::optional<std::size_t> previous = browser_.selection();
     browser_.select(sorted);
+    // The faint background moves to the tapped row in 200 ms.
+    selectionFade_->stop();
+    delegate_->setSelectionFade(previous, 0.0);
+    selectionFade_->disconnect(this);
+    connect(selectionFade_, &QVariantAnimation::valueChanged, this,
+            [this, previous](const QVariant& value) {
+                delegate_->setSelectionFade(previous, value.toDouble());
+                list_->viewport()->update();
+            });
+    selectionFade_->start();
     list_->viewport()->update();
     updateChrome();
 }

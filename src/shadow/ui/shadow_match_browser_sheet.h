@@ -19,6 +19,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class QScrollArea;
+class QVariantAnimation;
 class QStackedLayout;
 
 namespace korvex {
@@ -49,6 +50,11 @@ class ShadowMatchBrowserDelegate : public QStyledItemDelegate {
 public:
     ShadowMatchBrowserDelegate(const ShadowMatchBrowser& browser, QObject* parent = nullptr);
     void setSizes(const shadow_match_look::Sizes& sizes) { sizes_ = sizes; }
+    // How far the selected row's background has come in (0 to 1), and the row it leaves.
+    void setSelectionFade(std::optional<std::size_t> previous, double progress) {
+        previous_ = previous;
+        progress_ = progress;
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -70,6 +76,8 @@ private:
     const ShadowMatchBrowser& browser_;
     shadow_match_look::Sizes sizes_;
     int pressedRow_ = -1;
+    std::optional<std::size_t> previous_;
+    double progress_ = 1.0;
 };
 
 // The Vovivi Rurad opponent browser: every opponent of the picker's level, best total first,
@@ -144,6 +152,7 @@ private:
     QLabel* emptyIcon_ = nullptr;
     QLabel* emptyText_ = nullptr;
     QPushButton* confirm_ = nullptr;
+    QVariantAnimation* selectionFade_ = nullptr;
 };
 
 }  // namespace korvex
