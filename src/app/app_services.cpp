@@ -37,6 +37,7 @@
 #include "shadow/shadow_finals_service.h"
 #include "shadow/shadow_match_service.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
+#include "shadow/ui/shadow_match_picker_screen.h"
 #include "shadow/ui/shadow_match_result_screen.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
@@ -366,6 +367,34 @@ AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& sc
     };
 }
 
+// The Vovivi Rurad picker for the Academy's registry: Back closes it; START MATCH puts the
+// scoring screen, in the shadow-match mode with the chosen opponent in its configuration, in the
+// picker's place, so that closing the match returns to the hub.
+AcademyNavigator::ScreenBuilder shadowMatchPickerBuilder(Navigator& nav, HomeScreenHook& scoring,
+                                                         DatabaseHelper* db) {
+    Navigator* navigator = &nav;
+    HomeScreenHook* home = &scoring;
+    return [navigator, home, db](const Player& player) -> QWidget* {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        ShadowMatchScreen::Services ps;
+        ps.data = &CompetitionDataService::instance();
+        ps.db = db;
+        ps.sampleData = CompetitionDataService::instance().isSampleData();
+        ps.back = [navigator, self] {
+            if (*self)
+                navigator->popWithResult({}, *self);
+        };
+        // The race learns its opponent from the configuration (shadowMatchOpponent), as the
+        // Shadow Finals race does from its own.
+        ps.start = [navigator, home](const CompetitorResult&, const MatchConfig& config) {
+            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
+        };
+        auto* screen = new ShadowMatchScreen(std::move(ps), player);
+        *self = screen;
+        return screen;
+    };
+}
+
 }  // namespace
 
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
@@ -516,9 +545,11 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         as.isSampleData = [] { return CompetitionDataService::instance().isSampleData(); };
         academy = std::make_unique<AcademyScreens>(nav, std::move(as));
         // The competitions' pickers replace themselves with the scoring screen, so closing the
-        // match returns to the hub; so do the games' stage screens. The shadow competitions have
-        // no picker yet: their keys open the plain page.
+        // match returns to the hub; so do the games' stage screens. Shadow Finals has no picker
+        // yet: its key opens the plain page.
         HomeScreenHook* scoring = home.get();
+        academy->modes().registerScreen(
+            academy_modes::kShadowMatch, shadowMatchPickerBuilder(nav, *scoring, database_.get()));
         academy->modes().registerScreen("rankMe", pickerBuilder<RankMeScreen>(nav, *scoring));
         academy->modes().registerScreen("championshipSim",
                                         pickerBuilder<ChampionshipSimScreen>(nav, *scoring));
