@@ -41,8 +41,8 @@ RankMeResult tier(int field) {
         e.nation = "N" + std::to_string(i % 50);
         e.totalTenths = 6300 - i;
         e.total = e.totalTenths / 10.0;
-        e.totalText = std::to_string(e.totalTenths / 10) + "." + std::to_string(e.totalTenths % 10) +
-                      "-" + std::to_string(i % 60) + "x";
+        e.totalText = std::to_string(e.totalTenths / 10) + "." +
+                      std::to_string(e.totalTenths % 10) + "-" + std::to_string(i % 60) + "x";
         e.series = {104, 105, 103, 104, 105, 104};
         r.entries.push_back(e);
     }
@@ -73,20 +73,17 @@ QByteArray bare(const RankMeResult& r, const std::vector<int>& pages) {
         p.drawText(QRectF(30, 46, 500, 12), QStringLiteral("10m Air Rifle"));
         p.drawText(QRectF(600, 30, 210, 14), Qt::AlignRight, QStringLiteral("Rank #1 of 3000"));
         p.drawText(QRectF(600, 44, 210, 12), Qt::AlignRight, QStringLiteral("15 Mar 2026"));
-        p.drawText(QRectF(30, 64, 780, 18), Qt::AlignHCenter, QStringLiteral("Qualification Results"));
+        p.drawText(QRectF(30, 64, 780, 18), Qt::AlignHCenter,
+                   QStringLiteral("Qualification Results"));
         double y = 100;
         for (int i = 0; i < pages[page]; ++i, ++next) {
             const RankMeEntry& e = r.entries[next];
-            const QString cells[] = {QString::number(e.rank),
-                                     QString::fromStdString(e.name),
-                                     QString::fromStdString(e.nation),
-                                     QString::number(e.series[0]),
-                                     QString::number(e.series[1]),
-                                     QString::number(e.series[2]),
-                                     QString::number(e.series[3]),
-                                     QString::number(e.series[4]),
-                                     QString::number(e.series[5]),
-                                     QString::fromStdString(e.totalText)};
+            const QString cells[] = {
+                QString::number(e.rank),          QString::fromStdString(e.name),
+                QString::fromStdString(e.nation), QString::number(e.series[0]),
+                QString::number(e.series[1]),     QString::number(e.series[2]),
+                QString::number(e.series[3]),     QString::number(e.series[4]),
+                QString::number(e.series[5]),     QString::fromStdString(e.totalText)};
             p.setFont(e.isUser ? bold8 : regular8);
             double x = 30;
             for (int c = 0; c < 10; ++c) {

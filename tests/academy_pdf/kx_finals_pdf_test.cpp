@@ -22,13 +22,12 @@ std::vector<double> shots(int count, double first = 10.0, double step = 0.1) {
 
 TEST(KXFinalsSeriesCells, RunningSumsOverTheShotsEachSeriesTook) {
     // 12 values: series 1 to 3 filled, the third over its two values with the sum of all 12.
-    const std::vector<double> twelve = {10.1, 10.2, 10.3, 10.4, 10.5, 9.1, 9.2, 9.3, 9.4, 9.5,
-                                        10.9, 8.0};
+    const std::vector<double> twelve = {10.1, 10.2, 10.3, 10.4, 10.5, 9.1,
+                                        9.2,  9.3,  9.4,  9.5,  10.9, 8.0};
     auto cells = KXFinalsPdfGenerator::seriesCells(twelve);
     ASSERT_EQ(cells.size(), 9u);
     EXPECT_EQ(cells[0].runningSum, "51.5");
-    EXPECT_EQ(cells[0].values,
-              (std::vector<QString>{"10.1", "10.2", "10.3", "10.4", "10.5"}));
+    EXPECT_EQ(cells[0].values, (std::vector<QString>{"10.1", "10.2", "10.3", "10.4", "10.5"}));
     EXPECT_EQ(cells[1].runningSum, "98.0");
     EXPECT_EQ(cells[2].runningSum, "116.9");
     EXPECT_EQ(cells[2].values, (std::vector<QString>{"10.9", "8.0"}));
@@ -38,7 +37,8 @@ TEST(KXFinalsSeriesCells, RunningSumsOverTheShotsEachSeriesTook) {
     }
 
     // 11 values: one value under series 3.
-    cells = KXFinalsPdfGenerator::seriesCells(std::vector<double>(twelve.begin(), twelve.end() - 1));
+    cells =
+        KXFinalsPdfGenerator::seriesCells(std::vector<double>(twelve.begin(), twelve.end() - 1));
     EXPECT_EQ(cells[2].values, (std::vector<QString>{"10.9"}));
     EXPECT_EQ(cells[2].runningSum, "108.9");
 
@@ -72,7 +72,7 @@ TEST(KXFinalsRemarks, MedalsForThePodiumIncludingTheBronzeOutInTheLastRound) {
         const char* remark;
     } cases[] = {
         {1, false, {}, "Gold"},   {2, false, {}, "Silver"},
-        {3, true, 6, "Bronze"},   // out in the last round: the bronze medallist
+        {3, true, 6, "Bronze"},                      // out in the last round: the bronze medallist
         {3, false, {}, "Bronze"}, {2, true, 2, ""},  // out early: no medal whatever the place
         {4, true, 5, ""},         {8, false, {}, ""},
     };
@@ -131,8 +131,8 @@ TEST(KXFinalsPdf, OneLandscapePageInTheLayoutOfAFinalsResultsSheet) {
         << text.toStdString();
     EXPECT_TRUE(hasLine(text, {"NOC", "Stage", "2", "-"})) << text.toStdString();
     EXPECT_TRUE(hasLine(text, {"Code", "Elimination"})) << text.toStdString();
-    EXPECT_TRUE(hasLine(text, {"Generated", "by", "Korvex", "15", "Mar", "2026", "ISSF", "Finals",
-                               "Format"}))
+    EXPECT_TRUE(hasLine(
+        text, {"Generated", "by", "Korvex", "15", "Mar", "2026", "ISSF", "Finals", "Format"}))
         << text.toStdString();
 
     // Each athlete in place order, with the total and the remark on the row's line.

@@ -29,11 +29,11 @@ TEST(QualificationSheetLayout, RowsFillTheFirstPageBelowTheHeadingsThenWholePage
         int rows, first, later;
         std::vector<int> pages;
     } cases[] = {
-        {0, 30, 31, {0}},            // an empty table still has its page
-        {30, 30, 31, {30}},          // exactly full
-        {31, 30, 31, {30, 1}},       // one over
+        {0, 30, 31, {0}},       // an empty table still has its page
+        {30, 30, 31, {30}},     // exactly full
+        {31, 30, 31, {30, 1}},  // one over
         {100, 30, 31, {30, 31, 31, 8}},
-        {3, 0, 0, {1, 1, 1}},        // no room at all still moves on, one row a page
+        {3, 0, 0, {1, 1, 1}},  // no room at all still moves on, one row a page
     };
     for (const Case& c : cases)
         EXPECT_EQ(QualificationSheet::rowsPerPage(c.rows, c.first, c.later), c.pages) << c.rows;
@@ -46,16 +46,19 @@ TEST(RankMePdf, ALargeTierRunsOverPagesWithHeaderAndFooterOnEachAndHeadingsOnce)
     const int pages = pdf.pages();
     ASSERT_GE(pages, 3);
     EXPECT_EQ(report.pageCount, pages);
-    EXPECT_TRUE(pdf.pageSize().startsWith(QStringLiteral("842 x 595"))) << pdf.pageSize().toStdString();
+    EXPECT_TRUE(pdf.pageSize().startsWith(QStringLiteral("842 x 595")))
+        << pdf.pageSize().toStdString();
     EXPECT_EQ(report.suggestedName, QStringLiteral("RankMe_Gold_Elite_10m_Air_Rifle.pdf"));
 
     std::vector<int> ranks;
     for (int page = 1; page <= pages; ++page) {
         const QString text = pdf.text(page);
         SCOPED_TRACE(page);
-        EXPECT_TRUE(hasLine(text, {"Revi", "Va", "-", "Gold", "Elite", "Tier", "Rank", "#37", "of", "120"}))
+        EXPECT_TRUE(
+            hasLine(text, {"Revi", "Va", "-", "Gold", "Elite", "Tier", "Rank", "#37", "of", "120"}))
             << text.toStdString();
-        EXPECT_TRUE(hasLine(text, {"10m", "Air", "Rifle", "15", "Mar", "2026"})) << text.toStdString();
+        EXPECT_TRUE(hasLine(text, {"10m", "Air", "Rifle", "15", "Mar", "2026"}))
+            << text.toStdString();
         EXPECT_TRUE(hasLine(text, {"Qualification", "Results"}));
         EXPECT_TRUE(hasLine(text, {"Generated", "by", "Korvex", "15", "Mar", "2026", "Page",
                                    QString::number(page), "of", QString::number(pages)}))
@@ -91,13 +94,13 @@ TEST(RankMePdf, ALargeTierRunsOverPagesWithHeaderAndFooterOnEachAndHeadingsOnce)
 TEST(RankMePdf, SeriesCellsShowTheFirstSixAndNothingForMissingOnes) {
     RankMeResult tier = rankMeTier(3, 3);
     tier.entries[0].series = {91, 92, 93, 94, 95, 96, 97, 98};  // only six fit
-    tier.entries[1].series = {81, 82};                            // the rest stay empty
+    tier.entries[1].series = {81, 82};                          // the rest stay empty
     // A shooter without a player profile.
     tier.entries[2].name = "YOU";
     tier.entries[2].nation = "";
     const QString text = PdfProbe(RankMePdfGenerator::build(tier, reportDay()).bytes).text(1);
-    EXPECT_TRUE(hasLine(text, {"1", "Athlete", "1", "N1", "91", "92", "93", "94", "95", "96",
-                               "599-21x"}))
+    EXPECT_TRUE(
+        hasLine(text, {"1", "Athlete", "1", "N1", "91", "92", "93", "94", "95", "96", "599-21x"}))
         << text.toStdString();
     // (the row's six series run straight into its total: the seventh and eighth are not shown)
     EXPECT_TRUE(hasLine(text, {"2", "Athlete", "2", "N2", "81", "82", "598-22x"}))
@@ -182,10 +185,10 @@ TEST(ChampionshipPdf, QMarksFollowTheTableRanksAndSeriesTheEventsDecimals) {
     EXPECT_TRUE(hasLine(text, {"Sample", "Championship", "ARM"})) << text.toStdString();
     EXPECT_TRUE(hasLine(text, {"New", "Town", "Qualification"})) << text.toStdString();
     EXPECT_TRUE(hasLine(text, {"Results"}));
-    EXPECT_TRUE(hasLine(text, {"Rank", "Name", "NOC", "1", "2", "3", "4", "5", "6", "Total",
-                               "Remarks"}));
-    EXPECT_TRUE(hasLine(text, {"Generated", "by", "Korvex", "15", "Mar", "2026", "Page", "1",
-                               "of", "1"}));
+    EXPECT_TRUE(
+        hasLine(text, {"Rank", "Name", "NOC", "1", "2", "3", "4", "5", "6", "Total", "Remarks"}));
+    EXPECT_TRUE(
+        hasLine(text, {"Generated", "by", "Korvex", "15", "Mar", "2026", "Page", "1", "of", "1"}));
     // The field's whole series with one decimal, the shooter's tenths as shot; "Q" by the
     // table's rank, so the shooter, ninth on inner tens, has none although in the final.
     EXPECT_TRUE(hasLine(text, {"8", "Eighth", "ARM", "103.0", "103.0", "103.0", "103.0", "104.0",

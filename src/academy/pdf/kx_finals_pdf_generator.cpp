@@ -89,9 +89,7 @@ public:
         headingHeight_ = most * canvas_.lineHeight(bold(kTextSize)) + 2 * kCellPad;
     }
 
-    static double widthOf(int column) {
-        return KXFinalsPdfGenerator::kColumnWidths[column];
-    }
+    static double widthOf(int column) { return KXFinalsPdfGenerator::kColumnWidths[column]; }
 
     QRectF content() const { return canvas_.contentRect(KXFinalsPdfGenerator::kMargin); }
 
@@ -151,9 +149,9 @@ public:
             const QStringList& lines = headingLines_[static_cast<std::size_t>(c)];
             double ty = cell.center().y() - lines.size() * lineHeight / 2;
             for (const QString& line : lines) {
-                canvas_.text(QRectF(cell.left() + kCellPad, ty, cell.width() - 2 * kCellPad,
-                                    lineHeight),
-                             line, bold(kTextSize), Qt::AlignHCenter);
+                canvas_.text(
+                    QRectF(cell.left() + kCellPad, ty, cell.width() - 2 * kCellPad, lineHeight),
+                    line, bold(kTextSize), Qt::AlignHCenter);
                 ty += lineHeight;
             }
             x += widthOf(c);
@@ -165,8 +163,7 @@ public:
         for (const auto& cell : series)
             values = std::max(values, cell.values.size());
         return canvas_.lineHeight(bold(kTextSize)) +
-               static_cast<double>(values) * canvas_.lineHeight(regular(kShotSize)) +
-               2 * kCellPad;
+               static_cast<double>(values) * canvas_.lineHeight(regular(kShotSize)) + 2 * kCellPad;
     }
 
     void drawRow(pdf::PageFlow& flow, const KXFinalsStanding& s) {
@@ -181,7 +178,8 @@ public:
             const QRectF cell(x, y, widthOf(c), height);
             cellFrame(painter, cell, band);
             const QRectF inner = cell.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad);
-            if (c >= kFirstSeriesColumn && c < kFirstSeriesColumn + KXFinalsPdfGenerator::kSeriesCount) {
+            if (c >= kFirstSeriesColumn &&
+                c < kFirstSeriesColumn + KXFinalsPdfGenerator::kSeriesCount) {
                 seriesCell(inner, series[static_cast<std::size_t>(c - kFirstSeriesColumn)],
                            rowStyle);
             } else if (c == 0) {
@@ -191,8 +189,7 @@ public:
             } else if (c == 2) {
                 canvas_.text(inner, reportLine(s.nation), rowStyle, Qt::AlignHCenter);
             } else if (c == kTotalColumn) {
-                canvas_.text(inner, oneDecimal(toTenths(s.total)), bold(kTextSize),
-                             Qt::AlignRight);
+                canvas_.text(inner, oneDecimal(toTenths(s.total)), bold(kTextSize), Qt::AlignRight);
             } else if (c == kRemarksColumn) {
                 canvas_.text(inner, KXFinalsPdfGenerator::remark(s), regular(kTextSize),
                              Qt::AlignLeft);
@@ -208,7 +205,8 @@ public:
             return;
         const double sumHeight = canvas_.lineHeight(rowStyle);
         const double valueHeight = canvas_.lineHeight(regular(kShotSize));
-        double y = inner.bottom() - sumHeight - static_cast<double>(cell.values.size()) * valueHeight;
+        double y =
+            inner.bottom() - sumHeight - static_cast<double>(cell.values.size()) * valueHeight;
         canvas_.text(QRectF(inner.left(), y, inner.width(), sumHeight), cell.runningSum, rowStyle,
                      Qt::AlignHCenter);
         y += sumHeight;
@@ -261,14 +259,14 @@ QString KXFinalsPdfGenerator::remark(const KXFinalsStanding& standing) {
     if (!onPodium)
         return {};
     switch (standing.position) {
-    case 1:
-        return QStringLiteral("Gold");
-    case 2:
-        return QStringLiteral("Silver");
-    case 3:
-        return QStringLiteral("Bronze");
-    default:
-        return {};
+        case 1:
+            return QStringLiteral("Gold");
+        case 2:
+            return QStringLiteral("Silver");
+        case 3:
+            return QStringLiteral("Bronze");
+        default:
+            return {};
     }
 }
 

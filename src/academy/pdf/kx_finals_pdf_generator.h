@@ -19,8 +19,8 @@ class KXFinalsPdfGenerator {
 public:
     static constexpr double kMargin = 24;
     static constexpr int kSeriesCount = 9;
-    static constexpr double kColumnWidths[] = {22, 110, 30, 42, 42, 42, 42, 42,
-                                               42, 42,  42, 42, 40, 55};
+    static constexpr double kColumnWidths[] = {22, 110, 30, 42, 42, 42, 42,
+                                               42, 42,  42, 42, 42, 40, 55};
 
     // The shots of series `index` (0 to 8) as a range [first, end) of shot indices: five shots
     // each for the first two, two for the rest.

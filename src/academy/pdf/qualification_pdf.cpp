@@ -85,18 +85,18 @@ Qt::Alignment columnAlignment(int column) {
 
 QString cellText(const QualificationSheet::Row& row, int column) {
     switch (column) {
-    case 0:
-        return row.rank;
-    case 1:
-        return row.name;
-    case 2:
-        return row.nation;
-    case 9:
-        return row.total;
-    case 10:
-        return row.remark;
-    default:
-        return row.series[column - 3];
+        case 0:
+            return row.rank;
+        case 1:
+            return row.name;
+        case 2:
+            return row.nation;
+        case 9:
+            return row.total;
+        case 10:
+            return row.remark;
+        default:
+            return row.series[column - 3];
     }
 }
 
@@ -134,8 +134,8 @@ struct PageParts {
 double headerBottom(const pdf::PdfCanvas& canvas, const QRectF& content) {
     const double leftHeight = canvas.lineHeight(bold(14)) + canvas.lineHeight(regular(10));
     const double rightHeight = canvas.lineHeight(bold(12)) + canvas.lineHeight(regular(10));
-    return content.top() + std::max(leftHeight, rightHeight) + 6 + canvas.lineHeight(bold(16)) +
-           8 + 0.5;
+    return content.top() + std::max(leftHeight, rightHeight) + 6 + canvas.lineHeight(bold(16)) + 8 +
+           0.5;
 }
 
 void drawHeader(pdf::PdfCanvas& canvas, const QRectF& content,
@@ -170,8 +170,8 @@ void drawHeader(pdf::PdfCanvas& canvas, const QRectF& content,
                 0.5);
 }
 
-void drawFooter(pdf::PdfCanvas& canvas, const QRectF& content, const QString& reportDate,
-                int page, int pages) {
+void drawFooter(pdf::PdfCanvas& canvas, const QRectF& content, const QString& reportDate, int page,
+                int pages) {
     const double h = canvas.lineHeight(regular(8));
     const double top = content.bottom() - h;
     const QString number = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
@@ -224,8 +224,7 @@ AcademyPdfReport QualificationSheet::build(const Texts& texts, const std::vector
     const double bodyHeight = bodyBottom - bodyTop;
     const int laterRows = static_cast<int>(std::floor(bodyHeight / rowHeight));
     const int firstRows = static_cast<int>(std::floor((bodyHeight - rowHeight) / rowHeight));
-    const std::vector<int> pages =
-        rowsPerPage(static_cast<int>(rows.size()), firstRows, laterRows);
+    const std::vector<int> pages = rowsPerPage(static_cast<int>(rows.size()), firstRows, laterRows);
     const int pageCount = static_cast<int>(pages.size());
 
     std::vector<QString> heading = {QStringLiteral("Rank"), QStringLiteral("Name"),
@@ -246,10 +245,9 @@ AcademyPdfReport QualificationSheet::build(const Texts& texts, const std::vector
         double y = bodyTop;
         painter.save();
         painter.setPen(QPen(kGridLine, 0.5));
-        painter.drawLine(QPointF(content.left(), y),
-                         QPointF(content.left() + std::accumulate(widths.begin(), widths.end(),
-                                                                  0.0),
-                                 y));
+        painter.drawLine(
+            QPointF(content.left(), y),
+            QPointF(content.left() + std::accumulate(widths.begin(), widths.end(), 0.0), y));
         painter.setPen(Qt::black);
         if (page == 0) {
             drawRow(painter, cells, content.left(), y, rowHeight, widths, heading, true,
@@ -288,8 +286,8 @@ QString RankMePdfGenerator::fileName(const std::string& tier, const std::string&
 AcademyPdfReport RankMePdfGenerator::build(const RankMeResult& result, const DateTime& now) {
     const QString date = q(formatDate(now, "dd MMM yyyy"));
     QualificationSheet::Texts texts;
-    texts.leftTitle = QStringLiteral("Revi Va  -  ") + reportLine(result.tier) +
-                      QStringLiteral(" Tier");
+    texts.leftTitle =
+        QStringLiteral("Revi Va  -  ") + reportLine(result.tier) + QStringLiteral(" Tier");
     texts.leftSubtitle = reportLine(result.eventName);
     texts.rightTitle = QStringLiteral("Rank #%1 of %2").arg(result.rank).arg(result.fieldSize);
     texts.rightSubtitle = date;
