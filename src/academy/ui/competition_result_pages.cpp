@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "academy/kx_finals_result_rows.h"
 #include "academy/pdf/kx_finals_pdf_generator.h"
@@ -143,8 +144,14 @@ QPushButton* pdfButton(StartPdf start, QWidget* page) {
 // The page's last line: "PDF" beside "Back to Academy".
 QHBoxLayout* actionRow(StartPdf start, std::function<void()> back, QWidget* page) {
     auto* row = new QHBoxLayout;
-    row->addWidget(pdfButton(std::move(start), page), 1);
-    row->addWidget(backButton(std::move(back), page), 1);
+    QWidget* pdf = pdfButton(std::move(start), page);
+    QWidget* backTo = backButton(std::move(back), page);
+    // The icon makes "PDF" the taller; the two stand as one line.
+    const int height = std::max(pdf->sizeHint().height(), backTo->sizeHint().height());
+    pdf->setMinimumHeight(height);
+    backTo->setMinimumHeight(height);
+    row->addWidget(pdf, 1);
+    row->addWidget(backTo, 1);
     return row;
 }
 
