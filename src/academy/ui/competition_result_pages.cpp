@@ -9,14 +9,18 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "academy/kx_finals_result_rows.h"
+#include "academy/pdf/kx_finals_pdf_generator.h"
+#include "academy/pdf/qualification_pdf.h"
 #include "academy/ui/kx_finals_standings_dialog.h"
 #include "core/format.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/transient_message.h"
 
 namespace korvex {
 
@@ -30,6 +34,7 @@ const QColor kGrey(0xFF9CA3AF);
 const QColor kWhite(0xFFF9FAFB);
 const QColor kAmberText(result_rows::kAmber);
 const QColor kCutGreen(result_rows::kGreen);
+constexpr char16_t kPictureAsPdf = 0xe415;
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -108,6 +113,46 @@ QWidget* backButton(std::function<void()> back, QWidget* parent) {
             back();
     });
     return b;
+}
+
+// Starts one export with what the page hands over: the window that hosts the save dialog and
+// what a failure shows.
+using StartPdf = std::function<void(QWidget* host, AcademyPdfFailed onFailed)>;
+
+// "PDF": each press builds and saves again. The dialog may outlive the page (the press keeps its
+// own copy of everything it exports), so a failure is shown in the window, if that still
+// stands.
+QPushButton* pdfButton(StartPdf start, QWidget* page) {
+    auto* b = new QPushButton(QStringLiteral("PDF"), page);
+    b->setObjectName("pdfButton");
+    b->setIcon(AppFonts::glyphIcon(kPictureAsPdf, 20, Qt::white));
+    b->setIconSize(QSize(20, 20));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid "
+                                    "#4B5563; border-radius: 8px; padding: 10px 16px; }")
+                         .arg(kPanel.name()));
+    QObject::connect(b, &QPushButton::clicked, page, [start = std::move(start), page] {
+        const StartPdf run = start;
+        const QPointer<QWidget> window(page->window());
+        run(window, [window](const QString& error) {
+            if (window)
+                showTransientMessage(window, QStringLiteral("PDF export failed: ") + error, true);
+        });
+    });
+    return b;
+}
+
+// The page's last line: "PDF" beside "Back to Academy".
+QHBoxLayout* actionRow(StartPdf start, std::function<void()> back, QWidget* page) {
+    auto* row = new QHBoxLayout;
+    QWidget* pdf = pdfButton(std::move(start), page);
+    QWidget* backTo = backButton(std::move(back), page);
+    // The icon makes "PDF" the taller; the two stand as one line.
+    const int height = std::max(pdf->sizeHint().height(), backTo->sizeHint().height());
+    pdf->setMinimumHeight(height);
+    backTo->setMinimumHeight(height);
+    row->addWidget(pdf, 1);
+    row->addWidget(backTo, 1);
+    return row;
 }
 
 void darkPage(QWidget* page) {
@@ -296,7 +341,12 @@ RankMeResultPage::RankMeResultPage(RankMeResult result, std::function<void()> ba
     cards->addWidget(statCard(MaterialIcons::kGroup, kGrey, QString::number(result_.fieldSize),
                               kWhite, QStringLiteral("Field"), "fieldCard"));
     column->addLayout(cards);
-    column->addWidget(backButton(std::move(back), this));
+    column->addLayout(actionRow(
+        [result = result_](QWidget* host, AcademyPdfFailed failed) {
+            const RankMeResult copy = result;
+            RankMePdfGenerator::shareRankMePdf(copy, host, std::move(failed));
+        },
+        std::move(back), this));
 }
 
 // --- Championship Sim ------------------------------------------------------------------------
@@ -368,6 +418,7 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     }
     column->addWidget(head);
 
+    std::vector<LeaderboardPdfEntry> pdfEntries = ChampionshipPdfGenerator::entriesFrom(table);
     model_ = new QualificationTableModel(std::move(table), true, this);
     column->addWidget(rankingView(model_, this), 1);
 
@@ -382,7 +433,14 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     cards->addWidget(statCard(MaterialIcons::kGroup, kGrey, QString::number(result_.fieldSize),
                               kWhite, QStringLiteral("Field"), "fieldCard"));
     column->addLayout(cards);
-    column->addWidget(backButton(std::move(back), this));
+    column->addLayout(actionRow(
+        [result = result_, entries = std::move(pdfEntries)](QWidget* host,
+                                                            AcademyPdfFailed failed) {
+            const ChampSimResult copy = result;
+            const std::vector<LeaderboardPdfEntry> rows = entries;
+            ChampionshipPdfGenerator::shareQualificationPdf(rows, copy, host, std::move(failed));
+        },
+        std::move(back), this));
 }
 
 // --- KX Finals --------------------------------------------------------------------------------
@@ -486,7 +544,12 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
                               QColor(kx_result_rows::kBelowPodium), QStringLiteral("Field"),
                               "fieldCard"));
     column->addLayout(cards);
-    column->addWidget(backButton(std::move(back), this));
+    column->addLayout(actionRow(
+        [result = result_](QWidget* host, AcademyPdfFailed failed) {
+            const KXFinalsResult copy = result;
+            KXFinalsPdfGenerator::shareKXFinalsPdf(copy, host, std::move(failed));
+        },
+        std::move(back), this));
 }
 
 // --- The pages on a navigator ----------------------------------------------------------------

@@ -38,7 +38,8 @@ private:
 };
 
 // The Revi Va result page: the tier and event, the shooter's total and rank, the ranking, the
-// Rank / Beaten / Field cards and "Back to Academy" (the page's only way out).
+// Rank / Beaten / Field cards, "PDF" (the table as a document, through the save dialog) and
+// "Back to Academy" (the page's only way out).
 class RankMeResultPage : public QWidget {
 public:
     RankMeResultPage(RankMeResult result, std::function<void()> back, QWidget* parent = nullptr);
@@ -51,7 +52,7 @@ private:
 
 // The Championship Sim result page: the competition, the shooter's total and place (green with
 // "FINALS QUALIFIED" when in the final), the field with its "Q" marks and finals cut, the
-// Gap to Finals / Beaten / Field cards and "Back to Academy".
+// Gap to Finals / Beaten / Field cards, "PDF" and "Back to Academy".
 class ChampionshipResultPage : public QWidget {
 public:
     ChampionshipResultPage(ChampSimResult result, std::function<void()> back,
@@ -64,8 +65,8 @@ private:
 };
 
 // The KX Finals result page: the event, the final, the shooter's total with the medal or place,
-// the eight athletes in place order with their status, the Placement / Score / Field cards and
-// "Back to Academy".
+// the eight athletes in place order with their status, the Placement / Score / Field cards, "PDF"
+// (the results sheet) and "Back to Academy".
 class KXFinalsResultPage : public QWidget {
 public:
     KXFinalsResultPage(KXFinalsResult result, std::function<void()> back,
