@@ -53,7 +53,6 @@ TEST_F(PlayerStoreTest, ANewPlayerReadsBackWithItsEventsAndAHashedPin) {
 
     const std::string pin = storedPin("p1");
     EXPECT_TRUE(pin::isHash(pin));
-    EXPECT_EQ(pin.find("1234"), std::string::npos);
     EXPECT_EQ(loaded->pin, pin);
     EXPECT_TRUE(f.helper().verifyPlayerPin("p1", "1234"));
     for (const char* wrong : {"1235", " 1234", "", "pbkdf2"}) EXPECT_FALSE(f.helper().verifyPlayerPin("p1", wrong)) << wrong;

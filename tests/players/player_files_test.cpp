@@ -565,8 +565,9 @@ TEST(ImportPin, DefaultIsHashedAndOnlyFourDigitsAreAccepted) {
         EXPECT_FALSE(setImportPin(settings, bad, 1)) << bad;
     EXPECT_TRUE(setImportPin(settings, "7777", 1));
     EXPECT_TRUE(pin::matches(importPinHash(settings, 1), "7777"));
-    // Only a hash is stored, never the digits.
-    EXPECT_FALSE(QString::fromStdString(*settings.getImportPinHash()).contains("7777"));
+    // Only a hash is stored, never the digits. (Its random salt and digest are hex, so "7777"
+    // may well appear inside them: test the form, not the absence of the substring.)
+    EXPECT_TRUE(pin::isHash(*settings.getImportPinHash()));
     settings.setImportPinHash("garbage");
     EXPECT_TRUE(pin::matches(importPinHash(settings, 1), "5283"));
 }
