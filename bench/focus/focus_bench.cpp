@@ -4,7 +4,8 @@
 //  (b) one 75-minute session (45,000 samples, 60 shots): load, group by series, the trimmed
 //      window of every shot (binary search), insights and correlation, against a bare read of the
 //      same rows: within 2x;
-//  (c) the history of 100 such sessions against the bare history query: within 1.5x.
+//  (c) the history of 100 such sessions against the bare history query: within 1.5x (the query
+//      that grouped the joined rows is timed beside it for reference).
 // Run by hand: build/bench/focus/focus_bench (KORVEX_BENCH_SMOKE=1: a little work, no verdict).
 #include <sqlite3.h>
 
@@ -63,8 +64,10 @@ void exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-// Fills focus_samples with `sessions` sessions of `perSession` samples (and their session rows).
-void fill(sqlite3* db, const std::string& prefix, int sessions, int perSession, std::int64_t t0) {
+// Fills focus_samples with `sessions` sessions of `perSession` samples (and their session rows,
+// all of `player`).
+void fill(sqlite3* db, const std::string& prefix, int sessions, int perSession, std::int64_t t0,
+          const char* player = "p1") {
     exec(db, "BEGIN");
     sqlite3_stmt* sample = nullptr;
     sqlite3_prepare_v2(db,
@@ -81,7 +84,7 @@ void fill(sqlite3* db, const std::string& prefix, int sessions, int perSession, 
         const std::string id = prefix + std::to_string(s);
         if (session) {
             sqlite3_bind_text(session, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(session, 2, "p1", -1, SQLITE_STATIC);
+            sqlite3_bind_text(session, 2, player, -1, SQLITE_STATIC);
             const std::string start = "2024-05-" + std::to_string(1 + s % 28) + "T10:00:00.000";
             sqlite3_bind_text(session, 3, start.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(session, 4, 580);
@@ -199,13 +202,14 @@ int main(int argc, char** argv) {
 
     // (a)
     const double flushEmpty = flushCost(helper, runs);
-    fill(bare, "bulk-", stored / perSession, perSession, 1'600'000'000'000);
+    // Another player's: the history in (c) is the 100 sessions of its own player.
+    fill(bare, "bulk-", stored / perSession, perSession, 1'600'000'000'000, "p-bulk");
     const double flushFull = flushCost(helper, runs);
     std::printf("(a) flush of 20 samples: %.3f ms empty, %.3f ms with %d stored (x%.2f)\n", flushEmpty,
                 flushFull, stored, flushFull / flushEmpty);
 
     // (b)
-    fill(bare, "long-", 1, perSession, 1'700'000'000'000);
+    fill(bare, "long-", 1, perSession, 1'700'000'000'000, "p-long");
     std::size_t sink = 0;
     const double bareRead = best(runs, [&] {
         sqlite3_stmt* st = nullptr;
@@ -222,30 +226,42 @@ int main(int argc, char** argv) {
 
     // (c)
     fill(bare, "hist-", historySessions, perSession, 1'800'000'000'000);
-    if (history_check(helper) == 0) {
-        std::fprintf(stderr, "no history rows\n");
+    if (history_check(helper) != static_cast<std::size_t>(historySessions)) {
+        std::fprintf(stderr, "the history has not one row per session\n");
         return 1;
     }
+    // The service's query, and the former one (the joined sample rows grouped, which sorts every
+    // sample of the player) for reference.
     const char* historySql =
+        "SELECT f.session_id, f.avg_focus, f.sample_count, f.total_blinks, s.startTime, s.totalScore, "
+        "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType FROM (SELECT session_id, "
+        "AVG(focus) AS avg_focus, COUNT(*) AS sample_count, SUM(CASE WHEN blink_detected = 1 THEN 1 ELSE 0 END) "
+        "AS total_blinks FROM focus_samples WHERE session_id IN (SELECT id FROM sessions WHERE playerId = ?) "
+        "GROUP BY session_id) f JOIN sessions s ON s.id = f.session_id ORDER BY s.startTime ASC";
+    const char* formerSql =
         "SELECT f.session_id, AVG(f.focus) AS avg_focus, COUNT(*) AS sample_count, "
         "SUM(CASE WHEN f.blink_detected = 1 THEN 1 ELSE 0 END) AS total_blinks, s.startTime, s.totalScore, "
         "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType FROM focus_samples f JOIN sessions s "
         "ON f.session_id = s.id WHERE s.playerId = ? GROUP BY f.session_id ORDER BY s.startTime ASC";
-    const double bareHistory = best(std::max(1, runs / 4), [&] {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(bare, historySql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "p1", -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++sink;
-        sqlite3_finalize(st);
-    });
+    const auto bareQuery = [&](const char* text) {
+        return best(std::max(1, runs / 4), [&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(bare, text, -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, "p1", -1, SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ++sink;
+            sqlite3_finalize(st);
+        });
+    };
+    const double bareHistory = bareQuery(historySql);
+    const double formerHistory = bareQuery(formerSql);
     FocusHistoryService history(helper);
     const double ours = best(std::max(1, runs / 4), [&] {
         const auto points = history.getPlayerFocusHistory("p1", EventType::airRifle10m);
         sink += points.size() + FocusHistoryService::computeTrend(points).message.size();
     });
-    std::printf("(c) history of the player's sessions: %.2f ms bare, %.2f ms service (x%.2f)\n", bareHistory, ours,
-                ours / bareHistory);
+    std::printf("(c) history of %d sessions: %.2f ms bare, %.2f ms service (x%.2f); the former query %.2f ms\n",
+                historySessions, bareHistory, ours, ours / bareHistory, formerHistory);
     sqlite3_close(bare);
     if (sink == 0)
         return 1;
