@@ -21,7 +21,8 @@ struct ShotFocus {
 };
 
 std::string shotText(const ShotFocus& s) {
-    return "#" + std::to_string(s.shotNum) + ": " + std::to_string(s.score) + " @ " + format::fixed(s.focus, 0) + "%";
+    return "#" + std::to_string(s.shotNum) + ": " + std::to_string(s.score) + " @ " +
+           format::fixed(s.focus, 0) + "%";
 }
 
 double mean(const std::vector<double>& values) {
@@ -72,10 +73,12 @@ LumivoAnalysisFigures LumivoAnalysisFigures::compute(const std::vector<Series>& 
     f.focusStability = std::exp(-sigma / 15) * 100;
 
     // Of shots at the same focus the first in session order is named, as best and as worst.
-    const auto best = std::max_element(records.begin(), records.end(),
-                                       [](const ShotFocus& a, const ShotFocus& b) { return a.focus < b.focus; });
-    const auto worst = std::min_element(records.begin(), records.end(),
-                                        [](const ShotFocus& a, const ShotFocus& b) { return a.focus < b.focus; });
+    const auto best =
+        std::max_element(records.begin(), records.end(),
+                         [](const ShotFocus& a, const ShotFocus& b) { return a.focus < b.focus; });
+    const auto worst =
+        std::min_element(records.begin(), records.end(),
+                         [](const ShotFocus& a, const ShotFocus& b) { return a.focus < b.focus; });
     f.bestFocusShot = shotText(*best);
     f.worstFocusShot = shotText(*worst);
 
@@ -103,8 +106,12 @@ LumivoAnalysisFigures LumivoAnalysisFigures::compute(const std::vector<Series>& 
 
 std::vector<FocusStatItem> LumivoAnalysisFigures::statItems() const {
     using namespace lumivo_analysis;
-    const auto orDash = [](const std::string& text) { return text.empty() ? std::string(" - ") : text; };
-    const auto scoreOrDash = [](double v) { return v > 0 ? format::fixed(v, 1) : std::string(" - "); };
+    const auto orDash = [](const std::string& text) {
+        return text.empty() ? std::string(" - ") : text;
+    };
+    const auto scoreOrDash = [](double v) {
+        return v > 0 ? format::fixed(v, 1) : std::string(" - ");
+    };
     return {
         {"Session Focus", format::fixed(sessionAvgFocus, 1) + "%", focusColor(sessionAvgFocus)},
         {"Focus at Shot", format::fixed(shotAvgFocus, 1) + "%", focusColor(shotAvgFocus)},
@@ -157,8 +164,8 @@ double lumivo_analysis::meanFocus(const std::vector<FocusSample>& samples) {
     return samples.empty() ? 0 : sum / static_cast<double>(samples.size());
 }
 
-lumivo_analysis::SeriesHeader lumivo_analysis::seriesHeader(const Series& series,
-                                                            const std::vector<FocusSample>& samples) {
+lumivo_analysis::SeriesHeader lumivo_analysis::seriesHeader(
+    const Series& series, const std::vector<FocusSample>& samples) {
     SeriesHeader h;
     h.title = "Series " + std::to_string(series.index + 1);
     if (samples.empty()) {
@@ -172,12 +179,14 @@ lumivo_analysis::SeriesHeader lumivo_analysis::seriesHeader(const Series& series
     return h;
 }
 
-FocusTimelinePainter lumivo_analysis::timeline(const Series& series, const std::vector<FocusSample>& samples,
+FocusTimelinePainter lumivo_analysis::timeline(const Series& series,
+                                               const std::vector<FocusSample>& samples,
                                                double fontSize) {
     FocusTimelinePainter p;
     p.samples = samples;
     for (const Shot& shot : series.shots)
-        p.shotMarkers.push_back({shot.timestamp.millisecondsSinceEpoch(), shot.score, shot.isInnerTen});
+        p.shotMarkers.push_back(
+            {shot.timestamp.millisecondsSinceEpoch(), shot.score, shot.isInnerTen});
     for (const FocusSample& s : samples)
         if (s.blinkDetected)
             p.blinkTimes.push_back(s.timestamp);
@@ -190,13 +199,14 @@ FocusTimelinePainter lumivo_analysis::timeline(const Series& series, const std::
     return p;
 }
 
-std::vector<lumivo_analysis::TrimmedShot> lumivo_analysis::trimmedShots(const Series& series,
-                                                                        const std::vector<FocusSample>& samples) {
+std::vector<lumivo_analysis::TrimmedShot> lumivo_analysis::trimmedShots(
+    const Series& series, const std::vector<FocusSample>& samples) {
     std::vector<TrimmedShot> out;
     int k = 0;
     for (const Shot& shot : series.shots) {
         const std::int64_t t = shot.timestamp.millisecondsSinceEpoch();
-        out.push_back({++k, shot.score, shot.isInnerTen, shot.focusLevel, samplesAroundShot(samples, t), t});
+        out.push_back(
+            {++k, shot.score, shot.isInnerTen, shot.focusLevel, samplesAroundShot(samples, t), t});
     }
     return out;
 }
@@ -205,7 +215,9 @@ int lumivo_analysis::trimmedColumns(double shortestSide) {
     return shortestSide < 600 ? 1 : shortestSide < 1200 ? 2 : 3;
 }
 
-double lumivo_analysis::chartFontSize(double shortestSide) { return shortestSide >= 600 ? 10 : 9; }
+double lumivo_analysis::chartFontSize(double shortestSide) {
+    return shortestSide >= 600 ? 10 : 9;
+}
 
 bool lumivo_analysis::offersFocusTrends(bool hasPlayer, int focusHistoryCount) {
     return hasPlayer && focusHistoryCount >= 3;
@@ -214,7 +226,8 @@ bool lumivo_analysis::offersFocusTrends(bool hasPlayer, int focusHistoryCount) {
 // ---- Load -------------------------------------------------------------------------------------
 
 LumivoAnalysisLoad loadLumivoAnalysis(DatabaseHelper& database, const std::string& sessionId,
-                                      const std::vector<Series>& series, const std::optional<std::string>& playerId) {
+                                      const std::vector<Series>& series,
+                                      const std::optional<std::string>& playerId) {
     LumivoAnalysisLoad load;
     std::optional<FocusSessionSamples> samples = loadFocusSessionSamples(database, sessionId);
     if (!samples) {
@@ -226,7 +239,8 @@ LumivoAnalysisLoad loadLumivoAnalysis(DatabaseHelper& database, const std::strin
     if (playerId) {
         // The count only decides whether the history is offered; a failed read leaves it at 0.
         try {
-            load.focusHistoryCount = static_cast<int>(database.getSessionsWithFocusData(*playerId).size());
+            load.focusHistoryCount =
+                static_cast<int>(database.getSessionsWithFocusData(*playerId).size());
         } catch (const std::exception&) {
         }
     }

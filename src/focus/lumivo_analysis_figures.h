@@ -31,14 +31,15 @@ class LumivoAnalysisFigures {
 public:
     using SamplesBySeries = FocusInsightsEngine::SamplesBySeries;
 
-    static LumivoAnalysisFigures compute(const std::vector<Series>& series, const SamplesBySeries& samplesBySeries);
+    static LumivoAnalysisFigures compute(const std::vector<Series>& series,
+                                         const SamplesBySeries& samplesBySeries);
 
     double sessionAvgFocus = 0;
     double shotAvgFocus = 0;
     double focusStability = 0;  // e^(-sigma/15) x 100
     int highFocusSeconds = 0;
     int totalBlinks = 0;
-    std::string bestFocusShot;   // "#12: 10 @ 85%"
+    std::string bestFocusShot;  // "#12: 10 @ 85%"
     std::string worstFocusShot;
     double highFocusAvgScore = 0;  // mean whole score at focus 70 or more
     double lowFocusAvgScore = 0;   // mean whole score at focus below 40
@@ -83,7 +84,8 @@ struct SeriesHeader {
 SeriesHeader seriesHeader(const Series& series, const std::vector<FocusSample>& samples);
 
 // The full timeline of a series: its samples, one marker per match shot, the blinks.
-FocusTimelinePainter timeline(const Series& series, const std::vector<FocusSample>& samples, double fontSize);
+FocusTimelinePainter timeline(const Series& series, const std::vector<FocusSample>& samples,
+                              double fontSize);
 
 // One card of the trimmed view: the shot and the samples from 10 s before it to 5 s after.
 struct TrimmedShot {
@@ -94,7 +96,8 @@ struct TrimmedShot {
     std::vector<FocusSample> samples;
     std::int64_t shotTimestamp = 0;
 };
-std::vector<TrimmedShot> trimmedShots(const Series& series, const std::vector<FocusSample>& samples);
+std::vector<TrimmedShot> trimmedShots(const Series& series,
+                                      const std::vector<FocusSample>& samples);
 
 // Columns of the trimmed grid for the window's shorter side: 1 below 600, 2 below 1200, else 3.
 int trimmedColumns(double shortestSide);
@@ -115,6 +118,7 @@ struct LumivoAnalysisLoad {
     bool failed = false;
 };
 LumivoAnalysisLoad loadLumivoAnalysis(DatabaseHelper& database, const std::string& sessionId,
-                                      const std::vector<Series>& series, const std::optional<std::string>& playerId);
+                                      const std::vector<Series>& series,
+                                      const std::optional<std::string>& playerId);
 
 }  // namespace korvex

@@ -29,7 +29,8 @@ double MockupGraphPainter::value(int i) {
     return std::clamp(v, 0.0, 100.0);
 }
 
-void MockupGraphPainter::drawDashedLine(QPainter& painter, QPointF from, QPointF to, const QPen& pen) {
+void MockupGraphPainter::drawDashedLine(QPainter& painter, QPointF from, QPointF to,
+                                        const QPen& pen) {
     FocusScoreScatterPainter::drawDashedLine(painter, from, to, pen, 4, 4);
 }
 
@@ -45,7 +46,9 @@ void MockupGraphPainter::paint(QPainter& painter, const QSizeF& size) const {
     painter.setPen(grid);
     for (double f : {0.25, 0.5, 0.75})
         painter.drawLine(QPointF(left, top + f * h), QPointF(left + w, top + f * h));
-    const auto point = [&](int i) { return QPointF(left + w * i / 100.0, top + (1 - value(i) / 100) * h); };
+    const auto point = [&](int i) {
+        return QPointF(left + w * i / 100.0, top + (1 - value(i) / 100) * h);
+    };
     for (int i = 0; i < 100; ++i) {
         QPen pen(withAlpha(lumivo_analysis::focusColor(value(i)), 150), 2);
         pen.setCapStyle(Qt::RoundCap);

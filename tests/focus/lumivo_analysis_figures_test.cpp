@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "database/database_helper.h"
+#include "database_test_support.h"
 #include "focus/lumivo_analysis_figures.h"
 #include "focus/mockup_graph_painter.h"
-#include "database_test_support.h"
 
 namespace korvex {
 namespace {
@@ -19,7 +19,8 @@ using namespace lumivo_analysis;
 
 constexpr std::int64_t kT0 = 1'700'000'000'000;
 
-Shot shotAt(int score, std::optional<double> focus, std::int64_t ms = kT0, double decimal = -1, bool innerTen = false) {
+Shot shotAt(int score, std::optional<double> focus, std::int64_t ms = kT0, double decimal = -1,
+            bool innerTen = false) {
     return Shot{.score = score,
                 .decimalScore = decimal < 0 ? score + 0.5 : decimal,
                 .isInnerTen = innerTen,
@@ -31,7 +32,8 @@ Series seriesOf(const std::string& id, int index, std::vector<Shot> shots) {
     return Series{.id = id, .sessionId = "s1", .index = index, .shots = std::move(shots)};
 }
 
-std::vector<FocusSample> samples(const std::vector<double>& focus, std::int64_t start = kT0, int blinkEvery = 0) {
+std::vector<FocusSample> samples(const std::vector<double>& focus, std::int64_t start = kT0,
+                                 int blinkEvery = 0) {
     std::vector<FocusSample> out;
     int i = 0;
     for (double f : focus) {
@@ -55,8 +57,8 @@ TEST(LumivoAnalysisFiguresTest, SummaryChipsAcrossTheSessionsThatMatter) {
         const char* name;
         std::vector<Series> series;
         LumivoAnalysisFigures::SamplesBySeries samples;
-        // Session Focus, Focus at Shot, Focus Stability, High Focus Time, Total Blinks, Best, Worst,
-        // High Focus Avg, Low Focus Avg
+        // Session Focus, Focus at Shot, Focus Stability, High Focus Time, Total Blinks, Best,
+        // Worst, High Focus Avg, Low Focus Avg
         std::vector<std::string> values;
     };
     const std::vector<Case> cases = {
@@ -71,7 +73,8 @@ TEST(LumivoAnalysisFiguresTest, SummaryChipsAcrossTheSessionsThatMatter) {
          {"70.0%", "70.0%", "58%", "0s", "0", "#1: 10 @ 80%", "#2: 9 @ 60%", "9.0", " - "}},
         {"samples under no series count in the summary; 25 high samples are 2 s",
          {seriesOf("a", 0, {shotAt(7, 30), shotAt(5, 35)})},
-         {{"a", samples(std::vector<double>(20, 70.0))}, {"", samples({70, 70, 70, 70, 70}, kT0 + 10'000, 2)}},
+         {{"a", samples(std::vector<double>(20, 70.0))},
+          {"", samples({70, 70, 70, 70, 70}, kT0 + 10'000, 2)}},
          {"70.0%", "32.5%", "100%", "2s", "3", "#2: 5 @ 35%", "#1: 7 @ 30%", " - ", "6.0"}},
         {"all high-focus shots missed: no high-focus mean",
          {seriesOf("a", 0, {shotAt(0, 90), shotAt(0, 75)}), seriesOf("b", 1, {shotAt(10, 20)})},
@@ -89,13 +92,13 @@ TEST(LumivoAnalysisFiguresTest, SummaryChipsAcrossTheSessionsThatMatter) {
 }
 
 TEST(LumivoAnalysisFiguresTest, ChipLabelsAndColoursFollowTheirValues) {
-    const auto f = LumivoAnalysisFigures::compute({seriesOf("a", 0, {shotAt(10, 69.96), shotAt(9, 69.96)})},
-                                                  {{"a", samples({49.99, 50.0})}});
+    const auto f = LumivoAnalysisFigures::compute(
+        {seriesOf("a", 0, {shotAt(10, 69.96), shotAt(9, 69.96)})}, {{"a", samples({49.99, 50.0})}});
     const std::vector<FocusStatItem> items = f.statItems();
     ASSERT_EQ(items.size(), 9u);
-    const std::vector<std::string> labels = {"Session Focus",   "Focus at Shot",    "Focus Stability",
-                                             "High Focus Time", "Total Blinks",     "Best Focus Shot",
-                                             "Worst Focus Shot", "High Focus Avg",  "Low Focus Avg"};
+    const std::vector<std::string> labels = {
+        "Session Focus",   "Focus at Shot",    "Focus Stability", "High Focus Time", "Total Blinks",
+        "Best Focus Shot", "Worst Focus Shot", "High Focus Avg",  "Low Focus Avg"};
     for (std::size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].label, labels[i]);
     EXPECT_EQ(items[0].value, "50.0%");  // 49.995 shows as 50.0 but is below 50: red
@@ -113,7 +116,8 @@ TEST(LumivoAnalysisFiguresTest, EqualFocusNamesTheFirstShotAsBestAndAsWorst) {
         {seriesOf("a", 0, {shotAt(8, std::nullopt), shotAt(9, 60), shotAt(10, 85.4)}),
          seriesOf("b", 1, {shotAt(7, 60), shotAt(6, 85.4)})},
         {});
-    EXPECT_EQ(f.bestFocusShot, "#3: 10 @ 85%");  // counted over all match shots, those without focus too
+    EXPECT_EQ(f.bestFocusShot,
+              "#3: 10 @ 85%");  // counted over all match shots, those without focus too
     EXPECT_EQ(f.worstFocusShot, "#2: 9 @ 60%");
 }
 
@@ -128,7 +132,8 @@ TEST(LumivoAnalysisFiguresTest, StabilityIsOneHundredWithoutSpreadAndFallsWithSi
         std::vector<FocusSample> s;
         for (std::size_t i = 0; i < c.focus.size(); ++i)
             s.push_back({kT0 + 100 * static_cast<std::int64_t>(i), c.focus[i], false});
-        const auto f = LumivoAnalysisFigures::compute({seriesOf("a", 0, {shotAt(9, 50)})}, {{"a", s}});
+        const auto f =
+            LumivoAnalysisFigures::compute({seriesOf("a", 0, {shotAt(9, 50)})}, {{"a", s}});
         EXPECT_NEAR(f.focusStability, c.stability, 1e-9);
     }
 }
@@ -145,9 +150,10 @@ TEST(LumivoAnalysisFiguresTest, CorrelationFromTwoPointsAndItsCaptionFromFifteen
         int direction;  // +1 rising, -1 falling, 0 mostly flat
         std::string caption;
     };
-    for (const Case& c : {Case{14, 1, ""}, Case{15, 1, "Higher focus correlates with better scores (r = 1.00)"},
-                          Case{15, -1, "Focus and scores show little correlation (r = -1.00)"},
-                          Case{15, 0, "Moderate link between focus and scores (r = 0.31)"}}) {
+    for (const Case& c :
+         {Case{14, 1, ""}, Case{15, 1, "Higher focus correlates with better scores (r = 1.00)"},
+          Case{15, -1, "Focus and scores show little correlation (r = -1.00)"},
+          Case{15, 0, "Moderate link between focus and scores (r = 0.31)"}}) {
         std::vector<Shot> shots;
         for (int i = 0; i < c.points; ++i) {
             const double focus = 30 + 4 * i;
@@ -160,7 +166,8 @@ TEST(LumivoAnalysisFiguresTest, CorrelationFromTwoPointsAndItsCaptionFromFifteen
         ASSERT_TRUE(f.showsCorrelation());
         ASSERT_EQ(f.scatterPoints.size(), static_cast<std::size_t>(c.points));
         EXPECT_TRUE(f.scatterPoints.front().isInnerTen);
-        EXPECT_EQ(f.scatterPoints[3].score, shots[3].decimalScore);  // the decimal score, not the whole
+        EXPECT_EQ(f.scatterPoints[3].score,
+                  shots[3].decimalScore);  // the decimal score, not the whole
         EXPECT_EQ(f.correlationCaption(), c.caption);
     }
 }
@@ -187,8 +194,8 @@ TEST(LumivoAnalysisFiguresTest, InsightsComeOnlyWithShotFocusLevels) {
 
 TEST(LumivoAnalysisPartsTest, SeriesHeaderTimelineAndTrimmedCards) {
     const Series s = seriesOf("a", 2,
-                              {shotAt(10, 72, kT0 + 10'000, 10.3, true), shotAt(9, std::nullopt, kT0 + 14'999),
-                               shotAt(8, 40, kT0 + 9'998)});
+                              {shotAt(10, 72, kT0 + 10'000, 10.3, true),
+                               shotAt(9, std::nullopt, kT0 + 14'999), shotAt(8, 40, kT0 + 9'998)});
     const SeriesHeader none = seriesHeader(s, {});
     EXPECT_EQ(none.title, "Series 3");
     EXPECT_EQ(none.focus, "No focus data");
@@ -256,7 +263,8 @@ protected:
         for (const char* id : {"s1", "s2", "s3", "bare"})
             test::addSession(db(), id, "p1");
         sql::Rows rows;
-        const auto add = [&](const char* session, const char* series, std::int64_t t, double focus, int blink) {
+        const auto add = [&](const char* session, const char* series, std::int64_t t, double focus,
+                             int blink) {
             rows.push_back({{"session_id", session},
                             {"series_id", series ? Json(series) : Json(nullptr)},
                             {"timestamp", t},
@@ -302,11 +310,15 @@ TEST_F(LumivoAnalysisLoadTest, ARowOfTheWrongKindLeavesEverythingAtItsStart) {
                           Case{"5, 70, 30, NULL", false, 1}, Case{"5, 70, 30, 2", false, 1},
                           Case{"5, 70, 30, 1", false, 2}}) {
         SCOPED_TRACE(c.values);
-        db().exec("DELETE FROM focus_samples WHERE timestamp = 5 OR typeof(timestamp) != 'integer'");
-        db().exec(std::string("INSERT INTO focus_samples (session_id, series_id, timestamp, focus, distraction, "
-                              "blink_detected) VALUES ('s1', 'a', ") +
-                  c.values + ")");
-        const LumivoAnalysisLoad load = loadLumivoAnalysis(helper(), "s1", series, std::string("p1"));
+        db().exec(
+            "DELETE FROM focus_samples WHERE timestamp = 5 OR typeof(timestamp) != 'integer'");
+        db().exec(
+            std::string(
+                "INSERT INTO focus_samples (session_id, series_id, timestamp, focus, distraction, "
+                "blink_detected) VALUES ('s1', 'a', ") +
+            c.values + ")");
+        const LumivoAnalysisLoad load =
+            loadLumivoAnalysis(helper(), "s1", series, std::string("p1"));
         EXPECT_EQ(load.failed, c.fails);
         if (c.fails) {
             EXPECT_TRUE(load.samplesBySeries.empty());
@@ -323,7 +335,8 @@ TEST_F(LumivoAnalysisLoadTest, ARowOfTheWrongKindLeavesEverythingAtItsStart) {
 TEST(MockupGraphPainterTest, CurveWithItsDipDrawnInFocusColours) {
     EXPECT_NEAR(MockupGraphPainter::value(0), 78, 1e-9);
     EXPECT_NEAR(MockupGraphPainter::value(40), 70 + 15 * std::sin(6.0) + 8 * std::cos(3.2), 1e-9);
-    EXPECT_NEAR(MockupGraphPainter::value(45), 70 + 15 * std::sin(6.75) + 8 * std::cos(3.6) - 30, 1e-9);
+    EXPECT_NEAR(MockupGraphPainter::value(45), 70 + 15 * std::sin(6.75) + 8 * std::cos(3.6) - 30,
+                1e-9);
     EXPECT_NEAR(MockupGraphPainter::value(50), 70 + 15 * std::sin(7.5) + 8 * std::cos(4.0), 1e-9);
 
     QImage image(420, 160, QImage::Format_ARGB32);
@@ -332,10 +345,13 @@ TEST(MockupGraphPainterTest, CurveWithItsDipDrawnInFocusColours) {
         QPainter p(&image);
         MockupGraphPainter().paint(p, image.size());
     }
-    // The plot is 380 x 120 from (20, 20): the curve's colour at steps 10 (green) and 45 (the dip, red).
+    // The plot is 380 x 120 from (20, 20): the curve's colour at steps 10 (green) and 45 (the dip,
+    // red).
     const auto at = [&](int i) {
         const double x = 20 + 380 * i / 100.0 + 1.9;  // half a step on, inside the segment from i
-        const double y = 20 + (1 - (MockupGraphPainter::value(i) + MockupGraphPainter::value(i + 1)) / 200) * 120;
+        const double y =
+            20 +
+            (1 - (MockupGraphPainter::value(i) + MockupGraphPainter::value(i + 1)) / 200) * 120;
         return image.pixel(static_cast<int>(x), static_cast<int>(std::lround(y)));
     };
     const QRgb green = at(10);
