@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -266,9 +267,24 @@ void LumivoAnalysisScreen::rebuild() {
     builtForKey_ = sizeKey(responsiveUtilsFor(this));
     // Never rebuilt from inside the body (the load, the app bar's toggle and resizes do it), so
     // the old one can go at once.
+    // A page laid out anew for another window size stays where it was read.
+    auto* oldScroll = qobject_cast<QScrollArea*>(body_);
+    const double readTo = oldScroll && oldScroll->verticalScrollBar()->maximum() > 0
+                              ? static_cast<double>(oldScroll->verticalScrollBar()->value()) /
+                                    oldScroll->verticalScrollBar()->maximum()
+                              : 0;
     delete body_;
     body_ = !hasFocusData_ ? buildPromo() : isLoading_ ? buildLoading() : buildAnalysis();
     root_->addWidget(body_, 1);
+    // Once the new page has its height (the call is dropped should the page go first).
+    if (auto* scroll = qobject_cast<QScrollArea*>(body_); scroll && readTo > 0)
+        QMetaObject::invokeMethod(
+            scroll,
+            [scroll, readTo] {
+                QScrollBar* bar = scroll->verticalScrollBar();
+                bar->setValue(static_cast<int>(std::lround(readTo * bar->maximum())));
+            },
+            Qt::QueuedConnection);
 }
 
 QWidget* LumivoAnalysisScreen::buildLoading() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -313,6 +314,21 @@ TEST_F(FocusPages, TrimmedViewMakesOneCardPerShotForEverySeriesAtOnce) {
     EXPECT_EQ(page->findChildren<QWidget*>("seriesTimeline").size(), 5);
 }
 
+TEST_F(FocusPages, ALargerWindowKeepsThePlaceReadTo) {
+    const auto series = storeSession("s1", "2024-05-01T10:00:00.000");
+    auto* page = openAnalysis(series, player, true);
+    settle();
+    const auto bar = [&] {
+        return page->findChild<QScrollArea*>("analysisContent")->verticalScrollBar();
+    };
+    ASSERT_GT(bar()->maximum(), 0);
+    bar()->setValue(bar()->maximum());
+    nav.resize(1920, 1080);
+    settle();
+    EXPECT_GT(bar()->maximum(), 0);
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+}
+
 TEST_F(FocusPages, EmptyStatesAndWhenTheHistoryIsOffered) {
     const auto series = storeSession("s1", "2024-05-01T10:00:00.000");
     storeSession("s2", "2024-05-02T10:00:00.000");
@@ -364,8 +380,9 @@ TEST(FocusInsightGlyphTest, EveryRemarksEmojiHasItsOwnGlyphInTheIconFont) {
     const QFontMetrics icons(AppFonts::icons(24));
     // The emoji of the coaching remarks; no shipped font draws them.
     const std::pair<const char*, char16_t> table[] = {
-        {"😴", FocusIcons::kBedtime},     {"💪", FocusIcons::kFitnessCenter}, {"🎯", FocusIcons::kTrackChanges},
-        {"📊", FocusIcons::kBarChart},    {"✅", FocusIcons::kCheckCircle},  {"💡", FocusIcons::kLightbulb},
+        {"😴", FocusIcons::kBedtime},      {"💪", FocusIcons::kFitnessCenter},
+        {"🎯", FocusIcons::kTrackChanges}, {"📊", FocusIcons::kBarChart},
+        {"✅", FocusIcons::kCheckCircle},  {"💡", FocusIcons::kLightbulb},
         {"ℹ️", FocusIcons::kInfo},
     };
     for (const auto& [emoji, glyph] : table) {
