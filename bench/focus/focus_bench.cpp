@@ -1,10 +1,12 @@
 // The focus samples' costs, each beside the bare SQLite work in the same run:
 //  (a) one 2 s flush (20 samples) through the focus service with 0 and with 4.5 million samples
 //      already stored: within 1.5x of each other;
-//  (b) one 75-minute session (45,000 samples, 60 shots): load, group by series, the trimmed
-//      window of every shot (binary search), insights and correlation, against a bare read of the
-//      same rows: within 2x;
-//  (c) the history of 100 such sessions against the bare history query: within 1.5x.
+//  (b) one 75-minute session (45,000 samples, 60 shots): what the analysis page computes when it
+//      opens (load, group by series, figures, insights, correlation, each series' timeline and the
+//      trimmed window of every shot by binary search), against a bare read of the same rows:
+//      within 2x;
+//  (c) the history of 100 such sessions against the bare history query: within 1.5x (the query
+//      that grouped the joined rows is timed beside it for reference).
 // Run by hand: build/bench/focus/focus_bench (KORVEX_BENCH_SMOKE=1: a little work, no verdict).
 #include <sqlite3.h>
 
@@ -24,10 +26,7 @@
 #include "core/clock.h"
 #include "database/database_helper.h"
 #include "focus/focus_history.h"
-#include "focus/focus_insights.h"
-#include "focus/focus_score_scatter_painter.h"
-#include "focus/focus_session_samples.h"
-#include "focus/focus_timeline_painter.h"
+#include "focus/lumivo_analysis_figures.h"
 #include "focus/lumivo_service.h"
 #include "support/bench_smoke.h"
 #include "support/fake_headband_link.h"
@@ -63,8 +62,10 @@ void exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-// Fills focus_samples with `sessions` sessions of `perSession` samples (and their session rows).
-void fill(sqlite3* db, const std::string& prefix, int sessions, int perSession, std::int64_t t0) {
+// Fills focus_samples with `sessions` sessions of `perSession` samples (and their session rows,
+// all of `player`).
+void fill(sqlite3* db, const std::string& prefix, int sessions, int perSession, std::int64_t t0,
+          const char* player = "p1") {
     exec(db, "BEGIN");
     sqlite3_stmt* sample = nullptr;
     sqlite3_prepare_v2(db,
@@ -81,7 +82,7 @@ void fill(sqlite3* db, const std::string& prefix, int sessions, int perSession, 
         const std::string id = prefix + std::to_string(s);
         if (session) {
             sqlite3_bind_text(session, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(session, 2, "p1", -1, SQLITE_STATIC);
+            sqlite3_bind_text(session, 2, player, -1, SQLITE_STATIC);
             const std::string start = "2024-05-" + std::to_string(1 + s % 28) + "T10:00:00.000";
             sqlite3_bind_text(session, 3, start.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(session, 4, 580);
@@ -136,29 +137,41 @@ double flushCost(DatabaseHelper& helper, int runs) {
     });
 }
 
-// What the analysis screen works out of one session's samples.
-std::size_t analyse(const std::optional<FocusSessionSamples>& loaded) {
-    if (!loaded)
-        return 0;
-    const auto& bySeries = loaded->bySeries;
+// The session the long samples belong to as the review hands it over: six series of ten shots,
+// spread over each series' samples, with focus levels.
+std::vector<Series> longSession(int perSession, std::int64_t t0) {
     std::vector<Series> series;
-    std::vector<FocusScorePoint> points;
-    std::size_t windowed = 0;
     int k = 0;
-    for (const auto& [id, samples] : bySeries) {
-        Series s{.id = id};
-        for (int i = 0; i < 10 && !samples.empty(); ++i) {
-            const std::int64_t t = samples[samples.size() * static_cast<std::size_t>(i) / 10].timestamp;
-            Shot shot{.score = 10, .decimalScore = 10.0 + (k++ % 9) / 10.0, .focusLevel = 40.0 + (k * 7 % 50)};
-            s.shots.push_back(shot);
-            points.push_back({*shot.focusLevel, shot.decimalScore, false});
-            windowed += samplesAroundShot(samples, t).size();
+    for (int s = 0; s < 6; ++s) {
+        Series one{.id = "long-0-" + std::to_string(s), .index = s};
+        for (int i = 0; i < 10; ++i) {
+            const std::int64_t sample = (static_cast<std::int64_t>(s) * perSession + perSession * i / 10) / 6;
+            const double decimal = 10.0 + (k % 9) / 10.0;
+            one.shots.push_back(Shot{.score = 10,
+                                     .decimalScore = decimal,
+                                     .timestamp = DateTime::fromMillisecondsSinceEpoch(t0 + sample * 100),
+                                     .focusLevel = 40.0 + (k * 7 % 50)});
+            ++k;
         }
-        series.push_back(std::move(s));
+        series.push_back(std::move(one));
     }
-    const auto insights = FocusInsightsEngine::analyze(series, bySeries);
-    const auto correlation = FocusScoreCorrelation::compute(points);
-    return windowed + insights.size() + static_cast<std::size_t>(correlation.r != 2);
+    return series;
+}
+
+// What the analysis page works out when it opens: the load with its figures, insights and
+// correlation, and for every series its timeline and the trimmed window of every shot.
+std::size_t analyse(DatabaseHelper& helper, const std::vector<Series>& series) {
+    const LumivoAnalysisLoad load = loadLumivoAnalysis(helper, "long-0", series, std::string("p-long"));
+    std::size_t n = load.figures.insights.size() + load.figures.scatterPoints.size();
+    for (const Series& s : series) {
+        const auto found = load.samplesBySeries.find(s.id);
+        if (found == load.samplesBySeries.end())
+            continue;
+        n += lumivo_analysis::timeline(s, found->second, 10).shotMarkers.size();
+        for (const lumivo_analysis::TrimmedShot& shot : lumivo_analysis::trimmedShots(s, found->second))
+            n += shot.samples.size();
+    }
+    return n;
 }
 
 std::size_t history_check(DatabaseHelper& helper) {
@@ -199,13 +212,14 @@ int main(int argc, char** argv) {
 
     // (a)
     const double flushEmpty = flushCost(helper, runs);
-    fill(bare, "bulk-", stored / perSession, perSession, 1'600'000'000'000);
+    // Another player's: the history in (c) is the 100 sessions of its own player.
+    fill(bare, "bulk-", stored / perSession, perSession, 1'600'000'000'000, "p-bulk");
     const double flushFull = flushCost(helper, runs);
     std::printf("(a) flush of 20 samples: %.3f ms empty, %.3f ms with %d stored (x%.2f)\n", flushEmpty,
                 flushFull, stored, flushFull / flushEmpty);
 
     // (b)
-    fill(bare, "long-", 1, perSession, 1'700'000'000'000);
+    fill(bare, "long-", 1, perSession, 1'700'000'000'000, "p-long");
     std::size_t sink = 0;
     const double bareRead = best(runs, [&] {
         sqlite3_stmt* st = nullptr;
@@ -216,36 +230,53 @@ int main(int argc, char** argv) {
             sink += static_cast<std::size_t>(sqlite3_column_int64(st, 3) & 1);
         sqlite3_finalize(st);
     });
-    const double screen = best(runs, [&] { sink += analyse(loadFocusSessionSamples(helper, "long-0")); });
+    const std::vector<Series> series = longSession(perSession, 1'700'000'000'000);
+    if (analyse(helper, series) <= static_cast<std::size_t>(perSession) / 10) {
+        std::fprintf(stderr, "the trimmed windows found no samples\n");
+        return 1;
+    }
+    const double screen = best(runs, [&] { sink += analyse(helper, series); });
     std::printf("(b) one session of %d samples: %.2f ms bare read, %.2f ms load and figures (x%.2f)\n",
                 perSession, bareRead, screen, screen / bareRead);
 
     // (c)
     fill(bare, "hist-", historySessions, perSession, 1'800'000'000'000);
-    if (history_check(helper) == 0) {
-        std::fprintf(stderr, "no history rows\n");
+    if (history_check(helper) != static_cast<std::size_t>(historySessions)) {
+        std::fprintf(stderr, "the history has not one row per session\n");
         return 1;
     }
+    // The service's query, and the former one (the joined sample rows grouped, which sorts every
+    // sample of the player) for reference.
     const char* historySql =
+        "SELECT f.session_id, f.avg_focus, f.sample_count, f.total_blinks, s.startTime, s.totalScore, "
+        "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType FROM (SELECT session_id, "
+        "AVG(focus) AS avg_focus, COUNT(*) AS sample_count, SUM(CASE WHEN blink_detected = 1 THEN 1 ELSE 0 END) "
+        "AS total_blinks FROM focus_samples WHERE session_id IN (SELECT id FROM sessions WHERE playerId = ?) "
+        "GROUP BY session_id) f JOIN sessions s ON s.id = f.session_id ORDER BY s.startTime ASC";
+    const char* formerSql =
         "SELECT f.session_id, AVG(f.focus) AS avg_focus, COUNT(*) AS sample_count, "
         "SUM(CASE WHEN f.blink_detected = 1 THEN 1 ELSE 0 END) AS total_blinks, s.startTime, s.totalScore, "
         "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType FROM focus_samples f JOIN sessions s "
         "ON f.session_id = s.id WHERE s.playerId = ? GROUP BY f.session_id ORDER BY s.startTime ASC";
-    const double bareHistory = best(std::max(1, runs / 4), [&] {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(bare, historySql, -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, "p1", -1, SQLITE_STATIC);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++sink;
-        sqlite3_finalize(st);
-    });
+    const auto bareQuery = [&](const char* text) {
+        return best(std::max(1, runs / 4), [&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(bare, text, -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, "p1", -1, SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ++sink;
+            sqlite3_finalize(st);
+        });
+    };
+    const double bareHistory = bareQuery(historySql);
+    const double formerHistory = bareQuery(formerSql);
     FocusHistoryService history(helper);
     const double ours = best(std::max(1, runs / 4), [&] {
         const auto points = history.getPlayerFocusHistory("p1", EventType::airRifle10m);
         sink += points.size() + FocusHistoryService::computeTrend(points).message.size();
     });
-    std::printf("(c) history of the player's sessions: %.2f ms bare, %.2f ms service (x%.2f)\n", bareHistory, ours,
-                ours / bareHistory);
+    std::printf("(c) history of %d sessions: %.2f ms bare, %.2f ms service (x%.2f); the former query %.2f ms\n",
+                historySessions, bareHistory, ours, ours / bareHistory, formerHistory);
     sqlite3_close(bare);
     if (sink == 0)
         return 1;

@@ -80,6 +80,7 @@
 #include "focus/lumivo_focus_hooks.h"
 #include "focus/lumivo_service.h"
 #include "focus/ui/floating_focus_widget.h"
+#include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/ui/lumivo_controls.h"
 #include "focus/simulated_headband_link.h"
 #include "platform/headband_link.h"
@@ -317,6 +318,14 @@ ReviewScreens* AppServices::reviewScreens(Navigator& nav) {
         coach::RagService* rag = rag_.get();
         reviews->setCoachFactory([veyra, rag]() -> std::shared_ptr<ReviewCoach> {
             return std::make_shared<coach::VeyraReviewCoach>(*veyra, *rag);
+        });
+        // The focus card and the headband button open the session's focus analysis over the
+        // same navigator, reading the samples from the program's database.
+        DatabaseHelper* database = database_.get();
+        Navigator* navigator = &nav;
+        reviews->setFocusScreenFactory([database, navigator](const FocusScreenRequest& r) -> QWidget* {
+            return new LumivoAnalysisScreen(r.sessionId, r.series, r.player, r.hasFocusData,
+                                            LumivoAnalysisServices{database, navigator});
         });
     }
     return reviews.get();

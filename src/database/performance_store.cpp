@@ -69,21 +69,23 @@ std::vector<DatabaseHelper::FocusSampleRow> DatabaseHelper::readFocusSamplesForS
     std::vector<FocusSampleRow> rows;
     try {
         SQLite::Statement query(database(),
-                                "SELECT series_id, timestamp, focus, blink_detected FROM focus_samples "
+                                "SELECT series_id, timestamp, focus, distraction, blink_detected FROM focus_samples "
                                 "WHERE session_id = ? ORDER BY timestamp ASC");
         query.bind(1, sessionId);
         while (query.executeStep()) {
             const auto number = [](const SQLite::Column& c) {
                 return c.isInteger() || c.isFloat();
             };
-            if (!number(query.getColumn(1)) || !number(query.getColumn(2)) || !number(query.getColumn(3)))
+            // A time that is not a whole number of milliseconds, or a focus or distraction that is
+            // not a number, is not a sample this program wrote; the blink flag is only ever 1 or not.
+            if (!query.getColumn(1).isInteger() || !number(query.getColumn(2)) || !number(query.getColumn(3)))
                 throw DatabaseException("focus sample of the wrong kind in session " + sessionId);
             FocusSampleRow row;
             if (!query.getColumn(0).isNull())
                 row.seriesId = query.getColumn(0).getString();
             row.timestamp = query.getColumn(1).getInt64();
             row.focus = query.getColumn(2).getDouble();
-            row.blinkDetected = query.getColumn(3).getInt64() == 1;
+            row.blinkDetected = query.getColumn(4).isInteger() && query.getColumn(4).getInt64() == 1;
             rows.push_back(std::move(row));
         }
     } catch (const DatabaseException&) {
@@ -110,12 +112,18 @@ sql::Rows DatabaseHelper::getSessionsWithFocusData(const std::string& playerId) 
 
 sql::Rows DatabaseHelper::getFocusHistoryForPlayer(const std::string& playerId) {
     try {
+        // The samples are summed per session before the join: walking the session index one
+        // player's session after another yields each session's samples together, so no sample
+        // row goes through a sort. Grouping the joined rows instead sorted every sample of the
+        // player (seconds for a hundred long sessions).
         return sql::query(database(),
-                          "SELECT f.session_id, AVG(f.focus) AS avg_focus, COUNT(*) AS sample_count, "
-                          "SUM(CASE WHEN f.blink_detected = 1 THEN 1 ELSE 0 END) AS total_blinks, "
+                          "SELECT f.session_id, f.avg_focus, f.sample_count, f.total_blinks, "
                           "s.startTime, s.totalScore, s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType "
-                          "FROM focus_samples f JOIN sessions s ON f.session_id = s.id "
-                          "WHERE s.playerId = ? GROUP BY f.session_id ORDER BY s.startTime ASC",
+                          "FROM (SELECT session_id, AVG(focus) AS avg_focus, COUNT(*) AS sample_count, "
+                          "SUM(CASE WHEN blink_detected = 1 THEN 1 ELSE 0 END) AS total_blinks "
+                          "FROM focus_samples WHERE session_id IN (SELECT id FROM sessions WHERE playerId = ?) "
+                          "GROUP BY session_id) f JOIN sessions s ON s.id = f.session_id "
+                          "ORDER BY s.startTime ASC",
                           {playerId});
     } catch (const std::exception& e) {
         debugPrint(std::string("❌ Lumivo: Error getting focus history: ") + e.what());

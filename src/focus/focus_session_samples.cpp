@@ -16,7 +16,7 @@ std::optional<FocusSessionSamples> loadFocusSessionSamples(DatabaseHelper& datab
         }
         return out;
     } catch (const std::exception& e) {
-        records::debugPrint(std::string("Lumivo: Error loading focus samples: ") + e.what());
+        records::debugPrint(std::string("❌ Lumivo Analysis: Error loading data: ") + e.what());
         return std::nullopt;
     }
 }

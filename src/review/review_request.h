@@ -38,4 +38,13 @@ struct ReviewRequest {
     std::optional<std::string> notes;
 };
 
+// What the review hands the session focus analysis it opens: the reviewed session, its series
+// and player, and whether any match shot carries a focus level (else the feature's page).
+struct FocusScreenRequest {
+    std::string sessionId;
+    std::vector<Series> series;
+    std::optional<Player> player;
+    bool hasFocusData = false;
+};
+
 }  // namespace korvex

@@ -34,6 +34,7 @@ SessionReviewScreen* ReviewScreens::makeReview(const ReviewRequest& request) {
     deps.navigator = &navigator_;
     if (coachFactory_)
         deps.coach = coachFactory_();
+    deps.makeFocusScreen = focusScreenFactory_;
     if (DatabaseHelper* db = db_) {
         deps.loadRecentSummaries = [db](const std::string& playerId) {
             return loadRecentSessionSummaries(*db, playerId);

@@ -23,11 +23,18 @@ public:
         coachFactory_ = std::move(make);
     }
 
+    // Makes the session focus analysis each review opened from here pushes (none: its focus
+    // card and headband button open nothing).
+    void setFocusScreenFactory(std::function<QWidget*(const FocusScreenRequest&)> make) {
+        focusScreenFactory_ = std::move(make);
+    }
+
 private:
     Navigator& navigator_;
     DatabaseHelper* db_;
     ReviewCollaborators collaborators_;
     std::function<std::shared_ptr<ReviewCoach>()> coachFactory_;
+    std::function<QWidget*(const FocusScreenRequest&)> focusScreenFactory_;
 };
 
 }  // namespace korvex

@@ -583,28 +583,16 @@ void SessionReviewScreen::rebuildCoachCard() {
     setOverviewCoachCard(overview, buildCoachCard(overview));
 }
 
+FocusScreenRequest SessionReviewScreen::focusScreenRequest() const {
+    return {request_.sessionId, request_.series, request_.player, stats_.hasFocusData()};
+}
+
 void SessionReviewScreen::openFocusScreen() {
-    if (!deps_.navigator || !isStillShown(this))
+    if (!deps_.navigator || !deps_.makeFocusScreen || !isStillShown(this))
         return;
-    const bool focus = stats_.hasFocusData();
-    Navigator* nav = deps_.navigator;
-    nav->push([nav, focus] {
-        auto* page = new QWidget;
-        page->setObjectName("focusScreenStandIn");
-        auto* col = new QVBoxLayout(page);
-        auto* text = new QLabel(focus ? QStringLiteral("Lumivo Analysis (coming): the focus of "
-                                                       "every shot of this session")
-                                      : QStringLiteral("Lumivo EEG Headband (coming): what the "
-                                                       "headband shows"),
-                                page);
-        text->setTextFormat(Qt::PlainText);
-        col->addWidget(text, 1, Qt::AlignCenter);
-        auto* back = new QPushButton(QStringLiteral("Back"), page);
-        QObject::connect(back, &QPushButton::clicked, page,
-                         [nav, page] { nav->popWithResult({}, page); });
-        col->addWidget(back, 0, Qt::AlignCenter);
-        return page;
-    });
+    const FocusScreenRequest request = focusScreenRequest();
+    const auto make = deps_.makeFocusScreen;
+    deps_.navigator->push([make, request] { return make(request); });
 }
 
 }  // namespace korvex

@@ -33,7 +33,10 @@ struct ReviewScreenDeps {
     std::function<std::vector<SessionSummary>(const std::string& playerId)> loadRecentSummaries;
     // The "Share to" choice; by default a dialog.
     std::function<void(QWidget* host, std::function<void(std::optional<QString>)>)> chooseShare;
-    Navigator* navigator = nullptr;  // where the focus screen's stand-in opens
+    Navigator* navigator = nullptr;  // where the focus analysis opens
+    // Builds the session focus analysis that the focus card and the app bar's headband button
+    // push on the navigator (none: they open nothing).
+    std::function<QWidget*(const FocusScreenRequest&)> makeFocusScreen;
     // The coach of this review: its card on the Overview page and its pages in the report.
     std::shared_ptr<ReviewCoach> coach;
 };
@@ -90,6 +93,8 @@ public:
         return recentSummaries_;
     }
     ReviewActions& actions() { return *actions_; }
+    // What the focus card and the headband button open the focus analysis with.
+    FocusScreenRequest focusScreenRequest() const;
     ReviewPageCapture* pageCapture() const { return ownCapture_.get(); }
     // Whether the review acts on this key event (arrow keys, key-down only, never from a
     // dialog or a text field). Handled keys are consumed.

@@ -337,10 +337,72 @@ TEST_F(ReviewScreen, AppBarAndOverviewLayout) {
     QApplication::processEvents();
     EXPECT_FALSE(screen->pageWidget(0)->property("sideBySide").toBool());
 
-    // The focus screen is a plain page naming what would open.
+    // Without a focus screen to open, the headband button opens nothing.
     screen->actionButton("lumivo")->click();
-    ASSERT_EQ(nav.depth(), 3);
-    EXPECT_TRUE(labelTexts(nav.top()).join(" ").contains("Lumivo EEG Headband"));
+    EXPECT_EQ(nav.depth(), 2);
+}
+
+TEST_F(ReviewScreen, FocusAnalysisOpensWithTheReviewedSessionFromEachPlace) {
+    std::vector<FocusScreenRequest> opened;
+    ReviewScreenDeps deps;
+    deps.makeFocusScreen = [&](const FocusScreenRequest& r) {
+        opened.push_back(r);
+        auto* page = new QWidget;
+        page->setObjectName("focusAnalysis");
+        return page;
+    };
+    const ReviewRequest plain = stored("ar60", ar);
+    ReviewRequest withFocus = plain;
+    withFocus.series[3].shots[2].focusLevel = 64.0;  // one match shot is enough
+    struct Case {
+        const char* place;
+        const ReviewRequest* request;
+        bool hasFocusData;
+        QString tooltip;
+    };
+    const Case cases[] = {
+        {"focus card without focus levels", &plain, false, "Lumivo EEG Headband"},
+        {"focus card with a focus level", &withFocus, true, "Lumivo Analysis"},
+        {"app bar without focus levels", &plain, false, "Lumivo EEG Headband"},
+        {"app bar with a focus level", &withFocus, true, "Lumivo Analysis"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        opened.clear();
+        SessionReviewScreen* screen = open(*c.request, deps);
+        EXPECT_EQ(screen->actionButton("lumivo")->toolTip(), c.tooltip);
+        if (QString(c.place).startsWith("focus card")) {
+            screen->goToPage(screen->totalPages() - 1);
+            QWidget* card = screen->pageWidget(screen->totalPages() - 1)->findChild<QWidget*>("focusCard");
+            ASSERT_NE(card, nullptr);
+            QTest::mouseClick(card, Qt::LeftButton);
+        } else {
+            screen->actionButton("lumivo")->click();
+        }
+        ASSERT_EQ(opened.size(), 1u);
+        ASSERT_EQ(nav.top()->objectName(), "focusAnalysis");
+        const FocusScreenRequest& r = opened.front();
+        EXPECT_EQ(r.sessionId, "ar60");
+        EXPECT_EQ(r.hasFocusData, c.hasFocusData);
+        ASSERT_EQ(r.series.size(), c.request->series.size());
+        for (std::size_t i = 0; i < r.series.size(); ++i) {
+            EXPECT_EQ(r.series[i].id, c.request->series[i].id);
+            EXPECT_EQ(r.series[i].shots.size(), c.request->series[i].shots.size());
+        }
+        EXPECT_EQ(r.series[3].shots[2].focusLevel, c.request->series[3].shots[2].focusLevel);
+        ASSERT_TRUE(r.player);
+        EXPECT_EQ(r.player->id, "p-ar");
+        nav.pop();
+        nav.pop();
+    }
+
+    // A guest's session opens it without a player.
+    ReviewRequest guest = withFocus;
+    guest.player.reset();
+    opened.clear();
+    open(guest, deps)->actionButton("lumivo")->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(opened.front().player);
 }
 
 TEST_F(ReviewScreen, OverviewBandShowsThePlayersPhotoOrTheDefaultAvatar) {
