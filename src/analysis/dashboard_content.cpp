@@ -72,7 +72,8 @@ std::vector<SummaryCardContent> summaryCards(const AnalysisSummary& s, int loade
 }
 
 std::vector<StatBoxContent> fatigueBoxes(const FatigueAnalysis& f) {
-    const double change = f.changePercent;
+    // The thresholds judge the change as shown (one decimal), so that "-2.0%" is never red.
+    const double change = format::rounded(f.changePercent, 1);
     std::vector<StatBoxContent> boxes;
     boxes.push_back({"First Half", format::fixed(f.firstHalfAverage, 1), DashboardIcon::arrowUp,
                      kDashboardGreen});
@@ -108,7 +109,8 @@ PracticeComparison practiceComparison(const std::vector<SessionDataPoint>& sessi
     };
     const double practicePerShot = value("practiceAvgPerShot");
     const double competitionPerShot = value("competitionAvgPerShot");
-    const double gap = competitionPerShot - practicePerShot;
+    // Judged as shown (two decimals): a gap that reads "-0.05" is never a warning.
+    const double gap = format::rounded(competitionPerShot - practicePerShot, 2);
     c.perShot.push_back({"Practice", format::fixed(practicePerShot, 2),
                          DashboardIcon::fitnessCenter, kDashboardSteelBlue});
     c.perShot.push_back({"Competition", format::fixed(competitionPerShot, 2), DashboardIcon::trophy,
