@@ -69,25 +69,31 @@ Figures measure(DatabaseHelper& db) {
             QApplication::processEvents();
         window.grab();
     });
-    f.ok = f.ok && !screen->data().sessions.empty() && screen->errorText() == std::nullopt;
+    const auto check = [&f](bool good, const char* what) {
+        if (!good)
+            std::fprintf(stderr, "failed: %s\n", what);
+        f.ok = f.ok && good;
+    };
+    check(!screen->data().sessions.empty() && screen->errorText() == std::nullopt, "load");
     CollapsibleSection* placement = screen->section(DashboardSection::shotPlacement);
-    f.ok = f.ok && placement;
+    check(placement != nullptr, "Shot Placement section");
     if (!placement)
         return f;
     f.placement = secondsOf([&] {
         placement->toggle();
         placement->advanceAnimation(CollapsibleSection::kDurationMs);
         QApplication::processEvents();
-        window.grab();
+        // The whole section, as scrolling through it shows it.
+        placement->grab();
     });
-    f.ok = f.ok && placement->findChild<ChartView*>() &&
-           placement->findChild<ChartView*>()->paintCount() > 0;
+    const auto* heatmap = placement->findChild<ChartView*>();
+    check(heatmap && heatmap->paintCount() > 0, "heat map painted");
     f.sheet = secondsOf([&] {
         screen->showAllSessions();
         QApplication::processEvents();
         window.grab();
     });
-    f.ok = f.ok && window.findChild<SessionListView*>("allSessionsList");
+    check(window.findChild<SessionListView*>("allSessionsList") != nullptr, "show-all sheet");
     return f;
 }
 
@@ -96,6 +102,9 @@ Figures measure(DatabaseHelper& db) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // The fonts come from the source tree's data folder unless told otherwise.
+    if (qgetenv("KORVEX_ASSETS_DIR").isEmpty())
+        qputenv("KORVEX_ASSETS_DIR", KORVEX_SOURCE_ASSETS);
     QApplication app(argc, argv);
     const int large = bench::workload(1000, 30);
     const int small = bench::workload(100, 21);

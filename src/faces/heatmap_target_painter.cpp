@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include <QColor>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <map>
 
 namespace korvex {
 
@@ -58,6 +61,10 @@ public:
                 order_.push_back(i);
         if (!order_.empty())
             build(0, order_.size());
+        // The leaves' points side by side in tree order, so a leaf is read without a jump.
+        sorted_.reserve(order_.size());
+        for (std::size_t k : order_)
+            sorted_.push_back(positions_[k]);
     }
 
     // Positions (the query's own included) within `radius` of position `i`.
@@ -71,7 +78,8 @@ public:
         const double inner = radius * radius * (1 - 1e-9);
         const double outer = radius * radius * (1 + 1e-9);
         int count = 0;
-        std::vector<std::size_t> stack{0};
+        std::vector<std::size_t>& stack = stack_;
+        stack.assign(1, 0);
         while (!stack.empty()) {
             const Node& node = nodes_[stack.back()];
             stack.pop_back();
@@ -87,8 +95,12 @@ public:
             }
             if (node.left == kNone) {
                 for (std::size_t k = node.begin; k < node.end; ++k) {
-                    const auto& p = positions_[order_[k]];
-                    if (std::hypot(qx - p.first, qy - p.second) <= radius)
+                    const double dx = qx - sorted_[k].first;
+                    const double dy = qy - sorted_[k].second;
+                    // The square decides all but the few pairs right at the rim, which get
+                    // the pairwise loop's own test.
+                    const double d2 = dx * dx + dy * dy;
+                    if (d2 < inner || (d2 <= outer && std::hypot(dx, dy) <= radius))
                         ++count;
                 }
                 continue;
@@ -161,7 +173,9 @@ private:
 
     const std::vector<std::pair<double, double>>& positions_;
     std::vector<std::size_t> order_;
+    std::vector<std::pair<double, double>> sorted_;
     std::vector<Node> nodes_;
+    mutable std::vector<std::size_t> stack_;  // one query's walk, kept between queries
 };
 
 }  // namespace
@@ -197,19 +211,71 @@ void HeatmapTargetPainter::paint(QPainter& painter, const QSizeF& size) const {
         return;
     const double scale = effectiveScaleForEvent(eventType_, size.width(), zoom_);
     const double radius = dotDiameterMm(eventType_) / 2.0 * scale;
+    if (!(radius > 0) || !std::isfinite(radius))
+        return;
     const std::vector<int>& alpha = alphas_;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
+    const QTransform& device = painter.deviceTransform();
+    const bool raster = painter.paintEngine() &&
+                        painter.paintEngine()->type() == QPaintEngine::Raster &&
+                        device.type() <= QTransform::TxScale && device.m11() > 0 &&
+                        qFuzzyCompare(device.m11(), device.m22());
+    if (!raster) {
+        for (std::size_t i = 0; i < positions_.size(); ++i) {
+            const auto& [x, y] = positions_[i];
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            QColor colour = QColor::fromRgba(kDotColor);
+            colour.setAlpha(alpha[i]);
+            painter.setBrush(colour);
+            painter.drawEllipse(
+                QPointF(x * scale + size.width() / 2, y * scale + size.height() / 2), radius,
+                radius);
+        }
+        painter.restore();
+        return;
+    }
+    // On a raster device every dot of one opacity is the same picture: it is drawn once per
+    // opacity and then copied, instead of filling one antialiased ellipse per shot (which took
+    // seconds for a history of 60,000 shots). The copies land on whole device pixels.
+    const double ratio = device.m11();
+    const double deviceRadius = radius * ratio;
+    const int side = static_cast<int>(std::ceil(2 * deviceRadius)) + 2;
+    std::map<int, QImage> sprites;
+    const auto sprite = [&](int a) -> const QImage& {
+        auto it = sprites.find(a);
+        if (it != sprites.end())
+            return it->second;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        QColor colour = QColor::fromRgba(kDotColor);
+        colour.setAlpha(a);
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(side / 2.0, side / 2.0), deviceRadius, deviceRadius);
+        p.end();
+        image.setDevicePixelRatio(ratio);
+        return sprites.emplace(a, std::move(image)).first->second;
+    };
+    const double half = side / 2.0 / ratio;
     for (std::size_t i = 0; i < positions_.size(); ++i) {
         const auto& [x, y] = positions_[i];
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
-        QColor colour = QColor::fromRgba(kDotColor);
-        colour.setAlpha(alpha[i]);
-        painter.setBrush(colour);
-        painter.drawEllipse(QPointF(x * scale + size.width() / 2, y * scale + size.height() / 2),
-                            radius, radius);
+        const double cx = x * scale + size.width() / 2;
+        const double cy = y * scale + size.height() / 2;
+        // Dots wholly off the canvas cost nothing.
+        if (cx + half < 0 || cy + half < 0 || cx - half > size.width() ||
+            cy - half > size.height())
+            continue;
+        // Snapped to the device pixel grid so the sprite is copied, not resampled.
+        const double left = std::round((cx - half) * ratio) / ratio;
+        const double top = std::round((cy - half) * ratio) / ratio;
+        painter.drawImage(QPointF(left, top), sprite(alpha[i]));
     }
     painter.restore();
 }
