@@ -72,6 +72,17 @@ QLabel* glyph(char16_t g, int px, QColor color, QWidget* parent) {
     return l;
 }
 
+// The text of the exception being handled.
+QString describeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 QColor rgba(unsigned c) {
     return QColor::fromRgba(c);
 }
@@ -234,10 +245,10 @@ AnalysisDashboardScreen::AnalysisDashboardScreen(Services services, Player playe
     row->addWidget(export_);
     outer->addWidget(bar);
 
-    auto* host = new QWidget(this);
-    bodyLayout_ = new QVBoxLayout(host);
+    bodyHost_ = new QWidget(this);
+    bodyLayout_ = new QVBoxLayout(bodyHost_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(host, 1);
+    outer->addWidget(bodyHost_, 1);
 
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
@@ -297,13 +308,14 @@ void AnalysisDashboardScreen::performLoad(int generation) {
             DashboardQuery{timeFilter_, range_ ? std::optional(range_->first) : std::nullopt,
                            range_ ? std::optional(range_->second) : std::nullopt, matchType_},
             useDecimalScoring(), data_);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Analysis load error: " + QString::fromUtf8(e.what());
+    } catch (...) {
+        const QString reason = describeCurrentException();
+        qDebug().noquote() << "Analysis load error: " + reason;
         newest_.reset();
         if (!isStillShown(this))
             return;
         loading_ = false;
-        error_ = QString::fromUtf8(e.what());
+        error_ = reason;
         showBody(buildError());
         updateExportAction();
         emit loadFinished();
@@ -339,7 +351,8 @@ void AnalysisDashboardScreen::updateExportAction() {
 }
 
 QWidget* AnalysisDashboardScreen::buildLoading() {
-    auto* page = new QWidget;
+    // Made inside the screen, so that its sizes come from the screen's window.
+    auto* page = new QWidget(bodyHost_);
     page->setObjectName("loadingBody");
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new BusyIndicator(page), 0, Qt::AlignCenter);
@@ -348,7 +361,8 @@ QWidget* AnalysisDashboardScreen::buildLoading() {
 
 QWidget* AnalysisDashboardScreen::buildError() {
     const ResponsiveUtils r = responsiveUtilsFor(this);
-    auto* page = new QWidget;
+    // Made inside the screen, so that its sizes come from the screen's window.
+    auto* page = new QWidget(bodyHost_);
     page->setObjectName("errorBody");
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
@@ -378,7 +392,8 @@ QWidget* AnalysisDashboardScreen::buildError() {
 
 QWidget* AnalysisDashboardScreen::buildEmpty() {
     const ResponsiveUtils r = responsiveUtilsFor(this);
-    auto* page = new QWidget;
+    // Made inside the screen, so that its sizes come from the screen's window.
+    auto* page = new QWidget(bodyHost_);
     page->setObjectName("emptyBody");
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
@@ -399,7 +414,7 @@ QWidget* AnalysisDashboardScreen::buildEmpty() {
 
 QWidget* AnalysisDashboardScreen::buildLoaded() {
     const ResponsiveUtils r = responsiveUtilsFor(this);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(bodyHost_);
     scroll->setObjectName("dashboardScroll");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -456,17 +471,15 @@ QWidget* AnalysisDashboardScreen::buildSummaryCards(QWidget* parent) {
     const ResponsiveUtils r = responsiveUtilsFor(this);
     const auto cards =
         summaryCards(*data_.summary, static_cast<int>(data_.sessions.size()), useDecimalScoring());
-    auto* strip = new QWidget;
+    auto* strip = new QWidget(parent);
     strip->setObjectName("summaryCards");
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const auto& c : cards)
         row->addWidget(new SummaryCard(c, strip), 1);
-    if (r.shortestSide() >= 600) {
-        strip->setParent(parent);
+    if (r.shortestSide() >= 600)
         return strip;
-    }
     // A narrow window: the cards keep their width and scroll sideways.
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName("summaryCardsScroll");
@@ -826,6 +839,15 @@ void AnalysisDashboardScreen::matchTypeChosen(MatchTypeFilter filter) {
 void AnalysisDashboardScreen::openSessionReview(const std::string& sessionId) {
     if (!services_.db)
         return;
+    try {
+        openStoredSession(sessionId);
+    } catch (...) {
+        // A session that cannot be read opens nothing.
+        qDebug().noquote() << "Analysis: cannot open session: " + describeCurrentException();
+    }
+}
+
+void AnalysisDashboardScreen::openStoredSession(const std::string& sessionId) {
     const std::optional<Session> session = services_.db->getSessionById(sessionId);
     if (!session || !isStillShown(this))
         return;
@@ -856,8 +878,8 @@ void AnalysisDashboardScreen::exportReport() {
             player_, data_.sessions, *data_.summary, data_.rings, data_.clock, data_.fatigue,
             data_.notable, useDecimalScoring());
         AnalysisPdfService::shareFullReport(inputs, onError, this);
-    } catch (const std::exception& e) {
-        onError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        onError(describeCurrentException());
     }
 }
 

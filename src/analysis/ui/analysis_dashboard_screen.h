@@ -96,6 +96,7 @@ protected:
 
 private:
     void performLoad(int generation);
+    void openStoredSession(const std::string& sessionId);
     void showBody(QWidget* body);
     QWidget* buildLoading();
     QWidget* buildError();
@@ -126,6 +127,7 @@ private:
     bool started_ = false;
     std::shared_ptr<const std::vector<SessionDataPoint>> newest_;
 
+    QWidget* bodyHost_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
     QPointer<QWidget> body_;
     QToolButton* export_ = nullptr;

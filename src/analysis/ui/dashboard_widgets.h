@@ -153,6 +153,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // A section's body is built before it joins the window: sized again once it is shown.
+    void showEvent(QShowEvent*) override { applySize(); }
 
 private:
     Paint paint_;
