@@ -528,6 +528,23 @@ TEST_F(Dashboard, SingleScoredShotHasAHeatmapButNoSpread) {
     EXPECT_TRUE(texts().contains("Need both practice and competition data to compare"));
 }
 
+TEST_F(Dashboard, OnlyMissesLeaveShotPlacementWithoutData) {
+    const DateTime d = DateTime::local(2024, 4, 2, 10);
+    store(analysisSession("misses", MatchMode::match60, d,
+                          {analysisSeries("misses", 0, {0.0, 0.0, 0.0}, d)}));
+    open();
+    openSection(DashboardSection::shotPlacement);
+    const QStringList shown = texts();
+    EXPECT_TRUE(shown.contains("No shot data to analyze"));
+    EXPECT_FALSE(std::any_of(shown.begin(), shown.end(),
+                             [](const QString& t) { return t.startsWith("Shot Heatmap"); }));
+    // No completed session: the summary keeps its three cards and the completion at 0 %.
+    QStringList values;
+    for (auto* card : screen->findChildren<SummaryCard*>())
+        values << card->valueLabel()->text();
+    EXPECT_EQ(values, (QStringList{"1", "0.0%", "3", "0%"}));
+}
+
 TEST_F(Dashboard, ComparisonSectionTakesItsBodyFromTheFactory) {
     storeSmallHistory();
     auto s = services();
