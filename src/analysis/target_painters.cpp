@@ -10,6 +10,7 @@
 
 #include "analysis/chart_frame.h"
 #include "core/analysis/enclosing_circle.h"
+#include "faces/dot_stamp.h"
 #include "faces/heatmap_target_painter.h"
 
 namespace korvex {
@@ -84,12 +85,29 @@ void SessionOverlayPainter::paint(QPainter& painter, const QSizeF& size) const {
     const double radius = HeatmapTargetPainter::dotDiameterMm(eventType_) / 2 * scale;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
+    // On a raster device each session's disc is drawn once and copied to every shot.
+    const bool stamp = dot_stamp::usable(painter) && radius > 0 && std::isfinite(radius);
     for (const auto& group : groups_) {
+        QImage disc;
+        if (stamp)
+            disc = dot_stamp::make(painter, radius, 0.8, [&](QPainter& p, QPointF c, double r) {
+                const double ratio = painter.deviceTransform().m11();
+                p.setPen(Qt::NoPen);
+                p.setBrush(alpha(group.color, 140));
+                p.drawEllipse(c, r, r);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(alpha(group.color, 200), 0.8 * ratio));
+                p.drawEllipse(c, r, r);
+            });
         for (const auto& p : group.positions) {
             if (!finite(p))
                 continue;
             const QPointF at(p.first * scale + size.width() / 2,
                              p.second * scale + size.height() / 2);
+            if (stamp) {
+                dot_stamp::draw(painter, at, disc);
+                continue;
+            }
             painter.setPen(Qt::NoPen);
             painter.setBrush(alpha(group.color, 140));
             painter.drawEllipse(at, radius, radius);

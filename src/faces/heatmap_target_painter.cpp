@@ -1,13 +1,12 @@
 #include "faces/heatmap_target_painter.h"
 
+#include "faces/dot_stamp.h"
 #include "faces/target_faces.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <QColor>
-#include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <map>
 
@@ -217,12 +216,7 @@ void HeatmapTargetPainter::paint(QPainter& painter, const QSizeF& size) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    const QTransform& device = painter.deviceTransform();
-    const bool raster = painter.paintEngine() &&
-                        painter.paintEngine()->type() == QPaintEngine::Raster &&
-                        device.type() <= QTransform::TxScale && device.m11() > 0 &&
-                        qFuzzyCompare(device.m11(), device.m22());
-    if (!raster) {
+    if (!dot_stamp::usable(painter)) {
         for (std::size_t i = 0; i < positions_.size(); ++i) {
             const auto& [x, y] = positions_[i];
             if (!std::isfinite(x) || !std::isfinite(y))
@@ -237,45 +231,28 @@ void HeatmapTargetPainter::paint(QPainter& painter, const QSizeF& size) const {
         painter.restore();
         return;
     }
-    // On a raster device every dot of one opacity is the same picture: it is drawn once per
-    // opacity and then copied, instead of filling one antialiased ellipse per shot (which took
-    // seconds for a history of 60,000 shots). The copies land on whole device pixels.
-    const double ratio = device.m11();
-    const double deviceRadius = radius * ratio;
-    const int side = static_cast<int>(std::ceil(2 * deviceRadius)) + 2;
-    std::map<int, QImage> sprites;
-    const auto sprite = [&](int a) -> const QImage& {
-        auto it = sprites.find(a);
-        if (it != sprites.end())
-            return it->second;
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(Qt::NoPen);
-        QColor colour = QColor::fromRgba(kDotColor);
-        colour.setAlpha(a);
-        p.setBrush(colour);
-        p.drawEllipse(QPointF(side / 2.0, side / 2.0), deviceRadius, deviceRadius);
-        p.end();
-        image.setDevicePixelRatio(ratio);
-        return sprites.emplace(a, std::move(image)).first->second;
-    };
-    const double half = side / 2.0 / ratio;
+    // Every dot of one opacity is the same picture: drawn once per opacity, then copied.
+    std::map<int, QImage> stamps;
     for (std::size_t i = 0; i < positions_.size(); ++i) {
         const auto& [x, y] = positions_[i];
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
-        const double cx = x * scale + size.width() / 2;
-        const double cy = y * scale + size.height() / 2;
-        // Dots wholly off the canvas cost nothing.
-        if (cx + half < 0 || cy + half < 0 || cx - half > size.width() ||
-            cy - half > size.height())
-            continue;
-        // Snapped to the device pixel grid so the sprite is copied, not resampled.
-        const double left = std::round((cx - half) * ratio) / ratio;
-        const double top = std::round((cy - half) * ratio) / ratio;
-        painter.drawImage(QPointF(left, top), sprite(alpha[i]));
+        auto it = stamps.find(alpha[i]);
+        if (it == stamps.end()) {
+            QColor colour = QColor::fromRgba(kDotColor);
+            colour.setAlpha(alpha[i]);
+            it = stamps
+                     .emplace(alpha[i], dot_stamp::make(painter, radius, 0,
+                                                        [&](QPainter& p, QPointF c, double r) {
+                                                            p.setPen(Qt::NoPen);
+                                                            p.setBrush(colour);
+                                                            p.drawEllipse(c, r, r);
+                                                        }))
+                     .first;
+        }
+        dot_stamp::draw(painter,
+                        QPointF(x * scale + size.width() / 2, y * scale + size.height() / 2),
+                        it->second);
     }
     painter.restore();
 }
