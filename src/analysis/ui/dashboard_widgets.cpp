@@ -296,6 +296,27 @@ QSize MatchTypeFilterBar::minimumSizeHint() const {
     return {60, sizeHint().height()};
 }
 
+// ---- ElidedCaption ----
+
+ElidedCaption::ElidedCaption(const QString& text, QWidget* parent) : QLabel(parent), full_(text) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setToolTip(text);
+    setText(text);
+}
+
+QSize ElidedCaption::minimumSizeHint() const {
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void ElidedCaption::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width());
+    if (shown != text())
+        setText(shown);
+}
+
 // ---- SummaryCard ----
 
 SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : QFrame(parent) {
@@ -320,21 +341,21 @@ SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : QFrame(
     value_->setAlignment(Qt::AlignCenter);
     setTextColor(value_, QColor::fromRgba(c.valueColor.value_or(kDashboardDark)));
     column->addWidget(value_);
-    auto* title = new ElidedLabel(q(c.title), this);
+    auto* title = new ElidedCaption(q(c.title), this);
     title->setObjectName("cardTitle");
     QFont tf = font();
     tf.setPixelSize(wholePixels(r.captionSize()));
     title->setFont(tf);
     setTextColor(title, QColor::fromRgba(kDashboardGrey));
-    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addWidget(title);
     if (c.subtitle) {
-        auto* sub = new ElidedLabel(q(*c.subtitle), this);
+        auto* sub = new ElidedCaption(q(*c.subtitle), this);
         sub->setObjectName("cardSubtitle");
         QFont sf = font();
         sf.setPixelSize(wholePixels(0.9 * r.captionSize()));
         sub->setFont(sf);
         setTextColor(sub, QColor(0xFF9CA3AF));
-        column->addWidget(sub, 0, Qt::AlignHCenter);
+        column->addWidget(sub);
     }
 }
 

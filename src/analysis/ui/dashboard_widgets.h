@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
 #include <functional>
@@ -14,7 +15,6 @@
 #include "analysis/dashboard_content.h"
 #include "core/date_time.h"
 
-class QLabel;
 class QPainter;
 
 namespace korvex {
@@ -82,6 +82,22 @@ public:
 
 private:
     std::vector<FilterChip*> chips_;
+};
+
+// A centred one-line caption cut with an ellipsis when its box is too narrow (the full text
+// stays in its tool tip).
+class ElidedCaption : public QLabel {
+    Q_OBJECT
+public:
+    ElidedCaption(const QString& text, QWidget* parent = nullptr);
+    const QString& fullText() const { return full_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString full_;
 };
 
 // A statistic: icon, the value large, the title and an optional subtitle, centred in a card.

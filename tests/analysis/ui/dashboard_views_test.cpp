@@ -258,9 +258,13 @@ TEST_F(Views, SummaryCardLinesAndValueColour) {
     EXPECT_TRUE(hasColour(card->valueLabel()->grab().toImage(), 0xFFFFD700, 40));
     EXPECT_TRUE(hasColour(plain->valueLabel()->grab().toImage(), 0xFF374151, 40));
     EXPECT_GE(card->width(), 130) << "0.14 of 1280 is held to 130";
-    auto* title = plain->findChild<ElidedLabel*>("cardTitle");
+    auto* title = plain->findChild<ElidedCaption*>("cardTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_LE(title->width(), plain->width()) << "the title is cut, not the card widened";
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    auto* best = card->findChild<ElidedCaption*>("cardTitle");
+    EXPECT_EQ(best->text(), "Personal Best") << "a title that fits is whole";
+    EXPECT_EQ(card->findChild<ElidedCaption*>("cardSubtitle")->text(), "3/7/2025");
 }
 
 TEST_F(Views, EveryDashboardGlyphIsInTheIconFont) {
