@@ -27,10 +27,14 @@
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "faces/heatmap_target_painter.h"
+#include "bench_history.h"
 #include "support/bench_smoke.h"
 
 using namespace korvex;
 using Clock_ = std::chrono::steady_clock;
+using bench::bareRead;
+using bench::History;
+using bench::makeSession;
 
 namespace {
 
@@ -39,53 +43,6 @@ double secondsOf(const std::function<void()>& work) {
     work();
     return std::chrono::duration<double>(Clock_::now() - start).count();
 }
-
-Session makeSession(int n, std::mt19937& rng) {
-    std::normal_distribution<double> spread(0, 3.0);
-    const DateTime start = DateTime::local(2020, 1, 1).add(std::chrono::hours(12 * n));
-    Session s{.id = "s" + std::to_string(n),
-              .playerId = "p1",
-              .matchType = n % 5 == 0 ? MatchMode::practice : MatchMode::match60,
-              .status = "complete",
-              .startTime = start};
-    for (int k = 0; k < 6; ++k) {
-        Series series{.id = s.id + "-" + std::to_string(k), .sessionId = s.id, .index = k};
-        for (int i = 0; i < 10; ++i) {
-            const double x = spread(rng), y = spread(rng);
-            const double d = std::max(0.0, 10.9 - std::hypot(x, y) / 2.5);
-            series.shots.push_back(
-                Shot{.x = x,
-                     .y = y,
-                     .score = static_cast<int>(d),
-                     .decimalScore = std::floor(d * 10) / 10,
-                     .isInnerTen = d > 10.3,
-                     .timestamp = start.add(std::chrono::seconds(40 * (k * 10 + i))),
-                     .shotIndex = i,
-                     .focusLevel = 50.0 + (i * 7) % 50});
-            series.totalScore += series.shots.back().score;
-            series.decimalTotalScore += series.shots.back().decimalScore;
-        }
-        s.totalScore += series.totalScore;
-        s.totalDecimalScore += series.decimalTotalScore;
-        s.series.push_back(series);
-    }
-    return s;
-}
-
-struct History {
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseHelper> db;
-    explicit History(int sessions) {
-        db = std::make_unique<DatabaseHelper>(dir.path());
-        sql::execute(
-            db->database(),
-            "INSERT INTO players (id, name, createdAt, updatedAt, pin) VALUES (?, ?, ?, ?, ?)",
-            {"p1", "Bench", "2020-01-01T00:00:00.000", "2020-01-01T00:00:00.000", "x"});
-        std::mt19937 rng(11);
-        for (int n = 0; n < sessions; ++n)
-            db->saveSessionOnce(makeSession(n, rng));
-    }
-};
 
 // The dashboard's data after opening it.
 std::size_t dashboardLoad(DatabaseHelper& db) {
@@ -101,70 +58,6 @@ std::size_t dashboardLoad(DatabaseHelper& db) {
     return points.size() +
            static_cast<std::size_t>(summary.totalSessions + rings.total + clock.total) +
            fatigue.seriesAverages.size() + (notable.first ? 1 : 0) + map.size();
-}
-
-// The same rows and columns through the bare C API.
-std::size_t bareRead(sqlite3* db) {
-    static sqlite3_stmt* sessions = nullptr;
-    static sqlite3_stmt* series = nullptr;
-    static sqlite3_stmt* shots = nullptr;
-    static sqlite3_stmt* sighting = nullptr;
-    static sqlite3* prepared = nullptr;
-    if (prepared != db) {
-        for (auto* s : {sessions, series, shots, sighting})
-            sqlite3_finalize(s);
-        sqlite3_prepare_v2(db, "SELECT * FROM sessions WHERE playerId = ? ORDER BY startTime DESC",
-                           -1, &sessions, nullptr);
-        sqlite3_prepare_v2(db,
-                           "SELECT id, seriesIndex, totalScore, decimalTotalScore, startTime, "
-                           "endTime FROM series WHERE sessionId = ? ORDER BY seriesIndex ASC",
-                           -1, &series, nullptr);
-        sqlite3_prepare_v2(db, "SELECT * FROM shots WHERE seriesId = ? ORDER BY shotIndex", -1,
-                           &shots, nullptr);
-        sqlite3_prepare_v2(db, "SELECT * FROM sighting_shots WHERE seriesId = ? ORDER BY shotIndex",
-                           -1, &sighting, nullptr);
-        prepared = db;
-    }
-    std::size_t values = 0;
-    const auto readRow = [&](sqlite3_stmt* st) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            switch (sqlite3_column_type(st, c)) {
-                case SQLITE_TEXT:
-                    values += static_cast<std::size_t>(sqlite3_column_bytes(st, c)) > 0;
-                    break;
-                case SQLITE_INTEGER:
-                    values += sqlite3_column_int64(st, c) != 0;
-                    break;
-                case SQLITE_FLOAT:
-                    values += sqlite3_column_double(st, c) != 0;
-                    break;
-                default:
-                    break;
-            }
-        }
-    };
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_reset(sessions);
-    sqlite3_bind_text(sessions, 1, "p1", -1, SQLITE_STATIC);
-    while (sqlite3_step(sessions) == SQLITE_ROW) {
-        readRow(sessions);
-        const std::string id = reinterpret_cast<const char*>(sqlite3_column_text(sessions, 0));
-        sqlite3_reset(series);
-        sqlite3_bind_text(series, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(series) == SQLITE_ROW) {
-            readRow(series);
-            const std::string seriesId =
-                reinterpret_cast<const char*>(sqlite3_column_text(series, 0));
-            for (auto* st : {shots, sighting}) {
-                sqlite3_reset(st);
-                sqlite3_bind_text(st, 1, seriesId.c_str(), -1, SQLITE_TRANSIENT);
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    readRow(st);
-            }
-        }
-    }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    return values;
 }
 
 AnalysisReportInputs reportInputs(DatabaseHelper& db) {

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
 #include "analysis/chart_frame.h"
 #include "core/analysis/enclosing_circle.h"
+#include "faces/dot_stamp.h"
 #include "faces/heatmap_target_painter.h"
 
 namespace korvex {
@@ -81,57 +82,15 @@ SessionOverlayPainter::SessionOverlayPainter(std::vector<SessionShotGroup> group
 namespace {
 
 // One shot of the overlay: the filled disc and its thin outline, as drawn on any device.
-void drawShotDisc(QPainter& painter, const QPointF& at, double radius, const QColor& color) {
+void drawShotDisc(QPainter& painter, const QPointF& at, double radius, const QColor& color,
+                  double outline = 0.8) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(alpha(color, 140));
     painter.drawEllipse(at, radius, radius);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(alpha(color, 200), 0.8));
+    painter.setPen(QPen(alpha(color, 200), outline));
     painter.drawEllipse(at, radius, radius);
 }
-
-// Subpixel steps of a stamp's centre, per axis.
-constexpr int kStampSteps = 8;
-
-// The shots of one colour drawn once into small images (a few subpixel offsets) and then copied
-// to each shot's place: stroking an antialiased outline per shot costs some 60 us, copying a
-// stamp about 1 us, and a thousand sessions bring sixty thousand shots.
-class ShotStamps {
-public:
-    ShotStamps(double radius, double scale, const QColor& color)
-        : radius_(radius * scale), scale_(scale), color_(color) {
-        side_ = static_cast<int>(std::ceil(2 * radius_ + 4));
-    }
-
-    // The stamp for a centre at device position `at`; `topLeft` receives where it goes.
-    const QImage& at(const QPointF& at, QPoint* topLeft) {
-        const double x = at.x() - side_ / 2.0;
-        const double y = at.y() - side_ / 2.0;
-        const double fx = std::floor(x), fy = std::floor(y);
-        const int sx = std::clamp(static_cast<int>((x - fx) * kStampSteps), 0, kStampSteps - 1);
-        const int sy = std::clamp(static_cast<int>((y - fy) * kStampSteps), 0, kStampSteps - 1);
-        *topLeft = QPoint(static_cast<int>(fx), static_cast<int>(fy));
-        QImage& stamp = stamps_[sy * kStampSteps + sx];
-        if (stamp.isNull()) {
-            stamp = QImage(side_ + 1, side_ + 1, QImage::Format_ARGB32_Premultiplied);
-            stamp.fill(Qt::transparent);
-            QPainter p(&stamp);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.scale(scale_, scale_);
-            const QPointF centre((side_ / 2.0 + (sx + 0.5) / kStampSteps) / scale_,
-                                 (side_ / 2.0 + (sy + 0.5) / kStampSteps) / scale_);
-            drawShotDisc(p, centre, radius_ / scale_, color_);
-        }
-        return stamp;
-    }
-
-private:
-    double radius_;
-    double scale_;
-    QColor color_;
-    int side_ = 0;
-    QImage stamps_[kStampSteps * kStampSteps];
-};
 
 }  // namespace
 
@@ -145,43 +104,33 @@ void SessionOverlayPainter::paint(QPainter& painter, const QSizeF& size) const {
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // On a pixel device whose transform only moves and scales evenly, shots are stamped; on any
+    // On a raster device each session's disc is drawn once and copied to every shot; on any
     // other (a PDF, a rotated view) each is drawn as vectors.
-    const QTransform device = painter.deviceTransform();
-    const bool stamped =
-        painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-        device.type() <= QTransform::TxScale && std::abs(device.m11() - device.m22()) < 1e-9 &&
-        device.m11() > 0 && radius * device.m11() < 256;
-    if (stamped) {
-        // Device pixels from here on: the world transform undoes the device's own scale.
-        const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-        // Sessions that share a colour share its stamps.
-        std::map<QRgb, ShotStamps> stampsByColour;
-        for (const auto& group : groups_) {
-            ShotStamps& stamps =
-                stampsByColour.try_emplace(group.color.rgba(), radius, device.m11(), group.color)
-                    .first->second;
-            for (const auto& p : group.positions) {
-                if (!finite(p))
-                    continue;
-                const QPointF at = device.map(QPointF(p.first * scale + size.width() / 2,
-                                                      p.second * scale + size.height() / 2));
-                if (!(std::abs(at.x()) < 1e6 && std::abs(at.y()) < 1e6))
-                    continue;
-                QPoint topLeft;
-                const QImage& stamp = stamps.at(at, &topLeft);
-                painter.drawImage(topLeft, stamp);
-            }
+    const bool stamp = dot_stamp::usable(painter);
+    const double ratio = painter.deviceTransform().m11();
+    // Sessions that share a colour (the palette repeats) share its stamp.
+    std::map<QRgb, dot_stamp::Stamp> stamps;
+    for (const auto& group : groups_) {
+        const QColor colour = group.color;
+        dot_stamp::Stamp* disc = nullptr;
+        if (stamp)
+            // The stamp is drawn in device pixels: the outline scales with them.
+            disc = &stamps
+                        .try_emplace(colour.rgba(), painter, radius, 0.8,
+                                     [colour, ratio](QPainter& p, QPointF c, double r) {
+                                         drawShotDisc(p, c, r, colour, 0.8 * ratio);
+                                     })
+                        .first->second;
+        for (const auto& p : group.positions) {
+            if (!finite(p))
+                continue;
+            const QPointF at(p.first * scale + size.width() / 2,
+                             p.second * scale + size.height() / 2);
+            if (disc)
+                disc->draw(painter, at);
+            else
+                drawShotDisc(painter, at, radius, group.color);
         }
-    } else {
-        for (const auto& group : groups_)
-            for (const auto& p : group.positions)
-                if (finite(p))
-                    drawShotDisc(painter,
-                                 QPointF(p.first * scale + size.width() / 2,
-                                         p.second * scale + size.height() / 2),
-                                 radius, group.color);
     }
     painter.restore();
 }

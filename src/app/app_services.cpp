@@ -17,6 +17,7 @@
 #include "academy/ui/championship_sim_screen.h"
 #include "academy/ui/kx_finals_screen.h"
 #include "academy/ui/rank_me_screen.h"
+#include "analysis/ui/analysis_screens.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
 #include "calibration/console_gate.h"
@@ -65,6 +66,7 @@
 #include "platform/haptics.h"
 #include "platform/host_battery.h"
 #include "platform/keychain_credential_store.h"
+#include "platform/date_range_picker.h"
 #include "platform/player_dialogs.h"
 #include "platform/speech_engine.h"
 #include "platform/url_launcher.h"
@@ -609,7 +611,21 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         }
     }
     s.academy = academy.get();
-    s.analysis = placeholders.get();
+    auto& analysis = analyses_[&nav];
+    if (!analysis) {
+        if (!rangePicker_)
+            rangePicker_ = std::make_unique<QtDateRangePicker>();
+        Navigator* navigator = &nav;
+        AnalysisScreens::Services as;
+        as.db = database_.get();
+        as.rangePicker = rangePicker_.get();
+        as.openReview = [this, navigator](const ReviewRequest& request) {
+            ReviewScreens* screens = reviewScreens(*navigator);
+            navigator->push([screens, request] { return screens->makeReview(request); });
+        };
+        analysis = std::make_unique<AnalysisScreens>(nav, std::move(as));
+    }
+    s.analysis = analysis.get();
     s.review = reviewScreens(nav);
     Navigator* navigator = &nav;
     UrlLauncher* links = &launcher;

@@ -30,9 +30,11 @@ class ShadowMatchService;
 void wireDatabaseStartupSteps(StartupHooks& hooks, DatabaseHelper& database);
 class PlaceholderScreens;
 class AcademyScreens;
+class AnalysisScreens;
 class ReviewScreens;
 class Navigator;
 class QtDatePicker;
+class QtDateRangePicker;
 class QtImageFilePicker;
 class QtAppExit;
 class HomeScreenOpener;
@@ -85,12 +87,15 @@ private:
     std::unique_ptr<SpeechEngine> speech_;
     std::unique_ptr<AnnouncementService> announcements_;
     std::unique_ptr<QtDatePicker> datePicker_;
+    std::unique_ptr<QtDateRangePicker> rangePicker_;
     std::unique_ptr<QtImageFilePicker> imagePicker_;
     std::unique_ptr<QtAppExit> appExit_;
     std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
     // The Academy hub and its modes' registry, per navigator.
     std::map<Navigator*, std::unique_ptr<AcademyScreens>> academies_;
     std::map<Navigator*, std::unique_ptr<ReviewScreens>> reviews_;
+    // The analysis dashboard, per navigator.
+    std::map<Navigator*, std::unique_ptr<AnalysisScreens>> analyses_;
     std::unique_ptr<AutoBackupService> backups_;
     // The scoring screen and what it is built with.
     std::map<Navigator*, std::unique_ptr<HomeScreenOpener>> homeScreens_;

@@ -1,5 +1,6 @@
 #include "faces/heatmap_target_painter.h"
 
+#include "faces/dot_stamp.h"
 #include "faces/target_faces.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <map>
 
 namespace korvex {
 
@@ -58,6 +60,10 @@ public:
                 order_.push_back(i);
         if (!order_.empty())
             build(0, order_.size());
+        // The leaves' points side by side in tree order, so a leaf is read without a jump.
+        sorted_.reserve(order_.size());
+        for (std::size_t k : order_)
+            sorted_.push_back(positions_[k]);
     }
 
     // Positions (the query's own included) within `radius` of position `i`.
@@ -71,7 +77,8 @@ public:
         const double inner = radius * radius * (1 - 1e-9);
         const double outer = radius * radius * (1 + 1e-9);
         int count = 0;
-        std::vector<std::size_t> stack{0};
+        std::vector<std::size_t>& stack = stack_;
+        stack.assign(1, 0);
         while (!stack.empty()) {
             const Node& node = nodes_[stack.back()];
             stack.pop_back();
@@ -87,8 +94,12 @@ public:
             }
             if (node.left == kNone) {
                 for (std::size_t k = node.begin; k < node.end; ++k) {
-                    const auto& p = positions_[order_[k]];
-                    if (std::hypot(qx - p.first, qy - p.second) <= radius)
+                    const double dx = qx - sorted_[k].first;
+                    const double dy = qy - sorted_[k].second;
+                    // The square decides all but the few pairs right at the rim, which get
+                    // the pairwise loop's own test.
+                    const double d2 = dx * dx + dy * dy;
+                    if (d2 < inner || (d2 <= outer && std::hypot(dx, dy) <= radius))
                         ++count;
                 }
                 continue;
@@ -161,7 +172,9 @@ private:
 
     const std::vector<std::pair<double, double>>& positions_;
     std::vector<std::size_t> order_;
+    std::vector<std::pair<double, double>> sorted_;
     std::vector<Node> nodes_;
+    mutable std::vector<std::size_t> stack_;  // one query's walk, kept between queries
 };
 
 }  // namespace
@@ -197,19 +210,48 @@ void HeatmapTargetPainter::paint(QPainter& painter, const QSizeF& size) const {
         return;
     const double scale = effectiveScaleForEvent(eventType_, size.width(), zoom_);
     const double radius = dotDiameterMm(eventType_) / 2.0 * scale;
+    if (!(radius > 0) || !std::isfinite(radius))
+        return;
     const std::vector<int>& alpha = alphas_;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
+    if (!dot_stamp::usable(painter)) {
+        for (std::size_t i = 0; i < positions_.size(); ++i) {
+            const auto& [x, y] = positions_[i];
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            QColor colour = QColor::fromRgba(kDotColor);
+            colour.setAlpha(alpha[i]);
+            painter.setBrush(colour);
+            painter.drawEllipse(
+                QPointF(x * scale + size.width() / 2, y * scale + size.height() / 2), radius,
+                radius);
+        }
+        painter.restore();
+        return;
+    }
+    // Every dot of one opacity is the same picture: drawn once per opacity, then copied.
+    std::map<int, dot_stamp::Stamp> stamps;
     for (std::size_t i = 0; i < positions_.size(); ++i) {
         const auto& [x, y] = positions_[i];
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
-        QColor colour = QColor::fromRgba(kDotColor);
-        colour.setAlpha(alpha[i]);
-        painter.setBrush(colour);
-        painter.drawEllipse(QPointF(x * scale + size.width() / 2, y * scale + size.height() / 2),
-                            radius, radius);
+        auto it = stamps.find(alpha[i]);
+        if (it == stamps.end()) {
+            QColor colour = QColor::fromRgba(kDotColor);
+            colour.setAlpha(alpha[i]);
+            it = stamps
+                     .try_emplace(alpha[i], painter, radius, 0,
+                                  [colour](QPainter& p, QPointF c, double r) {
+                                      p.setPen(Qt::NoPen);
+                                      p.setBrush(colour);
+                                      p.drawEllipse(c, r, r);
+                                  })
+                     .first;
+        }
+        it->second.draw(painter,
+                        QPointF(x * scale + size.width() / 2, y * scale + size.height() / 2));
     }
     painter.restore();
 }

@@ -31,10 +31,12 @@ ReviewRequest buildStoredSessionReview(const Session& session, const std::option
     r.sessionId = session.id;
     r.series = session.series;
     r.eventType = storedReviewEvent(session, player);
-    if (opener == StoredReviewOpener::resumeList || !player) {
+    // The analysis history shows the face of the event it chose (the stored one when that is
+    // the session's face), so a session fired under an earlier event keeps its face and scale.
+    if (opener == StoredReviewOpener::resumeList || !player || !r.eventType) {
         r.targetType = session.targetType;
     } else {
-        r.targetType = targetType(player->currentEventType());
+        r.targetType = targetType(*r.eventType);
     }
     r.useDecimalScoring = storedReviewUsesDecimals(r.eventType, session.matchType);
     r.totalScore = session.totalScore;

@@ -15,7 +15,7 @@ namespace korvex {
 
 // Who opens the review. The two differ only in the target type and the match-type text.
 enum class StoredReviewOpener {
-    analysisHistory,  // the player's current target type; the mode's label ("60 Shot Match")
+    analysisHistory,  // the chosen event's target type; the mode's label ("60 Shot Match")
     resumeList,       // the session's own target type; the mode's bare name ("match60")
 };
 

@@ -29,7 +29,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 61));
+        // A light bar on a dark sheet, a grey one on a light sheet.
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        painter.setBrush(dark ? QColor(255, 255, 255, 61) : QColor(0xD1, 0xD5, 0xDB));
         painter.drawRoundedRect(QRectF((width() - 40) / 2.0, 8, 40, 4), 2, 2);
     }
 };

@@ -94,4 +94,18 @@ inline constexpr char16_t kAnalytics = 0xef3e;
 inline constexpr char16_t kLanguage = 0xe894;  // a globe
 inline constexpr char16_t kEmail = 0xe0be;
 
+// The analysis dashboard's pictures.
+inline constexpr char16_t kList = 0xe896;
+inline constexpr char16_t kGpsFixed = 0xe55c;
+inline constexpr char16_t kBatteryAlert = 0xe19c;
+inline constexpr char16_t kCompareArrows = 0xe915;
+inline constexpr char16_t kPictureAsPdf = 0xe415;
+inline constexpr char16_t kBarChart = 0xe26b;
+inline constexpr char16_t kTrendingFlat = 0xe8e4;
+inline constexpr char16_t kAllInclusive = 0xeb3d;
+inline constexpr char16_t kRemove = 0xe15b;
+inline constexpr char16_t kPsychology = 0xea4a;
+inline constexpr char16_t kArrowUpward = 0xe5d8;
+inline constexpr char16_t kArrowDownward = 0xe5db;
+
 }  // namespace korvex::MaterialIcons

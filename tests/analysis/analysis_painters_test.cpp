@@ -292,3 +292,45 @@ TEST(TimingChart, WhiskerReachesTheBaselineWhenTheDeviationExceedsTheMean) {
 
 }  // namespace
 }  // namespace korvex
+
+namespace korvex {
+namespace {
+
+// The overlay straight onto an image (each session's disc copied) against the same overlay
+// recorded first, where every disc is drawn as ellipses.
+TEST(SessionOverlayPainter, CopiedDiscsMatchDrawnOnes) {
+    const SessionOverlayPainter overlay(
+        {{"Mar 1", QColor(0xFF2563EB), {{1.21, -0.7}, {-3.33, 2.05}}},
+         {"Mar 2", QColor(0xFF16A34A), {{0.4, 0.45}, {2.9, 3.1}}}},
+        EventType::airPistol10m, 4);
+    QImage stamped(305, 305, QImage::Format_ARGB32_Premultiplied);
+    stamped.fill(Qt::transparent);
+    {
+        QPainter p(&stamped);
+        overlay.paint(p, QSizeF(305, 305));
+    }
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        overlay.paint(p, QSizeF(305, 305));
+    }
+    QImage drawn(305, 305, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.drawPicture(0, 0, picture);
+    }
+    double a = 0, b = 0, blue = 0, blueDrawn = 0;
+    for (int y = 0; y < 305; ++y)
+        for (int x = 0; x < 305; ++x) {
+            a += qAlpha(stamped.pixel(x, y));
+            b += qAlpha(drawn.pixel(x, y));
+            blue += qBlue(stamped.pixel(x, y));
+            blueDrawn += qBlue(drawn.pixel(x, y));
+        }
+    EXPECT_NEAR(a / b, 1.0, 0.03);
+    EXPECT_NEAR(blue / blueDrawn, 1.0, 0.03) << "each session keeps its colour";
+}
+
+}  // namespace
+}  // namespace korvex

@@ -73,6 +73,34 @@ TEST_F(StoredSessions, BuilderFillsTheNominalFiguresAndLabels) {
     EXPECT_EQ(open("practice40", ar).totalShots, 999);
 }
 
+TEST_F(StoredSessions, HistoryShowsASessionOnTheFaceOfTheEventItWasShotUnder) {
+    // An air pistol shooter who has since moved to the air rifle.
+    Player moved = fixturePlayer("p-moved", "Moved Shooter", EventType::airRifle10m);
+    helper().insertPlayer(moved);
+    store(fixtureSession("ap-old", "p-moved", MatchMode::match60, TargetType::airPistol,
+                         EventType::airPistol10m, {10, 10}));
+    // Stored under an event whose face is not the session's: the current event decides.
+    store(fixtureSession("odd", "p-moved", MatchMode::match60, TargetType::smallbore,
+                         EventType::airPistol10m, {10}));
+    struct Case {
+        const char* id;
+        EventType event;
+        TargetType face;
+        bool decimal;
+    } cases[] = {
+        {"ap-old", EventType::airPistol10m, TargetType::airPistol, false},
+        {"odd", EventType::airRifle10m, TargetType::airRifle, true},
+    };
+    for (const Case& c : cases) {
+        const ReviewRequest r = open(c.id, moved);
+        EXPECT_EQ(r.eventType, c.event) << c.id;
+        EXPECT_EQ(r.targetType, c.face) << c.id;
+        EXPECT_EQ(r.useDecimalScoring, c.decimal) << c.id;
+    }
+    EXPECT_EQ(open("ap-old", moved, StoredReviewOpener::resumeList).targetType,
+              TargetType::airPistol);
+}
+
 TEST(StoredReviewRules, DecimalRuleByEventAndMode) {
     struct Case {
         std::optional<EventType> event;

@@ -1,0 +1,160 @@
+// What the analysis dashboard's screen costs on a long history, offscreen, against the bare
+// sqlite3 read of the same rows in the same run:
+// - from creating the dashboard to the first paint of its loaded state: target <= 300 ms at
+//   1,000 sessions / 60,000 shots;
+// - opening Shot Placement (60,000 shots on the heat map) to its first paint, and opening the
+//   show-all sheet to its first paint, reported;
+// - cost per session of each at 100 and 1,000 sessions: within 1.5x.
+// Figures are printed; the run fails only when its work fails.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "analysis/ui/analysis_dashboard_screen.h"
+#include "analysis/ui/dashboard_widgets.h"
+#include "analysis/ui/session_list.h"
+#include "bench_history.h"
+#include "support/bench_smoke.h"
+
+using namespace korvex;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = SteadyClock::now();
+    work();
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Player benchPlayer() {
+    Player p;
+    p.id = "p1";
+    p.name = "Bench";
+    p.eventType = EventType::airRifle10m;
+    return p;
+}
+
+struct Figures {
+    double open = 0;       // creation to the first paint of the loaded state
+    double placement = 0;  // Shot Placement opened to its first paint
+    double sheet = 0;      // the show-all sheet opened to its first paint
+    bool ok = true;
+};
+
+// One dashboard in a window of its own, measured from its creation.
+Figures measure(DatabaseHelper& db) {
+    Figures f;
+    QWidget window;
+    window.resize(1280, 800);
+    AnalysisDashboardScreen* screen = nullptr;
+    f.open = secondsOf([&] {
+        AnalysisDashboardScreen::Services s;
+        s.db = &db;
+        screen = new AnalysisDashboardScreen(s, benchPlayer(), MatchTypeFilter::all, &window);
+        screen->resize(window.size());
+        window.show();
+        while (screen->isLoading())
+            QApplication::processEvents();
+        window.grab();
+    });
+    const auto check = [&f](bool good, const char* what) {
+        if (!good)
+            std::fprintf(stderr, "failed: %s\n", what);
+        f.ok = f.ok && good;
+    };
+    check(!screen->data().sessions.empty() && screen->errorText() == std::nullopt, "load");
+    CollapsibleSection* placement = screen->section(DashboardSection::shotPlacement);
+    check(placement != nullptr, "Shot Placement section");
+    if (!placement)
+        return f;
+    f.placement = secondsOf([&] {
+        placement->toggle();
+        placement->advanceAnimation(CollapsibleSection::kDurationMs);
+        QApplication::processEvents();
+        // The whole section, as scrolling through it shows it.
+        placement->grab();
+    });
+    const auto* heatmap = placement->findChild<ChartView*>();
+    check(heatmap && heatmap->paintCount() > 0, "heat map painted");
+    f.sheet = secondsOf([&] {
+        screen->showAllSessions();
+        QApplication::processEvents();
+        window.grab();
+    });
+    check(window.findChild<SessionListView*>("allSessionsList") != nullptr, "show-all sheet");
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // The fonts come from the source tree's data folder unless told otherwise.
+    if (qgetenv("KORVEX_ASSETS_DIR").isEmpty())
+        qputenv("KORVEX_ASSETS_DIR", KORVEX_SOURCE_ASSETS);
+    QApplication app(argc, argv);
+    const int large = bench::workload(1000, 30);
+    const int small = bench::workload(100, 21);
+    const int rounds = bench::workload(5, 1);
+    bool ok = true;
+
+    bench::History big(large);
+    bench::History few(small);
+    sqlite3* rawBig = nullptr;
+    sqlite3* rawFew = nullptr;
+    sqlite3_open_v2((big.dir.path() + "/korvex.db").toUtf8().constData(), &rawBig,
+                    SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2((few.dir.path() + "/korvex.db").toUtf8().constData(), &rawFew,
+                    SQLITE_OPEN_READONLY, nullptr);
+
+    std::vector<double> open[2], placement[2], sheet[2], bare[2];
+    std::size_t sink = 0;
+    for (int r = 0; r < rounds; ++r) {
+        for (int h = 0; h < 2; ++h) {
+            DatabaseHelper& db = *(h == 0 ? few : big).db;
+            const Figures f = measure(db);
+            ok = ok && f.ok;
+            open[h].push_back(f.open);
+            placement[h].push_back(f.placement);
+            sheet[h].push_back(f.sheet);
+            bare[h].push_back(secondsOf([&] { sink += bench::bareRead(h == 0 ? rawFew : rawBig); }));
+        }
+    }
+    const int counts[2] = {small, large};
+    std::printf("bare sqlite3 read: %.1f ms at %d sessions, %.1f ms at %d\n",
+                median(bare[0]) * 1e3, small, median(bare[1]) * 1e3, large);
+    const struct {
+        const char* name;
+        std::vector<double>* figures;
+    } rows[] = {{"dashboard to first loaded paint", open},
+                {"Shot Placement to first paint", placement},
+                {"show-all sheet to first paint", sheet}};
+    for (const auto& row : rows) {
+        const double a = median(row.figures[0]), b = median(row.figures[1]);
+        std::printf(
+            "%s: %.1f ms at %d sessions (%.3f ms each), %.1f ms at %d (%.3f ms each); per-session "
+            "ratio %.2f (target <= 1.5)\n",
+            row.name, a * 1e3, counts[0], a * 1e3 / counts[0], b * 1e3, counts[1],
+            b * 1e3 / counts[1], (b / counts[1]) / (a / counts[0]));
+    }
+    std::printf("dashboard to first loaded paint at %d sessions: %.1f ms (target <= 300); %.2fx "
+                "the bare read\n",
+                large, median(open[1]) * 1e3, median(open[1]) / median(bare[1]));
+    sqlite3_close(rawBig);
+    sqlite3_close(rawFew);
+    ok = ok && sink > 0;
+    return ok ? 0 : 1;
+}
