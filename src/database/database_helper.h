@@ -190,6 +190,9 @@ public:
     sql::Rows getShadowFinalsSessionsForPlayer(const std::string& playerId);
     // {total, wins, ties, losses, winRate, perEvent: {code: {total, wins}}, closestLoss, bestWin}
     Json getShadowFinalsTrackRecord(const std::string& playerId);
+    // The same summary of rows already read by getShadowFinalsSessionsForPlayer (newest first),
+    // so that a page showing both reads the table once.
+    static Json shadowFinalsTrackRecordOf(const sql::Rows& rows);
     void addFavoriteOpponent(const std::string& playerId, const std::string& opponentName,
                              const std::string& eventType, const std::string& difficultyLevel);
     void removeFavoriteOpponent(const std::string& playerId, const std::string& opponentName,

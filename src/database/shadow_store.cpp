@@ -51,7 +51,10 @@ sql::Rows DatabaseHelper::getShadowFinalsSessionsForPlayer(const std::string& pl
 }
 
 Json DatabaseHelper::getShadowFinalsTrackRecord(const std::string& playerId) {
-    const auto rows = getShadowFinalsSessionsForPlayer(playerId);
+    return shadowFinalsTrackRecordOf(getShadowFinalsSessionsForPlayer(playerId));
+}
+
+Json DatabaseHelper::shadowFinalsTrackRecordOf(const sql::Rows& rows) {
     std::int64_t wins = 0;
     std::int64_t ties = 0;
     Json perEvent = Json::object();
