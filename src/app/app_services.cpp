@@ -33,7 +33,9 @@
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
 #include "shadow/shadow_finals_service.h"
+#include "shadow/ui/shadow_finals_history_screen.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
+#include "shadow/ui/shadow_finals_screen.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/advanced_features_service.h"
@@ -359,6 +361,51 @@ AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& sc
     };
 }
 
+// The shooter's Shadow Finals history, pushed over the current page; back pops it.
+void openShadowFinalsHistory(Navigator& nav, DatabaseHelper* database, const std::string& playerId) {
+    Navigator* navigator = &nav;
+    navigator->push([navigator, database, playerId]() -> QWidget* {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        ShadowFinalsHistoryScreen::Services hs;
+        hs.database = database;
+        hs.back = [navigator, self] {
+            if (*self)
+                navigator->popWithResult({}, *self);
+        };
+        auto* screen = new ShadowFinalsHistoryScreen(std::move(hs), playerId);
+        *self = screen;
+        return screen;
+    });
+}
+
+// The Shadow Finals picker for the Academy's registry: like the other pickers, and its Track
+// Record opens the history over it.
+AcademyNavigator::ScreenBuilder shadowFinalsBuilder(Navigator& nav, HomeScreenHook& scoring,
+                                                    DatabaseHelper* database) {
+    Navigator* navigator = &nav;
+    HomeScreenHook* home = &scoring;
+    return [navigator, home, database](const Player& player) -> QWidget* {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        ShadowFinalsScreen::Services ps;
+        ps.data = &CompetitionDataService::instance();
+        ps.database = database;
+        ps.sampleData = CompetitionDataService::instance().isSampleData();
+        ps.back = [navigator, self] {
+            if (*self)
+                navigator->popWithResult({}, *self);
+        };
+        ps.start = [navigator, home](const MatchConfig& config) {
+            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
+        };
+        ps.openHistory = [navigator, database](const std::string& playerId) {
+            openShadowFinalsHistory(*navigator, database, playerId);
+        };
+        auto* screen = new ShadowFinalsScreen(std::move(ps), player);
+        *self = screen;
+        return screen;
+    };
+}
+
 }  // namespace
 
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
@@ -473,12 +520,19 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
                 return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
             });
-        // The head-to-head PDF and the history screen are not built yet: their buttons show
-        // dimmed.
+        // The head-to-head PDF is not built yet: its button shows dimmed. History needs the
+        // shooter's id.
+        DatabaseHelper* database = database_.get();
         home->setShadowFinalsResultPage(
-            [navigator](const ShadowFinalsResult& result,
-                        const std::optional<std::string>&) -> QWidget* {
-                return new ShadowFinalsResultScreen(result, nullptr, nullptr, [navigator] {
+            [navigator, database](const ShadowFinalsResult& result,
+                                  const std::optional<std::string>& playerId) -> QWidget* {
+                std::function<void()> history;
+                if (playerId)
+                    history = [navigator, database, id = *playerId] {
+                        openShadowFinalsHistory(*navigator, database, id);
+                    };
+                return new ShadowFinalsResultScreen(result, nullptr, std::move(history),
+                                                    [navigator] {
                     QMetaObject::invokeMethod(
                         navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
                 });
@@ -497,13 +551,15 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         as.isSampleData = [] { return CompetitionDataService::instance().isSampleData(); };
         academy = std::make_unique<AcademyScreens>(nav, std::move(as));
         // The competitions' pickers replace themselves with the scoring screen, so closing the
-        // match returns to the hub; so do the games' stage screens. The shadow competitions have
-        // no picker yet: their keys open the plain page.
+        // match returns to the hub; so do the games' stage screens. Vovivi Rurad has no picker
+        // yet: its key opens the plain page.
         HomeScreenHook* scoring = home.get();
         academy->modes().registerScreen("rankMe", pickerBuilder<RankMeScreen>(nav, *scoring));
         academy->modes().registerScreen("championshipSim",
                                         pickerBuilder<ChampionshipSimScreen>(nav, *scoring));
         academy->modes().registerScreen("kxFinals", pickerBuilder<KXFinalsScreen>(nav, *scoring));
+        academy->modes().registerScreen(academy_modes::kShadowFinals,
+                                        shadowFinalsBuilder(nav, *scoring, database_.get()));
         // The training games' stage screens and their certificates on this navigator.
         HomeScreenOpener* opener = home.get();
         auto openReview = [this, navigator](const ReviewRequest& request) {
