@@ -10,6 +10,7 @@
 #include "shadow/shadow_finals_browser.h"
 #include "shadow/shadow_finals_history.h"
 #include "shadow/shadow_finals_picker.h"
+#include "shadow/shadow_data_support.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -17,31 +18,10 @@ namespace {
 
 using Tier = FinalsCompetitionTier;
 
-// A recorded final of one athlete; eligible as a gold medallist with rank 1, 9 series and 24
-// shots.
-Json finalist(const std::string& name, const std::string& competition, double total,
-              const std::string& date = "2023-06-01", int rank = 1, int series = 9,
-              int shots = 24) {
-    Json s = Json::array();
-    for (int i = 0; i < shots; ++i)
-        s.push_back(Json{{"shot_number", i + 1}, {"score", 10.2}, {"inner_ten", false},
-                         {"x", 0.0}, {"y", 0.0}});
-    Json seriesTotals = Json::array();
-    for (int i = 0; i < series; ++i)
-        seriesTotals.push_back(i < 2 ? 51.0 : 20.4);
-    return Json{{"name", name},           {"nation", "NOR"},     {"rank", rank},
-                {"total_numeric", total}, {"num_shots", shots},  {"series", seriesTotals},
-                {"shots", s},             {"competition", competition},
-                {"city", "Lima"},         {"country", "PER"},    {"date", date}};
-}
+using test::shadowFinalist;
 
 Player shooter(EventType event, bool male) {
-    Player p;
-    p.id = "p1";
-    p.name = "Asha Verma";
-    p.isMale = male;
-    p.activeEventType = event;
-    return p;
+    return test::shadowShooter(event, male);
 }
 
 // The finals of ARW: two World Cup (international) gold medallists, one Grand Prix (regional),
@@ -52,17 +32,17 @@ protected:
         const std::string meet =
             "SAGA2024\u56fd\u6c11\u30b9\u30dd\u30fc\u30c4\u5927\u4f1a\u30e9\u30a4\u30d5\u30eb"
             "\u5c04\u6483\u7af6\u6280\u4f1a";
-        Json entries = Json::array({finalist("Anna Berg", "World Cup", 251.0, "2022-05-01"),
-                                    finalist("Carla Diaz", "World Cup", 253.4, "2024-05-01"),
-                                    finalist("Eva Fox", "Grand Prix", 249.9),
-                                    finalist("Gina Holm", meet, 248.0),
-                                    finalist("Silver Only", "World Cup", 252.0, "2024", 2),
-                                    finalist("Eight Series", "World Cup", 252.0, "2024", 1, 8),
-                                    finalist("Short Final", "World Cup", 252.0, "2024", 1, 9, 23)});
+        Json entries = Json::array({shadowFinalist("Anna Berg", "World Cup", 251.0, "2022-05-01"),
+                                    shadowFinalist("Carla Diaz", "World Cup", 253.4, "2024-05-01"),
+                                    shadowFinalist("Eva Fox", "Grand Prix", 249.9),
+                                    shadowFinalist("Gina Holm", meet, 248.0),
+                                    shadowFinalist("Silver Only", "World Cup", 252.0, "2024", 2),
+                                    shadowFinalist("Eight Series", "World Cup", 252.0, "2024", 1, 8),
+                                    shadowFinalist("Short Final", "World Cup", 252.0, "2024", 1, 9, 23)});
         assets.write("10m_finals_ARW.json", Json{{"entries", entries}});
         // APW: only a national meet.
         assets.write("10m_finals_APW.json",
-                     Json{{"entries", Json::array({finalist("Ida Juhl", "Open Cup", 240.0)})}});
+                     Json{{"entries", Json::array({shadowFinalist("Ida Juhl", "Open Cup", 240.0)})}});
         test::loadAndWait(data);
         db = std::make_unique<DatabaseHelper>(QString::fromStdString(folder.path("db")));
     }

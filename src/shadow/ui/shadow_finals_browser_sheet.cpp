@@ -262,7 +262,8 @@ ShadowFinalsBrowserSheet::ShadowFinalsBrowserSheet(std::vector<FinalsEntry> gold
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setMouseTracking(true);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+                         scrollBarStyle());
     list_->viewport()->setAutoFillBackground(false);
     listStack_->addWidget(list_);
     auto* none = new QWidget(this);
@@ -297,6 +298,7 @@ ShadowFinalsBrowserSheet::ShadowFinalsBrowserSheet(std::vector<FinalsEntry> gold
 
 DraggableSheet* ShadowFinalsBrowserSheet::open(QWidget* host, ShadowFinalsBrowserSheet* content) {
     DraggableSheet* sheet = DraggableSheet::open(host, content, SheetExtent{0.85, 0.5, 0.95});
+    darkenSheet(sheet);
     sheet->attachList(content->list());
     return sheet;
 }

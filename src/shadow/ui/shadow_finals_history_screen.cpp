@@ -304,7 +304,8 @@ ShadowFinalsHistoryScreen::ShadowFinalsHistoryScreen(Services services, std::str
     eventScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     eventScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     eventScroll->setFixedHeight(44);
-    eventScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    eventScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") +
+                               scrollBarStyle());
     auto* eventHost = new QWidget(eventScroll);
     eventHost->setStyleSheet(QStringLiteral("background: transparent;"));
     eventChipsLayout_ = new QHBoxLayout(eventHost);
@@ -325,7 +326,8 @@ ShadowFinalsHistoryScreen::ShadowFinalsHistoryScreen(Services services, std::str
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }") +
+                         scrollBarStyle());
     list_->viewport()->setAutoFillBackground(false);
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { showDetail(index.row()); });
@@ -452,6 +454,7 @@ DraggableSheet* ShadowFinalsHistoryScreen::showDetail(int row) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(scrollBarStyle());
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("raceDetailBody"));
     body->setAttribute(Qt::WA_StyledBackground, true);
@@ -542,6 +545,7 @@ DraggableSheet* ShadowFinalsHistoryScreen::showDetail(int row) {
     column->addStretch(1);
     scroll->setWidget(body);
     DraggableSheet* sheet = DraggableSheet::open(this, scroll, SheetExtent{0.7, 0.4, 0.95});
+    darkenSheet(sheet);
     sheet->attachList(scroll);
     return sheet;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ui/app_fonts.h"
+#include "ui/bottom_sheet.h"
 
 namespace korvex::shadow_widgets {
 
@@ -122,6 +123,30 @@ void styleChip(QPushButton* b, bool selected, const QColor& selectedColour) {
                                   "%3; border-radius: 16px; padding: 4px 14px; font-size: 14px; "
                                   "} QPushButton:disabled { color: %4; }")
                        .arg(css(card()), css(white(0.12)), css(white(0.7)), css(white(0.3))));
+}
+
+void darkenSheet(BottomSheet* sheet) {
+    QWidget* panel = sheet ? sheet->panel() : nullptr;
+    if (!panel)
+        return;
+    // A style sheet, not the palette: the pages' own style sheets would repolish it away.
+    panel->setAttribute(Qt::WA_StyledBackground, true);
+    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
+                             .arg(panel->objectName(), css(card())));
+}
+
+QString scrollBarStyle() {
+    return QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 4px; "
+        "min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+        "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
+        "QScrollBar::handle:horizontal { background: rgba(255,255,255,60); border-radius: 3px; "
+        "min-width: 24px; }"
+        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }");
 }
 
 WrapLayout::WrapLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {

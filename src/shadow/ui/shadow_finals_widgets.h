@@ -10,6 +10,10 @@
 
 // The pieces the Shadow Finals picker, browser and history are drawn with: the dark palette,
 // plain-text labels that elide recorded names, icon glyphs and choice chips.
+namespace korvex {
+class BottomSheet;
+}
+
 namespace korvex::shadow_widgets {
 
 // Material Icons codepoints not in ui/material_icons.h.
@@ -63,6 +67,11 @@ QLabel* glyph(char16_t codepoint, const QColor& colour, int pixelSize, QWidget* 
 // border and a dimmed label; a disabled chip is dimmer still.
 QPushButton* chip(const QString& text, QWidget* parent = nullptr);
 void styleChip(QPushButton* chip, bool selected, const QColor& selectedColour);
+
+// Gives an open sheet the dark card colour under its grab handle.
+void darkenSheet(BottomSheet* sheet);
+// The thin dark scroll bars of the lists.
+QString scrollBarStyle();
 
 // Lays its items out left to right, wrapping onto further lines when the width runs out.
 class WrapLayout : public QLayout {
