@@ -16,6 +16,15 @@ std::string text(const Json& row, std::string_view key) {
     return json::string(row, key).value_or("");
 }
 
+std::string take(Json& row, std::string_view key) {
+    if (!row.is_object())
+        return {};
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string())
+        return {};
+    return std::move(it->get_ref<std::string&>());
+}
+
 double number(const Json& row, std::string_view key) {
     const double v = json::number(row, key).value_or(0.0);
     return std::isfinite(v) ? v : 0.0;
@@ -52,18 +61,35 @@ ShadowFinalsRace ShadowFinalsRace::fromRow(const Json& row) {
     return r;
 }
 
+ShadowFinalsRace ShadowFinalsRace::fromRow(Json&& row) {
+    ShadowFinalsRace r;
+    r.opponentName = take(row, "opponentName");
+    r.opponentNation = take(row, "opponentNation");
+    r.competitionName = take(row, "competitionName");
+    r.competitionCity = take(row, "competitionCity");
+    r.competitionDate = take(row, "competitionDate");
+    r.eventCode = take(row, "eventCode");
+    r.userTotal = number(row, "userTotal");
+    r.opponentTotal = number(row, "opponentTotal");
+    r.margin = number(row, "margin");
+    r.isWin = isOne(row, "isWin");
+    r.isTied = isOne(row, "isTied");
+    r.stageResultsJson = take(row, "stageResultsJson");
+    return r;
+}
+
 ShadowFinalsRace::Outcome ShadowFinalsRace::outcome() const {
     return isTied ? Outcome::tie : isWin ? Outcome::win : Outcome::loss;
 }
 
 std::string ShadowFinalsRace::badge() const {
     switch (outcome()) {
-    case Outcome::tie:
-        return "TIE";
-    case Outcome::win:
-        return "WIN";
-    case Outcome::loss:
-        break;
+        case Outcome::tie:
+            return "TIE";
+        case Outcome::win:
+            return "WIN";
+        case Outcome::loss:
+            break;
     }
     return "LOSS";
 }
@@ -107,7 +133,22 @@ std::string ShadowFinalsTrackRecord::closestLossText() const {
 void ShadowFinalsHistory::load(DatabaseHelper& database, const std::string& playerId) {
     loading_ = true;
     try {
-        setRows(database.getShadowFinalsSessionsForPlayer(playerId));
+        // One pass: each row adds to the record and becomes a race while it is still in cache;
+        // no list of database rows is kept beside the races.
+        ShadowFinalsTrackRecordSum sum;
+        std::vector<ShadowFinalsRace> races;
+        std::set<std::string> codes;
+        database.visitShadowFinalsSessionsForPlayer(playerId, [&](Json& row) {
+            sum.add(row);
+            races.push_back(ShadowFinalsRace::fromRow(std::move(row)));
+            codes.insert(races.back().eventCode);
+        });
+        record_ = ShadowFinalsTrackRecord::fromJson(sum.result());
+        races_ = std::move(races);
+        eventCodes_.assign(codes.begin(), codes.end());
+        loading_ = false;
+        error_.reset();
+        applyFilters();
     } catch (const std::exception& e) {
         loading_ = false;
         error_ = std::string("Failed to load Shadow Finals history: ") + e.what();
@@ -118,13 +159,14 @@ void ShadowFinalsHistory::load(DatabaseHelper& database, const std::string& play
     }
 }
 
-void ShadowFinalsHistory::setRows(const std::vector<Json>& rows) {
+void ShadowFinalsHistory::setRows(std::vector<Json> rows) {
+    // The record first: it keeps copies of the rows it names; then the rows give up their texts.
     record_ = ShadowFinalsTrackRecord::fromJson(DatabaseHelper::shadowFinalsTrackRecordOf(rows));
     races_.clear();
     races_.reserve(rows.size());
     std::set<std::string> codes;
-    for (const Json& row : rows) {
-        races_.push_back(ShadowFinalsRace::fromRow(row));
+    for (Json& row : rows) {
+        races_.push_back(ShadowFinalsRace::fromRow(std::move(row)));
         codes.insert(races_.back().eventCode);
     }
     eventCodes_.assign(codes.begin(), codes.end());
@@ -145,12 +187,12 @@ void ShadowFinalsHistory::setEventFilter(std::optional<std::string> code) {
 
 bool ShadowFinalsHistory::passes(const ShadowFinalsRace& race, ResultFilter filter) {
     switch (filter) {
-    case ResultFilter::all:
-        return true;
-    case ResultFilter::wins:
-        return race.isWin;
-    case ResultFilter::losses:
-        return !race.isWin && !race.isTied;
+        case ResultFilter::all:
+            return true;
+        case ResultFilter::wins:
+            return race.isWin;
+        case ResultFilter::losses:
+            return !race.isWin && !race.isTied;
     }
     return true;
 }
@@ -166,12 +208,12 @@ void ShadowFinalsHistory::applyFilters() {
 
 std::string ShadowFinalsHistory::stageText(int stageIndex) {
     switch (stageIndex) {
-    case 0:
-        return "Series 1";
-    case 1:
-        return "Series 2";
-    default:
-        return "S" + std::to_string(static_cast<long long>(stageIndex) + 1);
+        case 0:
+            return "Series 1";
+        case 1:
+            return "Series 2";
+        default:
+            return "S" + std::to_string(static_cast<long long>(stageIndex) + 1);
     }
 }
 
@@ -183,12 +225,12 @@ ShadowFinalsHistory::StageMedal ShadowFinalsHistory::stageMedal(int stageIndex) 
 
 std::string ShadowFinalsHistory::stageLabel(int stageIndex) {
     switch (stageMedal(stageIndex)) {
-    case StageMedal::bronze:
-        return stageText(stageIndex) + " \U0001F949";
-    case StageMedal::gold:
-        return stageText(stageIndex) + " \U0001F947";
-    case StageMedal::none:
-        break;
+        case StageMedal::bronze:
+            return stageText(stageIndex) + " \U0001F949";
+        case StageMedal::gold:
+            return stageText(stageIndex) + " \U0001F947";
+        case StageMedal::none:
+            break;
     }
     return stageText(stageIndex);
 }

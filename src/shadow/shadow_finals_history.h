@@ -28,6 +28,8 @@ struct ShadowFinalsRace {
     std::string stageResultsJson;
 
     static ShadowFinalsRace fromRow(const Json& row);
+    // The same, taking the row's texts instead of copying them.
+    static ShadowFinalsRace fromRow(Json&& row);
 
     enum class Outcome { win, tie, loss };
     // A tie whatever the win flag says; then a win; else a loss.
@@ -72,7 +74,7 @@ public:
     // error() set ("Failed to load Shadow Finals history: " and the cause) and nothing shown.
     void load(DatabaseHelper& database, const std::string& playerId);
     // The rows as the database answers them (newest first), and their record.
-    void setRows(const std::vector<Json>& rows);
+    void setRows(std::vector<Json> rows);
 
     bool isLoading() const { return loading_; }
     const std::optional<std::string>& error() const { return error_; }
@@ -95,7 +97,8 @@ public:
 
     static bool passes(const ShadowFinalsRace& race, ResultFilter filter);
 
-    // "Series 1", "Series 2", "S3" ... "S7", "S8 🥉", "S9 🥇"; any other index n: "S" and n + 1.
+    // "Series 1", "Series 2", "S3" ... "S7", "S8 🥉", "S9 🥇"; any other index n: "S" and n
+    // + 1.
     static std::string stageLabel(int stageIndex);
     // The label's parts as a screen draws them: the text ("S8") and the medal, which the screens
     // draw as an icon because the shipped fonts have no emoji.

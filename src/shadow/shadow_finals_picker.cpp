@@ -12,24 +12,24 @@ namespace shadow_finals_tiers {
 
 std::string label(FinalsCompetitionTier tier) {
     switch (tier) {
-    case FinalsCompetitionTier::international:
-        return "International";
-    case FinalsCompetitionTier::regional:
-        return "Regional";
-    case FinalsCompetitionTier::nationalOpen:
-        return "National";
+        case FinalsCompetitionTier::international:
+            return "International";
+        case FinalsCompetitionTier::regional:
+            return "Regional";
+        case FinalsCompetitionTier::nationalOpen:
+            return "National";
     }
     return {};
 }
 
 std::string name(FinalsCompetitionTier tier) {
     switch (tier) {
-    case FinalsCompetitionTier::international:
-        return "international";
-    case FinalsCompetitionTier::regional:
-        return "regional";
-    case FinalsCompetitionTier::nationalOpen:
-        return "nationalOpen";
+        case FinalsCompetitionTier::international:
+            return "international";
+        case FinalsCompetitionTier::regional:
+            return "regional";
+        case FinalsCompetitionTier::nationalOpen:
+            return "nationalOpen";
     }
     return {};
 }

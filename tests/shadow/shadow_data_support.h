@@ -14,15 +14,17 @@ inline Json shadowFinalist(const std::string& name, const std::string& competiti
                            int shots = 24) {
     Json s = Json::array();
     for (int i = 0; i < shots; ++i)
-        s.push_back(Json{{"shot_number", i + 1}, {"score", 10.2}, {"inner_ten", false},
-                         {"x", 0.0}, {"y", 0.0}});
+        s.push_back(Json{
+            {"shot_number", i + 1}, {"score", 10.2}, {"inner_ten", false}, {"x", 0.0}, {"y", 0.0}});
     Json seriesTotals = Json::array();
     for (int i = 0; i < series; ++i)
         seriesTotals.push_back(i < 2 ? 51.0 : 20.4);
-    return Json{{"name", name},           {"nation", "NOR"},     {"rank", rank},
-                {"total_numeric", total}, {"num_shots", shots},  {"series", seriesTotals},
-                {"shots", s},             {"competition", competition},
-                {"city", "Lima"},         {"country", "PER"},    {"date", date}};
+    return Json{{"name", name},       {"nation", "NOR"},
+                {"rank", rank},       {"total_numeric", total},
+                {"num_shots", shots}, {"series", seriesTotals},
+                {"shots", s},         {"competition", competition},
+                {"city", "Lima"},     {"country", "PER"},
+                {"date", date}};
 }
 
 inline Player shadowShooter(EventType event, bool male) {

@@ -7,10 +7,10 @@
 #include "academy/academy_test_support.h"
 #include "core/json.h"
 #include "database/database_helper.h"
+#include "shadow/shadow_data_support.h"
 #include "shadow/shadow_finals_browser.h"
 #include "shadow/shadow_finals_history.h"
 #include "shadow/shadow_finals_picker.h"
-#include "shadow/shadow_data_support.h"
 #include "support/test_support.h"
 
 namespace korvex {
@@ -32,17 +32,19 @@ protected:
         const std::string meet =
             "SAGA2024\u56fd\u6c11\u30b9\u30dd\u30fc\u30c4\u5927\u4f1a\u30e9\u30a4\u30d5\u30eb"
             "\u5c04\u6483\u7af6\u6280\u4f1a";
-        Json entries = Json::array({shadowFinalist("Anna Berg", "World Cup", 251.0, "2022-05-01"),
-                                    shadowFinalist("Carla Diaz", "World Cup", 253.4, "2024-05-01"),
-                                    shadowFinalist("Eva Fox", "Grand Prix", 249.9),
-                                    shadowFinalist("Gina Holm", meet, 248.0),
-                                    shadowFinalist("Silver Only", "World Cup", 252.0, "2024", 2),
-                                    shadowFinalist("Eight Series", "World Cup", 252.0, "2024", 1, 8),
-                                    shadowFinalist("Short Final", "World Cup", 252.0, "2024", 1, 9, 23)});
+        Json entries =
+            Json::array({shadowFinalist("Anna Berg", "World Cup", 251.0, "2022-05-01"),
+                         shadowFinalist("Carla Diaz", "World Cup", 253.4, "2024-05-01"),
+                         shadowFinalist("Eva Fox", "Grand Prix", 249.9),
+                         shadowFinalist("Gina Holm", meet, 248.0),
+                         shadowFinalist("Silver Only", "World Cup", 252.0, "2024", 2),
+                         shadowFinalist("Eight Series", "World Cup", 252.0, "2024", 1, 8),
+                         shadowFinalist("Short Final", "World Cup", 252.0, "2024", 1, 9, 23)});
         assets.write("10m_finals_ARW.json", Json{{"entries", entries}});
         // APW: only a national meet.
-        assets.write("10m_finals_APW.json",
-                     Json{{"entries", Json::array({shadowFinalist("Ida Juhl", "Open Cup", 240.0)})}});
+        assets.write(
+            "10m_finals_APW.json",
+            Json{{"entries", Json::array({shadowFinalist("Ida Juhl", "Open Cup", 240.0)})}});
         test::loadAndWait(data);
         db = std::make_unique<DatabaseHelper>(QString::fromStdString(folder.path("db")));
     }
@@ -102,7 +104,7 @@ TEST_F(ShadowFinalsPickerTest, OnlyANationalTierStartsOnNationalAndOtherTiersSta
     EXPECT_EQ(p.eventCode(), "APW");
     EXPECT_EQ(p.selectedTier(), Tier::nationalOpen);
     EXPECT_EQ(p.selected()->name, "Ida Juhl");
-    EXPECT_FALSE(p.selectTier(Tier::regional));  // a chip of 0 is disabled
+    EXPECT_FALSE(p.selectTier(Tier::regional));      // a chip of 0 is disabled
     EXPECT_FALSE(p.selectTier(Tier::nationalOpen));  // the tier shown does not reload
     EXPECT_EQ(draws.size(), 1u);
 }
@@ -211,8 +213,7 @@ FinalsEntry entry(const std::string& name, double total, const std::string& date
 class ShadowFinalsBrowserTest : public ::testing::Test {
 protected:
     std::vector<FinalsEntry> entries = {
-        entry("Anna Berg", 250.1, "2019-05-01"),
-        entry("Bea 2019 Cole", 252.3, "2021-07-02"),
+        entry("Anna Berg", 250.1, "2019-05-01"), entry("Bea 2019 Cole", 252.3, "2021-07-02"),
         entry("Cleo Dunn", 248.0, "2023-Q3", "Grand Prix", "Baku"),
         entry("Dora Eik", 251.0, "", "Open Cup", "Oslo", "SWE"),
         entry("Emma Falk", 249.5, "2022-q3", "Asian Championship", "Doha")};
@@ -331,8 +332,8 @@ TEST(ShadowFinalsHistoryRecord, WinPercentRoundsHalvesUp) {
     for (const Case& c : cases) {
         std::vector<Json> rows;
         for (int i = 0; i < c.total; ++i)
-            rows.push_back(race("R" + std::to_string(i), i < c.wins ? 1.0 : -1.0, i < c.wins,
-                                false));
+            rows.push_back(
+                race("R" + std::to_string(i), i < c.wins ? 1.0 : -1.0, i < c.wins, false));
         ShadowFinalsHistory h;
         h.setRows(rows);
         EXPECT_EQ(h.record().winPercentText(), c.shown) << c.wins << " of " << c.total;
@@ -381,7 +382,8 @@ TEST(ShadowFinalsHistoryFilters, TiesOnlyUnderAllAndFiltersCombine) {
     for (const Case& c : cases) {
         h.setResultFilter(c.result);
         h.setEventFilter(c.code);
-        EXPECT_EQ(h.filtered(), c.shown) << static_cast<int>(c.result) << " " << c.code.value_or("-");
+        EXPECT_EQ(h.filtered(), c.shown)
+            << static_cast<int>(c.result) << " " << c.code.value_or("-");
     }
 
     ShadowFinalsHistory one;
@@ -391,8 +393,8 @@ TEST(ShadowFinalsHistoryFilters, TiesOnlyUnderAllAndFiltersCombine) {
 
 TEST(ShadowFinalsHistoryStages, LabelsByIndex) {
     const std::pair<int, const char*> cases[] = {
-        {0, "Series 1"}, {1, "Series 2"}, {2, "S3"}, {6, "S7"}, {7, "S8 \U0001F949"},
-        {8, "S9 \U0001F947"}, {9, "S10"}, {-1, "S0"}};
+        {0, "Series 1"},      {1, "Series 2"},      {2, "S3"},  {6, "S7"},
+        {7, "S8 \U0001F949"}, {8, "S9 \U0001F947"}, {9, "S10"}, {-1, "S0"}};
     for (const auto& [index, label] : cases)
         EXPECT_EQ(ShadowFinalsHistory::stageLabel(index), label) << index;
     EXPECT_EQ(ShadowFinalsHistory::stageText(7), "S8");
@@ -407,15 +409,19 @@ TEST(ShadowFinalsHistoryStages, OnlyAListOfWellFormedStagesIsRead) {
     ASSERT_EQ(stages.size(), 2u);
     EXPECT_EQ(stages[1].stageIndex, 7);
     EXPECT_DOUBLE_EQ(stages[0].opponentScore, 52.3);
-    const char* unreadable[] = {
-        "", "[]", "not json", "{}", "[1, 2]", R"({"stageIndex":0})",
-        R"([{"stageIndex":"0","userScore":1,"opponentScore":2}])",
-        R"([{"stageIndex":0,"opponentScore":2}])",
-        R"([{"stageIndex":0,"userScore":null,"opponentScore":2}])",
-        R"([{"stageIndex":0.5,"userScore":1,"opponentScore":2}])",
-        R"([{"stageIndex":1e300,"userScore":1,"opponentScore":2}])",
-        R"([{"stageIndex":0,"userScore":1e999,"opponentScore":2}])",
-        R"([{"stageIndex":0,"userScore":1,"opponentScore":2}, "x"])"};
+    const char* unreadable[] = {"",
+                                "[]",
+                                "not json",
+                                "{}",
+                                "[1, 2]",
+                                R"({"stageIndex":0})",
+                                R"([{"stageIndex":"0","userScore":1,"opponentScore":2}])",
+                                R"([{"stageIndex":0,"opponentScore":2}])",
+                                R"([{"stageIndex":0,"userScore":null,"opponentScore":2}])",
+                                R"([{"stageIndex":0.5,"userScore":1,"opponentScore":2}])",
+                                R"([{"stageIndex":1e300,"userScore":1,"opponentScore":2}])",
+                                R"([{"stageIndex":0,"userScore":1e999,"opponentScore":2}])",
+                                R"([{"stageIndex":0,"userScore":1,"opponentScore":2}, "x"])"};
     for (const char* text : unreadable)
         EXPECT_TRUE(ShadowFinalsHistory::readStages(text).empty()) << text;
 }

@@ -1,10 +1,10 @@
 // The Shadow Finals history page on the offscreen platform over a temporary database.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "database/database_helper.h"
 #include "shadow/ui/shadow_finals_history_screen.h"
@@ -128,9 +128,12 @@ TEST_F(ShadowFinalsHistoryScreenTest, TheRecordFiltersAndTilesFollowTheStoredRac
     const QImage list = screen->raceList()->viewport()->grab().toImage();
     const QRect first = screen->raceList()->visualRect(model->index(0, 0));
     const QRect second = screen->raceList()->visualRect(model->index(1, 0));
-    EXPECT_TRUE(holdsColour(list, first.adjusted(0, 0, -first.width() / 2, 0), shadow_widgets::win()));
-    EXPECT_TRUE(holdsColour(list, second.adjusted(0, 0, -second.width() / 2, 0), shadow_widgets::loss()));
-    EXPECT_FALSE(holdsColour(list, first.adjusted(0, 0, -first.width() / 2, 0), shadow_widgets::loss()));
+    EXPECT_TRUE(
+        holdsColour(list, first.adjusted(0, 0, -first.width() / 2, 0), shadow_widgets::win()));
+    EXPECT_TRUE(
+        holdsColour(list, second.adjusted(0, 0, -second.width() / 2, 0), shadow_widgets::loss()));
+    EXPECT_FALSE(
+        holdsColour(list, first.adjusted(0, 0, -first.width() / 2, 0), shadow_widgets::loss()));
 
     screen->resultChip(Filter::wins)->click();
     EXPECT_EQ(model->rowCount(), 1);

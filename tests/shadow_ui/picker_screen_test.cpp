@@ -2,12 +2,12 @@
 // data folder and a temporary database.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "academy/academy_test_support.h"
 #include "database/database_helper.h"
@@ -59,7 +59,8 @@ protected:
         s.start = [this](const MatchConfig& c) { started.push_back(c); };
         s.openHistory = [this](const std::string& id) { histories.push_back(id); };
         s.random = [](std::size_t) { return std::size_t{0}; };
-        auto screen = std::make_unique<ShadowFinalsScreen>(s, test::shadowShooter(EventType::airRifle10m, male));
+        auto screen = std::make_unique<ShadowFinalsScreen>(
+            s, test::shadowShooter(EventType::airRifle10m, male));
         screen->resize(1024, 768);
         screen->show();
         test::finishRunningAnimations(screen.get());

@@ -108,12 +108,14 @@ public:
         // First line: trophy, name, nation, total, star.
         p->setFont(AppFonts::icons(16));
         p->setPen(gold());
-        p->drawText(QRect(box.left(), top, 20, line), Qt::AlignCenter, QString(QChar(kTrophyGlyph)));
+        p->drawText(QRect(box.left(), top, 20, line), Qt::AlignCenter,
+                    QString(QChar(kTrophyGlyph)));
         const QRect star(box.right() - kStarBox + 1, option.rect.top(), kStarBox, kTileHeight);
         p->setFont(AppFonts::icons(22));
         p->setPen(r->favorite ? amber() : white(0.35));
-        p->drawText(star, Qt::AlignCenter,
-                    QString(QChar(r->favorite ? MaterialIcons::kStar : MaterialIcons::kStarBorder)));
+        p->drawText(
+            star, Qt::AlignCenter,
+            QString(QChar(r->favorite ? MaterialIcons::kStar : MaterialIcons::kStarBorder)));
         QFont display = AppFonts::display(20);
         p->setFont(display);
         const QString total = qs(format::fixed(e.totalNumeric, 1));
@@ -135,8 +137,8 @@ public:
         bold.setBold(true);
         p->setFont(bold);
         p->setPen(Qt::white);
-        const QRect nameBox(box.left() + 26, top, std::max(1, nationBox.left() - 8 - (box.left() + 26)),
-                            line);
+        const QRect nameBox(box.left() + 26, top,
+                            std::max(1, nationBox.left() - 8 - (box.left() + 26)), line);
         p->drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(bold).elidedText(qs(e.name), Qt::ElideRight, nameBox.width()));
         // Second line: where and when.
@@ -180,8 +182,7 @@ private:
 ShadowFinalsBrowserSheet::ShadowFinalsBrowserSheet(std::vector<FinalsEntry> goldMedalists,
                                                    const QString& tierLabel,
                                                    const std::set<std::string>* favoriteNames,
-                                                   ToggleFavorite onToggleFavorite,
-                                                   QWidget* parent)
+                                                   ToggleFavorite onToggleFavorite, QWidget* parent)
     : QWidget(parent),
       browser_(std::move(goldMedalists), favoriteNames),
       toggle_(std::move(onToggleFavorite)) {

@@ -31,12 +31,12 @@ constexpr int kTileHeight = 92;
 
 QColor outcomeColour(const ShadowFinalsRace& r) {
     switch (r.outcome()) {
-    case ShadowFinalsRace::Outcome::tie:
-        return tie();
-    case ShadowFinalsRace::Outcome::win:
-        return win();
-    case ShadowFinalsRace::Outcome::loss:
-        break;
+        case ShadowFinalsRace::Outcome::tie:
+            return tie();
+        case ShadowFinalsRace::Outcome::win:
+            return win();
+        case ShadowFinalsRace::Outcome::loss:
+            break;
     }
     return loss();
 }
@@ -81,8 +81,8 @@ namespace {
 
 class RaceDelegate : public QStyledItemDelegate {
 public:
-    RaceDelegate(RaceListModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    RaceDelegate(RaceListModel* model, long long* painted, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), painted_(painted) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return QSize(option.rect.width(), kTileHeight);
@@ -108,8 +108,8 @@ public:
         f.setPixelSize(11);
         f.setBold(true);
         const QString badge = qs(r->badge());
-        const QRect badgeBox(box.left(), box.top() + 2, QFontMetrics(f).horizontalAdvance(badge) + 14,
-                             line - 4);
+        const QRect badgeBox(box.left(), box.top() + 2,
+                             QFontMetrics(f).horizontalAdvance(badge) + 14, line - 4);
         QColor fill = outcome;
         fill.setAlpha(50);
         p->setPen(Qt::NoPen);
@@ -127,8 +127,8 @@ public:
         bold.setBold(true);
         const int nameLeft = badgeBox.right() + 10;
         const int nameWidth = std::max(1, box.right() - nationWidth - 8 - nameLeft);
-        const QString name = QFontMetrics(bold).elidedText(qs(r->opponentName), Qt::ElideRight,
-                                                           nameWidth);
+        const QString name =
+            QFontMetrics(bold).elidedText(qs(r->opponentName), Qt::ElideRight, nameWidth);
         p->setFont(bold);
         p->setPen(Qt::white);
         const QRect nameBox(nameLeft, box.top(), nameWidth, line);
@@ -170,14 +170,12 @@ public:
         p->drawText(place, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(f).elidedText(placeText(*r), Qt::ElideRight, place.width()));
         p->restore();
-        ++painted;
+        ++*painted_;
     }
-
-    // Tiles painted so far (the benchmark checks that a first paint stays within the view).
-    mutable long long painted = 0;
 
 private:
     RaceListModel* model_;
+    long long* painted_;
 };
 
 QWidget* figure(const QString& value, const QString& caption, const QColor& colour,
@@ -217,8 +215,8 @@ ShadowFinalsHistoryScreen::ShadowFinalsHistoryScreen(Services services, std::str
     : QWidget(parent), services_(std::move(services)), playerId_(std::move(playerId)) {
     setObjectName(QStringLiteral("ShadowFinalsHistoryScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#ShadowFinalsHistoryScreen { background: %1; }")
-                      .arg(css(background())));
+    setStyleSheet(
+        QStringLiteral("#ShadowFinalsHistoryScreen { background: %1; }").arg(css(background())));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -245,8 +243,8 @@ ShadowFinalsHistoryScreen::ShadowFinalsHistoryScreen(Services services, std::str
     emptyColumn->setContentsMargins(32, 24, 32, 24);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(glyph(kTrophyGlyph, white(0.3), 72, empty));
-    auto* emptyTitle = label(QStringLiteral("No Shadow Finals matches yet"), Qt::white, 18, true,
-                             true, empty);
+    auto* emptyTitle =
+        label(QStringLiteral("No Shadow Finals matches yet"), Qt::white, 18, true, true, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
     auto* emptyText = label(QStringLiteral("Race a gold medalist from the Shadow Finals screen to "
@@ -319,7 +317,7 @@ ShadowFinalsHistoryScreen::ShadowFinalsHistoryScreen(Services services, std::str
     list_ = new QListView(page);
     list_->setObjectName(QStringLiteral("raceList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new RaceDelegate(model_, list_));
+    list_->setItemDelegate(new RaceDelegate(model_, &paintedTiles_, list_));
     list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -332,8 +330,8 @@ ShadowFinalsHistoryScreen::ShadowFinalsHistoryScreen(Services services, std::str
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { showDetail(index.row()); });
     listStack_->addWidget(list_);
-    auto* noMatch = label(QStringLiteral("No matches for this filter"), white(0.6), 14, false,
-                          false, page);
+    auto* noMatch =
+        label(QStringLiteral("No matches for this filter"), white(0.6), 14, false, false, page);
     noMatch->setObjectName(QStringLiteral("noMatchText"));
     noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     listStack_->addWidget(noMatch);
@@ -370,16 +368,17 @@ void ShadowFinalsHistoryScreen::buildRecord() {
     column->setSpacing(8);
     auto* heading = new QHBoxLayout;
     heading->addWidget(glyph(kTrophyGlyph, gold(), 20, recordCard_));
-    heading->addWidget(label(QStringLiteral("Track Record"), Qt::white, 16, true, false, recordCard_));
+    heading->addWidget(
+        label(QStringLiteral("Track Record"), Qt::white, 16, true, false, recordCard_));
     heading->addStretch(1);
     column->addLayout(heading);
     auto* figures = new QHBoxLayout;
     figures->addWidget(figure(QString::number(r.total), QStringLiteral("Total"), Qt::white,
                               "recordTotal", recordCard_));
-    figures->addWidget(figure(QString::number(r.wins), QStringLiteral("Wins"), win(),
-                              "recordWins", recordCard_));
-    figures->addWidget(figure(QString::number(r.ties), QStringLiteral("Ties"), tie(),
-                              "recordTies", recordCard_));
+    figures->addWidget(
+        figure(QString::number(r.wins), QStringLiteral("Wins"), win(), "recordWins", recordCard_));
+    figures->addWidget(
+        figure(QString::number(r.ties), QStringLiteral("Ties"), tie(), "recordTies", recordCard_));
     figures->addWidget(figure(QString::number(r.losses), QStringLiteral("Losses"), loss(),
                               "recordLosses", recordCard_));
     figures->addWidget(figure(qs(r.winPercentText()), QStringLiteral("Win %"), gold(),
@@ -403,7 +402,8 @@ void ShadowFinalsHistoryScreen::buildEventChips() {
         chips.emplace_back(code, qs(code));
     for (const auto& [code, text] : chips) {
         QPushButton* c = chip(text, eventRow_);
-        c->setObjectName(QStringLiteral("eventChip_") + (code.empty() ? QStringLiteral("all") : qs(code)));
+        c->setObjectName(QStringLiteral("eventChip_") +
+                         (code.empty() ? QStringLiteral("all") : qs(code)));
         const std::string value = code;
         connect(c, &QPushButton::clicked, this, [this, value] {
             setEventFilter(value.empty() ? std::nullopt : std::optional<std::string>(value));
@@ -516,11 +516,11 @@ DraggableSheet* ShadowFinalsHistoryScreen::showDetail(int row) {
             nameRow->addWidget(text);
             const auto medal = ShadowFinalsHistory::stageMedal(s.stageIndex);
             if (medal != ShadowFinalsHistory::StageMedal::none) {
-                QLabel* icon = glyph(MaterialIcons::kMilitaryTech,
-                                     medal == ShadowFinalsHistory::StageMedal::gold
-                                         ? gold()
-                                         : QColor(0xCD, 0x7F, 0x32),
-                                     16, name);
+                QLabel* icon =
+                    glyph(MaterialIcons::kMilitaryTech,
+                          medal == ShadowFinalsHistory::StageMedal::gold ? gold()
+                                                                         : QColor(0xCD, 0x7F, 0x32),
+                          16, name);
                 icon->setObjectName(QStringLiteral("stageMedal%1").arg(row));
                 nameRow->addWidget(icon);
             }
@@ -528,8 +528,8 @@ DraggableSheet* ShadowFinalsHistoryScreen::showDetail(int row) {
             grid->addWidget(name, row, 0);
             const bool userAhead = s.userScore - s.opponentScore > 0.05;
             const bool oppAhead = s.opponentScore - s.userScore > 0.05;
-            QLabel* u = score(qs(format::fixed(s.userScore, 1)), userAhead ? win() : white(0.7),
-                              18, userAhead, stageCard);
+            QLabel* u = score(qs(format::fixed(s.userScore, 1)), userAhead ? win() : white(0.7), 18,
+                              userAhead, stageCard);
             u->setObjectName(QStringLiteral("stageUser%1").arg(row));
             u->setAlignment(Qt::AlignCenter);
             grid->addWidget(u, row, 1);

@@ -41,6 +41,9 @@ public:
 
     void setResultFilter(ShadowFinalsHistory::ResultFilter filter);
     void setEventFilter(std::optional<std::string> code);
+    // Race tiles painted since the page was made: a first paint paints only those in view.
+    long long paintedTiles() const { return paintedTiles_; }
+
     // The detail sheet of the filtered race at `row`.
     DraggableSheet* showDetail(int row);
 
@@ -63,6 +66,7 @@ private:
     QStackedLayout* listStack_ = nullptr;
     RaceListModel* model_ = nullptr;
     QListView* list_ = nullptr;
+    long long paintedTiles_ = 0;
 };
 
 }  // namespace korvex

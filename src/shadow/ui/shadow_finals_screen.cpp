@@ -51,19 +51,19 @@ ShadowFinalsScreen::ShadowFinalsScreen(Services services, Player player, QWidget
                                .arg(css(gold())));
     connect(history, &QPushButton::clicked, this, [this] { openHistory(); });
     const std::string intro = services_.sampleData ? sampleWording(kIntro) : kIntro;
-    const picker_frame::Frame frame =
-        picker_frame::open(this,
-                           {.title = QStringLiteral("Shadow Finals"),
-                            .icon = kTrophyGlyph,
-                            .iconColour = gold(),
-                            .intro = qs(intro),
-                            .actions = {history}},
-                           services_.back);
+    const picker_frame::Frame frame = picker_frame::open(this,
+                                                         {.title = QStringLiteral("Shadow Finals"),
+                                                          .icon = kTrophyGlyph,
+                                                          .iconColour = gold(),
+                                                          .intro = qs(intro),
+                                                          .actions = {history}},
+                                                         services_.back);
     stack_ = frame.stack;
     QWidget* body = frame.body;
     body->setObjectName(QStringLiteral("shadowFinalsBody"));
     body->setAttribute(Qt::WA_StyledBackground, true);
-    body->setStyleSheet(QStringLiteral("#shadowFinalsBody { background: %1; }").arg(css(background())));
+    body->setStyleSheet(
+        QStringLiteral("#shadowFinalsBody { background: %1; }").arg(css(background())));
     QVBoxLayout* column = frame.column;
 
     auto* chipRow = new QWidget(body);
@@ -80,8 +80,8 @@ ShadowFinalsScreen::ShadowFinalsScreen(Services services, Player player, QWidget
 
     errorCard_ = new QFrame(body);
     errorCard_->setObjectName(QStringLiteral("errorCard"));
-    errorCard_->setStyleSheet(QStringLiteral("#errorCard { background: %1; border-radius: 12px; }")
-                                  .arg(css(card())));
+    errorCard_->setStyleSheet(
+        QStringLiteral("#errorCard { background: %1; border-radius: 12px; }").arg(css(card())));
     auto* errorRow = new QHBoxLayout(errorCard_);
     errorRow->setContentsMargins(16, 14, 16, 14);
     errorRow->addWidget(glyph(MaterialIcons::kError, loss(), 24, errorCard_), 0, Qt::AlignTop);
@@ -173,9 +173,8 @@ ShadowFinalsScreen::ShadowFinalsScreen(Services services, Player player, QWidget
     fade_->setDuration(800);
     fade_->setEasingCurve(QEasingCurve::InOutCubic);
     QPointer<QWidget> target(fadeTarget_);
-    connect(fade_, &QVariantAnimation::valueChanged, this, [effect](const QVariant& v) {
-        effect->setOpacity(v.toDouble());
-    });
+    connect(fade_, &QVariantAnimation::valueChanged, this,
+            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
     connect(fade_, &QVariantAnimation::finished, this, [target] {
         // A finished fade leaves no effect behind: it would slow every later paint.
         if (target)

@@ -8,15 +8,33 @@
 
 namespace korvex::shadow_widgets {
 
-QColor gold() { return QColor(0xFF, 0xC1, 0x07); }
-QColor win() { return QColor(0x4C, 0xAF, 0x50); }
-QColor loss() { return QColor(0xEF, 0x53, 0x50); }
-QColor tie() { return QColor(0xFF, 0xB3, 0x00); }
-QColor lightGreen() { return QColor(0x81, 0xC7, 0x84); }
-QColor amber() { return QColor(0xFF, 0xC1, 0x07); }
-QColor eventBlue() { return QColor(0x42, 0xA5, 0xF5); }
-QColor background() { return QColor(0x12, 0x12, 0x12); }
-QColor card() { return QColor(0x1E, 0x1E, 0x1E); }
+QColor gold() {
+    return QColor(0xFF, 0xC1, 0x07);
+}
+QColor win() {
+    return QColor(0x4C, 0xAF, 0x50);
+}
+QColor loss() {
+    return QColor(0xEF, 0x53, 0x50);
+}
+QColor tie() {
+    return QColor(0xFF, 0xB3, 0x00);
+}
+QColor lightGreen() {
+    return QColor(0x81, 0xC7, 0x84);
+}
+QColor amber() {
+    return QColor(0xFF, 0xC1, 0x07);
+}
+QColor eventBlue() {
+    return QColor(0x42, 0xA5, 0xF5);
+}
+QColor background() {
+    return QColor(0x12, 0x12, 0x12);
+}
+QColor card() {
+    return QColor(0x1E, 0x1E, 0x1E);
+}
 
 QColor white(double opacity) {
     QColor c(Qt::white);
@@ -131,8 +149,8 @@ void darkenSheet(BottomSheet* sheet) {
         return;
     // A style sheet, not the palette: the pages' own style sheets would repolish it away.
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
-                             .arg(panel->objectName(), css(card())));
+    panel->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; }").arg(panel->objectName(), css(card())));
 }
 
 QString scrollBarStyle() {
