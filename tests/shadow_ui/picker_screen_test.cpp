@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -176,6 +177,22 @@ TEST_F(ShadowFinalsScreenTest, TheBrowserMarksFavouritesAndRaceChoosesTheOpponen
     again->closeSheet();
     test::drainEvents();
     EXPECT_EQ(screen->picker().selected()->name, "Anna Berg");
+}
+
+TEST_F(ShadowFinalsScreenTest, ABrowserOpenWhenThePageGoesGoesWithIt) {
+    QWidget window;
+    window.resize(1024, 768);
+    auto* page = new ShadowFinalsScreen({.data = &data, .database = db.get()},
+                                        test::shadowShooter(EventType::airRifle10m, false), &window);
+    page->resize(window.size());
+    window.show();
+    test::drainEvents();
+    QPointer<DraggableSheet> sheet = page->openBrowser();
+    ASSERT_TRUE(sheet);
+    // The sheet lives on the window and reads the page's favourites: it must not outlive them.
+    delete page;
+    EXPECT_FALSE(sheet);
+    EXPECT_FALSE(window.grab().isNull());
 }
 
 }  // namespace

@@ -194,6 +194,11 @@ ShadowFinalsScreen::ShadowFinalsScreen(Services services, Player player, QWidget
     });
 }
 
+ShadowFinalsScreen::~ShadowFinalsScreen() {
+    // The sheet belongs to the window and would outlive the favourites it reads.
+    delete browser_.data();
+}
+
 QPushButton* ShadowFinalsScreen::tierChip(FinalsCompetitionTier tier) const {
     const auto it = chips_.find(tier);
     return it == chips_.end() ? nullptr : it->second;
@@ -227,6 +232,7 @@ DraggableSheet* ShadowFinalsScreen::openBrowser() {
     // sheet covers the page.
     const std::vector<FinalsEntry> entries = picker_.goldMedalists();
     DraggableSheet* sheet = ShadowFinalsBrowserSheet::open(this, content);
+    browser_ = sheet;
     connect(sheet, &DraggableSheet::finished, this, [self, entries](const QVariant& value) {
         if (!self || !value.isValid())
             return;

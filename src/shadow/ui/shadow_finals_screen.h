@@ -38,6 +38,7 @@ public:
     };
 
     ShadowFinalsScreen(Services services, Player player, QWidget* parent = nullptr);
+    ~ShadowFinalsScreen() override;
 
     const ShadowFinalsPicker& picker() const { return picker_; }
     QPushButton* tierChip(FinalsCompetitionTier tier) const;
@@ -71,6 +72,8 @@ private:
     QLabel* opponentCompetition_ = nullptr;
     QLabel* opponentPlace_ = nullptr;
     QPushButton* start_ = nullptr;
+    // The open browser: it lives on the window, and reads this page's favourites.
+    QPointer<DraggableSheet> browser_;
 };
 
 }  // namespace korvex
