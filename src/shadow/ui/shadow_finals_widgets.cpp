@@ -150,7 +150,9 @@ void darkenSheet(BottomSheet* sheet) {
     // A style sheet, not the palette: the pages' own style sheets would repolish it away.
     panel->setAttribute(Qt::WA_StyledBackground, true);
     panel->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; }").arg(panel->objectName(), css(card())));
+        QStringLiteral(
+            "#%1 { background: %2; border-top-left-radius: 16px; border-top-right-radius: 16px; }")
+            .arg(panel->objectName(), css(card())));
 }
 
 QString scrollBarStyle() {

@@ -68,7 +68,7 @@ QLabel* glyph(char16_t codepoint, const QColor& colour, int pixelSize, QWidget* 
 QPushButton* chip(const QString& text, QWidget* parent = nullptr);
 void styleChip(QPushButton* chip, bool selected, const QColor& selectedColour);
 
-// Gives an open sheet the dark card colour under its grab handle.
+// Gives an open sheet the dark card colour and rounded top corners under its grab handle.
 void darkenSheet(BottomSheet* sheet);
 // The thin dark scroll bars of the lists.
 QString scrollBarStyle();
