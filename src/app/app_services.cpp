@@ -37,7 +37,9 @@
 #include "shadow/pdf/shadow_match_pdf_generator.h"
 #include "shadow/shadow_finals_service.h"
 #include "shadow/shadow_match_service.h"
+#include "shadow/ui/shadow_finals_history_screen.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
+#include "shadow/ui/shadow_finals_screen.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
 #include "shadow/ui/shadow_match_result_screen.h"
 #include "device/ui/discovery_wiring.h"
@@ -406,6 +408,51 @@ AcademyNavigator::ScreenBuilder shadowMatchPickerBuilder(Navigator& nav, HomeScr
     };
 }
 
+// The shooter's Shadow Finals history, pushed over the current page; back pops it.
+void openShadowFinalsHistory(Navigator& nav, DatabaseHelper* database, const std::string& playerId) {
+    Navigator* navigator = &nav;
+    navigator->push([navigator, database, playerId]() -> QWidget* {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        ShadowFinalsHistoryScreen::Services hs;
+        hs.database = database;
+        hs.back = [navigator, self] {
+            if (*self)
+                navigator->popWithResult({}, *self);
+        };
+        auto* screen = new ShadowFinalsHistoryScreen(std::move(hs), playerId);
+        *self = screen;
+        return screen;
+    });
+}
+
+// The Shadow Finals picker for the Academy's registry: like the other pickers, and its Track
+// Record opens the history over it.
+AcademyNavigator::ScreenBuilder shadowFinalsBuilder(Navigator& nav, HomeScreenHook& scoring,
+                                                    DatabaseHelper* database) {
+    Navigator* navigator = &nav;
+    HomeScreenHook* home = &scoring;
+    return [navigator, home, database](const Player& player) -> QWidget* {
+        auto self = std::make_shared<QPointer<QWidget>>();
+        ShadowFinalsScreen::Services ps;
+        ps.data = &CompetitionDataService::instance();
+        ps.database = database;
+        ps.sampleData = CompetitionDataService::instance().isSampleData();
+        ps.back = [navigator, self] {
+            if (*self)
+                navigator->popWithResult({}, *self);
+        };
+        ps.start = [navigator, home](const MatchConfig& config) {
+            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
+        };
+        ps.openHistory = [navigator, database](const std::string& playerId) {
+            openShadowFinalsHistory(*navigator, database, playerId);
+        };
+        auto* screen = new ShadowFinalsScreen(std::move(ps), player);
+        *self = screen;
+        return screen;
+    };
+}
+
 }  // namespace
 
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
@@ -520,15 +567,22 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
                 return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
             });
-        // The history screen is not built yet: its button shows dimmed. Each Export PDF builds
-        // the report afresh and asks where to save it; a failure is logged, a cancel says nothing.
+        // Each Export PDF builds the report afresh and asks where to save it; a failure is
+        // logged, a cancel says nothing. History needs the shooter's id.
+        DatabaseHelper* database = database_.get();
         home->setShadowFinalsResultPage(
-            [navigator](const ShadowFinalsResult& result,
-                        const std::optional<std::string>&) -> QWidget* {
+            [navigator, database](const ShadowFinalsResult& result,
+                                  const std::optional<std::string>& playerId) -> QWidget* {
                 auto exportPdf = [result, navigator] {
                     ShadowFinalsPdfGenerator::shareHeadToHeadPdf(result, navigator);
                 };
-                return new ShadowFinalsResultScreen(result, exportPdf, nullptr, [navigator] {
+                std::function<void()> history;
+                if (playerId)
+                    history = [navigator, database, id = *playerId] {
+                        openShadowFinalsHistory(*navigator, database, id);
+                    };
+                return new ShadowFinalsResultScreen(result, exportPdf, std::move(history),
+                                                    [navigator] {
                     QMetaObject::invokeMethod(
                         navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
                 });
@@ -556,8 +610,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         as.isSampleData = [] { return CompetitionDataService::instance().isSampleData(); };
         academy = std::make_unique<AcademyScreens>(nav, std::move(as));
         // The competitions' pickers replace themselves with the scoring screen, so closing the
-        // match returns to the hub; so do the games' stage screens. Shadow Finals has no picker
-        // yet: its key opens the plain page.
+        // match returns to the hub; so do the games' stage screens.
         HomeScreenHook* scoring = home.get();
         academy->modes().registerScreen(
             academy_modes::kShadowMatch, shadowMatchPickerBuilder(nav, *scoring, database_.get()));
@@ -565,6 +618,8 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
         academy->modes().registerScreen("championshipSim",
                                         pickerBuilder<ChampionshipSimScreen>(nav, *scoring));
         academy->modes().registerScreen("kxFinals", pickerBuilder<KXFinalsScreen>(nav, *scoring));
+        academy->modes().registerScreen(academy_modes::kShadowFinals,
+                                        shadowFinalsBuilder(nav, *scoring, database_.get()));
         // The training games' stage screens and their certificates on this navigator.
         HomeScreenOpener* opener = home.get();
         auto openReview = [this, navigator](const ReviewRequest& request) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,25 @@
 #include "database/store_types.h"
 
 namespace korvex {
+
+// The Shadow Finals track record summed row by row, newest first (getShadowFinalsTrackRecord's
+// answer): {total, wins, ties, losses, winRate, perEvent: {code: {total, wins}}, closestLoss,
+// bestWin}; of equal margins the newest race is named.
+class ShadowFinalsTrackRecordSum {
+public:
+    void add(const sql::Row& row);
+    Json result() const;
+
+private:
+    std::int64_t total_ = 0;
+    std::int64_t wins_ = 0;
+    std::int64_t ties_ = 0;
+    Json perEvent_ = Json::object();
+    Json closestLoss_;
+    double closestLossMargin_ = 0;
+    Json bestWin_;
+    double bestWinMargin_ = 0;
+};
 
 // Everything `insertShadowFinalsSession` stores about one finished Shadow Finals match.
 struct ShadowFinalsSessionInput {
@@ -190,6 +210,12 @@ public:
     sql::Rows getShadowFinalsSessionsForPlayer(const std::string& playerId);
     // {total, wins, ties, losses, winRate, perEvent: {code: {total, wins}}, closestLoss, bestWin}
     Json getShadowFinalsTrackRecord(const std::string& playerId);
+    // The same summary of rows already read by getShadowFinalsSessionsForPlayer (newest first).
+    static Json shadowFinalsTrackRecordOf(const sql::Rows& rows);
+    // The rows of getShadowFinalsSessionsForPlayer handed to `visit` one at a time (it may take
+    // them apart), for a page that keeps its own form of them and sums the record as it goes.
+    void visitShadowFinalsSessionsForPlayer(const std::string& playerId,
+                                            const std::function<void(sql::Row&)>& visit);
     void addFavoriteOpponent(const std::string& playerId, const std::string& opponentName,
                              const std::string& eventType, const std::string& difficultyLevel);
     void removeFavoriteOpponent(const std::string& playerId, const std::string& opponentName,

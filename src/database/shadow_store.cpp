@@ -50,43 +50,61 @@ sql::Rows DatabaseHelper::getShadowFinalsSessionsForPlayer(const std::string& pl
                       {playerId});
 }
 
-Json DatabaseHelper::getShadowFinalsTrackRecord(const std::string& playerId) {
-    const auto rows = getShadowFinalsSessionsForPlayer(playerId);
-    std::int64_t wins = 0;
-    std::int64_t ties = 0;
-    Json perEvent = Json::object();
-    const sql::Row* closestLoss = nullptr;
-    const sql::Row* bestWin = nullptr;
-    // Newest first: a later row replaces the one held only when strictly better, so of equal
-    // values the newest stays.
-    for (const auto& row : rows) {
-        const bool win = isOne(row.value("isWin", Json()));
-        const bool tied = isOne(row.value("isTied", Json()));
-        if (win) ++wins;
-        if (tied) ++ties;
-        const Json& code = row.value("eventCode", Json());
-        const std::string key = code.is_string() ? code.get<std::string>() : json::dump(code);
-        if (!perEvent.contains(key)) perEvent[key] = {{"total", 0}, {"wins", 0}};
-        perEvent[key]["total"] = perEvent[key]["total"].get<std::int64_t>() + 1;
-        if (win) perEvent[key]["wins"] = perEvent[key]["wins"].get<std::int64_t>() + 1;
-
-        const double margin = number(row.value("margin", Json()));
-        if (!win && !tied) {
-            if (!closestLoss || std::abs(margin) < std::abs(number(closestLoss->value("margin", Json())))) closestLoss = &row;
-        }
-        if (win) {
-            if (!bestWin || margin > number(bestWin->value("margin", Json()))) bestWin = &row;
-        }
+void DatabaseHelper::visitShadowFinalsSessionsForPlayer(const std::string& playerId,
+                                                        const std::function<void(sql::Row&)>& visit) {
+    SQLite::Statement statement(database(),
+                                "SELECT * FROM shadow_finals_sessions WHERE playerId = ? ORDER BY createdAt DESC");
+    sql::bindAll(statement, {playerId});
+    while (statement.executeStep()) {
+        sql::Row row = sql::readRow(statement);
+        visit(row);
     }
-    const auto total = static_cast<std::int64_t>(rows.size());
-    return Json{{"total", total},
-                {"wins", wins},
-                {"ties", ties},
-                {"losses", total - wins - ties},
-                {"winRate", total == 0 ? 0.0 : static_cast<double>(wins) / static_cast<double>(total)},
-                {"perEvent", perEvent},
-                {"closestLoss", closestLoss ? *closestLoss : Json()},
-                {"bestWin", bestWin ? *bestWin : Json()}};
+}
+
+Json DatabaseHelper::getShadowFinalsTrackRecord(const std::string& playerId) {
+    return shadowFinalsTrackRecordOf(getShadowFinalsSessionsForPlayer(playerId));
+}
+
+Json DatabaseHelper::shadowFinalsTrackRecordOf(const sql::Rows& rows) {
+    ShadowFinalsTrackRecordSum sum;
+    for (const auto& row : rows) sum.add(row);
+    return sum.result();
+}
+
+// Newest first: a later row replaces the one held only when strictly better, so of equal values
+// the newest stays.
+void ShadowFinalsTrackRecordSum::add(const sql::Row& row) {
+    ++total_;
+    const bool win = isOne(row.value("isWin", Json()));
+    const bool tied = isOne(row.value("isTied", Json()));
+    if (win) ++wins_;
+    if (tied) ++ties_;
+    const Json& code = row.value("eventCode", Json());
+    const std::string key = code.is_string() ? code.get<std::string>() : json::dump(code);
+    if (!perEvent_.contains(key)) perEvent_[key] = {{"total", 0}, {"wins", 0}};
+    perEvent_[key]["total"] = perEvent_[key]["total"].get<std::int64_t>() + 1;
+    if (win) perEvent_[key]["wins"] = perEvent_[key]["wins"].get<std::int64_t>() + 1;
+
+    const double margin = number(row.value("margin", Json()));
+    if (!win && !tied && (closestLoss_.is_null() || std::abs(margin) < std::abs(closestLossMargin_))) {
+        closestLoss_ = row;
+        closestLossMargin_ = margin;
+    }
+    if (win && (bestWin_.is_null() || margin > bestWinMargin_)) {
+        bestWin_ = row;
+        bestWinMargin_ = margin;
+    }
+}
+
+Json ShadowFinalsTrackRecordSum::result() const {
+    return Json{{"total", total_},
+                {"wins", wins_},
+                {"ties", ties_},
+                {"losses", total_ - wins_ - ties_},
+                {"winRate", total_ == 0 ? 0.0 : static_cast<double>(wins_) / static_cast<double>(total_)},
+                {"perEvent", perEvent_},
+                {"closestLoss", closestLoss_},
+                {"bestWin", bestWin_}};
 }
 
 void DatabaseHelper::addFavoriteOpponent(const std::string& playerId, const std::string& opponentName,

@@ -14,9 +14,11 @@
 #include "academy/competition_data_service.h"
 #include "academy/ui/championship_sim_screen.h"
 #include "core/assets_dir.h"
+#include "support/mouse_drag.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
+#include "ui/draggable_sheet.h"
 
 namespace korvex::test {
 namespace {
@@ -168,6 +170,14 @@ TEST_F(ChampionshipSimScreenTest, FirstCompetitionChosenCountsStayAndStartHandsO
     screen->filterByCategory("All");
     QListWidget* list = screen->openPickerSheet();
     ASSERT_TRUE(list);
+    // A draggable sheet at 0.7 of the window; its handle drags it down to 0.4 and up to 0.9.
+    DraggableSheet* sheet = DraggableSheet::containing(list);
+    ASSERT_TRUE(sheet);
+    EXPECT_NEAR(sheet->fraction(), 0.7, 1e-9);
+    test::drag(sheet->handle(), QPoint(20, 10), QPoint(20, 10 + 768 * 3 / 10));
+    EXPECT_NEAR(sheet->fraction(), 0.4, 0.01);
+    test::drag(sheet->handle(), QPoint(20, 10), QPoint(20, -700));
+    EXPECT_NEAR(sheet->fraction(), 0.9, 1e-9);
     auto* search = list->parentWidget()->findChild<QLineEdit*>("competitionSearch");
     search->setText("GRAND");
     ASSERT_EQ(list->count(), 2);  // heading and one tile

@@ -13,9 +13,11 @@
 #include "academy/kx_finals_picker.h"
 #include "academy/ui/kx_finals_screen.h"
 #include "core/assets_dir.h"
+#include "support/mouse_drag.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
+#include "ui/draggable_sheet.h"
 
 namespace korvex::test {
 namespace {
@@ -121,6 +123,13 @@ TEST_F(KXFinalsScreenTest, LatestFinalPreviewedOnlyTheChosenTileMarkedStartHands
 
     QListWidget* list = screen->openPickerSheet();
     ASSERT_EQ(list->count(), 2);
+    // A draggable sheet at 0.7 of the window: pulling its list up at the top grows it to 0.9.
+    DraggableSheet* sheet = DraggableSheet::containing(list);
+    ASSERT_TRUE(sheet);
+    EXPECT_NEAR(sheet->fraction(), 0.7, 1e-9);
+    EXPECT_NEAR(sheet->extent().minimum, 0.4, 1e-9);
+    test::drag(list->viewport(), QPoint(40, 20), QPoint(40, -400));
+    EXPECT_NEAR(sheet->fraction(), 0.9, 1e-9);
     int marked = 0;
     for (int i = 0; i < list->count(); ++i)
         marked += list->item(i)->text().endsWith(QStringLiteral("\u2713")) ? 1 : 0;

@@ -16,7 +16,7 @@
 #include "academy/competition_data_service.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
-#include "ui/bottom_sheet.h"
+#include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
 
 namespace korvex {
@@ -238,7 +238,8 @@ QListWidget* ChampionshipSimScreen::openPickerSheet() {
     list->setObjectName("competitionList");
     list->setUniformItemSizes(false);
     list->setTextElideMode(Qt::ElideRight);
-    list->setMinimumHeight(300);
+    // The sheet may be dragged down to 0.4 of a 768-pixel window: the list gives way.
+    list->setMinimumHeight(120);
     column->addWidget(list, 1);
     fillSheet(list, {});
     QPointer<ChampionshipSimScreen> self(this);
@@ -259,7 +260,10 @@ QListWidget* ChampionshipSimScreen::openPickerSheet() {
         if (auto* sheet = BottomSheet::containing(list))
             sheet->closeSheet();
     });
-    BottomSheet::open(this, content);
+    // Opens at 0.7 of the window; dragging the handle, or the list at its top, sizes it between
+    // 0.4 and 0.9.
+    DraggableSheet* sheet = DraggableSheet::open(this, content, SheetExtent{0.7, 0.4, 0.9});
+    sheet->attachList(list);
     return list;
 }
 

@@ -18,7 +18,7 @@
 #include "core/format.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
-#include "ui/bottom_sheet.h"
+#include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
 
 namespace korvex {
@@ -257,7 +257,8 @@ QListWidget* KXFinalsScreen::openPickerSheet() {
     auto* list = new QListWidget(content);
     list->setObjectName("competitionList");
     list->setTextElideMode(Qt::ElideRight);
-    list->setMinimumHeight(300);
+    // The sheet may be dragged down to 0.4 of a 768-pixel window: the list gives way.
+    list->setMinimumHeight(120);
     column->addWidget(list, 1);
     fillSheet(list, {});
     QPointer<KXFinalsScreen> self(this);
@@ -274,7 +275,10 @@ QListWidget* KXFinalsScreen::openPickerSheet() {
         if (auto* sheet = BottomSheet::containing(list))
             sheet->closeSheet();
     });
-    BottomSheet::open(this, content);
+    // Opens at 0.7 of the window; dragging the handle, or the list at its top, sizes it between
+    // 0.4 and 0.9.
+    DraggableSheet* sheet = DraggableSheet::open(this, content, SheetExtent{0.7, 0.4, 0.9});
+    sheet->attachList(list);
     return list;
 }
 

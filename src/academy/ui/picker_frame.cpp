@@ -35,7 +35,7 @@ Frame open(QWidget* screen, const Header& header, std::function<void()> back) {
             if (back)
                 back();
         },
-        {}, screen);
+        header.actions, screen);
     if (auto* b = bar->findChild<QPushButton*>("backButton"))
         b->setToolTip(QStringLiteral("Back to VA Dezuzir"));
     f.outer->addWidget(bar);

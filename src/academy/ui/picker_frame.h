@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QColor>
 #include <QString>
@@ -23,6 +24,8 @@ struct Header {
     char16_t icon = 0;
     QColor iconColour;
     QString intro;
+    // Buttons at the right of the title bar.
+    std::vector<QWidget*> actions;
 };
 
 struct Frame {
