@@ -19,6 +19,7 @@
 #include "academy/ui/rank_me_screen.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
+#include "app/shadow_match_routes.h"
 #include "calibration/console_gate.h"
 #include "calibration/ui/command_console_screen.h"
 #include "calibration/ui/console_access_dialog.h"
@@ -367,34 +368,6 @@ AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& sc
     };
 }
 
-// The Vovivi Rurad picker for the Academy's registry: Back closes it; START MATCH puts the
-// scoring screen, in the shadow-match mode with the chosen opponent in its configuration, in the
-// picker's place, so that closing the match returns to the hub.
-AcademyNavigator::ScreenBuilder shadowMatchPickerBuilder(Navigator& nav, HomeScreenHook& scoring,
-                                                         DatabaseHelper* db) {
-    Navigator* navigator = &nav;
-    HomeScreenHook* home = &scoring;
-    return [navigator, home, db](const Player& player) -> QWidget* {
-        auto self = std::make_shared<QPointer<QWidget>>();
-        ShadowMatchScreen::Services ps;
-        ps.data = &CompetitionDataService::instance();
-        ps.db = db;
-        ps.sampleData = CompetitionDataService::instance().isSampleData();
-        ps.back = [navigator, self] {
-            if (*self)
-                navigator->popWithResult({}, *self);
-        };
-        // The race learns its opponent from the configuration (shadowMatchOpponent), as the
-        // Shadow Finals race does from its own.
-        ps.start = [navigator, home](const CompetitorResult&, const MatchConfig& config) {
-            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
-        };
-        auto* screen = new ShadowMatchScreen(std::move(ps), player);
-        *self = screen;
-        return screen;
-    };
-}
-
 }  // namespace
 
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
@@ -522,15 +495,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                         navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
                 });
             });
-        home->setShadowMatchResultPage([navigator](const ShadowMatchResult& result) -> QWidget* {
-            auto exportPdf = [navigator](const ShadowMatchResult& shown) {
-                ShadowMatchPdfGenerator::shareHeadToHeadPdf(shown, navigator);
-            };
-            return new ShadowMatchResultScreen(result, exportPdf, [navigator] {
-                QMetaObject::invokeMethod(
-                    navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
-            });
-        });
+        home->setShadowMatchResultPage(shadowMatchResultPage(nav));
     }
     s.home = home.get();
     auto& academy = academies_[&nav];
