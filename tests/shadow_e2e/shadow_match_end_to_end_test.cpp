@@ -20,6 +20,7 @@
 #include "shadow/ui/shadow_match_gap_widget.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
 #include "shadow/ui/shadow_match_result_screen.h"
+#include "shadow/shadow_test_support.h"
 #include "shadow_e2e_test_support.h"
 #include "ui/draggable_sheet.h"
 
@@ -28,46 +29,35 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The opponent's recorded shot i: 10.0 to 10.4 in turn (612.0 over 60), inner ten from 10.3.
-double recordedScore(int i) {
-    return 10.0 + 0.1 * (i % 5);
+// The opponent's recorded shot i: 10.0 to 10.4 in turn, less `offset` (612.0 over 60 without).
+std::vector<double> recordedScores(double offset) {
+    std::vector<double> scores;
+    for (int i = 0; i < 60; ++i)
+        scores.push_back(10.0 + 0.1 * (i % 5) - offset);
+    return scores;
 }
 
-// One athlete of a shadow file: 60 recorded shots with coordinates, series as the files print
-// them (whole-ring sums of each ten).
+// One athlete of a shadow file, as the data files hold it.
 Json shadowEntry(const std::string& name, const std::string& nation, int rank, double offset) {
+    const CompetitorResult r = recordedMatch(recordedScores(offset), name);
     Json shots = Json::array();
-    std::vector<int> series(6, 0);
-    double total = 0;
-    int inner = 0;
-    std::vector<double> seriesSums(6, 0.0);
-    for (int i = 0; i < 60; ++i) {
-        const double score = recordedScore(i) - offset;
-        total += score;
-        inner += score >= 10.3 ? 1 : 0;
-        seriesSums[static_cast<std::size_t>(i / 10)] += score;
-        shots.push_back(Json{{"shot_number", i + 1},
-                             {"score", score},
-                             {"inner_ten", score >= 10.3},
-                             {"x", 0.0002 * (i % 7)},
-                             {"y", -0.0001 * (i % 3)}});
-    }
-    Json seriesJson = Json::array();
-    for (double s : seriesSums)
-        seriesJson.push_back(static_cast<int>(s));
-    const std::string totalText =
-        format::fixed(total, 1) + "-" + std::to_string(inner) + "x";
+    for (std::size_t i = 0; i < r.shots.size(); ++i)
+        shots.push_back(Json{{"shot_number", static_cast<int>(i) + 1},
+                             {"score", r.shots[i].score},
+                             {"inner_ten", r.shots[i].innerTen.value_or(false)},
+                             {"x", r.shots[i].x},
+                             {"y", r.shots[i].y}});
     return Json{{"rank", rank},
                 {"name", name},
                 {"nation", nation},
-                {"total", totalText},
-                {"total_numeric", total},
-                {"inner_tens", inner},
-                {"series", seriesJson},
-                {"num_shots", 60},
+                {"total", format::fixed(r.totalNumeric, 1) + "-" + std::to_string(r.innerTens) + "x"},
+                {"total_numeric", r.totalNumeric},
+                {"inner_tens", r.innerTens},
+                {"series", r.series},
+                {"num_shots", r.numShots},
                 {"shots", shots},
-                {"competition", "World Cup"},
-                {"date", "2024-04-12"}};
+                {"competition", r.competition},
+                {"date", r.date}};
 }
 
 class ShadowMatchEndToEnd : public ShadowRaceFixture {
@@ -206,8 +196,8 @@ TEST_F(ShadowMatchEndToEnd, ASixtyShotRaceFromThePickerToThePdf) {
     // The verdict counts 60 against 60.
     ASSERT_EQ(userShots, 60);
     double opponentTotal = 0;
-    for (int i = 0; i < 60; ++i)
-        opponentTotal += recordedScore(i) - 0.1;
+    for (double score : recordedScores(0.1))
+        opponentTotal += score;
     EXPECT_NEAR(result.userTotal, userTotal, 1e-6);
     EXPECT_NEAR(result.opponentTotal, opponentTotal, 1e-6);
     ASSERT_TRUE(result.userSeriesShots && result.opponentSeriesShots);
