@@ -82,10 +82,10 @@ public:
 TEST_F(ShadowFinalsEndToEnd, ATwentyFourShotFinalFromTheScoringScreenToThePdf) {
     const FinalsEntry opponent = recordedFinal(recordedScores());
     MatchConfig config = MatchConfig::fromMode(MatchMode::shadowFinals, screenPlayer());
-    config = config.copyWith(EventType::airRifle10m,
-                             {.competitionEventCode = std::string("ARM"),
-                              .shadowFinalsOpponent = opponent,
-                              .shadowFinalsTier = std::string("World Cup")});
+    config =
+        config.copyWith(EventType::airRifle10m, {.competitionEventCode = std::string("ARM"),
+                                                 .shadowFinalsOpponent = opponent,
+                                                 .shadowFinalsTier = std::string("World Cup")});
     // The picker's START puts the scoring screen in its own place.
     nav->push([] { return new QLabel(QStringLiteral("picker")); });
     const int depth = nav->depth();
@@ -101,13 +101,12 @@ TEST_F(ShadowFinalsEndToEnd, ATwentyFourShotFinalFromTheScoringScreenToThePdf) {
 
     double userTotal = 0;
     int userShots = 0;
-    QObject::connect(&home->session(), &MatchSession::shotFiled, home,
-                     [&](const Shot& shot, int) {
-                         if (shot.type == ShotType::match) {
-                             userTotal += shot.decimalScore;
-                             ++userShots;
-                         }
-                     });
+    QObject::connect(&home->session(), &MatchSession::shotFiled, home, [&](const Shot& shot, int) {
+        if (shot.type == ShotType::match) {
+            userTotal += shot.decimalScore;
+            ++userShots;
+        }
+    });
 
     connectScreen(*home);
     fireAt(*home, 3.0, 2.0);  // a sighting shot: nothing of the race

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
-#include <cmath>
 
 #include "academy/academy_modes.h"
 #include "academy/ui/academy_navigator.h"
@@ -16,13 +15,12 @@
 #include "home/ui/target_display.h"
 #include "shadow/shadow_match_home_hooks.h"
 #include "shadow/shadow_match_service.h"
+#include "shadow/shadow_test_support.h"
 #include "shadow/ui/shadow_match_browser_sheet.h"
 #include "shadow/ui/shadow_match_gap_widget.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
 #include "shadow/ui/shadow_match_result_screen.h"
-#include "shadow/shadow_test_support.h"
 #include "shadow_e2e_test_support.h"
-#include "ui/draggable_sheet.h"
 
 namespace korvex::test {
 namespace {
@@ -47,17 +45,18 @@ Json shadowEntry(const std::string& name, const std::string& nation, int rank, d
                              {"inner_ten", r.shots[i].innerTen.value_or(false)},
                              {"x", r.shots[i].x},
                              {"y", r.shots[i].y}});
-    return Json{{"rank", rank},
-                {"name", name},
-                {"nation", nation},
-                {"total", format::fixed(r.totalNumeric, 1) + "-" + std::to_string(r.innerTens) + "x"},
-                {"total_numeric", r.totalNumeric},
-                {"inner_tens", r.innerTens},
-                {"series", r.series},
-                {"num_shots", r.numShots},
-                {"shots", shots},
-                {"competition", r.competition},
-                {"date", r.date}};
+    return Json{
+        {"rank", rank},
+        {"name", name},
+        {"nation", nation},
+        {"total", format::fixed(r.totalNumeric, 1) + "-" + std::to_string(r.innerTens) + "x"},
+        {"total_numeric", r.totalNumeric},
+        {"inner_tens", r.innerTens},
+        {"series", r.series},
+        {"num_shots", r.numShots},
+        {"shots", shots},
+        {"competition", r.competition},
+        {"date", r.date}};
 }
 
 class ShadowMatchEndToEnd : public ShadowRaceFixture {
@@ -132,13 +131,12 @@ TEST_F(ShadowMatchEndToEnd, ASixtyShotRaceFromThePickerToThePdf) {
 
     double userTotal = 0;
     int userShots = 0;
-    QObject::connect(&home->session(), &MatchSession::shotFiled, home,
-                     [&](const Shot& shot, int) {
-                         if (shot.type == ShotType::match) {
-                             userTotal += shot.decimalScore;
-                             ++userShots;
-                         }
-                     });
+    QObject::connect(&home->session(), &MatchSession::shotFiled, home, [&](const Shot& shot, int) {
+        if (shot.type == ShotType::match) {
+            userTotal += shot.decimalScore;
+            ++userShots;
+        }
+    });
 
     connectScreen(*home);
     ASSERT_EQ(home->session().currentPhase(), MatchPhase::sighting);
@@ -167,6 +165,13 @@ TEST_F(ShadowMatchEndToEnd, ASixtyShotRaceFromThePickerToThePdf) {
         ASSERT_EQ(race.userShotCount(), i);
         ASSERT_TRUE(hooks->isRevealPending()) << "shot " << i;
         ASSERT_TRUE(hooks->revealTimer().isActive());
+        if (i == 1) {
+            // The panel under the header weighs the shooter's shot against the opponent's first.
+            const double gap = race.userTotal() - race.opponentTotal();
+            ASSERT_GT(gap, 0.05);
+            EXPECT_EQ(panel->statusLabel()->text().toStdString(),
+                      "\u25B2 " + format::fixed(gap, 1) + " ahead");
+        }
         if (i == 30)
             continue;
         // Early by the clock, the handler waits for the rest of the delay.
@@ -214,8 +219,7 @@ TEST_F(ShadowMatchEndToEnd, ASixtyShotRaceFromThePickerToThePdf) {
     EXPECT_EQ(result.userName, "Asha");
     EXPECT_EQ(result.eventName, "10m Air Rifle");
     EXPECT_EQ(page->findChild<QLabel*>("headline")->text(), "YOU WIN!");
-    EXPECT_EQ(page->findChild<QLabel*>("marginPill")->text().toStdString(),
-              result.marginDisplay());
+    EXPECT_EQ(page->findChild<QLabel*>("marginPill")->text().toStdString(), result.marginDisplay());
     EXPECT_EQ(page->findChild<QLabel*>("opponentName")->text(), "Tavo Mirelson");
 
     // Export PDF: the save dialog gets the report's own name; the file reads back as the
@@ -235,9 +239,8 @@ TEST_F(ShadowMatchEndToEnd, ASixtyShotRaceFromThePickerToThePdf) {
     const QString summary = pdf.text(1);
     EXPECT_TRUE(summary.contains("WIN")) << summary.toStdString();
     EXPECT_FALSE(summary.contains("LOSS")) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QString::fromStdString("Margin: " +
-                                                        result.formatScore(result.margin()) +
-                                                        " pts")))
+    EXPECT_TRUE(summary.contains(
+        QString::fromStdString("Margin: " + result.formatScore(result.margin()) + " pts")))
         << summary.toStdString();
     // The series table's total row weighs the 60 shots of each side.
     const QRegularExpression totalRow(
