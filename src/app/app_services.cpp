@@ -20,6 +20,7 @@
 #include "analysis/ui/analysis_screens.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
+#include "app/shadow_match_routes.h"
 #include "calibration/console_gate.h"
 #include "calibration/ui/command_console_screen.h"
 #include "calibration/ui/console_access_dialog.h"
@@ -34,14 +35,11 @@
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
 #include "shadow/pdf/shadow_finals_pdf_generator.h"
-#include "shadow/pdf/shadow_match_pdf_generator.h"
 #include "shadow/shadow_finals_service.h"
 #include "shadow/shadow_match_service.h"
 #include "shadow/ui/shadow_finals_history_screen.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
 #include "shadow/ui/shadow_finals_screen.h"
-#include "shadow/ui/shadow_match_picker_screen.h"
-#include "shadow/ui/shadow_match_result_screen.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/advanced_features_service.h"
@@ -380,34 +378,6 @@ AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& sc
     };
 }
 
-// The Vovivi Rurad picker for the Academy's registry: Back closes it; START MATCH puts the
-// scoring screen, in the shadow-match mode with the chosen opponent in its configuration, in the
-// picker's place, so that closing the match returns to the hub.
-AcademyNavigator::ScreenBuilder shadowMatchPickerBuilder(Navigator& nav, HomeScreenHook& scoring,
-                                                         DatabaseHelper* db) {
-    Navigator* navigator = &nav;
-    HomeScreenHook* home = &scoring;
-    return [navigator, home, db](const Player& player) -> QWidget* {
-        auto self = std::make_shared<QPointer<QWidget>>();
-        ShadowMatchScreen::Services ps;
-        ps.data = &CompetitionDataService::instance();
-        ps.db = db;
-        ps.sampleData = CompetitionDataService::instance().isSampleData();
-        ps.back = [navigator, self] {
-            if (*self)
-                navigator->popWithResult({}, *self);
-        };
-        // The race learns its opponent from the configuration (shadowMatchOpponent), as the
-        // Shadow Finals race does from its own.
-        ps.start = [navigator, home](const CompetitorResult&, const MatchConfig& config) {
-            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
-        };
-        auto* screen = new ShadowMatchScreen(std::move(ps), player);
-        *self = screen;
-        return screen;
-    };
-}
-
 // The shooter's Shadow Finals history, pushed over the current page; back pops it.
 void openShadowFinalsHistory(Navigator& nav, DatabaseHelper* database, const std::string& playerId) {
     Navigator* navigator = &nav;
@@ -587,15 +557,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                         navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
                 });
             });
-        home->setShadowMatchResultPage([navigator](const ShadowMatchResult& result) -> QWidget* {
-            auto exportPdf = [navigator](const ShadowMatchResult& shown) {
-                ShadowMatchPdfGenerator::shareHeadToHeadPdf(shown, navigator);
-            };
-            return new ShadowMatchResultScreen(result, exportPdf, [navigator] {
-                QMetaObject::invokeMethod(
-                    navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
-            });
-        });
+        home->setShadowMatchResultPage(shadowMatchResultPage(nav));
     }
     s.home = home.get();
     auto& academy = academies_[&nav];
