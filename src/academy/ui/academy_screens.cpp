@@ -1,5 +1,6 @@
 #include "academy/ui/academy_screens.h"
 
+#include "academy/ui/academy_tour_carousel.h"
 #include "academy/ui/kx_academy_screen.h"
 #include "database/database_helper.h"
 #include "ui/navigator.h"
@@ -35,9 +36,22 @@ QWidget* AcademyScreens::makeAcademyHub(const Player& player) {
         }
         nav->replaceTop([makeSelector, current] { return makeSelector(current); });
     };
+    // The screens are owned per navigator and outlive every hub on it.
+    hub.showTour = [this](QWidget* host, const Player& p) { showTour(host, p, {}); };
+    hub.explainMode = [this](QWidget* host, const Player& p, const std::string& key) {
+        explainMode(host, p, key);
+    };
     return new KXAcademyScreen(std::move(hub), player);
 }
 
-void AcademyScreens::showTour(QWidget*, const Player&, std::function<void(Player)>) {}
+void AcademyScreens::showTour(QWidget* host, const Player& player,
+                              std::function<void(Player)> closed) {
+    AcademyTourCarousel::show(host, player, {.tour = services_.tour, .modes = &modes_},
+                              std::move(closed));
+}
+
+void AcademyScreens::explainMode(QWidget* host, const Player& player, const std::string& key) {
+    showSingleSlide(host, player, key, {.tour = services_.tour, .modes = &modes_});
+}
 
 }  // namespace korvex
