@@ -398,6 +398,21 @@ TEST_F(AcademyHubTourTest, TourButtonAndHelpButtonsOpenTheTourAndTheSlides) {
     EXPECT_EQ(stored().trainingPreferences.academyTour.modeDetailsSeen.get("challenger"), true);
 }
 
+// The hub's copy of the player is as old as the hub: a dismissal stored since (the tour from the
+// hub, or the match selector's) shows ticked when the hub opens the tour again.
+TEST_F(AcademyHubTourTest, TheTourFromTheHubStartsFromTheStoredRecord) {
+    tour.useStats(AcademyStats::fallback());
+    KXAcademyScreen* hub = openHub();
+    ASSERT_TRUE(hub);
+    tour.markDismissed(player);
+    ASSERT_FALSE(hub->player().trainingPreferences.academyTour.tourDismissed);
+    hub->findChild<QPushButton*>("tourAllModesButton")->click();
+    flush();
+    auto* carousel = nav.window()->findChild<AcademyTourCarousel*>();
+    ASSERT_TRUE(carousel);
+    EXPECT_TRUE(carousel->dontShowAgain());
+}
+
 TEST_F(AcademyHubTourTest, TheMatchSelectorsTourHandsBackThePlayer) {
     tour.useStats(AcademyStats::fallback());
     openHub();
