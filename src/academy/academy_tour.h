@@ -85,7 +85,6 @@ AcademyStats computeStats();
 
 inline constexpr int kPageCount = 10;
 inline constexpr int kPageMoveMs = 280;
-inline constexpr int kDotChangeMs = 220;
 
 // What a slide's buttons do inside the tour.
 struct SlideActions {
