@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "academy/academy_modes.h"
+#include "academy/academy_tour_service.h"
 #include "academy/championship_sim_service.h"
 #include "academy/competition_data_service.h"
 #include "academy/kx_finals_service.h"
@@ -49,6 +50,11 @@
 #include "discovery/discovery/network_scan_service.h"
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "firmware/ota_service.h"
+#include "focus/lumivo_focus_hooks.h"
+#include "focus/lumivo_service.h"
+#include "focus/simulated_headband_link.h"
+#include "focus/ui/floating_focus_widget.h"
+#include "focus/ui/lumivo_controls.h"
 #include "games/catch_me_service.h"
 #include "games/game_dialogs.h"
 #include "games/home_game_hooks.h"
@@ -64,6 +70,7 @@
 #include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
 #include "platform/haptics.h"
+#include "platform/headband_link.h"
 #include "platform/host_battery.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/date_range_picker.h"
@@ -79,13 +86,7 @@
 #include "review/ui/review_csv_export.h"
 #include "review/ui/review_screens.h"
 #include "ui/navigator.h"
-#include "focus/lumivo_focus_hooks.h"
-#include "focus/lumivo_service.h"
-#include "focus/ui/floating_focus_widget.h"
 #include "focus/ui/lumivo_analysis_screen.h"
-#include "focus/ui/lumivo_controls.h"
-#include "focus/simulated_headband_link.h"
-#include "platform/headband_link.h"
 #include "ui/screens/safety_guidelines_screen.h"
 
 namespace korvex {
@@ -154,6 +155,8 @@ AppServices::AppServices()
     coach::VeyraService::setInstance(veyra_.get());
     competitionData_ = std::make_unique<CompetitionDataService>();
     CompetitionDataService::setInstance(competitionData_.get());
+    academyTour_ = std::make_unique<AcademyTourService>(database_.get());
+    AcademyTourService::setInstance(academyTour_.get());
     rankMe_ = std::make_unique<RankMeService>();
     RankMeService::setInstance(rankMe_.get());
     championshipSim_ = std::make_unique<ChampionshipSimService>();
@@ -192,6 +195,7 @@ AppServices::~AppServices() {
     KXFinalsService::setInstance(nullptr);
     ChampionshipSimService::setInstance(nullptr);
     RankMeService::setInstance(nullptr);
+    AcademyTourService::setInstance(nullptr);
     CompetitionDataService::setInstance(nullptr);
     coach::VeyraService::setInstance(nullptr);
     coach::RagService::setInstance(nullptr);
@@ -570,6 +574,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
         };
         as.isSampleData = [] { return CompetitionDataService::instance().isSampleData(); };
+        as.tour = academyTour_.get();
         academy = std::make_unique<AcademyScreens>(nav, std::move(as));
         // The competitions' pickers replace themselves with the scoring screen, so closing the
         // match returns to the hub; so do the games' stage screens.

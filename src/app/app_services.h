@@ -19,6 +19,7 @@ class AnnouncementService;
 class SpeechEngine;
 class AutoBackupService;
 class CompetitionDataService;
+class AcademyTourService;
 class RankMeService;
 class ChampionshipSimService;
 class KXFinalsService;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<coach::VeyraService> veyra_;
     // The Academy's competitions.
     std::unique_ptr<CompetitionDataService> competitionData_;
+    std::unique_ptr<AcademyTourService> academyTour_;
     std::unique_ptr<RankMeService> rankMe_;
     std::unique_ptr<ChampionshipSimService> championshipSim_;
     std::unique_ptr<KXFinalsService> kxFinals_;

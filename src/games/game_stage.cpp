@@ -87,6 +87,10 @@ double scoreThreshold(EventType event, GameStage stage) {
     return thresholdRow(event)[static_cast<std::size_t>(stage)];
 }
 
+bool shotPasses(double decimalScore, double threshold) {
+    return std::isfinite(decimalScore) && decimalScore >= threshold;
+}
+
 std::optional<ChampionCriteria> championCriteria(EventType event, GameStage stage) {
     if (stage != GameStage::champion)
         return std::nullopt;

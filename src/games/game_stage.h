@@ -43,6 +43,9 @@ std::uint32_t colour(GameStage stage);
 namespace trainer_rules {
 
 double scoreThreshold(EventType event, GameStage stage);
+// A shot passes when its decimal score is at least the threshold; a score that is not a number
+// never does. The service judges by it and the scoring screen colours the last shot by it.
+bool shotPasses(double decimalScore, double threshold);
 
 // The champion stage's further requirement on the match total.
 struct ChampionCriteria {

@@ -145,8 +145,7 @@ KXTrainerShotResult KXTrainerService::processShot(const Shot& shot) {
         const std::optional<trainer_rules::ChampionCriteria> criteria =
             trainer_rules::championCriteria(current.eventType, current.stage);
         const double threshold = criteria ? criteria->minPerShot : current.scoreThreshold();
-        // A score that is not a number never passes.
-        const bool pass = std::isfinite(value) && value >= threshold;
+        const bool pass = trainer_rules::shotPasses(value, threshold);
         KXTrainerSession next = current;
         next.totalShots += 1;
         if (pass)

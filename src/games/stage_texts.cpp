@@ -97,6 +97,29 @@ std::vector<std::string> trainerRequirements(EventType event, GameStage stage) {
     return {"Every shot ≥" + format::fixed(trainer_rules::scoreThreshold(event, stage), 1)};
 }
 
+std::string trainerThresholdText(EventType event, double threshold) {
+    if (event == EventType::airRifle10m)
+        return "≥" + format::fixed(threshold, 1);
+    return "≥" + format::integer(static_cast<long long>(std::trunc(threshold)));
+}
+
+std::string trainerMinLine(EventType event, GameStage stage, bool championTotal) {
+    std::string line =
+        "Min " + trainerThresholdText(event, trainer_rules::scoreThreshold(event, stage));
+    if (championTotal)
+        if (const auto criteria = trainer_rules::championCriteria(event, stage))
+            line += " + " + format::integer(static_cast<long long>(std::trunc(criteria->minTotal)));
+    return line;
+}
+
+std::string spreadGroupLine(double groupSize, std::optional<double> limit) {
+    return format::fixed(groupSize, 1) + " / " + (limit ? format::fixed(*limit, 0) : " - ") + "mm";
+}
+
+bool spreadGroupExceeded(double groupSize, std::optional<double> limit) {
+    return limit && groupSize > *limit;
+}
+
 std::string spreadRequirement(EventType event, GameStage stage) {
     return "Max spread: " + format::fixed(spread_rules::spreadThreshold(event, stage), 0) +
            "mm | 6/6 series to pass";

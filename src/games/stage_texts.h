@@ -39,6 +39,18 @@ std::string winRate(long long wins, long long sessions);
 // DU Ruzezuredo's requirement lines: one for the lower stages ("Every shot ≥7.0"), the two
 // champion criteria for champion ("Every shot ≥9", "Total score ≥585").
 std::vector<std::string> trainerRequirements(EventType event, GameStage stage);
+// DU Ruzezuredo's threshold on the scoring screen: "≥9.0" for 10 m air rifle, the whole part
+// ("≥9") for every other event.
+std::string trainerThresholdText(EventType event, double threshold);
+// The line under the last shot: "Min ≥9"; with `championTotal` (the header's column) the
+// champion stage adds its match total: "Min ≥9 + 585".
+std::string trainerMinLine(EventType event, GameStage stage, bool championTotal);
+// ZA Zevore's live group against its limit on the scoring screen: "12.3 / 10mm", "12.3 /  - mm"
+// without a limit (halves of the limit round up: 3.5 reads 4).
+std::string spreadGroupLine(double groupSize, std::optional<double> limit);
+// Over the limit (never without one); the colour test uses the limit itself, not its text.
+bool spreadGroupExceeded(double groupSize, std::optional<double> limit);
+
 // "Max spread: 4mm | 6/6 series to pass".
 std::string spreadRequirement(EventType event, GameStage stage);
 

@@ -4,13 +4,16 @@
 
 class QWidget;
 
+#include "core/models/shot.h"
 #include "home/series_grid_model.h"
+#include "home/shot_card.h"
 #include "home/target_display_model.h"
 
 namespace korvex {
 
-// What a running training game adds to the scoring screen's grid and target: the grid's game
-// colours, and the live group with its limit on the target and the fullscreen target. The
+// What a running training game adds to the scoring screen's grid, target and shot card: the
+// grid's game colours, the live group with its limit on the target and the fullscreen target, and
+// the shot card's score block. The
 // games' collaborator implements it; the screen asks on every rebuild and rebuilds when told.
 class HomeGameViews {
 public:
@@ -23,6 +26,13 @@ public:
         (void)parent;
         (void)mode;
         return nullptr;
+    }
+    // The shot card's score block for the last shot (none: the plain score).
+    virtual std::optional<shot_card::GameScore> shotCardScore(const Shot& lastShot,
+                                                              MatchMode mode) const {
+        (void)lastShot;
+        (void)mode;
+        return std::nullopt;
     }
     // Set by the screen: what the game shows changed.
     std::function<void()> onChanged;

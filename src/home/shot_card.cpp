@@ -55,7 +55,7 @@ QPointF clampFullscreen(QPointF p, double width, double height) {
 }
 
 Texts texts(const std::optional<Shot>& shot, MatchPhase phase, long long fired, long long total,
-            bool wide, bool is25mEvent) {
+            bool wide, bool is25mEvent, const std::optional<GameScore>& game) {
     Texts t;
     if (!shot) {
         t.waiting = true;
@@ -71,6 +71,12 @@ Texts texts(const std::optional<Shot>& shot, MatchPhase phase, long long fired, 
     t.headline = QString::number(shot->score);
     t.subline = QStringLiteral("(") + qs(format::fixed(shot->decimalScore, 1)) +
                 (shot->isInnerTen ? QStringLiteral("*") : QString()) + QStringLiteral(")");
+    if (game) {
+        t.gameScore = true;
+        t.headline = game->value;
+        t.subline = game->caption;
+        t.headlineColour = game->colour;
+    }
     t.coordinates =
         QStringLiteral("x=") + wholeMm(shot->x) + QStringLiteral(", y=") + wholeMm(shot->y);
     const int hour = ClockPositionAnalyzer::getClockPosition(shot->x, shot->y);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <QObject>
@@ -28,6 +29,15 @@ QPointF clampNormal(QPointF p, double width, double height, QSizeF card, double 
 QPointF fullscreenDefault(double width, double height);
 QPointF clampFullscreen(QPointF p, double width, double height);
 
+// A running training game's score block, shown in place of the whole score: DU Ruzezuredo's last
+// shot against its threshold, ZA Zevore's live group against its limit. The game decides it.
+struct GameScore {
+    QString value;                      // "9.7", "12.3 / 10mm"
+    QString caption;                    // "Min ≥9.0", "Spread / Limit"
+    std::uint32_t colour = 0xFFFFFFFF;  // ARGB of the value
+    bool operator==(const GameScore&) const = default;
+};
+
 // What the normal card says.
 struct Texts {
     bool waiting = true;
@@ -39,11 +49,15 @@ struct Texts {
     QString chip;         // "Shot 30/60": filed/total; with a shot, empty outside the match phase
     QString hint;         // "Hold & drag to move" (waiting, wide windows)
     double arrowDegrees = 0;
+    std::uint32_t headlineColour = 0xFFFFFFFF;  // ARGB
+    bool gameScore = false;                     // the headline is a game's score block
+    bool operator==(const Texts&) const = default;
 };
 // fired and total: match shots filed and the match's whole count (fired + remaining), so a
 // resumed match counts on from where it stood.
+// A game's score block, when given, replaces the whole score and its decimal line.
 Texts texts(const std::optional<Shot>& shot, MatchPhase phase, long long fired, long long total,
-            bool wide, bool is25mEvent);
+            bool wide, bool is25mEvent, const std::optional<GameScore>& game = std::nullopt);
 
 // The compact card: "S1 #3" and "10.6*".
 QString fullscreenTitle(int currentSeriesIndex, const Shot& shot);

@@ -81,6 +81,7 @@ inline constexpr char16_t kTrackChanges = 0xe8e1;   // a target
 inline constexpr char16_t kFitnessCenter = 0xeb43;  // a dumbbell
 inline constexpr char16_t kWhatshot = 0xe80e;       // a flame
 inline constexpr char16_t kAutoAwesome = 0xe65f;    // sparkles
+inline constexpr char16_t kStraighten = 0xe41c;     // a ruler
 
 inline constexpr char16_t kArrowForward = 0xe5c8;
 inline constexpr char16_t kFlag = 0xe153;

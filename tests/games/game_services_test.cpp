@@ -352,8 +352,9 @@ TEST_F(ServicesTest, CatchMeEliminationAtExactlyTheLargestShot) {
     for (int i = 1; i <= k; ++i) {
         const CatchMeShotResult r = catchMe.processShot(Shot{.score = i == 1 ? q : 0}, false);
         ASSERT_FALSE(r.gameOver) << i;
-        if (i == k)
+        if (i == k) {
             EXPECT_EQ(r.neededAverage, 10.0);
+        }
     }
     const CatchMeShotResult out = catchMe.processShot(Shot{.score = 0}, false);
     EXPECT_TRUE(out.gameOver && out.matchComplete);

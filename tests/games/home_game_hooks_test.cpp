@@ -223,8 +223,9 @@ TEST_F(HooksTest, CatchMeTargetReachedOnTheLastShotIsAWin) {
             left == 1 ? deficit : std::clamp(deficit - 10.0 * (left - 1), 0.0, 10.0);
         ASSERT_LE(score, 10.0);
         shoot(score);
-        if (left > 1)
+        if (left > 1) {
             ASSERT_LT(catchMe.session()->combinedTotal(), catchMe.session()->targetScore);
+        }
     }
     ASSERT_EQ(session->currentPhase(), MatchPhase::complete);
     session->onCompletionFallback();

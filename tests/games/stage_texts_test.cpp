@@ -68,6 +68,52 @@ TEST(StageTexts, RequirementLinesFollowTheGamesTables) {
               "Max spread: 60mm | 6/6 series to pass");
 }
 
+struct MinLineCase {
+    EventType event;
+    GameStage stage;
+    const char* card;    // under the last shot
+    const char* header;  // the header's column, with the champion total
+};
+
+// One decimal only for 10 m air rifle; every other event drops the fraction, and only the
+// champion stage adds its match total, and only in the header.
+TEST(StageTexts, ScoringScreenThresholdLines) {
+    const MinLineCase cases[] = {
+        {EventType::airRifle10m, GameStage::amateur, "Min ≥9.0", "Min ≥9.0"},
+        {EventType::airPistol10m, GameStage::amateur, "Min ≥8", "Min ≥8"},
+        {EventType::airPistol10m, GameStage::champion, "Min ≥9", "Min ≥9 + 585"},
+        {EventType::airRifle10m, GameStage::champion, "Min ≥10.0", "Min ≥10.0 + 632"},
+        {EventType::rapidFire25m, GameStage::beginner, "Min ≥5", "Min ≥5"},
+    };
+    for (const MinLineCase& c : cases) {
+        EXPECT_EQ(trainerMinLine(c.event, c.stage, false), c.card) << c.card;
+        EXPECT_EQ(trainerMinLine(c.event, c.stage, true), c.header) << c.header;
+    }
+    EXPECT_EQ(trainerThresholdText(EventType::airPistol10m, 8.7), "≥8");
+}
+
+struct GroupCase {
+    double group;
+    std::optional<double> limit;
+    const char* text;
+    bool exceeded;
+};
+
+TEST(StageTexts, SpreadGroupAgainstItsLimit) {
+    const GroupCase cases[] = {
+        {12.34, 10.0, "12.3 / 10mm", true},
+        {12.34, std::nullopt, "12.3 /  - mm", false},
+        // The limit is written rounded but compared as it is.
+        {3.8, 3.5, "3.8 / 4mm", true},
+        {10.0, 10.0, "10.0 / 10mm", false},
+        {0.0, 4.0, "0.0 / 4mm", false},
+    };
+    for (const GroupCase& c : cases) {
+        EXPECT_EQ(spreadGroupLine(c.group, c.limit), c.text);
+        EXPECT_EQ(spreadGroupExceeded(c.group, c.limit), c.exceeded) << c.text;
+    }
+}
+
 TEST(StageTexts, CatchMeCardFigures) {
     const CatchMeCardLines pistol = catchMeCard(EventType::airPistol10m, GameStage::beginner);
     EXPECT_EQ(pistol.target, "Target: 465-475 / 60 shots");

@@ -1,5 +1,6 @@
 #include "academy/ui/academy_screens.h"
 
+#include "academy/ui/academy_tour_carousel.h"
 #include "academy/ui/kx_academy_screen.h"
 #include "database/database_helper.h"
 #include "ui/navigator.h"
@@ -7,6 +8,23 @@
 #include <QDebug>
 
 namespace korvex {
+
+namespace {
+
+// The player's stored row, or the held copy when there is none or it cannot be read.
+Player storedOrHeld(DatabaseHelper* db, const Player& held) {
+    if (db) {
+        try {
+            if (auto stored = db->getPlayerById(held.id))
+                return *stored;
+        } catch (const std::exception& e) {
+            qWarning() << "Academy: could not re-read the player:" << e.what();
+        }
+    }
+    return held;
+}
+
+}  // namespace
 
 AcademyScreens::AcademyScreens(Navigator& navigator, Services services)
     : navigator_(navigator), services_(std::move(services)), modes_(navigator) {}
@@ -18,26 +36,33 @@ QWidget* AcademyScreens::makeAcademyHub(const Player& player) {
     Navigator* nav = &navigator_;
     DatabaseHelper* db = services_.db;
     auto makeSelector = services_.makeMatchSelector;
-    const std::string playerId = player.id;
-    Player held = player;
-    hub.back = [nav, db, makeSelector, playerId, held] {
+    const Player held = player;
+    hub.back = [nav, db, makeSelector, held] {
         if (!makeSelector)
             return;
         // The hub's copy is as old as the hub: a match played from it changed the stored row.
-        Player current = held;
-        if (db) {
-            try {
-                if (auto stored = db->getPlayerById(playerId))
-                    current = *stored;
-            } catch (const std::exception& e) {
-                qWarning() << "Academy: could not re-read the player:" << e.what();
-            }
-        }
+        const Player current = storedOrHeld(db, held);
         nav->replaceTop([makeSelector, current] { return makeSelector(current); });
+    };
+    // The screens are owned per navigator and outlive every hub on it. The tour starts from the
+    // stored row, so a dismissal recorded since the hub opened shows as ticked.
+    hub.showTour = [this, db](QWidget* host, const Player& p) {
+        showTour(host, storedOrHeld(db, p), {});
+    };
+    hub.explainMode = [this, db](QWidget* host, const Player& p, const std::string& key) {
+        explainMode(host, storedOrHeld(db, p), key);
     };
     return new KXAcademyScreen(std::move(hub), player);
 }
 
-void AcademyScreens::showTour(QWidget*, const Player&, std::function<void(Player)>) {}
+void AcademyScreens::showTour(QWidget* host, const Player& player,
+                              std::function<void(Player)> closed) {
+    AcademyTourCarousel::show(host, player, {.tour = services_.tour, .modes = &modes_},
+                              std::move(closed));
+}
+
+void AcademyScreens::explainMode(QWidget* host, const Player& player, const std::string& key) {
+    showSingleSlide(host, player, key, {.tour = services_.tour, .modes = &modes_});
+}
 
 }  // namespace korvex

@@ -8,6 +8,7 @@
 
 namespace korvex {
 
+class AcademyTourService;
 class DatabaseHelper;
 class Navigator;
 
@@ -21,13 +22,17 @@ public:
         std::function<QWidget*(const Player&)> makeMatchSelector;
         // Whether the bundled competition results are synthetic; asked when a hub is built.
         std::function<bool()> isSampleData;
+        // The tour's figures and record (none: the program's instance).
+        AcademyTourService* tour = nullptr;
     };
 
     AcademyScreens(Navigator& navigator, Services services);
 
     QWidget* makeAcademyHub(const Player& player) override;
-    // The guided tour is not built yet: nothing is shown and `closed` is not called.
+    // The guided tour over `host`'s window; `closed` gets the player as the tour left it.
     void showTour(QWidget* host, const Player& player, std::function<void(Player)> closed) override;
+    // The hub's "What is this?" for one mode.
+    void explainMode(QWidget* host, const Player& player, const std::string& key);
 
     // Where the modes' start screens are registered by key.
     AcademyNavigator& modes() { return modes_; }

@@ -1,11 +1,13 @@
 #include "academy/ui/kx_academy_screen.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "academy/academy_modes.h"
 #include "academy/ui/academy_navigator.h"
@@ -123,6 +125,33 @@ KXAcademyScreen::KXAcademyScreen(AcademyHubServices services, Player player, QWi
 
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    body_ = scroll;
+
+    // The body fades in over 800 ms; once opaque the effect goes, so that scrolling paints
+    // directly again.
+    opacity_ = new QGraphicsOpacityEffect(scroll);
+    opacity_->setOpacity(0.0);
+    scroll->setGraphicsEffect(opacity_);
+    fade_ = new QVariantAnimation(this);
+    fade_->setDuration(kFadeMs);
+    fade_->setEasingCurve(QEasingCurve::InOutQuad);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (opacity_)
+            opacity_->setOpacity(v.toDouble());
+    });
+    connect(fade_, &QVariantAnimation::finished, this, [this] {
+        if (opacity_) {
+            body_->setGraphicsEffect(nullptr);  // deletes the effect
+            opacity_ = nullptr;
+        }
+    });
+    fade_->start();
+}
+
+double KXAcademyScreen::bodyOpacity() const {
+    return opacity_ ? opacity_->opacity() : 1.0;
 }
 
 bool KXAcademyScreen::isKXChallengerSupported() const {

@@ -6,6 +6,10 @@
 
 #include "core/models/player.h"
 
+class QGraphicsOpacityEffect;
+class QScrollArea;
+class QVariantAnimation;
+
 namespace korvex {
 
 class AcademyNavigator;
@@ -38,12 +42,22 @@ public:
     // What a tap on an available card does: the mode's start screen on top of the hub.
     void openMode(const std::string& key);
 
+    // The page body fades in when the hub opens; the animation is the hub's own (tests drive it
+    // by its time) and goes with the hub.
+    static constexpr int kFadeMs = 800;
+    QVariantAnimation* fadeAnimation() const { return fade_; }
+    // The body's opacity now (1 once the fade is over).
+    double bodyOpacity() const;
+
 private:
     QWidget* buildHeader();
     QWidget* buildModuleCard(const std::string& key, bool available);
 
     AcademyHubServices services_;
     Player player_;
+    QScrollArea* body_ = nullptr;
+    QGraphicsOpacityEffect* opacity_ = nullptr;
+    QVariantAnimation* fade_ = nullptr;
 };
 
 }  // namespace korvex

@@ -86,12 +86,10 @@ void GamePanel::update() {
         colourText(headline_, p.currentStreak >= 1 ? games_ui::colour(game_colours::kOrange)
                                                    : QColor(0xB0, 0xB0, 0xB0));
         if (const auto stage = hooks_->currentKXStage()) {
-            trailing_->setText(QString::fromStdString(
-                "Min ≥" + format::fixed(trainer_->session()
-                                            ? trainer_rules::scoreThreshold(
-                                                  trainer_->session()->eventType, *stage)
-                                            : trainer_rules::scoreThreshold(p.eventType, *stage),
-                                        1)));
+            const EventType event =
+                trainer_->session() ? trainer_->session()->eventType : p.eventType;
+            trailing_->setText(
+                QString::fromStdString(stage_texts::trainerMinLine(event, *stage, true)));
             colourText(trailing_, Qt::white);
         }
         shown = true;

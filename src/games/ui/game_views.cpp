@@ -1,7 +1,10 @@
 #include "games/ui/game_views.h"
 
+#include "core/format.h"
 #include "games/catch_me_service.h"
 #include "games/home_game_hooks.h"
+#include "games/kx_trainer_service.h"
+#include "games/stage_texts.h"
 #include "games/ui/game_panel.h"
 
 namespace korvex {
@@ -48,6 +51,33 @@ void GameViews::fillTarget(TargetDisplayInputs& in) const {
         in.previousMecX = centre->first;
         in.previousMecY = centre->second;
     }
+}
+
+std::optional<shot_card::GameScore> GameViews::shotCardScore(const Shot& shot,
+                                                             MatchMode mode) const {
+    // The bright accents of green and red read best on the card's dark ground.
+    constexpr std::uint32_t kGreenAccent = 0xFF69F0AE;
+    constexpr std::uint32_t kRedAccent = 0xFFFF5252;
+    if (mode == MatchMode::kxSpread) {
+        const std::optional<double> limit = hooks_.getKXSpreadThreshold();
+        const double group = hooks_.getLiveKXSpreadValue();
+        return shot_card::GameScore{
+            .value = QString::fromStdString(stage_texts::spreadGroupLine(group, limit)),
+            .caption = QStringLiteral("Spread / Limit"),
+            .colour =
+                stage_texts::spreadGroupExceeded(group, limit) ? game_colours::kRed : 0xFFFFFFFFu};
+    }
+    if (mode == MatchMode::kxAcademy && trainer_ && trainer_->session()) {
+        const KXTrainerSession& session = *trainer_->session();
+        return shot_card::GameScore{
+            .value = QString::fromStdString(format::fixed(shot.decimalScore, 1)),
+            .caption = QString::fromStdString(
+                stage_texts::trainerMinLine(session.eventType, session.stage, false)),
+            .colour = trainer_rules::shotPasses(shot.decimalScore, session.scoreThreshold())
+                          ? kGreenAccent
+                          : kRedAccent};
+    }
+    return std::nullopt;
 }
 
 QWidget* GameViews::makePanel(QWidget* parent, MatchMode mode) {

@@ -12,8 +12,9 @@ class CatchMeService;
 class KXTrainerService;
 
 // The running game's part of the scoring screen's grid and target, read from its hooks: DU
-// Ruzezuredo's stage for the grid's pass / fail colours, Darir Ed's required average, and ZA
-// Zevore's limit with the live group (its shots, centre and size) on the target.
+// Ruzezuredo's stage for the grid's pass / fail colours, Darir Ed's required average, ZA Zevore's
+// limit with the live group (its shots, centre and size) on the target, and the shot card's
+// block: the last shot against DU Ruzezuredo's threshold, ZA Zevore's group against its limit.
 class GameViews : public QObject, public HomeGameViews {
     Q_OBJECT
 public:
@@ -22,11 +23,13 @@ public:
     void fillGrid(SeriesGridInputs& inputs) const override;
     void fillTarget(TargetDisplayInputs& inputs) const override;
     QWidget* makePanel(QWidget* parent, MatchMode mode) override;
+    std::optional<shot_card::GameScore> shotCardScore(const Shot& lastShot,
+                                                      MatchMode mode) const override;
 
 private:
     HomeGameHooks& hooks_;
     QPointer<CatchMeService> catchMe_;
-    KXTrainerService* trainer_ = nullptr;
+    QPointer<KXTrainerService> trainer_;
 };
 
 }  // namespace korvex

@@ -119,6 +119,27 @@ ModalOverlay* openQuestion(QWidget* host, bool dismissible, const QString& title
 
 }  // namespace
 
+// What a running game adds to the grid and to the target: a change of it redraws them, and
+// nothing else of the game does.
+struct HomeScreen::GameGridKey {
+    bool challenger = false;
+    std::optional<std::string> stage;
+    bool catchMe = false;
+    std::optional<double> requiredAverage;
+    bool spread = false;
+    std::optional<double> threshold;
+    bool operator==(const GameGridKey&) const = default;
+};
+
+struct HomeScreen::GameTargetKey {
+    std::size_t shots = 0;
+    std::optional<double> threshold;
+    std::optional<double> radius;
+    std::optional<double> mecX;
+    std::optional<double> mecY;
+    bool operator==(const GameTargetKey&) const = default;
+};
+
 struct HomeScreen::TargetKey {
     std::uint64_t revision = 0;
     int current = 0;
@@ -131,6 +152,7 @@ struct HomeScreen::TargetKey {
     MatchPhase phase = MatchPhase::match;
     // A race's opponent shots: a reveal or a restart redraws (-1: no opponent).
     int opponentShots = -1;
+    GameTargetKey game{};
     bool operator==(const TargetKey&) const = default;
 };
 
@@ -141,6 +163,7 @@ struct HomeScreen::GridKey {
     bool sighting = false;
     bool totals = true;
     double scale = 1;
+    GameGridKey game{};
     bool operator==(const GridKey&) const = default;
 };
 
@@ -199,14 +222,11 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
         if (gameViews_) {
             QPointer<HomeScreen> self(this);
             gameViews_->onChanged = [self] {
-                // After the game's own step: the grid's cache does not know the game's state.
+                // After the game's own step. The grid's and the target's keys hold what the game
+                // adds to them, so only what the game changed is laid again.
                 QTimer::singleShot(0, self, [self] {
-                    if (!self)
-                        return;
-                    self->gridKey_.reset();
-                    self->targetKey_.reset();
-                    self->fsTargetKey_.reset();
-                    self->refresh();
+                    if (self)
+                        self->refresh();
                 });
             };
         }
@@ -793,6 +813,34 @@ int opponentShotCount(const std::optional<std::vector<std::vector<Shot>>>& pages
 
 }  // namespace
 
+HomeScreen::GameGridKey HomeScreen::gameGridKey() const {
+    if (!gameViews_)
+        return {};
+    SeriesGridInputs probe;
+    probe.matchMode = config_.mode;
+    probe.eventType = config_.eventType;
+    gameViews_->fillGrid(probe);
+    return {.challenger = probe.isKXChallengerMode,
+            .stage = probe.kxChallengerStage,
+            .catchMe = probe.isCatchMeMode,
+            .requiredAverage = probe.catchMeRequiredAverage,
+            .spread = probe.isKXSpreadMode,
+            .threshold = probe.kxSpreadThreshold};
+}
+
+HomeScreen::GameTargetKey HomeScreen::gameTargetKey() const {
+    if (!gameViews_)
+        return {};
+    TargetDisplayInputs probe;
+    probe.matchMode = config_.mode;
+    gameViews_->fillTarget(probe);
+    return {.shots = probe.spreadShots ? probe.spreadShots->size() : 0,
+            .threshold = probe.spreadThreshold,
+            .radius = probe.spreadCircleRadius,
+            .mecX = probe.previousMecX,
+            .mecY = probe.previousMecY};
+}
+
 std::optional<std::vector<std::vector<Shot>>> HomeScreen::opponentShots() const {
     if (!services_.opponentShotsBySeries)
         return std::nullopt;
@@ -810,7 +858,8 @@ void HomeScreen::refreshTarget() {
                         .collapsed = focus_.shotColumnCollapsed(),
                         .hideHeader = focus_.barsHidden(),
                         .phase = session_->currentPhase(),
-                        .opponentShots = opponentShotCount(opponents)};
+                        .opponentShots = opponentShotCount(opponents),
+                        .game = gameTargetKey()};
     if (targetKey_ && *targetKey_ == key)
         return;
     targetKey_ = std::make_unique<TargetKey>(key);
@@ -857,7 +906,8 @@ void HomeScreen::refreshGrid() {
                       .decimal = session_->useDecimalScoring(),
                       .sighting = session_->showSightingPage(),
                       .totals = showTotals_ && config_.mode != MatchMode::kxSpread,
-                      .scale = home_texts::gridTextScale(grid_->width())};
+                      .scale = home_texts::gridTextScale(grid_->width()),
+                      .game = gameGridKey()};
     if (gridKey_ && *gridKey_ == key)
         return;
     gridKey_ = std::make_unique<GridKey>(key);
@@ -943,9 +993,13 @@ void HomeScreen::refreshCard() {
     const QSizeF size = shot_card::cardSize(width(), height());
     cardPos_ = shot_card::clampNormal(cardPos_, width(), height(), size, u.mediumPadding());
     const bool wide = u.shortestSide() >= 600;
-    card_->setContent(shot_card::texts(lastShot_, session_->currentPhase(), shotsFired(),
-                                       matchTotalShots(), wide, is25mEvent(config_.eventType)),
-                      lightPalette(), cardDragging_);
+    std::optional<shot_card::GameScore> game;
+    if (gameViews_ && lastShot_)
+        game = gameViews_->shotCardScore(*lastShot_, config_.mode);
+    card_->setContent(
+        shot_card::texts(lastShot_, session_->currentPhase(), shotsFired(), matchTotalShots(), wide,
+                         is25mEvent(config_.eventType), game),
+        lightPalette(), cardDragging_);
     // The card's nominal height places it; what it shows may need a little more.
     const QRect geometry(
         cardPos_.toPoint(),
@@ -972,7 +1026,8 @@ void HomeScreen::refreshFullscreen() {
                         .collapsed = false,
                         .hideHeader = false,
                         .phase = session_->currentPhase(),
-                        .opponentShots = opponentShotCount(opponents)};
+                        .opponentShots = opponentShotCount(opponents),
+                        .game = gameTargetKey()};
     if (!fsTargetKey_ || !(*fsTargetKey_ == key)) {
         fsTargetKey_ = std::make_unique<TargetKey>(key);
         TargetDisplayInputs in = target_->model().inputs();

@@ -344,6 +344,11 @@ private:
     std::uint64_t targetShown_ = ~0ull;
     struct TargetKey;
     std::optional<std::vector<std::vector<Shot>>> opponentShots() const;
+    // What the running game adds to the grid and the target, as part of their keys.
+    struct GameGridKey;
+    struct GameTargetKey;
+    GameGridKey gameGridKey() const;
+    GameTargetKey gameTargetKey() const;
     std::unique_ptr<TargetKey> targetKey_;
     std::unique_ptr<TargetKey> fsTargetKey_;
     struct GridKey;

@@ -626,11 +626,7 @@ ShotInfoCard::ShotInfoCard(QWidget* parent) : QWidget(parent) {
 }
 
 void ShotInfoCard::setContent(const shot_card::Texts& t, bool light, bool dragging) {
-    if (has_ && light == light_ && dragging == dragging_ && t.headline == texts_.headline &&
-        t.subline == texts_.subline && t.coordinates == texts_.coordinates &&
-        t.direction == texts_.direction && t.chip == texts_.chip && t.hint == texts_.hint &&
-        t.shotTime == texts_.shotTime && t.waiting == texts_.waiting &&
-        t.arrowDegrees == texts_.arrowDegrees)
+    if (has_ && light == light_ && dragging == dragging_ && t == texts_)
         return;
     has_ = true;
     texts_ = t;
@@ -669,8 +665,10 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
         line(texts_.hint, 9, 400, hint);
         return;
     }
-    line(texts_.headline, 30, 700, white);
-    line(texts_.subline, 13, 500, white);
+    // A game's block (a decimal score, a group against its limit) is a longer text: a little
+    // smaller, and shrunk further by the fitting when the card is narrow.
+    line(texts_.headline, texts_.gameScore ? 24 : 30, 700, QColor::fromRgba(texts_.headlineColour));
+    line(texts_.subline, texts_.gameScore ? 11 : 13, texts_.gameScore ? 600 : 500, white);
     line(texts_.coordinates, 11, 400, white);
     line(texts_.direction, 11, 400, white);
     line(texts_.shotTime, 11, 400, white);

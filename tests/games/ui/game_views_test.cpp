@@ -62,6 +62,59 @@ TEST_F(GameViewsTest, TrainerStageColoursTheGridAndOtherModesAreLeftAlone) {
     EXPECT_FALSE(practice.isKXChallengerMode || practice.isCatchMeMode || practice.isKXSpreadMode);
 }
 
+// The shot card's block: the last shot against the running DU Ruzezuredo session's threshold
+// (at the threshold is a pass), ZA Zevore's live group against its limit; nothing elsewhere.
+TEST_F(GameViewsTest, ShotCardShowsTheLastShotAgainstTheThresholdAndTheGroupAgainstTheLimit) {
+    const Player rifle = storedPlayer(EventType::airRifle10m);
+    openMatch(MatchMode::kxAcademy, rifle);
+    GameViews trainerViews(*hooks, &catchMe, &trainer);
+    const Shot practiceShot{.x = 0, .y = 0, .score = 9, .decimalScore = 9.4};
+    EXPECT_FALSE(trainerViews.shotCardScore(practiceShot, MatchMode::practice).has_value());
+    shoot(8.0);
+    auto passed =
+        trainerViews.shotCardScore(session->series()[0].shots.back(), MatchMode::kxAcademy);
+    ASSERT_TRUE(passed.has_value());
+    EXPECT_EQ(passed->value, "8.0");
+    EXPECT_EQ(passed->caption, "Min ≥8.0");
+    const std::uint32_t green = passed->colour;
+    shoot(7.9);
+    // The game is over, its session still the one the card reads.
+    auto failed =
+        trainerViews.shotCardScore(session->series()[0].shots.back(), MatchMode::kxAcademy);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->value, "7.9");
+    EXPECT_NE(failed->colour, green);
+    EXPECT_GT(qRed(failed->colour), qGreen(failed->colour));
+    EXPECT_GT(qGreen(green), qRed(green));
+
+    const Player pistol = storedPlayer(EventType::airPistol10m, "p2");
+    openMatch(MatchMode::kxAcademy, pistol);
+    GameViews pistolViews(*hooks, &catchMe, &trainer);
+    shoot(7.0);
+    auto whole = pistolViews.shotCardScore(session->series()[0].shots.back(), MatchMode::kxAcademy);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->caption, "Min ≥7");
+    EXPECT_EQ(whole->colour, green);
+
+    openMatch(MatchMode::kxSpread, rifle);
+    GameViews spreadViews(*hooks, &catchMe, &trainer);
+    shoot(10.0, 0.0, 0.0);
+    shoot(10.0, 0.5, 0.0);
+    auto group = spreadViews.shotCardScore(session->series()[0].shots.back(), MatchMode::kxSpread);
+    ASSERT_TRUE(group.has_value());
+    const double limit = spread_rules::spreadThreshold(EventType::airRifle10m, GameStage::beginner);
+    EXPECT_EQ(group->value.toStdString(),
+              stage_texts::spreadGroupLine(hooks->getLiveKXSpreadValue(), limit));
+    EXPECT_EQ(group->caption, "Spread / Limit");
+    EXPECT_EQ(group->colour, 0xFFFFFFFFu);
+    // A shot far off opens the group past the limit: red.
+    shoot(5.0, limit * 2, 0.0);
+    group = spreadViews.shotCardScore(session->series()[0].shots.back(), MatchMode::kxSpread);
+    ASSERT_TRUE(group.has_value());
+    EXPECT_GT(hooks->getLiveKXSpreadValue(), limit);
+    EXPECT_EQ(group->colour, game_colours::kRed);
+}
+
 TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
     const Player player = storedPlayer(EventType::airPistol10m);
     openMatch(MatchMode::kxAcademy, player);
@@ -73,7 +126,7 @@ TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->headline()->text(), "Streak 0/1");
     EXPECT_EQ(status->findChild<QLabel*>("gamePanelBadge")->text(), "BEGINNER");
-    EXPECT_EQ(status->findChild<QLabel*>("gamePanelTrailing")->text(), "Min ≥7.0");
+    EXPECT_EQ(status->findChild<QLabel*>("gamePanelTrailing")->text(), "Min ≥7");
     EXPECT_EQ(status->band(), games_ui::stageColour(GameStage::beginner));
 
     randoms = {0.99};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "academy/academy_tour.h"
+#include "core/models/player.h"
+
+namespace korvex {
+
+class DatabaseHelper;
+
+// The tour's figures and the per-player record of the tour. The figures are counted from the
+// data files once per run, off the user-interface thread, and kept (the fallback figures too,
+// after a failure). The record is saved into the player's stored row: only its tour entry in the
+// training preferences changes, so a stale copy of the player never overwrites anything else.
+class AcademyTourService : public QObject {
+    Q_OBJECT
+public:
+    explicit AcademyTourService(DatabaseHelper* database = nullptr, QObject* parent = nullptr);
+    ~AcademyTourService() override;
+
+    // The program's instance (the one registered; a process-wide one without a database
+    // otherwise).
+    static AcademyTourService& instance();
+    static void setInstance(AcademyTourService* service);
+
+    // The kept figures, computing them first when there are none; `done` runs on this object's
+    // thread (at once when they are kept; not at all once this object is gone). Never fails: a
+    // file that cannot be read gives the fallback figures.
+    void fetchLiveStats(std::function<void(const AcademyStats&)> done);
+    const std::optional<AcademyStats>& stats() const { return stats_; }
+    // The counting itself, on the calling thread: the figures, or the fallback after writing
+    // "AcademyTourService.fetchLiveStats failed: <error>".
+    static AcademyStats loadStats();
+
+    // Records that the player opened the explanation of mode `key`; returns the player to use
+    // from then on. Already recorded: the same player, nothing written.
+    Player markModeSeen(const Player& player, const std::string& key);
+    // Records that the player does not want the tour shown by itself again.
+    Player markDismissed(const Player& player);
+
+    // Keeps the given figures (tests, or a caller that counted them), or forgets them.
+    void useStats(std::optional<AcademyStats> stats) { stats_ = std::move(stats); }
+
+private:
+    Player save(const Player& player, const AcademyTourPreferences& tour,
+                const std::function<AcademyTourPreferences(AcademyTourPreferences)>& change,
+                const char* operation);
+
+    DatabaseHelper* database_;
+    std::optional<AcademyStats> stats_;
+    bool loading_ = false;
+    std::vector<std::function<void(const AcademyStats&)>> waiting_;
+};
+
+}  // namespace korvex
