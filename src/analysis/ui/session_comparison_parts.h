@@ -151,26 +151,4 @@ private:
     double fontSize_ = 12;
 };
 
-// A layout that lines its items up left to right and starts a new line where one does not fit.
-class FlowLayout : public QLayout {
-public:
-    explicit FlowLayout(QWidget* parent, int spacing);
-    ~FlowLayout() override;
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-    std::vector<QLayoutItem*> items_;
-    int gap_;
-};
-
 }  // namespace korvex::comparison_ui

@@ -17,13 +17,13 @@
 #include "ui/app_fonts.h"
 #include "ui/app_typography.h"
 #include "ui/responsive.h"
+#include "ui/wrap_layout.h"
 
 namespace korvex {
 
 using comparison_ui::ChecklistDelegate;
 using comparison_ui::ChecklistModel;
 using comparison_ui::ChecklistView;
-using comparison_ui::FlowLayout;
 using comparison_ui::OverlayCanvas;
 using comparison_ui::OverlayLegend;
 using comparison_ui::TableCanvas;
@@ -78,7 +78,7 @@ void SessionComparisonView::build() {
 
     // Quick selections.
     auto* quick = new QWidget(controls_);
-    auto* flow = new FlowLayout(quick, 8);
+    auto* flow = new WrapLayout(quick, 8);
     for (const char* text : kQuickTexts) {
         auto* button = new QPushButton(QString::fromLatin1(text), quick);
         button->setCursor(Qt::PointingHandCursor);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/app_fonts.h"
+#include "ui/wrap_layout.h"
 
 namespace korvex::coach {
 
@@ -46,55 +47,6 @@ void discard(QWidget* w) {
 }
 
 }  // namespace
-
-WrapLayout::WrapLayout(QWidget* parent, int spacing) : QLayout(parent), spacing_(spacing) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-WrapLayout::~WrapLayout() {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void WrapLayout::addItem(QLayoutItem* item) {
-    items_.append(item);
-}
-
-QLayoutItem* WrapLayout::takeAt(int index) {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
-
-QSize WrapLayout::minimumSize() const {
-    QSize size;
-    for (const QLayoutItem* item : items_)
-        size = size.expandedTo(item->minimumSize());
-    return size;
-}
-
-void WrapLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int WrapLayout::arrange(const QRect& rect, bool apply) const {
-    int x = rect.x();
-    int y = rect.y();
-    int lineHeight = 0;
-    for (QLayoutItem* item : items_) {
-        QSize hint = item->sizeHint();
-        hint.setWidth(std::min(hint.width(), std::max(rect.width(), 1)));
-        if (x + hint.width() > rect.right() + 1 && lineHeight > 0) {
-            x = rect.x();
-            y += lineHeight + spacing_;
-            lineHeight = 0;
-        }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + spacing_;
-        lineHeight = std::max(lineHeight, hint.height());
-    }
-    return y + lineHeight - rect.y();
-}
 
 QColor ErrorChip::colourOf(ErrorSeverity severity) {
     switch (severity) {

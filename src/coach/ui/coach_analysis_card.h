@@ -13,27 +13,6 @@ class QWidget;
 
 namespace korvex::coach {
 
-// Lays its widgets out left to right, wrapping onto further lines when the width is short.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget* parent = nullptr, int spacing = 6);
-    ~WrapLayout() override;
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override;
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int arrange(const QRect& rect, bool apply) const;
-    QList<QLayoutItem*> items_;
-    int spacing_;
-};
-
 // One technique error's title in its severity's colour.
 class ErrorChip : public QLabel {
 public:

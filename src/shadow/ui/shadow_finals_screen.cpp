@@ -17,6 +17,7 @@
 #include "ui/app_fonts.h"
 #include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
+#include "ui/wrap_layout.h"
 
 namespace korvex {
 

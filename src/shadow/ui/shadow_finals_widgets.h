@@ -73,26 +73,4 @@ void darkenSheet(BottomSheet* sheet);
 // The thin dark scroll bars of the lists.
 QString scrollBarStyle();
 
-// Lays its items out left to right, wrapping onto further lines when the width runs out.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget* parent = nullptr, int spacing = 8);
-    ~WrapLayout() override;
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSize() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int place(const QRect& rect, bool apply) const;
-    std::vector<QLayoutItem*> items_;
-    int gap_;
-};
-
 }  // namespace korvex::shadow_widgets
