@@ -17,25 +17,12 @@ void shareAcademyPdf(const std::function<AcademyPdfReport()>& build, std::string
         if (onFailed)
             onFailed(error);
     };
-    AcademyPdfReport report;
-    try {
-        report = build();
-        if (report.bytes.isEmpty())
-            throw std::runtime_error("the PDF document could not be written");
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        fail(QStringLiteral("unknown error"));
-        return;
-    }
-    PdfSaver::save(
-        report.bytes, report.suggestedName,
-        [fail](const PdfSaveResult& saved) {
-            if (saved.failed())
-                fail(saved.error);
+    PdfSaver::buildAndSave(
+        [&build] {
+            AcademyPdfReport report = build();
+            return PdfSaver::Built{report.bytes, report.suggestedName};
         },
-        host);
+        fail, host);
 }
 
 QString reportLine(const std::string& text) {

@@ -886,23 +886,12 @@ void AnalysisPdfService::shareBuiltReport(const std::function<BuiltReport()>& bu
         if (onError)
             onError(error);
     };
-    BuiltReport report;
-    try {
-        report = build();
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        fail(QStringLiteral("unknown error"));
-        return;
-    }
-    PdfSaver::save(
-        report.bytes, report.suggestedName,
-        [fail](const PdfSaveResult& result) {
-            if (result.failed())
-                fail(result.error);
+    PdfSaver::buildAndSave(
+        [&build] {
+            BuiltReport report = build();
+            return PdfSaver::Built{report.bytes, report.suggestedName};
         },
-        host);
+        fail, host);
 }
 
 }  // namespace korvex

@@ -1,6 +1,8 @@
 #include "review/pdf/pdf_saver.h"
 
 #include <QDebug>
+#include <exception>
+#include <stdexcept>
 
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
@@ -28,6 +30,33 @@ void PdfSaver::save(const QByteArray& bytes, const QString& suggestedName,
                                qDebug().noquote() << "PDF saved to:" << *path;
                                done(PdfSaveResult{.path = *path, .error = {}});
                            });
+}
+
+void PdfSaver::buildAndSave(const std::function<Built()>& build,
+                            const std::function<void(const QString&)>& failed, QWidget* host) {
+    const auto fail = [failed](const QString& error) {
+        if (failed)
+            failed(error);
+    };
+    Built report;
+    try {
+        report = build();
+        if (report.bytes.isEmpty())
+            throw std::runtime_error("the PDF document could not be written");
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    } catch (...) {
+        fail(QStringLiteral("unknown error"));
+        return;
+    }
+    save(
+        report.bytes, report.suggestedName,
+        [fail](const PdfSaveResult& saved) {
+            if (saved.failed())
+                fail(saved.error);
+        },
+        host);
 }
 
 }  // namespace korvex

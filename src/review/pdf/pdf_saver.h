@@ -26,6 +26,18 @@ public:
 
     static void save(const QByteArray& bytes, const QString& suggestedName,
                      std::function<void(PdfSaveResult)> done, QWidget* host = nullptr);
+
+    // A report as a builder returns it: the document and the name to offer.
+    struct Built {
+        QByteArray bytes;
+        QString suggestedName;
+    };
+    // Builds a report and offers it to the save dialog. Every failure (the builder throwing, an
+    // empty document, the write) reaches `failed` with its reason; nothing is thrown from here,
+    // and a cancel or a saved file says nothing.
+    static void buildAndSave(const std::function<Built()>& build,
+                             const std::function<void(const QString& error)>& failed,
+                             QWidget* host = nullptr);
 };
 
 }  // namespace korvex

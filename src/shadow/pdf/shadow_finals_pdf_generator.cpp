@@ -205,23 +205,12 @@ void ShadowFinalsPdfGenerator::shareHeadToHeadPdf(const ShadowFinalsResult& resu
         if (onFailed)
             onFailed(error);
     };
-    HeadToHeadReport report;
-    try {
-        report = build(result, Clock::nowLocal());
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        fail(QStringLiteral("unknown error"));
-        return;
-    }
-    PdfSaver::save(
-        report.bytes, report.suggestedName,
-        [fail](const PdfSaveResult& saved) {
-            if (saved.failed())
-                fail(saved.error);
+    PdfSaver::buildAndSave(
+        [&result] {
+            HeadToHeadReport report = build(result, Clock::nowLocal());
+            return PdfSaver::Built{report.bytes, report.suggestedName};
         },
-        host);
+        fail, host);
 }
 
 }  // namespace korvex

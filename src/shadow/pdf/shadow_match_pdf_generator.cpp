@@ -156,23 +156,12 @@ void ShadowMatchPdfGenerator::shareHeadToHeadPdf(const ShadowMatchResult& input,
         if (onFailed)
             onFailed(error);
     };
-    HeadToHeadReport report;
-    try {
-        report = build(input, Clock::nowLocal());
-    } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
-        return;
-    } catch (...) {
-        fail(QStringLiteral("unknown error"));
-        return;
-    }
-    PdfSaver::save(
-        report.bytes, report.suggestedName,
-        [fail](const PdfSaveResult& saved) {
-            if (saved.failed())
-                fail(saved.error);
+    PdfSaver::buildAndSave(
+        [&input] {
+            HeadToHeadReport report = build(input, Clock::nowLocal());
+            return PdfSaver::Built{report.bytes, report.suggestedName};
         },
-        host);
+        fail, host);
 }
 
 }  // namespace korvex
