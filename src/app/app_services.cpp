@@ -21,7 +21,7 @@
 #include "analysis/ui/analysis_screens.h"
 #include "app/help_route.h"
 #include "app/home_screen_opener.h"
-#include "app/shadow_match_routes.h"
+#include "app/shadow_routes.h"
 #include "calibration/console_gate.h"
 #include "calibration/ui/command_console_screen.h"
 #include "calibration/ui/console_access_dialog.h"
@@ -35,12 +35,8 @@
 #include "core/settings/settings_service.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
-#include "shadow/pdf/shadow_finals_pdf_generator.h"
 #include "shadow/shadow_finals_service.h"
 #include "shadow/shadow_match_service.h"
-#include "shadow/ui/shadow_finals_history_screen.h"
-#include "shadow/ui/shadow_finals_result_screen.h"
-#include "shadow/ui/shadow_finals_screen.h"
 #include "device/ui/discovery_wiring.h"
 #include "device/ui/home_connection_dialogs.h"
 #include "device_controls/advanced_features_service.h"
@@ -382,51 +378,6 @@ AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& sc
     };
 }
 
-// The shooter's Shadow Finals history, pushed over the current page; back pops it.
-void openShadowFinalsHistory(Navigator& nav, DatabaseHelper* database, const std::string& playerId) {
-    Navigator* navigator = &nav;
-    navigator->push([navigator, database, playerId]() -> QWidget* {
-        auto self = std::make_shared<QPointer<QWidget>>();
-        ShadowFinalsHistoryScreen::Services hs;
-        hs.database = database;
-        hs.back = [navigator, self] {
-            if (*self)
-                navigator->popWithResult({}, *self);
-        };
-        auto* screen = new ShadowFinalsHistoryScreen(std::move(hs), playerId);
-        *self = screen;
-        return screen;
-    });
-}
-
-// The Shadow Finals picker for the Academy's registry: like the other pickers, and its Track
-// Record opens the history over it.
-AcademyNavigator::ScreenBuilder shadowFinalsBuilder(Navigator& nav, HomeScreenHook& scoring,
-                                                    DatabaseHelper* database) {
-    Navigator* navigator = &nav;
-    HomeScreenHook* home = &scoring;
-    return [navigator, home, database](const Player& player) -> QWidget* {
-        auto self = std::make_shared<QPointer<QWidget>>();
-        ShadowFinalsScreen::Services ps;
-        ps.data = &CompetitionDataService::instance();
-        ps.database = database;
-        ps.sampleData = CompetitionDataService::instance().isSampleData();
-        ps.back = [navigator, self] {
-            if (*self)
-                navigator->popWithResult({}, *self);
-        };
-        ps.start = [navigator, home](const MatchConfig& config) {
-            navigator->replaceTop([home, config] { return home->makeHomeScreen(config, {}); });
-        };
-        ps.openHistory = [navigator, database](const std::string& playerId) {
-            openShadowFinalsHistory(*navigator, database, playerId);
-        };
-        auto* screen = new ShadowFinalsScreen(std::move(ps), player);
-        *self = screen;
-        return screen;
-    };
-}
-
 }  // namespace
 
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
@@ -541,26 +492,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
             [this, navigator, links](const std::optional<Player>& player) -> QWidget* {
                 return new MatchSelectorScreen(playerScreens(*navigator, *links), player);
             });
-        // Each Export PDF builds the report afresh and asks where to save it; a failure is
-        // logged, a cancel says nothing. History needs the shooter's id.
-        DatabaseHelper* database = database_.get();
-        home->setShadowFinalsResultPage(
-            [navigator, database](const ShadowFinalsResult& result,
-                                  const std::optional<std::string>& playerId) -> QWidget* {
-                auto exportPdf = [result, navigator] {
-                    ShadowFinalsPdfGenerator::shareHeadToHeadPdf(result, navigator);
-                };
-                std::function<void()> history;
-                if (playerId)
-                    history = [navigator, database, id = *playerId] {
-                        openShadowFinalsHistory(*navigator, database, id);
-                    };
-                return new ShadowFinalsResultScreen(result, exportPdf, std::move(history),
-                                                    [navigator] {
-                    QMetaObject::invokeMethod(
-                        navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
-                });
-            });
+        home->setShadowFinalsResultPage(shadowFinalsResultPage(nav, database_.get()));
         home->setShadowMatchResultPage(shadowMatchResultPage(nav));
     }
     s.home = home.get();

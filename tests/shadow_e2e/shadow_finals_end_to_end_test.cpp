@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "app/shadow_routes.h"
 #include "match/event_flows.h"
 #include "match/finals_controller.h"
 #include "shadow/pdf/shadow_finals_pdf_generator.h"
@@ -33,20 +34,8 @@ class ShadowFinalsEndToEnd : public ShadowRaceFixture {
 public:
     ShadowFinalsEndToEnd() {
         ShadowFinalsService::setInstance(&race);
-        // The result page as the program builds it until the history screen exists: Export PDF
-        // builds the report and asks where to save it, History dimmed, Back closes the page.
-        Navigator* navigator = nav.get();
-        opener->setShadowFinalsResultPage(
-            [navigator](const ShadowFinalsResult& result,
-                        const std::optional<std::string>&) -> QWidget* {
-                auto exportPdf = [result, navigator] {
-                    ShadowFinalsPdfGenerator::shareHeadToHeadPdf(result, navigator);
-                };
-                return new ShadowFinalsResultScreen(result, exportPdf, nullptr, [navigator] {
-                    QMetaObject::invokeMethod(
-                        navigator, [navigator] { navigator->pop(); }, Qt::QueuedConnection);
-                });
-            });
+        // The result page as the program builds it.
+        opener->setShadowFinalsResultPage(shadowFinalsResultPage(*nav, db.get()));
     }
     ~ShadowFinalsEndToEnd() override {
         nav.reset();

@@ -9,7 +9,7 @@
 
 #include "academy/academy_modes.h"
 #include "academy/ui/academy_navigator.h"
-#include "app/shadow_match_routes.h"
+#include "app/shadow_routes.h"
 #include "core/format.h"
 #include "core/json.h"
 #include "home/ui/target_display.h"
