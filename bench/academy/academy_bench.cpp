@@ -8,40 +8,26 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "academy/asset_text.h"
 #include "academy/competition_data_service.h"
+#include "competition_data_bench.h"
 #include "core/assets_dir.h"
 
 using namespace korvex;
+using bench::bareReadAndParse;
+using bench::generateCompetitionData;
 
 namespace {
 
 bool g_smoke = false;
-
-bool generate(const QString& out, int scale, const QString& only = {}) {
-    QStringList args = {QStringLiteral(KORVEX_SOURCE_DIR "/scripts/make_competition_data.py"),
-                        "--out", out, "--scale", QString::number(scale)};
-    if (!only.isEmpty())
-        args << "--only" << only;
-    QProcess p;
-    p.start(QStringLiteral(KORVEX_PYTHON3), args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "generator failed: %s\n", p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
 
 double ms(QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
@@ -62,24 +48,6 @@ double best(int reps, const std::function<void()>& body) {
 const QStringList kLoadedFiles = {"10m_championship_sim.json", "10m_finals_APM.json",
                                   "10m_finals_APW.json",       "10m_finals_ARM.json",
                                   "10m_finals_ARW.json",       "difficulty_levels.json"};
-
-double bareReadAndParse(const QString& dir, const QStringList& files, qint64* bytes = nullptr) {
-    qint64 total = 0;
-    QElapsedTimer t;
-    t.start();
-    for (const QString& f : files) {
-        QFile file(dir + "/competitions/" + f);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray text = file.readAll();
-        total += text.size();
-        const auto json = nlohmann::json::parse(text.constData(), text.constData() + text.size());
-        if (json.empty())
-            std::fprintf(stderr, "empty %s\n", qPrintable(f));
-    }
-    if (bytes)
-        *bytes = total;
-    return ms(t);
-}
 
 struct InitFigures {
     double total = 0;
@@ -206,9 +174,9 @@ int main(int argc, char** argv) {
     const QString big = tmp.path() + "/scale" + QString::number(scale);
     const QString shadow = tmp.path() + "/shadow";
     const QString shadowFile = "10m_shadow_ARM_beginner.json";
-    if (!generate(small + "/competitions", 1) ||
-        (scale != 1 && !generate(big + "/competitions", scale)) ||
-        !generate(shadow + "/competitions", shadowScale, shadowFile))
+    if (!generateCompetitionData(small + "/competitions", 1) ||
+        (scale != 1 && !generateCompetitionData(big + "/competitions", scale)) ||
+        !generateCompetitionData(shadow + "/competitions", shadowScale, shadowFile))
         return g_smoke ? 0 : 1;
     const QString main = scale == 1 ? small : big;
 
