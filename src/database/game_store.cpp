@@ -121,10 +121,12 @@ public:
     explicit DeferredSync(SQLite::Database& db) : db_(db) {
         const Json mode = sql::queryValue(db_, "PRAGMA journal_mode");
         relaxed_ = mode.is_string() && mode.get<std::string>() == "wal";
-        if (relaxed_) db_.exec("PRAGMA synchronous = NORMAL");
+        if (relaxed_)
+            db_.exec("PRAGMA synchronous = NORMAL");
     }
     ~DeferredSync() {
-        if (!relaxed_) return;
+        if (!relaxed_)
+            return;
         try {
             db_.exec("PRAGMA synchronous = FULL");
         } catch (const std::exception& e) {

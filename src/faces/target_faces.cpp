@@ -91,8 +91,9 @@ void MarkCache::drawCircle(QPainter& painter, int slot, const QPointF& at, doubl
     };
     QPaintDevice* device = painter.device();
     // One colour of one plain kind only: a picture of anything else may blend differently.
-    const bool plain = (!stroked || (pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern)) &&
-                       (!filled || brush.style() == Qt::SolidPattern) && (stroked != filled);
+    const bool plain =
+        (!stroked || (pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern)) &&
+        (!filled || brush.style() == Qt::SolidPattern) && (stroked != filled);
     if (slot < 0 || slot >= kSlots || device == nullptr || !plain ||
         painter.worldTransform().type() != QTransform::TxNone ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
@@ -117,16 +118,22 @@ void MarkCache::drawCircle(QPainter& painter, int slot, const QPointF& at, doubl
     want.devicePixelRatio = dpr;
     want.canvas = logical.toSize();
     Entry& e = entries_[slot];
-    if (!e.sameMark(want) || e.image.isNull()) {
+    if (!e.sameMark(want)) {
+        // A mark met for the first time is drawn straight: while a group grows it moves with
+        // nearly every shot, and a picture drawn for one repaint only costs more than it saves.
+        e = std::move(want);
+        direct();
+        return;
+    }
+    if (!e.rendered) {
         // The mark's box with room for the pen and the anti-aliased edge, cut to the canvas, in
         // whole device pixels so the picture lands on the same pixel grid.
         const double extent = std::abs(radius) + want.penWidth / 2.0 + 2.0;
         const QRectF box = QRectF(at.x() - extent, at.y() - extent, 2 * extent, 2 * extent) &
                            QRectF(QPointF(0, 0), logical);
-        const QRect pixels =
-            QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect() &
-            QRect(QPoint(0, 0), QSizeF(logical * dpr).toSize());
-        want.topLeft = pixels.topLeft();
+        const QRect pixels = QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect() &
+                             QRect(QPoint(0, 0), QSizeF(logical * dpr).toSize());
+        e.topLeft = pixels.topLeft();
         if (!pixels.isEmpty()) {
             QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(dpr);
@@ -138,9 +145,9 @@ void MarkCache::drawCircle(QPainter& painter, int slot, const QPointF& at, doubl
             p.setBrush(brush);
             p.drawEllipse(at, radius, radius);
             p.end();
-            want.image = std::move(image);
+            e.image = std::move(image);
         }
-        e = std::move(want);
+        e.rendered = true;
         ++renders_;
     }
     if (!e.image.isNull())

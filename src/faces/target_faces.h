@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include <QColor>
 #include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QPen>
 #include <QSizeF>
@@ -56,10 +56,10 @@ struct AirFaceExtras {
 };
 
 // Pictures of single see-through marks laid over a face (the group-size limit and the group's
-// circle), each drawn once for its place, size and colours and blended again while it stays put:
-// blending a ready picture costs far less than filling and stroking a large anti-aliased circle
-// on every repaint. Each mark is one picture (a fill or a stroke alone), so the blend gives the
-// very pixels a direct drawing gives.
+// circle): a mark that shows again unchanged (same place, size and colours) is drawn once into a
+// picture and blended from it while it stays put, since blending a ready picture costs far less
+// than filling and stroking a large anti-aliased circle on every repaint. Each mark is one
+// picture (a fill or a stroke alone), so the blend gives the very pixels a direct drawing gives.
 class MarkCache {
 public:
     static constexpr int kSlots = 4;
@@ -83,12 +83,12 @@ private:
         double devicePixelRatio = 1;
         QSize canvas;
         QPoint topLeft;  // in device pixels
-        QImage image;
+        QImage image;    // none when the mark lies off the canvas
+        bool rendered = false;
         bool sameMark(const Entry& o) const {
             return at == o.at && radius == o.radius && penWidth == o.penWidth &&
                    penColour == o.penColour && brushColour == o.brushColour && pen == o.pen &&
-                   brush == o.brush && devicePixelRatio == o.devicePixelRatio &&
-                   canvas == o.canvas;
+                   brush == o.brush && devicePixelRatio == o.devicePixelRatio && canvas == o.canvas;
         }
     };
     Entry entries_[kSlots];
@@ -154,8 +154,7 @@ protected:
 private:
     bool isAirFace() const;
     void paintStatic(QPainter& painter, const QSizeF& size, double scale) const;
-    void paintDynamic(QPainter& painter, const QSizeF& size, double scale,
-                      MarkCache* marks) const;
+    void paintDynamic(QPainter& painter, const QSizeF& size, double scale, MarkCache* marks) const;
     FaceCache::Key cacheKey(const QSizeF& size, double devicePixelRatio) const;
 
     const FaceGeometry* geometry_;

@@ -86,8 +86,7 @@ std::unique_ptr<TargetFacePainter> spreadFace(const SpreadFaceCase& c) {
     extras.spreadThreshold = c.threshold;
     extras.spreadShots = c.shots;
     if (c.shots.size() >= 2)
-        extras.spreadCircleRadius =
-            GroupAnalysis::calculateMEC(c.shots, false).radius;
+        extras.spreadCircleRadius = GroupAnalysis::calculateMEC(c.shots, false).radius;
     else if (!c.shots.empty())
         extras.spreadCircleRadius = 0.0;
     if (c.previousCentre) {
@@ -101,11 +100,23 @@ std::unique_ptr<TargetFacePainter> spreadFace(const SpreadFaceCase& c) {
 TEST(TargetFaceViewTest, LiveGroupCirclesShowTheSamePixelsAsDrawnStraightOntoTheFace) {
     const SpreadFaceCase cases[] = {
         {"one shot", {300, 300}, 1.0, {shotAt(0.4, -0.3)}, 15.0, std::nullopt},
-        {"group within", {333, 301}, 2.5, {shotAt(0.4, -0.3), shotAt(-1.2, 0.7), shotAt(2.1, 1.3)},
-         15.0, std::nullopt},
-        {"group too wide", {420, 377}, 1.7, {shotAt(-4.1, 2.3), shotAt(6.2, -3.9)}, 10.0,
+        {"group within",
+         {333, 301},
+         2.5,
+         {shotAt(0.4, -0.3), shotAt(-1.2, 0.7), shotAt(2.1, 1.3)},
+         15.0,
          std::nullopt},
-        {"edges past the canvas", {251, 263}, 9.3, {shotAt(0.3, 0.1), shotAt(-0.9, 0.6)}, 15.0,
+        {"group too wide",
+         {420, 377},
+         1.7,
+         {shotAt(-4.1, 2.3), shotAt(6.2, -3.9)},
+         10.0,
+         std::nullopt},
+        {"edges past the canvas",
+         {251, 263},
+         9.3,
+         {shotAt(0.3, 0.1), shotAt(-0.9, 0.6)},
+         15.0,
          std::nullopt},
         {"previous centre", {310, 290}, 1.3, {}, 8.0, QPointF(1.37, -2.21)},
     };
@@ -116,36 +127,44 @@ TEST(TargetFaceViewTest, LiveGroupCirclesShowTheSamePixelsAsDrawnStraightOntoThe
         view.show();
         view.setFace(spreadFace(c));
         QApplication::processEvents();
+        // The grab repaints the unchanged face: its circles come from their pictures.
         const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(view.markRenders(), 0);
         EXPECT_EQ(shown, drawnWithoutCache(*spreadFace(c), c.size));
     }
 }
 
-TEST(TargetFaceViewTest, LiveGroupCirclesAreDrawnAfreshOnlyWhenTheyMove) {
+TEST(TargetFaceViewTest, LiveGroupCirclesArePicturedOnceTheyStayPut) {
     SpreadFaceCase c{"", {320, 320}, 2.0, {shotAt(-1, 0), shotAt(1, 0)}, 15.0, std::nullopt};
     TargetFaceView view;
     view.resize(c.size);
     view.show();
+    // A shot repainted once; what the pictures drawn so far were after that repaint (grab()
+    // paints once more).
+    auto shot = [&](const Shot& s) {
+        c.shots.push_back(s);
+        view.setFace(spreadFace(c));
+        QApplication::processEvents();
+        const int renders = view.markRenders();
+        EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  drawnWithoutCache(*spreadFace(c), c.size));
+        return renders;
+    };
     view.setFace(spreadFace(c));
     QApplication::processEvents();
-    const int first = view.markRenders();
-    EXPECT_EQ(first, 4);  // the limit's fill and edge, the group's fill and edge
+    // New circles are drawn straight onto the face.
+    EXPECT_EQ(view.markRenders(), 0);
 
-    // A shot inside the group: the circles stay where they were, only the shots are new.
-    c.shots.push_back(shotAt(0, 0.2));
-    view.setFace(spreadFace(c));
-    QApplication::processEvents();
-    EXPECT_EQ(view.markRenders(), first);
-    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
-              drawnWithoutCache(*spreadFace(c), c.size));
+    // A shot inside the group: the circles stay put and are pictured, the limit's fill and edge
+    // and the group's fill and edge; from then on they are only blended.
+    EXPECT_EQ(shot(shotAt(0, 0.2)), 4);
+    EXPECT_EQ(shot(shotAt(0.1, -0.2)), 4);
 
-    // A shot outside it moves and widens the group: its circles are drawn again.
-    c.shots.push_back(shotAt(0, 3));
-    view.setFace(spreadFace(c));
-    QApplication::processEvents();
-    EXPECT_EQ(view.markRenders(), first + 4);
-    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
-              drawnWithoutCache(*spreadFace(c), c.size));
+    // A shot outside it moves and widens the group: straight again until it stays put (the
+    // grab's repaint is the first to find it unchanged).
+    EXPECT_EQ(shot(shotAt(0, 3)), 4);
+    EXPECT_EQ(view.markRenders(), 8);
+    EXPECT_EQ(shot(shotAt(0, 2.5)), 8);
 }
 
 class TargetDisplayTest : public ::testing::Test {
