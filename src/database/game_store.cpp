@@ -113,6 +113,34 @@ void updateSession(DatabaseHelper& helper, const GameTables& game, const sql::Ro
     }
 }
 
+// Commits without syncing while it lives, then puts the connection back to a full sync. Only
+// with a write-ahead log: there an unsynced commit is still atomic and the next synced commit
+// carries it; a rollback journal keeps its full sync.
+class DeferredSync {
+public:
+    explicit DeferredSync(SQLite::Database& db) : db_(db) {
+        const Json mode = sql::queryValue(db_, "PRAGMA journal_mode");
+        relaxed_ = mode.is_string() && mode.get<std::string>() == "wal";
+        if (relaxed_)
+            db_.exec("PRAGMA synchronous = NORMAL");
+    }
+    ~DeferredSync() {
+        if (!relaxed_)
+            return;
+        try {
+            db_.exec("PRAGMA synchronous = FULL");
+        } catch (const std::exception& e) {
+            debugPrint(std::string("Error restoring the full disk sync: ") + e.what());
+        }
+    }
+    DeferredSync(const DeferredSync&) = delete;
+    DeferredSync& operator=(const DeferredSync&) = delete;
+
+private:
+    SQLite::Database& db_;
+    bool relaxed_ = false;
+};
+
 }  // namespace
 
 std::optional<sql::Row> DatabaseHelper::getCatchMeProgress(const std::string& playerId, const std::string& eventType) {
@@ -130,6 +158,10 @@ void DatabaseHelper::insertKXSpreadProgress(const sql::Row& progress) { insertPr
 void DatabaseHelper::updateKXSpreadProgress(const sql::Row& progress) { updateProgress(*this, kSpread, progress); }
 void DatabaseHelper::insertKXSpreadSession(const sql::Row& session) { insertSession(*this, kSpread, session); }
 void DatabaseHelper::updateKXSpreadSession(const sql::Row& session) { updateSession(*this, kSpread, session); }
+void DatabaseHelper::updateKXSpreadSessionBeforeShotSave(const sql::Row& session) {
+    const DeferredSync deferred(database());
+    updateSession(*this, kSpread, session);
+}
 
 std::optional<sql::Row> DatabaseHelper::getKXTrainerProgress(const std::string& playerId, const std::string& eventType) {
     return getProgress(*this, kTrainer, playerId, eventType);

@@ -77,6 +77,83 @@ TargetFacePainter::TargetFacePainter(FaceKind kind, std::vector<Shot> shots, dou
       calibre_(calibre),
       extras_(std::move(extras)) {}
 
+void MarkCache::drawCircle(QPainter& painter, int slot, const QPointF& at, double radius,
+                           const QPen& pen, const QBrush& brush) {
+    const bool stroked = pen.style() != Qt::NoPen;
+    const bool filled = brush.style() != Qt::NoBrush;
+    auto direct = [&] {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawEllipse(at, radius, radius);
+        painter.restore();
+    };
+    QPaintDevice* device = painter.device();
+    // One colour of one plain kind only: a picture of anything else may blend differently.
+    const bool plain =
+        (!stroked || (pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern)) &&
+        (!filled || brush.style() == Qt::SolidPattern) && (stroked != filled);
+    if (slot < 0 || slot >= kSlots || device == nullptr || !plain ||
+        painter.worldTransform().type() != QTransform::TxNone ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.opacity() != 1.0 || !std::isfinite(at.x()) || !std::isfinite(at.y()) ||
+        !std::isfinite(radius)) {
+        direct();
+        return;
+    }
+    const double dpr = device->devicePixelRatioF();
+    // A widget measures itself in logical units, an image or pixmap in its pixels.
+    const QSizeF logical = device->devType() == QInternal::Widget
+                               ? QSizeF(device->width(), device->height())
+                               : QSizeF(device->width(), device->height()) / dpr;
+    Entry want;
+    want.at = at;
+    want.radius = radius;
+    want.pen = stroked;
+    want.brush = filled;
+    want.penWidth = stroked ? pen.widthF() : 0;
+    want.penColour = stroked ? pen.color().rgba() : 0;
+    want.brushColour = filled ? brush.color().rgba() : 0;
+    want.devicePixelRatio = dpr;
+    want.canvas = logical.toSize();
+    Entry& e = entries_[slot];
+    if (!e.sameMark(want)) {
+        // A mark met for the first time is drawn straight: while a group grows it moves with
+        // nearly every shot, and a picture drawn for one repaint only costs more than it saves.
+        e = std::move(want);
+        direct();
+        return;
+    }
+    if (!e.rendered) {
+        // The mark's box with room for the pen and the anti-aliased edge, cut to the canvas, in
+        // whole device pixels so the picture lands on the same pixel grid.
+        const double extent = std::abs(radius) + want.penWidth / 2.0 + 2.0;
+        const QRectF box = QRectF(at.x() - extent, at.y() - extent, 2 * extent, 2 * extent) &
+                           QRectF(QPointF(0, 0), logical);
+        const QRect pixels = QRectF(box.topLeft() * dpr, box.size() * dpr).toAlignedRect() &
+                             QRect(QPoint(0, 0), QSizeF(logical * dpr).toSize());
+        e.topLeft = pixels.topLeft();
+        if (!pixels.isEmpty()) {
+            QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-pixels.x() / dpr, -pixels.y() / dpr);
+            p.setPen(pen);
+            p.setBrush(brush);
+            p.drawEllipse(at, radius, radius);
+            p.end();
+            e.image = std::move(image);
+        }
+        e.rendered = true;
+        ++renders_;
+    }
+    if (!e.image.isNull())
+        painter.drawImage(QPointF(e.topLeft.x() / dpr, e.topLeft.y() / dpr), e.image);
+}
+
 bool TargetFacePainter::isAirFace() const {
     return kind() == FaceKind::airPistol || kind() == FaceKind::airRifle;
 }
@@ -134,7 +211,7 @@ void TargetFacePainter::paint(QPainter& painter, const QSizeF& size, FaceCache* 
     } else {
         paintStatic(painter, size, scale);
     }
-    paintDynamic(painter, size, scale);
+    paintDynamic(painter, size, scale, cache != nullptr ? &cache->marks() : nullptr);
     painter.restore();
 }
 
@@ -207,7 +284,8 @@ void TargetFacePainter::paintStatic(QPainter& painter, const QSizeF& size, doubl
     painter.restore();
 }
 
-void TargetFacePainter::paintDynamic(QPainter& painter, const QSizeF& size, double s) const {
+void TargetFacePainter::paintDynamic(QPainter& painter, const QSizeF& size, double s,
+                                     MarkCache* marks) const {
     const QPointF c(size.width() / 2.0, size.height() / 2.0);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -235,7 +313,7 @@ void TargetFacePainter::paintDynamic(QPainter& painter, const QSizeF& size, doub
     if (isAirFace()) {
         const std::vector<Shot>* spread = extras_.spreadShots ? &*extras_.spreadShots : nullptr;
         drawSpreadRings(painter, c, extras_.previousMecX, extras_.previousMecY, shots_,
-                        extras_.spreadCircleRadius, s, spread, extras_.spreadThreshold);
+                        extras_.spreadCircleRadius, s, spread, extras_.spreadThreshold, marks);
     }
     if (isSightingTarget_) {
         const double w = size.width();

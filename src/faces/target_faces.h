@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QPen>
 #include <QSizeF>
 
 #include "core/enums.h"
@@ -53,6 +55,46 @@ struct AirFaceExtras {
     std::optional<QColor> shotColorOverride{};
 };
 
+// Pictures of single see-through marks laid over a face (the group-size limit and the group's
+// circle): a mark that shows again unchanged (same place, size and colours) is drawn once into a
+// picture and blended from it while it stays put, since blending a ready picture costs far less
+// than filling and stroking a large anti-aliased circle on every repaint. Each mark is one
+// picture (a fill or a stroke alone), so the blend gives the very pixels a direct drawing gives.
+class MarkCache {
+public:
+    static constexpr int kSlots = 4;
+    // As painter.drawEllipse(at, radius, radius) with that pen and brush, anti-aliased, in slot
+    // (0 to kSlots - 1). Draws directly where a picture cannot stand in (a scaled or rotated
+    // painter, a device without pixels).
+    void drawCircle(QPainter& painter, int slot, const QPointF& at, double radius, const QPen& pen,
+                    const QBrush& brush);
+    // How many pictures were drawn afresh.
+    int renders() const { return renders_; }
+
+private:
+    struct Entry {
+        QPointF at;
+        double radius = 0;
+        double penWidth = 0;
+        QRgb penColour = 0;
+        QRgb brushColour = 0;
+        bool pen = false;
+        bool brush = false;
+        double devicePixelRatio = 1;
+        QSize canvas;
+        QPoint topLeft;  // in device pixels
+        QImage image;    // none when the mark lies off the canvas
+        bool rendered = false;
+        bool sameMark(const Entry& o) const {
+            return at == o.at && radius == o.radius && penWidth == o.penWidth &&
+                   penColour == o.penColour && brushColour == o.brushColour && pen == o.pen &&
+                   brush == o.brush && devicePixelRatio == o.devicePixelRatio && canvas == o.canvas;
+        }
+    };
+    Entry entries_[kSlots];
+    int renders_ = 0;
+};
+
 // The picture of a face's static part (paper, black area, rings, numbers, bars) for one size,
 // zoom and paper, so that a new shot repaints only the shots. Owned by whoever paints the same
 // face again and again (a widget); painting without one draws everything as vectors (PDF).
@@ -61,6 +103,9 @@ public:
     // How many times the static part was drawn afresh.
     int renders() const { return renders_; }
     void clear() { image_ = QImage(); }
+    // The marks laid over the face.
+    MarkCache& marks() { return marks_; }
+    const MarkCache& marks() const { return marks_; }
 
 private:
     friend class TargetFacePainter;
@@ -77,6 +122,7 @@ private:
     Key key_{};
     QImage image_;
     int renders_ = 0;
+    MarkCache marks_;
 };
 
 // One target face with one list of shots: it paints on any QPainter of a given size, the target
@@ -108,7 +154,7 @@ protected:
 private:
     bool isAirFace() const;
     void paintStatic(QPainter& painter, const QSizeF& size, double scale) const;
-    void paintDynamic(QPainter& painter, const QSizeF& size, double scale) const;
+    void paintDynamic(QPainter& painter, const QSizeF& size, double scale, MarkCache* marks) const;
     FaceCache::Key cacheKey(const QSizeF& size, double devicePixelRatio) const;
 
     const FaceGeometry* geometry_;

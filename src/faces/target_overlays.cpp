@@ -16,14 +16,28 @@ QColor withAlpha(QRgb rgb, double alpha) {
     return c;
 }
 
-void drawThresholdRing(QPainter& painter, const QPointF& at, double threshold, double scale) {
+// One see-through circle, from the mark pictures when there are some.
+void circle(QPainter& painter, MarkCache* marks, int slot, const QPointF& at, double radius,
+            const QPen& pen, const QBrush& brush) {
+    if (marks != nullptr) {
+        marks->drawCircle(painter, slot, at, radius, pen, brush);
+        return;
+    }
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.drawEllipse(at, radius, radius);
+}
+
+// The mark pictures' slots.
+enum MarkSlot { kLimitFill, kLimitEdge, kGroupFill, kGroupEdge };
+
+void drawThresholdRing(QPainter& painter, const QPointF& at, double threshold, double scale,
+                       MarkCache* marks) {
     const double radius = threshold / 2.0 * scale;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(overlay_colors::kThreshold, 0.1));
-    painter.drawEllipse(at, radius, radius);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withAlpha(overlay_colors::kThreshold, 0.5), 1.5 * scale));
-    painter.drawEllipse(at, radius, radius);
+    circle(painter, marks, kLimitFill, at, radius, Qt::NoPen,
+           withAlpha(overlay_colors::kThreshold, 0.1));
+    circle(painter, marks, kLimitEdge, at, radius,
+           QPen(withAlpha(overlay_colors::kThreshold, 0.5), 1.5 * scale), Qt::NoBrush);
 }
 
 }  // namespace
@@ -54,7 +68,8 @@ void drawOpponentShots(QPainter& painter, const QPointF& centre,
 void drawSpreadRings(QPainter& painter, const QPointF& centre, std::optional<double> previousMecX,
                      std::optional<double> previousMecY, const std::vector<Shot>& shots,
                      std::optional<double> spreadCircleRadius, double scale,
-                     const std::vector<Shot>* spreadShots, std::optional<double> spreadThreshold) {
+                     const std::vector<Shot>* spreadShots, std::optional<double> spreadThreshold,
+                     MarkCache* marks) {
     if (!spreadThreshold)
         return;
     const std::vector<Shot>& group = spreadShots != nullptr ? *spreadShots : shots;
@@ -65,7 +80,7 @@ void drawSpreadRings(QPainter& painter, const QPointF& centre, std::optional<dou
             drawThresholdRing(
                 painter,
                 QPointF(centre.x() + *previousMecX * scale, centre.y() + *previousMecY * scale),
-                *spreadThreshold, scale);
+                *spreadThreshold, scale, marks);
         }
         painter.restore();
         return;
@@ -76,17 +91,14 @@ void drawSpreadRings(QPainter& painter, const QPointF& centre, std::optional<dou
     }
     const MECResult mec = GroupAnalysis::calculateMEC(group, false);
     const QPointF at(centre.x() + mec.centerX * scale, centre.y() + mec.centerY * scale);
-    drawThresholdRing(painter, at, *spreadThreshold, scale);
+    drawThresholdRing(painter, at, *spreadThreshold, scale, marks);
     if (shots.size() >= 2) {
         const QRgb colour = 2.0 * mec.radius > *spreadThreshold ? overlay_colors::kGroupTooWide
                                                                 : overlay_colors::kGroupWithin;
         const double r = mec.radius * scale;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(colour, 0.08));
-        painter.drawEllipse(at, r, r);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withAlpha(colour, 0.8), 2.0 * scale));
-        painter.drawEllipse(at, r, r);
+        circle(painter, marks, kGroupFill, at, r, Qt::NoPen, withAlpha(colour, 0.08));
+        circle(painter, marks, kGroupEdge, at, r, QPen(withAlpha(colour, 0.8), 2.0 * scale),
+               Qt::NoBrush);
     }
     painter.setPen(QPen(withAlpha(0xFFFFFF, 0.5), 0.5 * scale));
     painter.drawLine(QPointF(at.x() - 2 * scale, at.y()), QPointF(at.x() + 2 * scale, at.y()));

@@ -31,11 +31,13 @@ void drawOpponentShots(QPainter& painter, const QPointF& centre,
 
 // The group-size training overlay: the allowed size round the group (or round the previous
 // group's centre while the group is empty) and the group's enclosing circle, green while its
-// diameter is within the threshold.
+// diameter is within the threshold. With marks the circles are laid from its pictures (the same
+// pixels, drawn afresh only when they move or change).
 void drawSpreadRings(QPainter& painter, const QPointF& centre, std::optional<double> previousMecX,
                      std::optional<double> previousMecY, const std::vector<Shot>& shots,
                      std::optional<double> spreadCircleRadius, double scale,
-                     const std::vector<Shot>* spreadShots, std::optional<double> spreadThreshold);
+                     const std::vector<Shot>* spreadShots, std::optional<double> spreadThreshold,
+                     MarkCache* marks = nullptr);
 
 // The mean point of impact and the enclosing circle of the scoring shots, laid over a face with
 // that face's scale so the marks land on the shots beneath.

@@ -116,7 +116,9 @@ KXSpreadShotResult KXSpreadService::processShot(const Shot& shot) {
         KXSpreadSession next = *session_;
         next.totalShots = n + 1;
         next.shotScores.push_back(shot.decimalScore);
-        database_.updateKXSpreadSession(next.toMap());
+        // The match files the shot first and saves it (with a disk sync) right after this step:
+        // that save carries this row to the disk, so a shot costs one sync, not two.
+        database_.updateKXSpreadSessionBeforeShotSave(next.toMap());
         // The shot counts once its row is written.
         seriesShots_[seriesIndex].push_back(shot);
         cumulativeShots_ = std::move(group);
@@ -172,7 +174,8 @@ void KXSpreadService::completeSeries(int seriesIndex, double seriesSpread) {
         passed += b ? 1 : 0;
     next.seriesPassed = passed;
     next.seriesFailed = static_cast<long long>(next.seriesResults.size()) - passed;
-    database_.updateKXSpreadSession(next.toMap());
+    // Within the shot's step, like the shot's own row.
+    database_.updateKXSpreadSessionBeforeShotSave(next.toMap());
     const double threshold = next.spreadThreshold;
     setSession(std::move(next));
     game_log::debug(kTag, "Series " + std::to_string(seriesIndex + 1) +

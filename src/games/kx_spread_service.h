@@ -37,6 +37,8 @@ public:
 
     bool initializeForPlayer(const std::string& playerId, EventType event);
     bool startSession(const std::string& sessionId, GameStage stage);
+    // The session row is written without a disk sync of its own: the caller saves the match's
+    // shot right after (that save syncs the write-ahead log, this row with it).
     KXSpreadShotResult processShot(const Shot& shot);
     // Ends the current session as won (after its 60th judged shot); once.
     GameCompletion finishSession();

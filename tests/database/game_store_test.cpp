@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 #include "database/sql.h"
 #include "database_test_support.h"
 
@@ -145,6 +147,39 @@ TEST(GameSessionTest, InsertReplacesByIdAndUpdateOfAnUnknownIdWritesNothing) {
     session["id"] = "c2";
     session["sessionId"] = "missing";
     EXPECT_ANY_THROW(f.helper().insertCatchMeSession(session));
+}
+
+// The per-shot row of a ZA Zevore session is written without a sync of its own (the shot's save
+// that follows carries it to the disk): it is committed all the same, and the connection is back
+// to a full sync afterwards, also when the write fails.
+TEST(GameSessionTest, ASpreadRowWrittenBeforeTheShotSaveIsCommittedAndFullSyncComesBack) {
+    DatabaseFixture f;
+    addPlayer(f.db(), "p1");
+    addSession(f.db(), "s1", "p1");
+    ASSERT_EQ(sql::queryValue(f.db(), "PRAGMA journal_mode"), "wal");
+    sql::Row session = {{"id", "z1"},
+                        {"playerId", "p1"},
+                        {"sessionId", "s1"},
+                        {"eventType", "airRifle10m"},
+                        {"stage", "beginner"},
+                        {"totalShots", 0},
+                        {"spreadThreshold", 15.0},
+                        {"startTime", "2024-05-01T10:00:00.000"}};
+    f.helper().insertKXSpreadSession(session);
+    session["totalShots"] = 1;
+    session["shotScores"] = "10.4";
+    f.helper().updateKXSpreadSessionBeforeShotSave(session);
+    EXPECT_EQ(sql::queryValue(f.db(), "PRAGMA synchronous"), 2);
+    EXPECT_EQ(sqlite3_get_autocommit(f.db().getHandle()), 1);  // no transaction left open
+    SQLite::Database other(f.dbPath(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(sql::queryValue(other, "SELECT totalShots FROM kx_spread_sessions WHERE id = 'z1'"),
+              1);
+    EXPECT_EQ(sql::queryValue(other, "SELECT shotScores FROM kx_spread_sessions WHERE id = 'z1'"),
+              "10.4");
+
+    session["noSuchColumn"] = 1;
+    EXPECT_ANY_THROW(f.helper().updateKXSpreadSessionBeforeShotSave(session));
+    EXPECT_EQ(sql::queryValue(f.db(), "PRAGMA synchronous"), 2);
 }
 
 TEST(GameSessionTest, UnfinishedTrainerSessionIsTheLatestOpenOne) {

@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include "core/analysis/group_analysis.h"
 #include "core/console_capture.h"
 #include "core/theme/theme_service.h"
 #include "faces/face_test_support.h"
@@ -56,6 +58,113 @@ TEST(TargetFaceViewTest, RepaintsOnlyWhenTheFaceDrawsSomethingElse) {
     QApplication::processEvents();
     EXPECT_GT(view.paintCount(), before);
     EXPECT_EQ(grabbedPixel(view, {1, 198}), 0xFFFFFFE3u);
+}
+
+// The live group's see-through circles come from pictures of them; the screen must show the very
+// pixels the circles drawn straight onto the face give (the drawing without any cache).
+struct SpreadFaceCase {
+    const char* name;
+    QSize size;
+    double zoom;
+    std::vector<Shot> shots;
+    double threshold;
+    std::optional<QPointF> previousCentre;
+};
+
+QImage drawnWithoutCache(const TargetFacePainter& face, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    face.paint(painter, QSizeF(size), nullptr);
+    painter.end();
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::unique_ptr<TargetFacePainter> spreadFace(const SpreadFaceCase& c) {
+    AirFaceExtras extras;
+    extras.showRings = false;
+    extras.spreadThreshold = c.threshold;
+    extras.spreadShots = c.shots;
+    if (c.shots.size() >= 2)
+        extras.spreadCircleRadius = GroupAnalysis::calculateMEC(c.shots, false).radius;
+    else if (!c.shots.empty())
+        extras.spreadCircleRadius = 0.0;
+    if (c.previousCentre) {
+        extras.previousMecX = c.previousCentre->x();
+        extras.previousMecY = c.previousCentre->y();
+    }
+    return TargetPainterFactory::createPainter(EventType::airRifle10m, c.shots, c.zoom,
+                                               FaceOptions{.extras = extras});
+}
+
+TEST(TargetFaceViewTest, LiveGroupCirclesShowTheSamePixelsAsDrawnStraightOntoTheFace) {
+    const SpreadFaceCase cases[] = {
+        {"one shot", {300, 300}, 1.0, {shotAt(0.4, -0.3)}, 15.0, std::nullopt},
+        {"group within",
+         {333, 301},
+         2.5,
+         {shotAt(0.4, -0.3), shotAt(-1.2, 0.7), shotAt(2.1, 1.3)},
+         15.0,
+         std::nullopt},
+        {"group too wide",
+         {420, 377},
+         1.7,
+         {shotAt(-4.1, 2.3), shotAt(6.2, -3.9)},
+         10.0,
+         std::nullopt},
+        {"edges past the canvas",
+         {251, 263},
+         9.3,
+         {shotAt(0.3, 0.1), shotAt(-0.9, 0.6)},
+         15.0,
+         std::nullopt},
+        {"previous centre", {310, 290}, 1.3, {}, 8.0, QPointF(1.37, -2.21)},
+    };
+    for (const SpreadFaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetFaceView view;
+        view.resize(c.size);
+        view.show();
+        view.setFace(spreadFace(c));
+        QApplication::processEvents();
+        // The grab repaints the unchanged face: its circles come from their pictures.
+        const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(view.markRenders(), 0);
+        EXPECT_EQ(shown, drawnWithoutCache(*spreadFace(c), c.size));
+    }
+}
+
+TEST(TargetFaceViewTest, LiveGroupCirclesArePicturedOnceTheyStayPut) {
+    SpreadFaceCase c{"", {320, 320}, 2.0, {shotAt(-1, 0), shotAt(1, 0)}, 15.0, std::nullopt};
+    TargetFaceView view;
+    view.resize(c.size);
+    view.show();
+    // A shot repainted once; what the pictures drawn so far were after that repaint (grab()
+    // paints once more).
+    auto shot = [&](const Shot& s) {
+        c.shots.push_back(s);
+        view.setFace(spreadFace(c));
+        QApplication::processEvents();
+        const int renders = view.markRenders();
+        EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  drawnWithoutCache(*spreadFace(c), c.size));
+        return renders;
+    };
+    view.setFace(spreadFace(c));
+    QApplication::processEvents();
+    // New circles are drawn straight onto the face.
+    EXPECT_EQ(view.markRenders(), 0);
+
+    // A shot inside the group: the circles stay put and are pictured, the limit's fill and edge
+    // and the group's fill and edge; from then on they are only blended.
+    EXPECT_EQ(shot(shotAt(0, 0.2)), 4);
+    EXPECT_EQ(shot(shotAt(0.1, -0.2)), 4);
+
+    // A shot outside it moves and widens the group: straight again until it stays put (the
+    // grab's repaint is the first to find it unchanged).
+    EXPECT_EQ(shot(shotAt(0, 3)), 4);
+    EXPECT_EQ(view.markRenders(), 8);
+    EXPECT_EQ(shot(shotAt(0, 2.5)), 8);
 }
 
 class TargetDisplayTest : public ::testing::Test {

@@ -104,6 +104,56 @@ TEST_F(HomeScreenFixture, AGamesViewsReachGridAndTargetAndRebuildThemOnChange) {
     EXPECT_EQ(s.targetDisplay()->model().inputs().spreadThreshold, 4.0);
 }
 
+// A game that judges each match shot at once; with a verdict it changes what its views show
+// and reports it, as the games' collaborator does.
+struct JudgingGame : GameHooks {
+    FakeGameViews** views = nullptr;
+    bool reportsVerdict = true;
+    void matchShot(MatchMode, const Shot&, bool, std::function<void()> done) override {
+        if (reportsVerdict) {
+            (*views)->threshold += 1.0;
+            (*views)->onChanged();
+        }
+        done();
+    }
+};
+
+TEST_F(HomeScreenFixture, AGamesMatchShotRebuildsTheScreenOnceShowingTheVerdict) {
+    for (const bool verdict : {true, false}) {
+        SCOPED_TRACE(verdict ? "verdict reported" : "no verdict");
+        FakeGameViews* views = nullptr;
+        adjustServices = [&](HomeScreenServices& s) {
+            s.makeGameHooks = [&](std::function<MatchSession*()>) {
+                auto game = std::make_unique<JudgingGame>();
+                game->views = &views;
+                game->reportsVerdict = verdict;
+                return std::unique_ptr<GameHooks>(std::move(game));
+            };
+            s.makeGameViews = [&](GameHooks&) {
+                auto v = std::make_unique<FakeGameViews>();
+                views = v.get();
+                return std::unique_ptr<HomeGameViews>(std::move(v));
+            };
+        };
+        HomeScreen& s = open(matchConfig(MatchMode::kxSpread));
+        drainEvents();
+        const int before = s.refreshCount();
+        s.session().handleShot(Shot{.x = 1.0, .y = -0.5, .score = 10, .decimalScore = 10.4});
+        drainEvents();
+        EXPECT_EQ(s.refreshCount(), before + 1);
+        // That one rebuild shows the shot and the game's verdict on it.
+        const double threshold = verdict ? 13.0 : 12.0;
+        EXPECT_EQ(s.targetDisplay()->model().inputs().spreadThreshold, threshold);
+        EXPECT_EQ(s.seriesGrid()->model().inputs().kxSpreadThreshold, threshold);
+        EXPECT_EQ(s.session().matchShotCount(), 1);
+        ASSERT_TRUE(s.lastShot());
+        EXPECT_FALSE(s.shotCard()->texts().waiting);
+        EXPECT_EQ(s.header()->shotsLabel()->text(), "Shots: 1/60");
+        screen.reset();
+        drainEvents();
+    }
+}
+
 TEST_F(HomeScreenFixture, ShotsFromTheTargetReachPageGridCardAndTotals) {
     HomeScreen& s = open(matchConfig(MatchMode::match60, /*sighting=*/true));
     connect();

@@ -29,7 +29,10 @@ QLabel* plain(QWidget* parent, int px, bool bold) {
 }
 
 void colourText(QLabel* l, const QColor& c) {
-    l->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(c.name()));
+    // A new style sheet polishes the label afresh: only when its colour changes, not per shot.
+    const QString sheet = QStringLiteral("color:%1; background:transparent;").arg(c.name());
+    if (l->styleSheet() != sheet)
+        l->setStyleSheet(sheet);
 }
 
 }  // namespace
@@ -73,7 +76,9 @@ void GamePanel::update() {
     bool shown = false;
     bar_->hide();
     detail_->hide();
-    trailing_->clear();
+    // Clearing an empty label still lays the panel out again; most games keep it empty.
+    if (!trailing_->text().isEmpty())
+        trailing_->clear();
     if (mode_ == MatchMode::kxAcademy && trainer_ && trainer_->progress()) {
         // Stage in its colour; the streak orange once there is one, grey before.
         const KXTrainerProgress& p = *trainer_->progress();
@@ -123,10 +128,13 @@ void GamePanel::update() {
         trailing_->setText(QStringLiteral("%1 left").arg(left));
         colourText(trailing_, Qt::white);
         bar_->setValue(static_cast<int>(s.progressPercentage() * 1000 + 0.5));
-        bar_->setStyleSheet(
-            QStringLiteral("QProgressBar { background:rgba(255,255,255,30); border:none; }"
-                           "QProgressBar::chunk { background:%1; }")
-                .arg(band_.name()));
+        const QString barSheet =
+            QStringLiteral(
+                "QProgressBar { background:rgba(255,255,255,30); border:none; }"
+                "QProgressBar::chunk { background:%1; }")
+                .arg(band_.name());
+        if (bar_->styleSheet() != barSheet)
+            bar_->setStyleSheet(barSheet);
         bar_->show();
         if (!s.isTargetReached && !s.isGameOver && left > 0) {
             QString line =

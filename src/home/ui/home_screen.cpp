@@ -222,11 +222,25 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
         if (gameViews_) {
             QPointer<HomeScreen> self(this);
             gameViews_->onChanged = [self] {
-                // After the game's own step. The grid's and the target's keys hold what the game
-                // adds to them, so only what the game changed is laid again.
+                if (!self)
+                    return;
+                // A verdict on the shot being filed: the shot's own rebuild, held until now,
+                // shows it.
+                if (self->holdingRefresh_) {
+                    self->refreshHeld_ = true;
+                    return;
+                }
+                // After the game's own step, once however often it reports. The grid's and the
+                // target's keys hold what the game adds to them, so only what the game changed
+                // is laid again.
+                if (self->gameRefreshPosted_)
+                    return;
+                self->gameRefreshPosted_ = true;
                 QTimer::singleShot(0, self, [self] {
-                    if (self)
-                        self->refresh();
+                    if (!self)
+                        return;
+                    self->gameRefreshPosted_ = false;
+                    self->refresh();
                 });
             };
         }
@@ -522,7 +536,11 @@ void HomeScreen::wire() {
                 controls->setVoicePreferences(ps->currentVoicePreferences());
         });
     }
-    connect(session_.get(), &MatchSession::shotFiled, this, [this] { ++shotsRevision_; });
+    connect(session_.get(), &MatchSession::shotFiled, this, [this](const Shot& shot) {
+        ++shotsRevision_;
+        if (gameViews_ && shot.type == ShotType::match)
+            holdRefreshForVerdict();
+    });
     connect(session_.get(), &MatchSession::seriesIndexChanged, this, [this](int index) {
         ++shotsRevision_;
         refreshTarget();
@@ -668,9 +686,32 @@ void HomeScreen::headbandStateChanged() {
     refresh();
 }
 
+void HomeScreen::holdRefreshForVerdict() {
+    if (holdingRefresh_)
+        return;
+    holdingRefresh_ = true;
+    // The game judges the shot within the filing's own step; whatever it did by then, the
+    // screen is laid when the step is over (a verdict that waits for the game's start comes
+    // later with its own rebuild).
+    QMetaObject::invokeMethod(this, &HomeScreen::releaseHeldRefresh, Qt::QueuedConnection);
+}
+
+void HomeScreen::releaseHeldRefresh() {
+    holdingRefresh_ = false;
+    if (!refreshHeld_)
+        return;
+    refreshHeld_ = false;
+    refresh();
+}
+
 void HomeScreen::refresh() {
     if (closing_ || !session_)
         return;
+    if (holdingRefresh_) {
+        refreshHeld_ = true;
+        return;
+    }
+    ++refreshes_;
     if (gameViews_ && !gamePanelAsked_) {
         // The game's live panel sits right under the header.
         gamePanelAsked_ = true;
@@ -1286,7 +1327,11 @@ void HomeScreen::updateShotDisplay(const Shot& shot) {
     focus_.afterShot();
     if (focus_.isFullscreen())
         fsCardTimer_.shotFired();
-    refreshTarget();
+    // While the game's verdict is awaited the held rebuild lays the target once, with it.
+    if (holdingRefresh_)
+        refreshHeld_ = true;
+    else
+        refreshTarget();
     const PageTurn turn = pageAfterShot(shot.type, target_->pager().hasSightingPage(),
                                         session_->currentSeriesIndex());
     if (turn.sightingPage)
@@ -1294,7 +1339,8 @@ void HomeScreen::updateShotDisplay(const Shot& shot) {
     else
         target_->pager().showSeries(turn.seriesIndex);
     if (focus_.isFullscreen()) {
-        refreshFullscreen();
+        if (!holdingRefresh_)
+            refreshFullscreen();
         if (turn.sightingPage)
             fsTarget_->pager().showSightingPage();
         else

@@ -171,6 +171,8 @@ public:
     bool showTotals() const { return showTotals_; }
     bool showAnalysis() const { return showAnalysis_; }
     const std::optional<Shot>& lastShot() const { return lastShot_; }
+    // How many times the whole screen was laid (tests count the rebuilds of one shot).
+    int refreshCount() const { return refreshes_; }
     QPointF shotInfoPosition() const { return cardPos_; }
     QPointF fullscreenShotInfoPosition() const { return fsCardPos_; }
     long long shotsFired() const;
@@ -319,6 +321,14 @@ private:
     std::unique_ptr<GameHooks> gameHooks_;
     std::unique_ptr<HomeGameViews> gameViews_;
     bool gamePanelAsked_ = false;
+    // A game's match shot is judged right after it is filed: the screen is laid once, after the
+    // verdict, instead of once for the shot and again for the game.
+    void holdRefreshForVerdict();
+    void releaseHeldRefresh();
+    bool holdingRefresh_ = false;
+    bool refreshHeld_ = false;
+    bool gameRefreshPosted_ = false;
+    int refreshes_ = 0;
     std::unique_ptr<MatchSession> session_;
     std::unique_ptr<TargetScanner> ownScanner_;
     std::unique_ptr<SavedDeviceStore> ownSaved_;

@@ -21,6 +21,8 @@ public:
     void setFace(std::unique_ptr<TargetFacePainter> face, bool showGroupAnalysis = false);
     const TargetFacePainter* face() const { return face_.get(); }
     int paintCount() const { return paints_; }
+    // How many overlay marks (the live group's circles) were drawn afresh.
+    int markRenders() const { return cache_.marks().renders(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
