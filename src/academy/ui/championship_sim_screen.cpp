@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -201,20 +200,13 @@ void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
 }
 
 QListWidget* ChampionshipSimScreen::openPickerSheet() {
-    QPointer<ChampionshipSimScreen> self(this);
     return competition_picker::openSheet(
-        this,
-        [self](QListWidget* list, const QString& query) {
-            if (self)
-                self->fillSheet(list, query);
-        },
-        [self](QListWidgetItem* item) {
+        this, [this](QListWidget* list, const QString& query) { fillSheet(list, query); },
+        [this](QListWidgetItem* item) {
             const QString id = item->data(kIdRole).toString();
-            if (!self || id.isEmpty())
-                return;
-            for (const auto& c : self->filtered_)
-                if (qs(c.id) == id) {
-                    self->selectCompetition(c);
+            for (const auto& c : filtered_)
+                if (!id.isEmpty() && qs(c.id) == id) {
+                    selectCompetition(c);
                     break;
                 }
         });

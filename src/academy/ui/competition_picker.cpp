@@ -96,10 +96,17 @@ QListWidget* openSheet(QWidget* screen, std::function<void(QListWidget*, const Q
     list->setMinimumHeight(120);
     column->addWidget(list, 1);
     fill(list, {});
+    // The sheet may outlive the screen that opened it: then a search or a tap does nothing.
+    QPointer<QWidget> alive(screen);
     QObject::connect(search, &QLineEdit::textChanged, list,
-                     [fill, list](const QString& text) { fill(list, text); });
+                     [alive, fill, list](const QString& text) {
+                         if (alive)
+                             fill(list, text);
+                     });
     QObject::connect(list, &QListWidget::itemClicked, list,
-                     [picked = std::move(picked), list](QListWidgetItem* item) {
+                     [alive, picked = std::move(picked), list](QListWidgetItem* item) {
+                         if (!alive)
+                             return;
                          picked(item);
                          if (auto* sheet = BottomSheet::containing(list))
                              sheet->closeSheet();

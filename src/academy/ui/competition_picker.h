@@ -43,7 +43,8 @@ private:
 void whenLoaded(QWidget* screen, CompetitionDataService* data, std::function<void()> show);
 
 // The searchable "Select Competition" sheet over `screen`: `fill` lists the rows matching a
-// search text in the list, `picked` takes a tapped row, and the sheet closes. Returns its list.
+// search text in the list, `picked` takes a tapped row, and the sheet closes. Neither is called
+// once `screen` is gone. Returns its list.
 QListWidget* openSheet(QWidget* screen, std::function<void(QListWidget*, const QString&)> fill,
                        std::function<void(QListWidgetItem*)> picked);
 

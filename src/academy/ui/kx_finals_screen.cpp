@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -219,19 +218,12 @@ void KXFinalsScreen::fillSheet(QListWidget* list, const QString& query) {
 }
 
 QListWidget* KXFinalsScreen::openPickerSheet() {
-    QPointer<KXFinalsScreen> self(this);
     return competition_picker::openSheet(
-        this,
-        [self](QListWidget* list, const QString& query) {
-            if (self)
-                self->fillSheet(list, query);
-        },
-        [self](QListWidgetItem* item) {
-            if (!self)
-                return;
+        this, [this](QListWidget* list, const QString& query) { fillSheet(list, query); },
+        [this](QListWidgetItem* item) {
             const int i = item->data(kIndexRole).toInt();
-            if (i >= 0 && i < static_cast<int>(self->tierFinals_.size()))
-                self->selectCompetition(self->tierFinals_[static_cast<std::size_t>(i)]);
+            if (i >= 0 && i < static_cast<int>(tierFinals_.size()))
+                selectCompetition(tierFinals_[static_cast<std::size_t>(i)]);
         });
 }
 

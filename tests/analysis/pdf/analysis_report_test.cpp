@@ -47,6 +47,18 @@ AnalysisReportInputs inputsFor(std::vector<Session> stored, bool useDecimal = tr
 
 const DateTime kNow = DateTime::local(2024, 5, 3, 12);
 
+// Eleven matches of three shots, on 1 to 11 March.
+std::vector<Session> elevenMatches() {
+    std::vector<Session> matches;
+    for (int i = 0; i < 11; ++i) {
+        const DateTime t = DateTime::local(2024, 3, 1 + i, 10);
+        const std::string id = "m" + std::to_string(i);
+        matches.push_back(test::analysisSession(
+            id, MatchMode::match60, t, {test::analysisSeries(id, 0, {9.5, 10.1, 9.8}, t)}));
+    }
+    return matches;
+}
+
 QStringList titlesIn(const PdfProbe& probe) {
     const QStringList all = {
         "Korvex - Performance Report", "Detailed Analysis",     "Shot Heatmap", "Visual Analysis",
@@ -106,13 +118,7 @@ TEST(AnalysisReport, PagesInOrderWithTheirTablesAndImages) {
 TEST(AnalysisReport, PicturePagesAreOnePageEachAndEveryFooterNamesTheWebAddress) {
     AnalysisReportInputs four = inputsFor(test::smallHistory());
     four.focus = {};
-    std::vector<Session> matches;
-    for (int i = 0; i < 11; ++i) {
-        const DateTime t = DateTime::local(2024, 3, 1 + i, 10);
-        const std::string id = "m" + std::to_string(i);
-        matches.push_back(test::analysisSession(
-            id, MatchMode::match60, t, {test::analysisSeries(id, 0, {9.5, 10.1, 9.8}, t)}));
-    }
+    const std::vector<Session> matches = elevenMatches();
     AnalysisReportInputs eleven = inputsFor(matches);
     eleven.focus = {};
     // Without focus data: pages 1 to 8.
@@ -349,13 +355,7 @@ TEST(AnalysisReport, DashboardInputsCarryThePlayerAndTheFocus) {
 }
 
 TEST(AnalysisReport, ElevenMatchesCompareTheLatestTenAndMissesAloneHaveNoHeatmap) {
-    std::vector<Session> matches;
-    for (int i = 0; i < 11; ++i) {
-        const DateTime t = DateTime::local(2024, 3, 1 + i, 10);
-        const std::string id = "m" + std::to_string(i);
-        matches.push_back(test::analysisSession(
-            id, MatchMode::match60, t, {test::analysisSeries(id, 0, {9.5, 10.1, 9.8}, t)}));
-    }
+    const std::vector<Session> matches = elevenMatches();
     const QString all =
         PdfProbe(AnalysisPdfService::buildFullReport(inputsFor(matches), kNow).bytes)
             .allText()
