@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,11 +52,14 @@ public:
     }
 };
 
-// The longest gap between ticks of a 10 ms timer on this thread while `work` runs, and the
-// work's whole time. `work` returns once it has started what it runs; `finished` says when that
-// is done (the event loop runs until then).
+// The longest gap between ticks of a 10 ms timer on this thread while `work` runs, the longest
+// stretch this thread's event loop spent busy without going back to wait (what our own work on
+// this thread costs, whatever else the machine runs: a loaded machine widens the gaps, not the
+// stretches), and the work's whole time. `work` starts what it runs and returns; `finished` says
+// when that is done (the event loop runs until then).
 struct Stall {
-    double longest = 0;  // seconds
+    double longest = 0;  // seconds between ticks
+    double busy = 0;     // seconds of one busy stretch
     double total = 0;    // seconds
 };
 Stall measure(const std::function<void()>& work, const std::function<bool()>& finished) {
@@ -65,23 +69,34 @@ Stall measure(const std::function<void()>& work, const std::function<bool()>& fi
     timer.setInterval(10);
     QElapsedTimer clock;
     qint64 last = 0;
+    qint64 awake = -1;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         s.longest = std::max(s.longest, (now - last) / 1e9);
-        if (qEnvironmentVariableIsSet("TRACE_GAPS") && now - last > 30000000)
-            std::printf("  gap %.0f ms ending at %.0f ms\n", (now - last) / 1e6, now / 1e6);
         last = now;
+    });
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    const auto a = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
+                                    [&] {
+                                        if (awake < 0)
+                                            awake = clock.nsecsElapsed();
+                                    });
+    const auto b = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+        if (awake >= 0)
+            s.busy = std::max(s.busy, (clock.nsecsElapsed() - awake) / 1e9);
+        awake = -1;
     });
     timer.start();
     clock.start();
     work();
-    if (qEnvironmentVariableIsSet("TRACE_GAPS"))
-        std::printf("  started by %.0f ms\n", clock.nsecsElapsed() / 1e6);
+    s.busy = clock.nsecsElapsed() / 1e9;  // the handler's own stretch
     while (!finished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     s.total = clock.nsecsElapsed() / 1e9;
     // The gap the work may have ended inside of.
     s.longest = std::max(s.longest, (clock.nsecsElapsed() - last) / 1e9);
+    QObject::disconnect(a);
+    QObject::disconnect(b);
     return s;
 }
 
@@ -135,7 +150,7 @@ int main(int argc, char** argv) {
         QFile f(dialogs->lastPath);
         return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
     };
-    std::vector<double> inlineTotal, inlineStall, workerTotal, workerStall;
+    std::vector<double> inlineTotal, inlineStall, workerTotal, workerStall, workerBusy;
     for (int r = 0; r < rounds; ++r) {
         // Inline: the handler's build, dialog and write, as the button ran them before.
         dialogs->lastPath.clear();
@@ -165,6 +180,7 @@ int main(int argc, char** argv) {
         ok = ok && written();
         workerTotal.push_back(b.total);
         workerStall.push_back(b.longest);
+        workerBusy.push_back(b.busy);
     }
     setFileDialogsOverride(nullptr);
 
@@ -174,8 +190,9 @@ int main(int argc, char** argv) {
                 "stall %.0f ms\n",
                 sessions, it * 1e3, is * 1e3);
     std::printf("analysis report, %d sessions, dashboard export on a worker: total %.0f ms "
-                "(%.2fx inline, target <= 1.2), longest stall %.1f ms (target <= 50)\n",
-                sessions, wt * 1e3, wt / it, ws * 1e3);
+                "(%.2fx inline, target <= 1.2), longest stall %.1f ms (target <= 50), longest "
+                "busy stretch of the window's thread %.1f ms\n",
+                sessions, wt * 1e3, wt / it, ws * 1e3, median(workerBusy) * 1e3);
     if (!ok)
         std::fprintf(stderr, "failed: a report was not written\n");
     return ok ? 0 : 1;
