@@ -9,7 +9,7 @@ namespace korvex {
 class BackgroundJob;
 
 // What the progress says while a PDF report is built.
-inline constexpr const char* kPdfProgressTitle = "Generating PDF report…";
+inline constexpr const char* kPdfProgressTitle = "Generating PDF report...";
 
 // The progress of a long job in `host`'s window while it runs: a card near the window's foot
 // with a title, a bar that counts the job's steps once it reports how many there are (a busy bar

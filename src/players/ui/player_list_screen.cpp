@@ -448,7 +448,7 @@ namespace {
 PlayerDataService::JobStarted showExportProgress(QPointer<PlayerManagementScreen> screen) {
     return [screen](BackgroundJob* job) {
         if (screen)
-            showJobProgress(screen, job, QStringLiteral("Exporting player data…"));
+            showJobProgress(screen, job, QStringLiteral("Exporting player data..."));
     };
 }
 
