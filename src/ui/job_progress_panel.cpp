@@ -25,6 +25,10 @@ constexpr int kBottomOffset = 80;
 class JobProgressCard : public QFrame {
 public:
     explicit JobProgressCard(QWidget* window) : QFrame(window), window_(window) {
+        // A second job's card stands above the cards already shown, never over them.
+        for (QObject* child : window->children())
+            if (auto* card = dynamic_cast<JobProgressCard*>(child); card && card->isVisible())
+                stack_ = std::max(stack_, card->stack_ + 1);
         window->installEventFilter(this);
     }
     void place() {
@@ -33,7 +37,7 @@ public:
         const int w = std::min(kMaxWidth, std::max(window_->width() - 2 * kMargin, 0));
         const int h = sizeHint().height();
         setGeometry((window_->width() - w) / 2,
-                    std::max(window_->height() - h - kBottomOffset, 0), w, h);
+                    std::max(window_->height() - h - kBottomOffset - stack_ * (h + 8), 0), w, h);
     }
 
 protected:
@@ -45,6 +49,7 @@ protected:
 
 private:
     QPointer<QWidget> window_;
+    int stack_ = 0;
 };
 
 }  // namespace

@@ -298,6 +298,23 @@ TEST_F(PdfBuildAndSaveTest, CancelFromTheProgressPanelLeavesNoFileAndTheOldOneWh
     EXPECT_FALSE(QFile::exists(fresh));
 }
 
+TEST_F(PdfBuildAndSaveTest, TwoBuildsShowTwoCardsThatDoNotOverlap) {
+    dialog->saveAnswer.reset();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    release = false;
+    start([this] { return document(); }, &window);
+    start([this] { return document(); }, &window);
+    const auto cards = window.findChildren<QWidget*>("jobProgressPanel");
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_FALSE(cards[0]->geometry().intersects(cards[1]->geometry()));
+    EXPECT_TRUE(window.rect().contains(cards[0]->geometry()));
+    EXPECT_TRUE(window.rect().contains(cards[1]->geometry()));
+    release = true;
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+}
+
 TEST_F(PdfBuildAndSaveTest, AHostClosedMidBuildAsksNothingAndWritesNothing) {
     dialog->saveAnswer = tmp.path() + "/report.pdf";
     release = false;
