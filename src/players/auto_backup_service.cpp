@@ -7,10 +7,12 @@
 #include <map>
 
 #include "core/clock.h"
+#include "core/jobs/background_job.h"
 #include "core/logging/app_logger.h"
 #include "core/safe_file_name.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
+#include "database/worker_connection.h"
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
 #include "players/player_data_file.h"
@@ -127,20 +129,27 @@ void AutoBackupService::step() {
     }
     const Player player = std::move(queue_.front());
     queue_.pop_front();
-    auto contents = std::make_shared<PlayerFileContents>();
-    std::optional<std::string> photoName;
+    QString store;
     try {
-        *contents = db_.readPlayerFileContents(player.id);
-        photoName = PlayerDataService::copyPhotoToExportFolder(player);
+        store = databaseFolderOf(db_);
     } catch (const std::exception& e) {
         playerDone(player, QString::fromStdString(e.what()));
         return;
     }
-    writer_.start([this, player, contents, photoName, folder = folder_] {
-        const QString error = writeBackup(player, *contents, photoName, folder);
-        QMetaObject::invokeMethod(
-            this, [this, player, error] { playerDone(player, error); }, Qt::QueuedConnection);
-    });
+    // A long history takes a while to read and write: both run on a worker, which reads through
+    // a connection of its own.
+    auto error = std::make_shared<QString>();
+    BackgroundJob* job =
+        BackgroundJob::start([player, store, folder = folder_, error](JobControl&) {
+            DatabaseHelper own(store);
+            const PlayerFileContents contents = own.readPlayerFileContents(player.id);
+            *error = writeBackup(player, contents,
+                                 PlayerDataService::copyPhotoToExportFolder(player), folder);
+        });
+    connect(job, &BackgroundJob::failed, this,
+            [this, player](const QString& reason) { playerDone(player, reason); });
+    connect(job, &BackgroundJob::succeeded, this,
+            [this, player, error] { playerDone(player, *error); });
 }
 
 void AutoBackupService::playerDone(const Player& player, const QString& error) {

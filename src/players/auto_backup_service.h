@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -19,8 +18,8 @@ struct PlayerFileContents;
 
 // Keeps one player data file per player, with the player's photo, in
 // <home>/Documents/Korvex/auto_backups, at most once every 30 minutes; and restores them into an
-// empty database. One backup runs at a time; it writes one player per turn of the event loop so
-// the window keeps answering. Every failure is logged (tag "AutoBackup") and swallowed.
+// empty database. One backup runs at a time; it reads and writes one player after another on a
+// worker with its own database connection, so the window keeps answering. Every failure is logged (tag "AutoBackup") and swallowed.
 class AutoBackupService : public QObject {
     Q_OBJECT
 
@@ -81,9 +80,6 @@ private:
     std::deque<Player> queue_;
     QString folder_;
     int written_ = 0;
-    // Building and writing a long history's file takes a while: it runs here, one at a time,
-    // while the database reads stay on the event loop's thread.
-    QThreadPool writer_;
 };
 
 }  // namespace korvex

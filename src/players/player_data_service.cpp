@@ -3,13 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 
 #include "core/clock.h"
+#include "core/jobs/background_job.h"
 #include "core/safe_file_name.h"
 #include "core/settings/station_codes.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/pin_hash.h"
+#include "database/worker_connection.h"
 #include "platform/file_dialogs.h"
 #include "platform/player_dialogs.h"
 #include "platform/user_folders.h"
@@ -186,28 +190,57 @@ QString PlayerDataService::writePlayerData(const Player& player, const Json& dat
 }
 
 void PlayerDataService::exportPlayer(QWidget* host, const Player& player,
-                                     std::function<void(QString)> done) {
+                                     std::function<void(QString)> done,
+                                     const JobStarted& started) {
     print("Starting export for player: " + player.name + " (" + player.id + ")");
     FileDialogRequest request;
     request.title = QStringLiteral("Export Player Data");
     request.startFolder = getDownloadsPath().value_or(QString());
     request.suggestedName = player_files::exportFileName(player);
     request.filterExtensions = {QStringLiteral("kxplayer")};
-    // Built before the dialog opens: a cancelled export leaves its photo copy in the export folder.
-    Json data;
+    const auto failed = [done](const QString& error) {
+        print("Error exporting player data: " + error);
+        done(QStringLiteral("Error: ") + error);
+    };
+    QString store;
     try {
-        data = createPlayerExportData(player);
+        store = databaseFolderOf(db_);
     } catch (const std::exception& e) {
-        print(std::string("Error exporting player data: ") + e.what());
-        return done(QStringLiteral("Error: ") + QString::fromStdString(e.what()));
+        return failed(QString::fromStdString(e.what()));
     }
-    fileDialogs().saveFile(host, request,
-                           [this, player, data = std::move(data),
-                            done = std::move(done)](std::optional<QString> path) {
-                               if (!path)
-                                   return done(QStringLiteral("Export cancelled"));
-                               done(writePlayerData(player, data, *path));
-                           });
+    // Built before the dialog opens (a cancelled export leaves its photo copy in the export
+    // folder), on a worker with a connection of its own: a long history takes a while to read.
+    auto data = std::make_shared<Json>();
+    BackgroundJob* build = BackgroundJob::start([store, player, data](JobControl&) {
+        DatabaseHelper own(store);
+        *data = PlayerDataService(own).createPlayerExportData(player);
+    });
+    build->cancelWhenDestroyed(host);
+    if (started)
+        started(build);
+    QObject::connect(build, &BackgroundJob::failed, build, failed);
+    QObject::connect(build, &BackgroundJob::cancelled, build,
+                     [done] { done(QStringLiteral("Export cancelled")); });
+    const QPointer<QWidget> window(host);
+    QObject::connect(build, &BackgroundJob::succeeded, build, [=] {
+        if (host && !window)
+            return;  // the screen that asked is gone
+        fileDialogs().saveFile(window, request, [=](std::optional<QString> path) {
+            if (!path)
+                return done(QStringLiteral("Export cancelled"));
+            // The text of a long history is large: it is written on a worker too.
+            auto result = std::make_shared<QString>();
+            BackgroundJob* write = BackgroundJob::start([player, data, path, result](JobControl&) {
+                *result = writePlayerData(player, *data, *path);
+            });
+            if (started)
+                started(write);
+            QObject::connect(write, &BackgroundJob::ended, write, [done, result] {
+                done(result->isEmpty() ? QStringLiteral("Error: the file was not written")
+                                       : *result);
+            });
+        });
+    });
 }
 
 PlayerDataService::ExportResults PlayerDataService::exportPlayersToFolder(
@@ -230,20 +263,51 @@ PlayerDataService::ExportResults PlayerDataService::exportPlayersToFolder(
 }
 
 void PlayerDataService::exportMultiplePlayers(QWidget* host, const std::vector<Player>& players,
-                                              std::function<void(BatchExport)> done) {
+                                              std::function<void(BatchExport)> done,
+                                              const JobStarted& started) {
     FileDialogRequest request;
     request.title = QStringLiteral("Choose Export Folder");
     request.startFolder = getDownloadsPath().value_or(QString());
-    fileDialogs().pickFolder(
-        host, request, [this, players, done = std::move(done)](std::optional<QString> folder) {
-            BatchExport out;
-            if (!folder) {
-                out.error = QStringLiteral("Export cancelled");
-            } else {
-                out.results = exportPlayersToFolder(players, *folder);
+    QString store;
+    try {
+        store = databaseFolderOf(db_);
+    } catch (const std::exception& e) {
+        print(std::string("Error exporting player data: ") + e.what());
+        done(BatchExport{QStringLiteral("Error: ") + QString::fromStdString(e.what()), {}});
+        return;
+    }
+    const QPointer<QWidget> window(host);
+    fileDialogs().pickFolder(host, request, [=](std::optional<QString> folder) {
+        if (!folder)
+            return done(BatchExport{QStringLiteral("Export cancelled"), {}});
+        if (host && !window)
+            return;
+        // One player after another on a worker with its own connection; the bar counts the
+        // players, and a cancel stops before the next one (the files written stay, each whole).
+        auto results = std::make_shared<ExportResults>();
+        BackgroundJob* job = BackgroundJob::start([store, players, folder, results](JobControl& job) {
+            DatabaseHelper own(store);
+            PlayerDataService files(own);
+            const int total = static_cast<int>(players.size());
+            for (int i = 0; i < total; ++i) {
+                job.step(i, total);
+                auto one = files.exportPlayersToFolder({players[static_cast<std::size_t>(i)]},
+                                                       *folder);
+                results->push_back(std::move(one.front()));
             }
+            job.setProgress(total, total);
+        });
+        job->cancelWhenDestroyed(host);
+        if (started)
+            started(job);
+        QObject::connect(job, &BackgroundJob::ended, job, [players, results, done] {
+            BatchExport out;
+            out.results = *results;
+            for (std::size_t i = out.results.size(); i < players.size(); ++i)
+                out.results.emplace_back(players[i].id, QStringLiteral("Error: Export cancelled"));
             done(std::move(out));
         });
+    });
 }
 
 // ---- Import --------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace korvex {
 
+class BackgroundJob;
 class DatabaseHelper;
 struct ShareResult;
 
@@ -54,11 +55,17 @@ public:
     // Writes the player's file at `path` (replacing it as a whole, never in part) and moves
     // the photo copy beside it. Answers the path, or "Error: <reason>".
     QString writePlayerFile(const Player& player, const QString& path);
-    // The same with an object already built.
-    QString writePlayerData(const Player& player, const Json& data, const QString& path);
-    // The save dialog "Export Player Data", then writePlayerFile. Answers the path,
-    // "Export cancelled" or "Error: <reason>".
-    void exportPlayer(QWidget* host, const Player& player, std::function<void(QString)> done);
+    // The same with an object already built; touches no database, so it may run on a worker.
+    static QString writePlayerData(const Player& player, const Json& data, const QString& path);
+
+    // The exports below read and write on workers (see BackgroundJob), each with a database
+    // connection of its own; `started` hears each job as it starts (the screen shows its
+    // progress). A host closed meanwhile cancels the export. `done` comes later, on this thread.
+    using JobStarted = std::function<void(BackgroundJob*)>;
+    // The data read first, then the save dialog "Export Player Data", then the file written.
+    // Answers the path, "Export cancelled" or "Error: <reason>".
+    void exportPlayer(QWidget* host, const Player& player, std::function<void(QString)> done,
+                      const JobStarted& started = {});
 
     // Player id -> written path or "Error: <reason>", in the players' order.
     using ExportResults = std::vector<std::pair<std::string, QString>>;
@@ -66,9 +73,11 @@ public:
         std::optional<QString> error;  // "Export cancelled"
         ExportResults results;
     };
-    // The folder dialog "Choose Export Folder", then one file per player.
+    // The folder dialog "Choose Export Folder", then one file per player; a cancel between
+    // players answers "Error: Export cancelled" for each player not exported.
     void exportMultiplePlayers(QWidget* host, const std::vector<Player>& players,
-                               std::function<void(BatchExport)> done);
+                               std::function<void(BatchExport)> done,
+                               const JobStarted& started = {});
     ExportResults exportPlayersToFolder(const std::vector<Player>& players, const QString& folder);
 
     // ---- Import ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/format.h"
+#include "core/jobs/background_job.h"
 #include "core/safe_file_name.h"
 #include "review/review_texts.h"
 
@@ -177,33 +178,49 @@ void ReviewActions::exportReport(Report which) {
                                           ", commonRag=" + state(memory.commonSessions);
             }
         }
-        ReportDocument doc;
+        CoachPdfSeam coach;
         try {
-            ReportInputs in{self->request_, self->stats_};
             if (which == Report::multi && self->c_.coach)
-                in.coach = self->c_.coach->pages(std::string(enumName(self->request_.matchMode)));
-            doc = which == Report::multi    ? self->c_.reports->multiPage(in)
-                  : which == Report::single ? self->c_.reports->singlePage(in)
-                                            : self->c_.reports->pieChart(in);
+                coach = self->c_.coach->pages(std::string(enumName(self->request_.matchMode)));
         } catch (const std::exception& e) {
             self->show(t.failure + exceptionText(e));
             return;
         }
-        self->c_.pdfSaver->save(doc.bytes, doc.suggestedName, [self, t](ActionOutcome o) {
-            switch (o.kind) {
-                case ActionOutcome::Kind::failed:
-                    self->show(t.failure + o.value);
-                    break;
-                case ActionOutcome::Kind::cancelled:
-                    // Nothing was saved, so nothing is reported as generated.
-                    self->show(QStringLiteral("PDF export cancelled"));
-                    break;
-                case ActionOutcome::Kind::done:
-                    self->show(t.success.isEmpty()
-                                   ? QStringLiteral("PDF saved: ") + lastPathPart(o.value)
-                                   : t.success);
-                    break;
-            }
+        // A long practice session's report takes long to draw: it is built on a worker from
+        // what this object holds (the request and statistics stay as they are meanwhile), so
+        // the window keeps running; the save dialog follows on this thread.
+        auto doc = std::make_shared<ReportDocument>();
+        BackgroundJob* job = BackgroundJob::start([self, which, coach, doc](JobControl&) {
+            ReportInputs in{self->request_, self->stats_, coach};
+            *doc = which == Report::multi    ? self->c_.reports->multiPage(in)
+                   : which == Report::single ? self->c_.reports->singlePage(in)
+                                             : self->c_.reports->pieChart(in);
+        });
+        self->view_->showProgress(job);
+        QObject::connect(job, &BackgroundJob::failed, job, [self, t](const QString& error) {
+            self->show(t.failure + exceptionText(error));
+        });
+        QObject::connect(job, &BackgroundJob::cancelled, job,
+                         [self] { self->show(QStringLiteral("PDF export cancelled")); });
+        QObject::connect(job, &BackgroundJob::succeeded, job, [self, t, doc] {
+            if (!self->view_->isOpen())
+                return;  // the review closed while its report was built
+            self->c_.pdfSaver->save(doc->bytes, doc->suggestedName, [self, t](ActionOutcome o) {
+                switch (o.kind) {
+                    case ActionOutcome::Kind::failed:
+                        self->show(t.failure + o.value);
+                        break;
+                    case ActionOutcome::Kind::cancelled:
+                        // Nothing was saved, so nothing is reported as generated.
+                        self->show(QStringLiteral("PDF export cancelled"));
+                        break;
+                    case ActionOutcome::Kind::done:
+                        self->show(t.success.isEmpty()
+                                       ? QStringLiteral("PDF saved: ") + lastPathPart(o.value)
+                                       : t.success);
+                        break;
+                }
+            });
         });
     });
 }

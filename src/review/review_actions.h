@@ -17,6 +17,8 @@
 // sheet; tests give fakes.
 namespace korvex {
 
+class BackgroundJob;
+
 // The end of an asynchronous step: a value, a cancel, or a failure with its text.
 struct ActionOutcome {
     enum class Kind { done, cancelled, failed };
@@ -97,6 +99,8 @@ public:
     // The "Share to" choice: a key, or none when dismissed.
     virtual void chooseShareTarget(std::function<void(std::optional<QString>)> chosen) = 0;
     virtual void showCsvSuccess(const QString& path) = 0;
+    // A report being built off the window's thread: its progress and "Cancel" over the screen.
+    virtual void showProgress(BackgroundJob* job) { (void)job; }
 };
 
 // The share routes: one file and a message to the share sheet.

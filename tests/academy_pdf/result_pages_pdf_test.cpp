@@ -15,6 +15,7 @@
 #include "academy/ui/competition_result_pages.h"
 #include "academy_pdf_test_support.h"
 #include "review/pdf/pdf_saver.h"
+#include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
 #include "support/log_capture.h"
 #include "ui/transient_message.h"
@@ -97,6 +98,7 @@ protected:
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QStringLiteral("PDF"));
         button->click();
+        ASSERT_TRUE(waitForBackgroundJobs());  // built on a worker
     }
 
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
@@ -171,6 +173,7 @@ TEST(AcademyPdfShare, AReportThatCannotBeBuiltIsLoggedAndReportedNotSaved) {
         QString failure;
         shareAcademyPdf(c.build, "KX Finals", "KXFinalsPdf", nullptr,
                         [&failure](const QString& e) { failure = e; });
+        ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
         EXPECT_EQ(failure, QString::fromUtf8(c.reason));
         const std::string text = log.read();
         const auto at = text.find(std::string("KX Finals PDF export failed: ") + c.reason);
@@ -207,6 +210,7 @@ TEST(ResultPagePdfClosing, APageClosedWhileTheDialogIsOpenStillGetsItsDocumentWr
         dialogs->whileOpen = [page] { delete page.data(); };
         dialogs->saveIntoFolder = dir.path();
         page->findChild<QPushButton*>("pdfButton")->click();
+        ASSERT_TRUE(waitForBackgroundJobs());
         EXPECT_TRUE(page.isNull());
         QFile file(dir.filePath(QString::fromUtf8(c.fileName)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -219,6 +223,7 @@ TEST(ResultPagePdfClosing, APageClosedWhileTheDialogIsOpenStillGetsItsDocumentWr
         dialogs->saveIntoFolder.reset();
         dialogs->saveAnswer = dir.filePath(QStringLiteral("missing/x.pdf"));
         second->findChild<QPushButton*>("pdfButton")->click();
+        ASSERT_TRUE(waitForBackgroundJobs());
         EXPECT_TRUE(second.isNull());
     }
     setFileDialogsOverride(nullptr);

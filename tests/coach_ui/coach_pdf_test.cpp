@@ -18,6 +18,7 @@
 #include "review/pdf/review_pdf_reports.h"
 #include "review/pdf/session_reports.h"
 #include "review/review_actions.h"
+#include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
 
 namespace korvex::coach {
@@ -388,6 +389,7 @@ TEST(CoachPdfPages, ReviewExportAppendsThePagesOnlyWithAKeptAnswer) {
     {
         korvex::test::ConsoleCapture console;
         actions->exportPDF();
+        ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
         EXPECT_TRUE(console.has(">>> PDF EXPORT: player=First Last, id=p1, event=airRifle10m"));
         EXPECT_TRUE(
             console.has(">>> RAG STATE: modeRag=loaded(1 sessions), commonRag=loaded(1 "
@@ -402,6 +404,7 @@ TEST(CoachPdfPages, ReviewExportAppendsThePagesOnlyWithAKeptAnswer) {
     ASSERT_TRUE(coach->lastResponse());
     EXPECT_DOUBLE_EQ(coach->lastResponse()->context.score, request.totalDecimalScore);
     actions->exportPDF();
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     korvex::test::PdfProbe withCoach(f.readAll());
     ASSERT_EQ(withCoach.pages(), plain + 2);

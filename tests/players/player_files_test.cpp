@@ -5,12 +5,14 @@
 #include <QFile>
 #include <algorithm>
 
+#include "core/jobs/background_job.h"
 #include "database/pin_hash.h"
 #include "files_test_support.h"
 #include "players/batch_export_flow.h"
 #include "players/player_data_file.h"
 #include "players/player_data_service.h"
 #include "players/player_file_names.h"
+#include "support/background_jobs.h"
 
 namespace korvex {
 namespace {
@@ -157,6 +159,7 @@ TEST(PlayerFileRoundTrip, ExportThenImportIntoANewDatabaseGivesTheSameHistoryAnd
     QString written;
     files.exportPlayer(nullptr, *source.helper().getPlayerById("p1"),
                        [&](QString r) { written = r; });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     ASSERT_EQ(written, source.root() + "/Ana.kxplayer");
     EXPECT_EQ(source.dialogs().requests.back().title, "Export Player Data");
     EXPECT_EQ(source.dialogs().requests.back().suggestedName.toStdString(),
@@ -197,12 +200,14 @@ TEST(PlayerExport, PhotoTravelsBesideTheFileAndCancelLeavesTheCopy) {
     QString result;
     env.dialogs().saveAnswer.reset();
     files.exportPlayer(nullptr, p, [&](QString r) { result = r; });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     EXPECT_EQ(result, "Export cancelled");
     EXPECT_TRUE(QFileInfo::exists(copy));
 
     QDir().mkpath(env.root() + "/chosen");
     env.dialogs().saveAnswer = env.root() + "/chosen/Ana.kxplayer";
     files.exportPlayer(nullptr, p, [&](QString r) { result = r; });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     EXPECT_EQ(result, env.root() + "/chosen/Ana.kxplayer");
     EXPECT_EQ(readAll(env.root() + "/chosen/player_p1_photo.jpg"), "JPEGDATA");
     EXPECT_FALSE(QFileInfo::exists(copy));
@@ -212,6 +217,7 @@ TEST(PlayerExport, PhotoTravelsBesideTheFileAndCancelLeavesTheCopy) {
     // Into the export folder itself: the photo is both source and target and must stay.
     env.dialogs().saveAnswer = env.exportFolder() + "/Ana.kxplayer";
     files.exportPlayer(nullptr, p, [&](QString r) { result = r; });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     EXPECT_EQ(readAll(copy), "JPEGDATA");
 }
 
@@ -223,18 +229,80 @@ TEST(PlayerExport, BatchExportWritesOneFilePerPlayerAndReportsEach) {
     PlayerDataService::BatchExport out;
     env.dialogs().folderAnswer.reset();
     files.exportMultiplePlayers(nullptr, {a, b}, [&](auto r) { out = r; });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     EXPECT_EQ(out.error, QString("Export cancelled"));
 
     const QString folder = env.root() + "/batch";
     QDir().mkpath(folder);
     env.dialogs().folderAnswer = folder;
     files.exportMultiplePlayers(nullptr, {a, b}, [&](auto r) { out = r; });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     ASSERT_FALSE(out.error);
     ASSERT_EQ(out.results.size(), 2u);
     EXPECT_EQ(out.results[0].first, "a1");
     EXPECT_EQ(out.results[1].second, folder + "/" + player_files::exportFileName(b));
     EXPECT_TRUE(QFileInfo::exists(out.results[1].second));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+}
+
+TEST(PlayerExport, ExportsRunAsJobsThatCountThePlayersAndCanBeCancelled) {
+    FilesEnv env;
+    const Player a = env.store(test::completePlayer("a1", "Ann Lee"));
+    const Player b = env.store(test::completePlayer("b2", "Bo Ra"));
+    ASSERT_NO_THROW(env.helper().saveSessionOnce(testSession("s1", "a1")));
+    PlayerDataService files(env.helper(), env.settingsFn());
+    const QString folder = env.root() + "/batch";
+    QDir().mkpath(folder);
+    env.dialogs().folderAnswer = folder;
+
+    // The bar counts the players.
+    std::vector<std::pair<int, int>> steps;
+    PlayerDataService::BatchExport out;
+    bool done = false;
+    files.exportMultiplePlayers(
+        nullptr, {a, b},
+        [&](auto r) {
+            out = r;
+            done = true;
+        },
+        [&](BackgroundJob* job) {
+            QObject::connect(job, &BackgroundJob::progressChanged,
+                             [&](int d, int t) { steps.emplace_back(d, t); });
+        });
+    EXPECT_FALSE(done);  // told later, once the worker is through
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    ASSERT_EQ(out.results.size(), 2u);
+    EXPECT_EQ(out.results[0].second, folder + "/" + player_files::exportFileName(a));
+
+    // Cancelled as it starts: each player is either written whole or told it was cancelled
+    // (the worker stops before its next player), and every player is answered.
+    const QString other = env.root() + "/other";
+    QDir().mkpath(other);
+    env.dialogs().folderAnswer = other;
+    files.exportMultiplePlayers(
+        nullptr, {a, b}, [&](auto r) { out = r; }, [](BackgroundJob* job) { job->cancel(); });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    ASSERT_EQ(out.results.size(), 2u);
+    for (const Player& p : {a, b}) {
+        const QString path = other + "/" + player_files::exportFileName(p);
+        const auto it = std::find_if(out.results.begin(), out.results.end(),
+                                     [&](const auto& r) { return r.first == p.id; });
+        ASSERT_NE(it, out.results.end());
+        EXPECT_EQ(QFileInfo::exists(path), it->second == path) << p.id;
+    }
+
+    // One player's export cancelled while its data is read: no dialog, no file.
+    const auto asked = env.dialogs().requests.size();
+    env.dialogs().saveAnswer = env.root() + "/one.kxplayer";
+    QString result;
+    files.exportPlayer(
+        nullptr, a, [&](QString r) { result = r; }, [](BackgroundJob* job) { job->cancel(); });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    EXPECT_EQ(result, "Export cancelled");
+    EXPECT_EQ(env.dialogs().requests.size(), asked);
+    EXPECT_FALSE(QFileInfo::exists(env.root() + "/one.kxplayer"));
 }
 
 TEST(PlayerExport, BatchPinsAskEachPlayerAndCancelStopsAll) {

@@ -7,10 +7,12 @@
 #include <QTemporaryDir>
 #include <deque>
 
+#include "core/jobs/background_job.h"
 #include "core/safe_file_name.h"
 #include "review/capture_document.h"
 #include "review/review_actions.h"
 #include "review_fixtures.h"
+#include "support/background_jobs.h"
 
 namespace korvex {
 namespace {
@@ -28,12 +30,22 @@ struct FakeView : ReviewActionsView {
         chosen(shareKey);
     }
     void showCsvSuccess(const QString& path) override { csvDialogs << path; }
+    std::vector<BackgroundJob*> jobs;  // reports being built, as the screen would show them
+    std::function<void(BackgroundJob*)> onJob;
+    void showProgress(BackgroundJob* job) override {
+        jobs.push_back(job);
+        if (onJob)
+            onJob(job);
+    }
+    // Runs the work waiting for the paint, and then the reports it started on workers to
+    // their end.
     void paint() {
         while (!pending.empty()) {
             auto work = std::move(pending.front());
             pending.pop_front();
             work();
         }
+        ASSERT_TRUE(test::waitForBackgroundJobs());
     }
 };
 
@@ -171,6 +183,24 @@ TEST_F(Actions, AFailingGeneratorAndAClosedScreen) {
     view->open = false;  // closed while the report was built
     view->paint();
     EXPECT_EQ(view->messages, QStringList{"Generating PDF, please wait..."});
+    EXPECT_TRUE(saver->names.isEmpty());
+}
+
+TEST_F(Actions, AReportIsBuiltOnAWorkerUnderItsProgressAndCanBeCancelled) {
+    saver->answer = ActionOutcome::done("/r.pdf");
+    view->onJob = [](BackgroundJob* job) { job->cancel(); };
+    make()->exportPieChartPDF();
+    view->paint();
+    ASSERT_EQ(view->jobs.size(), 1u);
+    EXPECT_EQ(view->messages.last(), "PDF export cancelled");
+    EXPECT_TRUE(saver->names.isEmpty());  // nothing offered to the save dialog
+
+    view->onJob = nullptr;
+    make()->exportPieChartPDF();
+    view->paint();
+    EXPECT_EQ(view->jobs.size(), 2u);
+    EXPECT_EQ(saver->names, QStringList{"pie.pdf"});
+    EXPECT_EQ(view->messages.last(), "Pie chart analysis PDF generated successfully!");
 }
 
 TEST_F(Actions, CsvExport) {

@@ -9,11 +9,20 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include <QPushButton>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+
+#include "core/jobs/background_job.h"
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
+#include "review/pdf/pdf_page_kit.h"
 #include "review/pdf/pdf_saver.h"
 #include "review/pdf/review_pdf_reports.h"
+#include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
+#include "support/test_support.h"
 
 namespace korvex {
 namespace {
@@ -32,6 +41,7 @@ protected:
     PdfSaveResult save(const QByteArray& bytes, const QString& name) {
         std::optional<PdfSaveResult> result;
         PdfSaver::save(bytes, name, [&](PdfSaveResult r) { result = r; });
+        EXPECT_TRUE(test::waitForBackgroundJobs());  // written on a worker
         EXPECT_TRUE(result.has_value());
         return result.value_or(PdfSaveResult{});
     }
@@ -169,10 +179,13 @@ TEST_F(PdfSaverTest, AdapterGivesTheActionsDoneCancelledOrFailed) {
     auto collect = [&](ActionOutcome o) { outcomes.push_back(o); };
     dialog->saveAnswer = tmp.path() + "/ok.pdf";
     adapter.save("a", "ok.pdf", collect);
+    ASSERT_TRUE(test::waitForBackgroundJobs());  // written on a worker
     dialog->saveAnswer = std::nullopt;
     adapter.save("a", "ok.pdf", collect);
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     dialog->saveAnswer = tmp.path() + "/missing/x.pdf";
     adapter.save("a", "ok.pdf", collect);
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[0].kind, ActionOutcome::Kind::done);
     EXPECT_EQ(outcomes[0].value, tmp.path() + "/ok.pdf");
@@ -180,6 +193,140 @@ TEST_F(PdfSaverTest, AdapterGivesTheActionsDoneCancelledOrFailed) {
     EXPECT_EQ(outcomes[2].kind, ActionOutcome::Kind::failed);
     EXPECT_TRUE(outcomes[2].value.startsWith("Exception: "));
     EXPECT_GT(outcomes[2].value.size(), 11);
+}
+
+// buildAndSave runs the builder on a worker; what the caller hears, and what is on disk.
+class PdfBuildAndSaveTest : public PdfSaverTest {
+protected:
+    // A two-page document drawn on the shared page kit, after `release` is set; the kit stops
+    // at its next page once the job is cancelled.
+    PdfSaver::Built document() {
+        while (!release.load())
+            QThread::yieldCurrentThread();
+        pdf::PdfCanvas canvas(QStringLiteral("t"));
+        canvas.beginPage();
+        canvas.beginPage();
+        return {canvas.finish(), QStringLiteral("report.pdf")};
+    }
+    BackgroundJob* start(std::function<PdfSaver::Built()> build, QWidget* host = nullptr) {
+        return PdfSaver::buildAndSave(
+            std::move(build), [this](const QString& e) { errors.push_back(e); }, host,
+            [this](const QString& path) {
+                saved.push_back(path);
+                existedWhenSaved.push_back(QFile::exists(path) && read(path).startsWith("%PDF"));
+            });
+    }
+
+    std::atomic<bool> release{true};
+    std::vector<QString> errors;
+    std::vector<QString> saved;
+    std::vector<bool> existedWhenSaved;
+};
+
+TEST_F(PdfBuildAndSaveTest, SuccessIsToldOnlyOnceTheFileIsWritten) {
+    const QString target = tmp.path() + "/report.pdf";
+    write(target, "old");
+    dialog->saveAnswer = target;
+    start([this] { return document(); });
+    EXPECT_TRUE(saved.empty());  // nothing before the worker has built it
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    ASSERT_EQ(saved, std::vector<QString>{target});
+    EXPECT_EQ(existedWhenSaved, std::vector<bool>{true});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(dialog->requests.at(0).suggestedName, "report.pdf");
+}
+
+TEST_F(PdfBuildAndSaveTest, AFailureIsToldWithItsReasonAndNothingIsWritten) {
+    const QString target = tmp.path() + "/report.pdf";
+    write(target, "old");
+    dialog->saveAnswer = target;
+    const struct {
+        const char* name;
+        std::function<PdfSaver::Built()> build;
+        QString error;
+    } cases[] = {
+        {"builder throws", []() -> PdfSaver::Built { throw std::runtime_error("no data"); },
+         "no data"},
+        {"empty document", [] { return PdfSaver::Built{{}, "report.pdf"}; },
+         "the PDF document could not be written"},
+    };
+    for (const auto& c : cases) {
+        errors.clear();
+        start(c.build);
+        ASSERT_TRUE(test::waitForBackgroundJobs());
+        EXPECT_EQ(errors, std::vector<QString>{c.error}) << c.name;
+    }
+    EXPECT_TRUE(saved.empty());
+    EXPECT_TRUE(dialog->requests.empty());  // no save dialog for a document that failed
+    EXPECT_EQ(read(target), "old");
+
+    // The write failing after a good build: the error, no success, the old file whole.
+    errors.clear();
+    dialog->saveAnswer = target + "/inside.pdf";
+    start([this] { return document(); });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(read(target), "old");
+}
+
+TEST_F(PdfBuildAndSaveTest, CancelFromTheProgressPanelLeavesNoFileAndTheOldOneWhole) {
+    const QString target = tmp.path() + "/report.pdf";
+    write(target, "old");
+    const QString fresh = tmp.path() + "/fresh.pdf";
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    for (const QString& path : {target, fresh}) {
+        dialog->saveAnswer = path;
+        release = false;
+        start([this] { return document(); }, &window);
+        // The window shows the build's progress while the build waits.
+        auto* cancel = window.findChild<QPushButton*>("jobProgressCancel");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_NE(window.findChild<QWidget*>("jobProgressBar"), nullptr);
+        cancel->click();
+        release = true;
+        ASSERT_TRUE(test::waitForBackgroundJobs());
+        test::drainEvents();
+        EXPECT_EQ(window.findChild<QWidget*>("jobProgressPanel"), nullptr);  // the card went
+    }
+    EXPECT_TRUE(dialog->requests.empty());
+    EXPECT_TRUE(errors.empty());  // a cancel is no failure
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(read(target), "old");
+    EXPECT_FALSE(QFile::exists(fresh));
+}
+
+TEST_F(PdfBuildAndSaveTest, TwoBuildsShowTwoCardsThatDoNotOverlap) {
+    dialog->saveAnswer.reset();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    release = false;
+    start([this] { return document(); }, &window);
+    start([this] { return document(); }, &window);
+    const auto cards = window.findChildren<QWidget*>("jobProgressPanel");
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_FALSE(cards[0]->geometry().intersects(cards[1]->geometry()));
+    EXPECT_TRUE(window.rect().contains(cards[0]->geometry()));
+    EXPECT_TRUE(window.rect().contains(cards[1]->geometry()));
+    release = true;
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+}
+
+TEST_F(PdfBuildAndSaveTest, AHostClosedMidBuildAsksNothingAndWritesNothing) {
+    dialog->saveAnswer = tmp.path() + "/report.pdf";
+    release = false;
+    auto* window = new QWidget;
+    window->show();
+    start([this] { return document(); }, window);
+    delete window;
+    release = true;
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    EXPECT_TRUE(dialog->requests.empty());
+    EXPECT_TRUE(saved.empty());
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/report.pdf"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/user_folders.h"
 #include "review/pdf/review_pdf_reports.h"
 #include "review/review_actions.h"
+#include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
 
 namespace korvex {
@@ -45,6 +46,7 @@ TEST(ReviewActionsWithRealReports, ExportsWriteTheThreeReportsAndACancelSaysSo) 
     actions->exportPDF();
     actions->exportSinglePagePDF();
     actions->exportPieChartPDF();
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     const QString folder = tmp.path() + "/home/Downloads/";
     EXPECT_TRUE(QFileInfo(folder + "First_Last_60_Shot_Match_05 Mar 2025.pdf").size() > 1000);
     EXPECT_TRUE(QFileInfo(folder + "First Last - 60 Shot Match - 05.03.2025.pdf").size() > 1000);
@@ -55,10 +57,12 @@ TEST(ReviewActionsWithRealReports, ExportsWriteTheThreeReportsAndACancelSaysSo) 
     view->messages.clear();
     dialog->saveIntoFolder.reset();
     actions->exportSinglePagePDF();
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_EQ(view->messages.last(), "PDF export cancelled");
 
     dialog->saveIntoFolder = tmp.path() + "/missing";
     actions->exportPieChartPDF();
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_TRUE(view->messages.last().startsWith("Error generating pie chart PDF: Exception: "))
         << view->messages.last().toStdString();
 

@@ -21,6 +21,7 @@
 #include "shadow/ui/shadow_finals_gap_widget.h"
 #include "shadow/ui/shadow_finals_result_screen.h"
 #include "shadow_e2e_test_support.h"
+#include "support/background_jobs.h"
 
 namespace korvex::test {
 namespace {
@@ -152,6 +153,7 @@ TEST_F(ShadowFinalsEndToEnd, ATwentyFourShotFinalFromTheScoringScreenToThePdf) {
     // Export PDF: five landscape pages with both names and the verdict.
     ASSERT_TRUE(page->exportButton()->isEnabled());
     page->exportButton()->click();
+    ASSERT_TRUE(waitForBackgroundJobs());  // built on a worker
     drainEvents();
     ASSERT_EQ(dialogs->requests.size(), 1u);
     const QString name = ShadowFinalsPdfGenerator::fileName(opponent.name);

@@ -21,6 +21,7 @@
 #include "shadow/ui/shadow_match_picker_screen.h"
 #include "shadow/ui/shadow_match_result_screen.h"
 #include "shadow_e2e_test_support.h"
+#include "support/background_jobs.h"
 
 namespace korvex::test {
 namespace {
@@ -226,6 +227,7 @@ TEST_F(ShadowMatchEndToEnd, ASixtyShotRaceFromThePickerToThePdf) {
     // four-page head-to-head report of this race.
     ASSERT_TRUE(page->exportButton()->isEnabled());
     page->exportButton()->click();
+    ASSERT_TRUE(waitForBackgroundJobs());  // built on a worker
     drainEvents();
     ASSERT_EQ(dialogs->requests.size(), 1u);
     EXPECT_EQ(dialogs->requests.front().suggestedName, "ShadowMatch_vs_Tavo_Mirelson.pdf");

@@ -11,6 +11,7 @@
 #include "shadow/pdf/shadow_finals_pdf_generator.h"
 #include "shadow/pdf/shadow_match_pdf_generator.h"
 #include "shadow_pdf_test_support.h"
+#include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
 #include "support/log_capture.h"
 
@@ -116,7 +117,9 @@ TEST_F(HeadToHeadSave, EachReportIsWrittenWhereTheDialogSays) {
     std::vector<QString> failures;
     const auto failed = [&](const QString& e) { failures.push_back(e); };
     ShadowFinalsPdfGenerator::shareHeadToHeadPdf(finalsResult(), nullptr, failed);
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     ShadowMatchPdfGenerator::shareHeadToHeadPdf(matchInput(), nullptr, failed);
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_TRUE(failures.empty());
     ASSERT_EQ(dialogs->requests.size(), 2u);
     EXPECT_EQ(dialogs->requests[0].suggestedName,
@@ -131,6 +134,7 @@ TEST_F(HeadToHeadSave, EachReportIsWrittenWhereTheDialogSays) {
 
     // Exported again from the same race: a new dialog each time.
     ShadowFinalsPdfGenerator::shareHeadToHeadPdf(finalsResult(), nullptr, failed);
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_EQ(dialogs->requests.size(), 3u);
     EXPECT_EQ(log.read().find("PDF export failed"), std::string::npos);
 }
@@ -140,8 +144,10 @@ TEST_F(HeadToHeadSave, ACancelWritesNothingAndSaysNothing) {
     int failures = 0;
     ShadowFinalsPdfGenerator::shareHeadToHeadPdf(finalsResult(), nullptr,
                                                  [&](const QString&) { ++failures; });
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     ShadowMatchPdfGenerator::shareHeadToHeadPdf(matchInput(), nullptr,
                                                 [&](const QString&) { ++failures; });
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_EQ(dialogs->requests.size(), 2u);
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -153,7 +159,9 @@ TEST_F(HeadToHeadSave, AFailedWriteIsLoggedUnderEachReportsOwnLine) {
     std::vector<QString> failures;
     const auto failed = [&](const QString& e) { failures.push_back(e); };
     ShadowFinalsPdfGenerator::shareHeadToHeadPdf(finalsResult(), nullptr, failed);
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     ShadowMatchPdfGenerator::shareHeadToHeadPdf(matchInput(), nullptr, failed);
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_FALSE(failures[0].isEmpty());
     const std::string text = log.read();

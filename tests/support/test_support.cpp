@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "core/jobs/background_job.h"
+#include "support/background_jobs.h"
+
 namespace korvex::test {
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     return QTest::qWaitFor(pred, timeoutMs);
+}
+
+bool waitForBackgroundJobs(int timeoutMs) {
+    return waitUntil([] { return BackgroundJob::runningCount() == 0; }, timeoutMs);
 }
 
 void drainEvents() {

@@ -9,7 +9,7 @@
 
 namespace korvex {
 
-void shareAcademyPdf(const std::function<AcademyPdfReport()>& build, std::string_view what,
+void shareAcademyPdf(std::function<AcademyPdfReport()> build, std::string_view what,
                      std::string_view tag, QWidget* host, AcademyPdfFailed onFailed) {
     const auto fail = [prefix = std::string(what) + " PDF export failed: ", tag = std::string(tag),
                        onFailed = std::move(onFailed)](const QString& error) {
@@ -18,7 +18,7 @@ void shareAcademyPdf(const std::function<AcademyPdfReport()>& build, std::string
             onFailed(error);
     };
     PdfSaver::buildAndSave(
-        [&build] {
+        [build = std::move(build)] {
             AcademyPdfReport report = build();
             return PdfSaver::Built{report.bytes, report.suggestedName};
         },

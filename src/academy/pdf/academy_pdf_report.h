@@ -22,11 +22,12 @@ struct AcademyPdfReport {
 // Told the reason when a report could not be built or written (a cancel is not a failure).
 using AcademyPdfFailed = std::function<void(const QString& error)>;
 
-// Runs build and offers its document to the save dialog. A failure to build (any exception) or
-// to write is logged at error level under `tag` as "<what> PDF export failed: <reason>" and
-// handed to onFailed; a cancel and a success say nothing. Nothing of the caller is used once
-// build has returned, so the caller may be gone when the dialog answers.
-void shareAcademyPdf(const std::function<AcademyPdfReport()>& build, std::string_view what,
+// Runs build on a worker (see PdfSaver::buildAndSave: it owns what it reads) and offers its
+// document to the save dialog. A failure to build (any exception) or to write is logged at error
+// level under `tag` as "<what> PDF export failed: <reason>" and handed to onFailed; a cancel and
+// a success say nothing. Nothing of the caller is used once this returns, so the caller may be
+// gone when the build ends or the dialog answers.
+void shareAcademyPdf(std::function<AcademyPdfReport()> build, std::string_view what,
                      std::string_view tag, QWidget* host, AcademyPdfFailed onFailed);
 
 // Text from a data file as one line of a report: line breaks, tabs and other control characters

@@ -302,7 +302,7 @@ AcademyPdfReport KXFinalsPdfGenerator::build(const KXFinalsResult& result, const
 
 void KXFinalsPdfGenerator::shareKXFinalsPdf(const KXFinalsResult& result, QWidget* host,
                                             AcademyPdfFailed onFailed) {
-    shareAcademyPdf([&result] { return build(result, Clock::nowLocal()); }, "KX Finals",
+    shareAcademyPdf([result, now = Clock::nowLocal()] { return build(result, now); }, "KX Finals",
                     "KXFinalsPdf", host, std::move(onFailed));
 }
 

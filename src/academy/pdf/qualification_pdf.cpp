@@ -315,8 +315,8 @@ AcademyPdfReport RankMePdfGenerator::build(const RankMeResult& result, const Dat
 
 void RankMePdfGenerator::shareRankMePdf(const RankMeResult& result, QWidget* host,
                                         AcademyPdfFailed onFailed) {
-    shareAcademyPdf([&result] { return build(result, Clock::nowLocal()); }, "Revi Va", "RankMePdf",
-                    host, std::move(onFailed));
+    shareAcademyPdf([result, now = Clock::nowLocal()] { return build(result, now); }, "Revi Va",
+                    "RankMePdf", host, std::move(onFailed));
 }
 
 // --- Championship Sim ------------------------------------------------------------------------
@@ -379,8 +379,9 @@ AcademyPdfReport ChampionshipPdfGenerator::build(const std::vector<LeaderboardPd
 void ChampionshipPdfGenerator::shareQualificationPdf(
     const std::vector<LeaderboardPdfEntry>& entries, const ChampSimResult& result, QWidget* host,
     AcademyPdfFailed onFailed) {
-    shareAcademyPdf([&] { return build(entries, result, Clock::nowLocal()); }, "Championship Sim",
-                    "ChampionshipPdf", host, std::move(onFailed));
+    shareAcademyPdf(
+        [entries, result, now = Clock::nowLocal()] { return build(entries, result, now); },
+        "Championship Sim", "ChampionshipPdf", host, std::move(onFailed));
 }
 
 }  // namespace korvex

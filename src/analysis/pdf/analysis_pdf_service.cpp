@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/date_time.h"
 #include "core/format.h"
+#include "core/jobs/background_job.h"
 #include "core/logging/app_logger.h"
 #include "core/safe_file_name.h"
 #include "faces/heatmap_target_painter.h"
@@ -688,21 +689,36 @@ BuiltReport AnalysisPdfService::buildFullReport(const AnalysisReportInputs& in,
                               : QString();
     const QImage photo = loadPhoto(in.photoPath);
 
-    // Chart images.
+    // Chart images: most of the build's time on a long history, so a build on a worker counts
+    // its steps by them (the pages come as the last step).
+    constexpr int kSteps = 10;
+    int stepsDone = 0;
+    const auto step = [&stepsDone] {
+        if (JobControl* job = JobControl::current())
+            job->step(++stepsDone, kSteps);
+    };
     std::vector<ShotPoint> allShots;
     for (const auto& s : in.sessions)
         allShots.insert(allShots.end(), s.shots.begin(), s.shots.end());
     const auto scored = scoredPositions(allShots);
     const double zoom = TargetAutoZoom::calculateFromCoords(scored, in.event);
     const QImage heatmap = renderHeatmap(allShots, in.event);
+    step();
     const QImage heatmapZoomed = renderHeatmap(allShots, in.event, zoom);
+    step();
     const QImage groupTrend = renderGroupSizeTrend(in.sessions);
+    step();
     const QImage radar = in.clockPositions ? renderClockRadar(*in.clockPositions) : QImage();
+    step();
     const std::vector<SessionDataPoint> competition = competitionSessions(in.sessions);
     const QImage overlay = renderSessionOverlay(competition, in.event);
+    step();
     const QImage overlayZoomed = renderSessionOverlay(competition, in.event, zoom);
+    step();
     const QImage spread = renderSpreadOverlay(competition, in.event);
+    step();
     const QImage spreadZoomed = renderSpreadOverlay(competition, in.event, zoom);
+    step();
     const bool focusPresent = in.focus.present();
     QImage scatter;
     if (focusPresent) {
@@ -710,6 +726,7 @@ BuiltReport AnalysisPdfService::buildFullReport(const AnalysisReportInputs& in,
         scatter = renderPainterToImage([&](QPainter& p, const QSizeF& s) { painter.paint(p, s); },
                                        700, 1000);
     }
+    step();
 
     ReportLayout layout(canvas, generation);
     const QRectF content = canvas.contentRect(kMargin);
@@ -862,30 +879,32 @@ BuiltReport AnalysisPdfService::buildFullReport(const AnalysisReportInputs& in,
     BuiltReport report;
     report.pageCount = canvas.pageCount();
     report.bytes = canvas.finish();
+    step();
     if (report.bytes.isEmpty())
         throw std::runtime_error("the PDF document could not be written");
     report.suggestedName = buildFilename(in.playerName, QStringLiteral("Analysis"), now);
     return report;
 }
 
-void AnalysisPdfService::shareFullReport(const AnalysisReportInputs& inputs,
-                                         std::function<void(const QString& error)> onError,
-                                         QWidget* host) {
-    shareBuiltReport([&inputs] { return buildFullReport(inputs, Clock::nowLocal()); },
-                     std::move(onError), host);
+BackgroundJob* AnalysisPdfService::shareFullReport(
+    AnalysisReportInputs inputs, std::function<void(const QString& error)> onError,
+    QWidget* host) {
+    auto in = std::make_shared<const AnalysisReportInputs>(std::move(inputs));
+    return shareBuiltReport([in, now = Clock::nowLocal()] { return buildFullReport(*in, now); },
+                            std::move(onError), host);
 }
 
-void AnalysisPdfService::shareBuiltReport(const std::function<BuiltReport()>& build,
-                                          std::function<void(const QString& error)> onError,
-                                          QWidget* host) {
+BackgroundJob* AnalysisPdfService::shareBuiltReport(
+    std::function<BuiltReport()> build, std::function<void(const QString& error)> onError,
+    QWidget* host) {
     const auto fail = [onError = std::move(onError)](const QString& error) {
         AppLogger::log("Error generating PDF: " + error.toStdString(), "Analysis", LogLevel::error,
                        error.toStdString());
         if (onError)
             onError(error);
     };
-    PdfSaver::buildAndSave(
-        [&build] {
+    return PdfSaver::buildAndSave(
+        [build = std::move(build)] {
             BuiltReport report = build();
             return PdfSaver::Built{report.bytes, report.suggestedName};
         },

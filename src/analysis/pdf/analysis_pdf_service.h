@@ -21,6 +21,8 @@ class QWidget;
 
 namespace korvex {
 
+class BackgroundJob;
+
 // The focus figures the report gets from the dashboard's data.
 struct FocusStatistics {
     double avgFocus = 0;
@@ -189,10 +191,10 @@ public:
     static FocusReportData gatherFocus(const std::vector<SessionDataPoint>& sessions);
     // Builds the document at `now`. Throws std::exception when it cannot be built.
     static BuiltReport buildFullReport(const AnalysisReportInputs& inputs, const DateTime& now);
-    // Builds the report and offers it to the save dialog. A failure (building or writing) is
-    // logged at error level under "Analysis" and its text handed to onError; a cancel and a
-    // success say nothing.
-    static void shareFullReport(const AnalysisReportInputs& inputs,
+    // Builds the report on a worker (see PdfSaver::buildAndSave) and offers it to the save
+    // dialog. A failure (building or writing) is logged at error level under "Analysis" and its
+    // text handed to onError; a cancel and a success say nothing. Returns the running job.
+    static BackgroundJob* shareFullReport(AnalysisReportInputs inputs,
                                 std::function<void(const QString& error)> onError,
                                 QWidget* host = nullptr);
 
@@ -205,16 +207,16 @@ public:
                                              const DateTime& now);
     // Builds the comparison report and offers it to the save dialog; failures, cancel and
     // success are told as for the full report.
-    static void shareComparisonReport(
+    static BackgroundJob* shareComparisonReport(
         const std::optional<QString>& club, const std::optional<QString>& coachName,
         const QString& eventLabel, EventType eventType, const std::optional<QString>& photoPath,
         const QString& playerName, const std::vector<SessionDataPoint>& sessions, bool useDecimal,
         std::function<void(const QString& error)> onError, QWidget* host = nullptr);
 
-    // Builds a report now and offers it to the save dialog. A failure (building or writing) is
-    // logged at error level under "Analysis" and its text handed to onError; a cancel and a
-    // success say nothing.
-    static void shareBuiltReport(const std::function<BuiltReport()>& build,
+    // Builds a report on a worker and offers it to the save dialog. A failure (building or
+    // writing) is logged at error level under "Analysis" and its text handed to onError; a
+    // cancel and a success say nothing. Returns the running job.
+    static BackgroundJob* shareBuiltReport(std::function<BuiltReport()> build,
                                  std::function<void(const QString& error)> onError,
                                  QWidget* host = nullptr);
 

@@ -97,15 +97,16 @@ BuiltReport AnalysisPdfService::buildComparisonReport(const ComparisonReportInpu
     return report;
 }
 
-void AnalysisPdfService::shareComparisonReport(
+BackgroundJob* AnalysisPdfService::shareComparisonReport(
     const std::optional<QString>& club, const std::optional<QString>& coachName,
     const QString& eventLabel, EventType eventType, const std::optional<QString>& photoPath,
     const QString& playerName, const std::vector<SessionDataPoint>& sessions, bool useDecimal,
     std::function<void(const QString& error)> onError, QWidget* host) {
-    ComparisonReportInputs in{playerName, club,      coachName, photoPath,
-                              eventLabel, eventType, sessions,  useDecimal};
-    shareBuiltReport([&in] { return buildComparisonReport(in, Clock::nowLocal()); },
-                     std::move(onError), host);
+    auto in = std::make_shared<const ComparisonReportInputs>(ComparisonReportInputs{
+        playerName, club, coachName, photoPath, eventLabel, eventType, sessions, useDecimal});
+    return shareBuiltReport(
+        [in, now = Clock::nowLocal()] { return buildComparisonReport(*in, now); },
+        std::move(onError), host);
 }
 
 }  // namespace korvex

@@ -868,10 +868,12 @@ void AnalysisDashboardScreen::exportReport() {
             showTransientMessage(self, QStringLiteral("Error generating PDF: ") + error, true);
     };
     try {
-        const AnalysisReportInputs inputs = AnalysisPdfService::inputsFromDashboard(
-            player_, data_.sessions, *data_.summary, data_.rings, data_.clock, data_.fatigue,
-            data_.notable, useDecimalScoring());
-        AnalysisPdfService::shareFullReport(inputs, onError, this);
+        // Built on a worker from its own copy of the figures, under the report's progress.
+        AnalysisPdfService::shareFullReport(
+            AnalysisPdfService::inputsFromDashboard(player_, data_.sessions, *data_.summary,
+                                                    data_.rings, data_.clock, data_.fatigue,
+                                                    data_.notable, useDecimalScoring()),
+            onError, this);
     } catch (...) {
         onError(describeCurrentException());
     }

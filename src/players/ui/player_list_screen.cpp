@@ -10,6 +10,7 @@
 #include <any>
 
 #include "core/format.h"
+#include "core/jobs/background_job.h"
 #include "database/database_helper.h"
 #include "platform/file_dialogs.h"
 #include "platform/player_dialogs.h"
@@ -25,6 +26,7 @@
 #include "players/ui/player_pages.h"
 #include "players/ui/player_profile_screen.h"
 #include "ui/app_fonts.h"
+#include "ui/job_progress_panel.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
 
@@ -440,6 +442,18 @@ void PlayerManagementScreen::setExporting(bool on) {
     }
 }
 
+namespace {
+
+// The export's jobs show their progress over the screen.
+PlayerDataService::JobStarted showExportProgress(QPointer<PlayerManagementScreen> screen) {
+    return [screen](BackgroundJob* job) {
+        if (screen)
+            showJobProgress(screen, job, QStringLiteral("Exporting player data..."));
+    };
+}
+
+}  // namespace
+
 void PlayerManagementScreen::handleExportPlayer(const Player& player) {
     if (!isStillShown(this) || exporting_)
         return;
@@ -449,15 +463,19 @@ void PlayerManagementScreen::handleExportPlayer(const Player& player) {
             return;
         self->setExporting(true);
         PlayerDataService files(*self->screens_.db, self->screens_.settings);
-        files.exportPlayer(self, player, [self](QString result) {
-            if (!self)
-                return;
-            self->setExporting(false);
-            if (result.startsWith(QStringLiteral("Error:")) || result == QStringLiteral("Export cancelled"))
-                showMessage(self, result.toStdString(), true);
-            else
-                self->showExportSuccessDialog(result);
-        });
+        files.exportPlayer(
+            self, player,
+            [self](QString result) {
+                if (!self)
+                    return;
+                self->setExporting(false);
+                if (result.startsWith(QStringLiteral("Error:")) ||
+                    result == QStringLiteral("Export cancelled"))
+                    showMessage(self, result.toStdString(), true);
+                else
+                    self->showExportSuccessDialog(result);
+            },
+            showExportProgress(self));
     };
     if (!pinRequired_)
         return run();
@@ -575,7 +593,7 @@ void PlayerManagementScreen::handleBatchExport() {
             }
             self->setExporting(true);
             PlayerDataService files(*self->screens_.db, self->screens_.settings);
-            files.exportMultiplePlayers(self, outcome.toExport, finish);
+            files.exportMultiplePlayers(self, outcome.toExport, finish, showExportProgress(self));
         });
 }
 

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 
+#include "core/jobs/background_job.h"
 #include "review/pdf/report_fonts.h"
 
 namespace korvex::pdf {
@@ -36,6 +37,8 @@ PdfCanvas::~PdfCanvas() {
 }
 
 void PdfCanvas::beginPage() {
+    // A build on a worker stops at the next page once its job is cancelled.
+    JobControl::checkpoint();
     if (pages_ == 0) {
         painter_.begin(writer_.get());
         painter_.setRenderHint(QPainter::Antialiasing, true);
@@ -47,6 +50,7 @@ void PdfCanvas::beginPage() {
 }
 
 QByteArray PdfCanvas::finish() {
+    JobControl::checkpoint();
     if (pages_ == 0)
         beginPage();
     painter_.end();

@@ -25,11 +25,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/jobs/background_job.h"
 #include "core/ui_metrics/responsive_utils.h"
 #include "review/capture_document.h"
 #include "review/review_layout.h"
 #include "review/ui/review_pages.h"
 #include "ui/app_fonts.h"
+#include "ui/job_progress_panel.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
 
@@ -88,6 +90,14 @@ public:
             capture->setView(screen_->pager()->size(), screen_->currentPage(),
                              screen_->window()->size());
         chooser_(screen_, std::move(chosen));
+    }
+    void showProgress(BackgroundJob* job) override {
+        if (!isOpen()) {
+            job->cancel();
+            return;
+        }
+        job->cancelWhenDestroyed(screen_);
+        showJobProgress(screen_, job, QString::fromUtf8(kPdfProgressTitle));
     }
     void showCsvSuccess(const QString& path) override {
         if (!isOpen())

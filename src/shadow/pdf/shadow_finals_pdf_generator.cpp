@@ -207,8 +207,8 @@ void ShadowFinalsPdfGenerator::shareHeadToHeadPdf(const ShadowFinalsResult& resu
             onFailed(error);
     };
     PdfSaver::buildAndSave(
-        [&result] {
-            HeadToHeadReport report = build(result, Clock::nowLocal());
+        [result, now = Clock::nowLocal()] {
+            HeadToHeadReport report = build(result, now);
             return PdfSaver::Built{report.bytes, report.suggestedName};
         },
         fail, host);

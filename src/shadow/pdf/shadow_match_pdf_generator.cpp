@@ -157,8 +157,8 @@ void ShadowMatchPdfGenerator::shareHeadToHeadPdf(const ShadowMatchResult& input,
             onFailed(error);
     };
     PdfSaver::buildAndSave(
-        [&input] {
-            HeadToHeadReport report = build(input, Clock::nowLocal());
+        [input, now = Clock::nowLocal()] {
+            HeadToHeadReport report = build(input, now);
             return PdfSaver::Built{report.bytes, report.suggestedName};
         },
         fail, host);

@@ -10,7 +10,9 @@
 #include "analysis/pdf/analysis_pdf_service.h"
 #include "analysis_history.h"
 #include "core/clock.h"
+#include "core/jobs/background_job.h"
 #include "pdf_fixtures.h"
+#include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
 
 namespace korvex {
@@ -296,6 +298,41 @@ TEST(AnalysisReport, TablesOfTheDetailedPages) {
     EXPECT_EQ(AnalysisPdfService::buildSessionListTable(many, true).rows.size(), 30u);
 }
 
+// The export builds the report on a worker: the document must be the one the window's thread
+// builds, page for page and font for font (the report's fonts and pictures off that thread).
+TEST(AnalysisReport, ABuildOnAWorkerGivesTheSameDocument) {
+    const auto in = inputsFor(test::smallHistory());
+    const PdfProbe here(AnalysisPdfService::buildFullReport(in, kNow).bytes);
+    std::vector<std::pair<int, int>> steps;
+    QByteArray bytes;
+    BackgroundJob* job = BackgroundJob::start(
+        [&](JobControl&) { bytes = AnalysisPdfService::buildFullReport(in, kNow).bytes; });
+    QObject::connect(job, &BackgroundJob::progressChanged,
+                     [&](int done, int total) { steps.emplace_back(done, total); });
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    const PdfProbe worker(bytes);
+    ASSERT_GT(here.pages(), 1);
+    ASSERT_EQ(worker.pages(), here.pages());
+    for (int page = 1; page <= here.pages(); ++page)
+        EXPECT_EQ(worker.text(page), here.text(page)) << page;
+    // The embedded faces by name (a subset's tag may differ from one build to the next).
+    const auto faces = [](const PdfProbe& probe) {
+        QStringList names;
+        for (const QString& line : probe.fonts().split('\n').mid(2))
+            if (!line.trimmed().isEmpty())
+                names << line.section(' ', 0, 0).section('+', -1);
+        names.sort();
+        return names;
+    };
+    EXPECT_FALSE(faces(here).isEmpty());
+    EXPECT_EQ(faces(worker), faces(here));
+    // Its steps count up to the whole.
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().first, steps.back().second);
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GT(steps[i].first, steps[i - 1].first);
+}
+
 TEST(AnalysisReport, ShareHandsTheFailureToTheCallerAndSilenceOtherwise) {
     auto dialogs = std::make_shared<FakeFileDialogs>();
     setFileDialogsOverride(dialogs);
@@ -305,6 +342,7 @@ TEST(AnalysisReport, ShareHandsTheFailureToTheCallerAndSilenceOtherwise) {
     std::vector<QString> errors;
     dialogs->saveIntoFolder = dir.path();
     AnalysisPdfService::shareFullReport(in, [&](const QString& e) { errors.push_back(e); });
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(dialogs->requests.size(), 1u);
     EXPECT_TRUE(QFile::exists(dir.filePath(dialogs->requests[0].suggestedName)));
@@ -312,6 +350,7 @@ TEST(AnalysisReport, ShareHandsTheFailureToTheCallerAndSilenceOtherwise) {
     dialogs->saveIntoFolder.reset();
     dialogs->saveAnswer.reset();  // cancel
     AnalysisPdfService::shareFullReport(in, [&](const QString& e) { errors.push_back(e); });
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_TRUE(errors.empty());
 
     dialogs->saveAnswer = dir.filePath("missing-folder/deeper/x.pdf");
@@ -319,6 +358,7 @@ TEST(AnalysisReport, ShareHandsTheFailureToTheCallerAndSilenceOtherwise) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
     AnalysisPdfService::shareFullReport(in, [&](const QString& e) { errors.push_back(e); });
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_EQ(errors.size(), 1u);
     setFileDialogsOverride(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "analysis/pdf/analysis_pdf_service.h"
 #include "comparison_points.h"
 #include "pdf_fixtures.h"
+#include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
 
 namespace korvex {
@@ -189,6 +190,7 @@ TEST(ComparisonReport, ShareSavesSilentlyAndHandsFailuresToTheCaller) {
 
     dialogs->saveIntoFolder = dir.path();
     share();
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(dialogs->requests.size(), 1u);
     const QString name = dialogs->requests[0].suggestedName;
@@ -201,6 +203,7 @@ TEST(ComparisonReport, ShareSavesSilentlyAndHandsFailuresToTheCaller) {
     dialogs->saveIntoFolder.reset();
     dialogs->saveAnswer.reset();  // cancel
     share();
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     EXPECT_TRUE(errors.empty());
 
     QFile blocker(dir.filePath("taken"));
@@ -208,6 +211,7 @@ TEST(ComparisonReport, ShareSavesSilentlyAndHandsFailuresToTheCaller) {
     blocker.close();
     dialogs->saveAnswer = dir.filePath("taken/x.pdf");
     share();
+    ASSERT_TRUE(korvex::test::waitForBackgroundJobs());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(errors[0].isEmpty());
     setFileDialogsOverride(nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -15,9 +16,11 @@
 #include "analysis/ui/session_list.h"
 #include "analysis_history.h"
 #include "core/clock.h"
+#include "core/jobs/background_job.h"
 #include "database/sql.h"
 #include "database_test_support.h"
 #include "store_test_support.h"
+#include "support/background_jobs.h"
 #include "support/fake_date_range_picker.h"
 #include "support/fake_file_dialogs.h"
 #include "support/test_support.h"
@@ -448,15 +451,21 @@ TEST_F(Dashboard, ExportSavesOrReportsTheFailureOnly) {
     // Cancelled: nothing shown, nothing written.
     dialogs->saveAnswer.reset();
     screen->exportButton()->click();
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     settle();
     EXPECT_EQ(TransientMessage::shownIn(screen.get()), nullptr);
     ASSERT_EQ(dialogs->requests.size(), 1u);
     EXPECT_TRUE(dialogs->requests[0].suggestedName.endsWith("-Analysis-01052024.pdf"));
 
-    // Saved: the file holds a PDF, and still nothing is shown.
+    // Saved: built on a worker under the progress panel, then the file holds a PDF, and still
+    // nothing is shown.
     test::TempFolder out;
     dialogs->saveIntoFolder = QString::fromStdString(out.path());
     screen->exportButton()->click();
+    EXPECT_EQ(BackgroundJob::runningCount(), 1);
+    EXPECT_NE(screen->window()->findChild<QWidget*>("jobProgressPanel"), nullptr);
+    EXPECT_EQ(dialogs->requests.size(), 1u);  // asked only once the document is built
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     settle();
     EXPECT_EQ(TransientMessage::shownIn(screen.get()), nullptr);
     QFile saved(QString::fromStdString(out.path()) + "/" + dialogs->requests[1].suggestedName);
@@ -467,11 +476,24 @@ TEST_F(Dashboard, ExportSavesOrReportsTheFailureOnly) {
     dialogs->saveIntoFolder.reset();
     dialogs->saveAnswer = QString::fromStdString(out.path()) + "/missing/dir/report.pdf";
     screen->exportButton()->click();
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     settle();
     auto* message = TransientMessage::shownIn(screen.get());
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(message->text().startsWith("Error generating PDF: ")) << message->text().toStdString();
     EXPECT_TRUE(message->isError());
+}
+
+TEST_F(Dashboard, AScreenClosedWhileItsReportIsBuiltAsksNothing) {
+    storeSmallHistory();
+    open();
+    test::TempFolder out;
+    dialogs->saveIntoFolder = QString::fromStdString(out.path());
+    screen->exportButton()->click();
+    screen.reset();
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    EXPECT_TRUE(dialogs->requests.empty());
+    EXPECT_TRUE(QDir(QString::fromStdString(out.path())).isEmpty());
 }
 
 TEST_F(Dashboard, NamesAreShownAsPlainText) {

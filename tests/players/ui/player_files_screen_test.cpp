@@ -15,6 +15,7 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/placeholder_screens.h"
 #include "players/ui/player_list_screen.h"
+#include "support/background_jobs.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
 
@@ -99,6 +100,7 @@ TEST_F(PlayerFilesScreenTest, ExportPlayerAsksThePinThenShowsTheWrittenFile) {
     clickPart(list, 0, CardPart::exportPlayer);
     EXPECT_TRUE(env.dialogs().requests.empty());  // the PIN comes first
     answerPin("1234");
+    ASSERT_TRUE(test::waitForBackgroundJobs());  // read and written on workers
     ASSERT_EQ(env.dialogs().requests.size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(env.root() + "/Ana.kxplayer"));
     ASSERT_EQ(visible<QLabel>("choiceText").size(), 1u);
@@ -124,6 +126,7 @@ TEST_F(PlayerFilesScreenTest, BatchExportLeavesOutAWrongPinAndShowsARowPerPlayer
     click(visible<QPushButton>("exportSelected").at(0));
     answerPin("1234");
     answerPin("0000");
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     const auto rows = visible<QWidget>("resultRow");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);

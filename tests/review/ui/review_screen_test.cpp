@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
 
 #include "core/safe_file_name.h"
 #include "database/sql.h"
@@ -24,6 +26,7 @@
 #include "review/ui/review_screens.h"
 #include "review/ui/session_review_screen.h"
 #include "review_fixtures.h"
+#include "support/background_jobs.h"
 #include "support/image_diff.h"
 #include "ui/navigator.h"
 #include "ui/round_photo.h"
@@ -272,15 +275,23 @@ TEST_F(ReviewScreen, SightingShotsDrawNothing) {
     }
 }
 
-// A report generator that notes what the window showed when it was asked to build.
+// A report generator that notes what the window showed when it was asked to build. It is run
+// on a worker, so it asks the window's thread for the text.
 struct WatchingReports : ReviewReports {
-    QWidget* screen = nullptr;
+    QPointer<QWidget> screen;
     QStringList shownAtBuild;
-    int built = 0;
+    std::atomic<int> built{0};
     ReportDocument note() {
         ++built;
-        auto* bar = TransientMessage::shownIn(screen);
-        shownAtBuild << (bar ? bar->text() : QString());
+        QString shown;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                auto* bar = screen ? TransientMessage::shownIn(screen) : nullptr;
+                shown = bar ? bar->text() : QString();
+            },
+            Qt::BlockingQueuedConnection);
+        shownAtBuild << shown;
         return {QByteArray("%PDF"), "r.pdf"};
     }
     ReportDocument multiPage(const ReportInputs&) override { return note(); }
@@ -303,6 +314,7 @@ TEST_F(ReviewScreen, PleaseWaitIsShownBeforeTheWorkAndAClosedScreenGetsNoMessage
     screen->actionButton("exportSinglePage")->click();
     EXPECT_EQ(reports->built, 0);  // not before the message is on screen
     QApplication::processEvents();
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     ASSERT_EQ(reports->built, 1);
     EXPECT_EQ(reports->shownAtBuild[0], "Generating single-page PDF, please wait...");
     EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "PDF export cancelled");
@@ -313,6 +325,7 @@ TEST_F(ReviewScreen, PleaseWaitIsShownBeforeTheWorkAndAClosedScreenGetsNoMessage
     nav.popWithResult({}, screen);
     QApplication::processEvents();
     QApplication::processEvents();
+    ASSERT_TRUE(test::waitForBackgroundJobs());
     EXPECT_EQ(reports->built, 2);
     auto* bar = TransientMessage::shownIn(&nav);
     EXPECT_TRUE(bar == nullptr || !bar->isVisible());
