@@ -6,6 +6,7 @@
 // nothing else reads or writes: {"recoveredAt":"<time of the rebuild>"}. Without made-up shots
 // it would otherwise look unfired, and the unfired-session clean-up would delete the very
 // session the recovery kept. Older versions ignore the column, so the file stays theirs too.
+#include <optional>
 #include <stdexcept>
 
 #include "core/clock.h"
@@ -82,18 +83,18 @@ Session readListedSession(SQLite::Statement& seriesQuery, const sql::Row& row, d
     if (!id.is_string()) throw std::invalid_argument("\"id\" must be a text");
     seriesQuery.tryReset();
     seriesQuery.bind(1, id.get<std::string>());
-    sql::Rows seriesRows;
-    while (seriesQuery.executeStep()) seriesRows.push_back(sql::readRow(seriesQuery));
+    std::vector<database::SeriesCells> seriesRows;
+    while (seriesQuery.executeStep()) seriesRows.push_back(database::readSeriesCells(seriesQuery));
     seriesQuery.tryReset();
     std::vector<Series> series;
     series.reserve(seriesRows.size());
     for (const auto& seriesRow : seriesRows) {
         Series s;
-        s.id = database::seriesText(seriesRow.value("id", Json()), "id");
+        s.id = database::seriesText(seriesRow.id, "id");
         s.sessionId = id.get<std::string>();
-        s.index = database::wholeNumber(seriesRow.value("seriesIndex", Json()), "seriesIndex", RowReading::Strict);
-        s.totalScore = database::wholeNumber(seriesRow.value("totalScore", Json()), "totalScore", RowReading::Strict);
-        s.decimalTotalScore = database::realNumber(seriesRow.value("decimalTotalScore", Json()), "decimalTotalScore",
+        s.index = database::wholeNumber(seriesRow.seriesIndex, "seriesIndex", RowReading::Strict);
+        s.totalScore = database::wholeNumber(seriesRow.totalScore, "totalScore", RowReading::Strict);
+        s.decimalTotalScore = database::realNumber(seriesRow.decimalTotalScore, "decimalTotalScore",
                                                    RowReading::Strict);
         s.shots = shots.read(s.id, false, "");
         s.sightingShots = sightingShots.read(s.id, false, "");
@@ -143,6 +144,58 @@ std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string
         debugPrint(std::string("Error getting sessions: ") + e.what());
         return {};
     }
+}
+
+std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playerId, std::optional<MatchMode> matchType,
+                                                      bool onlyWithoutShots) {
+    ensureDatabaseReady();
+    auto& db = database();
+    if (!sql::tableExists(db, "sessions")) return {};
+    try {
+        ensureSightingShotsTableExists();
+    } catch (const std::exception&) {
+        // Printed by the check; only the shotless listing needs the table, and fails below.
+    }
+    const std::string columns = sql::existingColumns(
+        db, "sessions",
+        {"id", "playerId", "matchType", "targetType", "eventType", "status", "totalScore", "totalDecimalScore",
+         "startTime", "lastUpdated", "duration", "remainingTime", "shotsRemaining", "currentPhase", "isPaused",
+         "includedPrepTime", "includedSightingTime"});
+    std::string text = "SELECT " + columns + " FROM sessions WHERE playerId = ?";
+    sql::Params params{playerId};
+    if (matchType) {
+        text += " AND matchType = ?";
+        params.emplace_back(enumQualified(*matchType));
+    }
+    if (onlyWithoutShots) {
+        text += " AND NOT EXISTS (SELECT 1 FROM series se JOIN shots sh ON sh.seriesId = se.id WHERE se.sessionId = sessions.id)"
+                " AND NOT EXISTS (SELECT 1 FROM series se JOIN sighting_shots ss ON ss.seriesId = se.id"
+                " WHERE se.sessionId = sessions.id)";
+    }
+    text += " ORDER BY startTime DESC";
+    std::vector<Session> sessions;
+    for (const auto& row : sql::query(db, text, params)) {
+        try {
+            sessions.push_back(Session::fromMap(row, {}));
+        } catch (const std::exception& e) {
+            debugPrint(std::string("Error loading session: ") + e.what());
+        }
+    }
+    return sessions;
+}
+
+std::optional<Session> DatabaseHelper::getSessionToResume(const std::string& sessionId) {
+    ensureDatabaseReady();
+    auto& db = database();
+    database::ShotTableReader shots(db, "shots", ShotType::match, RowReading::Strict);
+    database::ShotTableReader sightingShots(db, "sighting_shots", ShotType::sighting, RowReading::Strict);
+    SQLite::Statement seriesQuery(db,
+                                  "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
+                                  "WHERE sessionId = ? ORDER BY seriesIndex ASC");
+    sql::ReadTransaction read(db);
+    const auto row = sql::queryFirst(db, "SELECT * FROM sessions WHERE id = ?", {sessionId});
+    if (!row) return std::nullopt;
+    return readListedSession(seriesQuery, *row, shots, sightingShots);
 }
 
 std::vector<Session> DatabaseHelper::getAllSessionsByMatchTypeWithRecovery(const std::string& playerId,

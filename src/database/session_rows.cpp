@@ -104,6 +104,17 @@ std::optional<DateTime> optionalTime(const Json& value, const char* column) {
     return DateTime::parse(text);
 }
 
+SeriesCells readSeriesCells(SQLite::Statement& statement) {
+    SeriesCells cells{sql::columnValue(statement.getColumn(0)), sql::columnValue(statement.getColumn(1)),
+                      sql::columnValue(statement.getColumn(2)), sql::columnValue(statement.getColumn(3)),
+                      nullptr, nullptr};
+    if (statement.getColumnCount() >= 6) {
+        cells.startTime = sql::columnValue(statement.getColumn(4));
+        cells.endTime = sql::columnValue(statement.getColumn(5));
+    }
+    return cells;
+}
+
 namespace {
 
 Json rawValue(sqlite3_stmt* statement, int index) {
@@ -139,7 +150,13 @@ int typeAt(sqlite3_stmt* statement, int index) {
 
 ShotTableReader::ShotTableReader(SQLite::Database& db, const char* table, ShotType type, RowReading reading)
     : db_(db.getHandle()), type_(type), reading_(reading) {
-    const std::string text = std::string("SELECT * FROM ") + table + " WHERE seriesId = ? ORDER BY shotIndex ASC";
+    // Only the columns a shot is read from (a column an older file lacks reads as NULL): the
+    // undo and correction columns would only be copied and dropped.
+    std::string columns = sql::existingColumns(db, table,
+                                               {"x", "y", "score", "decimalScore", "isInnerTen", "timestamp",
+                                                "shotIndex", "focus_level", "eye_blink_detected"});
+    if (columns.empty()) columns = "*";
+    const std::string text = "SELECT " + columns + " FROM " + table + " WHERE seriesId = ? ORDER BY shotIndex ASC";
     sqlite3_stmt* prepared = nullptr;
     const int rc = sqlite3_prepare_v2(db_, text.c_str(), -1, &prepared, nullptr);
     statement_.reset(prepared);
@@ -156,12 +173,11 @@ ShotTableReader::ShotTableReader(SQLite::Database& db, const char* table, ShotTy
     eyeBlink_ = columnIndex(st, "eye_blink_detected");
 }
 
-std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
+template <class Take>
+void ShotTableReader::forEachRow(const std::string& seriesId, bool skipBad, const char* errorPrefix, Take&& take) {
     sqlite3_stmt* st = statement_.get();
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, seriesId.data(), static_cast<int>(seriesId.size()), SQLITE_STATIC);
-    std::vector<Shot> shots;
-    shots.reserve(10);  // a series holds ten shots
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
@@ -170,7 +186,7 @@ std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBa
             throw SQLite::Exception(db_, rc);
         }
         try {
-            shots.push_back(readRow());
+            take();
         } catch (const std::exception& e) {
             if (!skipBad) {
                 sqlite3_reset(st);
@@ -183,7 +199,30 @@ std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBa
         }
     }
     sqlite3_reset(st);
+}
+
+std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
+    std::vector<Shot> shots;
+    shots.reserve(10);  // a series holds ten shots
+    forEachRow(seriesId, skipBad, errorPrefix, [&] { shots.push_back(readRow()); });
     return shots;
+}
+
+std::vector<HistoryShot> ShotTableReader::readCompact(const std::string& seriesId, bool skipBad,
+                                                      const char* errorPrefix) {
+    std::vector<HistoryShot> shots;
+    shots.reserve(10);
+    forEachRow(seriesId, skipBad, errorPrefix, [&] { shots.push_back(readCompactRow()); });
+    return shots;
+}
+
+int ShotTableReader::countReadable(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
+    int count = 0;
+    forEachRow(seriesId, skipBad, errorPrefix, [&] {
+        (void)readCompactRow();
+        ++count;
+    });
+    return count;
 }
 
 Json ShotTableReader::valueAt(int index) const { return rawValue(statement_.get(), index); }
@@ -212,6 +251,18 @@ bool ShotTableReader::isOneAt(int index) const {
     return records::isNumberOne(&value);
 }
 
+DateTime ShotTableReader::timeAt() const {
+    sqlite3_stmt* st = statement_.get();
+    if (typeAt(st, timestamp_) == SQLITE_INTEGER) {
+        const std::int64_t ms = sqlite3_column_int64(st, timestamp_);
+        if (ms >= -kMaxEpochMs && ms <= kMaxEpochMs) return DateTime::fromMillisecondsSinceEpoch(ms);
+    }
+    const Json time = valueAt(timestamp_);
+    return reading_ == RowReading::Strict ? strictShotTime(time) : tolerantShotTime(time, type_ == ShotType::match);
+}
+
+// The columns in the order readCompactRow reads them, so that a row that fails fails on the
+// same column, with the same message.
 Shot ShotTableReader::readRow() {
     Shot shot;
     shot.type = type_;
@@ -220,18 +271,23 @@ Shot ShotTableReader::readRow() {
     shot.score = wholeAt(score_, "score");
     shot.decimalScore = realAt(decimalScore_, "decimalScore");
     shot.isInnerTen = isOneAt(isInnerTen_);
-    const std::int64_t ms =
-        typeAt(statement_.get(), timestamp_) == SQLITE_INTEGER ? sqlite3_column_int64(statement_.get(), timestamp_) : 0;
-    if (typeAt(statement_.get(), timestamp_) == SQLITE_INTEGER && ms >= -kMaxEpochMs && ms <= kMaxEpochMs) {
-        shot.timestamp = DateTime::fromMillisecondsSinceEpoch(ms);
-    } else {
-        const Json time = valueAt(timestamp_);
-        shot.timestamp = reading_ == RowReading::Strict ? strictShotTime(time)
-                                                        : tolerantShotTime(time, type_ == ShotType::match);
-    }
+    shot.timestamp = timeAt();
     shot.shotIndex = wholeAt(shotIndex_, "shotIndex");
     if (typeAt(statement_.get(), focusLevel_) != SQLITE_NULL) shot.focusLevel = realAt(focusLevel_, "focus_level");
     shot.eyeBlinkDetected = isOneAt(eyeBlink_);
+    return shot;
+}
+
+HistoryShot ShotTableReader::readCompactRow() {
+    HistoryShot shot;
+    shot.x = realAt(x_, "x");
+    shot.y = realAt(y_, "y");
+    shot.score = wholeAt(score_, "score");
+    shot.decimalScore = realAt(decimalScore_, "decimalScore");
+    shot.isInnerTen = isOneAt(isInnerTen_);
+    shot.timestampMs = timeAt().millisecondsSinceEpoch();
+    (void)wholeAt(shotIndex_, "shotIndex");  // a row read() refuses is not shown either
+    if (typeAt(statement_.get(), focusLevel_) != SQLITE_NULL) shot.focusLevel = realAt(focusLevel_, "focus_level");
     return shot;
 }
 

@@ -17,6 +17,7 @@
 #include "core/json.h"
 #include "core/models/series.h"
 #include "core/models/shot.h"
+#include "database/history_rows.h"
 
 namespace korvex::database {
 
@@ -35,13 +36,23 @@ public:
     // is set: then it is printed with `errorPrefix` ("Error processing match shot: ") and the
     // row, and left out.
     std::vector<Shot> read(const std::string& seriesId, bool skipBad, const char* errorPrefix);
+    // The same rows, checked the same way, as plain rows for the history's readers.
+    std::vector<HistoryShot> readCompact(const std::string& seriesId, bool skipBad, const char* errorPrefix);
+    // How many rows read() would answer (the rows it would leave out are not counted).
+    int countReadable(const std::string& seriesId, bool skipBad, const char* errorPrefix);
 
 private:
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
     };
 
+    // Steps through the series' rows, handing each to `take` (which reads the row's columns);
+    // a row `take` throws on is printed and skipped, or rethrown, as read() says.
+    template <class Take>
+    void forEachRow(const std::string& seriesId, bool skipBad, const char* errorPrefix, Take&& take);
     Shot readRow();
+    HistoryShot readCompactRow();
+    DateTime timeAt() const;
     Json valueAt(int index) const;
     double realAt(int index, const char* column) const;
     int wholeAt(int index, const char* column) const;
@@ -55,6 +66,13 @@ private:
     RowReading reading_;
     int x_, y_, score_, decimalScore_, isInnerTen_, timestamp_, shotIndex_, focusLevel_, eyeBlink_;
 };
+
+// The cells of one series row as stored, read without a map per row: a statement selecting
+// id, seriesIndex, totalScore, decimalTotalScore and optionally startTime, endTime, in this order.
+struct SeriesCells {
+    Json id, seriesIndex, totalScore, decimalTotalScore, startTime, endTime;
+};
+SeriesCells readSeriesCells(SQLite::Statement& statement);
 
 // The shot time as the tolerant reader takes it: integer epoch milliseconds (local), an
 // ISO-8601 text, a text of integer milliseconds; anything else is now, printed when `report`.
