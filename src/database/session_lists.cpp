@@ -77,12 +77,12 @@ void insertRecoverySeries(SQLite::Database& db, const std::string& sessionId, in
 }
 
 // The strict reader of the lists: a session whose rows break it is left out whole.
-Session readListedSession(SQLite::Statement& seriesQuery, const sql::Row& row, database::ShotTableReader& shots,
-                          database::ShotTableReader& sightingShots) {
-    const Json id = row.value("id", Json());
-    if (!id.is_string()) throw std::invalid_argument("\"id\" must be a text");
+Session readListedSession(SQLite::Statement& seriesQuery, const database::SessionRowReader& row,
+                          database::ShotTableReader& shots, database::ShotTableReader& sightingShots) {
+    const std::optional<std::string> id = row.id();
+    if (!id) throw std::invalid_argument("\"id\" must be a text");
     seriesQuery.tryReset();
-    seriesQuery.bind(1, id.get<std::string>());
+    seriesQuery.bind(1, *id);
     std::vector<database::SeriesCells> seriesRows;
     while (seriesQuery.executeStep()) seriesRows.push_back(database::readSeriesCells(seriesQuery));
     seriesQuery.tryReset();
@@ -91,7 +91,7 @@ Session readListedSession(SQLite::Statement& seriesQuery, const sql::Row& row, d
     for (const auto& seriesRow : seriesRows) {
         Series s;
         s.id = database::seriesText(seriesRow.id, "id");
-        s.sessionId = id.get<std::string>();
+        s.sessionId = *id;
         s.index = database::wholeNumber(seriesRow.seriesIndex, "seriesIndex", RowReading::Strict);
         s.totalScore = database::wholeNumber(seriesRow.totalScore, "totalScore", RowReading::Strict);
         s.decimalTotalScore = database::realNumber(seriesRow.decimalTotalScore, "decimalTotalScore",
@@ -100,7 +100,7 @@ Session readListedSession(SQLite::Statement& seriesQuery, const sql::Row& row, d
         s.sightingShots = sightingShots.read(s.id, false, "");
         series.push_back(std::move(s));
     }
-    return Session::fromMap(row, std::move(series));
+    return row.read(std::move(series));
 }
 
 }  // namespace
@@ -128,11 +128,10 @@ std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string
                                       "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
                                       "WHERE sessionId = ? ORDER BY seriesIndex ASC");
         sql::ReadTransaction read(db);
-        const auto rows = sql::query(db, "SELECT * FROM sessions WHERE playerId = ? AND matchType = ? ORDER BY startTime DESC",
-                                     {playerId, mode});
+        database::SessionRowReader row(db, "WHERE playerId = ? AND matchType = ? ORDER BY startTime DESC",
+                                       {playerId, mode});
         std::vector<Session> sessions;
-        sessions.reserve(rows.size());
-        for (const auto& row : rows) {
+        while (row.next()) {
             try {
                 sessions.push_back(readListedSession(seriesQuery, row, shots, sightingShots));
             } catch (const std::exception& e) {
@@ -156,16 +155,11 @@ std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playe
     } catch (const std::exception&) {
         // Printed by the check; only the shotless listing needs the table, and fails below.
     }
-    const std::string columns = sql::existingColumns(
-        db, "sessions",
-        {"id", "playerId", "matchType", "targetType", "eventType", "status", "totalScore", "totalDecimalScore",
-         "startTime", "lastUpdated", "duration", "remainingTime", "shotsRemaining", "currentPhase", "isPaused",
-         "includedPrepTime", "includedSightingTime"});
-    std::string text = "SELECT " + columns + " FROM sessions WHERE playerId = ?";
-    sql::Params params{playerId};
+    std::string text = "WHERE playerId = ?";
+    std::vector<std::string> params{playerId};
     if (matchType) {
         text += " AND matchType = ?";
-        params.emplace_back(enumQualified(*matchType));
+        params.push_back(enumQualified(*matchType));
     }
     if (onlyWithoutShots) {
         text += " AND NOT EXISTS (SELECT 1 FROM series se JOIN shots sh ON sh.seriesId = se.id WHERE se.sessionId = sessions.id)"
@@ -173,10 +167,11 @@ std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playe
                 " WHERE se.sessionId = sessions.id)";
     }
     text += " ORDER BY startTime DESC";
+    database::SessionRowReader row(db, text, params);
     std::vector<Session> sessions;
-    for (const auto& row : sql::query(db, text, params)) {
+    while (row.next()) {
         try {
-            sessions.push_back(Session::fromMap(row, {}));
+            sessions.push_back(row.read({}));
         } catch (const std::exception& e) {
             debugPrint(std::string("Error loading session: ") + e.what());
         }
@@ -193,9 +188,9 @@ std::optional<Session> DatabaseHelper::getSessionToResume(const std::string& ses
                                   "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
                                   "WHERE sessionId = ? ORDER BY seriesIndex ASC");
     sql::ReadTransaction read(db);
-    const auto row = sql::queryFirst(db, "SELECT * FROM sessions WHERE id = ?", {sessionId});
-    if (!row) return std::nullopt;
-    return readListedSession(seriesQuery, *row, shots, sightingShots);
+    database::SessionRowReader row(db, "WHERE id = ?", {sessionId});
+    if (!row.next()) return std::nullopt;
+    return readListedSession(seriesQuery, row, shots, sightingShots);
 }
 
 std::vector<Session> DatabaseHelper::getAllSessionsByMatchTypeWithRecovery(const std::string& playerId,

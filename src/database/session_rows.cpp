@@ -1,6 +1,8 @@
 #include "database/session_rows.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -147,6 +149,148 @@ int typeAt(sqlite3_stmt* statement, int index) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kSessionFieldNames[] = {
+    "id", "playerId", "matchType", "targetType", "eventType", "status", "totalScore", "totalDecimalScore",
+    "startTime", "lastUpdated", "duration", "remainingTime", "shotsRemaining", "currentPhase", "isPaused",
+    "includedPrepTime", "includedSightingTime"};
+
+}  // namespace
+
+SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts)
+    : db_(db.getHandle()), texts_(texts) {
+    static_assert(std::size(kSessionFieldNames) == kFieldCount);
+    std::string columns;
+    for (const std::string& name : sql::columnNames(db, "sessions")) {
+        if (std::find(std::begin(kSessionFieldNames), std::end(kSessionFieldNames), name) == std::end(kSessionFieldNames))
+            continue;
+        columns += (columns.empty() ? "" : ", ") + sql::quoteIdentifier(name);
+    }
+    if (columns.empty()) columns = "*";
+    const std::string text = "SELECT " + columns + " FROM sessions " + rest;
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.c_str(), -1, &prepared, nullptr);
+    statement_.reset(prepared);
+    if (rc != SQLITE_OK) throw SQLite::Exception(db_, rc);
+    st_ = prepared;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        sqlite3_bind_text(st_, static_cast<int>(i + 1), texts_[i].data(), static_cast<int>(texts_[i].size()),
+                          SQLITE_STATIC);
+    }
+    for (int& at : at_) at = -1;
+    for (int c = 0; c < sqlite3_column_count(st_); ++c) {
+        const std::string_view name = sqlite3_column_name(st_, c);
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (name == kSessionFieldNames[f]) at_[f] = c;
+        }
+    }
+}
+
+bool SessionRowReader::next() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SQLite::Exception(db_, rc);
+}
+
+std::optional<std::string> SessionRowReader::id() const {
+    if (typeAt(st_, at_[kId]) != SQLITE_TEXT) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[kId]));
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[kId])));
+}
+
+Json SessionRowReader::asMap() const {
+    Json map = Json::object();
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (at_[f] >= 0) map[kSessionFieldNames[f]] = rawValue(st_, at_[f]);
+    }
+    return map;
+}
+
+Session SessionRowReader::read(std::vector<Series> series) const {
+    try {
+        if (auto session = readDirectly(series)) return std::move(*session);
+    } catch (const std::exception&) {
+        // fromMap refuses the row below, with its own message and print.
+    }
+    return Session::fromMap(asMap(), std::move(series));
+}
+
+// The values as this program stores them; none (fromMap decides) for any other kind.
+std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& series) const {
+    const auto type = [&](Field f) { return typeAt(st_, at_[f]); };
+    const auto text = [&](Field f) {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[f])),
+                                static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[f])));
+    };
+    for (Field f : {kId, kPlayerId, kStartTime}) {
+        if (type(f) != SQLITE_TEXT) return std::nullopt;
+    }
+    for (Field f : {kStatus, kLastUpdated}) {
+        if (type(f) != SQLITE_TEXT && type(f) != SQLITE_NULL) return std::nullopt;
+    }
+    const auto number = [&](Field f) -> std::optional<double> {
+        switch (type(f)) {
+        case SQLITE_NULL:
+            return 0.0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st_, at_[f]);
+        case SQLITE_TEXT:
+            return records::parseDecimalText(text(f)).value_or(0.0);
+        default:
+            return std::nullopt;
+        }
+    };
+    // Whole seconds within what a Duration holds.
+    constexpr std::int64_t kSecondsLimit = std::numeric_limits<std::int64_t>::max() / 1'000'000;
+    const auto seconds = [&](Field f) -> std::optional<std::int64_t> {
+        if (type(f) == SQLITE_NULL) return 0;
+        if (type(f) != SQLITE_INTEGER) return std::nullopt;
+        const std::int64_t v = sqlite3_column_int64(st_, at_[f]);
+        if (v > kSecondsLimit || v < -kSecondsLimit) return std::nullopt;
+        return v;
+    };
+    const auto flag = [&](Field f) {
+        return (type(f) == SQLITE_INTEGER && sqlite3_column_int64(st_, at_[f]) == 1) ||
+               (type(f) == SQLITE_FLOAT && sqlite3_column_double(st_, at_[f]) == 1.0);
+    };
+    const auto total = number(kTotalScore);
+    const auto decimalTotal = number(kTotalDecimalScore);
+    const auto duration = seconds(kDuration);
+    const auto remaining = seconds(kRemainingTime);
+    std::optional<std::int64_t> shotsLeft = seconds(kShotsRemaining);
+    if (!total || !decimalTotal || !duration || !remaining || !shotsLeft ||
+        *shotsLeft < std::numeric_limits<int>::min() || *shotsLeft > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    const auto enumText = [&](Field f) { return type(f) == SQLITE_TEXT ? text(f) : std::string_view(); };
+    const DateTime start = DateTime::parse(text(kStartTime));
+    std::optional<EventType> event;
+    if (type(kEventType) == SQLITE_TEXT) event = enumFromName<EventType>(text(kEventType));
+    return Session{
+        .id = std::string(text(kId)),
+        .playerId = std::string(text(kPlayerId)),
+        .matchType = enumFromQualified<MatchMode>(enumText(kMatchType)).value_or(MatchMode::practice),
+        .targetType = enumFromQualified<TargetType>(enumText(kTargetType)).value_or(TargetType::airPistol),
+        .status = type(kStatus) == SQLITE_TEXT ? std::string(text(kStatus)) : std::string("in_progress"),
+        .totalScore = *total,
+        .totalDecimalScore = *decimalTotal,
+        .startTime = start,
+        .lastUpdated = type(kLastUpdated) == SQLITE_TEXT ? DateTime::parse(text(kLastUpdated)) : start,
+        .elapsedTime = std::chrono::seconds(*duration),
+        .includedPrepTime = flag(kIncludedPrepTime),
+        .includedSightingTime = flag(kIncludedSightingTime),
+        .series = std::move(series),
+        .currentPhase = enumFromQualified<MatchPhase>(enumText(kCurrentPhase)).value_or(MatchPhase::preparation),
+        .remainingTime = std::chrono::seconds(*remaining),
+        .shotsRemaining = static_cast<int>(*shotsLeft),
+        .isPaused = flag(kIsPaused),
+        .eventType = event,
+    };
+}
 
 ShotTableReader::ShotTableReader(SQLite::Database& db, const char* table, ShotType type, RowReading reading)
     : db_(db.getHandle()), type_(type), reading_(reading) {

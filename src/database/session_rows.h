@@ -16,6 +16,7 @@
 
 #include "core/json.h"
 #include "core/models/series.h"
+#include "core/models/session.h"
 #include "core/models/shot.h"
 #include "database/history_rows.h"
 
@@ -73,6 +74,41 @@ struct SeriesCells {
     Json id, seriesIndex, totalScore, decimalTotalScore, startTime, endTime;
 };
 SeriesCells readSeriesCells(SQLite::Statement& statement);
+
+// Session rows read straight into Sessions: the lists and the history read a thousand rows at a
+// time, and a map per row costs more than the read. A row holding a kind of value the program
+// does not store goes through Session::fromMap, so that every row is taken or refused as
+// fromMap takes or refuses it.
+class SessionRowReader {
+public:
+    // "SELECT <the session columns fromMap reads, of those the file has> FROM sessions <rest>",
+    // the texts bound to its "?" in order.
+    SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts);
+    // Steps onto the next row; false after the last. Throws when the read fails.
+    bool next();
+    // The id of the current row when it is a text.
+    std::optional<std::string> id() const;
+    // The current row with the given series; throws what Session::fromMap throws.
+    Session read(std::vector<Series> series) const;
+
+private:
+    enum Field {
+        kId, kPlayerId, kMatchType, kTargetType, kEventType, kStatus, kTotalScore, kTotalDecimalScore,
+        kStartTime, kLastUpdated, kDuration, kRemainingTime, kShotsRemaining, kCurrentPhase, kIsPaused,
+        kIncludedPrepTime, kIncludedSightingTime, kFieldCount
+    };
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    };
+    std::optional<Session> readDirectly(std::vector<Series>& series) const;
+    Json asMap() const;
+
+    sqlite3* db_;
+    std::unique_ptr<sqlite3_stmt, Finalize> statement_;
+    sqlite3_stmt* st_;
+    std::vector<std::string> texts_;  // bound without copies while the statement runs
+    int at_[kFieldCount];  // result column of each field, -1 when not selected
+};
 
 // The shot time as the tolerant reader takes it: integer epoch milliseconds (local), an
 // ISO-8601 text, a text of integer milliseconds; anything else is now, printed when `report`.

@@ -672,17 +672,15 @@ std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& pla
         auto& db = database();
         SeriesLoader loader(*this, db, false);
         sql::ReadTransaction read(db);
-        const auto rows = sql::query(db, "SELECT * FROM sessions WHERE playerId = ? ORDER BY startTime DESC", {playerId});
+        database::SessionRowReader row(db, "WHERE playerId = ? ORDER BY startTime DESC", {playerId});
         std::vector<Session> sessions;
-        sessions.reserve(rows.size());
-        for (const auto& row : rows) {
-            const Json id = row.value("id", Json());
+        while (row.next()) {
+            const std::optional<std::string> id = row.id();
             try {
-                auto series = id.is_string() ? loader.load(id.get<std::string>()) : std::vector<Series>{};
-                sessions.push_back(Session::fromMap(row, std::move(series)));
+                sessions.push_back(row.read(id ? loader.load(*id) : std::vector<Series>{}));
             } catch (const std::exception& e) {
                 // One damaged row must not hide the rest of the player's history.
-                debugPrint("Skipping unreadable session " + json::dump(id) + ": " + e.what());
+                debugPrint("Skipping unreadable session " + id.value_or("(no id)") + ": " + e.what());
             }
         }
         return sessions;
@@ -697,34 +695,25 @@ std::vector<HistorySession> DatabaseHelper::getPlayerHistory(const std::string& 
         auto& db = database();
         SeriesLoader loader(*this, db, false);
         sql::ReadTransaction read(db);
-        // The columns the whole read checks or shows, of those the file has: a session row is
-        // left out exactly when the whole read leaves it out.
-        const std::string columns =
-            sql::existingColumns(db, "sessions",
-                                 {"id", "playerId", "matchType", "status", "totalScore", "totalDecimalScore",
-                                  "startTime", "lastUpdated", "duration", "remainingTime", "shotsRemaining",
-                                  "includedSightingTime"});
-        SQLite::Statement query(db, "SELECT " + columns + " FROM sessions WHERE playerId = ? ORDER BY startTime DESC");
-        query.bind(1, playerId);
-        sql::Rows rows;
-        while (query.executeStep()) rows.push_back(sql::readRow(query));
+        // The session columns are read as the whole read reads them: a row is left out exactly
+        // when the whole read leaves it out.
+        database::SessionRowReader row(db, "WHERE playerId = ? ORDER BY startTime DESC", {playerId});
         std::vector<HistorySession> sessions;
-        sessions.reserve(rows.size());
-        for (const auto& row : rows) {
-            const Json id = row.value("id", Json());
+        while (row.next()) {
+            const std::optional<std::string> id = row.id();
             try {
-                auto series = id.is_string() ? loader.loadHistory(id.get<std::string>()) : std::vector<HistorySeries>{};
-                const Session head = Session::fromMap(row, {});
-                sessions.push_back(HistorySession{.id = head.id,
+                auto series = id ? loader.loadHistory(*id) : std::vector<HistorySeries>{};
+                Session head = row.read({});
+                sessions.push_back(HistorySession{.id = std::move(head.id),
                                                   .matchType = head.matchType,
-                                                  .status = head.status,
+                                                  .status = std::move(head.status),
                                                   .totalScore = head.totalScore,
                                                   .totalDecimalScore = head.totalDecimalScore,
                                                   .startTime = head.startTime,
                                                   .includedSightingTime = head.includedSightingTime,
                                                   .series = std::move(series)});
             } catch (const std::exception& e) {
-                debugPrint("Skipping unreadable session " + json::dump(id) + ": " + e.what());
+                debugPrint("Skipping unreadable session " + id.value_or("(no id)") + ": " + e.what());
             }
         }
         return sessions;
