@@ -150,7 +150,6 @@ struct BareSeries {
 struct BareSession {
     std::string id, matchType, status, startTime;
     double totalScore, totalDecimalScore;
-    bool includedSightingTime;
     std::vector<BareSeries> series;
 };
 
@@ -158,8 +157,8 @@ class BareDashboardRead {
 public:
     explicit BareDashboardRead(sqlite3* db) : db_(db) {
         sqlite3_prepare_v2(db,
-                           "SELECT id, matchType, status, totalScore, totalDecimalScore, startTime, "
-                           "includedSightingTime FROM sessions WHERE playerId = ? ORDER BY startTime DESC",
+                           "SELECT id, matchType, status, totalScore, totalDecimalScore, startTime "
+                           "FROM sessions WHERE playerId = ? ORDER BY startTime DESC",
                            -1, &sessions_, nullptr);
         sqlite3_prepare_v2(db,
                            "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series WHERE "
@@ -172,6 +171,8 @@ public:
         sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sighting_shots WHERE seriesId = ?", -1, &sighting_,
                            nullptr);
     }
+    // Every statement prepared (a column the file lacks fails it).
+    bool ready() const { return sessions_ && series_ && shots_ && sighting_; }
     ~BareDashboardRead() {
         for (auto* st : {sessions_, series_, shots_, sighting_})
             sqlite3_finalize(st);
@@ -192,8 +193,7 @@ public:
         sqlite3_bind_text(sessions_, 1, playerId, -1, SQLITE_TRANSIENT);
         while (sqlite3_step(sessions_) == SQLITE_ROW) {
             BareSession s{text(sessions_, 0), text(sessions_, 1), text(sessions_, 2), text(sessions_, 5),
-                          sqlite3_column_double(sessions_, 3), sqlite3_column_double(sessions_, 4),
-                          sqlite3_column_int(sessions_, 6) == 1, {}};
+                          sqlite3_column_double(sessions_, 3), sqlite3_column_double(sessions_, 4), {}};
             sqlite3_reset(series_);
             sqlite3_bind_text(series_, 1, s.id.c_str(), -1, SQLITE_TRANSIENT);
             while (sqlite3_step(series_) == SQLITE_ROW) {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -34,10 +36,16 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-double secondsOf(const std::function<void()>& work) {
+// Wall-clock seconds of `work`; its processor seconds are added to `cpu` when given (on a
+// shared, loaded machine they show the work without the waits for a core).
+double secondsOf(const std::function<void()>& work, double* cpu = nullptr) {
+    const std::clock_t cpuStart = std::clock();
     const auto start = SteadyClock::now();
     work();
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    if (cpu)
+        *cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    return wall;
 }
 
 double median(std::vector<double> v) {
@@ -55,6 +63,7 @@ Player benchPlayer() {
 
 struct Figures {
     double open = 0;       // creation to the first paint of the loaded state
+    double openCpu = 0;    // its processor time
     double placement = 0;  // Shot Placement opened to its first paint
     double sheet = 0;      // the show-all sheet opened to its first paint
     bool ok = true;
@@ -75,7 +84,7 @@ Figures measure(DatabaseHelper& db) {
         while (screen->isLoading())
             QApplication::processEvents();
         window.grab();
-    });
+    }, &f.openCpu);
     const auto check = [&f](bool good, const char* what) {
         if (!good)
             std::fprintf(stderr, "failed: %s\n", what);
@@ -151,10 +160,15 @@ int main(int argc, char** argv) {
     sqlite3_open_v2((few.dir.path() + "/korvex.db").toUtf8().constData(), &rawFew,
                     SQLITE_OPEN_READONLY, nullptr);
     bench::BareDashboardRead bareFew(rawFew), bareBig(rawBig);
+    if (!bareFew.ready() || !bareBig.ready()) {
+        std::fprintf(stderr, "failed: the bare read's statements: %s\n", sqlite3_errmsg(rawBig));
+        return 1;
+    }
 
     // Every figure of a round is taken in turn, so that a busy moment of the shared machine falls
     // on all of them alike.
     std::vector<double> open[2], placement[2], sheet[2], bare[2], shaped[2], whole[2];
+    std::vector<double> openCpu[2], bareCpu[2], shapedCpu[2], wholeCpu[2];
     std::size_t sink = 0;
     for (int r = 0; r < rounds; ++r) {
         for (int h = 0; h < 2; ++h) {
@@ -162,11 +176,16 @@ int main(int argc, char** argv) {
             const Figures f = measure(db);
             ok = ok && f.ok;
             open[h].push_back(f.open);
+            openCpu[h].push_back(f.openCpu);
             placement[h].push_back(f.placement);
             sheet[h].push_back(f.sheet);
-            bare[h].push_back(secondsOf([&] { sink += (h == 0 ? bareFew : bareBig).read("p1").size(); }));
-            shaped[h].push_back(secondsOf([&] { sink += db.getPlayerHistory("p1").size(); }));
-            whole[h].push_back(secondsOf([&] { sink += db.getAllPlayerSessions("p1").size(); }));
+            double cpu = 0;
+            bare[h].push_back(secondsOf([&] { sink += (h == 0 ? bareFew : bareBig).read("p1").size(); }, &cpu));
+            bareCpu[h].push_back(cpu);
+            shaped[h].push_back(secondsOf([&] { sink += db.getPlayerHistory("p1").size(); }, &cpu));
+            shapedCpu[h].push_back(cpu);
+            whole[h].push_back(secondsOf([&] { sink += db.getAllPlayerSessions("p1").size(); }, &cpu));
+            wholeCpu[h].push_back(cpu);
         }
     }
     const int counts[2] = {small, large};
@@ -175,6 +194,14 @@ int main(int argc, char** argv) {
     std::printf("store's read at %d sessions: shaped %.1f ms (%.2fx bare), whole %.1f ms (%.2fx bare)\n", large,
                 median(shaped[1]) * 1e3, median(shaped[1]) / median(bare[1]), median(whole[1]) * 1e3,
                 median(whole[1]) / median(bare[1]));
+    std::printf("processor time at %d sessions: bare %.1f ms, shaped %.1f ms (%.2fx), whole %.1f ms (%.2fx), "
+                "dashboard to first loaded paint %.1f ms (%.2fx bare; target <= 1.5); at %d: dashboard %.1f ms, "
+                "per-session ratio %.2f (target <= 1.2)\n",
+                large, median(bareCpu[1]) * 1e3, median(shapedCpu[1]) * 1e3,
+                median(shapedCpu[1]) / median(bareCpu[1]), median(wholeCpu[1]) * 1e3,
+                median(wholeCpu[1]) / median(bareCpu[1]), median(openCpu[1]) * 1e3,
+                median(openCpu[1]) / median(bareCpu[1]), small, median(openCpu[0]) * 1e3,
+                (median(openCpu[1]) / large) / (median(openCpu[0]) / small));
     const struct {
         const char* name;        std::vector<double>* figures;
     } rows[] = {{"dashboard to first loaded paint", open},

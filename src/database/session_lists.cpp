@@ -76,9 +76,23 @@ void insertRecoverySeries(SQLite::Database& db, const std::string& sessionId, in
                  {newUuid(), sessionId, index, complete ? 1 : 0, now, complete ? Json(now) : Json(nullptr)});
 }
 
-// The strict reader of the lists: a session whose rows break it is left out whole.
-Session readListedSession(SQLite::Statement& seriesQuery, const database::SessionRowReader& row,
-                          database::ShotTableReader& shots, database::ShotTableReader& sightingShots) {
+// The strict reader of the lists: a session whose rows break it is left out whole. Its
+// statements are prepared once per read of many sessions.
+struct StrictSessionReader {
+    explicit StrictSessionReader(SQLite::Database& db)
+        : shots(db, "shots", ShotType::match, RowReading::Strict),
+          sightingShots(db, "sighting_shots", ShotType::sighting, RowReading::Strict),
+          seriesQuery(db,
+                      "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
+                      "WHERE sessionId = ? ORDER BY seriesIndex ASC") {}
+    Session read(const database::SessionRowReader& row);
+
+    database::ShotTableReader shots;
+    database::ShotTableReader sightingShots;
+    SQLite::Statement seriesQuery;
+};
+
+Session StrictSessionReader::read(const database::SessionRowReader& row) {
     const std::optional<std::string> id = row.id();
     if (!id) throw std::invalid_argument("\"id\" must be a text");
     seriesQuery.tryReset();
@@ -122,18 +136,14 @@ std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string
         }
         // A read: one read transaction, so that every row comes from one state of the file,
         // without the write lock that would stop (and wait for) a save.
-        database::ShotTableReader shots(db, "shots", ShotType::match, RowReading::Strict);
-        database::ShotTableReader sightingShots(db, "sighting_shots", ShotType::sighting, RowReading::Strict);
-        SQLite::Statement seriesQuery(db,
-                                      "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
-                                      "WHERE sessionId = ? ORDER BY seriesIndex ASC");
+        StrictSessionReader reader(db);
         sql::ReadTransaction read(db);
         database::SessionRowReader row(db, "WHERE playerId = ? AND matchType = ? ORDER BY startTime DESC",
                                        {playerId, mode});
         std::vector<Session> sessions;
         while (row.next()) {
             try {
-                sessions.push_back(readListedSession(seriesQuery, row, shots, sightingShots));
+                sessions.push_back(reader.read(row));
             } catch (const std::exception& e) {
                 debugPrint(std::string("Error loading session: ") + e.what());
             }
@@ -182,15 +192,16 @@ std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playe
 std::optional<Session> DatabaseHelper::getSessionToResume(const std::string& sessionId) {
     ensureDatabaseReady();
     auto& db = database();
-    database::ShotTableReader shots(db, "shots", ShotType::match, RowReading::Strict);
-    database::ShotTableReader sightingShots(db, "sighting_shots", ShotType::sighting, RowReading::Strict);
-    SQLite::Statement seriesQuery(db,
-                                  "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
-                                  "WHERE sessionId = ? ORDER BY seriesIndex ASC");
+    try {
+        ensureSightingShotsTableExists();
+    } catch (const std::exception&) {
+        // Printed by the check; the read below fails with what it means.
+    }
+    StrictSessionReader reader(db);
     sql::ReadTransaction read(db);
     database::SessionRowReader row(db, "WHERE id = ?", {sessionId});
     if (!row.next()) return std::nullopt;
-    return readListedSession(seriesQuery, row, shots, sightingShots);
+    return reader.read(row);
 }
 
 std::vector<Session> DatabaseHelper::getAllSessionsByMatchTypeWithRecovery(const std::string& playerId,

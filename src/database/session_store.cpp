@@ -667,17 +667,22 @@ std::vector<Series> DatabaseHelper::getSeriesForSession(SQLite::Database& db, co
     return loader.load(sessionId);
 }
 
-std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& playerId) {
+namespace {
+
+// The player's sessions newest first, each made by `make(row, id, loader)`; a row that cannot be
+// read is left out (and printed), and a failing read answers none.
+template <class Out, class Make>
+std::vector<Out> readPlayerSessions(DatabaseHelper& helper, const std::string& playerId, Make make) {
     try {
-        auto& db = database();
-        SeriesLoader loader(*this, db, false);
+        auto& db = helper.database();
+        SeriesLoader loader(helper, db, false);
         sql::ReadTransaction read(db);
         database::SessionRowReader row(db, "WHERE playerId = ? ORDER BY startTime DESC", {playerId});
-        std::vector<Session> sessions;
+        std::vector<Out> sessions;
         while (row.next()) {
             const std::optional<std::string> id = row.id();
             try {
-                sessions.push_back(row.read(id ? loader.load(*id) : std::vector<Series>{}));
+                sessions.push_back(make(row, id, loader));
             } catch (const std::exception& e) {
                 // One damaged row must not hide the rest of the player's history.
                 debugPrint("Skipping unreadable session " + id.value_or("(no id)") + ": " + e.what());
@@ -690,37 +695,33 @@ std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& pla
     }
 }
 
+}  // namespace
+
+std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& playerId) {
+    return readPlayerSessions<Session>(
+        *this, playerId,
+        [](const database::SessionRowReader& row, const std::optional<std::string>& id, SeriesLoader& loader) {
+            return row.read(id ? loader.load(*id) : std::vector<Series>{});
+        });
+}
+
 std::vector<HistorySession> DatabaseHelper::getPlayerHistory(const std::string& playerId) {
-    try {
-        auto& db = database();
-        SeriesLoader loader(*this, db, false);
-        sql::ReadTransaction read(db);
-        // The session columns are read as the whole read reads them: a row is left out exactly
-        // when the whole read leaves it out.
-        database::SessionRowReader row(db, "WHERE playerId = ? ORDER BY startTime DESC", {playerId});
-        std::vector<HistorySession> sessions;
-        while (row.next()) {
-            const std::optional<std::string> id = row.id();
-            try {
-                auto series = id ? loader.loadHistory(*id) : std::vector<HistorySeries>{};
-                Session head = row.read({});
-                sessions.push_back(HistorySession{.id = std::move(head.id),
-                                                  .matchType = head.matchType,
-                                                  .status = std::move(head.status),
-                                                  .totalScore = head.totalScore,
-                                                  .totalDecimalScore = head.totalDecimalScore,
-                                                  .startTime = head.startTime,
-                                                  .includedSightingTime = head.includedSightingTime,
-                                                  .series = std::move(series)});
-            } catch (const std::exception& e) {
-                debugPrint("Skipping unreadable session " + id.value_or("(no id)") + ": " + e.what());
-            }
-        }
-        return sessions;
-    } catch (const std::exception& e) {
-        debugPrint(std::string("Error getting player sessions: ") + e.what());
-        return {};
-    }
+    // The session columns are read as the whole read reads them: a row is left out exactly when
+    // the whole read leaves it out.
+    return readPlayerSessions<HistorySession>(
+        *this, playerId,
+        [](const database::SessionRowReader& row, const std::optional<std::string>& id, SeriesLoader& loader) {
+            auto series = id ? loader.loadHistory(*id) : std::vector<HistorySeries>{};
+            Session head = row.read({});
+            return HistorySession{.id = std::move(head.id),
+                                  .matchType = head.matchType,
+                                  .status = std::move(head.status),
+                                  .totalScore = head.totalScore,
+                                  .totalDecimalScore = head.totalDecimalScore,
+                                  .startTime = head.startTime,
+                                  .includedSightingTime = head.includedSightingTime,
+                                  .series = std::move(series)};
+        });
 }
 
 std::optional<Session> DatabaseHelper::getSessionById(const std::string& sessionId) {
