@@ -346,17 +346,23 @@ void ShotTableReader::forEachRow(const std::string& seriesId, bool skipBad, cons
 }
 
 std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
+    // Room for a series' ten shots once it has one: most series have no sighting shots, and a
+    // Shot is large enough that each reservation is a real allocation.
     std::vector<Shot> shots;
-    shots.reserve(10);  // a series holds ten shots
-    forEachRow(seriesId, skipBad, errorPrefix, [&] { shots.push_back(readRow()); });
+    forEachRow(seriesId, skipBad, errorPrefix, [&] {
+        if (shots.empty()) shots.reserve(10);
+        shots.push_back(readRow());
+    });
     return shots;
 }
 
 std::vector<HistoryShot> ShotTableReader::readCompact(const std::string& seriesId, bool skipBad,
                                                       const char* errorPrefix) {
     std::vector<HistoryShot> shots;
-    shots.reserve(10);
-    forEachRow(seriesId, skipBad, errorPrefix, [&] { shots.push_back(readCompactRow()); });
+    forEachRow(seriesId, skipBad, errorPrefix, [&] {
+        if (shots.empty()) shots.reserve(10);
+        shots.push_back(readCompactRow());
+    });
     return shots;
 }
 
