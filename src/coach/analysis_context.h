@@ -42,6 +42,8 @@ struct AnalysisContext {
     // The session's whole-ring total, whatever the target: what an expected score (whole rings)
     // is compared with.
     double wholeScore = 0;
+    // The baselines are the shipped sample set: the texts credit no figure to real shooters.
+    bool sampleBaselines = false;
 };
 
 }  // namespace korvex::coach

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "coach/baseline_wording.h"
 #include "core/format.h"
 
 namespace korvex::coach {
@@ -25,6 +26,10 @@ double mean(const std::vector<double>& v, std::size_t from, std::size_t to) {
     if (to <= from)
         return 0;
     return std::accumulate(v.begin() + from, v.begin() + to, 0.0) / (to - from);
+}
+
+const BaselineWording& words(const AnalysisContext& c) {
+    return baselineWording(c.sampleBaselines);
 }
 
 bool newBest(const AnalysisContext& c) {
@@ -87,7 +92,8 @@ std::string CoachingTemplates::buildScoreContext(const AnalysisContext& c) {
         out = "Score: " + formatScore(c.score) + ".";
     else
         out = formatScore(c.score) + " puts you at the " + pct(*c.scorePercentile) +
-              " of international competition shooters (" + formatTierName(*c.tier) + " level).";
+              " of " + words(c).competitionShooters + " (" + formatTierName(*c.tier) +
+              " level).";
     if (c.averageScore > 0) {
         const double d = c.decimalScore - c.averageScore;
         if (d > 2)
@@ -115,7 +121,7 @@ std::optional<std::string> CoachingTemplates::buildClockAnalysis(const AnalysisC
         }
         const double share = c.clockAnalysis->triggerZoneShare;
         if (share > b + 0.05)
-            out += " Compared to the global ISSF average of " + fixed(100 * b, 0) +
+            out += " Compared to " + words(c).zoneAverage + " of " + fixed(100 * b, 0) +
                    "% in this zone, your " + fixed(100 * share, 0) + "% is significantly elevated.";
     }
     return out;
@@ -200,11 +206,12 @@ std::optional<std::string> CoachingTemplates::buildFatigueAnalysis(const Analysi
         const double d = m1 - m2;
         if (std::abs(d) < 0.5)
             out += "Your stamina held well" + kSep + "only " + fixed(std::abs(d), 1) +
-                   " point variation between halves. The global ISSF average drop is ~0.2 points.";
+                   " point variation between halves. " + words(c).averageDrop +
+                   " is ~0.2 points.";
         else if (d >= 0.5)
             out += "Your second half dropped " + fixed(d, 1) + " points versus the first half (" +
                    fixed(m1, 1) + " -> " + fixed(m2, 1) +
-                   "). The global ISSF average drop is only ~0.2 points.";
+                   "). " + words(c).averageDrop + " is only ~0.2 points.";
         else
             out += "Interesting: your second half was actually " + fixed(std::abs(d), 1) +
                    " points BETTER than your first. You warmed up into the match.";
@@ -217,7 +224,10 @@ std::optional<std::string> CoachingTemplates::buildFatigueAnalysis(const Analysi
                 best = value;
                 k = series;
             }
-        out += " ISSF data shows peak performance at Series " + whole(k) + " globally.";
+        // The verdicts above that end a sentence with a blank already part it from this one.
+        if (out.back() != ' ')
+            out += ' ';
+        out += words(c).peakSentence(k);
     }
     return out;
 }
@@ -231,19 +241,18 @@ std::optional<std::string> CoachingTemplates::buildRhythmAnalysis(const Analysis
         out += ". ";
     } else {
         const double m = *c.rhythmMedian;
-        out += " (global median: " + fixed(m, 0) + "s). ";
+        out += " (" + words(c).median + ": " + fixed(m, 0) + "s). ";
         if (a < 0.75 * m)
-            out +=
-                "You are shooting faster than most international shooters. Fast rhythm is fine "
-                "if scores hold, but monitor for rushing" +
-                kSep + "especially in the final series.";
+            out += "You are shooting faster than " + words(c).mostShooters +
+                   ". Fast rhythm is fine if scores hold, but monitor for rushing" + kSep +
+                   "especially in the final series.";
         else if (a > 1.3 * m)
             out +=
                 "You are holding longer than most shooters. Extended holds cause your wobble "
                 "area to expand. Try releasing within 5-8 seconds of settling on target. If you "
                 "haven't released in 8 seconds, put the gun down.";
         else
-            out += "Your rhythm is within the optimal international range.";
+            out += "Your rhythm is within " + words(c).rhythmRange + ".";
     }
     if (c.blockIntervals && c.blockIntervals->size() >= 4) {
         const auto& b = *c.blockIntervals;
@@ -262,7 +271,8 @@ std::optional<std::string> CoachingTemplates::buildRhythmAnalysis(const Analysis
 
 std::string CoachingTemplates::buildComparisonInsight(const AnalysisContext& c) {
     std::string out = "Group Size: " + fixed(c.groupSize, 1) + "mm";
-    out += c.groupPercentile ? " (top " + whole(100 - *c.groupPercentile) + "% internationally). "
+    out += c.groupPercentile ? " (top " + whole(100 - *c.groupPercentile) + "% " +
+                                   words(c).groupRank + "). "
                              : std::string(". ");
     if (c.expectedGroupSize) {
         const double e = *c.expectedGroupSize;
@@ -325,7 +335,7 @@ std::string CoachingTemplates::buildOneLiner(const AnalysisContext& c) {
                         " beats your previous " + fixed(c.bestScore, 1) + ".");
     if (c.scorePercentile)
         parts.push_back(formatScore(c.score) + " puts you at the " + pct(*c.scorePercentile) +
-                        " of international shooters (" + (c.tier ? formatTierName(*c.tier) : "") +
+                        " of " + words(c).shooters + " (" + (c.tier ? formatTierName(*c.tier) : "") +
                         " level).");
     if (c.groupPercentile)
         parts.push_back("Group size: " + fixed(c.groupSize, 1) + "mm (top " +

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "coach/baseline_wording.h"
 #include "core/analysis/group_analysis.h"
 #include "core/format.h"
 
@@ -183,7 +184,7 @@ std::optional<TechniqueError> breathing(const std::vector<Shot>& scored, EventTy
     return e;
 }
 
-std::optional<TechniqueError> fatigue(const std::vector<double>& series) {
+std::optional<TechniqueError> fatigue(const std::vector<double>& series, bool sampleBaselines) {
     const std::size_t k = series.size();
     const std::size_t h = (k + 1) / 2;
     const std::vector<double> a(series.begin(), series.begin() + h);
@@ -204,7 +205,8 @@ std::optional<TechniqueError> fatigue(const std::vector<double>& series) {
     e.description = "Scores dropped " + fixed(drop, 1) + " points from first half (avg " +
                     fixed(first, 1) + ") to second half (avg " + fixed(second, 1) + "). Series " +
                     whole(static_cast<long long>(w + 1)) + " was your weakest at " +
-                    fixed(series[w], 0) + ". The global ISSF average drop is only ~0.2 points.";
+                    fixed(series[w], 0) + ". " + baselineWording(sampleBaselines).averageDrop +
+                    " is only ~0.2 points.";
     e.recommendation =
         "Add stamina training: progressive hold-time drills starting at 10s, building to 20s. "
         "Take a mini-reset before your weakest series  -  put the pistol down, close eyes for 15 "
@@ -647,7 +649,8 @@ std::vector<TechniqueError> ErrorClassifier::classify(EventType event, bool isRi
                                                       const std::vector<double>& seriesScores,
                                                       const std::vector<ShotGap>& intervals,
                                                       const std::vector<Shot>& shots,
-                                                      double averageShotScore) {
+                                                      double averageShotScore,
+                                                      bool sampleBaselines) {
     const std::vector<Shot> scored = scoredOf(shots);
     if (shots.empty() || scored.size() < 5)
         return {};
@@ -661,7 +664,7 @@ std::vector<TechniqueError> ErrorClassifier::classify(EventType event, bool isRi
     add(gripPressure(scored));
     add(breathing(scored, event));
     if (seriesScores.size() >= 4)
-        add(fatigue(seriesScores));
+        add(fatigue(seriesScores, sampleBaselines));
     if (!intervals.empty())
         add(rushing(intervals, shots, scored.size(), averageShotScore));
     add(holdTrigger(scored, isRightHanded));

@@ -38,11 +38,13 @@ public:
 
     // The technique errors, highest confidence first (equal confidences in detector order).
     // `intervals` are the caller's kept gaps, each naming the shot of `shots` that ended it.
+    // `sampleBaselines`: the descriptions cite the sample baselines, not real shooters.
     static std::vector<TechniqueError> classify(EventType event, bool isRightHanded,
                                                 const std::vector<double>& seriesScores,
                                                 const std::vector<ShotGap>& intervals,
                                                 const std::vector<Shot>& shots,
-                                                double averageShotScore);
+                                                double averageShotScore,
+                                                bool sampleBaselines = false);
 
     // Whole seconds from a to b, truncated toward zero.
     static double wholeSecondGap(const Shot& a, const Shot& b);

@@ -104,8 +104,9 @@ CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) co
     c.seriesScores = in.seriesScores;
     const double perShot =
         in.decimalTotal / (shots.empty() ? 1.0 : static_cast<double>(shots.size()));
-    c.techniqueErrors =
-        ErrorClassifier::classify(event, right, in.seriesScores, intervals, shots, perShot);
+    c.sampleBaselines = baselines_.isSample();
+    c.techniqueErrors = ErrorClassifier::classify(event, right, in.seriesScores, intervals, shots,
+                                                  perShot, c.sampleBaselines);
     if (in.recentSummaries && in.recentSummaries->size() >= 3)
         c.patterns = PatternDetector::detect(*in.recentSummaries);
     if (hasBaseline) {

@@ -3,7 +3,8 @@
 namespace korvex {
 
 ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
-                                    const std::optional<std::vector<SessionSummary>>& recent) {
+                                    const std::optional<std::vector<SessionSummary>>& recent,
+                                    std::optional<double> previousBest) {
     ReviewCoachInputs in;
     if (r.player)
         in.player = *r.player;
@@ -24,7 +25,7 @@ ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
     in.recentSummaries = recent;
     if (r.player) {
         in.averageScore = r.player->averageScore;
-        in.bestScore = r.player->bestScore;
+        in.bestScore = previousBest.value_or(0.0);
     }
     in.decimalTotal = r.totalDecimalScore;
     in.wholeTotal = r.totalScore;

@@ -32,6 +32,7 @@ struct ReviewCoachInputs {
     std::optional<std::vector<SessionSummary>> recentSummaries;  // none until loaded
     std::vector<double> seriesScores;
     double averageScore = 0;
+    // The best before the reviewed session (0: none, so no new best is claimed).
     double bestScore = 0;
     double decimalTotal = 0;
     double wholeTotal = 0;
@@ -70,8 +71,11 @@ inline EventType reviewEventOf(const ReviewRequest& r) {
 }
 
 // The coach's inputs for the review of `r`: series sums of decimal scores for the 10 m air rifle
-// (the session's event, else the player's), else of whole scores.
+// (the session's event, else the player's), else of whole scores. `previousBest` is the player's
+// best before this session (none: unknown or none), never the stored best, which the end of this
+// very session may have raised to its own total.
 ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
-                                    const std::optional<std::vector<SessionSummary>>& recent);
+                                    const std::optional<std::vector<SessionSummary>>& recent,
+                                    std::optional<double> previousBest = std::nullopt);
 
 }  // namespace korvex

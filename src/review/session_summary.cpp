@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/database_helper.h"
+#include "database/sql.h"
 
 namespace korvex {
 
@@ -74,6 +75,32 @@ std::vector<SessionSummary> loadRecentSessionSummaries(DatabaseHelper& db,
     for (const Session& s : sessions)
         out.push_back(SessionSummary::fromSession(s));
     return out;
+}
+
+std::optional<double> loadPreviousBestScore(DatabaseHelper& db, const std::string& playerId,
+                                            EventType event, const DateTime& startTime,
+                                            const std::string& sessionId) {
+    // Start times are compared as instants, not as texts: stored times differ in their digits.
+    const sql::Rows rows = sql::query(db.database(),
+                                      "SELECT id, startTime, totalDecimalScore FROM sessions "
+                                      "WHERE playerId = ? AND eventType = ? AND status = 'complete'",
+                                      {playerId, std::string(enumName(event))});
+    std::optional<double> best;
+    for (const sql::Row& row : rows) {
+        const Json& id = row.at("id");
+        const Json& start = row.at("startTime");
+        const Json& total = row.at("totalDecimalScore");
+        if (!id.is_string() || id.get<std::string>() == sessionId || !start.is_string() ||
+            !total.is_number())
+            continue;
+        const auto started = DateTime::tryParse(start.get<std::string>());
+        if (!started || !(*started < startTime))
+            continue;
+        const double value = total.get<double>();
+        if (std::isfinite(value) && (!best || value > *best))
+            best = value;
+    }
+    return best;
 }
 
 }  // namespace korvex

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/date_time.h"
+#include "core/enums.h"
 #include "core/models/session.h"
 
 namespace korvex {
@@ -32,5 +34,14 @@ double meanShotIntervalSeconds(const Session& session);
 // oldest first, the 10 most recent of them. Reads only; a read failure reaches the caller.
 std::vector<SessionSummary> loadRecentSessionSummaries(DatabaseHelper& db,
                                                        const std::string& playerId);
+
+// The best the player had before a session: the greatest decimal total of the player's completed
+// sessions of `event` that started before `startTime`, the session itself left out (the same
+// event, status and total the player's stored best is made of). None when there is none: the
+// stored best cannot serve, since completing the session itself may have raised it. Reads only;
+// a read failure reaches the caller.
+std::optional<double> loadPreviousBestScore(DatabaseHelper& db, const std::string& playerId,
+                                            EventType event, const DateTime& startTime,
+                                            const std::string& sessionId);
 
 }  // namespace korvex

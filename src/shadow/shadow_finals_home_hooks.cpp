@@ -26,15 +26,14 @@ std::optional<std::string> orNone(const std::string& text) {
 }  // namespace
 
 ShadowFinalsHomeHooks::ShadowFinalsHomeHooks(Context context, QObject* parent)
-    : QObject(parent), context_(std::move(context)) {
-    revealTimer_.setObjectName(QStringLiteral("shadowFinalsRevealTimer"));
-    revealTimer_.setSingleShot(true);
-    revealTimer_.setInterval(kRevealDelayMs);
-    connect(&revealTimer_, &QTimer::timeout, this, &ShadowFinalsHomeHooks::onRevealTimer);
+    : QObject(parent),
+      context_(std::move(context)),
+      reveal_(QStringLiteral("shadowFinalsRevealTimer"), kRevealDelayMs) {
+    connect(&reveal_.timer(), &QTimer::timeout, this, &ShadowFinalsHomeHooks::onRevealTimer);
 }
 
 ShadowFinalsHomeHooks::~ShadowFinalsHomeHooks() {
-    revealTimer_.stop();
+    reveal_.cancel();
 }
 
 void ShadowFinalsHomeHooks::attachScreen(
@@ -102,8 +101,8 @@ void ShadowFinalsHomeHooks::matchShot(MatchMode mode, const Shot& shot, bool /*i
         try {
             // A reveal still waiting belongs before this shot: made now, the opponent never
             // falls a shot behind for the rest of the race.
-            if (revealTimer_.isActive()) {
-                revealTimer_.stop();
+            if (reveal_.isPending()) {
+                reveal_.cancel();
                 revealNext();
             }
             const auto result = service().processUserShot(shot);
@@ -115,7 +114,7 @@ void ShadowFinalsHomeHooks::matchShot(MatchMode mode, const Shot& shot, bool /*i
                     format::fixed(result->opponentValue, 1) +
                     " | Gap: " + format::fixed(result->gap, 1));
                 if (result->stageIndex <= 1 && result->shotInStage < 5)
-                    revealTimer_.start();
+                    reveal_.start();
             }
         } catch (const std::exception& e) {
             AppLogger::log(std::string("Error processing Shadow Finals shot: ") + e.what(), kTag,
@@ -126,7 +125,8 @@ void ShadowFinalsHomeHooks::matchShot(MatchMode mode, const Shot& shot, bool /*i
 }
 
 void ShadowFinalsHomeHooks::onRevealTimer() {
-    revealTimer_.stop();
+    if (!reveal_.takeIfDue())
+        return;
     if (!stillShown() || !service().isActive())
         return;
     revealNext();
@@ -159,7 +159,7 @@ void ShadowFinalsHomeHooks::matchReset(MatchMode mode) {
     if (!handles(mode) || !isRacing())
         return;
     // The reset final starts over against the same opponent.
-    revealTimer_.stop();
+    reveal_.cancel();
     if (!service().restart())
         return;
     opponentSeriesShots_.assign(kShadowFinalsStageCount, {});
@@ -170,7 +170,7 @@ void ShadowFinalsHomeHooks::complete(MatchMode mode) {
     if (!handles(mode) || !isRacing() || !service().isActive())
         return;
     try {
-        revealTimer_.stop();
+        reveal_.cancel();
         const auto result = service().completeMatch();
         if (!result)
             return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "core/match_config.h"
 #include "core/models/shot.h"
 #include "match/match_hooks.h"
+#include "shadow/due_reveal.h"
 #include "shadow/shadow_finals_service.h"
 
 namespace korvex {
@@ -71,8 +71,11 @@ public:
     bool hasStarted() const { return started_; }
     ShadowFinalsService& service() const;
 
-    // The delayed reveal (tests fire it by its handler).
-    QTimer& revealTimer() { return revealTimer_; }
+    // The delayed reveal (tests fire it by its handler). Its handler reveals only once the delay
+    // has passed by the program's clock, so an early timer (or a test calling it early) waits
+    // for the rest.
+    QTimer& revealTimer() { return reveal_.timer(); }
+    bool isRevealPending() const { return reveal_.isPending(); }
     void onRevealTimer();
 
 private:
@@ -81,7 +84,7 @@ private:
     void redraw();
 
     Context context_;
-    QTimer revealTimer_;
+    DueReveal reveal_;
     std::vector<std::vector<Shot>> opponentSeriesShots_;
     bool started_ = false;
     bool completed_ = false;

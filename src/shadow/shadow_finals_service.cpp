@@ -106,7 +106,7 @@ std::string ShadowFinalsResult::opponentShortName() const {
 }
 
 std::string ShadowFinalsResult::marginDisplay() const {
-    if (margin == 0 || std::abs(margin) < 0.05)
+    if (raceTenths(margin) == 0)
         return "0.0";
     return (margin > 0 ? "+" : "") + format::fixed(margin, 1);
 }
@@ -262,7 +262,8 @@ std::optional<ShadowFinalsShotResult> ShadowFinalsService::processUserShot(const
     const int stage = shadowFinalsStageIndexForShot(n);
     userStageShots_[static_cast<std::size_t>(stage)].push_back(shot);
     const double gap = userTotal_ - opponentTotal_;
-    if (std::abs(gap) < closestGap_) {
+    // In tenths: an equal gap whose sum differs in its last bits is no closer.
+    if (std::isinf(closestGap_) || raceTenths(std::abs(gap)) < raceTenths(closestGap_)) {
         closestGap_ = std::abs(gap);
         closestGapShot_ = n;
     }
@@ -331,7 +332,7 @@ std::optional<ShadowFinalsResult> ShadowFinalsService::completeMatch() {
     r.userTotal = userTotal_;
     r.opponentTotal = opponentTotal;
     r.margin = userTotal_ - opponentTotal;
-    r.isTied = std::abs(r.margin) < 0.05;
+    r.isTied = raceTenths(r.margin) == 0;
     r.isWin = !r.isTied && r.margin > 0;
     r.closestGap = std::isinf(closestGap_) ? 0.0 : closestGap_;
     r.closestGapShot = closestGapShot_;

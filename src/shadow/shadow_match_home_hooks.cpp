@@ -3,10 +3,8 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 
-#include "core/clock.h"
 #include "core/format.h"
 #include "core/logging/app_logger.h"
 #include "match/match_session.h"
@@ -14,8 +12,6 @@
 namespace korvex {
 
 namespace {
-
-using std::chrono::milliseconds;
 
 constexpr const char* kTag = "HomeScreen";
 
@@ -26,16 +22,14 @@ EventType raceEvent(const MatchConfig& config) {
 }  // namespace
 
 ShadowMatchHomeHooks::ShadowMatchHomeHooks(Context context, QObject* parent)
-    : QObject(parent), context_(std::move(context)) {
-    revealTimer_.setObjectName(QStringLiteral("shadowMatchRevealTimer"));
-    revealTimer_.setSingleShot(true);
-    revealTimer_.setTimerType(Qt::PreciseTimer);
-    revealTimer_.setInterval(kRevealDelayMs);
-    connect(&revealTimer_, &QTimer::timeout, this, &ShadowMatchHomeHooks::onRevealTimer);
+    : QObject(parent),
+      context_(std::move(context)),
+      reveal_(QStringLiteral("shadowMatchRevealTimer"), kRevealDelayMs) {
+    connect(&reveal_.timer(), &QTimer::timeout, this, &ShadowMatchHomeHooks::onRevealTimer);
 }
 
 ShadowMatchHomeHooks::~ShadowMatchHomeHooks() {
-    revealTimer_.stop();
+    reveal_.cancel();
 }
 
 void ShadowMatchHomeHooks::attachScreen(std::function<MatchSession*()> session,
@@ -61,11 +55,6 @@ bool ShadowMatchHomeHooks::stillShown() const {
 void ShadowMatchHomeHooks::redraw() {
     if (context_.redraw && stillShown())
         context_.redraw();
-}
-
-void ShadowMatchHomeHooks::cancelReveal() {
-    revealTimer_.stop();
-    revealDue_.reset();
 }
 
 void ShadowMatchHomeHooks::start(MatchMode mode) {
@@ -118,7 +107,7 @@ void ShadowMatchHomeHooks::matchShot(MatchMode mode, const Shot& shot, bool /*is
             // A reveal still waiting belongs before this shot: made now, the opponent never
             // falls a shot behind for the rest of the race.
             if (isRevealPending()) {
-                cancelReveal();
+                reveal_.cancel();
                 revealNext();
             }
             const auto result = service().processUserShot(shot);
@@ -129,8 +118,7 @@ void ShadowMatchHomeHooks::matchShot(MatchMode mode, const Shot& shot, bool /*is
                     format::shortest(result->userValue) + " | Opp " +
                     format::shortest(result->opponentValue) +
                     " | Gap: " + format::fixed(result->gap, 1));
-                revealDue_ = Clock::nowLocal().add(milliseconds(kRevealDelayMs));
-                revealTimer_.start(kRevealDelayMs);
+                reveal_.start();
             }
         } catch (const std::exception& e) {
             AppLogger::log(std::string("Error processing Vovivi Rurad shot: ") + e.what(), kTag,
@@ -141,17 +129,8 @@ void ShadowMatchHomeHooks::matchShot(MatchMode mode, const Shot& shot, bool /*is
 }
 
 void ShadowMatchHomeHooks::onRevealTimer() {
-    if (!revealDue_)
+    if (!reveal_.takeIfDue())
         return;
-    const Duration left = revealDue_->difference(Clock::nowLocal());
-    // Not yet: wait for the rest (at least a millisecond). A clock set back by more than the
-    // delay does not hold the reveal up.
-    if (left > Duration(0) && left <= milliseconds(kRevealDelayMs)) {
-        const auto ms = std::chrono::ceil<milliseconds>(left).count();
-        revealTimer_.start(static_cast<int>(std::clamp<long long>(ms, 1, kRevealDelayMs)));
-        return;
-    }
-    cancelReveal();
     if (!stillShown() || !service().isActive())
         return;
     revealNext();
@@ -182,7 +161,7 @@ void ShadowMatchHomeHooks::matchReset(MatchMode mode) {
     if (!handles(mode) || !isRacing())
         return;
     // The reset match races again against the same opponent from its first shot.
-    cancelReveal();
+    reveal_.cancel();
     if (!service().restart())
         return;
     opponentSeriesShots_.assign(kShadowMatchSeriesCount, {});
@@ -217,7 +196,7 @@ void ShadowMatchHomeHooks::complete(MatchMode mode) {
     if (!handles(mode) || !isRacing() || !service().isActive())
         return;
     try {
-        cancelReveal();
+        reveal_.cancel();
         const auto race = service().completeMatch();
         if (!race)
             return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "core/models/series.h"
 #include "core/models/shot.h"
 #include "match/match_hooks.h"
+#include "shadow/due_reveal.h"
 #include "shadow/shadow_match_service.h"
 
 namespace korvex {
@@ -71,8 +71,8 @@ public:
 
     // The delayed reveal. Its handler reveals only once the delay has passed by the program's
     // clock, so an early timer (or a test calling it early) waits for the rest.
-    QTimer& revealTimer() { return revealTimer_; }
-    bool isRevealPending() const { return revealDue_.has_value(); }
+    QTimer& revealTimer() { return reveal_.timer(); }
+    bool isRevealPending() const { return reveal_.isPending(); }
     void onRevealTimer();
 
     // The result the pages show: the race's own figures with the shooter (name, country, inner
@@ -83,7 +83,6 @@ public:
 
 private:
     void revealNext();
-    void cancelReveal();
     // The opponent's shots per series for the verdict: the first `count` recorded shots, as
     // drawn where they were revealed.
     std::vector<std::vector<Shot>> opponentShotsForResult(int count) const;
@@ -91,8 +90,7 @@ private:
     void redraw();
 
     Context context_;
-    QTimer revealTimer_;
-    std::optional<DateTime> revealDue_;
+    DueReveal reveal_;
     std::vector<std::vector<Shot>> opponentSeriesShots_;
     int shotsRevealed_ = 0;
     bool started_ = false;

@@ -50,6 +50,10 @@ int innerTensOf(const std::optional<std::vector<std::vector<Shot>>>& series, std
 
 }  // namespace
 
+long long raceTenths(double value) {
+    return std::isfinite(value) ? std::llround(value * 10.0) : 0;
+}
+
 bool shadowMatchIsTie(double difference) {
     return std::abs(difference) < 0.01 - 1e-9;
 }

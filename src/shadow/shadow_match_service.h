@@ -21,6 +21,11 @@ std::string shadowShortName(const std::string& name);
 inline constexpr int kShadowMatchSeriesShots = 10;
 inline constexpr int kShadowMatchSeriesCount = 6;
 
+// A race figure in whole tenths, as the scores and totals are kept (halves away from zero; not a
+// finite number: 0). Sums of decimal scores differ from the tenths they stand for in their last
+// bits, so a race compares its gaps and judges its Shadow Finals ties on these, never on the sums.
+long long raceTenths(double value);
+
 // Whether two race figures are level: closer than a hundredth (a hundredth apart is a lead; the
 // tolerance below it only absorbs the noise of summing decimal scores).
 bool shadowMatchIsTie(double difference);

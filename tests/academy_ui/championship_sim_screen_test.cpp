@@ -13,6 +13,7 @@
 #include "academy/championship_sim_picker.h"
 #include "academy/competition_data_service.h"
 #include "academy/ui/championship_sim_screen.h"
+#include "competition_field_check.h"
 #include "core/assets_dir.h"
 #include "support/mouse_drag.h"
 #include "support/test_support.h"
@@ -201,6 +202,20 @@ TEST_F(ChampionshipSimScreenTest, StartGivesTheCompetitionAndCode) {
     auto clipped = clippedTexts(screen.get(), QStringLiteral("championship_picker"));
     findings.insert(findings.end(), clipped.begin(), clipped.end());
     EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+// The chosen competition's name is cut at the width its field has, on every resize, not once
+// before the page is laid out.
+TEST_F(ChampionshipSimScreenTest, TheChosenNameIsElidedAtTheFieldsWidthOnEveryResize) {
+    std::string text = kChampionship;
+    const std::string longName = "Grand Prix of the Nations and World Cup Final in Rifle";
+    text.replace(text.find("Spring Open"), std::string("Spring Open").size(), longName);
+    writeChampionship(text);
+    auto screen = open(EventType::airRifle10m, true);
+    ASSERT_TRUE(screen->selected());
+    expectNameElidedAtTheFieldsWidth(screen.get(),
+                                     QString::fromStdString(screen->selected()->displayName()));
+    EXPECT_NE(screen->selected()->displayName().find(longName), std::string::npos);
 }
 
 TEST_F(ChampionshipSimScreenTest, NoCompetitionsShowTheEmptyStates) {

@@ -12,6 +12,7 @@
 #include "academy/competition_data_service.h"
 #include "academy/kx_finals_picker.h"
 #include "academy/ui/kx_finals_screen.h"
+#include "competition_field_check.h"
 #include "core/assets_dir.h"
 #include "support/mouse_drag.h"
 #include "support/test_support.h"
@@ -151,6 +152,18 @@ TEST_F(KXFinalsScreenTest, LatestFinalPreviewedOnlyTheChosenTileMarkedStartHands
     auto clipped = clippedTexts(screen.get(), QStringLiteral("kx_finals_picker"));
     findings.insert(findings.end(), clipped.begin(), clipped.end());
     EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+// The chosen final's name is cut at the width its field has, on every resize, not once before
+// the page is laid out.
+TEST_F(KXFinalsScreenTest, TheChosenNameIsElidedAtTheFieldsWidthOnEveryResize) {
+    const std::string name =
+        "Grand Prix of the Nations, World Cup Final in Rifle and Pistol, Championship of the "
+        "Americas and Oceania";
+    writeFinals("ARW", {{name, "Lyon", "2024-05-01"}});
+    auto screen = open(EventType::airRifle10m, false);
+    ASSERT_TRUE(screen->selected());
+    expectNameElidedAtTheFieldsWidth(screen.get(), QString::fromStdString(name));
 }
 
 TEST_F(KXFinalsScreenTest, NoFinalsShowTheEmptyStateAndStartDisabled) {

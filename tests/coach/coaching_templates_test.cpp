@@ -273,6 +273,129 @@ TEST(CoachingTemplates, ActionItems) {
     EXPECT_EQ(T::buildActionItems(c), (std::vector<std::string>{"Do A.", "Do B."}));
 }
 
+// Every template that cites a baseline figure, worded for recorded baselines and for the shipped
+// sample set; no sample text credits its figures to real shooters.
+TEST(CoachingTemplates, BaselineFiguresAreCreditedToTheSampleWhileItIsLoaded) {
+    using Text = std::optional<std::string>;
+    const auto sixSeries = [](AnalysisContext& c) {
+        c.seriesScores = {95, 95, 95, 95, 95, 95};
+        c.fatigueCurve = std::map<int, double>{{1, 92}, {2, 93}, {3, 93}, {4, 91}};
+    };
+    const std::string six = "Series Scores: S1: 95, S2: 95, S3: 95, S4: 95, S5: 95, S6: 95. Best: "
+                            "S1 (95), Worst: S1 (95), Range: 0 points. ";
+    const std::string collapse =
+        "Series Scores: S1: 99, S2: 97, S3: 96, S4: 95, S5: 94, S6: 90. Best: S1 (99), Worst: S6 "
+        "(90), Range: 9 points. S6 collapsed to 90  -  5.8 points below the average of other "
+        "series. This was the final series, suggesting fatigue or loss of concentration late in "
+        "the match. ";
+    ClockAnalysis clock;
+    clock.triggerZoneShare = 0.5;
+    const std::string directional = "Directional Analysis: " + clock.interpretation();
+    const struct Case {
+        const char* name;
+        std::function<void(AnalysisContext&)> set;
+        std::function<Text(const AnalysisContext&)> build;
+        std::string recorded, sample;
+    } cases[] = {
+        {"score context",
+         [](AnalysisContext& c) {
+             c.scorePercentile = 55;
+             c.tier = "national";
+         },
+         T::buildScoreContext,
+         "560 puts you at the 55th percentile of international competition shooters (National "
+         "level).",
+         "560 puts you at the 55th percentile of the sample baseline shooters (National level)."},
+        {"one-liner",
+         [](AnalysisContext& c) {
+             c.scorePercentile = 80;
+             c.tier = "national";
+         },
+         T::buildOneLiner,
+         "560 puts you at the top 20% of international shooters (National level).",
+         "560 puts you at the top 20% of the sample baseline shooters (National level)."},
+        {"directional analysis",
+         [&](AnalysisContext& c) {
+             c.clockAnalysis = clock;
+             c.clockBaseline = std::map<int, double>{{8, 10}, {9, 10}, {10, 11}};
+         },
+         T::buildClockAnalysis,
+         directional +
+             " Compared to the global ISSF average of 31% in this zone, your 50% is significantly "
+             "elevated.",
+         directional +
+             " Compared to the sample baselines' average of 31% in this zone, your 50% is "
+             "significantly elevated."},
+        {"stamina held, six series with a curve", sixSeries, T::buildFatigueAnalysis,
+         six +
+             "Your stamina held well  -  only 0.0 point variation between halves. The global ISSF "
+             "average drop is ~0.2 points. ISSF data shows peak performance at Series 3 globally.",
+         six +
+             "Your stamina held well  -  only 0.0 point variation between halves. The sample "
+             "baselines' average drop is ~0.2 points. The sample baselines peak at Series 3."},
+        {"second half dropped",
+         [](AnalysisContext& c) { c.seriesScores = {96, 96, 95.5, 95.5}; },
+         T::buildFatigueAnalysis,
+         "Series Scores: S1: 96, S2: 96, S3: 96, S4: 96. Best: S1 (96), Worst: S3 (96), Range: 1 "
+         "points. Your second half dropped 0.5 points versus the first half (96.0 -> 95.5). The "
+         "global ISSF average drop is only ~0.2 points.",
+         "Series Scores: S1: 96, S2: 96, S3: 96, S4: 96. Best: S1 (96), Worst: S3 (96), Range: 1 "
+         "points. Your second half dropped 0.5 points versus the first half (96.0 -> 95.5). The "
+         "sample baselines' average drop is only ~0.2 points."},
+        {"a collapse, then the peak after a single blank",
+         [&](AnalysisContext& c) {
+             sixSeries(c);
+             c.seriesScores = {99, 97, 96, 95, 94, 90};
+             c.seriesPatterns = SeriesPatterns{6, 90, 99, true, true, 5.8, false, false};
+         },
+         T::buildFatigueAnalysis,
+         collapse + "ISSF data shows peak performance at Series 3 globally.",
+         collapse + "The sample baselines peak at Series 3."},
+        {"rhythm faster than most",
+         [](AnalysisContext& c) {
+             c.avgInterval = 44;
+             c.rhythmMedian = 60;
+         },
+         T::buildRhythmAnalysis,
+         "Shot Rhythm: 44s average interval (global median: 60s). You are shooting faster than "
+         "most international shooters. Fast rhythm is fine if scores hold, but monitor for "
+         "rushing  -  especially in the final series.",
+         "Shot Rhythm: 44s average interval (sample median: 60s). You are shooting faster than "
+         "most of the sample baseline shooters. Fast rhythm is fine if scores hold, but monitor "
+         "for rushing  -  especially in the final series."},
+        {"rhythm within the range",
+         [](AnalysisContext& c) {
+             c.avgInterval = 60;
+             c.rhythmMedian = 60;
+         },
+         T::buildRhythmAnalysis,
+         "Shot Rhythm: 60s average interval (global median: 60s). Your rhythm is within the "
+         "optimal international range.",
+         "Shot Rhythm: 60s average interval (sample median: 60s). Your rhythm is within the "
+         "sample baselines' optimal range."},
+        {"group rank",
+         [](AnalysisContext& c) { c.groupPercentile = 60; },
+         [](const AnalysisContext& c) -> Text { return T::buildComparisonInsight(c); },
+         "Group Size: 30.0mm (top 40% internationally). ",
+         "Group Size: 30.0mm (top 40% of the sample baselines). "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (bool sample : {false, true}) {
+            SCOPED_TRACE(sample ? "sample" : "recorded");
+            AnalysisContext c = base();
+            k.set(c);
+            c.sampleBaselines = sample;
+            const Text text = k.build(c);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(*text, sample ? k.sample : k.recorded);
+            if (sample)
+                for (const char* real : {"ISSF", "nternational", "global"})
+                    EXPECT_EQ(text->find(real), std::string::npos) << real;
+        }
+    }
+}
+
 TEST(CoachingTemplates, OneLiner) {
     AnalysisContext c = base();
     EXPECT_EQ(T::buildOneLiner(c), "");

@@ -273,6 +273,14 @@ TEST(Classify, FatigueOverTheSeries) {
               "Scores dropped 2.5 points from first half (avg 96.5) to second half (avg 94.0). "
               "Series 4 was your weakest at 93. The global ISSF average drop is only ~0.2 points.");
     EXPECT_EQ(*e->evidenceValue("worst_series"), "S4");
+    // The sample baselines are no real shooters' figures.
+    const auto sample = ErrorClassifier::classify(EventType::airPistol10m, true, {97, 96, 95, 93},
+                                                  {}, shots, 10, true);
+    ASSERT_TRUE(find(sample, "Fatigue Pattern"));
+    EXPECT_EQ(find(sample, "Fatigue Pattern")->description,
+              "Scores dropped 2.5 points from first half (avg 96.5) to second half (avg 94.0). "
+              "Series 4 was your weakest at 93. The sample baselines' average drop is only ~0.2 "
+              "points.");
 }
 
 TEST(Classify, MpiDriftWindowsAndDirection) {

@@ -12,9 +12,13 @@
 #include "coach/ui/veyra_review_coach.h"
 #include "coach_test_support.h"
 #include "core/console_capture.h"
+#include "core/format.h"
+#include "database/sql.h"
 #include "pdf_fixtures.h"
+#include "review/ui/review_screens.h"
 #include "review/ui/session_review_screen.h"
 #include "support/image_diff.h"
+#include "ui/navigator.h"
 
 namespace korvex::coach {
 namespace {
@@ -225,6 +229,76 @@ TEST_F(CoachInReview, TheSharedOverviewPhotographShowsTheCardAsTheScreenDoes) {
     capture->setView(screen.pager()->size(), 0, screen.size());
     const QImage photo = capture->renderPage(0, 1.0);
     EXPECT_EQ(korvex::test::differingPixels(photo, shown), 0);
+}
+
+// Completing a match raises the player's stored best to that match's own total before its review
+// opens: the coach judges a personal best against the sessions before the reviewed one.
+TEST_F(CoachInReview, APersonalBestIsJudgedAgainstTheSessionsBeforeTheReviewedOne) {
+    ReviewRequest request = korvex::test::airRifleMatch60();
+    request.startTime = DateTime::local(2025, 3, 10, 9);
+    const double total = request.totalDecimalScore;
+    request.player->bestScore = total;
+    db.addPlayer("p1");
+    db.addPlayer("p2");
+    using Row = test::CoachDatabase::SessionRow;
+    const auto day = [](int d) { return DateTime::local(2025, 3, d, 9).toIso8601String(); };
+    const Row itself{.id = request.sessionId, .totalDecimalScore = total, .startTime = day(10)};
+    const Row earlierLower{.id = "earlier", .totalDecimalScore = total - 5, .startTime = day(8)};
+    const Row earliest{.id = "earliest", .totalDecimalScore = total - 9, .startTime = day(1)};
+    const Row laterHigher{.id = "later", .totalDecimalScore = total + 4, .startTime = day(12)};
+    const Row otherEvent{.id = "pistol", .eventType = "airPistol10m",
+                         .totalDecimalScore = total + 20, .startTime = day(2)};
+    const Row unfinished{.id = "open", .status = "in_progress",
+                         .totalDecimalScore = total + 20, .startTime = day(3)};
+    const Row otherPlayer{.id = "theirs", .playerId = "p2", .totalDecimalScore = total + 20,
+                          .startTime = day(4)};
+    const struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        std::optional<double> previous;
+    } cases[] = {
+        {"a first session", {itself}, std::nullopt},
+        {"a second, better one", {earlierLower, itself}, total - 5},
+        {"reviewed later from the history", {earliest, earlierLower, itself, laterHigher},
+         total - 5},
+        {"other events, players and unfinished sessions",
+         {itself, otherEvent, unfinished, otherPlayer},
+         std::nullopt},
+    };
+    auto coach = std::make_shared<VeyraReviewCoach>(veyra, rag);
+    Navigator nav;
+    nav.push([] { return new QWidget; });
+    nav.setAttribute(Qt::WA_DontShowOnScreen);
+    nav.resize(1280, 800);
+    nav.show();
+    ReviewScreens screens(nav, &db.helper());
+    screens.setCoachFactory([coach] { return coach; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::execute(db.db(), "DELETE FROM sessions");
+        for (const Row& row : c.rows)
+            db.addSession(row);
+        nav.push([&] { return screens.makeReview(request); });
+        // The first paint starts the reads; the card is analysed again with them.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(coach->lastResponse());
+        const CoachingReport& report = coach->lastResponse()->report;
+        const std::string claim = "beats your previous";
+        if (!c.previous) {
+            EXPECT_EQ(report.oneLiner.find(claim), std::string::npos) << report.oneLiner;
+            EXPECT_EQ(report.scoreContext.find("NEW PERSONAL BEST"), std::string::npos);
+        } else {
+            const std::string previous = format::fixed(*c.previous, 1);
+            EXPECT_NE(report.oneLiner.find(claim + " " + previous + "."), std::string::npos)
+                << report.oneLiner;
+            EXPECT_NE(report.scoreContext.find("beating your previous " + previous + "!"),
+                      std::string::npos)
+                << report.scoreContext;
+            EXPECT_EQ(report.headline.rfind("New PB!", 0), 0u) << report.headline;
+        }
+        nav.pop();
+    }
 }
 
 TEST_F(CoachInReview, NoCardWithoutPlayerShotsOrBaselines) {

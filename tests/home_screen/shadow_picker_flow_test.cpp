@@ -2,6 +2,8 @@
 // in its place against the chosen gold medallist, 24 shots come from the stand-in target, the
 // result page replaces the match, and its History shows the stored race.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <QLabel>
 #include <QPushButton>
 
@@ -125,8 +127,10 @@ TEST_F(HomeScreenFixture, APickedRaceIsShotAgainstTheTargetAndEndsInTheHistory) 
         })) << "shot "
             << shot;
         drainEvents();
-        if (qobject_cast<HomeScreen*>(nav.top()) && hooks->revealTimer().isActive())
+        if (qobject_cast<HomeScreen*>(nav.top()) && hooks->revealTimer().isActive()) {
+            clock.advance(std::chrono::milliseconds(ShadowFinalsHomeHooks::kRevealDelayMs));
             hooks->onRevealTimer();
+        }
     }
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<ShadowFinalsResultScreen*>(nav.top()); }));
     auto* result = qobject_cast<ShadowFinalsResultScreen*>(nav.top());

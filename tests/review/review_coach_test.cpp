@@ -49,10 +49,12 @@ TEST(ReviewCoachInputs, SeriesSumsFollowTheSessionsEvent) {
         EXPECT_EQ(in.shots.size(), 3u);  // sighting shots are not the coach's
         EXPECT_EQ(in.sessionEvent, c.sessionEvent);
         EXPECT_EQ(in.averageScore, 540);
-        EXPECT_EQ(in.bestScore, 560);
+        // The stored best may be this session's own total: never the one it is judged by.
+        EXPECT_EQ(in.bestScore, 0);
         EXPECT_DOUBLE_EQ(in.decimalTotal, 31.1);
         EXPECT_EQ(in.wholeTotal, 29);
     }
+    EXPECT_EQ(reviewCoachInputs(r, std::nullopt, 552.5).bestScore, 552.5);
     r.player->activeEventType = EventType::airRifle10m;
     r.eventType.reset();
     EXPECT_DOUBLE_EQ(reviewCoachInputs(r, std::nullopt).seriesScores[0], 10.4 + 9.8);

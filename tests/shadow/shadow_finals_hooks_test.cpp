@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "database/database_helper.h"
 #include "match/event_flows.h"
 #include "match/finals_controller.h"
@@ -83,6 +85,11 @@ protected:
         toFire();
         shoot(1, score);
     }
+    // The delayed reveal, its second gone by on the program's clock.
+    void revealWhenDue() {
+        clock.advance(std::chrono::milliseconds(ShadowFinalsHomeHooks::kRevealDelayMs));
+        hooks->onRevealTimer();
+    }
     int revealed() const { return service.shotsRevealed(); }
     std::vector<std::size_t> opponentPages() const {
         std::vector<std::size_t> sizes;
@@ -116,7 +123,7 @@ TEST_F(ShadowFinalsMatch, AFullRaceRevealsEachShotAtItsStartOrASecondAfterAndSto
         const bool delayed = stage <= 1 && shadowFinalsShotInStage(shot) < 5;
         EXPECT_EQ(hooks->revealTimer().isActive(), delayed) << shot;
         if (delayed) {
-            hooks->onRevealTimer();
+            revealWhenDue();
             EXPECT_EQ(revealed(), shot + 1) << shot;
         }
     }
@@ -163,6 +170,36 @@ TEST_F(ShadowFinalsMatch, AFullRaceRevealsEachShotAtItsStartOrASecondAfterAndSto
     EXPECT_EQ(results.size(), 1u);
 }
 
+// Qt lets a coarse timer fire up to 5 % early: the opponent's next shot must show a full second
+// after the shooter's, never at 0.99 s, however early the timer comes.
+TEST_F(ShadowFinalsMatch, EachDelayedRevealComesAFullSecondAfterTheShotNotBefore) {
+    using std::chrono::milliseconds;
+    startMatch(raceConfig(test::recordedFinal(distinctScores())));
+    fire(10.0);
+    ASSERT_TRUE(hooks->isRevealPending());
+    EXPECT_EQ(hooks->revealTimer().timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(hooks->revealTimer().interval(), ShadowFinalsHomeHooks::kRevealDelayMs);
+    for (int early : {950, 40}) {
+        clock.advance(milliseconds(early));
+        hooks->onRevealTimer();  // an early timer waits for the rest
+        EXPECT_EQ(revealed(), 1) << early;
+        EXPECT_TRUE(hooks->isRevealPending());
+        EXPECT_TRUE(hooks->revealTimer().isActive());
+    }
+    EXPECT_EQ(hooks->revealTimer().interval(), 10);
+    clock.advance(milliseconds(10));
+    hooks->onRevealTimer();
+    EXPECT_EQ(revealed(), 2);
+    EXPECT_FALSE(hooks->isRevealPending());
+    EXPECT_FALSE(hooks->revealTimer().isActive());
+    // A timer that comes late reveals at once.
+    toFire();
+    shoot(1, 10.0);
+    clock.advance(milliseconds(1500));
+    hooks->onRevealTimer();
+    EXPECT_EQ(revealed(), 3);
+}
+
 TEST_F(ShadowFinalsMatch, QuickShotsMakeThePendingRevealFirstSoTheRaceEndsLevelInCount) {
     startMatch(raceConfig(test::recordedFinal(distinctScores())));
     toFire();
@@ -179,7 +216,7 @@ TEST_F(ShadowFinalsMatch, QuickShotsMakeThePendingRevealFirstSoTheRaceEndsLevelI
     for (int shot = 6; shot <= 24; ++shot) {
         fire(10.0);
         if (hooks->revealTimer().isActive())
-            hooks->onRevealTimer();
+            revealWhenDue();
     }
     test::drainEvents();
     EXPECT_EQ(revealed(), 24);
@@ -234,7 +271,7 @@ TEST_F(ShadowFinalsMatch, AResetMidRaceRestartsItAgainstTheSameOpponent) {
     for (int shot = 1; shot <= 24; ++shot) {
         fire(10.0);
         if (hooks->revealTimer().isActive())
-            hooks->onRevealTimer();
+            revealWhenDue();
     }
     test::drainEvents();
     ASSERT_EQ(results.size(), 1u);
@@ -297,7 +334,7 @@ TEST_F(ShadowFinalsMatch, ARevealPendingWhenTheScreenIsGoneDoesNothing) {
     ASSERT_TRUE(hooks->revealTimer().isActive());
     const int before = revealed();
     shown = false;
-    hooks->onRevealTimer();
+    revealWhenDue();
     EXPECT_EQ(revealed(), before);
 }
 

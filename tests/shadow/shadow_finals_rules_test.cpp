@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/format.h"
 #include "match/match_test_support.h"
 #include "shadow/shadow_finals_service.h"
 #include "shadow_test_support.h"
@@ -105,6 +106,30 @@ TEST_F(ShadowFinalsRules, AnEqualGapLaterKeepsTheFirstClosestShot) {
     service.processUserShot(userShot(9.0));   // gap -0.5, equal
     EXPECT_DOUBLE_EQ(service.closestGap(), 0.5);
     EXPECT_EQ(service.closestGapShot(), 1);
+}
+
+// Sums of decimal scores differ in their last bits: 9.4 and then 10.0 against 10.0 every shot is
+// a gap of 0.6 all race, seen first at shot 1 (the sums alone make shot 7's look closer).
+TEST_F(ShadowFinalsRules, GapsAreComparedInWholeTenthsSoTheFirstOfEqualGapsStays) {
+    ASSERT_TRUE(start(test::recordedFinal(24, 10.0)));
+    for (int shot = 1; shot <= 24; ++shot) {
+        service.getNextOpponentShot();
+        service.processUserShot(userShot(shot == 1 ? 9.4 : 10.0));
+    }
+    const auto r = service.completeMatch();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->closestGapShot, 1);
+    EXPECT_EQ(format::fixed(r->closestGap, 1), "0.6");
+    EXPECT_FALSE(r->isTied);
+    EXPECT_EQ(r->marginDisplay(), "-0.6");
+    // A closer gap in tenths still takes over.
+    ASSERT_TRUE(start(test::recordedFinal(24, 10.0)));
+    for (double score : {9.4, 10.0, 10.3}) {
+        service.getNextOpponentShot();
+        service.processUserShot(userShot(score));
+    }
+    EXPECT_EQ(service.closestGapShot(), 3);
+    EXPECT_EQ(format::fixed(service.closestGap(), 1), "0.3");
 }
 
 TEST_F(ShadowFinalsRules, MarginsAroundTheTieThresholdAndTheirTexts) {

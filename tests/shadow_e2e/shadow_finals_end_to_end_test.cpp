@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <chrono>
+
 #include "app/shadow_routes.h"
+#include "core/clock.h"
 #include "match/event_flows.h"
 #include "match/finals_controller.h"
 #include "shadow/pdf/shadow_finals_pdf_generator.h"
@@ -115,8 +118,13 @@ TEST_F(ShadowFinalsEndToEnd, ATwentyFourShotFinalFromTheScoringScreenToThePdf) {
         drainEvents();
         const bool delayed = shot <= 10 && shot % 5 != 0;
         ASSERT_EQ(hooks->revealTimer().isActive(), delayed) << shot;
-        if (delayed)
+        if (delayed) {
+            // The reveal's handler, called as its timer would a second on.
+            FakeClock later(Clock::nowLocal().add(std::chrono::milliseconds(
+                ShadowFinalsHomeHooks::kRevealDelayMs)));
+            ScopedClock scoped(later);
             hooks->onRevealTimer();
+        }
     }
 
     // The last shot ends the final: the race is stored under this match and the result page

@@ -2,21 +2,19 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "academy/ui/competition_picker.h"
 #include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
 #include "academy/championship_sim_picker.h"
 #include "academy/competition_data_service.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
-#include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
 
 namespace korvex {
@@ -74,14 +72,7 @@ ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, Q
     column->addWidget(categories_);
 
     column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
-    competitionField_ = new QPushButton(body);
-    competitionField_->setObjectName("competitionField");
-    // The shown name is elided to the field's width: its text must not widen the page.
-    competitionField_->setMinimumWidth(1);
-    competitionField_->setMinimumHeight(40);
-    competitionField_->setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: left; padding: 6px 10px; border: 1px solid #D1D5DB; "
-        "border-radius: 6px; background: white; color: #1F2937; }"));
+    competitionField_ = new competition_picker::CompetitionField(40, body);
     connect(competitionField_, &QPushButton::clicked, this, [this] { openPickerSheet(); });
     column->addWidget(competitionField_);
 
@@ -115,15 +106,7 @@ ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, Q
     picker_frame::close(frame);
 
     refresh();
-    if (!services_.data) {
-        showLoaded();
-        return;
-    }
-    QPointer<ChampionshipSimScreen> self(this);
-    services_.data->initialize([self] {
-        if (self)
-            self->showLoaded();
-    });
+    competition_picker::whenLoaded(this, services_.data, [this] { showLoaded(); });
 }
 
 void ChampionshipSimScreen::showLoaded() {
@@ -169,9 +152,7 @@ void ChampionshipSimScreen::refresh() {
         const QColor colour(cp::competitionColour(*selected_));
         competitionField_->setIcon(
             AppFonts::glyphIcon(glyphFor(cp::competitionIcon(*selected_)), 20, colour));
-        const QFontMetrics fm(competitionField_->font());
-        competitionField_->setText(fm.elidedText(qs(selected_->displayName()), Qt::ElideRight,
-                                                 qMax(120, competitionField_->width() - 60)));
+        competitionField_->setLines({qs(selected_->displayName())});
         competitionField_->setToolTip(qs(selected_->displayName()));
         detailsName_->setText(qs(selected_->displayName()));
         detailsChip_->setText(qs(cp::categoryLabel(*selected_)) + QStringLiteral("  ") +
@@ -181,15 +162,11 @@ void ChampionshipSimScreen::refresh() {
                                QStringLiteral(" competitors in qualification field"));
     } else {
         competitionField_->setIcon({});
-        competitionField_->setText(QStringLiteral("Select a competition"));
+        competitionField_->setLines({QStringLiteral("Select a competition")});
     }
     details_->setVisible(selected_.has_value());
-    const bool enabled = selected_ && fieldSize_ > 0;
-    startButton_->setEnabled(enabled);
-    startButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
-                                               "font-weight: bold; border-radius: 8px; }")
-                                    .arg(enabled ? QStringLiteral("#7C3AED")
-                                                 : QStringLiteral("#9CA3AF")));
+    competition_picker::setStartEnabled(startButton_, selected_ && fieldSize_ > 0,
+                                        QColor(0xFF7C3AED));
 }
 
 void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
@@ -223,48 +200,16 @@ void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
 }
 
 QListWidget* ChampionshipSimScreen::openPickerSheet() {
-    auto* content = new QWidget;
-    content->setObjectName("competitionSheet");
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(bodyLabel(QStringLiteral("Select Competition"), content, 18, true));
-    auto* search = new QLineEdit(content);
-    search->setObjectName("competitionSearch");
-    search->setPlaceholderText(QStringLiteral("Search competitions..."));
-    search->addAction(AppFonts::glyphIcon(MaterialIcons::kSearch, 18, QColor(0xFF6B7280)),
-                      QLineEdit::LeadingPosition);
-    column->addWidget(search);
-    auto* list = new QListWidget(content);
-    list->setObjectName("competitionList");
-    list->setUniformItemSizes(false);
-    list->setTextElideMode(Qt::ElideRight);
-    // The sheet may be dragged down to 0.4 of a 768-pixel window: the list gives way.
-    list->setMinimumHeight(120);
-    column->addWidget(list, 1);
-    fillSheet(list, {});
-    QPointer<ChampionshipSimScreen> self(this);
-    connect(search, &QLineEdit::textChanged, list,
-            [self, list](const QString& text) {
-                if (self)
-                    self->fillSheet(list, text);
-            });
-    connect(list, &QListWidget::itemClicked, list, [self, list](QListWidgetItem* item) {
-        const QString id = item->data(kIdRole).toString();
-        if (!self || id.isEmpty())
-            return;
-        for (const auto& c : self->filtered_)
-            if (qs(c.id) == id) {
-                self->selectCompetition(c);
-                break;
-            }
-        if (auto* sheet = BottomSheet::containing(list))
-            sheet->closeSheet();
-    });
-    // Opens at 0.7 of the window; dragging the handle, or the list at its top, sizes it between
-    // 0.4 and 0.9.
-    DraggableSheet* sheet = DraggableSheet::open(this, content, SheetExtent{0.7, 0.4, 0.9});
-    sheet->attachList(list);
-    return list;
+    return competition_picker::openSheet(
+        this, [this](QListWidget* list, const QString& query) { fillSheet(list, query); },
+        [this](QListWidgetItem* item) {
+            const QString id = item->data(kIdRole).toString();
+            for (const auto& c : filtered_)
+                if (!id.isEmpty() && qs(c.id) == id) {
+                    selectCompetition(c);
+                    break;
+                }
+        });
 }
 
 void ChampionshipSimScreen::startMatch() {

@@ -19,6 +19,9 @@ class QListWidget;
 namespace korvex {
 
 class CompetitionDataService;
+namespace competition_picker {
+class CompetitionField;
+}
 
 // The Championship Sim picker: the competitions of the shooter's event code, narrowed by
 // category and chosen in a searchable sheet, the chosen one's details, and "ENTER COMPETITION",
@@ -62,7 +65,7 @@ private:
 
     QStackedLayout* stack_ = nullptr;
     QComboBox* categories_ = nullptr;
-    QPushButton* competitionField_ = nullptr;
+    competition_picker::CompetitionField* competitionField_ = nullptr;
     QWidget* details_ = nullptr;
     QLabel* detailsName_ = nullptr;
     QLabel* detailsChip_ = nullptr;

@@ -3,14 +3,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "academy/ui/competition_picker.h"
 #include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
 #include "academy/competition_data_service.h"
@@ -18,7 +17,6 @@
 #include "core/format.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
-#include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
 
 namespace korvex {
@@ -64,14 +62,7 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     column->addWidget(tiers_);
 
     column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
-    competitionField_ = new QPushButton(body);
-    competitionField_->setObjectName("competitionField");
-    // The shown name is elided to the field's width: its text must not widen the page.
-    competitionField_->setMinimumWidth(1);
-    competitionField_->setMinimumHeight(48);
-    competitionField_->setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: left; padding: 6px 10px; border: 1px solid #D1D5DB; "
-        "border-radius: 6px; background: white; color: #1F2937; }"));
+    competitionField_ = new competition_picker::CompetitionField(48, body);
     connect(competitionField_, &QPushButton::clicked, this, [this] {
         if (!tierFinals_.empty())
             openPickerSheet();
@@ -99,15 +90,7 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     picker_frame::close(frame);
 
     refresh();
-    if (!services_.data) {
-        showLoaded();
-        return;
-    }
-    QPointer<KXFinalsScreen> self(this);
-    services_.data->initialize([self] {
-        if (self)
-            self->showLoaded();
-    });
+    competition_picker::whenLoaded(this, services_.data, [this] { showLoaded(); });
 }
 
 void KXFinalsScreen::showLoaded() {
@@ -158,17 +141,13 @@ void KXFinalsScreen::selectCompetition(const FinalsCompetitionInfo& final) {
 
 void KXFinalsScreen::refresh() {
     if (tierFinals_.empty()) {
-        competitionField_->setText(QStringLiteral("No competitions available"));
+        competitionField_->setLines({QStringLiteral("No competitions available")});
     } else if (!selected_) {
-        competitionField_->setText(QStringLiteral("Select a competition"));
+        competitionField_->setLines({QStringLiteral("Select a competition")});
     } else {
-        const QFontMetrics fm(competitionField_->font());
-        const int width = qMax(120, competitionField_->width() - 30);
-        competitionField_->setText(
-            fm.elidedText(qs(selected_->name), Qt::ElideRight, width) + QStringLiteral("\n") +
-            fm.elidedText(qs(selected_->city) + QStringLiteral("  \u2022  ") +
-                              qs(kp::formatDate(selected_->date)),
-                          Qt::ElideRight, width));
+        competitionField_->setLines({qs(selected_->name),
+                                     qs(selected_->city) + QStringLiteral("  \u2022  ") +
+                                         qs(kp::formatDate(selected_->date))});
         competitionField_->setToolTip(qs(selected_->name));
     }
     while (auto* item = previewRows_->takeAt(0)) {
@@ -210,12 +189,8 @@ void KXFinalsScreen::refresh() {
             ++n;
         }
     }
-    const bool enabled = kp::canStart(finalists_);
-    startButton_->setEnabled(enabled);
-    startButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
-                                               "font-weight: bold; border-radius: 8px; }")
-                                    .arg(enabled ? QStringLiteral("#DC2626")
-                                                 : QStringLiteral("#9CA3AF")));
+    competition_picker::setStartEnabled(startButton_, kp::canStart(finalists_),
+                                        QColor(0xFFDC2626));
 }
 
 void KXFinalsScreen::fillSheet(QListWidget* list, const QString& query) {
@@ -243,43 +218,13 @@ void KXFinalsScreen::fillSheet(QListWidget* list, const QString& query) {
 }
 
 QListWidget* KXFinalsScreen::openPickerSheet() {
-    auto* content = new QWidget;
-    content->setObjectName("competitionSheet");
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(bodyLabel(QStringLiteral("Select Competition"), content, 18, true));
-    auto* search = new QLineEdit(content);
-    search->setObjectName("competitionSearch");
-    search->setPlaceholderText(QStringLiteral("Search competitions..."));
-    search->addAction(AppFonts::glyphIcon(MaterialIcons::kSearch, 18, QColor(0xFF6B7280)),
-                      QLineEdit::LeadingPosition);
-    column->addWidget(search);
-    auto* list = new QListWidget(content);
-    list->setObjectName("competitionList");
-    list->setTextElideMode(Qt::ElideRight);
-    // The sheet may be dragged down to 0.4 of a 768-pixel window: the list gives way.
-    list->setMinimumHeight(120);
-    column->addWidget(list, 1);
-    fillSheet(list, {});
-    QPointer<KXFinalsScreen> self(this);
-    connect(search, &QLineEdit::textChanged, list, [self, list](const QString& text) {
-        if (self)
-            self->fillSheet(list, text);
-    });
-    connect(list, &QListWidget::itemClicked, list, [self, list](QListWidgetItem* item) {
-        if (!self)
-            return;
-        const int i = item->data(kIndexRole).toInt();
-        if (i >= 0 && i < static_cast<int>(self->tierFinals_.size()))
-            self->selectCompetition(self->tierFinals_[static_cast<std::size_t>(i)]);
-        if (auto* sheet = BottomSheet::containing(list))
-            sheet->closeSheet();
-    });
-    // Opens at 0.7 of the window; dragging the handle, or the list at its top, sizes it between
-    // 0.4 and 0.9.
-    DraggableSheet* sheet = DraggableSheet::open(this, content, SheetExtent{0.7, 0.4, 0.9});
-    sheet->attachList(list);
-    return list;
+    return competition_picker::openSheet(
+        this, [this](QListWidget* list, const QString& query) { fillSheet(list, query); },
+        [this](QListWidgetItem* item) {
+            const int i = item->data(kIndexRole).toInt();
+            if (i >= 0 && i < static_cast<int>(tierFinals_.size()))
+                selectCompetition(tierFinals_[static_cast<std::size_t>(i)]);
+        });
 }
 
 void KXFinalsScreen::startFinals() {

@@ -21,6 +21,9 @@ class QVBoxLayout;
 namespace korvex {
 
 class CompetitionDataService;
+namespace competition_picker {
+class CompetitionField;
+}
 
 // The KX Finals picker: the recorded finals of the shooter's event code by tier, one chosen in a
 // searchable sheet, its seven finalists previewed, and "ENTER FINALS", which hands them on to
@@ -64,7 +67,7 @@ private:
 
     QStackedLayout* stack_ = nullptr;
     QComboBox* tiers_ = nullptr;
-    QPushButton* competitionField_ = nullptr;
+    competition_picker::CompetitionField* competitionField_ = nullptr;
     QWidget* preview_ = nullptr;
     QVBoxLayout* previewRows_ = nullptr;
     QPushButton* startButton_ = nullptr;

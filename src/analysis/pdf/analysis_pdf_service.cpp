@@ -13,6 +13,7 @@
 
 #include "analysis/chart_painters.h"
 #include "analysis/target_painters.h"
+#include "core/build_info.h"
 #include "core/clock.h"
 #include "core/date_time.h"
 #include "core/format.h"
@@ -596,9 +597,14 @@ double AnalysisPdfService::drawReportHeader(PdfCanvas& canvas, const QRectF& con
 }
 
 void AnalysisPdfService::drawFooter(PdfCanvas& canvas, const QRectF& content, const QString& text) {
-    const double top = content.bottom() - kFooterHeight + 6;
+    const double top = content.bottom() - kFooterHeight;
     canvas.line(QPointF(content.left(), top), QPointF(content.right(), top), kRule, 0.5);
-    canvas.text(QRectF(content.left(), top + 4, content.width(), 12), text, footerStyle());
+    const QRectF line(content.left(), top + 4, content.width(), kFooterHeight - 4);
+    const QString web = QString::fromLatin1(build_info::kSupportWebDomain);
+    const double webWidth = canvas.textWidth(web, footerStyle()) + 2;
+    canvas.text(line.adjusted(0, 0, -webWidth - 8, 0), text, footerStyle());
+    canvas.text(QRectF(line.right() - webWidth, line.top(), webWidth, line.height()), web,
+                footerStyle(), Qt::AlignRight);
 }
 
 QString AnalysisPdfService::buildFilename(const QString& playerName, const QString& kind,
@@ -762,17 +768,12 @@ BuiltReport AnalysisPdfService::buildFullReport(const AnalysisReportInputs& in,
                          QStringLiteral("mm");
         PageFlow flow = layout.page(QStringLiteral("Shot Heatmap"), info, coach);
         flow.begin();
-        layout.heading(flow, QStringLiteral("Full View"), 320);
-        layout.image(flow, heatmap, 320, 320, true);
-        if (!spreadText.isEmpty())
-            layout.centredText(flow, spreadText, labelStyle());
-        if (!heatmapZoomed.isNull()) {
-            flow.skip(8);
-            layout.heading(flow, QStringLiteral("Magnified — Inner Rings (3×)"), 320);
-            layout.image(flow, heatmapZoomed, 320, 320, true);
-            if (!spreadText.isEmpty())
-                layout.centredText(flow, spreadText, labelStyle());
-        }
+        std::vector<ReportLayout::Picture> pictures{
+            {QStringLiteral("Full View"), heatmap, 320, spreadText}};
+        if (!heatmapZoomed.isNull())
+            pictures.push_back(
+                {QStringLiteral("Magnified — Inner Rings (3×)"), heatmapZoomed, 320, spreadText});
+        layout.fixedPage(flow, pictures);
         flow.end();
     }
 
@@ -830,20 +831,17 @@ BuiltReport AnalysisPdfService::buildFullReport(const AnalysisReportInputs& in,
                                  bool withSpread) {
         PageFlow flow = layout.page(title, info, coach);
         flow.begin();
-        layout.heading(flow, QStringLiteral("Full View"), 320);
-        layout.image(flow, full, 320, 320, true);
-        if (!zoomed.isNull()) {
-            layout.heading(flow, QStringLiteral("Magnified — Inner Rings (3×)"), 320);
-            layout.image(flow, zoomed, 320, 320, true);
-        }
-        std::vector<std::pair<QColor, QString>> entries;
+        std::vector<ReportLayout::Picture> pictures{{QStringLiteral("Full View"), full, 320, {}}};
+        if (!zoomed.isNull())
+            pictures.push_back({QStringLiteral("Magnified — Inner Rings (3×)"), zoomed, 320, {}});
+        ReportLayout::LegendEntries entries;
         for (std::size_t i = 0; i < competition.size(); ++i) {
             QString text = q(formatDate(competition[i].date, "MMM d"));
             if (withSpread)
                 text += QLatin1Char(' ') + sessionSpreadLabel(competition[i]);
             entries.emplace_back(sessionColor(i), text);
         }
-        layout.legend(flow, entries);
+        layout.fixedPage(flow, pictures, entries);
         flow.end();
     };
     if (!overlay.isNull())

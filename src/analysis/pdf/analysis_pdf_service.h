@@ -163,7 +163,9 @@ public:
                                    const std::optional<QString>& coachName, const QImage& photo,
                                    const std::vector<SessionDataPoint>& sessions);
     static void drawFooter(pdf::PdfCanvas& canvas, const QRectF& content, const QString& text);
-    static constexpr double kFooterHeight = 22;
+    // The footer's rule and its line (the generation text at the left, the web address at the
+    // right): all the room it keeps at the foot of a page.
+    static constexpr double kFooterHeight = 16;
     // "AbcDef-Analysis-05032026.pdf": only ASCII letters, digits and "_" of the name.
     static QString buildFilename(const QString& playerName, const QString& kind,
                                  const DateTime& date);

@@ -34,9 +34,18 @@ public:
 
     double rowHeight() const { return pdf::tableRowHeight(c_, AnalysisPdfService::labelStyle()); }
 
+    // The spacing of the design: under a page's head, under an image, between two pictures.
+    static constexpr double kHeadGap = 12;
+    static constexpr double kImageGap = 6;
+    static constexpr double kPictureGap = 8;
+
+    double headingHeight() const {
+        return c_.lineHeight(AnalysisPdfService::subHeaderStyle()) + 4;
+    }
+
     void heading(PageFlow& flow, const QString& text, double keepWithNext = 0) {
         const TextStyle style = AnalysisPdfService::subHeaderStyle();
-        const double h = c_.lineHeight(style) + 4;
+        const double h = headingHeight();
         flow.ensure(h + keepWithNext);
         const double y = flow.take(h);
         c_.text(QRectF(flow.content().left(), y, flow.content().width(), h), text, style);
@@ -107,7 +116,7 @@ public:
         const double y = flow.take(h);
         const double x = centred ? content.left() + (content.width() - w) / 2 : content.left();
         c_.image(QRectF(x, y, w, h), image);
-        flow.skip(6);
+        flow.skip(kImageGap);
     }
 
     // The style made small enough for the text to fit its column whole (a table of ten sessions
@@ -125,23 +134,88 @@ public:
         return style;
     }
 
+    using LegendEntries = std::vector<std::pair<QColor, QString>>;
+    static constexpr double kLegendLineHeight = 14;
+
     // Legend entries left to right, wrapping onto further lines.
-    void legend(PageFlow& flow, const std::vector<std::pair<QColor, QString>>& entries) {
-        const TextStyle style{.size = 9, .colour = Qt::black};
-        const double lineH = 14;
+    void legend(PageFlow& flow, const LegendEntries& entries) {
         const QRectF content = flow.content();
-        double x = content.left();
-        double y = flow.take(lineH);
-        for (const auto& [colour, text] : entries) {
-            const double w = 8 + 4 + c_.textWidth(text, style) + 14;
-            if (x > content.left() && x + w > content.right()) {
-                x = content.left();
-                y = flow.take(lineH);
+        const std::vector<LegendPlace> places = legendPlaces(content, entries);
+        int line = -1;
+        double y = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            while (line < places[i].line) {
+                y = flow.take(kLegendLineHeight);
+                ++line;
             }
-            c_.disc(QPointF(x + 4, y + lineH / 2), 4, colour);
-            c_.text(QRectF(x + 12, y, std::min(w, content.right() - x) - 12, lineH), text, style);
-            x += w;
+            drawLegendEntry(content, places[i], y, entries[i]);
         }
+    }
+
+    // The height the legend takes across the content's width.
+    double legendHeight(const QRectF& content, const LegendEntries& entries) const {
+        const std::vector<LegendPlace> places = legendPlaces(content, entries);
+        return places.empty() ? 0 : (places.back().line + 1) * kLegendLineHeight;
+    }
+
+    // A picture of a fixed page: its heading, the image at its design size (square) and an
+    // optional caption centred under it.
+    struct Picture {
+        QString heading;
+        QImage image;
+        double size = 320;
+        QString caption;
+    };
+
+    // A page laid out as one page whatever it holds: a page begun by page(), its pictures one
+    // under the other and the legend under them. The design's spacing is kept while everything
+    // fits; then the spacing gives way, down to none, and only then do the pictures shrink, all
+    // alike, so that no heading, caption or legend is left alone on a page of its own.
+    void fixedPage(PageFlow& flow, const std::vector<Picture>& pictures,
+                   const LegendEntries& entries = {}) {
+        const QRectF content = flow.content();
+        const double headingH = headingHeight();
+        const double captionH = c_.lineHeight(AnalysisPdfService::labelStyle()) + 2;
+        const double legendH = legendHeight(content, entries);
+        double fixed = legendH, images = 0;
+        double gaps = kHeadGap;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            fixed += headingH + (pictures[i].caption.isEmpty() ? 0 : captionH);
+            images += pictures[i].size;
+            gaps += kImageGap + (i > 0 ? kPictureGap : 0);
+        }
+        // The head's gap is the page's first spacing: measured from the head's last line.
+        const double top = flow.y() - kHeadGap;
+        const double room = flow.bottom() - top;
+        double spacing = 1, scale = 1;
+        if (fixed + images + gaps > room) {
+            spacing = std::max(0.0, (room - fixed - images) / gaps);
+            if (fixed + images > room && images > 0)
+                scale = std::max(0.0, (room - fixed) / images);
+        }
+        double y = top + kHeadGap * spacing;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const Picture& p = pictures[i];
+            if (i > 0)
+                y += kPictureGap * spacing;
+            c_.text(QRectF(content.left(), y, content.width(), headingH), p.heading,
+                    AnalysisPdfService::subHeaderStyle());
+            y += headingH;
+            const double side = p.size * scale;
+            c_.image(QRectF(content.left() + (content.width() - side) / 2, y, side, side),
+                     p.image);
+            y += side + kImageGap * spacing;
+            if (!p.caption.isEmpty()) {
+                c_.text(QRectF(content.left(), y, content.width(), captionH), p.caption,
+                        AnalysisPdfService::labelStyle(), Qt::AlignHCenter);
+                y += captionH;
+            }
+        }
+        const std::vector<LegendPlace> places = legendPlaces(content, entries);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            drawLegendEntry(content, places[i], y + places[i].line * kLegendLineHeight,
+                            entries[i]);
+        flow.moveTo(std::min(y + legendH, flow.bottom()));
     }
 
     // A page of the report's usual head (title, info line, coach line) and footer.
@@ -162,7 +236,7 @@ public:
                     canvas.text(QRectF(content.left(), y, content.width(), lh), coach, label);
                     y += lh;
                 }
-                return y + 12;
+                return y + kHeadGap;
             },
             [this](PdfCanvas& canvas, const QRectF& content) {
                 AnalysisPdfService::drawFooter(canvas, content, generation_);
@@ -170,6 +244,39 @@ public:
     }
 
 private:
+    struct LegendPlace {
+        int line = 0;
+        double x = 0;
+        double width = 0;
+    };
+    static TextStyle legendStyle() { return {.size = 9, .colour = Qt::black}; }
+
+    std::vector<LegendPlace> legendPlaces(const QRectF& content,
+                                          const LegendEntries& entries) const {
+        std::vector<LegendPlace> places;
+        double x = content.left();
+        int line = 0;
+        for (const auto& entry : entries) {
+            const double w = 8 + 4 + c_.textWidth(entry.second, legendStyle()) + 14;
+            if (x > content.left() && x + w > content.right()) {
+                x = content.left();
+                ++line;
+            }
+            places.push_back({line, x, w});
+            x += w;
+        }
+        return places;
+    }
+
+    void drawLegendEntry(const QRectF& content, const LegendPlace& place, double y,
+                         const std::pair<QColor, QString>& entry) {
+        const double lineH = kLegendLineHeight;
+        c_.disc(QPointF(place.x + 4, y + lineH / 2), 4, entry.first);
+        c_.text(QRectF(place.x + 12, y, std::min(place.width, content.right() - place.x) - 12,
+                       lineH),
+                entry.second, legendStyle());
+    }
+
     PdfCanvas& c_;
     QString generation_;
 };

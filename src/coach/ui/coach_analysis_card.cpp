@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "coach/baseline_wording.h"
 #include "ui/app_fonts.h"
 #include "ui/wrap_layout.h"
 
@@ -179,7 +180,7 @@ void CoachAnalysisCard::rebuild() {
             {"Technique Finding", r.primaryFinding},
             {"Endurance", r.fatigueAnalysis},
             {"Shot Rhythm", r.rhythmAnalysis},
-            {sample_ ? "vs Sample Baselines" : "vs 688K ISSF Shots", r.comparisonInsight},
+            {baselineWording(sample_).comparisonTitle.c_str(), r.comparisonInsight},
             {"Session Trends", r.crossSessionTrend}};
         for (const auto& [title, value] : sections) {
             if (!value)

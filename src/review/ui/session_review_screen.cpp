@@ -549,13 +549,18 @@ void SessionReviewScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void SessionReviewScreen::loadRecentSessions() {
-    if (!request_.player || !deps_.loadRecentSummaries)
+    if (!request_.player || (!deps_.loadRecentSummaries && !deps_.loadPreviousBest))
         return;
     try {
-        auto summaries = deps_.loadRecentSummaries(request_.player->id);
+        std::optional<std::vector<SessionSummary>> summaries;
+        if (deps_.loadRecentSummaries)
+            summaries = deps_.loadRecentSummaries(request_.player->id);
+        const std::optional<double> previousBest =
+            deps_.loadPreviousBest ? deps_.loadPreviousBest(request_) : std::nullopt;
         if (!isStillShown(this))
             return;
         recentSummaries_ = std::move(summaries);
+        previousBest_ = previousBest;
         // The coach's card is analysed again with them (it may gain the trends).
         rebuildCoachCard();
         update();
@@ -569,7 +574,7 @@ QWidget* SessionReviewScreen::buildCoachCard(QWidget* parent) {
     const auto& coach = deps_.coach;
     if (!coach || !coach->isReady() || !request_.player)
         return nullptr;
-    ReviewCoachInputs in = reviewCoachInputs(request_, recentSummaries_);
+    ReviewCoachInputs in = reviewCoachInputs(request_, recentSummaries_, previousBest_);
     if (in.shots.empty())
         return nullptr;
     const bool dark = palette().color(QPalette::Window).lightness() < 128;

@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/logging/app_logger.h"
 #include "review/pdf/pdf_saver.h"
+#include "shadow/shadow_match_service.h"
 
 namespace korvex {
 
@@ -125,8 +126,8 @@ void addTargetPage(HeadToHeadKit& kit, const ShadowFinalsResult& r, const QStrin
 }  // namespace
 
 std::string ShadowFinalsPdfGenerator::tableStageWinner(double userScore, double opponentScore) {
-    const double d = headToHeadFinite(userScore) - headToHeadFinite(opponentScore);
-    if (std::abs(d) < 0.05)
+    const long long d = raceTenths(headToHeadFinite(userScore) - headToHeadFinite(opponentScore));
+    if (d == 0)
         return "tie";
     return d > 0 ? "user" : "opp";
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shadow/shadow_finals_service.h"
+#include "shadow/shadow_match_service.h"
 
 namespace korvex {
 
@@ -11,7 +12,7 @@ namespace {
 const QColor kGold(0xD4, 0xA0, 0x17);
 
 bool isTied(double gap) {
-    return std::abs(gap) < 0.05;
+    return raceTenths(gap) == 0;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "academy/competition_data_service.h"
 #include "core/format.h"
 #include "players/ui/player_screens.h"
+#include "shadow/shadow_match_service.h"
 #include "shadow/ui/shadow_finals_widgets.h"
 #include "ui/app_fonts.h"
 #include "ui/draggable_sheet.h"
@@ -526,8 +527,9 @@ DraggableSheet* ShadowFinalsHistoryScreen::showDetail(int row) {
             }
             nameRow->addStretch(1);
             grid->addWidget(name, row, 0);
-            const bool userAhead = s.userScore - s.opponentScore > 0.05;
-            const bool oppAhead = s.opponentScore - s.userScore > 0.05;
+            const long long lead = raceTenths(s.userScore - s.opponentScore);
+            const bool userAhead = lead > 0;
+            const bool oppAhead = lead < 0;
             QLabel* u = score(qs(format::fixed(s.userScore, 1)), userAhead ? win() : white(0.7), 18,
                               userAhead, stageCard);
             u->setObjectName(QStringLiteral("stageUser%1").arg(row));

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include "academy/ui/competition_picker.h"
+
+namespace korvex::test {
+
+// The picker's chosen name (the field's first line) at 1280x800, where it fits whole; in a
+// narrower window, where it is cut to the field's width; and whole again once the window widens.
+inline void expectNameElidedAtTheFieldsWidth(QWidget* screen, const QString& name) {
+    auto* field = screen->findChild<competition_picker::CompetitionField*>("competitionField");
+    ASSERT_TRUE(field);
+    for (const QSize size : {QSize(1280, 800), QSize(480, 800), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        SCOPED_TRACE(field->width());
+        screen->resize(size);
+        QApplication::processEvents();
+        const QString shown = field->text().section(QLatin1Char('\n'), 0, 0);
+        EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(shown), field->lineWidth());
+        if (size.width() == 1280) {
+            EXPECT_EQ(shown, name);
+        } else {
+            EXPECT_NE(shown, name);
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        }
+    }
+}
+
+}  // namespace korvex::test
