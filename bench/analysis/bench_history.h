@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -129,5 +130,107 @@ inline std::size_t bareRead(sqlite3* db) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return values;
 }
+
+// The rows and columns the dashboard shows, read bare into plain records: the player's sessions
+// newest first, each series in order, its match shots in order and its sighting shots counted;
+// statements prepared once, one read transaction.
+struct BareShot {
+    double x, y, decimalScore;
+    int score;
+    bool isInnerTen;
+    std::int64_t timestamp;
+    double focus;
+    bool hasFocus;
+};
+struct BareSeries {
+    int index, totalScore, sightingShots;
+    double decimalTotalScore;
+    std::vector<BareShot> shots;
+};
+struct BareSession {
+    std::string id, matchType, status, startTime;
+    double totalScore, totalDecimalScore;
+    std::vector<BareSeries> series;
+};
+
+class BareDashboardRead {
+public:
+    explicit BareDashboardRead(sqlite3* db) : db_(db) {
+        sqlite3_prepare_v2(db,
+                           "SELECT id, matchType, status, totalScore, totalDecimalScore, startTime "
+                           "FROM sessions WHERE playerId = ? ORDER BY startTime DESC",
+                           -1, &sessions_, nullptr);
+        sqlite3_prepare_v2(db,
+                           "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series WHERE "
+                           "sessionId = ? ORDER BY seriesIndex ASC",
+                           -1, &series_, nullptr);
+        sqlite3_prepare_v2(db,
+                           "SELECT x, y, score, decimalScore, isInnerTen, timestamp, focus_level FROM "
+                           "shots WHERE seriesId = ? ORDER BY shotIndex ASC",
+                           -1, &shots_, nullptr);
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sighting_shots WHERE seriesId = ?", -1, &sighting_,
+                           nullptr);
+    }
+    // Every statement prepared (a column the file lacks fails it).
+    bool ready() const { return sessions_ && series_ && shots_ && sighting_; }
+    ~BareDashboardRead() {
+        for (auto* st : {sessions_, series_, shots_, sighting_})
+            sqlite3_finalize(st);
+    }
+    BareDashboardRead(const BareDashboardRead&) = delete;
+    BareDashboardRead& operator=(const BareDashboardRead&) = delete;
+
+    std::vector<BareSession> read(const char* playerId) {
+        const auto text = [](sqlite3_stmt* st, int i) {
+            const auto* p = sqlite3_column_text(st, i);
+            return p ? std::string(reinterpret_cast<const char*>(p),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+                     : std::string();
+        };
+        std::vector<BareSession> out;
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_reset(sessions_);
+        sqlite3_bind_text(sessions_, 1, playerId, -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(sessions_) == SQLITE_ROW) {
+            BareSession s{text(sessions_, 0), text(sessions_, 1), text(sessions_, 2), text(sessions_, 5),
+                          sqlite3_column_double(sessions_, 3), sqlite3_column_double(sessions_, 4), {}};
+            sqlite3_reset(series_);
+            sqlite3_bind_text(series_, 1, s.id.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(series_) == SQLITE_ROW) {
+                const std::string seriesId = text(series_, 0);
+                BareSeries series{sqlite3_column_int(series_, 1), sqlite3_column_int(series_, 2), 0,
+                                  sqlite3_column_double(series_, 3), {}};
+                sqlite3_reset(shots_);
+                sqlite3_bind_text(shots_, 1, seriesId.c_str(), -1, SQLITE_TRANSIENT);
+                series.shots.reserve(10);
+                while (sqlite3_step(shots_) == SQLITE_ROW) {
+                    series.shots.push_back(BareShot{sqlite3_column_double(shots_, 0),
+                                                    sqlite3_column_double(shots_, 1),
+                                                    sqlite3_column_double(shots_, 3),
+                                                    sqlite3_column_int(shots_, 2),
+                                                    sqlite3_column_int(shots_, 4) == 1,
+                                                    sqlite3_column_int64(shots_, 5),
+                                                    sqlite3_column_double(shots_, 6),
+                                                    sqlite3_column_type(shots_, 6) != SQLITE_NULL});
+                }
+                sqlite3_reset(sighting_);
+                sqlite3_bind_text(sighting_, 1, seriesId.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(sighting_) == SQLITE_ROW)
+                    series.sightingShots = sqlite3_column_int(sighting_, 0);
+                s.series.push_back(std::move(series));
+            }
+            out.push_back(std::move(s));
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        return out;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* sessions_ = nullptr;
+    sqlite3_stmt* series_ = nullptr;
+    sqlite3_stmt* shots_ = nullptr;
+    sqlite3_stmt* sighting_ = nullptr;
+};
 
 }  // namespace korvex::bench

@@ -4,8 +4,10 @@
 //  - the autosave of a 999-shot practice session after every shot (BM_AutosaveEveryShot): each
 //    save should stay within 2x of a bare transaction writing the same new rows, and the saves
 //    of shots 900-999 within 1.5x of those of shots 1-100;
-//  - loading a player's history of 1,000 sessions and 60,000 shots against a bare read of the
-//    same rows, within 2x.
+//  - loading a player's whole history of 1,000 sessions, 60,000 shots and 5,000 sighting shots
+//    (the list calls) against a bare read of the same rows and columns: within 1.5x;
+//  - the resume screen's list and the profile page's sessions of that history, each against a
+//    bare read of the columns they show: within 1.5x.
 //
 // Run by hand: build/bench/database/database_bench
 #include <benchmark/benchmark.h>
@@ -26,9 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "core/logging/app_logger.h"
 #include "core/models/session.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
+#include "players/profile_state.h"
+#include "players/session_resume_model.h"
 #include "support/google_bench_main.h"
 
 using namespace korvex;
@@ -428,9 +433,10 @@ void BM_AutosaveEveryShot(benchmark::State& state) {
 }
 BENCHMARK(BM_AutosaveEveryShot)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A player with 1,000 stored 60-shot sessions (60,000 shots; 50 sessions in smoke mode), written
-// once outside the timing.
+// A player with 1,000 stored 60-shot sessions (60,000 shots and 5,000 sighting shots; 50 sessions
+// in smoke mode), written once outside the timing. A third of them are in progress.
 const int kHistorySessions = bench::workload(1000, 50);
+const int kSightingShots = 5;
 
 class History : public benchmark::Fixture {
 public:
@@ -439,6 +445,8 @@ public:
             return;
         qInstallMessageHandler(quiet);
         store_ = std::make_unique<Store>();
+        // The resume list's log lines go to the store's folder, not the user's documents.
+        AppLogger::setDocumentsFolder(store_->dir.filePath("documents"));
         auto& db = store_->helper->database();
         db.exec("BEGIN");
         for (int i = 0; i < kHistorySessions; ++i) {
@@ -449,10 +457,10 @@ public:
             sql::execute(db,
                          "INSERT INTO sessions (id, playerId, matchType, eventType, status, "
                          "startTime, currentPhase, "
-                         "lastUpdated, createdAt, updatedAt) VALUES (?, 'p1', 'MatchMode.match60', "
-                         "'airPistol10m', "
-                         "'complete', ?, 'MatchPhase.complete', ?, ?, ?)",
-                         {session.id, start, start, start, start});
+                         "lastUpdated, createdAt, updatedAt, remainingTime, shotsRemaining) VALUES (?, 'p1', "
+                         "'MatchMode.match60', 'airPistol10m', ?, ?, 'MatchPhase.complete', ?, ?, ?, ?, ?)",
+                         {session.id, i % 3 == 0 ? "in_progress" : "complete", start, start, start, start,
+                          i % 3 == 0 ? 1200 : 0, i % 3 == 0 ? 20 : 0});
             for (const Series& series : session.series) {
                 sql::execute(db,
                              "INSERT INTO series (id, sessionId, seriesIndex, totalScore, "
@@ -467,6 +475,16 @@ public:
                         "shotIndex, eye_blink_detected) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
                         {series.id, shot.score, shot.decimalScore, shot.isInnerTen ? 1 : 0, shot.x,
                          shot.y, shot.timestamp.millisecondsSinceEpoch(), shot.shotIndex});
+                }
+                // Five sighting shots before the first series.
+                for (int k = 0; series.index == 0 && k < kSightingShots; ++k) {
+                    const Shot shot = benchShot(k);
+                    sql::execute(
+                        db,
+                        "INSERT INTO sighting_shots (seriesId, score, decimalScore, isInnerTen, x, y, "
+                        "timestamp, shotIndex, eye_blink_detected) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
+                        {series.id, shot.score, shot.decimalScore, shot.isInnerTen ? 1 : 0, shot.x,
+                         shot.y, shot.timestamp.millisecondsSinceEpoch(), k});
                 }
             }
         }
@@ -485,7 +503,7 @@ BENCHMARK_DEFINE_F(History, LoadAllPlayerSessions)(benchmark::State& state) {
             state.SkipWithError("a session was not read");
         benchmark::DoNotOptimize(sessions);
     }
-    state.SetItemsProcessed(state.iterations() * kHistorySessions * 60);
+    state.SetItemsProcessed(state.iterations() * kHistorySessions * (60 + kSightingShots));
 }
 BENCHMARK_REGISTER_F(History, LoadAllPlayerSessions)->Unit(benchmark::kMillisecond);
 
@@ -496,7 +514,7 @@ BENCHMARK_DEFINE_F(History, LoadSessionsOfOneMode)(benchmark::State& state) {
             state.SkipWithError("a session was not read");
         benchmark::DoNotOptimize(sessions);
     }
-    state.SetItemsProcessed(state.iterations() * kHistorySessions * 60);
+    state.SetItemsProcessed(state.iterations() * kHistorySessions * (60 + kSightingShots));
 }
 BENCHMARK_REGISTER_F(History, LoadSessionsOfOneMode)->Unit(benchmark::kMillisecond);
 
@@ -624,9 +642,104 @@ BENCHMARK_DEFINE_F(History, LoadAllPlayerSessionsBareSqlite)(benchmark::State& s
     for (sqlite3_stmt* st : {sessions, series, shots, sighting})
         sqlite3_finalize(st);
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kHistorySessions * 60);
+    state.SetItemsProcessed(state.iterations() * kHistorySessions * (60 + kSightingShots));
 }
 BENCHMARK_REGISTER_F(History, LoadAllPlayerSessionsBareSqlite)->Unit(benchmark::kMillisecond);
+
+// The resume screen's list and the profile page's sessions: a line per session each.
+BENCHMARK_DEFINE_F(History, ResumeList)(benchmark::State& state) {
+    SessionResumeModel model(*store_->helper, Player{.id = "p1", .name = "Bench"}, MatchMode::match60);
+    for (auto _ : state) {
+        model.load();
+        if (model.sessions().size() != static_cast<std::size_t>(kHistorySessions))
+            state.SkipWithError("a session was not listed");
+        benchmark::DoNotOptimize(model.sessions().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kHistorySessions);
+}
+BENCHMARK_REGISTER_F(History, ResumeList)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(History, ProfileSessions)(benchmark::State& state) {
+    ProfileState profile(*store_->helper, Player{.id = "p1", .name = "Bench"});
+    for (auto _ : state) {
+        profile.loadSessions();
+        const auto groups = profile.orderedGroupLists();
+        if (groups.size() != 1 || groups.front().second->size() != static_cast<std::size_t>(kHistorySessions))
+            state.SkipWithError("a session was not listed");
+        benchmark::DoNotOptimize(groups.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kHistorySessions);
+}
+BENCHMARK_REGISTER_F(History, ProfileSessions)->Unit(benchmark::kMillisecond);
+
+// What the two lists show, read bare into plain records (one read transaction, the statement
+// prepared once): the resume card's id, mode, face, event, status, totals, start, time and shots
+// remaining; the profile line's mode, status, score and start.
+struct BareListing {
+    std::string id, matchType, targetType, eventType, status, startTime;
+    double totalScore, totalDecimalScore;
+    std::int64_t remainingTime, shotsRemaining;
+};
+
+void bareListing(benchmark::State& state, const std::string& path, const char* query, bool resume) {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db);
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, query, -1, &st, nullptr), db);
+    for (auto _ : state) {
+        check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+        std::vector<BareListing> rows;
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, "p1", -1, SQLITE_STATIC);
+        if (resume)
+            sqlite3_bind_text(st, 2, "MatchMode.match60", -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            BareListing row{};
+            if (resume) {
+                row = BareListing{.id = text(st, 0),
+                                  .matchType = text(st, 1),
+                                  .targetType = text(st, 2),
+                                  .eventType = text(st, 3),
+                                  .status = text(st, 4),
+                                  .startTime = text(st, 7),
+                                  .totalScore = sqlite3_column_double(st, 5),
+                                  .totalDecimalScore = sqlite3_column_double(st, 6),
+                                  .remainingTime = sqlite3_column_int64(st, 8),
+                                  .shotsRemaining = sqlite3_column_int64(st, 9)};
+            } else {
+                row.matchType = text(st, 0);
+                row.status = text(st, 1);
+                row.totalScore = sqlite3_column_double(st, 2);
+                row.startTime = text(st, 3);
+            }
+            rows.push_back(std::move(row));
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        if (rows.size() != static_cast<std::size_t>(kHistorySessions))
+            state.SkipWithError("a session was not read");
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kHistorySessions);
+}
+
+BENCHMARK_DEFINE_F(History, ResumeListBareSqlite)(benchmark::State& state) {
+    bareListing(state, store_->path(),
+                "SELECT id, matchType, targetType, eventType, status, totalScore, totalDecimalScore, startTime, "
+                "remainingTime, shotsRemaining FROM sessions WHERE playerId = ? AND matchType = ? "
+                "ORDER BY startTime DESC",
+                true);
+}
+BENCHMARK_REGISTER_F(History, ResumeListBareSqlite)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_DEFINE_F(History, ProfileSessionsBareSqlite)(benchmark::State& state) {
+    bareListing(state, store_->path(),
+                "SELECT matchType, status, totalScore, startTime FROM sessions WHERE playerId = ? "
+                "ORDER BY startTime DESC",
+                false);
+}
+BENCHMARK_REGISTER_F(History, ProfileSessionsBareSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,8 +7,7 @@
 // start-up). Figures are p50/p99 in microseconds for shots 1-10 and 51-60 apart; the store is
 // filled twice (a tenth of the rows, then all of them) so that growth with the stored rows shows.
 //
-// KORVEX_BENCH_SMOKE=1: small sizes, one repetition, no judgement. KORVEX_BENCH_GAMES_INDEXES=1
-// adds the indexes the start-up reads would use (the schema has none on those columns).
+// KORVEX_BENCH_SMOKE=1: small sizes, one repetition, no judgement.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
@@ -266,17 +265,6 @@ int main(int argc, char** argv) {
     player.pin = "1234";
     player.eventType = EventType::airPistol10m;
     helper.insertPlayer(player);
-    // KORVEX_BENCH_GAMES_INDEXES=1: the start-up reads with the two indexes they would use.
-    if (const char* v = std::getenv("KORVEX_BENCH_GAMES_INDEXES"); v && std::string(v) == "1") {
-        sql::execute(
-            helper.database(),
-            "CREATE INDEX bench_trainer_sessions ON kx_trainer_sessions(playerId, eventType)");
-        sql::execute(
-            helper.database(),
-            "CREATE INDEX bench_certificates ON kx_trainer_certificates(playerId, eventType)");
-        std::printf("(with indexes on the game sessions' and certificates' player and event)\n");
-    }
-
     // A tenth of the stored rows first, then all of them: the figures must not grow between.
     int stored = 0;
     for (int fraction : {10, 1}) {

@@ -5,6 +5,7 @@
 
 #include "core/analysis/group_analysis.h"
 #include "database/database_helper.h"
+#include "database/history_rows.h"
 
 namespace korvex {
 
@@ -44,7 +45,15 @@ std::optional<DateTime> AnalysisService::cutoffDate(TimeFilter filter,
 std::vector<SessionDataPoint> AnalysisService::loadPlayerSessions(
     const std::string& playerId, TimeFilter filter, std::optional<DateTime> customStart,
     std::optional<DateTime> customEnd, MatchTypeFilter matchTypeFilter) const {
-    const std::vector<Session> stored = database_.getAllPlayerSessions(playerId);
+    const std::vector<HistorySession> stored = database_.getPlayerHistory(playerId);
+    return selectDataPoints(stored, filter, customStart, customEnd, matchTypeFilter);
+}
+
+std::vector<SessionDataPoint> AnalysisService::selectDataPoints(const std::vector<HistorySession>& stored,
+                                                                TimeFilter filter,
+                                                                std::optional<DateTime> customStart,
+                                                                std::optional<DateTime> customEnd,
+                                                                MatchTypeFilter matchTypeFilter) {
     std::optional<DateTime> cutoff = cutoffDate(filter, customStart);
     std::optional<DateTime> end;
     if (filter == TimeFilter::custom) {
@@ -55,9 +64,9 @@ std::vector<SessionDataPoint> AnalysisService::loadPlayerSessions(
         if (customEnd)
             end = endOfDay(*customEnd);
     }
-    std::vector<const Session*> kept;
+    std::vector<const HistorySession*> kept;
     kept.reserve(stored.size());
-    for (const Session& session : stored) {
+    for (const HistorySession& session : stored) {
         if (cutoff && session.startTime < *cutoff)
             continue;
         if (end && session.startTime > *end)
@@ -68,12 +77,12 @@ std::vector<SessionDataPoint> AnalysisService::loadPlayerSessions(
             continue;
         kept.push_back(&session);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Session* a, const Session* b) {
+    std::stable_sort(kept.begin(), kept.end(), [](const HistorySession* a, const HistorySession* b) {
         return a->startTime < b->startTime;
     });
     std::vector<SessionDataPoint> points;
     points.reserve(kept.size());
-    for (const Session* session : kept)
+    for (const HistorySession* session : kept)
         points.push_back(sessionToDataPoint(*session));
     return points;
 }
@@ -83,6 +92,10 @@ int AnalysisService::cleanupUnfiredSessions(const std::string& playerId) const {
 }
 
 SessionCategory AnalysisService::categorizeSession(const Session& session) {
+    return categorizeSession(HistorySession::of(session));
+}
+
+SessionCategory AnalysisService::categorizeSession(const HistorySession& session) {
     if (session.matchType == MatchMode::practice)
         return SessionCategory::practice;
     if (session.status == "complete")
@@ -93,6 +106,10 @@ SessionCategory AnalysisService::categorizeSession(const Session& session) {
 }
 
 SessionDataPoint AnalysisService::sessionToDataPoint(const Session& session) {
+    return sessionToDataPoint(HistorySession::of(session));
+}
+
+SessionDataPoint AnalysisService::sessionToDataPoint(const HistorySession& session) {
     SessionDataPoint point;
     point.sessionId = session.id;
     point.date = session.startTime;
@@ -104,9 +121,12 @@ SessionDataPoint AnalysisService::sessionToDataPoint(const Session& session) {
     point.requiredShots = session.requiredShots();
 
     std::vector<std::int64_t> times;
-    for (const Series& series : session.series) {
-        for (const Shot& shot : series.shots) {
-            times.push_back(shot.timestamp.millisecondsSinceEpoch());
+    times.reserve(static_cast<std::size_t>(point.totalShotsFired));
+    point.shots.reserve(static_cast<std::size_t>(point.totalShotsFired));
+    point.series.reserve(session.series.size());
+    for (const HistorySeries& series : session.series) {
+        for (const HistoryShot& shot : series.shots) {
+            times.push_back(shot.timestampMs);
             point.shots.push_back(ShotPoint{
                 .x = shot.x,
                 .y = shot.y,
@@ -125,7 +145,7 @@ SessionDataPoint AnalysisService::sessionToDataPoint(const Session& session) {
             .decimalTotal = series.decimalTotalScore,
             .integerTotal = series.totalScore,
             .shotCount = static_cast<int>(series.shots.size()),
-            .isSightingOnly = !series.sightingShots.empty() && series.shots.empty(),
+            .isSightingOnly = series.sightingShots > 0 && series.shots.empty(),
         });
     }
 

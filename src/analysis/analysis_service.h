@@ -12,6 +12,7 @@
 namespace korvex {
 
 class DatabaseHelper;
+struct HistorySession;
 
 // The statistics behind the analysis dashboard: loads one player's sessions as data points and
 // condenses them. The loading side reads the database (synchronously: the database layer runs
@@ -41,8 +42,18 @@ public:
     static std::optional<DateTime> cutoffDate(TimeFilter filter,
                                               std::optional<DateTime> customStart);
 
+    // The data points of sessions already read (newest first or in any order), as
+    // loadPlayerSessions selects and orders them.
+    static std::vector<SessionDataPoint> selectDataPoints(
+        const std::vector<HistorySession>& sessions, TimeFilter filter,
+        std::optional<DateTime> customStart = std::nullopt,
+        std::optional<DateTime> customEnd = std::nullopt,
+        MatchTypeFilter matchTypeFilter = MatchTypeFilter::all);
+
     static SessionDataPoint sessionToDataPoint(const Session& session);
+    static SessionDataPoint sessionToDataPoint(const HistorySession& session);
     static SessionCategory categorizeSession(const Session& session);
+    static SessionCategory categorizeSession(const HistorySession& session);
 
     static AnalysisSummary computeSummary(const std::vector<SessionDataPoint>& sessions,
                                           bool useDecimal);

@@ -18,6 +18,7 @@
 
 #include "core/json.h"
 #include "database/database_exception.h"
+#include "database/history_rows.h"
 #include "database/sql.h"
 #include "database/store_types.h"
 
@@ -111,7 +112,7 @@ class DatabaseHelper : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 44;
+    static constexpr int kSchemaVersion = 45;
     static constexpr const char* kDatabaseFileName = "korvex.db";
     // A second program instance may hold the write lock for a moment; wait that long at most.
     static constexpr int kBusyTimeoutMs = 1000;
@@ -278,6 +279,10 @@ public:
     void saveSessionOnce(const Session& session, const SessionSaveOptions& options = {});
     // Newest start first; a row that cannot be read is left out (and printed).
     std::vector<Session> getAllPlayerSessions(const std::string& playerId);
+    // The same sessions, in the same order, as the history's readers use them: the columns
+    // they show, shots as plain rows. A session, series or shot is left out (or stands in) as
+    // getAllPlayerSessions leaves it out.
+    std::vector<HistorySession> getPlayerHistory(const std::string& playerId);
     std::optional<Session> getSessionById(const std::string& sessionId);
     // Marks the session complete and counts it in the player's statistics; never throws.
     void completeSession(const std::string& sessionId, const std::string& playerId, double score);
@@ -295,6 +300,16 @@ public:
     // -- Session lists by match mode and the recovery of damaged sessions (session_lists.cpp) --
     std::vector<Session> getAllSessionsByMatchType(const std::string& playerId, MatchMode matchType);
     std::vector<Session> getAllSessionsByMatchTypeWithRecovery(const std::string& playerId, MatchMode matchType);
+    // The player's session rows (of one mode, when given), newest first, for the lists that show
+    // a line per session: WITHOUT their series and shots. A row Session::fromMap refuses is left
+    // out (and printed). `onlyWithoutShots`: only the sessions that hold no match and no sighting
+    // shot. Throws when the table cannot be read.
+    std::vector<Session> getSessionListings(const std::string& playerId, std::optional<MatchMode> matchType,
+                                            bool onlyWithoutShots = false);
+    // One session whole, read as strictly as the lists were (a shot or series row of the wrong
+    // kind fails the read, so that a resumed match never saves over rows it could not read);
+    // none when there is no such session. Throws what the read throws.
+    std::optional<Session> getSessionToResume(const std::string& sessionId);
     // Gives every session without series its series back (no shots are made up), marks it as
     // rebuilt in its metadata row, and answers the sessions so rebuilt, read again whole.
     std::vector<Session> findAndRecoverOrphanedSessions();

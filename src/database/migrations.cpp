@@ -549,6 +549,13 @@ void runBlocks(SQLite::Database& db, int oldVersion) {
             addColumnIfMissing(db, "session_metadata", "notes", "TEXT");
             addColumnIfMissing(db, "session_metadata", "simulated_shots", "INTEGER DEFAULT 0");
         });
+    // The indexes of the games' start-up reads and the focus history's covering index; a table
+    // an older damaged file lacks gets none (its own creation makes them).
+    if (due(45)) tolerant(db, "Error in v45 upgrade (read indexes): ", [&] {
+            for (const char* t : {"kx_trainer_sessions", "kx_trainer_certificates", "focus_samples"}) {
+                if (sql::tableExists(db, t)) execAll(db, schema::indexSqls(t, true));
+            }
+        });
 }
 
 }  // namespace

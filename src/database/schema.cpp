@@ -173,7 +173,9 @@ std::vector<TableDefinition> makeTables() {
   metadata TEXT NOT NULL DEFAULT '{}',
   FOREIGN KEY (sessionId) REFERENCES sessions (id) ON DELETE CASCADE,
   FOREIGN KEY (playerId) REFERENCES players (id) ON DELETE CASCADE
-))", {}});
+))",
+                 // The game's start looks up the player's newest unfinished session of the event.
+                 {"CREATE INDEX idx_kx_trainer_sessions_player_event ON kx_trainer_sessions(playerId, eventType, startTime)"}});
 
     t.push_back({"kx_trainer_certificates", R"(CREATE TABLE kx_trainer_certificates (
   id TEXT PRIMARY KEY,
@@ -191,7 +193,9 @@ std::vector<TableDefinition> makeTables() {
   playerPhotoPath TEXT,
   journeyDates TEXT,
   FOREIGN KEY (playerId) REFERENCES players (id) ON DELETE CASCADE
-))", {}});
+))",
+                 // The player's certificates of the event, newest first, without a sort.
+                 {"CREATE INDEX idx_kx_trainer_certificates_player_event ON kx_trainer_certificates(playerId, eventType, achievementDate)"}});
 
     const char* gameProgressColumns = R"( (
   id TEXT PRIMARY KEY,
@@ -396,7 +400,9 @@ std::vector<TableDefinition> makeTables() {
 ))",
                  {"CREATE INDEX idx_focus_session ON focus_samples(session_id)",
                   "CREATE INDEX idx_focus_series ON focus_samples(series_id)",
-                  "CREATE INDEX idx_focus_timestamp ON focus_samples(timestamp)"}});
+                  "CREATE INDEX idx_focus_timestamp ON focus_samples(timestamp)",
+                  // The focus history sums each session's samples from the index alone.
+                  "CREATE INDEX idx_focus_session_figures ON focus_samples(session_id, focus, blink_detected)"}});
 
     t.push_back({"player_performance_rag", withLocalNow(R"(CREATE TABLE player_performance_rag (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// The tables and indexes of korvex.db at schema version 44.
+// The tables and indexes of korvex.db at schema version 45.
 namespace korvex::database::schema {
 
-inline constexpr int kVersion = 44;
+inline constexpr int kVersion = 45;
 
 struct TableDefinition {
     std::string name;

@@ -6,6 +6,7 @@
 // nothing else reads or writes: {"recoveredAt":"<time of the rebuild>"}. Without made-up shots
 // it would otherwise look unfired, and the unfired-session clean-up would delete the very
 // session the recovery kept. Older versions ignore the column, so the file stays theirs too.
+#include <optional>
 #include <stdexcept>
 
 #include "core/clock.h"
@@ -75,31 +76,45 @@ void insertRecoverySeries(SQLite::Database& db, const std::string& sessionId, in
                  {newUuid(), sessionId, index, complete ? 1 : 0, now, complete ? Json(now) : Json(nullptr)});
 }
 
-// The strict reader of the lists: a session whose rows break it is left out whole.
-Session readListedSession(SQLite::Statement& seriesQuery, const sql::Row& row, database::ShotTableReader& shots,
-                          database::ShotTableReader& sightingShots) {
-    const Json id = row.value("id", Json());
-    if (!id.is_string()) throw std::invalid_argument("\"id\" must be a text");
+// The strict reader of the lists: a session whose rows break it is left out whole. Its
+// statements are prepared once per read of many sessions.
+struct StrictSessionReader {
+    explicit StrictSessionReader(SQLite::Database& db)
+        : shots(db, "shots", ShotType::match, RowReading::Strict),
+          sightingShots(db, "sighting_shots", ShotType::sighting, RowReading::Strict),
+          seriesQuery(db,
+                      "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
+                      "WHERE sessionId = ? ORDER BY seriesIndex ASC") {}
+    Session read(const database::SessionRowReader& row);
+
+    database::ShotTableReader shots;
+    database::ShotTableReader sightingShots;
+    SQLite::Statement seriesQuery;
+};
+
+Session StrictSessionReader::read(const database::SessionRowReader& row) {
+    const std::optional<std::string> id = row.id();
+    if (!id) throw std::invalid_argument("\"id\" must be a text");
     seriesQuery.tryReset();
-    seriesQuery.bind(1, id.get<std::string>());
-    sql::Rows seriesRows;
-    while (seriesQuery.executeStep()) seriesRows.push_back(sql::readRow(seriesQuery));
+    seriesQuery.bind(1, *id);
+    std::vector<database::SeriesCells> seriesRows;
+    while (seriesQuery.executeStep()) seriesRows.push_back(database::readSeriesCells(seriesQuery));
     seriesQuery.tryReset();
     std::vector<Series> series;
     series.reserve(seriesRows.size());
     for (const auto& seriesRow : seriesRows) {
         Series s;
-        s.id = database::seriesText(seriesRow.value("id", Json()), "id");
-        s.sessionId = id.get<std::string>();
-        s.index = database::wholeNumber(seriesRow.value("seriesIndex", Json()), "seriesIndex", RowReading::Strict);
-        s.totalScore = database::wholeNumber(seriesRow.value("totalScore", Json()), "totalScore", RowReading::Strict);
-        s.decimalTotalScore = database::realNumber(seriesRow.value("decimalTotalScore", Json()), "decimalTotalScore",
+        s.id = database::seriesText(seriesRow.id, "id");
+        s.sessionId = *id;
+        s.index = database::wholeNumber(seriesRow.seriesIndex, "seriesIndex", RowReading::Strict);
+        s.totalScore = database::wholeNumber(seriesRow.totalScore, "totalScore", RowReading::Strict);
+        s.decimalTotalScore = database::realNumber(seriesRow.decimalTotalScore, "decimalTotalScore",
                                                    RowReading::Strict);
         s.shots = shots.read(s.id, false, "");
         s.sightingShots = sightingShots.read(s.id, false, "");
         series.push_back(std::move(s));
     }
-    return Session::fromMap(row, std::move(series));
+    return row.read(std::move(series));
 }
 
 }  // namespace
@@ -121,19 +136,14 @@ std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string
         }
         // A read: one read transaction, so that every row comes from one state of the file,
         // without the write lock that would stop (and wait for) a save.
-        database::ShotTableReader shots(db, "shots", ShotType::match, RowReading::Strict);
-        database::ShotTableReader sightingShots(db, "sighting_shots", ShotType::sighting, RowReading::Strict);
-        SQLite::Statement seriesQuery(db,
-                                      "SELECT id, seriesIndex, totalScore, decimalTotalScore FROM series "
-                                      "WHERE sessionId = ? ORDER BY seriesIndex ASC");
+        StrictSessionReader reader(db);
         sql::ReadTransaction read(db);
-        const auto rows = sql::query(db, "SELECT * FROM sessions WHERE playerId = ? AND matchType = ? ORDER BY startTime DESC",
-                                     {playerId, mode});
+        database::SessionRowReader row(db, "WHERE playerId = ? AND matchType = ? ORDER BY startTime DESC",
+                                       {playerId, mode});
         std::vector<Session> sessions;
-        sessions.reserve(rows.size());
-        for (const auto& row : rows) {
+        while (row.next()) {
             try {
-                sessions.push_back(readListedSession(seriesQuery, row, shots, sightingShots));
+                sessions.push_back(reader.read(row));
             } catch (const std::exception& e) {
                 debugPrint(std::string("Error loading session: ") + e.what());
             }
@@ -143,6 +153,55 @@ std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string
         debugPrint(std::string("Error getting sessions: ") + e.what());
         return {};
     }
+}
+
+std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playerId, std::optional<MatchMode> matchType,
+                                                      bool onlyWithoutShots) {
+    ensureDatabaseReady();
+    auto& db = database();
+    if (!sql::tableExists(db, "sessions")) return {};
+    try {
+        ensureSightingShotsTableExists();
+    } catch (const std::exception&) {
+        // Printed by the check; only the shotless listing needs the table, and fails below.
+    }
+    std::string text = "WHERE playerId = ?";
+    std::vector<std::string> params{playerId};
+    if (matchType) {
+        text += " AND matchType = ?";
+        params.push_back(enumQualified(*matchType));
+    }
+    if (onlyWithoutShots) {
+        text += " AND NOT EXISTS (SELECT 1 FROM series se JOIN shots sh ON sh.seriesId = se.id WHERE se.sessionId = sessions.id)"
+                " AND NOT EXISTS (SELECT 1 FROM series se JOIN sighting_shots ss ON ss.seriesId = se.id"
+                " WHERE se.sessionId = sessions.id)";
+    }
+    text += " ORDER BY startTime DESC";
+    database::SessionRowReader row(db, text, params);
+    std::vector<Session> sessions;
+    while (row.next()) {
+        try {
+            sessions.push_back(row.read({}));
+        } catch (const std::exception& e) {
+            debugPrint(std::string("Error loading session: ") + e.what());
+        }
+    }
+    return sessions;
+}
+
+std::optional<Session> DatabaseHelper::getSessionToResume(const std::string& sessionId) {
+    ensureDatabaseReady();
+    auto& db = database();
+    try {
+        ensureSightingShotsTableExists();
+    } catch (const std::exception&) {
+        // Printed by the check; the read below fails with what it means.
+    }
+    StrictSessionReader reader(db);
+    sql::ReadTransaction read(db);
+    database::SessionRowReader row(db, "WHERE id = ?", {sessionId});
+    if (!row.next()) return std::nullopt;
+    return reader.read(row);
 }
 
 std::vector<Session> DatabaseHelper::getAllSessionsByMatchTypeWithRecovery(const std::string& playerId,

@@ -1,6 +1,8 @@
 #include "database/session_rows.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -104,6 +106,17 @@ std::optional<DateTime> optionalTime(const Json& value, const char* column) {
     return DateTime::parse(text);
 }
 
+SeriesCells readSeriesCells(SQLite::Statement& statement) {
+    SeriesCells cells{sql::columnValue(statement.getColumn(0)), sql::columnValue(statement.getColumn(1)),
+                      sql::columnValue(statement.getColumn(2)), sql::columnValue(statement.getColumn(3)),
+                      nullptr, nullptr};
+    if (statement.getColumnCount() >= 6) {
+        cells.startTime = sql::columnValue(statement.getColumn(4));
+        cells.endTime = sql::columnValue(statement.getColumn(5));
+    }
+    return cells;
+}
+
 namespace {
 
 Json rawValue(sqlite3_stmt* statement, int index) {
@@ -137,9 +150,157 @@ int typeAt(sqlite3_stmt* statement, int index) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kSessionFieldNames[] = {
+    "id", "playerId", "matchType", "targetType", "eventType", "status", "totalScore", "totalDecimalScore",
+    "startTime", "lastUpdated", "duration", "remainingTime", "shotsRemaining", "currentPhase", "isPaused",
+    "includedPrepTime", "includedSightingTime"};
+
+}  // namespace
+
+SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts)
+    : db_(db.getHandle()), texts_(texts) {
+    static_assert(std::size(kSessionFieldNames) == kFieldCount);
+    std::string columns;
+    for (const std::string& name : sql::columnNames(db, "sessions")) {
+        if (std::find(std::begin(kSessionFieldNames), std::end(kSessionFieldNames), name) == std::end(kSessionFieldNames))
+            continue;
+        columns += (columns.empty() ? "" : ", ") + sql::quoteIdentifier(name);
+    }
+    if (columns.empty()) columns = "*";
+    const std::string text = "SELECT " + columns + " FROM sessions " + rest;
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, text.c_str(), -1, &prepared, nullptr);
+    statement_.reset(prepared);
+    if (rc != SQLITE_OK) throw SQLite::Exception(db_, rc);
+    st_ = prepared;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        sqlite3_bind_text(st_, static_cast<int>(i + 1), texts_[i].data(), static_cast<int>(texts_[i].size()),
+                          SQLITE_STATIC);
+    }
+    for (int& at : at_) at = -1;
+    for (int c = 0; c < sqlite3_column_count(st_); ++c) {
+        const std::string_view name = sqlite3_column_name(st_, c);
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (name == kSessionFieldNames[f]) at_[f] = c;
+        }
+    }
+}
+
+bool SessionRowReader::next() {
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SQLite::Exception(db_, rc);
+}
+
+std::optional<std::string> SessionRowReader::id() const {
+    if (typeAt(st_, at_[kId]) != SQLITE_TEXT) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[kId]));
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[kId])));
+}
+
+Json SessionRowReader::asMap() const {
+    Json map = Json::object();
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (at_[f] >= 0) map[kSessionFieldNames[f]] = rawValue(st_, at_[f]);
+    }
+    return map;
+}
+
+Session SessionRowReader::read(std::vector<Series> series) const {
+    try {
+        if (auto session = readDirectly(series)) return std::move(*session);
+    } catch (const std::exception&) {
+        // fromMap refuses the row below, with its own message and print.
+    }
+    return Session::fromMap(asMap(), std::move(series));
+}
+
+// The values as this program stores them; none (fromMap decides) for any other kind.
+std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& series) const {
+    const auto type = [&](Field f) { return typeAt(st_, at_[f]); };
+    const auto text = [&](Field f) {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[f])),
+                                static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[f])));
+    };
+    for (Field f : {kId, kPlayerId, kStartTime}) {
+        if (type(f) != SQLITE_TEXT) return std::nullopt;
+    }
+    for (Field f : {kStatus, kLastUpdated}) {
+        if (type(f) != SQLITE_TEXT && type(f) != SQLITE_NULL) return std::nullopt;
+    }
+    const auto number = [&](Field f) -> std::optional<double> {
+        switch (type(f)) {
+        case SQLITE_NULL:
+            return 0.0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st_, at_[f]);
+        case SQLITE_TEXT:
+            return records::parseDecimalText(text(f)).value_or(0.0);
+        default:
+            return std::nullopt;
+        }
+    };
+    // Whole seconds within what a Duration holds.
+    constexpr std::int64_t kSecondsLimit = std::numeric_limits<std::int64_t>::max() / 1'000'000;
+    const auto seconds = [&](Field f) -> std::optional<std::int64_t> {
+        if (type(f) == SQLITE_NULL) return 0;
+        if (type(f) != SQLITE_INTEGER) return std::nullopt;
+        const std::int64_t v = sqlite3_column_int64(st_, at_[f]);
+        if (v > kSecondsLimit || v < -kSecondsLimit) return std::nullopt;
+        return v;
+    };
+    const auto flag = [&](Field f) {
+        return (type(f) == SQLITE_INTEGER && sqlite3_column_int64(st_, at_[f]) == 1) ||
+               (type(f) == SQLITE_FLOAT && sqlite3_column_double(st_, at_[f]) == 1.0);
+    };
+    const auto total = number(kTotalScore);
+    const auto decimalTotal = number(kTotalDecimalScore);
+    const auto duration = seconds(kDuration);
+    const auto remaining = seconds(kRemainingTime);
+    std::optional<std::int64_t> shotsLeft = seconds(kShotsRemaining);
+    if (!total || !decimalTotal || !duration || !remaining || !shotsLeft ||
+        *shotsLeft < std::numeric_limits<int>::min() || *shotsLeft > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    const auto enumText = [&](Field f) { return type(f) == SQLITE_TEXT ? text(f) : std::string_view(); };
+    const DateTime start = DateTime::parse(text(kStartTime));
+    std::optional<EventType> event;
+    if (type(kEventType) == SQLITE_TEXT) event = enumFromName<EventType>(text(kEventType));
+    return Session{
+        .id = std::string(text(kId)),
+        .playerId = std::string(text(kPlayerId)),
+        .matchType = enumFromQualified<MatchMode>(enumText(kMatchType)).value_or(MatchMode::practice),
+        .targetType = enumFromQualified<TargetType>(enumText(kTargetType)).value_or(TargetType::airPistol),
+        .status = type(kStatus) == SQLITE_TEXT ? std::string(text(kStatus)) : std::string("in_progress"),
+        .totalScore = *total,
+        .totalDecimalScore = *decimalTotal,
+        .startTime = start,
+        .lastUpdated = type(kLastUpdated) == SQLITE_TEXT ? DateTime::parse(text(kLastUpdated)) : start,
+        .elapsedTime = std::chrono::seconds(*duration),
+        .includedPrepTime = flag(kIncludedPrepTime),
+        .includedSightingTime = flag(kIncludedSightingTime),
+        .series = std::move(series),
+        .currentPhase = enumFromQualified<MatchPhase>(enumText(kCurrentPhase)).value_or(MatchPhase::preparation),
+        .remainingTime = std::chrono::seconds(*remaining),
+        .shotsRemaining = static_cast<int>(*shotsLeft),
+        .isPaused = flag(kIsPaused),
+        .eventType = event,
+    };
+}
+
 ShotTableReader::ShotTableReader(SQLite::Database& db, const char* table, ShotType type, RowReading reading)
     : db_(db.getHandle()), type_(type), reading_(reading) {
-    const std::string text = std::string("SELECT * FROM ") + table + " WHERE seriesId = ? ORDER BY shotIndex ASC";
+    // Only the columns a shot is read from (a column an older file lacks reads as NULL): the
+    // undo and correction columns would only be copied and dropped.
+    std::string columns = sql::existingColumns(db, table,
+                                               {"x", "y", "score", "decimalScore", "isInnerTen", "timestamp",
+                                                "shotIndex", "focus_level", "eye_blink_detected"});
+    if (columns.empty()) columns = "*";
+    const std::string text = "SELECT " + columns + " FROM " + table + " WHERE seriesId = ? ORDER BY shotIndex ASC";
     sqlite3_stmt* prepared = nullptr;
     const int rc = sqlite3_prepare_v2(db_, text.c_str(), -1, &prepared, nullptr);
     statement_.reset(prepared);
@@ -156,12 +317,11 @@ ShotTableReader::ShotTableReader(SQLite::Database& db, const char* table, ShotTy
     eyeBlink_ = columnIndex(st, "eye_blink_detected");
 }
 
-std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
+template <class Take>
+void ShotTableReader::forEachRow(const std::string& seriesId, bool skipBad, const char* errorPrefix, Take&& take) {
     sqlite3_stmt* st = statement_.get();
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, seriesId.data(), static_cast<int>(seriesId.size()), SQLITE_STATIC);
-    std::vector<Shot> shots;
-    shots.reserve(10);  // a series holds ten shots
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
@@ -170,7 +330,7 @@ std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBa
             throw SQLite::Exception(db_, rc);
         }
         try {
-            shots.push_back(readRow());
+            take();
         } catch (const std::exception& e) {
             if (!skipBad) {
                 sqlite3_reset(st);
@@ -183,7 +343,36 @@ std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBa
         }
     }
     sqlite3_reset(st);
+}
+
+std::vector<Shot> ShotTableReader::read(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
+    // Room for a series' ten shots once it has one: most series have no sighting shots, and a
+    // Shot is large enough that each reservation is a real allocation.
+    std::vector<Shot> shots;
+    forEachRow(seriesId, skipBad, errorPrefix, [&] {
+        if (shots.empty()) shots.reserve(10);
+        shots.push_back(readRow());
+    });
     return shots;
+}
+
+std::vector<HistoryShot> ShotTableReader::readCompact(const std::string& seriesId, bool skipBad,
+                                                      const char* errorPrefix) {
+    std::vector<HistoryShot> shots;
+    forEachRow(seriesId, skipBad, errorPrefix, [&] {
+        if (shots.empty()) shots.reserve(10);
+        shots.push_back(readCompactRow());
+    });
+    return shots;
+}
+
+int ShotTableReader::countReadable(const std::string& seriesId, bool skipBad, const char* errorPrefix) {
+    int count = 0;
+    forEachRow(seriesId, skipBad, errorPrefix, [&] {
+        (void)readCompactRow();
+        ++count;
+    });
+    return count;
 }
 
 Json ShotTableReader::valueAt(int index) const { return rawValue(statement_.get(), index); }
@@ -212,6 +401,18 @@ bool ShotTableReader::isOneAt(int index) const {
     return records::isNumberOne(&value);
 }
 
+DateTime ShotTableReader::timeAt() const {
+    sqlite3_stmt* st = statement_.get();
+    if (typeAt(st, timestamp_) == SQLITE_INTEGER) {
+        const std::int64_t ms = sqlite3_column_int64(st, timestamp_);
+        if (ms >= -kMaxEpochMs && ms <= kMaxEpochMs) return DateTime::fromMillisecondsSinceEpoch(ms);
+    }
+    const Json time = valueAt(timestamp_);
+    return reading_ == RowReading::Strict ? strictShotTime(time) : tolerantShotTime(time, type_ == ShotType::match);
+}
+
+// The columns in the order readCompactRow reads them, so that a row that fails fails on the
+// same column, with the same message.
 Shot ShotTableReader::readRow() {
     Shot shot;
     shot.type = type_;
@@ -220,18 +421,23 @@ Shot ShotTableReader::readRow() {
     shot.score = wholeAt(score_, "score");
     shot.decimalScore = realAt(decimalScore_, "decimalScore");
     shot.isInnerTen = isOneAt(isInnerTen_);
-    const std::int64_t ms =
-        typeAt(statement_.get(), timestamp_) == SQLITE_INTEGER ? sqlite3_column_int64(statement_.get(), timestamp_) : 0;
-    if (typeAt(statement_.get(), timestamp_) == SQLITE_INTEGER && ms >= -kMaxEpochMs && ms <= kMaxEpochMs) {
-        shot.timestamp = DateTime::fromMillisecondsSinceEpoch(ms);
-    } else {
-        const Json time = valueAt(timestamp_);
-        shot.timestamp = reading_ == RowReading::Strict ? strictShotTime(time)
-                                                        : tolerantShotTime(time, type_ == ShotType::match);
-    }
+    shot.timestamp = timeAt();
     shot.shotIndex = wholeAt(shotIndex_, "shotIndex");
     if (typeAt(statement_.get(), focusLevel_) != SQLITE_NULL) shot.focusLevel = realAt(focusLevel_, "focus_level");
     shot.eyeBlinkDetected = isOneAt(eyeBlink_);
+    return shot;
+}
+
+HistoryShot ShotTableReader::readCompactRow() {
+    HistoryShot shot;
+    shot.x = realAt(x_, "x");
+    shot.y = realAt(y_, "y");
+    shot.score = wholeAt(score_, "score");
+    shot.decimalScore = realAt(decimalScore_, "decimalScore");
+    shot.isInnerTen = isOneAt(isInnerTen_);
+    shot.timestampMs = timeAt().millisecondsSinceEpoch();
+    (void)wholeAt(shotIndex_, "shotIndex");  // a row read() refuses is not shown either
+    if (typeAt(statement_.get(), focusLevel_) != SQLITE_NULL) shot.focusLevel = realAt(focusLevel_, "focus_level");
     return shot;
 }
 

@@ -16,7 +16,9 @@
 
 #include "core/json.h"
 #include "core/models/series.h"
+#include "core/models/session.h"
 #include "core/models/shot.h"
+#include "database/history_rows.h"
 
 namespace korvex::database {
 
@@ -35,13 +37,23 @@ public:
     // is set: then it is printed with `errorPrefix` ("Error processing match shot: ") and the
     // row, and left out.
     std::vector<Shot> read(const std::string& seriesId, bool skipBad, const char* errorPrefix);
+    // The same rows, checked the same way, as plain rows for the history's readers.
+    std::vector<HistoryShot> readCompact(const std::string& seriesId, bool skipBad, const char* errorPrefix);
+    // How many rows read() would answer (the rows it would leave out are not counted).
+    int countReadable(const std::string& seriesId, bool skipBad, const char* errorPrefix);
 
 private:
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
     };
 
+    // Steps through the series' rows, handing each to `take` (which reads the row's columns);
+    // a row `take` throws on is printed and skipped, or rethrown, as read() says.
+    template <class Take>
+    void forEachRow(const std::string& seriesId, bool skipBad, const char* errorPrefix, Take&& take);
     Shot readRow();
+    HistoryShot readCompactRow();
+    DateTime timeAt() const;
     Json valueAt(int index) const;
     double realAt(int index, const char* column) const;
     int wholeAt(int index, const char* column) const;
@@ -54,6 +66,48 @@ private:
     ShotType type_;
     RowReading reading_;
     int x_, y_, score_, decimalScore_, isInnerTen_, timestamp_, shotIndex_, focusLevel_, eyeBlink_;
+};
+
+// The cells of one series row as stored, read without a map per row: a statement selecting
+// id, seriesIndex, totalScore, decimalTotalScore and optionally startTime, endTime, in this order.
+struct SeriesCells {
+    Json id, seriesIndex, totalScore, decimalTotalScore, startTime, endTime;
+};
+SeriesCells readSeriesCells(SQLite::Statement& statement);
+
+// Session rows read straight into Sessions: the lists and the history read a thousand rows at a
+// time, and a map per row costs more than the read. A row holding a kind of value the program
+// does not store goes through Session::fromMap, so that every row is taken or refused as
+// fromMap takes or refuses it.
+class SessionRowReader {
+public:
+    // "SELECT <the session columns fromMap reads, of those the file has> FROM sessions <rest>",
+    // the texts bound to its "?" in order.
+    SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts);
+    // Steps onto the next row; false after the last. Throws when the read fails.
+    bool next();
+    // The id of the current row when it is a text.
+    std::optional<std::string> id() const;
+    // The current row with the given series; throws what Session::fromMap throws.
+    Session read(std::vector<Series> series) const;
+
+private:
+    enum Field {
+        kId, kPlayerId, kMatchType, kTargetType, kEventType, kStatus, kTotalScore, kTotalDecimalScore,
+        kStartTime, kLastUpdated, kDuration, kRemainingTime, kShotsRemaining, kCurrentPhase, kIsPaused,
+        kIncludedPrepTime, kIncludedSightingTime, kFieldCount
+    };
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    };
+    std::optional<Session> readDirectly(std::vector<Series>& series) const;
+    Json asMap() const;
+
+    sqlite3* db_;
+    std::unique_ptr<sqlite3_stmt, Finalize> statement_;
+    sqlite3_stmt* st_;
+    std::vector<std::string> texts_;  // bound without copies while the statement runs
+    int at_[kFieldCount];  // result column of each field, -1 when not selected
 };
 
 // The shot time as the tolerant reader takes it: integer epoch milliseconds (local), an

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -282,7 +283,10 @@ private:
 // once, so that a whole history loads without preparing thousands of statements.
 class SeriesLoader {
 public:
-    SeriesLoader(DatabaseHelper& helper, SQLite::Database& db) : db_(db) {
+    // `reportEachSession`: print a line per session read (not for a whole history: a thousand
+    // lines per read would cost more than the read).
+    SeriesLoader(DatabaseHelper& helper, SQLite::Database& db, bool reportEachSession = true)
+        : db_(db), reportEachSession_(reportEachSession) {
         try {
             helper.ensureSightingShotsTableExists();
         } catch (const std::exception& e) {
@@ -292,7 +296,7 @@ public:
         sightingShots_ = prepare("sighting_shots", ShotType::sighting, sightingError_);
     }
 
-    sql::Rows seriesRows(const std::string& sessionId) {
+    std::vector<database::SeriesCells> seriesRows(const std::string& sessionId) {
         if (!seriesQuery_) {
             seriesQuery_ = std::make_unique<SQLite::Statement>(
                 db_,
@@ -301,13 +305,19 @@ public:
         }
         seriesQuery_->tryReset();
         seriesQuery_->bind(1, sessionId);
-        sql::Rows rows;
-        while (seriesQuery_->executeStep()) rows.push_back(sql::readRow(*seriesQuery_));
+        std::vector<database::SeriesCells> rows;
+        while (seriesQuery_->executeStep()) rows.push_back(database::readSeriesCells(*seriesQuery_));
         return rows;
     }
 
-    std::vector<Series> load(const std::string& sessionId) {
-        std::vector<Series> result;
+    std::vector<Series> load(const std::string& sessionId) { return loadAs<Series>(sessionId); }
+    // The same series, read and checked the same way, as the history's plain rows.
+    std::vector<HistorySeries> loadHistory(const std::string& sessionId) { return loadAs<HistorySeries>(sessionId); }
+
+private:
+    template <class Out>
+    std::vector<Out> loadAs(const std::string& sessionId) {
+        std::vector<Out> result;
         try {
             const auto rows = seriesRows(sessionId);
             result.reserve(rows.size());
@@ -315,9 +325,9 @@ public:
             std::size_t sightingCount = 0;
             for (const auto& row : rows) {
                 try {
-                    result.push_back(build(row, sessionId));
+                    result.push_back(build(row, sessionId, static_cast<Out*>(nullptr)));
                     shotCount += result.back().shots.size();
-                    sightingCount += result.back().sightingShots.size();
+                    sightingCount += sightingCountOf(result.back());
                 } catch (const std::exception& e) {
                     debugPrint(std::string("Error processing series: ") + e.what());
                     addFallback(result, row, sessionId);
@@ -325,19 +335,30 @@ public:
             }
             if (!rows.empty() && result.empty()) {
                 debugPrint("WARNING: No valid series were processed. Creating default series.");
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    result.push_back(Series{.id = newUuid(), .sessionId = sessionId, .index = static_cast<int>(i)});
-                }
+                for (std::size_t i = 0; i < rows.size(); ++i) result.push_back(blank<Out>(sessionId, static_cast<int>(i)));
             }
-            debugPrint("Loaded " + std::to_string(result.size()) + " series (" + std::to_string(shotCount) +
-                       " shots, " + std::to_string(sightingCount) + " sighting shots) for session " + sessionId);
+            if (reportEachSession_) {
+                debugPrint("Loaded " + std::to_string(result.size()) + " series (" + std::to_string(shotCount) +
+                           " shots, " + std::to_string(sightingCount) + " sighting shots) for session " + sessionId);
+            }
         } catch (const std::exception& e) {
             debugPrint(std::string("Error retrieving series data: ") + e.what());
         }
         return result;
     }
 
-private:
+    static std::size_t sightingCountOf(const Series& series) { return series.sightingShots.size(); }
+    static std::size_t sightingCountOf(const HistorySeries& series) { return static_cast<std::size_t>(series.sightingShots); }
+
+    template <class Out>
+    static Out blank(const std::string& sessionId, int index) {
+        if constexpr (std::is_same_v<Out, Series>) {
+            return Series{.id = newUuid(), .sessionId = sessionId, .index = index};
+        } else {
+            return HistorySeries{.index = index};
+        }
+    }
+
     std::unique_ptr<ShotTableReader> prepare(const char* table, ShotType type, std::string& error) {
         try {
             return std::make_unique<ShotTableReader>(db_, table, type, RowReading::Tolerant);
@@ -363,27 +384,70 @@ private:
         }
     }
 
-    Series build(const sql::Row& row, const std::string& sessionId) {
+    Series build(const database::SeriesCells& row, const std::string& sessionId, Series*) {
         Series series;
-        series.id = database::seriesText(row.value("id", Json()), "id");
+        series.id = database::seriesText(row.id, "id");
         series.sessionId = sessionId;
-        series.index = database::wholeNumber(row.value("seriesIndex", Json()), "seriesIndex", RowReading::Tolerant);
-        series.totalScore = database::wholeNumber(row.value("totalScore", Json()), "totalScore", RowReading::Tolerant);
+        series.index = database::wholeNumber(row.seriesIndex, "seriesIndex", RowReading::Tolerant);
+        series.totalScore = database::wholeNumber(row.totalScore, "totalScore", RowReading::Tolerant);
         series.decimalTotalScore =
-            database::realNumber(row.value("decimalTotalScore", Json()), "decimalTotalScore", RowReading::Tolerant);
-        series.startTime = database::optionalTime(row.value("startTime", Json()), "startTime");
-        series.endTime = database::optionalTime(row.value("endTime", Json()), "endTime");
+            database::realNumber(row.decimalTotalScore, "decimalTotalScore", RowReading::Tolerant);
+        series.startTime = database::optionalTime(row.startTime, "startTime");
+        series.endTime = database::optionalTime(row.endTime, "endTime");
         series.shots = readShots(shots_.get(), shotsError_, series.id, false);
         series.sightingShots = readShots(sightingShots_.get(), sightingError_, series.id, true);
         return series;
     }
 
-    static void addFallback(std::vector<Series>& result, const sql::Row& row, const std::string& sessionId) {
+    HistorySeries build(const database::SeriesCells& row, const std::string& sessionId, HistorySeries*) {
+        HistorySeries series;
+        const std::string id = database::seriesText(row.id, "id");
+        series.index = database::wholeNumber(row.seriesIndex, "seriesIndex", RowReading::Tolerant);
+        series.totalScore = database::wholeNumber(row.totalScore, "totalScore", RowReading::Tolerant);
+        series.decimalTotalScore =
+            database::realNumber(row.decimalTotalScore, "decimalTotalScore", RowReading::Tolerant);
+        // Not shown, but a series whose times cannot be read is shown as the whole read shows it.
+        (void)database::optionalTime(row.startTime, "startTime");
+        (void)database::optionalTime(row.endTime, "endTime");
+        if (!shots_) {
+            debugPrint("Error retrieving match shots for series " + id + ": " + shotsError_);
+        } else {
+            try {
+                series.shots = shots_->readCompact(id, true, "Error processing match shot: ");
+            } catch (const std::exception& e) {
+                debugPrint("Error retrieving match shots for series " + id + ": " + e.what());
+            }
+        }
+        if (!sightingShots_) {
+            debugPrint("Error retrieving sighting shots for series " + id + ": " + sightingError_);
+        } else {
+            try {
+                series.sightingShots = sightingShots_->countReadable(id, true, "Error processing sighting shot: ");
+            } catch (const std::exception& e) {
+                debugPrint("Error retrieving sighting shots for series " + id + ": " + e.what());
+            }
+        }
+        (void)sessionId;
+        return series;
+    }
+
+    static void addFallback(std::vector<HistorySeries>& result, const database::SeriesCells& row, const std::string& sessionId) {
+        try {
+            (void)database::seriesText(row.id, "id");
+            result.push_back(HistorySeries{
+                .index = database::wholeNumber(row.seriesIndex, "seriesIndex", RowReading::Tolerant)});
+        } catch (const std::exception& e) {
+            debugPrint(std::string("Failed to add fallback series: ") + e.what());
+        }
+        (void)sessionId;
+    }
+
+    static void addFallback(std::vector<Series>& result, const database::SeriesCells& row, const std::string& sessionId) {
         try {
             Series fallback;
-            fallback.id = database::seriesText(row.value("id", Json()), "id");
+            fallback.id = database::seriesText(row.id, "id");
             fallback.sessionId = sessionId;
-            fallback.index = database::wholeNumber(row.value("seriesIndex", Json()), "seriesIndex", RowReading::Tolerant);
+            fallback.index = database::wholeNumber(row.seriesIndex, "seriesIndex", RowReading::Tolerant);
             result.push_back(std::move(fallback));
             debugPrint("Added fallback empty series " + result.back().id + " to result list after error");
         } catch (const std::exception& e) {
@@ -392,6 +456,7 @@ private:
     }
 
     SQLite::Database& db_;
+    bool reportEachSession_;
     std::unique_ptr<SQLite::Statement> seriesQuery_;
     std::unique_ptr<ShotTableReader> shots_;
     std::unique_ptr<ShotTableReader> sightingShots_;
@@ -602,22 +667,25 @@ std::vector<Series> DatabaseHelper::getSeriesForSession(SQLite::Database& db, co
     return loader.load(sessionId);
 }
 
-std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& playerId) {
+namespace {
+
+// The player's sessions newest first, each made by `make(row, id, loader)`; a row that cannot be
+// read is left out (and printed), and a failing read answers none.
+template <class Out, class Make>
+std::vector<Out> readPlayerSessions(DatabaseHelper& helper, const std::string& playerId, Make make) {
     try {
-        auto& db = database();
-        SeriesLoader loader(*this, db);
+        auto& db = helper.database();
+        SeriesLoader loader(helper, db, false);
         sql::ReadTransaction read(db);
-        const auto rows = sql::query(db, "SELECT * FROM sessions WHERE playerId = ? ORDER BY startTime DESC", {playerId});
-        std::vector<Session> sessions;
-        sessions.reserve(rows.size());
-        for (const auto& row : rows) {
-            const Json id = row.value("id", Json());
+        database::SessionRowReader row(db, "WHERE playerId = ? ORDER BY startTime DESC", {playerId});
+        std::vector<Out> sessions;
+        while (row.next()) {
+            const std::optional<std::string> id = row.id();
             try {
-                auto series = id.is_string() ? loader.load(id.get<std::string>()) : std::vector<Series>{};
-                sessions.push_back(Session::fromMap(row, std::move(series)));
+                sessions.push_back(make(row, id, loader));
             } catch (const std::exception& e) {
                 // One damaged row must not hide the rest of the player's history.
-                debugPrint("Skipping unreadable session " + json::dump(id) + ": " + e.what());
+                debugPrint("Skipping unreadable session " + id.value_or("(no id)") + ": " + e.what());
             }
         }
         return sessions;
@@ -625,6 +693,35 @@ std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& pla
         debugPrint(std::string("Error getting player sessions: ") + e.what());
         return {};
     }
+}
+
+}  // namespace
+
+std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& playerId) {
+    return readPlayerSessions<Session>(
+        *this, playerId,
+        [](const database::SessionRowReader& row, const std::optional<std::string>& id, SeriesLoader& loader) {
+            return row.read(id ? loader.load(*id) : std::vector<Series>{});
+        });
+}
+
+std::vector<HistorySession> DatabaseHelper::getPlayerHistory(const std::string& playerId) {
+    // The session columns are read as the whole read reads them: a row is left out exactly when
+    // the whole read leaves it out.
+    return readPlayerSessions<HistorySession>(
+        *this, playerId,
+        [](const database::SessionRowReader& row, const std::optional<std::string>& id, SeriesLoader& loader) {
+            auto series = id ? loader.loadHistory(*id) : std::vector<HistorySeries>{};
+            Session head = row.read({});
+            return HistorySession{.id = std::move(head.id),
+                                  .matchType = head.matchType,
+                                  .status = std::move(head.status),
+                                  .totalScore = head.totalScore,
+                                  .totalDecimalScore = head.totalDecimalScore,
+                                  .startTime = head.startTime,
+                                  .includedSightingTime = head.includedSightingTime,
+                                  .series = std::move(series)};
+        });
 }
 
 std::optional<Session> DatabaseHelper::getSessionById(const std::string& sessionId) {

@@ -131,6 +131,17 @@ std::vector<std::string> columnNames(SQLite::Database& db, const std::string& ta
     return names;
 }
 
+std::string existingColumns(SQLite::Database& db, const std::string& table,
+                            std::initializer_list<std::string_view> wanted) {
+    std::string list;
+    for (const std::string& name : columnNames(db, table)) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+        if (!list.empty()) list += ", ";
+        list += quoteIdentifier(name);
+    }
+    return list;
+}
+
 bool hasColumn(SQLite::Database& db, const std::string& table, const std::string& column) {
     const auto names = columnNames(db, table);
     return std::find(names.begin(), names.end(), column) != names.end();

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,11 @@ struct ColumnInfo {
 std::vector<ColumnInfo> tableInfo(SQLite::Database& db, const std::string& table);
 std::vector<std::string> columnNames(SQLite::Database& db, const std::string& table);
 bool hasColumn(SQLite::Database& db, const std::string& table, const std::string& column);
+// Those of the `wanted` columns that the table has, quoted and comma-separated in the table's
+// order, for a SELECT of only the columns a reader uses (an older file may lack some); empty
+// when it has none of them.
+std::string existingColumns(SQLite::Database& db, const std::string& table,
+                            std::initializer_list<std::string_view> wanted);
 bool tableExists(SQLite::Database& db, const std::string& table);
 
 // "name" with embedded quotes doubled.

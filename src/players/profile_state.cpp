@@ -22,7 +22,8 @@ std::map<std::string, std::vector<Session>> ProfileState::groupByMode(
 }
 
 void ProfileState::loadSessions() {
-    sessionsByType_ = groupByMode(db_.getAllPlayerSessions(player_.id));
+    // The page shows a line per session: the rows alone, without their shots.
+    sessionsByType_ = groupByMode(db_.getSessionListings(player_.id, std::nullopt));
 }
 
 std::vector<std::pair<MatchMode, std::vector<Session>>> ProfileState::orderedGroups() const {

@@ -45,9 +45,7 @@ std::string formatSessionName(const Session& s, const std::optional<Player>& pla
 }
 
 int requiredShotsFor(MatchMode mode) {
-    Session probe;
-    probe.matchType = mode;
-    return probe.requiredShots();
+    return Session::requiredShotsFor(mode);
 }
 
 int firedOf(const Session& s, MatchMode screenMode) {

@@ -17,7 +17,14 @@ void SessionResumeModel::load() {
     const std::string id = playerId();
     const Json data = {{"playerId", id}, {"matchType", enumQualified(mode_)}};
     AppLogger::trackSession("", "Loading all sessions for resume", data);
-    std::vector<Session> list = db_.getAllSessionsByMatchTypeWithRecovery(id, mode_);
+    // One line per session: the rows alone, never their shots (a long history holds tens of
+    // thousands). A session without series is listed too; the store's recovery gives such
+    // sessions their series back when the player has none of the mode at all.
+    std::vector<Session> list = db_.getSessionListings(id, mode_);
+    if (list.empty()) {
+        db_.findAndRecoverOrphanedSessions();
+        list = db_.getSessionListings(id, mode_);
+    }
     AppLogger::trackSession("", "Loaded " + std::to_string(list.size()) + " sessions for resume",
                             {{"count", list.size()}, {"matchType", enumQualified(mode_)}});
     if (list.empty()) {
@@ -34,12 +41,11 @@ void SessionResumeModel::load() {
 }
 
 std::vector<Session> SessionResumeModel::emptySessions() {
-    std::vector<Session> out;
-    for (Session& s : db_.getAllSessionsByMatchTypeWithRecovery(playerId(), mode_)) {
-        if (resume_formats::holdsNoShot(s))
-            out.push_back(std::move(s));
-    }
-    return out;
+    return db_.getSessionListings(playerId(), mode_, true);
+}
+
+std::optional<Session> SessionResumeModel::wholeSession(const std::string& sessionId) {
+    return db_.getSessionToResume(sessionId);
 }
 
 void SessionResumeModel::deleteSession(const std::string& sessionId) {

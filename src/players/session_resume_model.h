@@ -24,11 +24,17 @@ public:
     std::string playerId() const { return player_ ? player_->id : std::string(); }
 
     // Reads the list, newest first; throws what the reads throw, keeping the list as it was.
+    // The listed sessions are rows without their series and shots: wholeSession reads the one
+    // that is resumed or shown.
     void load();
     const std::vector<Session>& sessions() const { return sessions_; }
 
-    // The sessions without a single shot, sighting shots counted.
+    // The sessions without a single shot, sighting shots counted (rows, as the list).
     std::vector<Session> emptySessions();
+
+    // The session with its series and shots, read strictly (a row of the wrong kind throws, so
+    // that a resumed match never saves over rows it could not read); none when it is gone.
+    std::optional<Session> wholeSession(const std::string& sessionId);
 
     // Deletes one session; throws the store's error.
     void deleteSession(const std::string& sessionId);

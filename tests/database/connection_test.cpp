@@ -25,7 +25,7 @@ TEST(DatabaseExceptionTest, TextFormShowsDetailsOnlyWhenPresent) {
 TEST(DatabaseConnectionTest, NewFileIsCurrentVersionWithForeignKeysAndWal) {
     DatabaseFixture f;
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 44);
+    EXPECT_EQ(sql::userVersion(db), 45);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(&f.helper().database(), &db) << "the connection is opened once and kept";
@@ -38,7 +38,7 @@ TEST(DatabaseConnectionTest, MissingFolderIsCreatedWithItsParents) {
     DatabaseHelper helper(folder);
     EXPECT_EQ(helper.getDatabasePath(), QDir(folder).filePath("korvex.db").toStdString());
     EXPECT_TRUE(QDir(folder).exists());
-    EXPECT_EQ(sql::userVersion(helper.database()), 44);
+    EXPECT_EQ(sql::userVersion(helper.database()), 45);
 }
 
 TEST(DatabaseConnectionTest, ReopeningACurrentFileChangesNothing) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/preference_defaults.h"
 #include "database/sql.h"
@@ -45,7 +51,7 @@ TEST_P(UpgradeLayoutTest, OlderFileComesUpToTheCurrentLayout) {
     DatabaseFixture f;
     f.loadFixture(GetParam());
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 44);
+    EXPECT_EQ(sql::userVersion(db), 45);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
     // The shot reader makes the sighting-shot table where no upgrade did.
     f.helper().ensureSightingShotsTableExists();
@@ -214,8 +220,8 @@ TEST(UpgradeTest, Version42RunsOnlyTheLastTwoBlocks) {
     DebugCapture capture;
     auto& db = f.db();
     EXPECT_TRUE(sql::hasColumn(db, "players", "coachName"));
-    EXPECT_EQ(sql::userVersion(db), 44);
-    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v44"));
+    EXPECT_EQ(sql::userVersion(db), 45);
+    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v45"));
     EXPECT_TRUE(capture.contains("Database upgrade successful"));
 }
 
@@ -237,8 +243,8 @@ TEST(UpgradeTest, Version43GetsTheNoteAndSimulatedShotsColumnsAndKeepsItsRecords
     f.reopen();
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v44"));
-    EXPECT_EQ(sql::userVersion(db), 44);
+    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v45"));
+    EXPECT_EQ(sql::userVersion(db), 45);
     expectSameLayoutAsNewFile(db);
     SessionMetadata old = SessionMetadata::fromMap(f.helper().getSessionMetadata("s1"));
     EXPECT_EQ(old.shotsFired, 12);
@@ -263,9 +269,84 @@ TEST(UpgradeTest, Version44BlockLeavesColumnsThatAreThere) {
     sql::setUserVersion(f.db(), 43);
     f.reopen();
     DebugCapture capture;
-    EXPECT_EQ(sql::userVersion(f.db()), 44);
+    EXPECT_EQ(sql::userVersion(f.db()), 45);
     EXPECT_FALSE(capture.contains("Error in v44 upgrade"));
     EXPECT_TRUE(sql::hasColumn(f.db(), "session_metadata", "simulated_shots"));
+}
+
+// The planner's choice for every SELECT the store runs while `work` runs, from the statements'
+// own texts: the tests below judge the queries the program sends, not copies of them.
+std::vector<std::string> plansOfReadsDuring(SQLite::Database& db, const std::function<void()>& work) {
+    std::vector<std::string> texts;
+    sqlite3_trace_v2(
+        db.getHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (text && std::string_view(text).starts_with("SELECT"))
+                static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+            return 0;
+        },
+        &texts);
+    work();
+    sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr);
+    std::vector<std::string> plans;
+    for (const auto& text : texts) {
+        std::string plan;
+        SQLite::Statement explain(db, "EXPLAIN QUERY PLAN " + text);
+        while (explain.executeStep()) plan += explain.getColumn(3).getString() + "; ";
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+bool anyPlanUses(const std::vector<std::string>& plans, const std::string& index) {
+    return std::any_of(plans.begin(), plans.end(),
+                       [&](const std::string& plan) { return plan.find(index) != std::string::npos; });
+}
+
+// Version 45 adds the indexes of the games' start-up reads and the focus history's covering
+// index; the reads that need them use them, and a file of version 44 gets them.
+TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
+    const char* const added[] = {"idx_kx_trainer_sessions_player_event", "idx_kx_trainer_certificates_player_event",
+                                 "idx_focus_session_figures"};
+    DatabaseFixture f;
+    {
+        auto& db = f.db();
+        for (const char* index : added) db.exec(std::string("DROP INDEX ") + index);
+        sql::setUserVersion(db, 44);
+    }
+    f.reopen();
+    DebugCapture capture;
+    auto& db = f.db();
+    EXPECT_TRUE(capture.contains("Upgrading database v44 -> v45"));
+    EXPECT_FALSE(capture.contains("Error in v45 upgrade"));
+    EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
+    expectSameLayoutAsNewFile(db);
+
+    addPlayer(db, "p1");
+    addSession(db, "s1", "p1");
+    const struct {
+        const char* index;
+        std::function<void()> read;
+    } cases[] = {
+        {"USING INDEX idx_kx_trainer_sessions_player_event",
+         [&] { f.helper().getUnfinishedKXTrainerSession("p1", "airPistol10m"); }},
+        {"USING INDEX idx_kx_trainer_certificates_player_event",
+         [&] { f.helper().getKXTrainerCertificates("p1", "airPistol10m"); }},
+        {"USING COVERING INDEX idx_focus_session_figures", [&] { f.helper().getFocusHistoryForPlayer("p1"); }},
+    };
+    for (const auto& c : cases) {
+        const auto plans = plansOfReadsDuring(db, c.read);
+        ASSERT_FALSE(plans.empty()) << c.index;
+        EXPECT_TRUE(anyPlanUses(plans, c.index)) << c.index << ": " << plans.front();
+    }
+    // Neither game read sorts its rows: the index gives them in order.
+    for (const auto& plan : plansOfReadsDuring(db, [&] {
+             f.helper().getUnfinishedKXTrainerSession("p1", "airPistol10m");
+             f.helper().getKXTrainerCertificates("p1", "airPistol10m");
+         })) {
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 // A block that ends the upgrade part-way: nothing of the upgrade stays, the file keeps its
@@ -279,7 +360,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         f.db();
         FAIL() << "the opening must fail";
     } catch (const DatabaseException& e) {
-        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 44; the file was left unchanged");
+        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 45; the file was left unchanged");
         ASSERT_TRUE(e.details());
         EXPECT_NE(e.details()->find("duplicate column name: pin"), std::string::npos);
     }
@@ -296,7 +377,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         raw.exec("ALTER TABLE players DROP COLUMN pin");
     }
     f.helper().ensureDatabaseReady();  // as Retry does: the failed opening is tried again
-    EXPECT_EQ(sql::userVersion(f.db()), 44);
+    EXPECT_EQ(sql::userVersion(f.db()), 45);
     EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
 }
 
@@ -328,7 +409,7 @@ TEST(UpgradeFailureTest, TolerantBlockErrorIsPrintedAndTheUpgradeGoesOn) {
         playerId TEXT NOT NULL, failedSeriesIndex INTEGER);)");
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 44);
+    EXPECT_EQ(sql::userVersion(db), 45);
     EXPECT_TRUE(capture.contains("❌ Error in v33 upgrade: duplicate column name: failedSeriesIndex"));
     EXPECT_TRUE(sql::tableExists(db, "shadow_finals_sessions"));
 }

@@ -23,8 +23,9 @@ TEST(SchemaTest, NewFileHoldsExactlyTheTablesAndNamedIndexes) {
         "idx_shadow_finals_player", "idx_shadow_finals_event", "idx_shadow_finals_created", "idx_timeline_session",
         "idx_timeline_player", "idx_timeline_shot_number", "idx_timeline_focus", "idx_timeline_timestamp",
         "idx_continuous_session", "idx_continuous_player", "idx_continuous_start_time", "idx_saved_devices_ip",
-        "idx_focus_session", "idx_focus_series", "idx_focus_timestamp", "idx_rag_player", "idx_rag_player_event",
-        "idx_fav_opp_player"};
+        "idx_focus_session", "idx_focus_series", "idx_focus_timestamp", "idx_focus_session_figures",
+        "idx_kx_trainer_sessions_player_event", "idx_kx_trainer_certificates_player_event", "idx_rag_player",
+        "idx_rag_player_event", "idx_fav_opp_player"};
     EXPECT_EQ(namedIndexNames(db), indexes);
     EXPECT_EQ(columnSet(db, "players").size(), 31u);
     EXPECT_EQ(columnSet(db, "sessions").size(), 18u);

@@ -73,8 +73,8 @@ Session readSession(const Json& map, std::vector<Series>& series) {
 
 }  // namespace
 
-int Session::requiredShots() const {
-    switch (matchType) {
+int Session::requiredShotsFor(MatchMode mode) {
+    switch (mode) {
         case MatchMode::practice:
             return 999;
         case MatchMode::match40:

@@ -44,7 +44,8 @@ struct Session {
 
     // Match shots of a full session of this mode: 999 practice, 40 match40, 24 for the finals
     // modes, 60 for every other mode.
-    int requiredShots() const;
+    int requiredShots() const { return requiredShotsFor(matchType); }
+    static int requiredShotsFor(MatchMode mode);
     // Match shots of all series, plus their sighting shots when the sighting time was included.
     int totalShotsFired() const;
     bool isComplete() const { return status == "complete"; }

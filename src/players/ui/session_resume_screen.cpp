@@ -155,10 +155,27 @@ void SessionResumeScreen::cardClicked(bool completedTab, int row, CardPart part)
         return;
     // A copy: a delete reloads the list under it.
     const Session session = cards->session(row);
-    if (part == CardPart::deleteSession)
+    if (part == CardPart::deleteSession) {
         deleteSession(session);
-    else if (part == CardPart::action)
-        completedTab ? viewDetails(session) : resume(session);
+    } else if (part == CardPart::action) {
+        // The list holds the rows alone; the match resumed or shown is read whole now.
+        std::optional<Session> whole;
+        try {
+            whole = model_->wholeSession(session.id);
+        } catch (const std::exception& e) {
+            AppLogger::error(std::string("Error reading session: ") + e.what(), std::string(e.what()));
+            showMessage(this, std::string("This session cannot be opened: its stored shots cannot be read (") +
+                                  e.what() + ")",
+                        true);
+            return;
+        }
+        if (!whole) {
+            showMessage(this, "This session is no longer stored", true);
+            loadAllSessions();
+            return;
+        }
+        completedTab ? viewDetails(*whole) : resume(*whole);
+    }
 }
 
 void SessionResumeScreen::resume(const Session& session) {

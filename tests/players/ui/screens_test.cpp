@@ -398,6 +398,32 @@ TEST_F(ScreensTest, ResumeScreenReportsAFailedDelete) {
     EXPECT_EQ(screen->model().sessions().size(), 1u);
 }
 
+// The list holds the session rows alone; the match resumed is read whole (series, shots and
+// sighting shots), and one whose stored rows the strict read refuses is never resumed (a save
+// would write over the rows it could not read): the screen says so instead.
+TEST_F(ScreensTest, ResumeReadsTheWholeSessionAndRefusesOneItCannotRead) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    save(store.helper(), storedSession("s1", "p1", MatchMode::match60, 2, 3, 1, "2024-02-01T10:00:00.000"));
+    save(store.helper(), storedSession("bad", "p1", MatchMode::match60, 1, 2, 0, "2024-01-01T10:00:00.000"));
+    sql::execute(store.db(), "UPDATE series SET totalScore = 95.5 WHERE sessionId = 'bad'");
+    auto* screen = new SessionResumeScreen(screens, p, MatchMode::match60);
+    nav.push([screen] { return screen; });
+    flush();
+    EXPECT_EQ(rowIds(screen->listView(0), SessionCardModel::kIdRole), (QStringList{"s1", "bad"}));
+
+    clickPart(screen->listView(0), 1, CardPart::action);
+    EXPECT_TRUE(message().startsWith("This session cannot be opened")) << message().toStdString();
+    EXPECT_FALSE(placeholders.lastResumed);
+
+    clickPart(screen->listView(0), 0, CardPart::action);
+    ASSERT_TRUE(placeholders.lastResumed);
+    EXPECT_EQ(placeholders.lastResumed->id, "s1");
+    ASSERT_EQ(placeholders.lastResumed->series.size(), 2u);
+    EXPECT_EQ(placeholders.lastResumed->series[1].shots.size(), 3u);
+    EXPECT_EQ(placeholders.lastResumed->series[1].sightingShots.size(), 1u);
+    EXPECT_EQ(placeholders.lastResumed->series[1].shots[2].timestamp, storedShot(2).timestamp);
+}
+
 // Pixels of `image` within `area` that `pick` accepts.
 int countPixels(const QImage& image, const QRect& area, const std::function<bool(QColor)>& pick) {
     int n = 0;
