@@ -96,6 +96,8 @@ Player Tour::addPlayer(const std::string& name, EventType event, bool handAsked)
              .isMale = made % 2 == 1,
              .pin = "1234",
              .eventType = event};
+    // The Academy's tour is a stop of its own; elsewhere the shooter has seen it.
+    p.trainingPreferences.academyTour.tourDismissed = true;
     services_->database().insertPlayer(p);
     if (handAsked)
         SettingsService().setHandednessAsked(p.id);

@@ -49,7 +49,8 @@ public:
     // What the program builds its player screens with on this window.
     PlayerScreens screens();
 
-    // A stored profile (PIN "1234", the hand question already answered unless told).
+    // A stored profile (PIN "1234", the Academy's tour seen, the hand question already answered
+    // unless told).
     Player addPlayer(const std::string& name, EventType event, bool handAsked = true);
     void storeSession(const Session& session);
 

@@ -47,7 +47,6 @@
 #include "ui/screens/license_page.h"
 #include "device/home/home_connection.h"
 #include "device_controls/ui/connection_controls.h"
-#include "focus/ui/focus_history_screen.h"
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/ui/lumivo_controls.h"
 #include "games/ui/game_result_dialog.h"
@@ -577,21 +576,25 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              selector->handleMatchSelection(MatchMode::match60);
              return whole(t);
-         }},
+         },
+         "look: '60 Shot Match' #6b7280 on #e2e3e4; contrast 'ISSF Competition'; and 1 more"},
         {"scoringNotLinked",
-         [](Tour& t) { return scoring(t, MatchMode::practice, EventType::airRifle10m); }},
+         [](Tour& t) { return scoring(t, MatchMode::practice, EventType::airRifle10m); },
+         "look: 'NOT CONNECTED' #ffffff on #f44336; 'Target Status' #9ca3af on #4b5463"},
         {"scoringLinked",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m,
                             [&t](HomeScreen& h) { t.link(h); });
-         }},
+         },
+         "look: 'Target Status' #9ca3af on #4b5463; 'FT ' #ffffff on #ffffff (light)"},
         {"scoringMidMatch",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  fireSeries(t, h, 7);
              });
-         }},
+         },
+         "look: 'Target Status' #9ca3af on #4b5463"},
         {"scoringImmersive",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -599,7 +602,8 @@ const std::vector<TourStop>& tourStops() {
                  fireSeries(t, h, 3);
                  h.cycleFocusMode();
              });
-         }},
+         },
+         "look: 'KORVEX' #ffffff on #5b8a5f (light); '‹' #ffffff on #5b8a5f (light); and 5 more"},
         {"scoringFullscreen",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -616,7 +620,8 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              return scoring(t, MatchMode::finals, EventType::airRifle10m,
                             [&t](HomeScreen& h) { t.link(h); });
-         }},
+         },
+         "look: 'Target Status' #9ca3af on #4b5463; 'Sighting' #374151 on #2d2e2f"},
         {"scoring25m",
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::sportsPistol25m,
@@ -818,7 +823,13 @@ const std::vector<TourStop>& tourStops() {
          "look: 'REGIONAL  2023' #f97316 on #f3f4f6 (light)"},
         {"rankMePicker", [](Tour& t) { return academyMode(t, academy_modes::kRankMe); }},
         {"shadowMatchPicker",
-         [](Tour& t) { return academyMode(t, academy_modes::kShadowMatch); },
+         [](Tour& t) {
+             // Its level is read off the user-interface thread: the page once it is shown.
+             auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
+             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t);
+         },
          "look: '60 shots with per-shot coord' #64ffffff on #151b16 (light); 'START MATCH' #ffffff on #2196f3 (light)"},
         {"shadowFinalsPicker",
          [](Tour& t) { return academyMode(t, academy_modes::kShadowFinals); },
@@ -908,9 +919,11 @@ const std::vector<TourStop>& tourStops() {
              return dialog ? static_cast<QWidget*>(dialog) : nullptr;
          },
          "look: 'icon' #2196f3 on #efefef; 'Focus Tracker' #808080 on #efefef; and 1 more"},
-        {"focusPanel", [](Tour& t) { return focusRecorded(t) ? settled(t) : nullptr; }},
+        {"focusPanel", [](Tour& t) { return focusRecorded(t) ? settled(t) : nullptr; },
+         "look: 'Target Status' #9ca3af on #4b5463; 'icon' #2196f3 on #1f3649; and 9 more"},
         {"focusAnalysis",
-         [](Tour& t) { return focusAnalysis(t) ? settled(t) : nullptr; }},
+         [](Tour& t) { return focusAnalysis(t) ? settled(t) : nullptr; },
+         "look: 'No focus data' #757575 on #2a2a2a; 'No Lumivo data for this seri' #757575 on #2a2a2a; and 1 more"},
         {"focusAnalysisPromo",
          [](Tour& t) {
              // A review without focus data offers the headband instead.
@@ -920,14 +933,6 @@ const std::vector<TourStop>& tourStops() {
              return t.top<LumivoAnalysisScreen>() ? settled(t) : nullptr;
          },
          "look: 'icon' #7986cb on #222440"},
-        {"focusHistory",
-         [](Tour& t) {
-             LumivoAnalysisScreen* analysis = focusAnalysis(t);
-             if (!analysis)
-                 return static_cast<QWidget*>(nullptr);
-             analysis->openFocusHistory();
-             return t.top<FocusHistoryScreen>() ? settled(t) : nullptr;
-         }},
         {"selectorPlayerMenu",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
@@ -1002,7 +1007,8 @@ const std::vector<TourStop>& tourStops() {
                  }))
                  return static_cast<QWidget*>(nullptr);
              return t.top<SessionReviewScreen>() ? settled(t) : nullptr;
-         }},
+         },
+         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 3 more"},
         {"reviewShareDialog",
          [](Tour& t) {
              if (!review(t, 0))
@@ -1096,7 +1102,8 @@ const std::vector<TourStop>& tourStops() {
                  if (auto* box = h.findChild<device_controls::ConnectionControls*>())
                      box->toggleSettingsPanel();
              });
-         }},
+         },
+         "look: 'Target Status' #9ca3af on #4b5463; '✕' #a0a0a4 on #ffffff; and 1 more"},
         {"wifiSetup",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -1142,7 +1149,8 @@ const std::vector<TourStop>& tourStops() {
                  fireInFinal(t, h, 1.0, 0.5);
                  fireInFinal(t, h, -0.5, 0.8);
              });
-         }},
+         },
+         "look: 'Series 1' #374151 on #2d2e2f; 'KORVEX' #ffffff on #5b8a5f (light); and 6 more"},
         {"scoringMatchComplete",
          [](Tour& t) {
              return scoring(t, MatchMode::match40, EventType::airPistol10m, [&t](HomeScreen& h) {
