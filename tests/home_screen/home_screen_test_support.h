@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QPushButton>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -15,7 +16,9 @@
 #include "device_home/home_test_support.h"
 #include "home/ui/home_screen.h"
 #include "match/announcement_service.h"
+#include "match/event_flows.h"
 #include "match/fake_speech_engine.h"
+#include "match/finals_controller.h"
 #include "platform/haptics.h"
 
 namespace korvex::test {
@@ -56,6 +59,28 @@ public:
     }
     std::map<QWidget*, int> counts;
 };
+
+// Runs a final's commands by their handlers until the next shot counts: the sighting by the
+// screen's skip, then LOAD, "Start" and the breaks. False when no fire command comes.
+inline bool runFinalsToFire(HomeScreen& home) {
+    FinalsController& c = dynamic_cast<FinalsFlow&>(home.session().flow()).controller();
+    for (int guard = 0; guard < 5000; ++guard) {
+        const FinalsState& s = c.state();
+        const bool firing = s.isFireCommand ||
+                            (s.currentPhase == FinalsPhase::firstStage && c.shotsInCurrentSeries() > 0);
+        if (!s.isBreak && !s.isLoadCommand && firing &&
+            (s.currentPhase == FinalsPhase::firstStage || s.currentPhase == FinalsPhase::secondStage))
+            return true;
+        if (s.currentPhase == FinalsPhase::sighting)
+            home.finalsSkipButton()->click();
+        else if (c.isCommandPending())
+            c.onCommandDelay();
+        else
+            c.onTick();
+        drainEvents();
+    }
+    return false;
+}
 
 inline Player screenPlayer() {
     Player p;

@@ -46,28 +46,7 @@ public:
         ShadowFinalsService::setInstance(nullptr);
     }
 
-    // Runs the final's commands by their handlers until the next shot counts: the sighting by
-    // the screen's skip, then LOAD, "Start" and the breaks.
-    static void toFire(HomeScreen& home) {
-        FinalsController& c = dynamic_cast<FinalsFlow&>(home.session().flow()).controller();
-        for (int guard = 0; guard < 5000; ++guard) {
-            const FinalsState& s = c.state();
-            const bool firing = s.isFireCommand || (s.currentPhase == FinalsPhase::firstStage &&
-                                                    c.shotsInCurrentSeries() > 0);
-            if (!s.isBreak && !s.isLoadCommand && firing &&
-                (s.currentPhase == FinalsPhase::firstStage ||
-                 s.currentPhase == FinalsPhase::secondStage))
-                return;
-            if (s.currentPhase == FinalsPhase::sighting)
-                home.finalsSkipButton()->click();
-            else if (c.isCommandPending())
-                c.onCommandDelay();
-            else
-                c.onTick();
-            drainEvents();
-        }
-        FAIL() << "no fire command";
-    }
+    static void toFire(HomeScreen& home) { ASSERT_TRUE(runFinalsToFire(home)) << "no fire command"; }
 
     ShadowFinalsService race;
 };

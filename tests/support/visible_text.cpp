@@ -42,8 +42,8 @@ struct RadioButtonAccess : QRadioButton {
     using QRadioButton::initStyleOption;
 };
 
-// The part of w's rectangle its ancestors leave visible, in w's coordinates. Content scrolled out
-// of a scroll area's viewport is not cut: a person scrolls to it.
+}  // namespace
+
 QRect visiblePart(const QWidget* w) {
     QRect r = w->rect();
     QPoint offset(0, 0);
@@ -61,6 +61,8 @@ QRect visiblePart(const QWidget* w) {
     }
     return r;
 }
+
+namespace {
 
 // The size a text takes on one line per line break, measured as QLabel measures it.
 QSize textSize(const QFontMetrics& fm, const QString& text) {

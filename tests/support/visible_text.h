@@ -40,6 +40,10 @@ std::vector<std::string> missingGlyphs(QWidget* root);
 // also saves the window's picture under the temp folder and names it in a last line.
 std::vector<std::string> clippedTexts(QWidget* root, const QString& pictureName = {});
 
+// The part of `w`'s rectangle its ancestors leave visible, in `w`'s coordinates; content
+// scrolled out of a scroll area's viewport counts as visible (a person scrolls to it).
+QRect visiblePart(const QWidget* w);
+
 // A widget's place in the tree, for messages: "HomeScreen/toolbarSystem".
 std::string widgetPath(const QWidget* w);
 

@@ -1,6 +1,7 @@
 #include "home/ui/home_screen.h"
 #include "home/ui/home_screen_device_parts.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -1128,7 +1129,9 @@ void HomeScreen::placeFloating() {
         const int tiny = static_cast<int>(u.tinyPadding());
         fsClock_->adjustSize();
         fsClock_->move(tiny, tiny);
-        const int panelWidth = static_cast<int>(0.9 * u.buttonHeight()) + 10;
+        // Never narrower than its "ZOOM" caption and the zoom figure need.
+        const int panelWidth = std::max(static_cast<int>(0.9 * u.buttonHeight()) + 10,
+                                        fsZoomPanel_->minimumSizeHint().width());
         fsZoomPanel_->setGeometry(static_cast<int>(width() - u.smallPadding() - panelWidth),
                                   static_cast<int>(0.15 * height()), panelWidth,
                                   static_cast<int>(0.7 * height()));

@@ -1,0 +1,516 @@
+#include "support/look_checks.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRawFont>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "core/theme/theme_service.h"
+#include "support/test_support.h"
+#include "support/visible_text.h"
+
+namespace korvex::test {
+namespace {
+
+LookFinding finding(QWidget* w, const QString& text, const QString& reason) {
+    return {w, w ? widgetPath(w) : std::string(), text, reason.toStdString()};
+}
+
+// ---- glyphs ----
+
+bool isLayoutCharacter(char32_t c) {
+    return c == '\n' || c == '\r' || c == '\t' || c == 0x2028 || c == 0x2029;
+}
+
+// Characters that select or join and draw nothing of their own (variation selectors, joiners).
+bool drawsNothing(char32_t c) {
+    return (c >= 0x200B && c <= 0x200F) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF;
+}
+
+QString codePoint(char32_t c) {
+    return QStringLiteral("U+%1").arg(QString::number(uint(c), 16).toUpper(), 4, QLatin1Char('0'));
+}
+
+// The families of the font files in the source tree's assets/fonts.
+const QSet<QString>& shippedFamilies() {
+    static const QSet<QString> families = [] {
+        QSet<QString> out;
+        const QDir dir(QStringLiteral(KORVEX_SOURCE_ASSETS_DIR "/fonts"));
+        for (const QString& file : dir.entryList({"*.ttf", "*.otf"}, QDir::Files)) {
+            const QRawFont raw(dir.filePath(file), 12);
+            if (raw.isValid())
+                out.insert(raw.familyName());
+        }
+        return out;
+    }();
+    return families;
+}
+
+// A one-line layout of `text` as a widget lays it out (line breaks as line separators, so that
+// each character keeps its index).
+void layOut(QTextLayout& layout) {
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+}
+
+QString withLineSeparators(QString text) {
+    for (QChar& ch : text)
+        if (ch == '\n' || ch == '\r')
+            ch = QChar::LineSeparator;
+    return text;
+}
+
+// ---- contrast ----
+
+double channel(int v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// `top` drawn over the opaque `bottom` with its own alpha.
+QColor over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    auto mix = [a](int t, int b) { return int(std::lround(t * a + b * (1 - a))); };
+    return QColor(mix(top.red(), bottom.red()), mix(top.green(), bottom.green()),
+                  mix(top.blue(), bottom.blue()));
+}
+
+int channelDistance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// How far `p` lies from the segment between `a` and `b` in RGB (an anti-aliased pixel of a text
+// drawn in `b` over `a` lies on it).
+double distanceFromSegment(QRgb p, QRgb a, QRgb b) {
+    const double ax = qRed(a), ay = qGreen(a), az = qBlue(a);
+    const double dx = qRed(b) - ax, dy = qGreen(b) - ay, dz = qBlue(b) - az;
+    const double px = qRed(p) - ax, py = qGreen(p) - ay, pz = qBlue(p) - az;
+    const double len2 = dx * dx + dy * dy + dz * dz;
+    const double t = len2 > 0 ? std::clamp((px * dx + py * dy + pz * dz) / len2, 0.0, 1.0) : 0.0;
+    const double ex = px - t * dx, ey = py - t * dy, ez = pz - t * dz;
+    return std::sqrt(ex * ex + ey * ey + ez * ez);
+}
+
+QString hex(const QColor& c) {
+    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
+}
+
+// The part of w's rectangle that shows in its window, in the window's coordinates: unlike
+// visiblePart, content scrolled out of a viewport is cut, since it is not in the picture.
+QRect inWindow(QWidget* w, const QRect& rect) {
+    QRect r = rect;
+    QWidget* child = w;
+    while (!child->isWindow()) {
+        r.translate(child->pos());
+        QWidget* parent = child->parentWidget();
+        if (!parent)
+            break;
+        r &= parent->rect();
+        child = parent;
+    }
+    return r;
+}
+
+// The widget covering `w` at `pointInWindow`, if another one is drawn over it there.
+QWidget* coveredBy(QWidget* w, const QPoint& pointInWindow) {
+    QWidget* top = w->window()->childAt(pointInWindow);
+    if (!top || top == w || w->isAncestorOf(top) || top->isAncestorOf(w))
+        return nullptr;
+    return top;
+}
+
+// One text to measure, and how to take it off the screen for the second picture.
+struct Measured {
+    ShownText shown;
+    QRect rect;  // where its text lies, in the window's coordinates
+    std::vector<QColor> colours;  // the colours it is drawn in (several for rich text)
+    bool richText = false;
+    std::function<void()> hide;     // empty: the text cannot be hidden without moving others
+    std::function<void()> restore;
+};
+
+// The colours a label's rich text is drawn in: its spans' own colours, and the palette's where a
+// span has none.
+std::vector<QColor> richColours(const QLabel* label, const QColor& paletteColour) {
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    std::vector<QColor> out;
+    auto add = [&out](const QColor& c) {
+        if (std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+    };
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || f.text().trimmed().isEmpty())
+                continue;
+            const QTextCharFormat fmt = f.charFormat();
+            add(fmt.hasProperty(QTextFormat::ForegroundBrush) ? fmt.foreground().color()
+                                                              : paletteColour);
+        }
+    if (out.empty())
+        out.push_back(paletteColour);
+    return out;
+}
+
+// The colour a widget's text is drawn in, from the palette as its style draws it: the style
+// sheet's `color` reaches the palette when the widget is polished, so one read serves both.
+QColor paletteTextColour(QWidget* w, QPalette::ColorRole role) {
+    QStyleOption opt;
+    opt.initFrom(w);
+    return opt.palette.color(role);
+}
+
+std::optional<Measured> toMeasure(const ShownText& s) {
+    QWidget* w = s.widget.data();
+    if (!w || !w->isEnabled() || s.kind == QLatin1String("title"))
+        return std::nullopt;
+    Measured m;
+    m.shown = s;
+    QRect local;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QColor c = paletteTextColour(w, w->foregroundRole());
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        m.richText = rich;
+        m.colours = rich ? richColours(label, c) : std::vector<QColor>{c};
+        local = rich || s.box.isNull()
+                    ? label->contentsRect()
+                    : QStyle::alignedRect(w->layoutDirection(), Qt::Alignment(s.alignment),
+                                          s.needed, s.box) &
+                          s.box;
+        const QString text = label->text();
+        QPointer<QLabel> guard(label);
+        m.hide = [guard] {
+            if (guard)
+                guard->setText(QString());
+        };
+        m.restore = [guard, text] {
+            if (guard)
+                guard->setText(text);
+        };
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        m.colours = {paletteTextColour(w, w->foregroundRole())};
+        local = QStyle::alignedRect(w->layoutDirection(), Qt::Alignment(s.alignment), s.needed,
+                                    s.box) &
+                s.box;
+        // Without its text a button centres its icon, which would then lie behind the text.
+        if (button->icon().isNull()) {
+            const QString text = button->text();
+            QPointer<QAbstractButton> guard(button);
+            m.hide = [guard] {
+                if (guard)
+                    guard->setText(QString());
+            };
+            m.restore = [guard, text] {
+                if (guard)
+                    guard->setText(text);
+            };
+        }
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (!edit->text().isEmpty())
+            return std::nullopt;  // the placeholder shows only in an empty field
+        m.colours = {paletteTextColour(w, QPalette::PlaceholderText)};
+        local = edit->contentsRect();
+        const QString text = edit->placeholderText();
+        QPointer<QLineEdit> guard(edit);
+        m.hide = [guard] {
+            if (guard)
+                guard->setPlaceholderText(QString());
+        };
+        m.restore = [guard, text] {
+            if (guard)
+                guard->setPlaceholderText(text);
+        };
+    } else {
+        return std::nullopt;
+    }
+    m.rect = inWindow(w, local) & w->window()->rect();
+    if (m.rect.isEmpty())
+        return std::nullopt;
+    return m;
+}
+
+QImage picture(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The colours that fill at least a quarter of `rect` in `image` (a plain fill, or both colours
+// of a hatch); the commonest one when none does (a gradient). Colours are grouped in steps of 8.
+std::vector<QRgb> dominantColours(const QImage& image, const QRect& rect) {
+    std::map<QRgb, int> counts;
+    std::map<QRgb, QRgb> example;
+    int total = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb key = line[x] & 0xF8F8F8;
+            ++counts[key];
+            example.emplace(key, line[x]);
+            ++total;
+        }
+    }
+    std::vector<QRgb> out;
+    QRgb commonest = 0;
+    int most = -1;
+    for (const auto& [key, n] : counts) {
+        if (n * 4 >= total)
+            out.push_back(example[key]);
+        if (n > most) {
+            most = n;
+            commonest = example[key];
+        }
+    }
+    if (out.empty() && most > 0)
+        out.push_back(commonest);
+    return out;
+}
+
+struct Result {
+    double ratio = 21;
+    QColor text;
+    QColor background;
+    QString how;
+};
+
+// The contrast at the tenth-worst percent of `backgrounds`: a text on a hatch or a stripe reads
+// as badly as its worse part, while a pixel or two of a neighbouring line does not sink it.
+Result lowContrast(const QColor& text, const std::vector<QRgb>& backgrounds, const QString& how) {
+    std::vector<std::pair<double, QRgb>> ratios;
+    ratios.reserve(backgrounds.size());
+    for (QRgb bg : backgrounds) {
+        const QColor b = QColor::fromRgb(bg);
+        ratios.emplace_back(contrastRatio(over(text, b), b), bg);
+    }
+    if (ratios.empty())
+        return {};
+    const size_t at = ratios.size() / 10;
+    std::nth_element(ratios.begin(), ratios.begin() + at, ratios.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return {ratios[at].first, text, QColor::fromRgb(ratios[at].second), how};
+}
+
+// Measures one text. With `hidden` (the window's picture without the texts), the pixels of the
+// text's rectangle in it are exactly what lies behind the text (all of them, not only those the
+// ink changed: a text over a stripe it matches leaves no ink there, and reads worst there), and
+// the pixels that changed are its ink. Without it (a button whose icon would move), the colours
+// that fill the text's rectangle are taken as its background.
+Result measure(const Measured& m, const QImage& shown, const QImage* hidden) {
+    Result worst;
+    auto worstOf = [&worst](const std::vector<QColor>& colours, const std::vector<QRgb>& behind,
+                            const QString& how) {
+        for (const QColor& c : colours) {
+            Result r = lowContrast(c, behind, how);
+            if (r.ratio < worst.ratio)
+                worst = r;
+        }
+    };
+    if (!hidden) {
+        worstOf(m.colours, dominantColours(shown, m.rect), QStringLiteral("fill of its box"));
+        return worst;
+    }
+    std::vector<QRgb> behind;
+    behind.reserve(size_t(m.rect.width()) * size_t(m.rect.height()));
+    QPoint strongest = m.rect.topLeft();
+    int most = -1;
+    for (int y = m.rect.top(); y <= m.rect.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(hidden->constScanLine(y));
+        for (int x = m.rect.left(); x <= m.rect.right(); ++x) {
+            behind.push_back(b[x]);
+            const int d = channelDistance(a[x], b[x]);
+            if (d > most) {
+                most = d;
+                strongest = QPoint(x, y);
+            }
+        }
+    }
+    std::vector<QColor> colours = m.colours;
+    QString how = QStringLiteral("pixels behind it");
+    if (!m.richText && colours.size() == 1) {
+        // The text's colour is the palette's when the picture agrees: its strongest ink pixel is
+        // that colour, or a blend of it with the background where a stem covers a pixel only in
+        // part. When the ink is far off that blend, or much fainter than the palette colour
+        // would draw, the widget paints its text in a colour of its own (a paintEvent of its
+        // own): then the strongest ink pixel is what the user sees.
+        const QRgb bg = hidden->pixel(strongest);
+        const QRgb ink = shown.pixel(strongest);
+        const QRgb expected = over(colours.front(), QColor::fromRgb(bg)).rgb();
+        const int expectedStrength = channelDistance(expected, bg);
+        if (distanceFromSegment(ink, bg, expected) > 40 || most * 10 < expectedStrength * 6) {
+            colours = {QColor::fromRgb(ink)};
+            how = QStringLiteral("pixels behind it, colour as drawn");
+        }
+    }
+    worstOf(colours, behind, how);
+    return worst;
+}
+
+}  // namespace
+
+std::string LookFinding::describe() const {
+    return "'" + text.toStdString() + "' " + reason + " (" + path + ")";
+}
+
+std::vector<std::string> describe(const std::vector<LookFinding>& findings) {
+    std::vector<std::string> out;
+    out.reserve(findings.size());
+    for (const LookFinding& f : findings)
+        out.push_back(f.describe());
+    return out;
+}
+
+bool isAllowedFontFamily(const QString& family) {
+    // The text faces scripts/setup.sh installs (fonts-dejavu-core, fonts-liberation2): the
+    // default sans face and its stand-in for "Arial".
+    if (family.startsWith(QLatin1String("DejaVu ")) ||
+        family.startsWith(QLatin1String("Liberation ")))
+        return true;
+    return shippedFamilies().contains(family);
+}
+
+std::vector<LookFinding> checkGlyphs(const QString& text, const QFont& font, QWidget* widget) {
+    std::vector<LookFinding> out;
+    QTextLayout layout(withLineSeparators(text), font, widget);
+    layOut(layout);
+    const QString& shaped = layout.text();
+    for (int i = 0; i < shaped.size();) {
+        const char32_t c = shaped.at(i).isHighSurrogate() && i + 1 < shaped.size()
+                               ? QChar::surrogateToUcs4(shaped.at(i), shaped.at(i + 1))
+                               : char32_t(shaped.at(i).unicode());
+        const int length = c > 0xFFFF ? 2 : 1;
+        if (!isLayoutCharacter(c) && !drawsNothing(c) && !QChar::isSpace(c)) {
+            for (const QGlyphRun& run : layout.glyphRuns(i, length)) {
+                const QString family = run.rawFont().familyName();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
+                    out.push_back(finding(widget, text,
+                                          QStringLiteral("%1 has no glyph: an empty box in %2")
+                                              .arg(codePoint(c), family)));
+                } else if (!isAllowedFontFamily(family)) {
+                    out.push_back(finding(
+                        widget, text,
+                        QStringLiteral("%1 is drawn from %2, a font the program neither ships "
+                                       "nor installs (asked for %3)")
+                            .arg(codePoint(c), family, font.family())));
+                }
+            }
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::vector<LookFinding> checkGlyphs(QWidget* root) {
+    std::vector<LookFinding> out;
+    for (const ShownText& s : shownTexts(root)) {
+        if (!s.widget)
+            continue;
+        for (LookFinding& f : checkGlyphs(s.text, s.font, s.widget.data())) {
+            f.reason = s.kind.toStdString() + " " + f.reason;
+            out.push_back(std::move(f));
+        }
+    }
+    return out;
+}
+
+quint32 shapedGlyph(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layOut(layout);
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.front().glyphIndexes().size() != 1)
+        return 0;
+    return runs.front().glyphIndexes().front();
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double requiredContrast(const QFont& font) {
+    const QFontInfo info(font);
+    const double px = font.pixelSize() > 0 ? font.pixelSize() : info.pixelSize();
+    const bool bold = font.weight() >= QFont::Bold;
+    return px >= 24 || (bold && px >= 18.66) ? 3.0 : 4.5;
+}
+
+std::vector<LookFinding> checkContrast(QWidget* root, double minimum) {
+    std::vector<LookFinding> out;
+    // Texts by window, each window pictured twice: as shown, and with its texts taken away
+    // (without a relayout: the picture is taken before the layout hears of it, and the texts
+    // are put back at once).
+    std::map<QWidget*, std::vector<Measured>> byWindow;
+    for (const ShownText& s : shownTexts(root)) {
+        std::optional<Measured> m = toMeasure(s);
+        if (!m)
+            continue;
+        const QPoint centre = m->rect.center();
+        if (coveredBy(s.widget.data(), centre))
+            continue;
+        byWindow[s.widget->window()].push_back(std::move(*m));
+    }
+    for (auto& [window, texts] : byWindow) {
+        const QImage shown = picture(window);
+        for (Measured& m : texts)
+            if (m.hide)
+                m.hide();
+        const QImage hidden = picture(window);
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            if (it->restore)
+                it->restore();
+        for (const Measured& m : texts) {
+            const Result r = measure(m, shown, m.hide ? &hidden : nullptr);
+            const double need = minimum > 0 ? minimum : requiredContrast(m.shown.font);
+            if (r.ratio >= need)
+                continue;
+            const QFontInfo info(m.shown.font);
+            out.push_back(finding(
+                m.shown.widget.data(), m.shown.text,
+                QStringLiteral("%1 contrast %2:1 < %3:1: %4 on %5 (%6), %7px%8 %9")
+                    .arg(m.shown.kind)
+                    .arg(r.ratio, 0, 'f', 2)
+                    .arg(need, 0, 'f', 1)
+                    .arg(hex(r.text), hex(r.background), r.how)
+                    .arg(info.pixelSize())
+                    .arg(m.shown.font.weight() >= QFont::Bold ? QStringLiteral(" bold")
+                                                              : QString())
+                    .arg(info.family())));
+        }
+    }
+    return out;
+}
+
+void useTheme(ThemeService& theme, bool dark) {
+    if (!theme.isInitialized())
+        theme.initialize();
+    if (theme.isDarkMode() != dark)
+        theme.toggleTheme();
+    drainEvents();
+}
+
+}  // namespace korvex::test

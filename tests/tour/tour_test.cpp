@@ -1,0 +1,1198 @@
+// A tour of every screen, sheet and dialog a user can reach, in the program as main() builds it:
+// at each window size it is laid out for and in both themes, no text is cut, every target face
+// stays square, every character is drawn with a real glyph of a shipped font and every text
+// stands out from what is behind it. Each stop is one ctest case (a process of its own), so they
+// run side by side. With KORVEX_TOUR_PICTURES set to a folder, each stop also leaves its picture there at
+// 1280x800 (scripts/screenshots.sh).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cmath>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "academy/academy_modes.h"
+#include "academy/ui/academy_screens.h"
+#include "academy/ui/championship_sim_screen.h"
+#include "academy/ui/competition_result_pages.h"
+#include "academy/ui/kx_academy_screen.h"
+#include "academy/ui/kx_finals_screen.h"
+#include "academy/ui/kx_finals_standings_dialog.h"
+#include "analysis/ui/analysis_dashboard_screen.h"
+#include "analysis/ui/dashboard_widgets.h"
+#include "calibration/console_gate.h"
+#include "calibration/ui/calibration_wizard_screen.h"
+#include "calibration/ui/command_console_screen.h"
+#include "coach/ui/coach_analysis_card.h"
+#include "core/settings/station_codes.h"
+#include "core/theme/theme_service.h"
+#include "database/database_helper.h"
+#include "players/ui/player_pages.h"
+#include "players/ui/player_profile_screen.h"
+#include "players/ui/session_resume_screen.h"
+#include "platform/file_dialogs.h"
+#include "review/ui/session_review_screen.h"
+#include "support/fake_file_dialogs.h"
+#include "shadow/ui/shadow_finals_history_screen.h"
+#include "shadow/ui/shadow_finals_screen.h"
+#include "shadow/ui/shadow_match_picker_screen.h"
+#include "ui/screens/help_screen.h"
+#include "ui/screens/license_page.h"
+#include "device/home/home_connection.h"
+#include "device_controls/ui/connection_controls.h"
+#include "focus/ui/lumivo_analysis_screen.h"
+#include "focus/ui/lumivo_controls.h"
+#include "games/ui/game_result_dialog.h"
+#include "games/ui/stage_screen.h"
+#include "home/ui/home_screen.h"
+#include "match/match_session.h"
+#include "players/ui/match_selector_screen.h"
+#include "players/ui/pin_dialog.h"
+#include "players/ui/player_list_screen.h"
+#include "home_screen/home_screen_test_support.h"
+#include "support/look_checks.h"
+#include "support/visible_text.h"
+#include "tour/tour_fixture.h"
+
+namespace korvex::test {
+namespace {
+
+// One place a user can reach: how the tour gets there from a fresh program, and the widget to
+// look at (the window, or a dialog window of its own).
+struct TourStop {
+    const char* name;
+    std::function<QWidget*(Tour&)> go;
+    // A fault that another change mends; the stop then only checks that the fault still shows.
+    const char* knownFault = nullptr;
+};
+
+void PrintTo(const TourStop& stop, std::ostream* os) {
+    *os << stop.name;
+}
+
+const std::vector<TourStop>& tourStops();
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+// The widgets that draw a target face; a face squeezed into a narrow box cuts its rings.
+const char* const kFaces[] = {"korvex::TargetFaceView"};
+
+
+// What is wrong with `shown` at each size in each theme, one line each.
+std::vector<std::string> findings(Tour& tour, QWidget* shown) {
+    std::vector<std::string> out;
+    for (const bool dark : {true, false}) {
+        useTheme(ThemeService::instance(), dark);
+        const std::string theme = dark ? "dark " : "light ";
+        const auto lines = atEachSize(&tour.window(), screenSizes(), [&] {
+            finishRunningAnimations(&tour.window());
+            drainEvents();
+            std::vector<std::string> found = clippedTexts(shown);
+            for (const char* face : kFaces)
+                for (const std::string& line : notSquare(shown, face))
+                    found.push_back(line);
+            for (const std::string& line : describe(checkGlyphs(shown)))
+                found.push_back("glyph: " + line);
+            for (const std::string& line : describe(checkContrast(shown)))
+                found.push_back("contrast: " + line);
+            return found;
+        });
+        for (const std::string& line : lines)
+            out.push_back(theme + line);
+    }
+    useTheme(ThemeService::instance(), true);
+    return out;
+}
+
+// The picture of the stop at the size the program opens with, for scripts/screenshots.sh.
+void savePicture(Tour& tour, const QString& folder, const char* name) {
+    useTheme(ThemeService::instance(), true);
+    tour.window().resize(1280, 800);
+    drainEvents();
+    finishRunningAnimations(&tour.window());
+    drainEvents();
+    QPixmap picture = tour.window().grab();
+    // Dialogs are windows of their own: drawn where they stand over the main window.
+    QPainter p(&picture);
+    const QPoint origin = tour.window().mapToGlobal(QPoint());
+    for (QWidget* w : tour.window().findChildren<QWidget*>())
+        if (w->isWindow() && w->isVisible())
+            p.drawPixmap(w->mapToGlobal(QPoint()) - origin, w->grab());
+    p.end();
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(QDir(folder).filePath(QString::fromLatin1(name) + ".png")));
+}
+
+// ---- Where the tour goes -------------------------------------------------------------------
+// Each route starts the program (with the data the place needs) and walks there as a user
+// does, through the program's own screens and factories.
+
+const DateTime kStoredAt = DateTime::local(2025, 3, 5, 9, 5);
+
+// A stored match of `shots` shots in series of ten, scored on the spiral of the review tests.
+Session storedMatch(const std::string& id, const Player& p, MatchMode mode, int shots,
+                    const std::string& status = "complete") {
+    Session s{.id = id,
+              .playerId = p.id,
+              .matchType = mode,
+              .targetType = TargetType::airRifle,
+              .status = status,
+              .startTime = kStoredAt};
+    s.eventType = p.eventType;
+    for (int i = 0, n = 0; n < shots; ++i) {
+        Series series{.id = id + "-s" + std::to_string(i), .sessionId = id, .index = i};
+        for (int k = 0; k < 10 && n < shots; ++k, ++n) {
+            const double r = 0.5 + (n % 7) * 1.3;
+            const double a = n * 0.9;
+            const int score = 10 - (n % 4);
+            Shot shot{.x = r * std::cos(a),
+                      .y = r * std::sin(a),
+                      .score = score,
+                      .decimalScore = score + 0.1 * (n % 9),
+                      .isInnerTen = n % 4 == 0,
+                      .timestamp = kStoredAt.add(std::chrono::seconds(120 + 40 * n)),
+                      .type = ShotType::match};
+            shot.shotIndex = k;
+            series.totalScore += shot.score;
+            series.decimalTotalScore += shot.decimalScore;
+            series.shots.push_back(shot);
+        }
+        s.totalScore += series.totalScore;
+        s.totalDecimalScore += series.decimalTotalScore;
+        s.series.push_back(series);
+    }
+    s.elapsedTime = std::chrono::seconds(40 * shots + 300);
+    return s;
+}
+
+// The player most stops use, with a few stored matches behind her.
+Player shooterWithHistory(Tour& tour) {
+    Player p = tour.addPlayer("Asha Verma", EventType::airRifle10m);
+    tour.storeSession(storedMatch("tour-m60", p, MatchMode::match60, 60));
+    tour.storeSession(storedMatch("tour-m40", p, MatchMode::match40, 40));
+    tour.storeSession(storedMatch("tour-p1", p, MatchMode::practice, 23, "in_progress"));
+    return p;
+}
+
+QWidget* whole(Tour& tour) {
+    return &tour.window();
+}
+
+PlayerManagementScreen* playerList(Tour& tour) {
+    return tour.top<PlayerManagementScreen>();
+}
+
+// The PIN dialog the list opens for `p`, answered with the right PIN.
+void answerPin(Tour& tour) {
+    auto* pin = tour.shown<PinDialog>();
+    ASSERT_NE(pin, nullptr) << "no PIN dialog";
+    pin->field()->setText(QStringLiteral("1234"));
+    pin->verify();
+    drainEvents();
+}
+
+MatchSelectorScreen* matchSelector(Tour& tour, const Player& p) {
+    PlayerScreens s = tour.screens();
+    tour.nav().push([s, p] { return new MatchSelectorScreen(s, p); });
+    return tour.top<MatchSelectorScreen>();
+}
+
+// `n` hits in a loose group, the way a shooter's series lands.
+void fireSeries(Tour& tour, HomeScreen& home, int n) {
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2.1;
+        tour.fire(home, 4.0 * std::cos(a) + 1.0, 3.0 * std::sin(a) - 0.5);
+    }
+}
+
+// Whether the scoring screen is still there with a match to shoot.
+bool stillShooting(const QPointer<HomeScreen>& home) {
+    return home && home->session().currentPhase() != MatchPhase::complete;
+}
+
+// In a final: the commands run on to the next fire command, then a hit.
+void fireInFinal(Tour& tour, HomeScreen& home, double x, double y) {
+    ASSERT_TRUE(runFinalsToFire(home)) << "no fire command";
+    tour.fire(home, x, y);
+}
+
+QWidget* scoring(Tour& tour, MatchMode mode, EventType event,
+                 const std::function<void(HomeScreen&)>& then = {}) {
+    tour.start();
+    const Player p = tour.addPlayer("Asha Verma", event);
+    HomeScreen* home = tour.openScoring(p, mode);
+    if (!home)
+        return nullptr;
+    if (then)
+        then(*home);
+    drainEvents();
+    home->finishAnimations();
+    return whole(tour);
+}
+
+QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&)>& then) {
+    const Player p = shooterWithHistory(tour);
+    tour.start();
+    PlayerScreens s = tour.screens();
+    tour.nav().push([s, p] { return s.analysis->makeAnalysisDashboard(p); });
+    auto* d = tour.top<AnalysisDashboardScreen>();
+    if (!d || !waitUntil([d] { return !d->isLoading(); }))
+        return nullptr;
+    drainEvents();
+    then(*d);
+    finishRunningAnimations(d);
+    for (CollapsibleSection* section : d->sections())
+        while (section->isAnimating())
+            section->advanceAnimation(1000);
+    drainEvents();
+    return whole(tour);
+}
+
+// The report of the stored 60-shot match, at page `page`.
+QWidget* review(Tour& tour, int page) {
+    const Player p = shooterWithHistory(tour);
+    tour.start();
+    PlayerScreens s = tour.screens();
+    const std::optional<Session> stored = s.db->getSessionById("tour-m60");
+    if (!stored)
+        return nullptr;
+    SessionReviewRequest request{.session = *stored, .player = p, .eventType = p.eventType};
+    tour.nav().push([s, request] { return s.review->makeSessionReview(request); });
+    auto* screen = tour.top<SessionReviewScreen>();
+    if (!screen || page >= screen->totalPages())
+        return nullptr;
+    screen->goToPage(page);
+    drainEvents();
+    finishRunningAnimations(screen);
+    return whole(tour);
+}
+
+QWidget* academy(Tour& tour, const std::function<void(Tour&, KXAcademyScreen&)>& then) {
+    const Player p = shooterWithHistory(tour);
+    tour.start();
+    PlayerScreens s = tour.screens();
+    tour.nav().push([s, p] { return s.academy->makeAcademyHub(p); });
+    auto* hub = tour.top<KXAcademyScreen>();
+    if (!hub)
+        return nullptr;
+    finishRunningAnimations(hub);
+    then(tour, *hub);
+    drainEvents();
+    finishRunningAnimations(&tour.window());
+    return whole(tour);
+}
+
+// A mode of the Academy, opened from its hub.
+QWidget* academyMode(Tour& tour, const char* key) {
+    QWidget* hubPage = nullptr;
+    QWidget* shown = academy(tour, [&hubPage, key](Tour&, KXAcademyScreen& hub) {
+        hubPage = &hub;
+        hub.openMode(key);
+    });
+    if (!shown || !waitUntil([&] { return tour.nav().top() != hubPage; }))
+        return nullptr;
+    drainEvents();
+    finishRunningAnimations(&tour.window());
+    return shown;
+}
+
+// The window once what was just opened has finished moving in.
+QWidget* settled(Tour& tour) {
+    drainEvents();
+    finishRunningAnimations(&tour.window());
+    drainEvents();
+    return whole(tour);
+}
+
+// The scoring screen a picker put in its place, linked to the stand-in target.
+HomeScreen* linkedScoring(Tour& tour) {
+    HomeScreen* home = tour.top<HomeScreen>();
+    if (!home)
+        return nullptr;
+    home->finishAnimations();
+    tour.link(*home);
+    return home;
+}
+
+// The same, moved on to its match phase.
+HomeScreen* matchPhase(Tour& tour) {
+    HomeScreen* home = linkedScoring(tour);
+    for (int i = 0; home && i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
+        home->session().skipPhase();
+    return home;
+}
+
+// The page an Academy mode opens, once it is a T.
+template <class T>
+T* academyPage(Tour& tour, const char* key) {
+    if (!academyMode(tour, key))
+        return nullptr;
+    return tour.top<T>();
+}
+
+// A race begun from its picker: the scoring screen linked, `shots` hits filed (the first a
+// sighting shot where the race has sighting).
+QWidget* race(Tour& tour, int shots, bool final) {
+    HomeScreen* home = final ? linkedScoring(tour) : matchPhase(tour);
+    if (!home)
+        return nullptr;
+    for (int i = 0; i < shots; ++i) {
+        const double x = 1.5 * std::cos(i * 2.1), y = 1.2 * std::sin(i * 2.1);
+        if (final)
+            fireInFinal(tour, *home, x, y);
+        else
+            tour.fire(*home, x, y);
+    }
+    return settled(tour);
+}
+
+// The command console, opened as a user does: a long press on System, its password.
+CommandConsoleScreen* console(Tour& tour) {
+    if (!scoring(tour, MatchMode::practice, EventType::airRifle10m, [&tour](HomeScreen& h) {
+            tour.link(h);
+            h.onSystemLongPress();
+            h.consoleGate()->onAccessDelayElapsed();
+            h.consoleGate()->submitPassword(station_codes::kDefaultConsolePassword);
+        }))
+        return nullptr;
+    return tour.top<CommandConsoleScreen>();
+}
+
+// The headband's scan dialog, opened from the scoring screen's toolbar, once it lists the
+// simulated headband.
+LumivoScanDialog* headbandScan(Tour& tour) {
+    if (!scoring(tour, MatchMode::practice, EventType::airRifle10m,
+                 [&tour](HomeScreen& h) { tour.link(h); }))
+        return nullptr;
+    auto* controls = tour.shown<LumivoControls>();
+    if (!controls)
+        return nullptr;
+    controls->handleTap();
+    auto* dialog = qobject_cast<LumivoScanDialog*>(controls->openDialog());
+    if (!dialog || !waitUntil([dialog] { return !dialog->deviceButtons().empty(); }))
+        return nullptr;
+    drainEvents();
+    return dialog;
+}
+
+// A training game begun from its stage screen's first card: the scoring screen linked to the
+// stand-in target, in its match phase.
+HomeScreen* game(Tour& tour, const char* key) {
+    auto* stages = academyPage<GameStageScreen>(tour, key);
+    if (!stages)
+        return nullptr;
+    QWidget* card = nullptr;
+    if (!waitUntil([&] { return (card = stages->stageCard(GameStage::beginner)) != nullptr; }))
+        return nullptr;
+    QTest::mouseClick(card, Qt::LeftButton);
+    return matchPhase(tour);
+}
+
+// The headband linked through the scoring screen's scan dialog and streaming, and a shot
+// filed with its focus: the floating focus panel shows. The scoring screen.
+HomeScreen* focusRecorded(Tour& tour) {
+    LumivoScanDialog* dialog = headbandScan(tour);
+    if (!dialog)
+        return nullptr;
+    dialog->deviceButtons().front()->click();
+    if (!waitUntil([&tour] { return tour.headband.streamingClients() == 1; }))
+        return nullptr;
+    HomeScreen* home = tour.top<HomeScreen>();
+    if (!home)
+        return nullptr;
+    for (int shot = 0; shot < 6; ++shot) {
+        for (int i = 0; i < 5; ++i)
+            tour.headband.tick();
+        tour.fire(*home, 1.0 - 0.3 * shot, 0.5);
+    }
+    return tour.shownKind("korvex::FloatingFocusWidget") ? home : nullptr;
+}
+
+// The focus analysis of the match just shot with the headband, from its review.
+LumivoAnalysisScreen* focusAnalysis(Tour& tour) {
+    HomeScreen* home = focusRecorded(tour);
+    if (!home)
+        return nullptr;
+    home->showReviewOptions();
+    auto* review = tour.top<SessionReviewScreen>();
+    if (!review)
+        return nullptr;
+    review->actionButton(QStringLiteral("lumivo"))->click();
+    auto* analysis = tour.top<LumivoAnalysisScreen>();
+    if (analysis)
+        finishRunningAnimations(analysis);
+    return analysis;
+}
+
+// A race begun from its picker, shot to its end (every hit a good one): the page that shows once
+// the match is saved, of the class `resultPage`.
+QWidget* raceToItsEnd(Tour& tour, bool final, const char* resultPage) {
+    HomeScreen* home = final ? linkedScoring(tour) : matchPhase(tour);
+    QPointer<HomeScreen> live(home);
+    for (int i = 0; i < 70 && stillShooting(live) && !tour.shownKind(resultPage, 0); ++i) {
+        const double x = 0.8 * std::cos(i * 2.1), y = 0.6 * std::sin(i * 2.1);
+        if (final)
+            fireInFinal(tour, *live, x, y);
+        else
+            tour.fire(*live, x, y);
+    }
+    return tour.shownKind(resultPage, 10000) ? settled(tour) : nullptr;
+}
+
+class TourTest : public ::testing::TestWithParam<TourStop> {};
+
+TEST_P(TourTest, LooksFinished) {
+    const TourStop& stop = GetParam();
+    Tour tour;
+    QWidget* shown = stop.go(tour);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(shown, nullptr) << "the tour did not reach " << stop.name;
+    drainEvents();
+    const QString pictures = qEnvironmentVariable("KORVEX_TOUR_PICTURES");
+    if (!pictures.isEmpty()) {
+        // Picture mode: the checks are the plain run's business.
+        savePicture(tour, pictures, stop.name);
+        return;
+    }
+    const auto found = findings(tour, shown);
+    if (stop.knownFault) {
+        // A fault another change mends: the stop stays in the tour, and tells when it is mended.
+        EXPECT_FALSE(found.empty()) << stop.name << " no longer shows the known fault ("
+                                    << stop.knownFault << "): take it off the list";
+        return;
+    }
+    EXPECT_TRUE(found.empty()) << joined(found);
+    if (!found.empty())
+        saveGrab(&tour.window(), QStringLiteral("tour-") + QString::fromLatin1(stop.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TourTest, ::testing::ValuesIn(tourStops()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvex::test
+
+namespace korvex::test {
+namespace {
+
+// ---- The table: every place a user can reach, one line each -------------------------------
+// A stop whose third member names a fault shows that fault today and is mended by another change
+// under way; the stop then checks only that something is still found, and fails once nothing
+// is, so that the line is taken off when the mend lands.
+const std::vector<TourStop>& tourStops() {
+    static const std::vector<TourStop> stops = {
+        {"safetyGuidelines",
+         [](Tour& t) {
+             t.safetyAccepted = false;
+             t.start();
+             return whole(t);
+         },
+         "look: '• Always follow Range Office' #2c2c2c on #2c2c2c"},
+        {"playerListEmpty",
+         [](Tour& t) {
+             t.start();
+             return playerList(t) ? whole(t) : nullptr;
+         }},
+        {"playerListFew",
+         [](Tour& t) {
+             shooterWithHistory(t);
+             t.addPlayer("Ben Okafor", EventType::airPistol10m);
+             t.addPlayer("Carla Ruiz-Montenegro", EventType::rifle3P50m);
+             t.start();
+             return playerList(t) ? whole(t) : nullptr;
+         }},
+        {"playerListSelecting",
+         [](Tour& t) {
+             shooterWithHistory(t);
+             t.addPlayer("Ben Okafor", EventType::airPistol10m);
+             t.start();
+             auto* list = playerList(t);
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             list->setSelectionMode(true);
+             return whole(t);
+         }},
+        {"addPlayerForm",
+         [](Tour& t) {
+             t.start();
+             auto* list = playerList(t);
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             list->addPlayerDialog();
+             return whole(t);
+         },
+         "look: 'Name' #801f2937 on #ffffff"},
+        {"pinDialog",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* list = playerList(t);
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             list->handlePlayerSelection(p);
+             return t.shown<PinDialog>() ? whole(t) : nullptr;
+         }},
+        {"editPlayerForm",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* list = playerList(t);
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             list->editPlayerProfile(p);
+             answerPin(t);
+             return whole(t);
+         }},
+        {"handQuestion",
+         [](Tour& t) {
+             const Player p = t.addPlayer("Dev Patel", EventType::airPistol10m, false);
+             t.start();
+             auto* list = playerList(t);
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             list->handlePlayerSelection(p);
+             answerPin(t);
+             return t.button(QStringLiteral("Right")) ? whole(t) : nullptr;
+         }},
+        {"matchSelector",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* selector = matchSelector(t, p);
+             if (!selector)
+                 return static_cast<QWidget*>(nullptr);
+             selector->handleMatchSelection(MatchMode::match60);
+             return whole(t);
+         },
+         "look: '60 Shot Match' #6b7280 on #e2e3e4; contrast 'ISSF Competition'; and 1 more"},
+        {"scoringNotLinked",
+         [](Tour& t) { return scoring(t, MatchMode::practice, EventType::airRifle10m); },
+         "look: 'NOT CONNECTED' #ffffff on #f44336; 'Target Status' #9ca3af on #4b5463"},
+        {"scoringLinked",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m,
+                            [&t](HomeScreen& h) { t.link(h); });
+         },
+         "look: 'Target Status' #9ca3af on #4b5463; 'FT ' #ffffff on #ffffff (light)"},
+        {"scoringMidMatch",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 fireSeries(t, h, 7);
+             });
+         },
+         "look: 'Target Status' #9ca3af on #4b5463"},
+        {"scoringImmersive",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 fireSeries(t, h, 3);
+                 h.cycleFocusMode();
+             });
+         },
+         "look: 'KORVEX' #ffffff on #5b8a5f (light); '‹' #ffffff on #5b8a5f (light); and 5 more"},
+        {"scoringFullscreen",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 fireSeries(t, h, 3);
+                 h.cycleFocusMode();
+                 h.cycleFocusMode();
+             });
+         }},
+        {"scoringMatch60",
+         [](Tour& t) { return scoring(t, MatchMode::match60, EventType::airPistol10m); },
+         "look: glyph U+23ED not drawn"},
+        {"scoringFinals",
+         [](Tour& t) {
+             return scoring(t, MatchMode::finals, EventType::airRifle10m,
+                            [&t](HomeScreen& h) { t.link(h); });
+         },
+         "look: 'Target Status' #9ca3af on #4b5463; 'Sighting' #374151 on #2d2e2f"},
+        {"scoring25m",
+         [](Tour& t) {
+             return scoring(t, MatchMode::match60, EventType::sportsPistol25m,
+                            [&t](HomeScreen& h) { t.link(h, 2); });
+         },
+         "look: glyph U+23ED not drawn; 'Target Status' #9ca3af on #4b5463; and 1 more"},
+        {"wrongTarget",
+         [](Tour& t) {
+             // A 10 m target linked for a 25 m event: the wrong-target dialog.
+             return scoring(t, MatchMode::match60, EventType::sportsPistol25m, [&t](HomeScreen& h) {
+                 h.connection().dropdownActions().connectTo("127.0.0.1", t.emu.port());
+                 t.shownKind("korvex::device_controls::WrongDeviceDialog");
+             });
+         },
+         "look: glyph U+23ED not drawn; 'NOT CONNECTED' #ffffff on #f44336; and 2 more"},
+        {"scoringRapidFire25m",
+         [](Tour& t) { return scoring(t, MatchMode::match60, EventType::rapidFire25m); },
+         "look: glyph U+23ED not drawn; 'NOT CONNECTED' #ffffff on #f44336; and 2 more"},
+        {"scoringThreePositions",
+         [](Tour& t) {
+             return scoring(t, MatchMode::match60, EventType::rifle3P50m,
+                            [&t](HomeScreen& h) { t.link(h, 3); });
+         },
+         "look: glyph U+23ED not drawn; 'Target Status' #9ca3af on #4b5463; and 6 more"},
+        {"systemPanel",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 h.openSystemPanel();
+             });
+         },
+         "look: 'Turn On Machine' #ffffff on #4caf50; 'Shutdown Machine' #ffffff on #ff9800; and 3 more"},
+        {"ledPanel",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 h.openLedPanel();
+             });
+         },
+         "look: contrast 'Low'; contrast 'Mid'; and 3 more"},
+        {"paperPanel",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 h.openPaperPanel();
+             });
+         },
+         "look: contrast 'V1'; contrast 'V2'; and 5 more"},
+        {"trainingPanel",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 h.openTrainingPanel();
+             });
+         },
+         "look: 'Using Modal Defaults' #ff9800 on #ffffff; 'Follow Through Settings' #fbfbfb on #fafafa; and 2 more"},
+        {"exitQuestion",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m,
+                            [](HomeScreen& h) { h.showExitConfirmation(); });
+         }},
+        {"eventSheet",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* list = playerList(t);
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             showEventPickerSheet(list, p, [](std::optional<EventPickerResult>) {});
+             return whole(t);
+         },
+         "look: contrast '10m Air Rifle'; contrast 'Merge Another Profile'"},
+        {"securitySettings",
+         [](Tour& t) {
+             t.start();
+             auto* list = playerList(t);
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             list->openSecuritySettings();
+             return t.top<SecuritySettingsScreen>() ? whole(t) : nullptr;
+         },
+         "look: 'Note: PIN security cannot be' #dc2626 on #f3f4f6"},
+        {"resumeList",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* selector = matchSelector(t, p);
+             if (!selector)
+                 return static_cast<QWidget*>(nullptr);
+             selector->handleMatchSelection(MatchMode::practice);
+             selector->openSessionList();
+             return t.top<SessionResumeScreen>() ? whole(t) : nullptr;
+         }},
+        {"playerProfile",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* selector = matchSelector(t, p);
+             if (!selector)
+                 return static_cast<QWidget*>(nullptr);
+             selector->showPlayerProfile();
+             answerPin(t);
+             return t.top<PlayerProfileScreen>() ? whole(t) : nullptr;
+         }},
+        {"changePinDialog",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             openPlayerProfile(t.screens(), p);
+             auto* profile = t.top<PlayerProfileScreen>();
+             if (!profile)
+                 return static_cast<QWidget*>(nullptr);
+             profile->showChangePinDialog();
+             return whole(t);
+         }},
+        {"addEventDialog",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             openPlayerProfile(t.screens(), p);
+             auto* profile = t.top<PlayerProfileScreen>();
+             if (!profile)
+                 return static_cast<QWidget*>(nullptr);
+             profile->showAddEventDialog();
+             return whole(t);
+         }},
+        {"mergeProfiles",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.addPlayer("Asha V.", EventType::airRifle10m);
+             t.start();
+             openPlayerProfile(t.screens(), p);
+             auto* profile = t.top<PlayerProfileScreen>();
+             if (!profile)
+                 return static_cast<QWidget*>(nullptr);
+             profile->openMerge();
+             return t.top<ProfileMergeScreen>() ? whole(t) : nullptr;
+         },
+         "look: contrast 'Asha V.'"},
+        {"help",
+         [](Tour& t) {
+             t.start();
+             t.screens().openHelp();
+             return t.top<HelpScreen>() ? whole(t) : nullptr;
+         },
+         "look: 'Getting Started' #3b82f6 on #2f3745; 'Shooting Screen' #10b981 on #2a3e37; and 16 more"},
+        {"licences",
+         [](Tour& t) {
+             t.start();
+             t.screens().openHelp();
+             auto* help = t.top<HelpScreen>();
+             if (!help)
+                 return static_cast<QWidget*>(nullptr);
+             // The button sits in its topic's body: a hidden button clicks as a shown one does.
+             auto* licences = help->findChild<QPushButton*>(QStringLiteral("helpViewLicenses"));
+             if (!licences)
+                 return static_cast<QWidget*>(nullptr);
+             licences->click();
+             return static_cast<QWidget*>(t.shown<LicensePage>());
+         },
+         "look: 'Korvex' #ffffff on #efefef; '1.0.0+1' #ffffff on #efefef; and 6 more"},
+        {"analysisDashboard",
+         [](Tour& t) { return dashboard(t, [](AnalysisDashboardScreen&) {}); },
+         "look: 'icon' #9ca3af on #ffffff; '2C 0U 1P' #9ca3af on #ffffff; and 4 more"},
+        {"analysisDashboardAllOpen",
+         [](Tour& t) {
+             return dashboard(t, [](AnalysisDashboardScreen& d) {
+                 for (CollapsibleSection* section : d.sections())
+                     if (!section->isExpanded())
+                         section->toggle();
+             });
+         },
+         "look: 'icon' #9ca3af on #ffffff; '2C 0U 1P' #9ca3af on #ffffff; and 4 more"},
+        {"analysisAllSessions",
+         [](Tour& t) {
+             return dashboard(t, [](AnalysisDashboardScreen& d) { d.showAllSessions(); });
+         }},
+        {"review", [](Tour& t) { return review(t, 0); },
+         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 4 more"},
+        {"reviewPage2", [](Tour& t) { return review(t, 1); },
+         "look: 'icon' #78ffffff on #1f2937"},
+        {"reviewPage3", [](Tour& t) { return review(t, 2); },
+         "look: 'icon' #78ffffff on #1f2937"},
+        {"reviewPage4", [](Tour& t) { return review(t, 3); },
+         "look: 'icon' #78ffffff on #1f2937"},
+        {"academyHub",
+         [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); },
+         "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
+        {"academyTour",
+         [](Tour& t) {
+             return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
+                 tour.screens().academy->showTour(&hub, hub.player(), [](Player) {});
+             });
+         }},
+        {"kxFinalsPicker", [](Tour& t) { return academyMode(t, academy_modes::kKXFinals); },
+         "look: contrast 'Asian Championship Boumulaim 2'; '1' #000000 on #212121 (light); and 6 more"},
+        {"championshipSimPicker",
+         [](Tour& t) { return academyMode(t, academy_modes::kChampionshipSim); },
+         "look: 'REGIONAL  2023' #f97316 on #f3f4f6 (light)"},
+        {"rankMePicker", [](Tour& t) { return academyMode(t, academy_modes::kRankMe); }},
+        {"shadowMatchPicker",
+         [](Tour& t) {
+             // Its level is read off the user-interface thread: the page once it is shown.
+             auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
+             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t);
+         },
+         "look: '60 shots with per-shot coord' #64ffffff on #151b16 (light); 'START MATCH' #ffffff on #2196f3 (light)"},
+        {"shadowFinalsPicker",
+         [](Tour& t) { return academyMode(t, academy_modes::kShadowFinals); },
+         "look: 'International  10' #ffffff on #ffc107 (light)"},
+        {"challengerStages",
+         [](Tour& t) { return academyMode(t, academy_modes::kChallenger); },
+         "look: 'ACTIVE' #4caf50 on #214030"},
+        {"spreadStages", [](Tour& t) { return academyMode(t, academy_modes::kSpread); },
+         "look: 'ACTIVE' #4caf50 on #214030"},
+        {"catchMeStages", [](Tour& t) { return academyMode(t, academy_modes::kCatchMe); },
+         "look: 'Beginner' #4caf50 on #214030; 'CURRENT' #4caf50 on #214030"},
+        {"shadowFinalsBrowser",
+         [](Tour& t) {
+             auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
+             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
+                 return static_cast<QWidget*>(nullptr);
+             picker->openBrowser();
+             return settled(t);
+         },
+         "look: 'Highest Score' #ffffff on #ffc107"},
+        {"shadowFinalsHistory",
+         [](Tour& t) {
+             auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
+             if (!picker)
+                 return static_cast<QWidget*>(nullptr);
+             picker->openHistory();
+             return t.top<ShadowFinalsHistoryScreen>() ? settled(t) : nullptr;
+         },
+         "look: 'icon' #4dffffff on #121212"},
+        {"shadowFinalsRace",
+         [](Tour& t) {
+             auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
+             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
+                 return static_cast<QWidget*>(nullptr);
+             picker->startMatch();
+             return race(t, 4, true);
+         },
+         "look: 'Series 1' #374151 on #2d2e2f; 'KORVEX' #ffffff on #5b8a5f (light); and 6 more"},
+        {"shadowMatchBrowser",
+         [](Tour& t) {
+             auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
+             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+                 return static_cast<QWidget*>(nullptr);
+             return picker->openOpponentBrowser() ? settled(t) : nullptr;
+         },
+         "look: 'All' #ffffff on #2196f3; 'Asia' #b3ffffff on #616161; and 4 more"},
+        {"shadowMatchRace",
+         [](Tour& t) {
+             auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
+             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+                 return static_cast<QWidget*>(nullptr);
+             picker->startMatch();
+             return race(t, 4, false);
+         },
+         "look: 'Target Status' #9ca3af on #4b5463"},
+        {"consolePassword",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 h.onSystemLongPress();
+                 h.consoleGate()->onAccessDelayElapsed();
+             });
+         },
+         "look: 'Password' #80000000 on #ededed; 'Cancel' #6b7280 on #efefef"},
+        {"commandConsole", [](Tour& t) { return console(t) ? settled(t) : nullptr; },
+         "look: 'Password' #80000000 on #ededed; 'Cancel' #6b7280 on #efefef"},
+        {"consoleAdminPassword",
+         [](Tour& t) {
+             CommandConsoleScreen* c = console(t);
+             if (!c)
+                 return static_cast<QWidget*>(nullptr);
+             c->showAdminPasswordDialog();
+             return settled(t);
+         },
+         "look: 'Password' #80000000 on #cdd9df; 'Cancel' #6b7280 on #efefef"},
+        {"consoleAdminPanel",
+         [](Tour& t) {
+             CommandConsoleScreen* c = console(t);
+             if (!c)
+                 return static_cast<QWidget*>(nullptr);
+             c->showAdminPanel();
+             return settled(t);
+         }},
+        {"headbandScan",
+         [](Tour& t) {
+             LumivoScanDialog* dialog = headbandScan(t);
+             return dialog ? static_cast<QWidget*>(dialog) : nullptr;
+         },
+         "look: 'icon' #2196f3 on #efefef; 'Focus Tracker' #808080 on #efefef; and 1 more"},
+        {"focusPanel", [](Tour& t) { return focusRecorded(t) ? settled(t) : nullptr; },
+         "look: 'Target Status' #9ca3af on #4b5463; 'icon' #2196f3 on #1f3649; and 9 more"},
+        {"focusAnalysis",
+         [](Tour& t) { return focusAnalysis(t) ? settled(t) : nullptr; },
+         "look: 'No focus data' #757575 on #2a2a2a; 'No Lumivo data for this seri' #757575 on #2a2a2a; and 1 more"},
+        {"focusAnalysisPromo",
+         [](Tour& t) {
+             // A review without focus data offers the headband instead.
+             if (!review(t, 0))
+                 return static_cast<QWidget*>(nullptr);
+             t.top<SessionReviewScreen>()->actionButton(QStringLiteral("lumivo"))->click();
+             return t.top<LumivoAnalysisScreen>() ? settled(t) : nullptr;
+         },
+         "look: 'icon' #7986cb on #222440"},
+        {"selectorPlayerMenu",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* selector = matchSelector(t, p);
+             if (!selector)
+                 return static_cast<QWidget*>(nullptr);
+             selector->showPlayerOptions();
+             return settled(t);
+         }},
+        {"selectorContact",
+         [](Tour& t) {
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* selector = matchSelector(t, p);
+             if (!selector)
+                 return static_cast<QWidget*>(nullptr);
+             selector->showContactInfo();
+             return settled(t);
+         },
+         "look: glyph U+24D8 not drawn; '+1 555 0100  ↗' #ffffff on #ffffff; and 2 more"},
+        {"academyModeExplained",
+         [](Tour& t) {
+             return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
+                 auto* screens = dynamic_cast<AcademyScreens*>(tour.screens().academy);
+                 if (screens)
+                     screens->explainMode(&hub, hub.player(), academy_modes::kShadowFinals);
+             });
+         },
+         "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
+        {"challengerGame",
+         [](Tour& t) {
+             HomeScreen* home = game(t, academy_modes::kChallenger);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             t.fire(*home, 0.1, 0.1);
+             return settled(t);
+         },
+         "look: 'Target Status' #9ca3af on #4b5463"},
+        {"spreadGame",
+         [](Tour& t) {
+             HomeScreen* home = game(t, academy_modes::kSpread);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             t.fire(*home, 0.1, 0.1);
+             t.fire(*home, -0.3, 0.2);
+             return settled(t);
+         },
+         "look: 'Target Status' #9ca3af on #4b5463"},
+        {"catchMeGame",
+         [](Tour& t) {
+             HomeScreen* home = game(t, academy_modes::kCatchMe);
+             return home ? settled(t) : nullptr;
+         },
+         "look: 'Target Status' #9ca3af on #4b5463; 'FT ' #ffffff on #ffffff (light)"},
+        {"gameResult",
+         [](Tour& t) {
+             HomeScreen* home = game(t, academy_modes::kChallenger);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             t.fire(*home, 0.1, 0.1);
+             t.fire(*home, 15.0, 0.0);  // far out: the game is lost
+             return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
+         },
+         "look: '5.0' #f44336 on #412f2e; '≥8.0' #4caf50 on #303a30; and 2 more"},
+        {"reviewOfLiveMatch",
+         [](Tour& t) {
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     fireSeries(t, h, 12);
+                     h.showReviewOptions();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return t.top<SessionReviewScreen>() ? settled(t) : nullptr;
+         },
+         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 3 more"},
+        {"reviewShareDialog",
+         [](Tour& t) {
+             if (!review(t, 0))
+                 return static_cast<QWidget*>(nullptr);
+             t.top<SessionReviewScreen>()->actionButton(QStringLiteral("share"))->click();
+             return t.shownNamed("shareDialog");
+         }},
+        {"reviewCsvExported",
+         [](Tour& t) {
+             auto dialogs = std::make_shared<FakeFileDialogs>();
+             TempFolder saves;
+             dialogs->saveIntoFolder = QString::fromStdString(saves.path());
+             setFileDialogsOverride(dialogs);
+             QWidget* shown = nullptr;
+             if (review(t, 0)) {
+                 t.top<SessionReviewScreen>()->actionButton(QStringLiteral("exportCsv"))->click();
+                 shown = t.shownNamed("csvSuccess");
+             }
+             setFileDialogsOverride(nullptr);
+             return shown;
+         }},
+        {"kxFinalsPickerSheet",
+         [](Tour& t) {
+             auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+                 return static_cast<QWidget*>(nullptr);
+             return picker->openPickerSheet() ? settled(t) : nullptr;
+         },
+         "look: 'Search competitions...' #80000000 on #ededed"},
+        {"championshipSimPickerSheet",
+         [](Tour& t) {
+             auto* picker = academyPage<ChampionshipSimScreen>(t, academy_modes::kChampionshipSim);
+             if (!picker)
+                 return static_cast<QWidget*>(nullptr);
+             drainEvents();
+             return picker->openPickerSheet() ? settled(t) : nullptr;
+         },
+         "look: 'Search competitions...' #80000000 on #ededed"},
+        {"kxFinalsStandings",
+         [](Tour& t) {
+             auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+                 return static_cast<QWidget*>(nullptr);
+             picker->startFinals();
+             HomeScreen* home = linkedScoring(t);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             for (int i = 0; i < 24 && !t.shownKind("korvex::KXFinalsStandingsPanel", 0); ++i)
+                 fireInFinal(t, *home, 0.4 * (i % 3), 0.3);
+             return t.shownKind("korvex::KXFinalsStandingsPanel") ? settled(t) : nullptr;
+         },
+         "look: 'Standings after Series 1' #ffffff on #ffffff; 'First Stage' #89ffffff on #ffffff; and 32 more"},
+        {"kxFinalsResult",
+         [](Tour& t) {
+             auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+                 return static_cast<QWidget*>(nullptr);
+             picker->startFinals();
+             HomeScreen* home = linkedScoring(t);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             QPointer<HomeScreen> live(home);
+             for (int i = 0; i < 40 && stillShooting(live); ++i) {
+                 if (auto* standings = qobject_cast<KXFinalsStandingsPanel*>(
+                         t.shownKind("korvex::KXFinalsStandingsPanel", 0)))
+                     standings->finish();
+                 fireInFinal(t, *live, 0.4 * (i % 3), 0.3);
+             }
+             // The last standings come after the last shot; the result page once they close.
+             const bool shown = waitUntil([&t] {
+                 if (auto* standings = qobject_cast<KXFinalsStandingsPanel*>(
+                         t.shownKind("korvex::KXFinalsStandingsPanel", 0)))
+                     standings->finish();
+                 return t.shown<KXFinalsResultPage>(0) != nullptr;
+             });
+             return shown ? settled(t) : nullptr;
+         },
+         "look: '4' #64748b on #111827; 'PUR' #64748b on #111827; and 23 more"},
+        {"connectionMenu",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 h.connection().showConnectionDropdown(h.connection().link().deviceInfo());
+             });
+         },
+         "look: 'KORVEX' #2c484b on #2c484b; '10m • Just now' #2c484b on #2c484b; and 3 more"},
+        {"connectionSettings",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 if (auto* box = h.findChild<device_controls::ConnectionControls*>())
+                     box->toggleSettingsPanel();
+             });
+         },
+         "look: 'Target Status' #9ca3af on #4b5463; '✕' #a0a0a4 on #ffffff; and 1 more"},
+        {"wifiSetup",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 h.connection().showWifiSetupDialog();
+             });
+         },
+         "look: 'Router WiFi name (SSID)' #80000000 on #cdd9df; 'WiFi password' #80000000 on #ededed"},
+        {"autoScan",
+         [](Tour& t) {
+             return scoring(t, MatchMode::practice, EventType::airRifle10m,
+                            [](HomeScreen& h) { h.connection().showAutoScanPopup(); });
+         },
+         "look: glyph U+24D8 not drawn; 'ⓘ  Could not reach saved tar' #ffffff on #f97316; and 5 more"},
+        {"coachCardClosed",
+         [](Tour& t) {
+             if (!review(t, 0))
+                 return static_cast<QWidget*>(nullptr);
+             auto* card = static_cast<coach::CoachAnalysisCard*>(
+                 t.shownKind("korvex::coach::CoachAnalysisCard"));
+             if (!card)
+                 return static_cast<QWidget*>(nullptr);
+             card->setExpanded(false);
+             return settled(t);
+         },
+         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 4 more"},
+        {"coachCardOpen",
+         [](Tour& t) {
+             if (!review(t, 0))
+                 return static_cast<QWidget*>(nullptr);
+             auto* card = static_cast<coach::CoachAnalysisCard*>(
+                 t.shownKind("korvex::coach::CoachAnalysisCard"));
+             if (!card)
+                 return static_cast<QWidget*>(nullptr);
+             card->setExpanded(true);
+             return settled(t);
+         },
+         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 10 more"},
+        {"scoringFinalsCommands",
+         [](Tour& t) {
+             return scoring(t, MatchMode::finals, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 fireInFinal(t, h, 1.0, 0.5);
+                 fireInFinal(t, h, -0.5, 0.8);
+             });
+         },
+         "look: 'Series 1' #374151 on #2d2e2f; 'KORVEX' #ffffff on #5b8a5f (light); and 6 more"},
+        {"scoringMatchComplete",
+         [](Tour& t) {
+             return scoring(t, MatchMode::match40, EventType::airPistol10m, [&t](HomeScreen& h) {
+                 while (h.session().currentPhase() != MatchPhase::match)
+                     h.session().skipPhase();
+                 t.link(h);
+                 for (int i = 0; i < 40 && h.session().currentPhase() != MatchPhase::complete; ++i)
+                     t.fire(h, 2.0 * std::cos(i * 1.3), 2.0 * std::sin(i * 1.3));
+             });
+         }},
+        {"shadowFinalsResult",
+         [](Tour& t) {
+             auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
+             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
+                 return static_cast<QWidget*>(nullptr);
+             picker->startMatch();
+             return raceToItsEnd(t, true, "korvex::ShadowFinalsResultScreen");
+         },
+         "look: 'VS' #61ffffff on #1e1e1e; 'Closest gap: 0.8 at shot 1' #61ffffff on #1e1e1e; and 1 more"},
+        {"shadowMatchResult",
+         [](Tour& t) {
+             auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
+             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+                 return static_cast<QWidget*>(nullptr);
+             picker->startMatch();
+             return raceToItsEnd(t, false, "korvex::ShadowMatchResultScreen");
+         },
+         "look: 'VS' #61ffffff on #1e1e1e"},
+        {"gameWon",
+         [](Tour& t) {
+             HomeScreen* home = game(t, academy_modes::kChallenger);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             QPointer<HomeScreen> live(home);
+             for (int i = 0; i < 60 && live && !t.shownKind("korvex::GameResultPanel", 0); ++i)
+                 t.fire(*live, 0.1 * (i % 3), -0.1 * (i % 2));
+             return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
+         },
+         "look: '654.0/654.0' #4caf50 on #303a30; 'icon' #2196f3 on #2b3741; and 2 more"},
+    };
+    return stops;
+}
+
+}  // namespace
+}  // namespace korvex::test
