@@ -20,6 +20,7 @@
 #include "academy/ui/rank_me_screen.h"
 #include "analysis/ui/analysis_screens.h"
 #include "app/help_route.h"
+#include "app/home_link_status.h"
 #include "app/home_screen_opener.h"
 #include "app/shadow_routes.h"
 #include "calibration/console_gate.h"
@@ -456,28 +457,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                     ReviewScreens* screens = reviewScreens(*navigator);
                     navigator->push([screens, request] { return screens->makeReview(request); });
                 };
-                hs.makeConnectionControls = [](HomeScreen& screen) -> QWidget* {
-                    HomeConnection* c = &screen.connection();
-                    auto inputs = [c] {
-                        return device_controls::ConnectionControls::Inputs{
-                            .isConnected = c->isConnected(),
-                            .host = c->host(),
-                            .port = c->port(),
-                            .targetName = c->link().targetNameValue(),
-                            .isVerified = c->link().deviceInfo().has_value(),
-                            .isConnecting = c->isConnecting(),
-                            .isReceivingData = false};
-                    };
-                    const SettingsService settings;
-                    auto* box = new device_controls::ConnectionControls(
-                        settings, settings.getAddressPlan(), inputs());
-                    box->onSettingsChanged = [c](const std::string& host, int port) {
-                        c->updateConnectionSettings(host, port);
-                    };
-                    QObject::connect(&screen, &HomeScreen::linkStateChanged, box,
-                                     [box, inputs] { box->setInputs(inputs()); });
-                    return box;
-                };
+                hs.makeConnectionControls = makeHomeConnectionControls;
                 hs.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };
                 hs.showContactInfo = [navigator, links] {
                     auto* dialog = new ContactInfoDialog(*links, navigator->width(), navigator);

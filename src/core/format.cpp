@@ -98,6 +98,14 @@ std::string fixed(double value, int digits) {
     return negative ? "-" + out : out;
 }
 
+std::string fixedShown(double value, int digits) {
+    std::string text = fixed(value, digits);
+    if (text.size() > 1 && text[0] == '-' &&
+        text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
 double rounded(double value, int digits) {
     if (!std::isfinite(value))
         return value;

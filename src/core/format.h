@@ -15,6 +15,11 @@ std::string shortest(double value);
 // just below the half). digits is clamped to 0..20.
 std::string fixed(double value, int digits);
 
+// fixed() for a value shown to the user: a value that rounds to zero reads without a sign
+// ("0", "0.0"), where fixed() keeps it ("-0", "-0.0") as stored texts and signed margins need.
+// fixedShown(-0.4, 0) == "0", fixedShown(-0.6, 0) == "-1".
+std::string fixedShown(double value, int digits);
+
 // The value rounded to `digits` decimals by the rule of fixed(), read back as a double: the
 // exact binary value decides, exact halves go away from zero. Every stored or compared number
 // "rounded to one decimal" (averages of totals, for one) is rounded(value, 1), so that the

@@ -12,10 +12,8 @@ namespace {
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
-// "-0" reads oddly on the card; a coordinate that rounds to zero is 0.
 QString wholeMm(double v) {
-    const std::string t = format::fixed(v, 0);
-    return t == "-0" ? QStringLiteral("0") : qs(t);
+    return qs(format::fixedShown(v, 0));
 }
 double clampSafe(double v, double lo, double hi) {
     return std::max(lo, std::min(v, hi));
@@ -81,6 +79,7 @@ Texts texts(const std::optional<Shot>& shot, MatchPhase phase, long long fired, 
         QStringLiteral("x=") + wholeMm(shot->x) + QStringLiteral(", y=") + wholeMm(shot->y);
     const int hour = ClockPositionAnalyzer::getClockPosition(shot->x, shot->y);
     t.direction = QString::number(hour) + (wide ? QStringLiteral("o") : QStringLiteral(" o'clock"));
+    t.directionIcons = wide;
     t.arrowDegrees = std::atan2(shot->y, shot->x) * 180.0 / M_PI;
     if (is25mEvent && shot->shotTime)
         t.shotTime = qs(format::fixed(*shot->shotTime, 1)) + QStringLiteral("s");

@@ -48,6 +48,9 @@ struct Texts {
     QString shotTime;     // "1.2s" (25 m only)
     QString chip;         // "Shot 30/60": filed/total; with a shot, empty outside the match phase
     QString hint;         // "Hold & drag to move" (waiting, wide windows)
+    // Wide windows draw the direction between a clock icon and an arrow from the centre
+    // towards the shot, turned clockwise by arrowDegrees from pointing right.
+    bool directionIcons = false;
     double arrowDegrees = 0;
     std::uint32_t headlineColour = 0xFFFFFFFF;  // ARGB
     bool gameScore = false;                     // the headline is a game's score block

@@ -500,15 +500,19 @@ void MatchSession::handleLinkLine(const std::string& text) {
 void MatchSession::flashDataIndicator() {
     if (!isConnected() || disposed_)
         return;
-    dataIndicatorOn_ = true;
     dataIndicatorTimer_.start();
+    // Lines come in bursts: only the rising edge is news to the screen.
+    if (dataIndicatorOn_)
+        return;
+    dataIndicatorOn_ = true;
+    emit dataIndicatorChanged(true);
 }
 
 void MatchSession::onDataIndicatorTimer() {
-    if (disposed_)
+    if (disposed_ || !dataIndicatorOn_)
         return;
     dataIndicatorOn_ = false;
-    emit stateChanged();
+    emit dataIndicatorChanged(false);
 }
 
 // --- Lifecycle

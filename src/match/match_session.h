@@ -233,6 +233,8 @@ signals:
     void shotFiled(const korvex::Shot& shot, int seriesIndex);
     void messageAdded(const QString& line);
     void seriesIndexChanged(int index);
+    // The data flag went up or down (not on every line that keeps it up).
+    void dataIndicatorChanged(bool on);
     // Each session event written to the session log (event, data as compact JSON).
     void sessionEvent(const QString& event, const QString& data);
 

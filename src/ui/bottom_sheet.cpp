@@ -1,6 +1,6 @@
 #include "ui/bottom_sheet.h"
 
-#include <QScrollArea>
+#include "ui/scroll_page.h"
 
 namespace korvex {
 
@@ -11,10 +11,8 @@ BottomSheet::BottomSheet(QWidget* host, bool dismissible) : ModalOverlay(host, d
 
 BottomSheet* BottomSheet::open(QWidget* host, QWidget* content, bool dismissible) {
     auto* sheet = new BottomSheet(host, dismissible);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ScrollPage;
     scroll->setObjectName(QStringLiteral("bottomSheetPanel"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     content->setAutoFillBackground(true);

@@ -67,10 +67,13 @@ void ModalOverlay::placePanel() {
 }
 
 QRect ModalOverlay::panelGeometry() const {
-    const QSize hint = panel_->sizeHint();
-    const int w = std::min(maxPanelSize_.width(), width() - 16);
-    const int h = std::min(
-        {maxPanelSize_.height(), std::max(hint.height(), panel_->minimumHeight()), height() - 16});
+    const int w = std::min(maxPanelSize_.width(), width() - 2 * kMargin);
+    // The panel as tall as its content at the width it gets, up to the window less its
+    // margins; a panel that scrolls scrolls only what is left.
+    const int wanted =
+        panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : panel_->sizeHint().height();
+    const int h = std::min({maxPanelSize_.height(), std::max(wanted, panel_->minimumHeight()),
+                            height() - 2 * kMargin});
     return QRect((width() - w) / 2, (height() - h) / 2, std::max(w, 0), std::max(h, 0));
 }
 

@@ -17,7 +17,11 @@ public:
     ModalOverlay(QWidget* host, bool dismissible);
     ~ModalOverlay() override;
 
-    // The panel (owned from now on), centred, at most `maxSize`.
+    // The space left around a panel on each side.
+    static constexpr int kMargin = 8;
+
+    // The panel (owned from now on), centred, as tall as its content up to the window's height
+    // less the margins (or `maxSize`, when one was set), and at most `maxSize` wide.
     void setPanel(QWidget* panel);
     QWidget* panel() const { return panel_; }
     void setPanelMaximumSize(QSize size);
@@ -48,7 +52,7 @@ private:
 
     QPointer<QWidget> window_;
     QWidget* panel_ = nullptr;
-    QSize maxPanelSize_{480, 700};
+    QSize maxPanelSize_{480, QWIDGETSIZE_MAX};
     bool dismissible_;
     bool closed_ = false;
 };

@@ -14,6 +14,7 @@
 #include "core/assets_dir.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
+#include "support/wheel_check.h"
 #include "ui/app_fonts.h"
 
 namespace korvex::test {
@@ -103,6 +104,18 @@ constexpr const char* kTiers = R"({
        "series": [94, 94, 94, 95, 94, 94]}]},
      "Legend": {"athletes": []}}}
 })";
+
+TEST_F(RankMeScreenTest, TheWheelOverTheTierDropDownScrollsThePickerAndKeepsTheTier) {
+    writeDifficulty(kTiers);
+    auto screen = open(shooter(EventType::airPistol10m));
+    // Short enough that the picker's page scrolls.
+    screen->resize(1024, 320);
+    drainEvents();
+    const WheelCheck check = wheelOverChoicesScrollsThePage(screen.get());
+    EXPECT_GE(check.controls, 1);
+    for (const QString& fault : check.faults)
+        ADD_FAILURE() << fault.toStdString();
+}
 
 TEST_F(RankMeScreenTest, FirstTierChosenDetailsShownStartHandsOnTheTier) {
     writeDifficulty(kTiers);

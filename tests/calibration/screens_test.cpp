@@ -28,6 +28,7 @@
 #include "calibration/ui/console_shot_view.h"
 #include "core/settings/settings_service.h"
 #include "emulator_fixture.h"
+#include "support/wheel_check.h"
 #include "ui/bottom_sheet.h"
 #include "ui/transient_message.h"
 
@@ -360,6 +361,21 @@ TEST_F(ConsoleScreenTest, TheLogGlidesToItsEndOnlyWithAutoScrollInTheLogView) {
     test::drainEvents();
     EXPECT_NE(glide->state(), QAbstractAnimation::Running);
     EXPECT_EQ(bar->value(), 10);
+}
+
+TEST_F(ConsoleScreenTest, TheWheelOverTheAdminPanelsNameListScrollsThePanel) {
+    QWidget window;
+    window.resize(1000, 420);
+    auto* screen = new CommandConsoleScreen(inputs(), &window);
+    screen->resize(window.size());
+    window.show();
+    screen->showAdminPanel();
+    test::drainEvents();
+    ASSERT_TRUE(screen->adminPanel());
+    const test::WheelCheck check = test::wheelOverChoicesScrollsThePage(screen->adminPanel());
+    EXPECT_EQ(check.controls, 1);
+    for (const QString& fault : check.faults)
+        ADD_FAILURE() << fault.toStdString();
 }
 
 TEST_F(ConsoleScreenTest, AdminPasswordFactoryResetQuestionAndWizardInPracticeOnly) {

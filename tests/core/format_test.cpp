@@ -41,6 +41,20 @@ TEST(FormatFixed, RoundsExactValueWithHalvesUp) {
         EXPECT_EQ(format::fixed(c.value, c.digits), c.text) << c.value << " to " << c.digits;
 }
 
+TEST(FormatFixed, ShownValuesThatRoundToZeroCarryNoSign) {
+    const struct {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {-0.4, 0, "0"},   {-0.0, 0, "0"},      {-0.01, 1, "0.0"},  {-0.004, 2, "0.00"},
+        {-0.5, 0, "-1"},  {-0.06, 1, "-0.1"},  {0.4, 0, "0"},      {-12.6, 0, "-13"},
+        {-10.0, 0, "-10"}, {-0.0, 1, "0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format::fixedShown(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+}
+
 TEST(FormatFixed, AgreesWithTheExactExpansionOnManyValues) {
     // Compare the quick path against rounding the full binary expansion, across tenths and
     // hundredths where ties and near-ties sit.

@@ -35,6 +35,31 @@ TEST_F(HomeConnect, ConnectRunsTheHandshakeAndTheConnectActionOnlyDisconnects) {
     EXPECT_EQ(screen.count("Connecting to target at " + where + "..."), 1);
 }
 
+TEST_F(HomeConnect, EveryChangeOfTheLinkReachesTheScreenOnce) {
+    make();
+    connectTo();
+    // Connected, then named and verified by the identity reply: each told, the last report
+    // showing both.
+    ASSERT_TRUE(waitUntil([&] {
+        return !screen.linkReports.empty() && screen.linkReports.back().name == "KORVEX" &&
+               screen.linkReports.back().verified;
+    }));
+    // The status the link publishes after connecting changes nothing shown: no further report.
+    hc->link().onStatusDebounceElapsed();
+    const std::size_t named = screen.linkReports.size();
+    drainEvents();
+    EXPECT_EQ(screen.linkReports.size(), named);
+
+    // The target goes away: reported, and only as a link that is down.
+    emu.setAccepting(false);
+    emu.close();
+    ASSERT_TRUE(waitUntil([&] { return !hc->isConnected(); }));
+    drainEvents();
+    ASSERT_GT(screen.linkReports.size(), named);
+    for (std::size_t i = named; i < screen.linkReports.size(); ++i)
+        EXPECT_FALSE(screen.linkReports[i].connected) << i;
+}
+
 TEST_F(HomeConnect, FailedConnectIsLoggedAndHandsOverToRecovery) {
     make();
     hc->dropdownActions().connectTo(kDeadAddress, port());

@@ -96,9 +96,22 @@ struct FakeScreen {
     HomeConnectionHooks::Reply<FoundTarget> openPicker;
     HomeConnectionHooks::Reply<FoundTarget> openAutoScan;
     HomeConnectionHooks::Reply<FoundTarget> openScanDialog;
+    // What the screen was told of the link, one entry per report: connected, name, verified.
+    struct LinkReport {
+        bool connected;
+        std::optional<std::string> name;
+        bool verified;
+    };
+    std::vector<LinkReport> linkReports;
+    // The connection whose reports are recorded (set by the fixture).
+    std::function<LinkReport()> currentLink;
 
     HomeConnectionHooks hooks() {
         HomeConnectionHooks h;
+        h.stateChanged = [this] {
+            if (currentLink)
+                linkReports.push_back(currentLink());
+        };
         h.addMessage = [this](const std::string& line) { messages.push_back(line); };
         h.linkLine = [this](const std::string& line) { linkLines.push_back(line); };
         h.targetType = [] { return TargetType::airRifle; };
@@ -201,6 +214,10 @@ public:
         options.services = services;
         hc = std::make_unique<HomeConnection>(settings(), scanner, savedDevices, screen.hooks(),
                                               options);
+        screen.currentLink = [this] {
+            return FakeScreen::LinkReport{hc->isConnected(), hc->link().targetNameValue(),
+                                          hc->link().deviceInfo().has_value()};
+        };
         return *hc;
     }
 

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <set>
 
 #include "core/analysis/group_analysis.h"
 #include "core/console_capture.h"
@@ -16,12 +17,15 @@
 #include "faces/face_test_support.h"
 #include "home/ui/battery_status.h"
 #include "home/ui/contact_info_dialog.h"
+#include "home/ui/home_views.h"
 #include "home/ui/rapid_fire_views.h"
 #include "home/ui/series_grid.h"
 #include "home/ui/shot_details_column.h"
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
 #include "home/ui/timer_widgets.h"
+#include "support/visible_text.h"
+#include "ui/app_fonts.h"
 #include "ui/fake_url_launcher.h"
 #include "ui/transient_message.h"
 
@@ -354,6 +358,74 @@ TEST(RapidFireTargetLayoutTest, SmallTargetOpensLargeAndATapCloses) {
                      0xFFFF9800, 60));
     QTest::mouseClick(&layout, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(layout.expandedTarget().has_value());
+}
+
+// How many white pixels a part of a picture holds.
+int whiteInk(const QImage& img, QRect area) {
+    int count = 0;
+    area = area.intersected(img.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            count += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+    return count;
+}
+
+// An arrow is wide at its head and thin at its tail: the spread of its ink across `direction`,
+// in the half it points to less that in the half behind.
+int headMinusTail(const QImage& img, QRect area, QPoint direction) {
+    std::set<int> ahead, behind;
+    const QPointF centre = QRectF(area).center();
+    area = area.intersected(img.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() < 200 || c.green() < 200 || c.blue() < 200)
+                continue;
+            const QPointF d = QPointF(x + 0.5, y + 0.5) - centre;
+            const double along = d.x() * direction.x() + d.y() * direction.y();
+            const int across = qRound(-d.x() * direction.y() + d.y() * direction.x());
+            (along > 0 ? ahead : behind).insert(across);
+        }
+    return static_cast<int>(ahead.size()) - static_cast<int>(behind.size());
+}
+
+TEST(ShotInfoCardTest, WideCardsDrawTheHourBetweenAClockAndAnArrowTowardsTheShot) {
+    test::useSourceAssets();
+    ASSERT_TRUE(AppFonts::ensureLoaded());
+    // Stored y grows downward: (0, 10) lies below the centre, the arrow points down.
+    const struct {
+        double x, y;
+        QPoint direction;
+    } cases[] = {{10, 0, {1, 0}}, {0, 10, {0, 1}}, {-10, 0, {-1, 0}}, {0, -10, {0, -1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        ShotInfoCard card;
+        card.resize(150, 140);
+        card.setContent(
+            shot_card::texts(shotAt(c.x, c.y), MatchPhase::match, 1, 60, true, false), false,
+            false);
+        const QImage img = card.grab().toImage();
+        const QRect clock = card.clockIconRect().toAlignedRect();
+        const QRect arrow = card.arrowIconRect().toAlignedRect();
+        ASSERT_FALSE(clock.isEmpty());
+        ASSERT_FALSE(arrow.isEmpty());
+        EXPECT_LT(clock.right(), arrow.left());
+        EXPECT_GT(whiteInk(img, clock), 10) << "no clock drawn";
+        ASSERT_GT(whiteInk(img, arrow), 10) << "no arrow drawn";
+        EXPECT_GE(headMinusTail(img, arrow, c.direction), 2);
+        // Turned the other way round, it would point away from the shot.
+        EXPECT_LE(headMinusTail(img, arrow, -c.direction), -2);
+    }
+    // Narrow windows write the hour out, without icons.
+    ShotInfoCard narrow;
+    narrow.resize(100, 140);
+    narrow.setContent(shot_card::texts(shotAt(10, 0), MatchPhase::match, 1, 60, false, false),
+                      false, false);
+    narrow.grab();
+    EXPECT_TRUE(narrow.arrowIconRect().isEmpty());
+    EXPECT_EQ(narrow.texts().direction, "3 o'clock");
 }
 
 TEST(TimerWidgetsTest, ClockChipAndPhaseChip) {

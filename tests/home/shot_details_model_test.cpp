@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "faces/face_test_support.h"
+#include "home/shot_card.h"
 #include "home/shot_details_model.h"
 
 namespace korvex {
@@ -36,6 +37,12 @@ TEST(ShotDetailsModelTest, OneShotStatistics) {
     EXPECT_EQ(value(stats, "Last Shot"), "9.4");
     EXPECT_EQ(value(stats, "Total"), "9.4 (9)");
     EXPECT_EQ(value(stats, "Time"), "09:05");
+    // A coordinate that rounds to zero reads as zero, in the panel as on the card.
+    EXPECT_EQ(value(ShotDetailsModel({shotAt(0.3, -0.4)}, false, false).statistics(true), "X,Y"),
+              "x=0, y=0");
+    EXPECT_EQ(shot_card::texts(shotAt(-0.2, -0.49), MatchPhase::match, 1, 60, true, false)
+                  .coordinates,
+              "x=0, y=0");
     // Up and to the right on the screen: between pointing right (0°) and up (-90°).
     EXPECT_NEAR(model.arrowDegrees(0), -53.13, 0.01);
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "players/ui/player_screens.h"
+#include "ui/scroll_page.h"
 
 namespace korvex::picker_frame {
 
@@ -46,9 +47,7 @@ Frame open(QWidget* screen, const Header& header, std::function<void()> back) {
     loading->setObjectName("loadingText");
     loading->setAlignment(Qt::AlignCenter);
     f.stack->addWidget(loading);
-    f.scroll = new QScrollArea(f.stackHost);
-    f.scroll->setWidgetResizable(true);
-    f.scroll->setFrameShape(QFrame::NoFrame);
+    f.scroll = new ScrollPage(nullptr, f.stackHost);
     f.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     f.body = new QWidget(f.scroll);
     f.column = new QVBoxLayout(f.body);

@@ -28,6 +28,7 @@
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
+#include "ui/scroll_page.h"
 
 namespace korvex {
 
@@ -345,8 +346,8 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     });
     header->addWidget(close);
     outer->addLayout(header);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
+    auto* scroll = new ScrollPage;
+    scroll->setFrameShape(QFrame::StyledPanel);
     auto* inner = new QWidget;
     auto* list = new QVBoxLayout(inner);
     scroll->setWidget(inner);

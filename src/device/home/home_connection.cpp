@@ -52,7 +52,9 @@ HomeConnection::HomeConnection(SettingsService settings, TargetScanner& scanner,
     QObject::connect(link_.get(), &ConnectionHandler::deviceInfoChanged, this,
                      &HomeConnection::onDeviceInfoChanged);
     QObject::connect(link_.get(), &ConnectionHandler::statusChanged, this,
-                     [this] { guarded("Link status", [&] { syncWithLink(); }); });
+                     [this] { guarded("Link status", [&] { onLinkChanged(); }); });
+    QObject::connect(link_.get(), &ConnectionHandler::targetNameChanged, this,
+                     [this] { guarded("Target name", [&] { onLinkChanged(); }); });
 
     const auto oneShot = [this](QTimer& timer, int ms, void (HomeConnection::*handler)()) {
         timer.setSingleShot(true);
@@ -118,8 +120,25 @@ void HomeConnection::log(const std::string& line) {
     if (hooks_.addMessage) hooks_.addMessage(line);
 }
 
+HomeConnection::Shown HomeConnection::shown() const {
+    return {isConnected_, isConnecting_, link_->isConnected(), link_->targetNameValue(),
+            link_->deviceInfo().has_value()};
+}
+
 void HomeConnection::changed() {
+    reported_ = shown();
     if (hooks_.stateChanged) hooks_.stateChanged();
+}
+
+void HomeConnection::onLinkChanged() {
+    if (disposed_) return;
+    syncWithLink();
+    // A link going down tells its owner through the disconnect callback right after its
+    // cleanup, and that reports the drop; reporting the cleanup's steps too would show the
+    // screen a link that is down and still counted as connected.
+    if (isConnected_ && !link_->isConnected()) return;
+    if (shown() == reported_) return;
+    changed();
 }
 
 void HomeConnection::clearHold() { hold_ = Hold::none; }
@@ -381,7 +400,7 @@ void HomeConnection::onRecoveryAfterDisconnect() {
 void HomeConnection::onDeviceInfoChanged() {
     guarded("Identity change", [&] {
         if (disposed_) return;
-        syncWithLink();
+        onLinkChanged();
         const std::optional<DeviceInfo>& info = link_->deviceInfo();
         if (!info || !isConnected_) return;
         // The steps run after the link has finished with this reply: a reply that makes the

@@ -169,6 +169,9 @@ private:
     void onDeviceInfoChanged();
     // Takes over a link that came up by itself (its own reconnection).
     void syncWithLink();
+    // The link's name, identity or status changed: taken over when it came up by itself, and
+    // reported to the screen once.
+    void onLinkChanged();
 
     // Connect steps.
     void onConnectFinished(const std::string& host, int port, const std::optional<std::string>& error);
@@ -230,6 +233,17 @@ private:
     int ledBrightness_ = 75;
     Hold hold_ = Hold::none;
     bool disposed_ = false;
+    // What the screen can show of the link, as last reported through hooks_.stateChanged.
+    struct Shown {
+        bool connected = false;
+        bool connecting = false;
+        bool linkUp = false;
+        std::optional<std::string> name;
+        bool verified = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown() const;
+    Shown reported_;
 
     bool isAutoConnecting_ = false;
     bool devicePickerOpen_ = false;

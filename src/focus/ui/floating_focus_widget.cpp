@@ -22,6 +22,7 @@
 #include "focus/ui/lumivo_controls.h"
 #include "ui/app_fonts.h"
 #include "ui/responsive.h"
+#include "ui/scroll_page.h"
 
 namespace korvex {
 
@@ -299,6 +300,8 @@ void FloatingFocusWidget::buildExpanded() {
     c->addLayout(blinkRow);
     c->addStretch(1);
     scroll->setWidget(content);
+    // Its drop-down and slider take the wheel only once focused; otherwise the panel scrolls.
+    guardWheelWithin(scroll->viewport());
     column->addWidget(scroll, 1);
     auto* handleRow = new QHBoxLayout;
     handleRow->addStretch(1);

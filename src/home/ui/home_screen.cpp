@@ -530,6 +530,9 @@ void HomeScreen::buildViews() {
 
 void HomeScreen::wire() {
     connect(session_.get(), &MatchSession::stateChanged, this, &HomeScreen::refresh);
+    // The data flag is part of what the link shows; nothing else on the screen depends on it.
+    connect(session_.get(), &MatchSession::dataIndicatorChanged, this,
+            [this] { emit linkStateChanged(); });
     if (auto* controls = findChild<AnnouncementControls*>()) {
         // The player's voice reaches the announcer after the screen is built: show it then.
         connect(session_.get(), &MatchSession::stateChanged, controls, [this, controls] {

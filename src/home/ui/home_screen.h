@@ -268,7 +268,9 @@ public:
 signals:
     // The session was saved on Exit; the program closes next.
     void exitRequested();
-    // The link's state changed (connected, connecting, target name).
+    // The link's state as the screen shows it changed: connecting, connected, named, verified,
+    // data arriving or not, dropped, reconnecting, given up. Emitted once per change, after the
+    // screen's own views were refreshed; whatever else shows the link listens here.
     void linkStateChanged();
 
 protected:

@@ -19,6 +19,7 @@
 #include "home/ui/battery_status.h"
 #include "home/ui/paint_util.h"
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/round_photo.h"
 #include "ui/theme/theme_toggle_button.h"
 
@@ -655,6 +656,7 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
     };
     const QColor white(Qt::white);
     if (texts_.waiting) {
+        clockRect_ = arrowRect_ = {};
         if (!dragging_)
             line(QStringLiteral("\u2022\u2022\u2022"), 10, 400, QColor(255, 255, 255, 153));
         line(QStringLiteral("\u25EF"), 24, 400, white);
@@ -670,7 +672,39 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
     line(texts_.headline, texts_.gameScore ? 24 : 30, 700, QColor::fromRgba(texts_.headlineColour));
     line(texts_.subline, texts_.gameScore ? 11 : 13, texts_.gameScore ? 600 : 500, white);
     line(texts_.coordinates, 11, 400, white);
-    line(texts_.direction, 11, 400, white);
+    if (texts_.directionIcons && !texts_.direction.isEmpty()) {
+        // A clock icon, the hour and an arrow from the centre towards the shot, as one row
+        // centred on the card and shrunk as a whole when the card is narrow.
+        constexpr double px = 11;
+        constexpr double gap = 3;
+        const double icon = px * 1.3;
+        const double text = QFontMetricsF(paint_util::font(px)).horizontalAdvance(texts_.direction);
+        const double natural = icon + gap + text + gap + icon;
+        const double scale = std::min(1.0, (w - 8) / natural);
+        const double s = icon * scale;
+        double x = (w - natural * scale) / 2;
+        clockRect_ = QRectF(x, y, s, s);
+        p.setFont(AppFonts::icons(s));
+        p.setPen(white);
+        p.drawText(clockRect_, Qt::AlignCenter, QString(QChar(MaterialIcons::kSchedule)));
+        x += s + gap * scale;
+        paint_util::drawFitted(p, QRectF(x, y, text * scale, s), texts_.direction, px * scale,
+                               400, white);
+        x += (text + gap) * scale;
+        arrowRect_ = QRectF(x, y, s, s);
+        p.save();
+        p.translate(arrowRect_.center());
+        // Stored y grows downward, as the painter's does: clockwise is towards the shot.
+        p.rotate(texts_.arrowDegrees);
+        p.setFont(AppFonts::icons(s));
+        p.drawText(QRectF(-s / 2, -s / 2, s, s), Qt::AlignCenter,
+                   QString(QChar(MaterialIcons::kArrowForward)));
+        p.restore();
+        y += px * 1.35;
+    } else {
+        clockRect_ = arrowRect_ = {};
+        line(texts_.direction, 11, 400, white);
+    }
     line(texts_.shotTime, 11, 400, white);
     line(texts_.chip, 11, 600, white);
 }

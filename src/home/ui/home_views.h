@@ -235,6 +235,10 @@ public:
     explicit ShotInfoCard(QWidget* parent = nullptr);
     void setContent(const shot_card::Texts& texts, bool lightPalette, bool dragging);
     const shot_card::Texts& texts() const { return texts_; }
+    // Where the last paint drew the direction row's clock icon and arrow (empty when it drew
+    // none), for tests.
+    QRectF clockIconRect() const { return clockRect_; }
+    QRectF arrowIconRect() const { return arrowRect_; }
 
 signals:
     void dragStarted();
@@ -253,6 +257,8 @@ private:
     bool dragging_ = false;
     bool has_ = false;
     QPointF last_;
+    QRectF clockRect_;
+    QRectF arrowRect_;
 };
 
 // The compact card of the fullscreen view.

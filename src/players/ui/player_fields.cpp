@@ -13,6 +13,7 @@
 #include "platform/player_dialogs.h"
 #include "players/player_rules.h"
 #include "players/player_texts.h"
+#include "ui/scroll_page.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -152,9 +153,7 @@ EventPickerContent::EventPickerContent(const Player& player,
     f.setPixelSize(18);
     title->setFont(f);
     layout->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new ScrollPage(nullptr, this);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     auto addRow = [&](const QString& objectName, const QString& main, const QString& sub,

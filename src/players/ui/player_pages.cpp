@@ -22,6 +22,8 @@
 #include "players/ui/player_fields.h"
 #include "ui/bottom_sheet.h"
 #include "ui/navigator.h"
+#include "ui/scroll_page.h"
+#include "ui/segmented_choice.h"
 
 namespace korvex {
 
@@ -53,11 +55,7 @@ void setError(QLabel* label, const std::optional<std::string>& error) {
 }
 
 QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
+    return new ScrollPage(content, parent);
 }
 
 QString boldStyle(int px) {
@@ -645,10 +643,10 @@ AddPlayerDialog::AddPlayerDialog(PlayerScreens screens, std::function<void()> ad
     col->addWidget(hint);
     col->addWidget(counter);
     auto* row = new QHBoxLayout;
-    auto* gender = new QComboBox(content);
-    gender->setObjectName("category");
-    gender->addItems({QStringLiteral("Male"), QStringLiteral("Female")});
-    connect(gender, &QComboBox::currentIndexChanged, this,
+    auto* gender = new SegmentedChoice(QStringLiteral("category"),
+                                       {QStringLiteral("Male"), QStringLiteral("Female")},
+                                       form_.isMale ? 0 : 1, content);
+    connect(gender, &SegmentedChoice::currentIndexChanged, this,
             [this](int i) { form_.isMale = i == 0; });
     row->addWidget(plainLabel(QStringLiteral("Category"), content));
     row->addWidget(gender);
@@ -659,10 +657,10 @@ AddPlayerDialog::AddPlayerDialog(PlayerScreens screens, std::function<void()> ad
     row->addWidget(plainLabel(QStringLiteral("Event"), content));
     row->addWidget(event);
     col->addLayout(row);
-    auto* hand = new QComboBox(content);
-    hand->setObjectName("hand");
-    hand->addItems({QStringLiteral("Right"), QStringLiteral("Left")});
-    connect(hand, &QComboBox::currentIndexChanged, this,
+    auto* hand = new SegmentedChoice(QStringLiteral("hand"),
+                                     {QStringLiteral("Right"), QStringLiteral("Left")},
+                                     form_.isRightHanded ? 0 : 1, content);
+    connect(hand, &SegmentedChoice::currentIndexChanged, this,
             [this](int i) { form_.isRightHanded = i == 0; });
     col->addWidget(plainLabel(QStringLiteral("Dominant Hand"), content));
     col->addWidget(hand);

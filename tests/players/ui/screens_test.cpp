@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -30,10 +31,12 @@
 #include "players/ui/session_resume_screen.h"
 #include "players_test_support.h"
 #include "store_test_support.h"
+#include "support/wheel_check.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
+#include "ui/segmented_choice.h"
 #include "ui/transient_message.h"
 
 namespace korvex::test {
@@ -206,6 +209,147 @@ TEST_F(ScreensTest, AddFormRefusesBlankNameAndKeepsEntriesWhenTheStoreFails) {
     EXPECT_EQ(message(), "Player added successfully");
     ASSERT_EQ(list->players().size(), 1u);
     EXPECT_TRUE(store.helper().verifyPlayerPin(list->players().front().id, "abCD"));
+}
+
+// The forms that open over the player list, as the list and the sheets open them.
+struct FormCase {
+    const char* name;
+    std::function<void(QWidget* host)> open;
+    // The dimmed strip the overlay leaves above and below its panel.
+    int spareHeight;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<FormCase> scrollingForms() {
+    return {
+        {"add player",
+         [](QWidget* host) { static_cast<PlayerManagementScreen*>(host)->addPlayerDialog(); },
+         2 * ModalOverlay::kMargin},
+        {"event sheet",
+         [](QWidget* host) {
+             const auto all = enumValues<EventType>();
+             Player p = completePlayer("p1", "Ana", {all.begin(), all.end()});
+             showEventPickerSheet(host, p, [](std::optional<EventPickerResult>) {});
+         },
+         48},
+    };
+}
+
+class FormsTest : public ScreensTest {
+protected:
+    // Opens the form over a new player list; the overlay that holds it.
+    ModalOverlay* openForm(const FormCase& form) {
+        auto* list = new PlayerManagementScreen(screens);
+        nav.push([list] { return list; });
+        form.open(list);
+        flush();
+        ModalOverlay* overlay = nullptr;
+        for (auto* o : nav.window()->findChildren<ModalOverlay*>())
+            if (o->isVisible())
+                overlay = o;
+        return overlay;
+    }
+    void closeForm(ModalOverlay* overlay) {
+        overlay->closeOverlay();
+        nav.pop();
+        flush();
+    }
+};
+
+TEST_F(FormsTest, FormsGrowWithTheirContentAndScrollOnlyWhatTheWindowCannotHold) {
+    for (const QSize window : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)}) {
+        for (const FormCase& form : scrollingForms()) {
+            SCOPED_TRACE(testing::Message() << form.name << " at " << window.width() << "x"
+                                            << window.height());
+            nav.resize(window);
+            ModalOverlay* overlay = openForm(form);
+            ASSERT_TRUE(overlay);
+            QWidget* panel = overlay->panel();
+            QScrollArea* page = nullptr;
+            for (auto* a : panel->findChildren<QScrollArea*>())
+                if (a->isVisible() && !page)
+                    page = a;
+            ASSERT_TRUE(page);
+            const int room = window.height() - form.spareHeight;
+            // Everything shown at once, or the window's whole height in use before it scrolls.
+            if (page->verticalScrollBar()->maximum() > 0)
+                EXPECT_EQ(panel->height(), room);
+            else
+                EXPECT_LE(panel->height(), room);
+            // A form this long never fits a few hundred pixels.
+            EXPECT_GT(panel->height(), std::min(room, 500));
+            closeForm(overlay);
+        }
+    }
+}
+
+TEST_F(FormsTest, TheWheelOverAFormsChoicesScrollsTheFormAndChangesNothing) {
+    nav.resize(1024, 600);
+    for (const FormCase& form : scrollingForms()) {
+        SCOPED_TRACE(form.name);
+        ModalOverlay* overlay = openForm(form);
+        ASSERT_TRUE(overlay);
+        const WheelCheck check = wheelOverChoicesScrollsThePage(overlay);
+        for (const QString& fault : check.faults)
+            ADD_FAILURE() << fault.toStdString();
+        closeForm(overlay);
+    }
+}
+
+TEST_F(ScreensTest, AddFormChoosesGenderAndHandBySegmentsAndStoresWhatWasChosen) {
+    nav.resize(1024, 600);
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    list->addPlayerDialog();
+    auto* dialog = find<AddPlayerDialog>();
+    ASSERT_TRUE(dialog);
+    auto* event = dialog->findChild<QComboBox*>("mainEvent");
+    ASSERT_TRUE(event);
+    // The wheel goes to the page; it reached the drop-down before this form was mended.
+    EXPECT_EQ(wheelOverChoicesScrollsThePage(dialog).controls, 1);
+    // Focused, the drop-down takes the wheel as usual.
+    event->setFocus();
+    const int before = event->currentIndex();
+    turnWheel(event, event->rect().center(), -120);
+    flush();
+    EXPECT_NE(event->currentIndex(), before);
+    event->setCurrentIndex(before);
+
+    // The chosen segment is filled dark grey, the other left clear.
+    const auto fill = [&](const char* name) {
+        auto* b = dialog->findChild<QPushButton*>(name);
+        EXPECT_TRUE(b) << name;
+        return b ? b->grab().toImage().pixelColor(4, b->height() / 2).rgb() : 0u;
+    };
+    const QRgb dark = QColor::fromRgba(SegmentedChoice::kChosenFill).rgb();
+    EXPECT_EQ(fill("category_Male"), dark);
+    EXPECT_NE(fill("category_Female"), dark);
+    EXPECT_EQ(fill("hand_Right"), dark);
+    EXPECT_NE(fill("hand_Left"), dark);
+    click("category_Female");
+    click("hand_Left");
+    EXPECT_EQ(fill("category_Female"), dark);
+    EXPECT_NE(fill("category_Male"), dark);
+    EXPECT_EQ(fill("hand_Left"), dark);
+    EXPECT_NE(fill("hand_Right"), dark);
+
+    dialog->field("name")->setText("Ana");
+    dialog->field("pin")->setText("1234");
+    dialog->field("mobile")->setText("0123 456 789");
+    dialog->field("email")->setText("ana@example.org");
+    dialog->field("club")->setText("Riverside");
+    dialog->field("state")->setText("Kent");
+    dialog->field("country")->setText("UK");
+    dialog->setDob(DateTime::local(2000, 6, 5));
+    dialog->handleAddPlayer();
+    flush();
+    ASSERT_EQ(list->players().size(), 1u);
+    const Player& stored = list->players().front();
+    EXPECT_FALSE(stored.isMale);
+    EXPECT_FALSE(stored.isRightHanded);
 }
 
 TEST_F(ScreensTest, RequirementSwitchedInSecuritySettingsAppliesOnReturn) {

@@ -1,0 +1,36 @@
+#include "app/home_link_status.h"
+
+#include "core/settings/settings_service.h"
+#include "device/home/home_connection.h"
+#include "device_controls/ui/connection_controls.h"
+#include "home/ui/home_screen.h"
+#include "match/match_session.h"
+
+namespace korvex {
+
+QWidget* makeHomeConnectionControls(HomeScreen& screen) {
+    HomeConnection* c = &screen.connection();
+    MatchSession* session = &screen.session();
+    auto inputs = [c, session] {
+        return device_controls::ConnectionControls::Inputs{
+            .isConnected = c->isConnected(),
+            .host = c->host(),
+            .port = c->port(),
+            .targetName = c->link().targetNameValue(),
+            .isVerified = c->link().deviceInfo().has_value(),
+            .isConnecting = c->isConnecting(),
+            .isReceivingData = session->dataIndicatorOn()};
+    };
+    const SettingsService settings;
+    auto* box =
+        new device_controls::ConnectionControls(settings, settings.getAddressPlan(), inputs());
+    box->onSettingsChanged = [c](const std::string& host, int port) {
+        c->updateConnectionSettings(host, port);
+    };
+    // Every change the box shows reaches the screen through this one signal.
+    QObject::connect(&screen, &HomeScreen::linkStateChanged, box,
+                     [box, inputs] { box->setInputs(inputs()); });
+    return box;
+}
+
+}  // namespace korvex
