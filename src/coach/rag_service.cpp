@@ -9,6 +9,7 @@
 #include "coach/rag_updater.h"
 #include "core/analysis/group_analysis.h"
 #include "core/clock.h"
+#include "core/crash_point.h"
 #include "core/format.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
@@ -158,11 +159,18 @@ void RagService::updateAfterSession(const std::string& matchMode,
     PlayerRag updated = RagUpdater::updateWithSession(
         current ? *current : PlayerRag::empty(*playerId_, *eventName_, matchMode), summary);
     put(matchMode, updated);
-    database_.upsertPlayerRag(updated.toDbMap());
-    debugPrint("[RagService] Updated RAG mode=" + matchMode +
-               " score=" + format::shortest(summary.totalScore) +
-               " nextTarget=" + std::to_string(updated.expectedTarget.nextScore));
-    updateCommonRag(summary);
+    // The mode's record and the common one fold the same session: stored together, so a crash
+    // leaves the memory as it was before the session or after it, never between.
+    database_.safeTransaction(
+        [&](SQLite::Database&) {
+            database_.upsertPlayerRag(updated.toDbMap());
+            crash_point::reach("memory.mode_written");
+            debugPrint("[RagService] Updated RAG mode=" + matchMode +
+                       " score=" + format::shortest(summary.totalScore) +
+                       " nextTarget=" + std::to_string(updated.expectedTarget.nextScore));
+            updateCommonRag(summary);
+        },
+        "performance_memory_" + matchMode);
 }
 
 void RagService::updateCommonRag(const RagSessionSummary& summary) {

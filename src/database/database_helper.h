@@ -193,10 +193,10 @@ public:
     void updateKXSpreadProgress(const sql::Row& progress);
     void insertKXSpreadSession(const sql::Row& session);
     void updateKXSpreadSession(const sql::Row& session);
-    // The same write without a disk sync of its own: the next commit that syncs (the shot's own
-    // save, which follows within the same step) carries it to the disk, since the write-ahead
-    // log is synced as a whole. Until then a power cut loses it together with the shot.
-    void updateKXSpreadSessionBeforeShotSave(const sql::Row& session);
+    // The same write without a disk sync of its own: the next commit that syncs carries it to
+    // the disk, since the write-ahead log is synced as a whole. The game writes it after the
+    // shot's own (synced) save, so a power cut can only leave the game a shot behind the match.
+    void updateKXSpreadSessionUnsynced(const sql::Row& session);
 
     std::optional<sql::Row> getKXTrainerProgress(const std::string& playerId, const std::string& eventType);
     void insertKXTrainerProgress(const sql::Row& progress);

@@ -158,7 +158,7 @@ void DatabaseHelper::insertKXSpreadProgress(const sql::Row& progress) { insertPr
 void DatabaseHelper::updateKXSpreadProgress(const sql::Row& progress) { updateProgress(*this, kSpread, progress); }
 void DatabaseHelper::insertKXSpreadSession(const sql::Row& session) { insertSession(*this, kSpread, session); }
 void DatabaseHelper::updateKXSpreadSession(const sql::Row& session) { updateSession(*this, kSpread, session); }
-void DatabaseHelper::updateKXSpreadSessionBeforeShotSave(const sql::Row& session) {
+void DatabaseHelper::updateKXSpreadSessionUnsynced(const sql::Row& session) {
     const DeferredSync deferred(database());
     updateSession(*this, kSpread, session);
 }

@@ -1,5 +1,6 @@
 // The coach's per-player performance memory and the headband's focus samples.
 #include "core/clock.h"
+#include "core/crash_point.h"
 #include "database/database_helper.h"
 #include "database/database_exception.h"
 #include "database/debug_print.h"
@@ -44,7 +45,11 @@ bool DatabaseHelper::insertFocusSamplesBatch(const sql::Rows& samples) {
         auto& db = database();
         sql::Transaction transaction(db);
         sql::BatchInserter inserter(db, "focus_samples", sql::Conflict::Replace);
-        for (const auto& sample : samples) inserter.insert(sample);
+        std::size_t written = 0;
+        for (const auto& sample : samples) {
+            inserter.insert(sample);
+            if (++written == samples.size() / 2) crash_point::reach("focus.batch_half");
+        }
         transaction.commit();
         debugPrint("💾 Lumivo: Flushed " + std::to_string(samples.size()) + " focus samples to DB");
         return true;

@@ -215,6 +215,8 @@ CatchMeShotResult CatchMeService::processShot(const Shot& shot, bool isVirtual) 
     try {
         if (!session_)
             throw std::runtime_error("No active Darir Ed session");
+        if (sessionEnded_)
+            throw std::runtime_error("The Darir Ed session has ended");
         const CatchMeSession& current = *session_;
         const double s = current.eventType == EventType::airRifle10m
                              ? shot.decimalScore
@@ -266,7 +268,7 @@ CatchMeShotResult CatchMeService::processShot(const Shot& shot, bool isVirtual) 
     }
 }
 
-GameCompletion CatchMeService::finishSession() {
+GameCompletion CatchMeService::finishSession(std::optional<std::string> photoPath) {
     GameCompletion out;
     try {
         if (!session_)
@@ -289,7 +291,7 @@ GameCompletion CatchMeService::finishSession() {
             s.isGameOver ? "Mathematically eliminated"
                          : "Short by " + s.formatScore(s.targetScore - s.combinedTotal());
         out.won = success;
-        endSession(success, reason);
+        out.certificate = endSession(success, reason, photoPath);
         out.saved = true;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to complete session: " + game_log::describe(e));
@@ -297,34 +299,30 @@ GameCompletion CatchMeService::finishSession() {
     return out;
 }
 
-void CatchMeService::endSession(bool success, const std::string& reason) {
+std::optional<KXTrainerCertificate> CatchMeService::endSession(
+    bool success, const std::string& reason, const std::optional<std::string>& photoPath) {
     if (!session_ || !progress_)
-        return;
+        return std::nullopt;
     sessionEnded_ = true;
     try {
-        const DateTime t = now();
-        CatchMeSession ended = *session_;
-        ended.isSuccess = success;
-        ended.endTime = t;
-        ended.duration = t.difference(ended.startTime);
-        if (!success)
-            ended.failureReason = reason;
-        database_.updateCatchMeSession(ended.toMap());
-        CatchMeProgress next{success ? progress_->afterWin(session_->stage, t, true)
-                                     : progress_->afterLoss(t, true)};
-        database_.updateCatchMeProgress(next.toMap());
-        setProgress(next);
-        const std::optional<sql::Row> stored =
-            database_.getCatchMeProgress(next.playerId, std::string(enumName(next.eventType)));
-        if (!stored)
-            throw std::runtime_error("DB verification failed: read-back returned null after write");
-        if (auto diffs = next.readBackDifferences(*stored); !diffs.empty()) {
-            std::string lines;
-            for (const std::string& d : diffs)
-                lines += "\n  " + d;
-            game_log::error(kTag, "DB VERIFICATION FAILED:" + lines);
-            throw std::runtime_error(readBackFailure(diffs));
-        }
+        auto end = stampGameEnd(*session_, *progress_, success, reason, now());
+        CatchMeSession& ended = end.first;
+        const CatchMeProgress& next = end.second;
+        const std::optional<KXTrainerCertificate> certificate = storeGameEnd(
+            database_, {.tag = kTag,
+                        .listDifferences = true,
+                        .writers = {&DatabaseHelper::updateCatchMeSession,
+                                    &DatabaseHelper::updateCatchMeProgress,
+                                    &DatabaseHelper::getCatchMeProgress},
+                        .sessionRowId = ended.id,
+                        .endedSession = ended.toMap(),
+                        .progress = next,
+                        .holdProgress = [&] { setProgress(next); },
+                        .won = success,
+                        .certificates =
+                            [&](const CertificateStore& store) {
+                                return decideCertificates(ended, next, photoPath, store);
+                            }});
         setSession(std::nullopt);
         setActive(false);
         virtualShots_.clear();
@@ -334,6 +332,7 @@ void CatchMeService::endSession(bool success, const std::string& reason) {
                                   std::to_string(next.currentStreak) + ", wins " +
                                   std::to_string(next.totalWins) + ", stage " +
                                   std::string(stages::displayName(next.currentStage)));
+        return certificate;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to end session: " + game_log::describe(e));
         throw;
@@ -344,51 +343,63 @@ std::optional<KXTrainerCertificate> CatchMeService::generateCertificate(
     const CatchMeSession& session, const CatchMeProgress& progress,
     std::optional<std::string> photoPath) {
     try {
-        if (!session.isSuccess) {
-            game_log::debug(kTag, "No certificate - session not successful");
-            return std::nullopt;
-        }
-        const long long wins = progress.getWinsForStage(session.stage);
-        const DateTime t = now();
-        if (session.stage == GameStage::champion) {
-            if (progress.currentStreak >= 10 && progress.currentStreak % 10 == 0) {
-                KXTrainerCertificate c = KXTrainerCertificate::catchMeOlympicCompletion(
-                    progress.playerId, session.eventType, journeyFrom(progress.stageUnlockedAt),
-                    catch_me_rules::baseTargetScore(session.eventType, GameStage::champion),
-                    photoPath, t);
-                database_.insertKXTrainerCertificate(c.toMap());
-                game_log::debug(kTag, "RORID IV OLYMPIC CERTIFICATE GENERATED!");
-                return c;
-            }
-            game_log::debug(kTag, "Darir Ed Champion progress: " + std::to_string(wins) +
-                                      "/10 (no certificate)");
-            return std::nullopt;
-        }
-        // Only the win that advanced the stage (the streak is then 0) completes it.
-        if (progress.currentStreak != 0) {
-            game_log::debug(
-                kTag, "Darir Ed stage progress: " + std::to_string(progress.currentStreak) + "/" +
-                          std::to_string(stages::requiredWins(session.stage)) +
-                          " (no certificate)");
-            return std::nullopt;
-        }
-        KXTrainerCertificate c =
-            KXTrainerCertificate::catchMeStageCompletion(session, photoPath, t);
-        database_.insertKXTrainerCertificate(c.toMap());
-        game_log::debug(kTag, "Darir Ed stage completion certificate saved: " +
-                                  std::string(stages::displayName(session.stage)));
-        if (session.stage == GameStage::pro) {
-            database_.insertKXTrainerCertificate(
-                KXTrainerCertificate::catchMeChampionUnlock(
-                    session, journeyFrom(progress.stageUnlockedAt), photoPath, t)
-                    .toMap());
-            game_log::debug(kTag, "Darir Ed Champion Unlock certificate also saved!");
-        }
-        return c;
+        return decideCertificates(session, progress, photoPath,
+                                  [this](const KXTrainerCertificate& c) {
+                                      database_.insertKXTrainerCertificate(c.toMap());
+                                  });
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to generate Darir Ed certificate: " + game_log::describe(e));
         return std::nullopt;
     }
+}
+
+std::optional<KXTrainerCertificate> CatchMeService::decideCertificates(
+    const CatchMeSession& session, const CatchMeProgress& progress,
+    const std::optional<std::string>& photoPath,
+    const std::function<void(const KXTrainerCertificate&)>& store) {
+    if (!session.isSuccess) {
+        game_log::debug(kTag, "No certificate - session not successful");
+        return std::nullopt;
+    }
+    const DateTime t = now();
+    return awardCertificates(
+        session.stage, progress.currentStreak,
+        {.olympic =
+             [&] {
+                 return KXTrainerCertificate::catchMeOlympicCompletion(
+                     progress.playerId, session.eventType, journeyFrom(progress.stageUnlockedAt),
+                     catch_me_rules::baseTargetScore(session.eventType, GameStage::champion),
+                     photoPath, t);
+             },
+         .stage =
+             [&] { return KXTrainerCertificate::catchMeStageCompletion(session, photoPath, t); },
+         .championUnlock =
+             [&] {
+                 return KXTrainerCertificate::catchMeChampionUnlock(
+                     session, journeyFrom(progress.stageUnlockedAt), photoPath, t);
+             },
+         .noOlympic =
+             [&] {
+                 game_log::debug(kTag, "Darir Ed Champion progress: " +
+                                           std::to_string(progress.getWinsForStage(session.stage)) +
+                                           "/10 (no certificate)");
+             },
+         .noStage =
+             [&] {
+                 game_log::debug(
+                     kTag, "Darir Ed stage progress: " + std::to_string(progress.currentStreak) +
+                               "/" + std::to_string(stages::requiredWins(session.stage)) +
+                               " (no certificate)");
+             },
+         .olympicStored = [] { game_log::debug(kTag, "RORID IV OLYMPIC CERTIFICATE GENERATED!"); },
+         .stageStored =
+             [&] {
+                 game_log::debug(kTag, "Darir Ed stage completion certificate saved: " +
+                                           std::string(stages::displayName(session.stage)));
+             },
+         .unlockStored =
+             [] { game_log::debug(kTag, "Darir Ed Champion Unlock certificate also saved!"); }},
+        store);
 }
 
 }  // namespace korvex

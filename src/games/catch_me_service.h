@@ -45,7 +45,9 @@ public:
     // The virtual shots to play, or none when no session could be opened.
     std::optional<std::vector<Shot>> startSession(const std::string& sessionId, GameStage stage);
     CatchMeShotResult processShot(const Shot& shot, bool isVirtual);
-    GameCompletion finishSession();
+    // Ends the running session once. A win stores the certificates it earns (with
+    // `photoPath`) together with the end.
+    GameCompletion finishSession(std::optional<std::string> photoPath = std::nullopt);
     bool completeSession() { return finishSession().ok(); }
     std::optional<KXTrainerCertificate> generateCertificate(const CatchMeSession& session,
                                                             const CatchMeProgress& progress,
@@ -67,7 +69,12 @@ private:
     void setSession(std::optional<CatchMeSession> s);
     void setActive(bool on);
     void updateStatus(bool initialized, const std::string& message);
-    void endSession(bool success, const std::string& reason);
+    std::optional<KXTrainerCertificate> endSession(bool success, const std::string& reason,
+                                                   const std::optional<std::string>& photoPath);
+    std::optional<KXTrainerCertificate> decideCertificates(
+        const CatchMeSession& session, const CatchMeProgress& progress,
+        const std::optional<std::string>& photoPath,
+        const std::function<void(const KXTrainerCertificate&)>& store);
     struct Virtual {
         std::vector<double> scores;
         std::vector<VirtualShotPosition> positions;

@@ -210,6 +210,7 @@ void HomeGameHooks::initializeTrainer(MatchSession& m, std::function<void()> fin
         log("DU Ruzezuredo session restored: Stage " +
             (currentKXStage_ ? std::string(stages::displayName(*currentKXStage_))
                              : std::string("null")));
+        catchUpTrainer(m);
         emit changed();
         log("DU Ruzezuredo mode initialization complete");
         finish();
@@ -323,6 +324,33 @@ void HomeGameHooks::initializeCatchMe(MatchSession& m, std::function<void()> fin
         }
         finish();
     });
+}
+
+void HomeGameHooks::catchUpTrainer(MatchSession& m) {
+    KXTrainerService* trainer = services_.trainer;
+    if (!ownsTrainerSession() || trainer->isSessionEnded())
+        return;
+    // The game follows the match's save of each shot: a crash between the two leaves the game
+    // behind, and the shots it missed are judged now. A row that counts more than the match
+    // holds (written ahead by an older version) is counted again from the match's shots.
+    std::vector<Shot> shots;
+    for (const Series& s : m.series())
+        for (const Shot& shot : s.shots)
+            if (shot.type == ShotType::match)
+                shots.push_back(shot);
+    const auto counted = static_cast<std::size_t>(trainer->session()->totalShots);
+    if (counted > shots.size()) {
+        std::vector<double> values;
+        for (const Shot& shot : shots)
+            values.push_back(shot.decimalScore);
+        log("DU Ruzezuredo: the game counted " + std::to_string(counted) +
+                " shots, the match holds " + std::to_string(shots.size()) + ": recounted",
+            LogLevel::warning);
+        trainer->recountShots(values);
+        return;
+    }
+    for (std::size_t i = counted; i < shots.size(); ++i)
+        judgeTrainerShot(shots[i]);
 }
 
 bool HomeGameHooks::ownsTrainerSession() const {
@@ -496,7 +524,7 @@ void HomeGameHooks::judgeSpreadShot(const Shot& shot) {
             log("Series " + std::to_string(r.seriesIndex + 1) +
                 " completed: " + (r.seriesPassed.value_or(false) ? "PASS" : "FAIL"));
         if (spread->session() && spread->session()->totalShots >= 60) {
-            const GameCompletion c = spread->finishSession();
+            const GameCompletion c = spread->finishSession(photoPath());
             log(std::string("ZA Zevore match completed: ") + (c.ok() ? "PASSED" : "FAILED"));
             if (!c.ok())
                 log("CRITICAL: ZA Zevore progression save failed! Player may not see advancement.",
@@ -516,13 +544,9 @@ void HomeGameHooks::showSpreadResult(const GameCompletion& completion) {
             log("No active session or progress for ZA Zevore result");
             return;
         }
-        KXSpreadSession s = *spread->session();
+        const KXSpreadSession s = *spread->session();
         const KXSpreadProgress p = *spread->progress();
-        std::optional<KXTrainerCertificate> certificate;
-        if (completion.ok()) {
-            s.isSuccess = true;
-            certificate = spread->generateCertificate(s, p, photoPath());
-        }
+        const std::optional<KXTrainerCertificate>& certificate = completion.certificate;
         m->hideMatchComplete();
         resultShown_ = true;
         if (certificate &&
@@ -637,13 +661,13 @@ void HomeGameHooks::completeTrainer() {
             trainer->progress() ? trainer->progress()->currentStreak : 0;
         const GameStage stage = trainer->session()->stage;
         const EventType event = trainer->session()->eventType;
-        const GameCompletion c = trainer->finishSession();
+        const GameCompletion c = trainer->finishSession(photoPath());
         if (c.alreadyEnded)
             return;
         const game_dialogs::MatchTotals totals{m->totalScore(), m->totalDecimalScore(),
                                                m->useDecimalScoring(), m->matchTotalShots()};
         if (c.ok()) {
-            showTrainerCertificate();
+            showTrainerCertificate(c.certificate);
             return;
         }
         m->hideMatchComplete();
@@ -673,7 +697,7 @@ void HomeGameHooks::completeTrainer() {
     }
 }
 
-void HomeGameHooks::showTrainerCertificate() {
+void HomeGameHooks::showTrainerCertificate(const std::optional<KXTrainerCertificate>& certificate) {
     MatchSession* m = session_();
     KXTrainerService* trainer = services_.trainer;
     try {
@@ -681,11 +705,8 @@ void HomeGameHooks::showTrainerCertificate() {
             log("No active session or progress for certificate");
             return;
         }
-        KXTrainerSession won = *trainer->session();
-        won.isSuccess = true;
+        const KXTrainerSession& won = *trainer->session();
         const KXTrainerProgress p = *trainer->progress();
-        const std::optional<KXTrainerCertificate> certificate =
-            trainer->generateCertificate(won, p, photoPath());
         m->hideMatchComplete();
         resultShown_ = true;
         if (certificate &&
@@ -715,16 +736,11 @@ void HomeGameHooks::completeCatchMe() {
     try {
         const CatchMeSession s = *catchMe->session();
         const std::optional<CatchMeProgress> p0 = catchMe->progress();
-        const GameCompletion c = catchMe->finishSession();
+        const GameCompletion c = catchMe->finishSession(photoPath());
         if (c.alreadyEnded)
             return;
         const CatchMeProgress p1 = catchMe->progress().value_or(p0.value_or(CatchMeProgress{}));
-        std::optional<KXTrainerCertificate> certificate;
-        if (c.ok()) {
-            CatchMeSession won = s;
-            won.isSuccess = true;
-            certificate = catchMe->generateCertificate(won, p1, photoPath());
-        }
+        const std::optional<KXTrainerCertificate>& certificate = c.certificate;
         log(std::string("Darir Ed session completed: ") + (c.ok() ? "SUCCESS" : "FAILED"));
         m->hideMatchComplete();
         resultShown_ = true;

@@ -63,6 +63,7 @@ public:
     void playVirtualShots() override;
     bool isPlayingVirtualShots() const override { return playingVirtualShots_; }
     bool isChallengeOverlayShown() const override { return challengeShown_; }
+    bool hasShownGameResult() const override { return resultShown_; }
     void openCertificate(const std::string& name, int age, const std::string& modeLabel,
                          const std::string& scoreText, const DateTime& matchStart) override;
 
@@ -98,6 +99,7 @@ private:
     // Start.
     void initialize(std::function<void()> then);
     void initializeTrainer(MatchSession& m, std::function<void()> finish);
+    void catchUpTrainer(MatchSession& m);
     void initializeSpread(MatchSession& m, std::function<void()> finish);
     void initializeCatchMe(MatchSession& m, std::function<void()> finish);
     void finishInit();
@@ -113,7 +115,7 @@ private:
 
     // The end.
     void completeTrainer();
-    void showTrainerCertificate();
+    void showTrainerCertificate(const std::optional<KXTrainerCertificate>& certificate);
     void showSpreadResult(const GameCompletion& completion);
     void completeCatchMe();
     void nextVirtualShot();

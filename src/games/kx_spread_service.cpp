@@ -100,6 +100,8 @@ KXSpreadShotResult KXSpreadService::processShot(const Shot& shot) {
     try {
         if (!session_)
             throw std::runtime_error("No active ZA Zevore session");
+        if (sessionEnded_)
+            throw std::runtime_error("The ZA Zevore session has ended");
         const long long n = session_->totalShots;
         const int seriesIndex = static_cast<int>(n / 10);
         const int position = static_cast<int>(n % 10);
@@ -116,9 +118,9 @@ KXSpreadShotResult KXSpreadService::processShot(const Shot& shot) {
         KXSpreadSession next = *session_;
         next.totalShots = n + 1;
         next.shotScores.push_back(shot.decimalScore);
-        // The match files the shot first and saves it (with a disk sync) right after this step:
-        // that save carries this row to the disk, so a shot costs one sync, not two.
-        database_.updateKXSpreadSessionBeforeShotSave(next.toMap());
+        // The match has saved the shot (with a disk sync) before this step; this row needs no
+        // sync of its own: the next synced commit carries it, so a shot costs one sync, not two.
+        database_.updateKXSpreadSessionUnsynced(next.toMap());
         // The shot counts once its row is written.
         seriesShots_[seriesIndex].push_back(shot);
         cumulativeShots_ = std::move(group);
@@ -140,10 +142,12 @@ KXSpreadShotResult KXSpreadService::processShot(const Shot& shot) {
                 next.failedSeriesIndex = seriesIndex;
                 next.failedAtShot = position + 1;
                 setSession(next);
-                database_.updateKXSpreadSession(next.toMap());
-                endSession(false, "Spread exceeded threshold at " + where + " (" +
-                                      format::fixed(spread, 1) + "mm > " +
-                                      format::fixed(threshold, 1) + "mm)");
+                // The failed series goes with the end, in its transaction.
+                endSession(false,
+                           "Spread exceeded threshold at " + where + " (" +
+                               format::fixed(spread, 1) + "mm > " + format::fixed(threshold, 1) +
+                               "mm)",
+                           std::nullopt);
             } catch (const std::exception& e) {
                 // The game is over all the same; the screen says its end was not stored.
                 game_log::error(kTag, "Failed to process shot: " + game_log::describe(e));
@@ -175,7 +179,7 @@ void KXSpreadService::completeSeries(int seriesIndex, double seriesSpread) {
     next.seriesPassed = passed;
     next.seriesFailed = static_cast<long long>(next.seriesResults.size()) - passed;
     // Within the shot's step, like the shot's own row.
-    database_.updateKXSpreadSessionBeforeShotSave(next.toMap());
+    database_.updateKXSpreadSessionUnsynced(next.toMap());
     const double threshold = next.spreadThreshold;
     setSession(std::move(next));
     game_log::debug(kTag, "Series " + std::to_string(seriesIndex + 1) +
@@ -185,7 +189,7 @@ void KXSpreadService::completeSeries(int seriesIndex, double seriesSpread) {
                               std::to_string(session_->seriesFailed) + " failed)");
 }
 
-GameCompletion KXSpreadService::finishSession() {
+GameCompletion KXSpreadService::finishSession(std::optional<std::string> photoPath) {
     GameCompletion out;
     try {
         if (!session_)
@@ -204,8 +208,10 @@ GameCompletion KXSpreadService::finishSession() {
                                   format::fixed(session_->spreadThreshold, 1) +
                                   "mm\n   Spreads: " + spreads + "\n\nRESULT: MATCH PASSED!");
         out.won = true;
-        endSession(true, "All 6 series clean! Threshold: " +
-                             format::fixed(session_->spreadThreshold, 1) + "mm");
+        out.certificate = endSession(
+            true,
+            "All 6 series clean! Threshold: " + format::fixed(session_->spreadThreshold, 1) + "mm",
+            photoPath);
         out.saved = true;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to complete session: " + game_log::describe(e));
@@ -213,34 +219,31 @@ GameCompletion KXSpreadService::finishSession() {
     return out;
 }
 
-void KXSpreadService::endSession(bool success, const std::string& reason) {
+std::optional<KXTrainerCertificate> KXSpreadService::endSession(
+    bool success, const std::string& reason, const std::optional<std::string>& photoPath) {
     if (!session_ || !progress_)
-        return;
+        return std::nullopt;
     sessionEnded_ = true;
     try {
-        const DateTime t = now();
-        KXSpreadSession ended = *session_;
-        ended.isSuccess = success;
-        ended.endTime = t;
-        ended.duration = t.difference(ended.startTime);
-        if (!success)
-            ended.failureReason = reason;
-        database_.updateKXSpreadSession(ended.toMap());
-        KXSpreadProgress next{success ? progress_->afterWin(session_->stage, t, true)
-                                      : progress_->afterLoss(t, true)};
-        database_.updateKXSpreadProgress(next.toMap());
-        setProgress(next);
-        const std::optional<sql::Row> stored =
-            database_.getKXSpreadProgress(next.playerId, std::string(enumName(next.eventType)));
-        if (!stored)
-            throw std::runtime_error("DB verification failed: read-back returned null after write");
-        if (auto diffs = next.readBackDifferences(*stored); !diffs.empty()) {
-            std::string lines;
-            for (const std::string& d : diffs)
-                lines += "\n  " + d;
-            game_log::error(kTag, "DB VERIFICATION FAILED:" + lines);
-            throw std::runtime_error(readBackFailure(diffs));
-        }
+        auto end = stampGameEnd(*session_, *progress_, success, reason, now());
+        KXSpreadSession& ended = end.first;
+        const KXSpreadProgress& next = end.second;
+        const std::optional<KXTrainerCertificate> certificate = storeGameEnd(
+            database_, {.tag = kTag,
+                        .listDifferences = true,
+                        .writers = {&DatabaseHelper::updateKXSpreadSession,
+                                    &DatabaseHelper::updateKXSpreadProgress,
+                                    &DatabaseHelper::getKXSpreadProgress},
+                        .sessionRowId = ended.id,
+                        .endedSession = ended.toMap(),
+                        .progress = next,
+                        .holdProgress = [&] { setProgress(next); },
+                        .won = success,
+                        .certificates =
+                            [&](const CertificateStore& store) {
+                                return decideCertificates(ended, next, photoPath, store);
+                            }});
+        setSession(std::move(ended));
         emit statusChanged();
         game_log::debug(
             kTag,
@@ -250,6 +253,7 @@ void KXSpreadService::endSession(bool success, const std::string& reason) {
                 "\n  Updated Progress - Total Losses: " + std::to_string(next.totalLosses) +
                 "\n  Updated Progress - Current Stage: " +
                 std::string(stages::displayName(next.currentStage)));
+        return certificate;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to end session: " + game_log::describe(e));
         throw;
@@ -268,46 +272,54 @@ std::optional<KXTrainerCertificate> KXSpreadService::generateCertificate(
     const KXSpreadSession& session, const KXSpreadProgress& progress,
     std::optional<std::string> photoPath) {
     try {
-        if (session.totalShots < 60) {
-            game_log::debug(kTag, "No certificate - incomplete session (" +
-                                      std::to_string(session.totalShots) + "/60 shots)");
-            return std::nullopt;
-        }
-        if (!session.isSuccess) {
-            game_log::debug(kTag, "No certificate - session not successful");
-            return std::nullopt;
-        }
-        const DateTime t = now();
-        JourneyDates journey = journeyFrom(progress.stageUnlockedAt);
-        if (session.stage == GameStage::champion) {
-            if (progress.currentStreak < 10 || progress.currentStreak % 10 != 0)
-                return std::nullopt;
-            KXTrainerCertificate c = KXTrainerCertificate::kxSpreadOlympicCompletion(
-                progress.playerId, session.eventType, journey, session.spreadThreshold, photoPath,
-                t);
-            database_.insertKXTrainerCertificate(c.toMap());
-            game_log::debug(kTag, "OLYMPIC GROUPER CERTIFICATE GENERATED!");
-            return c;
-        }
-        // Only the win that advanced the stage (the streak is then 0) completes it.
-        if (progress.currentStreak != 0)
-            return std::nullopt;
-        KXTrainerCertificate c =
-            KXTrainerCertificate::kxSpreadStageCompletion(session, photoPath, t);
-        database_.insertKXTrainerCertificate(c.toMap());
-        game_log::debug(kTag, "Stage completion certificate saved: " +
-                                  std::string(stages::displayName(session.stage)));
-        if (session.stage == GameStage::pro) {
-            database_.insertKXTrainerCertificate(
-                KXTrainerCertificate::kxSpreadChampionUnlock(session, journey, photoPath, t)
-                    .toMap());
-            game_log::debug(kTag, "Champion Unlock certificate also saved!");
-        }
-        return c;
+        return decideCertificates(session, progress, photoPath,
+                                  [this](const KXTrainerCertificate& c) {
+                                      database_.insertKXTrainerCertificate(c.toMap());
+                                  });
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to generate certificate: " + game_log::describe(e));
         return std::nullopt;
     }
+}
+
+std::optional<KXTrainerCertificate> KXSpreadService::decideCertificates(
+    const KXSpreadSession& session, const KXSpreadProgress& progress,
+    const std::optional<std::string>& photoPath,
+    const std::function<void(const KXTrainerCertificate&)>& store) {
+    if (session.totalShots < 60) {
+        game_log::debug(kTag, "No certificate - incomplete session (" +
+                                  std::to_string(session.totalShots) + "/60 shots)");
+        return std::nullopt;
+    }
+    if (!session.isSuccess) {
+        game_log::debug(kTag, "No certificate - session not successful");
+        return std::nullopt;
+    }
+    const DateTime t = now();
+    const JourneyDates journey = journeyFrom(progress.stageUnlockedAt);
+    return awardCertificates(
+        session.stage, progress.currentStreak,
+        {.olympic =
+             [&] {
+                 return KXTrainerCertificate::kxSpreadOlympicCompletion(
+                     progress.playerId, session.eventType, journey, session.spreadThreshold,
+                     photoPath, t);
+             },
+         .stage =
+             [&] { return KXTrainerCertificate::kxSpreadStageCompletion(session, photoPath, t); },
+         .championUnlock =
+             [&] {
+                 return KXTrainerCertificate::kxSpreadChampionUnlock(session, journey, photoPath,
+                                                                     t);
+             },
+         .olympicStored = [] { game_log::debug(kTag, "OLYMPIC GROUPER CERTIFICATE GENERATED!"); },
+         .stageStored =
+             [&] {
+                 game_log::debug(kTag, "Stage completion certificate saved: " +
+                                           std::string(stages::displayName(session.stage)));
+             },
+         .unlockStored = [] { game_log::debug(kTag, "Champion Unlock certificate also saved!"); }},
+        store);
 }
 
 std::optional<std::pair<double, double>> KXSpreadService::getCumulativeMecCenter() const {

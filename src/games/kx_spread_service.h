@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,11 +38,13 @@ public:
 
     bool initializeForPlayer(const std::string& playerId, EventType event);
     bool startSession(const std::string& sessionId, GameStage stage);
-    // The session row is written without a disk sync of its own: the caller saves the match's
-    // shot right after (that save syncs the write-ahead log, this row with it).
+    // The session row is written without a disk sync of its own: it follows the match's save
+    // of the shot, and the next synced commit carries it (a power cut can only leave the game a
+    // shot behind the match). Shots after the session's end change nothing.
     KXSpreadShotResult processShot(const Shot& shot);
-    // Ends the current session as won (after its 60th judged shot); once.
-    GameCompletion finishSession();
+    // Ends the current session as won (after its 60th judged shot); once. The certificates the
+    // win earns (with `photoPath`) are stored together with the end.
+    GameCompletion finishSession(std::optional<std::string> photoPath = std::nullopt);
     bool completeSession() { return finishSession().ok(); }
     void clearSession();
     std::optional<KXTrainerCertificate> generateCertificate(const KXSpreadSession& session,
@@ -63,7 +66,12 @@ private:
     void setProgress(std::optional<KXSpreadProgress> p);
     void setSession(std::optional<KXSpreadSession> s);
     void completeSeries(int seriesIndex, double seriesSpread);
-    void endSession(bool success, const std::string& reason);
+    std::optional<KXTrainerCertificate> endSession(bool success, const std::string& reason,
+                                                   const std::optional<std::string>& photoPath);
+    std::optional<KXTrainerCertificate> decideCertificates(
+        const KXSpreadSession& session, const KXSpreadProgress& progress,
+        const std::optional<std::string>& photoPath,
+        const std::function<void(const KXTrainerCertificate&)>& store);
     DateTime now() const { return serviceNow(clock_); }
 
     DatabaseHelper& database_;

@@ -17,6 +17,33 @@ KXTrainerService* g_instance = nullptr;
 bool hasEnded(const KXTrainerSession& s) {
     return s.isSuccess || s.startTime.isBefore(s.endTime) || s.duration.count() > 0;
 }
+
+struct ShotJudgement {
+    double threshold;
+    bool pass;
+    bool champion;
+};
+
+ShotJudgement judge(const KXTrainerSession& s, double value) {
+    const std::optional<trainer_rules::ChampionCriteria> criteria =
+        trainer_rules::championCriteria(s.eventType, s.stage);
+    const double threshold = criteria ? criteria->minPerShot : s.scoreThreshold();
+    return {threshold, trainer_rules::shotPasses(value, threshold), criteria.has_value()};
+}
+
+// The session with one more shot counted.
+void countShot(KXTrainerSession& s, double value, const ShotJudgement& j) {
+    s.totalShots += 1;
+    if (j.pass)
+        s.successfulShots += 1;
+    else
+        s.failedShots += 1;
+    s.shotScores.push_back(value);
+    s.shotResults.push_back(j.pass);
+    if (!j.pass)
+        s.failureReason = "Shot " + std::to_string(s.totalShots) + ": " + format::fixed(value, 1) +
+                          " < " + format::fixed(j.threshold, 1);
+}
 }  // namespace
 
 KXTrainerService::KXTrainerService(DatabaseHelper& database, const Clock* clock, QObject* parent)
@@ -140,23 +167,18 @@ KXTrainerShotResult KXTrainerService::processShot(const Shot& shot) {
     try {
         if (!session_)
             throw std::runtime_error("No active DA Dudavuv session");
-        const KXTrainerSession& current = *session_;
         const double value = shot.decimalScore;
-        const std::optional<trainer_rules::ChampionCriteria> criteria =
-            trainer_rules::championCriteria(current.eventType, current.stage);
-        const double threshold = criteria ? criteria->minPerShot : current.scoreThreshold();
-        const bool pass = trainer_rules::shotPasses(value, threshold);
-        KXTrainerSession next = current;
-        next.totalShots += 1;
-        if (pass)
-            next.successfulShots += 1;
-        else
-            next.failedShots += 1;
-        next.shotScores.push_back(value);
-        next.shotResults.push_back(pass);
-        if (!pass)
-            next.failureReason = "Shot " + std::to_string(next.totalShots) + ": " +
-                                 format::fixed(value, 1) + " < " + format::fixed(threshold, 1);
+        const ShotJudgement j = judge(*session_, value);
+        const double threshold = j.threshold;
+        const bool pass = j.pass;
+        // An ended session stays as it ended: a shot after it is judged for the screen only.
+        if (sessionEnded_) {
+            if (pass)
+                return {.success = true, .score = value, .threshold = threshold};
+            return {.message = "Additional failed shot", .score = value, .threshold = threshold};
+        }
+        KXTrainerSession next = *session_;
+        countShot(next, value, j);
         database_.updateKXTrainerSession(next.toMap());
         const long long failed = next.failedShots;
         const std::string id = next.id;
@@ -171,8 +193,8 @@ KXTrainerShotResult KXTrainerService::processShot(const Shot& shot) {
             return {.success = false,
                     .gameOver = true,
                     .showDialog = true,
-                    .message = criteria ? "Shot failed Champion per-shot requirement"
-                                        : "Shot failed to meet threshold",
+                    .message = j.champion ? "Shot failed Champion per-shot requirement"
+                                          : "Shot failed to meet threshold",
                     .score = value,
                     .threshold = threshold};
         }
@@ -182,7 +204,27 @@ KXTrainerShotResult KXTrainerService::processShot(const Shot& shot) {
     }
 }
 
-GameCompletion KXTrainerService::finishSession() {
+bool KXTrainerService::recountShots(const std::vector<double>& values) {
+    if (!session_ || sessionEnded_)
+        return false;
+    try {
+        KXTrainerSession next = *session_;
+        next.totalShots = next.successfulShots = next.failedShots = 0;
+        next.shotScores.clear();
+        next.shotResults.clear();
+        next.failureReason.reset();
+        for (double v : values)
+            countShot(next, v, judge(next, v));
+        database_.updateKXTrainerSession(next.toMap());
+        setSession(std::move(next));
+        return true;
+    } catch (const std::exception& e) {
+        game_log::error(kTag, "Failed to recount the session's shots: " + game_log::describe(e));
+        return false;
+    }
+}
+
+GameCompletion KXTrainerService::finishSession(std::optional<std::string> photoPath) {
     GameCompletion out;
     try {
         if (!session_)
@@ -206,7 +248,8 @@ GameCompletion KXTrainerService::finishSession() {
                                       "\n  Result: " + (win ? "WIN" : "LOSS"));
         }
         out.won = win;
-        endSession(win, win ? "Perfect session completed" : "Session completed with failures");
+        out.certificate = endSession(
+            win, win ? "Perfect session completed" : "Session completed with failures", photoPath);
         out.saved = true;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to complete session: " + game_log::describe(e));
@@ -214,30 +257,32 @@ GameCompletion KXTrainerService::finishSession() {
     return out;
 }
 
-void KXTrainerService::endSession(bool isSuccess, const std::string& reason) {
+std::optional<KXTrainerCertificate> KXTrainerService::endSession(
+    bool isSuccess, const std::string& reason, const std::optional<std::string>& photoPath) {
     if (!session_ || !progress_)
-        return;
+        return std::nullopt;
     // However far it gets, this session's end is counted once.
     sessionEnded_ = true;
     try {
-        const DateTime t = now();
-        KXTrainerSession ended = *session_;
-        ended.isSuccess = isSuccess;
-        ended.endTime = t;
-        ended.duration = t.difference(ended.startTime);
-        if (!isSuccess)
-            ended.failureReason = reason;
-        database_.updateKXTrainerSession(ended.toMap());
-        KXTrainerProgress next{isSuccess ? progress_->afterWin(session_->stage, t, true)
-                                         : progress_->afterLoss(t, true)};
-        database_.updateKXTrainerProgress(next.toMap());
-        setProgress(next);
-        const std::optional<sql::Row> stored =
-            database_.getKXTrainerProgress(next.playerId, std::string(enumName(next.eventType)));
-        if (!stored)
-            throw std::runtime_error("DB verification failed: read-back returned null after write");
-        if (auto diffs = next.readBackDifferences(*stored); !diffs.empty())
-            throw std::runtime_error(readBackFailure(diffs));
+        auto end = stampGameEnd(*session_, *progress_, isSuccess, reason, now());
+        KXTrainerSession& ended = end.first;
+        const KXTrainerProgress& next = end.second;
+        const std::optional<KXTrainerCertificate> certificate = storeGameEnd(
+            database_, {.tag = kTag,
+                        .listDifferences = false,
+                        .writers = {&DatabaseHelper::updateKXTrainerSession,
+                                    &DatabaseHelper::updateKXTrainerProgress,
+                                    &DatabaseHelper::getKXTrainerProgress},
+                        .sessionRowId = ended.id,
+                        .endedSession = ended.toMap(),
+                        .progress = next,
+                        .holdProgress = [&] { setProgress(next); },
+                        .won = isSuccess,
+                        .certificates =
+                            [&](const CertificateStore& store) {
+                                return decideCertificates(ended, next, photoPath, store);
+                            }});
+        setSession(std::move(ended));
         emit statusChanged();
         game_log::debug(
             kTag,
@@ -247,6 +292,7 @@ void KXTrainerService::endSession(bool isSuccess, const std::string& reason) {
                 "\n  Updated Progress - Total Losses: " + std::to_string(next.totalLosses) +
                 "\n  Updated Progress - Current Stage: " +
                 std::string(stages::displayName(next.currentStage)));
+        return certificate;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to end session: " + game_log::describe(e));
         throw;
@@ -268,67 +314,80 @@ bool KXTrainerService::recordTimeExpiredLoss() {
     }
 }
 
-void KXTrainerService::store(const KXTrainerCertificate& certificate) {
-    database_.insertKXTrainerCertificate(certificate.toMap());
-}
-
 std::optional<KXTrainerCertificate> KXTrainerService::generateCertificate(
     const KXTrainerSession& session, const KXTrainerProgress& progress,
     std::optional<std::string> photoPath) {
     try {
-        if (session.totalShots < 60) {
-            game_log::debug(kTag, "No certificate - incomplete session (" +
-                                      std::to_string(session.totalShots) + "/60 shots)");
-            return std::nullopt;
-        }
-        if (!session.isSuccess || session.isPracticeMode) {
-            game_log::debug(kTag, "No certificate - session not successful or is practice mode");
-            return std::nullopt;
-        }
-        const long long wins = progress.getWinsForStage(session.stage);
-        const DateTime t = now();
-        if (session.stage == GameStage::champion) {
-            if (progress.currentStreak < 10 || progress.currentStreak % 10 != 0) {
-                game_log::debug(kTag, "Champion progress: " + std::to_string(wins) +
-                                          "/10 (no certificate stored)");
-                return std::nullopt;
-            }
-            KXTrainerCertificate c = KXTrainerCertificate::olympicCompletion(
-                progress.playerId, session.eventType, journeyFrom(progress.stageUnlockedAt),
-                trainer_rules::scoreThreshold(session.eventType, GameStage::champion), photoPath,
-                t);
-            store(c);
-            game_log::debug(kTag, "🏆 OLYMPIC CERTIFICATE GENERATED and saved!");
-            return c;
-        }
-        // The stage is completed by the streak: after a win the streak is 0 exactly when this
-        // session advanced the stage.
-        if (progress.currentStreak != 0) {
-            game_log::debug(kTag, "Stage progress: " + std::to_string(progress.currentStreak) +
-                                      "/" + std::to_string(stages::requiredWins(session.stage)) +
-                                      " (no certificate)");
-            return std::nullopt;
-        }
-        KXTrainerCertificate c = KXTrainerCertificate::stageCompletion(
-            progress.playerId, session.eventType, session.stage, session.successfulShots,
-            session.totalShots, session.duration,
-            trainer_rules::scoreThreshold(session.eventType, session.stage), photoPath, t);
-        store(c);
-        game_log::debug(kTag, "✅ Stage completion certificate saved: " +
-                                  std::string(stages::displayName(session.stage)));
-        if (session.stage == GameStage::pro) {
-            store(KXTrainerCertificate::championUnlock(
-                progress.playerId, session.eventType, journeyFrom(progress.stageUnlockedAt),
-                session.successfulShots, session.totalShots, session.duration,
-                trainer_rules::scoreThreshold(session.eventType, GameStage::pro), photoPath, t));
-            game_log::debug(kTag, "⭐ Champion Unlock certificate also saved!");
-        }
-        (void)wins;
-        return c;
+        return decideCertificates(session, progress, photoPath,
+                                  [this](const KXTrainerCertificate& c) {
+                                      database_.insertKXTrainerCertificate(c.toMap());
+                                  });
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to generate certificate: " + game_log::describe(e));
         return std::nullopt;
     }
+}
+
+std::optional<KXTrainerCertificate> KXTrainerService::decideCertificates(
+    const KXTrainerSession& session, const KXTrainerProgress& progress,
+    const std::optional<std::string>& photoPath,
+    const std::function<void(const KXTrainerCertificate&)>& store) {
+    if (session.totalShots < 60) {
+        game_log::debug(kTag, "No certificate - incomplete session (" +
+                                  std::to_string(session.totalShots) + "/60 shots)");
+        return std::nullopt;
+    }
+    if (!session.isSuccess || session.isPracticeMode) {
+        game_log::debug(kTag, "No certificate - session not successful or is practice mode");
+        return std::nullopt;
+    }
+    const DateTime t = now();
+    const EventType event = session.eventType;
+    return awardCertificates(
+        session.stage, progress.currentStreak,
+        {.olympic =
+             [&] {
+                 return KXTrainerCertificate::olympicCompletion(
+                     progress.playerId, event, journeyFrom(progress.stageUnlockedAt),
+                     trainer_rules::scoreThreshold(event, GameStage::champion), photoPath, t);
+             },
+         .stage =
+             [&] {
+                 return KXTrainerCertificate::stageCompletion(
+                     progress.playerId, event, session.stage, session.successfulShots,
+                     session.totalShots, session.duration,
+                     trainer_rules::scoreThreshold(event, session.stage), photoPath, t);
+             },
+         .championUnlock =
+             [&] {
+                 return KXTrainerCertificate::championUnlock(
+                     progress.playerId, event, journeyFrom(progress.stageUnlockedAt),
+                     session.successfulShots, session.totalShots, session.duration,
+                     trainer_rules::scoreThreshold(event, GameStage::pro), photoPath, t);
+             },
+         .noOlympic =
+             [&] {
+                 game_log::debug(kTag, "Champion progress: " +
+                                           std::to_string(progress.getWinsForStage(session.stage)) +
+                                           "/10 (no certificate stored)");
+             },
+         .noStage =
+             [&] {
+                 game_log::debug(kTag, "Stage progress: " + std::to_string(progress.currentStreak) +
+                                           "/" +
+                                           std::to_string(stages::requiredWins(session.stage)) +
+                                           " (no certificate)");
+             },
+         .olympicStored =
+             [] { game_log::debug(kTag, "🏆 OLYMPIC CERTIFICATE GENERATED and saved!"); },
+         .stageStored =
+             [&] {
+                 game_log::debug(kTag, "✅ Stage completion certificate saved: " +
+                                           std::string(stages::displayName(session.stage)));
+             },
+         .unlockStored =
+             [] { game_log::debug(kTag, "⭐ Champion Unlock certificate also saved!"); }},
+        store);
 }
 
 std::vector<KXTrainerCertificate> KXTrainerService::getCertificates() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,16 @@ public:
     bool initializeForPlayer(const std::string& playerId, EventType event);
     void restoreSessionState(const std::string& sessionId);
     bool startSession(const std::string& sessionId, GameStage stage);
+    // Counts one match shot. After the session's end a shot is judged for the screen only: the
+    // ended session and its row stay as they ended.
     KXTrainerShotResult processShot(const Shot& shot);
-    // Ends the current game session once; later calls change nothing.
-    GameCompletion finishSession();
+    // A resumed match's unfinished session counted again from the match's own stored shots
+    // (their decimal values, in order): a row written ahead of the match by an older version
+    // counts no shot the match lacks. False when nothing was done.
+    bool recountShots(const std::vector<double>& values);
+    // Ends the current game session once; later calls change nothing. A win stores the
+    // certificates it earns (with `photoPath`) together with the end.
+    GameCompletion finishSession(std::optional<std::string> photoPath = std::nullopt);
     bool completeSession() { return finishSession().ok(); }
     // The match ended on the clock with shots missing: the loss goes straight into the progress
     // (the game session row keeps its shots and stays unfinished). False when nothing was
@@ -63,8 +71,13 @@ private:
     void setProgress(std::optional<KXTrainerProgress> p);
     void setSession(std::optional<KXTrainerSession> s);
     void setActive(bool on);
-    void endSession(bool isSuccess, const std::string& reason);
-    void store(const KXTrainerCertificate& certificate);
+    std::optional<KXTrainerCertificate> endSession(bool isSuccess, const std::string& reason,
+                                                   const std::optional<std::string>& photoPath);
+    // The certificate decision; each certificate made goes to `store`.
+    std::optional<KXTrainerCertificate> decideCertificates(
+        const KXTrainerSession& session, const KXTrainerProgress& progress,
+        const std::optional<std::string>& photoPath,
+        const std::function<void(const KXTrainerCertificate&)>& store);
     DateTime now() const { return serviceNow(clock_); }
 
     DatabaseHelper& database_;

@@ -63,6 +63,9 @@ public:
     virtual bool isPlayingVirtualShots() const { return false; }
     virtual bool isChallengeOverlayShown() const { return false; }
     virtual bool isDevToolFiring() const { return false; }
+    // The mode's game has shown its own result (won or lost): the match opens no certificate of
+    // its own over it.
+    virtual bool hasShownGameResult() const { return false; }
     // The final of 24 shots: the KX Finals standings at a break, the next Shadow Finals opponent
     // shot at each "Start".
     virtual void showKXFinalsStandings() {}

@@ -202,6 +202,8 @@ void MatchSession::handleMatchComplete() {
         return;
     matchEnded_ = true;
     currentPhase_ = MatchPhase::complete;
+    // A game step may end the match after the shot's save: the next save stores the end.
+    markChanged();
     clockTimer_.stop();
     emit stateChanged();
     log("Match complete");
@@ -279,6 +281,8 @@ void MatchSession::showMatchComplete() {
         log("Competition mode: Skipping match complete overlay");
         showMatchCompleteOverlay_ = false;
         guarded("Error hiding match complete", [&] { screen().showMatchCompleteOverlay(false); });
+    } else if (games().hasShownGameResult()) {
+        log("Game result shown: Skipping auto-certificate timer");
     } else {
         certificateTimer_.start();
     }
@@ -296,6 +300,9 @@ void MatchSession::hideMatchComplete() {
 
 void MatchSession::onCertificateTimer() {
     if (disposed_ || !showMatchCompleteOverlay_)
+        return;
+    // A game that ended on the match's last shot shows its result after the timer started.
+    if (games().hasShownGameResult())
         return;
     navigateToCertificate();
 }

@@ -2,6 +2,7 @@
 #include <exception>
 #include <typeinfo>
 
+#include "core/crash_point.h"
 #include "core/format.h"
 #include "core/logging/app_logger.h"
 #include "device/home/home_connection.h"
@@ -297,12 +298,31 @@ void MatchSession::afterFiling(const Shot& filed, bool isVirtualShot) {
         finish();
         return;
     }
-    try {
-        games().matchShot(mode, filed, isVirtualShot, finish);
-    } catch (const std::exception& e) {
-        shotError(e.what());
-        finish();
+    if (mode != MatchMode::kxAcademy && mode != MatchMode::kxSpread && mode != MatchMode::catchMe) {
+        try {
+            games().matchShot(mode, filed, isVirtualShot, finish);
+        } catch (const std::exception& e) {
+            shotError(e.what());
+            finish();
+        }
+        return;
     }
+    // A training game writes a row in its step, which follows the shot's own save: a game's
+    // rows never count a shot the match has not stored (a crash between the two leaves the game one
+    // shot behind, which a resumed game catches up from the stored shots). A failed save does not
+    // hold the game back: the shot stays in the match and its next save stores it.
+    saveSessionState(
+        [self = QPointer<MatchSession>(this), mode, filed, isVirtualShot, finish](bool) {
+            if (!self || self->disposed_)
+                return;
+            crash_point::reach("match.shot_saved");
+            try {
+                self->games().matchShot(mode, filed, isVirtualShot, finish);
+            } catch (const std::exception& e) {
+                self->shotError(e.what());
+                finish();
+            }
+        });
 }
 
 void MatchSession::handleSeriesComplete() {

@@ -92,6 +92,22 @@ TEST_F(RagServiceTest, EndOfMatchFoldsQueuedIntoModeAndCommonRecords) {
     EXPECT_EQ(storedRow("COMMON")["id"], common["id"]);
 }
 
+// The mode's record and the common one change together: when the common one cannot be
+// written, the mode's stays as it was before the session.
+TEST_F(RagServiceTest, TheModeAndCommonRecordsAreStoredTogether) {
+    RagMatchHooks hooks(service_);
+    hooks.runUpdate(input("m1", 98));
+    const sql::Row before = storedRow("match60");
+    ASSERT_FALSE(before.is_null());
+    sql::execute(database_.db(),
+                 "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.player_performance_rag WHEN "
+                 "NEW.match_mode = 'COMMON' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    clock_.advance(std::chrono::hours(24));
+    hooks.runUpdate(input("m2", 101));
+    EXPECT_EQ(storedRow("match60"), before);
+    EXPECT_EQ(PlayerRag::fromDbMap(storedRow("COMMON")).universal.sessionCount, 1);
+}
+
 TEST_F(RagServiceTest, HookFailuresArePrintedAndNeverReachTheMatch) {
     RagMatchHooks hooks(service_);
     // A table that cannot be read: the load fails, the update skips.

@@ -168,7 +168,7 @@ TEST(GameSessionTest, ASpreadRowWrittenBeforeTheShotSaveIsCommittedAndFullSyncCo
     f.helper().insertKXSpreadSession(session);
     session["totalShots"] = 1;
     session["shotScores"] = "10.4";
-    f.helper().updateKXSpreadSessionBeforeShotSave(session);
+    f.helper().updateKXSpreadSessionUnsynced(session);
     EXPECT_EQ(sql::queryValue(f.db(), "PRAGMA synchronous"), 2);
     EXPECT_EQ(sqlite3_get_autocommit(f.db().getHandle()), 1);  // no transaction left open
     SQLite::Database other(f.dbPath(), SQLite::OPEN_READONLY);
@@ -178,7 +178,7 @@ TEST(GameSessionTest, ASpreadRowWrittenBeforeTheShotSaveIsCommittedAndFullSyncCo
               "10.4");
 
     session["noSuchColumn"] = 1;
-    EXPECT_ANY_THROW(f.helper().updateKXSpreadSessionBeforeShotSave(session));
+    EXPECT_ANY_THROW(f.helper().updateKXSpreadSessionUnsynced(session));
     EXPECT_EQ(sql::queryValue(f.db(), "PRAGMA synchronous"), 2);
 }
 

@@ -41,11 +41,7 @@ public:
         const GameCompletion c = trainer.finishSession();
         EXPECT_EQ(c.won, win);
         EXPECT_TRUE(c.saved);
-        if (!c.ok())
-            return std::nullopt;
-        KXTrainerSession s = *trainer.session();
-        s.isSuccess = true;
-        return trainer.generateCertificate(s, *trainer.progress(), std::nullopt);
+        return c.certificate;
     }
     std::optional<KXTrainerCertificate> playSpread(bool win) {
         EXPECT_TRUE(spread.startSession(newMatchRow(), spread.progress()->currentStage));
@@ -58,9 +54,7 @@ public:
         }
         const GameCompletion c = spread.finishSession();
         EXPECT_TRUE(c.ok());
-        KXSpreadSession s = *spread.session();
-        s.isSuccess = true;
-        return spread.generateCertificate(s, *spread.progress(), std::nullopt);
+        return c.certificate;
     }
     std::optional<KXTrainerCertificate> playCatchMe(bool win) {
         const auto virtualShots = catchMe.startSession(newMatchRow(), *catchMe.currentStage());
@@ -75,15 +69,10 @@ public:
                     .gameOver)
                 break;
         }
-        const CatchMeSession s = *catchMe.session();
         const GameCompletion c = catchMe.finishSession();
         EXPECT_EQ(c.won, win);
         EXPECT_TRUE(c.saved);
-        if (!c.ok())
-            return std::nullopt;
-        CatchMeSession won = s;
-        won.isSuccess = true;
-        return catchMe.generateCertificate(won, *catchMe.progress(), std::nullopt);
+        return c.certificate;
     }
 };
 

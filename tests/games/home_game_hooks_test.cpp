@@ -52,11 +52,11 @@ TEST_F(HooksTest, TrainerRedAtTheFirstShotRecordsTheLossOnceAndOpensOneDialog) {
     EXPECT_EQ(d.closingLine, "First shot failed - Stay focused from the start! 🎯");
     EXPECT_EQ(d.action, GameButtonAction::backToAcademy);
 
-    // A later RED shot is recorded on the game session and opens nothing.
+    // A later RED shot changes nothing of the ended game session and opens nothing.
     shoot(2.0);
     EXPECT_FALSE(hooks->isTimerActive(HomeGameHooks::Timer::dialog));
     EXPECT_EQ(dialogs.dialogs.size(), 1u);
-    EXPECT_EQ(row("SELECT totalShots FROM kx_trainer_sessions")["totalShots"], 2);
+    EXPECT_EQ(row("SELECT totalShots FROM kx_trainer_sessions")["totalShots"], 1);
     EXPECT_EQ(progress("kx_trainer_progress")["totalSessions"], 1);
 
     d.onButton();
@@ -124,7 +124,7 @@ TEST_F(HooksTest, ASlowStartHoldsTheShotsAndJudgesThemInOrder) {
     EXPECT_FALSE(trainer.session());  // waits for the match's first save
     shoot(9.5);
     shoot(3.0);
-    EXPECT_TRUE(hooks->isTimerActive(HomeGameHooks::Timer::initWait));
+    // Each shot's game step follows that shot's save.
     EXPECT_EQ(count("kx_trainer_sessions"), 0);
     writer.release();
     drainEvents();

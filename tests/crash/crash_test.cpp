@@ -1,0 +1,581 @@
+// Crash consistency: real matches (the three training games, and a practice match recording a
+// simulated headband) run in a child process against the stand-in target on loopback and are
+// killed with SIGKILL, at named points inside their writes and at random moments. The parent
+// then reads the database file as the next start of the program would and checks that nothing
+// acknowledged was lost and that no record disagrees with another; then the match resumes in a
+// second child and the checks run again.
+//
+// The child is this same test program, run with KORVEX_CRASH_CHILD naming its scenario. A CI run
+// kills a few times per scenario; KORVEX_CRASH_KILLS=<n> asks for n kills per scenario, and
+// KORVEX_CRASH_SEED for another sequence of kill points.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coach/rag_service.h"
+#include "core/crash_point.h"
+#include "database/sql.h"
+#include "focus/lumivo_focus_hooks.h"
+#include "focus/lumivo_service.h"
+#include "focus/simulated_headband_link.h"
+#include "games/catch_me_service.h"
+#include "games/home_game_hooks.h"
+#include "games/kx_spread_service.h"
+#include "games/kx_trainer_service.h"
+#include "headband_simulator/headband_simulator.h"
+#include "home_screen/home_screen_test_support.h"
+
+namespace korvex::test {
+namespace {
+
+constexpr const char* kChildEnv = "KORVEX_CRASH_CHILD";
+
+std::string env(const char* name, const std::string& fallback = {}) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : fallback;
+}
+int envInt(const char* name, int fallback) {
+    const std::string v = env(name);
+    return v.empty() ? fallback : std::atoi(v.c_str());
+}
+
+// What a child is asked to do.
+struct Plan {
+    std::string scenario;  // trainer, spread, catchMe, focus
+    std::string folder;
+    std::string point;  // a named point, "any", or empty (a random moment, or none)
+    int hit = 0;        // the point's n-th reach
+    int afterMs = -1;   // a random moment after the start
+    unsigned seed = 1;
+    bool resume = false;
+};
+
+std::optional<Plan> childPlan() {
+    const std::string scenario = env(kChildEnv);
+    if (scenario.empty())
+        return std::nullopt;
+    return Plan{.scenario = scenario,
+                .folder = env("KORVEX_CRASH_FOLDER"),
+                .point = env("KORVEX_CRASH_POINT"),
+                .hit = envInt("KORVEX_CRASH_HIT", 0),
+                .afterMs = envInt("KORVEX_CRASH_AFTER_MS", -1),
+                .seed = static_cast<unsigned>(envInt("KORVEX_CRASH_SEED", 1)),
+                .resume = env("KORVEX_CRASH_RESUME") == "1"};
+}
+
+// The child's log of what the program confirmed, one line each, written straight through so a
+// kill leaves every line written before it.
+class Acks {
+public:
+    explicit Acks(const std::string& folder) : file_(QString::fromStdString(folder + "/acks.txt")) {
+        file_.open(QIODevice::Append | QIODevice::Unbuffered);
+    }
+    void add(const std::string& line) { file_.write(QByteArray::fromStdString(line + "\n")); }
+
+private:
+    QFile file_;
+};
+
+// What a file of acknowledgements says.
+struct Acknowledged {
+    std::string sessionId;
+    long long shots = 0;           // match shots whose save was confirmed
+    long long samplesFlushed = 0;  // focus samples of confirmed batches
+    long long samplesPending = 0;  // the batch being written when the child stopped
+    bool done = false;
+};
+
+Acknowledged readAcks(const std::string& folder) {
+    Acknowledged a;
+    QFile f(QString::fromStdString(folder + "/acks.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return a;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        const QString word = line.section(' ', 0, 0);
+        const QString rest = line.section(' ', 1);
+        if (word == "session")
+            a.sessionId = rest.toStdString();
+        else if (word == "shot")
+            a.shots = std::max(a.shots, rest.toLongLong());
+        else if (word == "pending")
+            a.samplesPending = rest.toLongLong();
+        else if (word == "flushed") {
+            a.samplesFlushed += rest.toLongLong();
+            a.samplesPending = 0;
+        } else if (word == "done")
+            a.done = true;
+    }
+    return a;
+}
+
+struct QuietDialogs : GameDialogs {
+    void showDialog(const GameDialogContent&) override {}
+    void openTrainerCertificate(const TrainerCertificateRoute&) override {}
+    void openMatchCertificate(const MatchCertificateContent&) override {}
+};
+
+// ---- The child ---------------------------------------------------------------------------------
+
+class CrashChild : public HomeScreenFixture {
+public:
+    void SetUp() override {
+        plan = childPlan();
+        if (!plan)
+            GTEST_SKIP() << "runs only as the crash harness's child";
+        // The parent's database in place of the fixture's own.
+        DatabaseHelper::setInstance(nullptr);
+        db = std::make_unique<DatabaseHelper>(QString::fromStdString(plan->folder + "/db"));
+        DatabaseHelper::setInstance(db.get());
+        const Player player = screenPlayer();
+        if (!sql::queryFirst(db->database(), "SELECT id FROM players WHERE id = ?", {player.id}))
+            db->insertPlayer(player);
+        acks = std::make_unique<Acks>(plan->folder);
+        trainer = std::make_unique<KXTrainerService>(*db, &clock);
+        spread = std::make_unique<KXSpreadService>(*db, &clock);
+        catchMe = std::make_unique<CatchMeService>(*db, &clock, [] { return 0.5; });
+        rag = std::make_unique<coach::RagService>(*db);
+        ragHooks = std::make_unique<coach::RagMatchHooks>(*rag);
+        armKill();
+    }
+    void TearDown() override {
+        crash_point::setHandler({});
+        // The screen goes before the services and the headband it uses.
+        screen.reset();
+        focusHooks.reset();
+        lumivo.reset();
+        link.reset();
+    }
+
+    void armKill() {
+        if (plan->point == "any") {
+            crash_point::setHandler([this](std::string_view) {
+                if (++hits >= plan->hit)
+                    std::raise(SIGKILL);
+            });
+        } else if (!plan->point.empty()) {
+            crash_point::setHandler([this](std::string_view name) {
+                if (name == plan->point && ++hits >= plan->hit)
+                    std::raise(SIGKILL);
+            });
+        }
+        if (plan->afterMs >= 0)
+            QTimer::singleShot(plan->afterMs, [] { std::raise(SIGKILL); });
+    }
+
+    MatchMode mode() const {
+        if (plan->scenario == "trainer")
+            return MatchMode::kxAcademy;
+        if (plan->scenario == "spread")
+            return MatchMode::kxSpread;
+        if (plan->scenario == "catchMe")
+            return MatchMode::catchMe;
+        return MatchMode::practice;
+    }
+
+    // The match as it starts, or as the resume list opens the stored one; none when the stored
+    // match has nothing left to resume.
+    HomeScreen* openMatch(long long totalShots) {
+        MatchConfig c = MatchConfig::fromMode(mode(), screenPlayer());
+        c.includePrepTime = false;
+        c.includeSightingTime = false;
+        c.totalShots = totalShots;
+        std::optional<Session> stored;
+        if (plan->resume) {
+            const Acknowledged before = readAcks(plan->folder);
+            if (before.sessionId.empty())
+                return nullptr;
+            stored = db->getSessionById(before.sessionId);
+            if (!stored || stored->status == "complete")
+                return nullptr;
+            long long fired = 0;
+            for (const Series& s : stored->series)
+                fired += static_cast<long long>(s.shots.size());
+            c.totalShots = totalShots - fired;
+        }
+        adjustServices = [this](HomeScreenServices& s) {
+            s.matchHooks.memory = ragHooks.get();
+            if (focusHooks)
+                s.matchHooks.focus = focusHooks.get();
+            s.makeGameHooks = [this](std::function<MatchSession*()> match) {
+                auto made = std::make_unique<HomeGameHooks>(
+                    HomeGameHooks::Services{.trainer = trainer.get(),
+                                            .spread = spread.get(),
+                                            .catchMe = catchMe.get(),
+                                            .dialogs = &dialogs,
+                                            .random = [] { return 0.5; }},
+                    std::move(match));
+                hooks = made.get();
+                return std::unique_ptr<GameHooks>(std::move(made));
+            };
+        };
+        HomeScreen& home = open(c, stored);
+        if (!plan->resume)
+            acks->add("session " + home.session().sessionId());
+        while (home.session().currentPhase() != MatchPhase::match &&
+               home.session().currentPhase() != MatchPhase::complete)
+            home.session().skipPhase();
+        connect();
+        return &home;
+    }
+
+    // One shot from the target; its save confirmed, it is acknowledged.
+    void fireAndAck(double x, double y) {
+        // The program's clock moves between shots, as a shooter's does.
+        clock.advance(std::chrono::seconds(20));
+        fire(x, y);
+        MatchSession& m = screen->session();
+        const long long n = m.matchShotCount();
+        m.saveSessionState([this, n](bool ok) {
+            if (ok)
+                acks->add("shot " + std::to_string(n));
+        });
+        drainEvents();
+    }
+
+    void playHeadStart() {
+        if (!hooks || !catchMe->session())
+            return;
+        hooks->playVirtualShots();
+        while (hooks->isTimerActive(HomeGameHooks::Timer::virtualShot)) {
+            hooks->onVirtualShotTimer();
+            drainEvents();
+        }
+        hooks->onCatchMeChallengeStart();
+        drainEvents();
+    }
+
+    void runGame() {
+        HomeScreen* home = openMatch(60);
+        if (!home) {
+            acks->add("done");
+            return;
+        }
+        if (mode() == MatchMode::catchMe && !plan->resume)
+            playHeadStart();
+        // A third of the matches are lost, at a random shot.
+        std::mt19937 rng(plan->seed);
+        const int losingShot = rng() % 3 == 0 ? static_cast<int>(rng() % 60) : -1;
+        for (int i = 0; screen->session().currentPhase() != MatchPhase::complete && i < 80; ++i) {
+            const bool lose = i == losingShot;
+            if (mode() == MatchMode::catchMe)
+                fireAndAck(lose ? 40.0 : 0.0, lose ? 40.0 : 0.0);
+            else
+                fireAndAck(lose ? 15.0 : 0.1 * (i % 3), lose ? 0.0 : -0.1 * (i % 2));
+            if (HasFatalFailure())
+                return;
+        }
+        screen->session().onCompletionFallback();
+        if (hooks && hooks->isTimerActive(HomeGameHooks::Timer::dialog))
+            hooks->onDialogTimer();
+        drainEvents();
+        acks->add("done");
+    }
+
+    void runFocus() {
+        sim = std::make_unique<headband_sim::HeadbandSimulator>(
+            headband_sim::HeadbandSimulator::Options{
+                .name = "LumiBand-Crash", .seed = plan->seed, .battery = 70, .autoFrames = false});
+        ASSERT_TRUE(sim->listen(0));
+        link = std::make_unique<SimulatedHeadbandLink>(QHostAddress::LocalHost, sim->port());
+        DatabaseHelper* database = db.get();
+        Acks* log = acks.get();
+        lumivo = std::make_unique<LumivoService>(
+            LumivoService::Deps{.link = link.get(),
+                                .writeSamples =
+                                    [database, log](const sql::Rows& rows) {
+                                        log->add("pending " + std::to_string(rows.size()));
+                                        const bool ok = database->insertFocusSamplesBatch(rows);
+                                        if (ok)
+                                            log->add("flushed " + std::to_string(rows.size()));
+                                        return ok;
+                                    },
+                                .announcer = nullptr,
+                                .beep = {}});
+        focusHooks = std::make_unique<LumivoFocusHooks>(*lumivo);
+        int frames = 0;
+        QObject::connect(lumivo.get(), &LumivoService::focusChanged, [&frames] { ++frames; });
+        lumivo->startScan();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !lumivo->foundDevices().empty(); }, 5000));
+        lumivo->connectToDevice(lumivo->foundDevices().front());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lumivo->isConnected(); }, 5000));
+        HomeScreen* home = openMatch(20);
+        if (!home) {
+            acks->add("done");
+            return;
+        }
+        lumivo->startRecording(home->session().sessionId());
+        std::mt19937 rng(plan->seed);
+        for (int i = 0; screen->session().currentPhase() != MatchPhase::complete && i < 30; ++i) {
+            for (int f = 0; f < 5; ++f) {
+                clock.advance(std::chrono::milliseconds(100));
+                sim->tick();
+                const int before = frames;
+                ASSERT_TRUE(QTest::qWaitFor([&] { return frames > before; }, 5000));
+            }
+            fireAndAck(0.3 * (rng() % 5), -0.2 * (rng() % 4));
+            if (HasFatalFailure())
+                return;
+            if (i % 3 == 2)
+                lumivo->flushBuffer();
+        }
+        lumivo->stopRecording();
+        screen->session().onCompletionFallback();
+        drainEvents();
+        acks->add("done");
+    }
+
+    std::optional<Plan> plan;
+    std::unique_ptr<Acks> acks;
+    std::unique_ptr<KXTrainerService> trainer;
+    std::unique_ptr<KXSpreadService> spread;
+    std::unique_ptr<CatchMeService> catchMe;
+    std::unique_ptr<coach::RagService> rag;
+    std::unique_ptr<coach::RagMatchHooks> ragHooks;
+    std::unique_ptr<headband_sim::HeadbandSimulator> sim;
+    std::unique_ptr<SimulatedHeadbandLink> link;
+    std::unique_ptr<LumivoService> lumivo;
+    std::unique_ptr<LumivoFocusHooks> focusHooks;
+    QuietDialogs dialogs;
+    HomeGameHooks* hooks = nullptr;
+    int hits = 0;
+};
+
+TEST_F(CrashChild, Run) {
+    if (plan->scenario == "focus")
+        runFocus();
+    else
+        runGame();
+}
+
+// ---- The parent
+// ----------------------------------------------------------------------------------
+
+struct Scenario {
+    const char* name;
+    const char* sessions;  // the game's tables (none for the focus match)
+    const char* progress;
+    // The named points its writes pass, each with how often a run reaches it at most.
+    std::vector<std::pair<std::string, int>> points;
+};
+
+// What a run of the child came to.
+struct ChildRun {
+    bool killed = false;
+    bool finished = false;
+    std::string output;
+};
+
+ChildRun runChild(const Scenario& s, const std::string& folder, const Plan& plan) {
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(kChildEnv, s.name);
+    e.insert("KORVEX_CRASH_FOLDER", QString::fromStdString(folder));
+    e.insert("KORVEX_CRASH_POINT", QString::fromStdString(plan.point));
+    e.insert("KORVEX_CRASH_HIT", QString::number(plan.hit));
+    e.insert("KORVEX_CRASH_AFTER_MS", QString::number(plan.afterMs));
+    e.insert("KORVEX_CRASH_SEED", QString::number(plan.seed));
+    e.insert("KORVEX_CRASH_RESUME", plan.resume ? "1" : "0");
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CrashChild.Run", "--gtest_brief=1"});
+    ChildRun r;
+    if (!child.waitForFinished(90'000)) {
+        child.kill();
+        child.waitForFinished();
+        r.output = "timed out\n" + child.readAll().toStdString();
+        return r;
+    }
+    r.output = child.readAll().toStdString();
+    r.killed = child.exitStatus() == QProcess::CrashExit;
+    r.finished = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return r;
+}
+
+long long integer(const Json& v) {
+    return v.is_number() ? v.get<long long>() : 0;
+}
+
+// Everything the stored file must hold after a kill; each disagreement is one finding.
+std::vector<std::string> checkFile(const Scenario& s, const std::string& folder) {
+    std::vector<std::string> findings;
+    const Acknowledged a = readAcks(folder);
+    DatabaseHelper helper(QString::fromStdString(folder + "/db"));
+    SQLite::Database& db = helper.database();
+    const Json integrity = sql::queryValue(db, "PRAGMA integrity_check");
+    if (!integrity.is_string() || integrity.get<std::string>() != "ok")
+        findings.push_back("integrity_check: " + json::dump(integrity));
+    auto storedShots = [&](const std::string& sessionId) {
+        return integer(sql::queryValue(db,
+                                       "SELECT COUNT(*) FROM shots JOIN series ON shots.seriesId = "
+                                       "series.id WHERE series.sessionId = ?",
+                                       {sessionId}));
+    };
+    if (!a.sessionId.empty() && storedShots(a.sessionId) < a.shots)
+        findings.push_back("acknowledged shots lost: " + std::to_string(a.shots) +
+                           " acknowledged, " + std::to_string(storedShots(a.sessionId)) +
+                           " stored");
+    if (s.sessions) {
+        const std::string ended =
+            "(isSuccess = 1 OR (endTime IS NOT NULL AND endTime <> startTime))";
+        for (const sql::Row& r : sql::query(db, std::string("SELECT * FROM ") + s.sessions)) {
+            const long long counted = integer(r["totalShots"]);
+            const long long held = storedShots(r["sessionId"].get<std::string>());
+            if (counted > held)
+                findings.push_back("game row ahead of the match: " + std::to_string(counted) +
+                                   " counted, " + std::to_string(held) + " stored");
+        }
+        const std::optional<sql::Row> p =
+            sql::queryFirst(db, std::string("SELECT * FROM ") + s.progress);
+        const long long won = integer(sql::queryValue(
+            db, std::string("SELECT COUNT(*) FROM ") + s.sessions + " WHERE isSuccess = 1"));
+        const long long lost =
+            integer(sql::queryValue(db, std::string("SELECT COUNT(*) FROM ") + s.sessions +
+                                            " WHERE isSuccess = 0 AND " + ended));
+        const long long wins = p ? integer((*p)["totalWins"]) : 0;
+        const long long losses = p ? integer((*p)["totalLosses"]) : 0;
+        const long long streak = p ? integer((*p)["currentStreak"]) : 0;
+        const long long certificates =
+            integer(sql::queryValue(db, "SELECT COUNT(*) FROM kx_trainer_certificates"));
+        if (wins != won)
+            findings.push_back("progress counts " + std::to_string(wins) + " wins, sessions say " +
+                               std::to_string(won));
+        if (losses != lost)
+            findings.push_back("progress counts " + std::to_string(losses) +
+                               " losses, sessions say " + std::to_string(lost));
+        if (streak > wins)
+            findings.push_back("streak " + std::to_string(streak) + " beyond its wins");
+        // Every win of a new player is at the beginner stage: it completes the stage.
+        if (certificates != wins)
+            findings.push_back(std::to_string(certificates) + " certificates for " +
+                               std::to_string(wins) + " wins");
+    }
+    // The performance memory: the common record has folded exactly the sessions of the others.
+    const sql::Rows rags =
+        sql::query(db,
+                   "SELECT match_mode, json_extract(lifetime_stats, '$.totalSessions') AS n FROM "
+                   "player_performance_rag");
+    long long modes = 0;
+    std::optional<long long> common;
+    for (const sql::Row& r : rags) {
+        if (r["match_mode"] == coach::PlayerRag::kCommonMode)
+            common = integer(r["n"]);
+        else
+            modes += integer(r["n"]);
+    }
+    if ((common && *common != modes) || (!common && modes > 0))
+        findings.push_back("performance memory between updates: modes " + std::to_string(modes) +
+                           " sessions, common " + (common ? std::to_string(*common) : "none"));
+    if (!a.sessionId.empty() && (a.samplesFlushed > 0 || a.samplesPending > 0)) {
+        const long long samples = integer(sql::queryValue(
+            db, "SELECT COUNT(*) FROM focus_samples WHERE session_id = ?", {a.sessionId}));
+        if (samples < a.samplesFlushed ||
+            (samples != a.samplesFlushed && samples != a.samplesFlushed + a.samplesPending))
+            findings.push_back("focus samples: " + std::to_string(samples) + " stored, " +
+                               std::to_string(a.samplesFlushed) + " flushed, " +
+                               std::to_string(a.samplesPending) + " in the last batch");
+    }
+    return findings;
+}
+
+class CrashHarness : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
+#if !defined(Q_OS_UNIX)
+    GTEST_SKIP() << "kills itself with a POSIX signal";
+#endif
+    if (childPlan())
+        GTEST_SKIP();
+    const Scenario& s = GetParam();
+    const int kills = envInt("KORVEX_CRASH_KILLS", 3);
+    std::mt19937 rng(static_cast<unsigned>(envInt("KORVEX_CRASH_SEED", 42)));
+    std::map<std::string, int> findings;
+    int killed = 0;
+    int ranThrough = 0;
+    int resumed = 0;
+    for (int i = 0; i < kills; ++i) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder = dir.path().toStdString();
+        Plan plan{.seed = static_cast<unsigned>(rng())};
+        // In turn: a named point inside a write, any point at random, a random moment.
+        switch (i % 3) {
+            case 0: {
+                const auto& [point, most] =
+                    s.points[static_cast<std::size_t>(i / 3) % s.points.size()];
+                plan.point = point;
+                plan.hit = 1 + static_cast<int>(rng() % static_cast<unsigned>(most));
+                break;
+            }
+            case 1:
+                plan.point = "any";
+                plan.hit = 1 + static_cast<int>(rng() % 120u);
+                break;
+            default:
+                plan.afterMs = static_cast<int>(rng() % 4000u);
+                break;
+        }
+        const std::string what = plan.point.empty()
+                                     ? "after " + std::to_string(plan.afterMs) + " ms"
+                                     : plan.point + " #" + std::to_string(plan.hit);
+        const ChildRun run = runChild(s, folder, plan);
+        ASSERT_TRUE(run.killed || run.finished) << what << "\n" << run.output;
+        killed += run.killed ? 1 : 0;
+        ranThrough += run.killed ? 0 : 1;
+        for (const std::string& f : checkFile(s, folder)) {
+            ++findings[f.substr(0, f.find(':'))];
+            ADD_FAILURE() << s.name << ", killed " << what << ": " << f;
+        }
+        // The stored match resumes and runs to its end.
+        Plan again{.seed = plan.seed, .resume = true};
+        const ChildRun resume = runChild(s, folder, again);
+        EXPECT_TRUE(resume.finished) << s.name << ", resumed after a kill " << what << "\n"
+                                     << resume.output;
+        resumed += resume.finished ? 1 : 0;
+        for (const std::string& f : checkFile(s, folder)) {
+            ++findings[f.substr(0, f.find(':'))];
+            ADD_FAILURE() << s.name << ", resumed after a kill " << what << ": " << f;
+        }
+    }
+    std::string summary;
+    for (const auto& [f, n] : findings)
+        summary += "\n  " + std::to_string(n) + " x " + f;
+    std::printf("[crash] %s: %d runs, %d killed, %d ran through, %d resumed%s\n", s.name, kills,
+                killed, ranThrough, resumed, summary.c_str());
+}
+
+const std::vector<std::pair<std::string, int>> kGamePoints = {
+    {"match.shot_saved", 60},     {"game_end.session_row", 1}, {"game_end.progress", 1},
+    {"game_end.certificates", 1}, {"memory.mode_written", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Matches, CrashHarness,
+    ::testing::Values(
+        Scenario{"trainer", "kx_trainer_sessions", "kx_trainer_progress", kGamePoints},
+        Scenario{"spread", "kx_spread_sessions", "kx_spread_progress", kGamePoints},
+        Scenario{"catchMe", "catch_me_sessions", "catch_me_progress", kGamePoints},
+        Scenario{"focus",
+                 nullptr,
+                 nullptr,
+                 {{"focus.batch_half", 6}, {"match.shot_saved", 20}, {"memory.mode_written", 1}}}),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvex::test
