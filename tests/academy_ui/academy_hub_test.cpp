@@ -10,7 +10,9 @@
 #include "academy/ui/academy_screens.h"
 #include "academy/ui/kx_academy_screen.h"
 #include "database_test_support.h"
+#include "support/look_checks.h"
 #include "support/visible_text.h"
+#include "ui/app_theme.h"
 #include "ui/navigator.h"
 #include "ui/tap_area.h"
 
@@ -248,6 +250,31 @@ TEST_F(AcademyHubTest, NoGlyphMissingAndNoTextClippedAtEachSize) {
             return out;
         });
         EXPECT_TRUE(findings.empty()) << findings.front();
+        nav.pop();
+        flush();
+    }
+}
+
+// On the application's dark page, as the program shows the hub, the outlined tour button and
+// the headings on the page read (the tour button once wore the cards' dark text on the page).
+TEST_F(AcademyHubTest, TourButtonAndHeadingsReadOnTheApplicationsPage) {
+    applyAppTheme(&nav, 16);
+    for (EventType event : {EventType::airRifle10m, EventType::sportsPistol25m}) {
+        KXAcademyScreen* hub = openHub(shooter("p1", "Ana", event));
+        ASSERT_TRUE(hub);
+        auto* tour = hub->findChild<QPushButton*>("tourAllModesButton");
+        ASSERT_TRUE(tour);
+        const auto unreadable = atEachSize(nav.window(), screenSizes(), [hub, tour] {
+            finishRunningAnimations(hub);
+            std::vector<LookFinding> found = checkContrast(tour);
+            for (QLabel* heading : hub->findChildren<QLabel*>("sectionHeading")) {
+                const auto more = checkContrast(heading);
+                found.insert(found.end(), more.begin(), more.end());
+            }
+            return describe(found);
+        });
+        EXPECT_TRUE(unreadable.empty()) << unreadable.size() << " texts, first "
+                                        << (unreadable.empty() ? "" : unreadable.front());
         nav.pop();
         flush();
     }

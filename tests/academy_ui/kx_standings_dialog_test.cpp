@@ -6,6 +6,7 @@
 
 #include "academy/ui/competition_result_pages.h"
 #include "academy/ui/kx_finals_standings_dialog.h"
+#include "support/look_checks.h"
 #include "support/visible_text.h"
 #include "ui/navigator.h"
 
@@ -102,6 +103,22 @@ TEST_F(StandingsDialogTest, ShooterOutHasNoTimerAndWaitsForViewResults) {
     flush();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(panel(), nullptr);
+}
+
+// The standings draw their own dark card over the scoring screen: every text on it reads, in
+// both outcomes (once the dialog's white default card covered it, white text on white).
+TEST_F(StandingsDialogTest, EveryTextReadsOnTheDarkCard) {
+    for (const bool out : {false, true}) {
+        NavigatorCompetitionPages pages(nav);
+        pages.showKXFinalsStandings(atBreak(out), [] {});
+        KXFinalsStandingsPanel* p = panel();
+        ASSERT_TRUE(p);
+        const auto found = describe(checkContrast(p));
+        EXPECT_TRUE(found.empty()) << (out ? "out: " : "in: ") << found.size() << " texts, first "
+                                   << (found.empty() ? "" : found.front());
+        p->findChild<QPushButton*>("standingsButton")->click();
+        flush();
+    }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "home/ui/series_grid.h"
 #include "home/ui/target_display.h"
 #include "home_screen/home_screen_test_support.h"
+#include "support/look_checks.h"
+#include "ui/app_theme.h"
 #include "ui/navigator.h"
 
 namespace korvex::test {
@@ -141,6 +143,24 @@ public:
     GameDialogsView dialogs{nav};
     HomeGameHooks* hooks = nullptr;
 };
+
+// The DU Ruzezuredo scoring screen reads in both themes: the game's panel under the header,
+// the card and the grid follow the theme the user picked.
+TEST_F(GamesEndToEnd, DuRuzezuredoReadsInBothThemes) {
+    applyAppTheme(&nav, 16);
+    HomeScreen* home = startFromStageScreen(GameKind::kxTrainer);
+    ASSERT_NE(home, nullptr);
+    fire(*home, 0.1, 0.1);
+    for (const bool dark : {true, false}) {
+        useTheme(*theme, dark);
+        home->finishAnimations();
+        const auto unreadable = describe(checkContrast(home));
+        std::string lines;
+        for (const std::string& l : unreadable)
+            lines += l + "\n";
+        EXPECT_TRUE(unreadable.empty()) << (dark ? "dark" : "light") << " theme:\n" << lines;
+    }
+}
 
 TEST_F(GamesEndToEnd, ARedShotEndsDuRuzezuredoAndBackToAcademyLeavesTheScoringScreen) {
     HomeScreen* home = startFromStageScreen(GameKind::kxTrainer);

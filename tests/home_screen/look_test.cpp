@@ -3,6 +3,7 @@
 // target face stays square.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "home/ui/home_views.h"
 #include "home/ui/target_face_view.h"
 #include "home_screen/home_screen_test_support.h"
+#include "support/look_checks.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
@@ -26,6 +28,8 @@ using device_controls::ConnectionControls;
 struct ScoringCase {
     const char* name;
     std::function<void(HomeScreen&)> show;
+    MatchMode mode = MatchMode::practice;
+    bool withPhases = false;  // preparation and sighting before the match: the skip button shows
 };
 
 void PrintTo(const ScoringCase& c, std::ostream* os) {
@@ -81,9 +85,9 @@ protected:
                 return new ConnectionControls(plan, plan.getAddressPlan(), {});
             };
         };
-        MatchConfig c = MatchConfig::fromMode(MatchMode::practice, screenPlayer());
-        c.includePrepTime = false;
-        c.includeSightingTime = false;
+        MatchConfig c = MatchConfig::fromMode(GetParam().mode, screenPlayer());
+        c.includePrepTime = GetParam().withPhases;
+        c.includeSightingTime = GetParam().withPhases;
         // In the program the screen lives in the application's themed page.
         page->setLayout(new QVBoxLayout);
         page->layout()->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +109,36 @@ TEST_P(ScoringScreenLook, EveryCharacterHasAGlyphInItsFont) {
     const auto missing =
         atEachSize(page.get(), screenSizes(), [&] { return missingGlyphs(page.get()); });
     EXPECT_TRUE(missing.empty()) << joined(missing);
+}
+
+// The finals phase strip over the clock ("Sighting", "Series 2") and the device panels' titles
+// stand out from what is behind them in both themes (the strip was slate on the dark panel, the
+// titles black on the dark sheet).
+TEST_P(ScoringScreenLook, PhaseStripAndPanelTitlesReadInBothThemes) {
+    HomeScreen& s = openScreen();
+    std::vector<QWidget*> parts;
+    if (auto* strip = s.findChild<QLabel*>("finalsInfoStrip"); strip && strip->isVisible())
+        parts.push_back(strip);
+    if (QWidget* panel = s.openDevicePanel())
+        for (QLabel* l : panel->findChildren<QLabel*>())
+            if (l->font().bold() && l->font().pixelSize() == 18)
+                parts.push_back(l);
+    if (parts.empty())
+        GTEST_SKIP() << "no phase strip and no device panel on this screen";
+    for (const bool dark : {true, false}) {
+        useTheme(*theme, dark);
+        const auto unreadable = atEachSize(page.get(), screenSizes(), [&] {
+            finishRunningAnimations(page.get());
+            std::vector<LookFinding> found;
+            for (QWidget* part : parts) {
+                const auto more = checkContrast(part);
+                found.insert(found.end(), more.begin(), more.end());
+            }
+            return describe(found);
+        });
+        EXPECT_TRUE(unreadable.empty()) << (dark ? "dark" : "light") << " theme:\n"
+                                        << joined(unreadable);
+    }
 }
 
 TEST_P(ScoringScreenLook, NoTextIsCut) {
@@ -134,6 +168,8 @@ const ScoringCase kCases[] = {
     {"ledPanel", [](HomeScreen& s) { openPanel(s, "LED"); }},
     {"paperPanel", [](HomeScreen& s) { openPanel(s, "Paper"); }},
     {"trainingPanel", [](HomeScreen& s) { openPanel(s, "Training"); }},
+    {"matchPreparation", [](HomeScreen&) {}, MatchMode::match60, true},
+    {"finalsSighting", [](HomeScreen&) {}, MatchMode::finals, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScoringScreenLook, ::testing::ValuesIn(kCases),

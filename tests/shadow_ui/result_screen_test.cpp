@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shadow/ui/shadow_finals_result_screen.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -114,6 +115,25 @@ TEST_F(ResultScreen, AWinFitsEverySizeWithEveryGlyphDrawn) {
         return test::clippedTexts(&page, QStringLiteral("shadow-result"));
     });
     EXPECT_TRUE(cut.empty()) << (cut.empty() ? "" : cut.front());
+}
+
+// The winner's mark, in the header and beside the opponent's name, is the icon font's trophy:
+// proved by the glyph its name "emoji_events" shapes to, not by a code point copied by hand
+// (0xea65 in the same font is a party popper).
+TEST_F(ResultScreen, AWinShowsTheTrophyIcon) {
+    open(resultOf(250.0, 240.0), true);
+    const QFont icons = AppFonts::icons(24);
+    const quint32 trophy = test::shapedGlyph(QStringLiteral("emoji_events"), icons);
+    ASSERT_NE(trophy, 0u);
+    int trophies = 0;
+    for (QLabel* l : page.findChildren<QLabel*>()) {
+        if (l->font().family() != AppFonts::iconFamily())
+            continue;
+        const quint32 g = test::shapedGlyph(l->text(), l->font());
+        EXPECT_NE(g, test::shapedGlyph(QStringLiteral("celebration"), icons));
+        trophies += g == trophy;
+    }
+    EXPECT_EQ(trophies, 2);
 }
 
 }  // namespace

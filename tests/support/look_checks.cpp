@@ -146,7 +146,8 @@ QWidget* coveredBy(QWidget* w, const QPoint& pointInWindow) {
 // One text to measure, and how to take it off the screen for the second picture.
 struct Measured {
     ShownText shown;
-    QRect rect;  // where its text lies, in the window's coordinates
+    QRect rect;   // where its text lies, in the window's coordinates
+    QRect whole;  // the whole widget as it shows in the window
     std::vector<QColor> colours;  // the colours it is drawn in (several for rich text)
     bool richText = false;
     std::function<void()> hide;     // empty: the text cannot be hidden without moving others
@@ -250,6 +251,7 @@ std::optional<Measured> toMeasure(const ShownText& s) {
         return std::nullopt;
     }
     m.rect = inWindow(w, local) & w->window()->rect();
+    m.whole = inWindow(w, w->rect()) & w->window()->rect();
     if (m.rect.isEmpty())
         return std::nullopt;
     return m;
@@ -319,7 +321,15 @@ Result lowContrast(const QColor& text, const std::vector<QRgb>& backgrounds, con
 // ink changed: a text over a stripe it matches leaves no ink there, and reads worst there), and
 // the pixels that changed are its ink. Without it (a button whose icon would move), the colours
 // that fill the text's rectangle are taken as its background.
+Result measure(const Measured& m, const QImage& shown, const QImage* hidden,
+               const QRect& within);
+
 Result measure(const Measured& m, const QImage& shown, const QImage* hidden) {
+    return measure(m, shown, hidden, m.rect);
+}
+
+Result measure(const Measured& m, const QImage& shown, const QImage* hidden,
+               const QRect& within) {
     Result worst;
     auto worstOf = [&worst](const std::vector<QColor>& colours, const std::vector<QRgb>& behind,
                             const QString& how) {
@@ -330,17 +340,17 @@ Result measure(const Measured& m, const QImage& shown, const QImage* hidden) {
         }
     };
     if (!hidden) {
-        worstOf(m.colours, dominantColours(shown, m.rect), QStringLiteral("fill of its box"));
+        worstOf(m.colours, dominantColours(shown, within), QStringLiteral("fill of its box"));
         return worst;
     }
     std::vector<QRgb> behind;
-    behind.reserve(size_t(m.rect.width()) * size_t(m.rect.height()));
-    QPoint strongest = m.rect.topLeft();
+    behind.reserve(size_t(within.width()) * size_t(within.height()));
+    QPoint strongest = within.topLeft();
     int most = -1;
-    for (int y = m.rect.top(); y <= m.rect.bottom(); ++y) {
+    for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
         const auto* b = reinterpret_cast<const QRgb*>(hidden->constScanLine(y));
-        for (int x = m.rect.left(); x <= m.rect.right(); ++x) {
+        for (int x = within.left(); x <= within.right(); ++x) {
             behind.push_back(b[x]);
             const int d = channelDistance(a[x], b[x]);
             if (d > most) {
@@ -349,6 +359,10 @@ Result measure(const Measured& m, const QImage& shown, const QImage* hidden) {
             }
         }
     }
+    // No ink at all where the text should lie: the widget lays its text out elsewhere (a tool
+    // button's text beside its arrow, left-aligned by a style sheet). Look over all of it.
+    if (most <= 2 && within != m.whole && !m.whole.isEmpty())
+        return measure(m, shown, hidden, m.whole);
     std::vector<QColor> colours = m.colours;
     QString how = QStringLiteral("pixels behind it");
     if (!m.richText && colours.size() == 1) {
@@ -454,6 +468,9 @@ double contrastRatio(const QColor& a, const QColor& b) {
 
 double requiredContrast(const QFont& font) {
     const QFontInfo info(font);
+    // An icon is a picture, not text: WCAG asks 3:1 of the graphics a control is known by.
+    if (info.family() == QLatin1String("Material Icons"))
+        return 3.0;
     const double px = font.pixelSize() > 0 ? font.pixelSize() : info.pixelSize();
     const bool bold = font.weight() >= QFont::Bold;
     return px >= 24 || (bold && px >= 18.66) ? 3.0 : 4.5;

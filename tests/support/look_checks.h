@@ -61,7 +61,7 @@ quint32 shapedGlyph(const QString& text, const QFont& font);
 double contrastRatio(const QColor& a, const QColor& b);
 
 // The least contrast WCAG 2 level AA asks of a text in `font`: 3:1 for large text (24 px, or
-// 18.66 px bold), 4.5:1 otherwise.
+// 18.66 px bold) and for an icon of the icon font (a graphic, not text), 4.5:1 otherwise.
 double requiredContrast(const QFont& font);
 
 // Pass as `minimum` to ask each text for the contrast its size needs (requiredContrast).

@@ -23,6 +23,7 @@
 #include <cstdlib>
 
 #include "core/assets_dir.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
 
 namespace korvex::test {
@@ -223,22 +224,7 @@ std::vector<ShownText> shownTexts(QWidget* root) {
 }
 
 std::vector<std::string> missingGlyphs(QWidget* root) {
-    std::vector<std::string> out;
-    for (const ShownText& s : shownTexts(root)) {
-        const QFontMetrics fm(s.font, s.widget.data());
-        for (const char32_t c : s.text.toUcs4()) {
-            if (c == '\n' || c == '\r' || c == '\t' || c == 0x2028 || c == 0x2029)
-                continue;
-            if (fm.inFontUcs4(c))
-                continue;
-            out.push_back(QStringLiteral("%1 '%2' U+%3 not in %4 (%5)")
-                              .arg(s.kind, s.text, QString::number(uint(c), 16).toUpper(),
-                                   QFontInfo(s.font).family(),
-                                   QString::fromStdString(widgetPath(s.widget)))
-                              .toStdString());
-        }
-    }
-    return out;
+    return describe(checkGlyphs(root));
 }
 
 std::vector<std::string> clippedTexts(QWidget* root, const QString& pictureName) {

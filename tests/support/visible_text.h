@@ -30,9 +30,8 @@ struct ShownText {
 // text is left out), button texts, line edit placeholders, and the titles of visible dialogs.
 std::vector<ShownText> shownTexts(QWidget* root);
 
-// The characters of the shown texts that the font they are drawn with has no glyph for, one line
-// each ("'text' U+2605 not in Liberation Sans (label objectName)"). Line breaks and tabs are
-// layout, not glyphs.
+// The characters of the shown texts that are not drawn with a real glyph of a shipped or
+// installed font, one line each: checkGlyphs (look_checks.h) described.
 std::vector<std::string> missingGlyphs(QWidget* root);
 
 // The shown texts that do not fit their box, or that an ancestor cuts, one line each. A text a

@@ -137,6 +137,10 @@ TEST(ContrastRatio, FollowsWcagFigures) {
     EXPECT_EQ(requiredContrast(f), 3.0);
 }
 
+TEST_F(LookChecks, IconsAskTheContrastOfAGraphic) {
+    EXPECT_EQ(requiredContrast(AppFonts::icons(14)), 3.0);
+}
+
 struct ContrastCase {
     const char* name;
     const char* style;

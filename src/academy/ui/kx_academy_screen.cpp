@@ -11,6 +11,7 @@
 
 #include "academy/academy_modes.h"
 #include "academy/ui/academy_navigator.h"
+#include "core/theme/home_screen_theme_colors.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -102,10 +103,13 @@ KXAcademyScreen::KXAcademyScreen(AcademyHubServices services, Player player, QWi
     if (services_.showTour) {
         auto* tour = new QPushButton(QStringLiteral("Tour all 8 modes"), body);
         tour->setObjectName("tourAllModesButton");
-        tour->setIcon(AppFonts::glyphIcon(MaterialIcons::kPlayArrow, 20, kCardText));
+        // Outlined on the page itself, not on a card: in the page's light text, as the
+        // headings around it.
+        const QColor onPage = QColor::fromRgba(HomeScreenThemeColors::dark().textPrimary);
+        tour->setIcon(AppFonts::glyphIcon(MaterialIcons::kPlayArrow, 20, onPage));
         tour->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; "
                                            "border-radius: 8px; padding: 10px; }")
-                                .arg(kCardText.name()));
+                                .arg(onPage.name()));
         connect(tour, &QPushButton::clicked, this,
                 [this] { services_.showTour(this, player_); });
         column->addWidget(tour);

@@ -19,9 +19,15 @@ const QColor kBackground(0xFF1E293B);
 const QColor kAmber(0xFFFBBF24);
 const QColor kBannerRed(0xFFEF4444);
 const QColor kOrange(0xFFF97316);
-const QColor kGrey(0xFF64748B);
+// The banner's words in a lighter shade of its colour: the full shade frames it, but on its own
+// tint over the dark card it does not stand out enough to read at 13 px.
+const QColor kBannerRedText(0xFFF87171);
+const QColor kOrangeText(0xFFFB923C);
+// The eliminated rows and the round marks: dimmed, still readable on the dark card.
+const QColor kGrey(0xFF94A3B8);
 const QColor kRowText(0xFFE2E8F0);
-const QColor kBlue(0xFF3B82F6);
+// The button's words: a lighter blue, to read on the dark card.
+const QColor kBlue(0xFF60A5FA);
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -68,13 +74,14 @@ KXFinalsStandingsPanel::KXFinalsStandingsPanel(KXFinalsBreakStandings standings,
 
     if (standings_.banner) {
         const QColor c = standings_.bannerIsUser ? kBannerRed : kOrange;
-        auto* banner = label(text(*standings_.banner), this, 13, c.name(), true);
+        const QColor words = standings_.bannerIsUser ? kBannerRedText : kOrangeText;
+        auto* banner = label(text(*standings_.banner), this, 13, words.name(), true);
         banner->setObjectName("eliminationBanner");
         banner->setAlignment(Qt::AlignCenter);
         banner->setWordWrap(true);
-        banner->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid "
+        banner->setStyleSheet(QStringLiteral("QLabel { color: %3; background: %2; border: 1px solid "
                                              "%1; border-radius: 6px; padding: 6px; }")
-                                  .arg(c.name(), withAlpha(c, 0.12)));
+                                  .arg(c.name(), withAlpha(c, 0.12), words.name()));
         column->addWidget(banner);
     }
 
@@ -112,7 +119,7 @@ KXFinalsStandingsPanel::KXFinalsStandingsPanel(KXFinalsBreakStandings standings,
 
     if (!standings_.autoContinueText.empty()) {
         auto* auto_ =
-            label(text(standings_.autoContinueText), this, 11, withAlpha(Qt::white, 0.38));
+            label(text(standings_.autoContinueText), this, 11, withAlpha(Qt::white, 0.6));
         auto_->setObjectName("autoContinueLine");
         column->addWidget(auto_);
     }

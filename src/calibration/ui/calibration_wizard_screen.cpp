@@ -16,6 +16,7 @@
 #include "calibration/ui/calibration_target_view.h"
 #include "calibration/ui/calibration_ui_kit.h"
 #include "core/format.h"
+#include "core/theme/home_screen_theme_colors.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/modal_overlay.h"
 
@@ -119,8 +120,13 @@ CalibrationWizardScreen::CalibrationWizardScreen(EventType eventType, Connection
     back_->setObjectName(QStringLiteral("back"));
     connect(back_, &QToolButton::clicked, this, &CalibrationWizardScreen::requestLeave);
     bar->addWidget(back_);
+    // The wizard sits on the application's dark page. A label with a style sheet of its own is
+    // drawn in the default palette (black), not in the page's text colour: the texts on the page
+    // name their colour.
+    const QString onPage = QStringLiteral("color: %1;").arg(
+        QColor::fromRgba(HomeScreenThemeColors::dark().textPrimary).name());
     bar->addWidget(plainLabel(QStringLiteral("Target Calibration"), nullptr,
-                              QStringLiteral("font-weight: bold; font-size: 20px;")));
+                              onPage + QStringLiteral("font-weight: bold; font-size: 20px;")));
     bar->addStretch();
     stepText_ = plainLabel({}, nullptr);
     stepText_->setObjectName(QStringLiteral("stepText"));
@@ -134,6 +140,13 @@ CalibrationWizardScreen::CalibrationWizardScreen(EventType eventType, Connection
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto* prep = new QWidget;
+    prep->setObjectName(QStringLiteral("preparationPage"));
+    // Its own sheet cuts the page off the dark palette: it names its background too. A label's
+    // own colour (a message box's dark text on its light tint) wins over the one here.
+    prep->setStyleSheet(QStringLiteral("#preparationPage { background: %1; } "
+                                       "#preparationPage QLabel, #preparationPage QCheckBox { %2 }")
+                            .arg(QColor::fromRgba(HomeScreenThemeColors::dark().background).name(),
+                                 onPage));
     preparation_ = new QVBoxLayout(prep);
     scroll->setWidget(prep);
     steps_->addWidget(scroll);

@@ -20,6 +20,7 @@
 
 #include "calibration/ui/calibration_ui_kit.h"
 #include "calibration/ui/calibration_wizard_screen.h"
+#include "core/theme/home_screen_theme_colors.h"
 #include "calibration/ui/console_log_delegate.h"
 #include "calibration/ui/console_shot_view.h"
 #include "device_controls/ui/panel_kit.h"
@@ -59,8 +60,12 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     back->setToolTip(QStringLiteral("Back"));
     connect(back, &QToolButton::clicked, this, [this] { leavePage(this); });
     bar->addWidget(back);
-    bar->addWidget(plainLabel(QStringLiteral("Command Console"), nullptr,
-                              QStringLiteral("font-weight: bold; font-size: 20px;")));
+    // On the application's dark page: a label with a style sheet of its own is drawn in the
+    // default palette's black unless it names its colour.
+    bar->addWidget(plainLabel(
+        QStringLiteral("Command Console"), nullptr,
+        QStringLiteral("color: %1; font-weight: bold; font-size: 20px;")
+            .arg(QColor::fromRgba(HomeScreenThemeColors::dark().textPrimary).name())));
     bar->addStretch();
     auto* copy = new QToolButton;
     AppFonts::setGlyph(copy, MaterialIcons::kContentCopy, 20);

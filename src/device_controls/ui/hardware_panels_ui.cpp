@@ -25,7 +25,13 @@ QWidget* titleRow(char16_t icon, const QString& title, QWidget* parent) {
     auto* glyph = new QLabel(QString(QChar(icon)), row);
     glyph->setFont(AppFonts::icons(24));
     h->addWidget(glyph);
-    auto* text = plainLabel(title, row, QStringLiteral("font-weight: 700; font-size: 18px;"));
+    // The face by font, not by style sheet: a label with a style sheet of its own is drawn in
+    // the default palette's black, not in the sheet's text colour it sits on.
+    auto* text = plainLabel(title, row);
+    QFont face = text->font();
+    face.setBold(true);
+    face.setPixelSize(18);
+    text->setFont(face);
     h->addWidget(text, 1);
     return row;
 }

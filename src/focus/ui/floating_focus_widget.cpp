@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/home_screen_theme_colors.h"
 #include "focus/ui/focus_icons.h"
+#include "focus/ui/focus_page_parts.h"
 #include "focus/ui/lumivo_controls.h"
 #include "ui/app_fonts.h"
 #include "ui/responsive.h"
@@ -36,6 +38,13 @@ QLabel* text(const QString& s, QWidget* parent, const QString& style = {}) {
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet("background: transparent; " + style);
     return l;
+}
+
+// The captions on the dark panel, in the dark theme's secondary text colour (plain "grey" is too
+// dim to read at 11 px on it).
+QString captionStyle() {
+    return QStringLiteral("color: %1;").arg(
+        QColor::fromRgba(HomeScreenThemeColors::dark().textSecondary).name());
 }
 
 QLabel* icon(char16_t g, int size, unsigned colour, QWidget* parent) {
@@ -263,7 +272,11 @@ void FloatingFocusWidget::buildExpanded() {
     auto* scroll = new QScrollArea(expanded_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The dark pages' scroll style: a bare "background" rule reached the scroll bars too and
+    // drew them as Qt's hatched fallback. The metrics wrap to the panel's width; only they
+    // scroll, up and down.
+    scroll->setStyleSheet(focus_page::darkScrollAreaStyle());
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* c = new QVBoxLayout(content);
     c->setContentsMargins(10, 10, 10, 10);
@@ -274,11 +287,17 @@ void FloatingFocusWidget::buildExpanded() {
     const struct {
         const char* label;
         unsigned colour;
-    } items[] = {{"Highest", kGreen}, {"Lowest", kRed},      {"Average", kBlue},
-                 {"Stability", kPurple}, {"High Focus", kAmber}, {"Duration", kCyan}};
+    } items[] = {{"Highest", kGreen},
+                 // The figures in the light shades of red and purple: the full shades are too
+                 // dark to read on the panel.
+                 {"Lowest", 0xFFE57373},
+                 {"Average", kBlue},
+                 {"Stability", 0xFFBA68C8},
+                 {"High Focus", kAmber},
+                 {"Duration", kCyan}};
     for (int i = 0; i < 6; ++i) {
         auto* cell = new QVBoxLayout;
-        cell->addWidget(text(items[i].label, content, QStringLiteral("color: grey; font-size: 11px;")));
+        cell->addWidget(text(items[i].label, content, captionStyle() + QStringLiteral("font-size: 11px;")));
         auto* value = text(QString(), content, "color: " + css(items[i].colour) + "; font-weight: bold;");
         metricValues_[items[i].label] = value;
         cell->addWidget(value);
@@ -290,7 +309,7 @@ void FloatingFocusWidget::buildExpanded() {
     eye->setStyleSheet(QStringLiteral("background: rgba(255,193,7,40); color: #FFC107; border-radius: 6px; padding: 4px;"));
     blinkRow->addWidget(eye);
     auto* blinkTexts = new QVBoxLayout;
-    blinkTexts->addWidget(text(QStringLiteral("Eye Blinks Detected"), content, QStringLiteral("color: grey;")));
+    blinkTexts->addWidget(text(QStringLiteral("Eye Blinks Detected"), content, captionStyle()));
     blinkCount_ = text(QStringLiteral("0"), content, QStringLiteral("color: #FFC107; font-weight: bold; font-size: 18px;"));
     blinkTexts->addWidget(blinkCount_);
     blinkRow->addLayout(blinkTexts, 1);

@@ -34,6 +34,8 @@
 #include "match/ui/range25_widgets.h"
 #include "match/ui/rifle_3p_views.h"
 #include "review/stored_review.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
@@ -438,7 +440,7 @@ void HomeScreen::buildViews() {
     finalsStrip_->setAlignment(Qt::AlignCenter);
     finalsStrip_->setStyleSheet(QStringLiteral(
         "#finalsInfoStrip{background:rgba(55,65,81,20);border:1px solid rgba(55,65,81,50);"
-        "color:#374151;font-weight:700;padding:4px}"));
+        "font-weight:700;padding:4px}"));
     finalsStrip_->hide();
     rp->addWidget(finalsStrip_);
     auto* strip = new QWidget(rightPanel_);
@@ -451,7 +453,8 @@ void HomeScreen::buildViews() {
     sr->addWidget(makeSlot("timer25mSlot", strip));
     skip_ = new QToolButton(strip);
     skip_->setObjectName("skipPhaseButton");
-    skip_->setText(QStringLiteral("\u23ED"));
+    // The icon font's own glyph: no text face on a plain installation draws the media symbol.
+    AppFonts::setGlyph(skip_, MaterialIcons::kSkipNext, 20);
     skip_->setToolTip(QStringLiteral("Skip to Next Phase"));
     skip_->setStyleSheet(QStringLiteral(
         "QToolButton{background:#374151;color:white;border-radius:6px;padding:4px 8px}"));
@@ -551,6 +554,9 @@ void HomeScreen::wire() {
         target_->pager().showSeries(index);
     });
     connect(&ThemeService::instance(), &ThemeService::changed, this, &HomeScreen::refresh);
+    // The follow-through label takes its colour from the theme too.
+    connect(&ThemeService::instance(), &ThemeService::changed, this,
+            &HomeScreen::refreshDeviceControls);
     // Going to the background saves at once; coming back reconnects when needed.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState st) {
         if (st == Qt::ApplicationActive) {
@@ -754,7 +760,9 @@ void HomeScreen::refreshFrame() {
         targetPanel_->setStyleSheet(QStringLiteral("#targetPanel{background:%1}")
                                         .arg(css(light ? 0xFFFFFFFF : 0xFF2D2D2D)));
         rightPanel_->setStyleSheet(
-            QStringLiteral("#rightPanel{background:%1} #sightingToggleLabel{color:%2}")
+            // The finals phase strip ("Sighting", "Series 2") reads in the theme's text colour.
+            QStringLiteral("#rightPanel{background:%1} #sightingToggleLabel{color:%2} "
+                           "#finalsInfoStrip{color:%2}")
                 .arg(css(light ? 0xFFFFFFFF : 0xFF2D2D2D), css(c.textPrimary)));
         fullscreen_->setStyleSheet(QStringLiteral("#fullscreenView{background:%1}")
                                        .arg(css(light ? 0xFFFAFAFA : 0xFF2A2A2A)));

@@ -111,10 +111,13 @@ QWidget* openPanel(QWidget* host, QWidget* panel, bool dismissible,
     panel->setObjectName(panel->objectName().isEmpty() ? QStringLiteral("dialogPanel")
                                                        : panel->objectName());
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(panel->styleSheet() +
-                         QStringLiteral(" #%1 { background: white; border-radius: 12px; } "
-                                        "#%1 QLabel { color: #1F2937; }")
-                             .arg(panel->objectName()));
+    // The white card is the default, put before the panel's own rules so that a panel that
+    // draws its own card (the dark standings of a final) keeps it: of two rules alike the later
+    // wins.
+    panel->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; } "
+                                        "#%1 QLabel { color: #1F2937; } ")
+                             .arg(panel->objectName()) +
+                         panel->styleSheet());
     overlay->setPanel(panel);
     QObject::connect(overlay, &ModalOverlay::dismissRequested, overlay, [overlay, dismissed] {
         overlay->closeOverlay();

@@ -18,7 +18,6 @@ namespace korvex {
 namespace {
 
 constexpr char16_t kHandshake = 0xebcb;
-constexpr char16_t kEmojiEvents = 0xea65;
 constexpr char16_t kPictureAsPdf = 0xe415;
 constexpr char16_t kHistory = 0xe889;
 
@@ -133,7 +132,7 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
     auto* hl = new QVBoxLayout(header);
     hl->setContentsMargins(16, 16, 16, 12);
     hl->addWidget(glyph(r.isTied  ? kHandshake
-                        : r.isWin ? kEmojiEvents
+                        : r.isWin ? MaterialIcons::kEmojiEvents
                                   : MaterialIcons::kSportsScore,
                         outcome, 48));
     auto* headline = new TextLabel(r.isTied  ? "TIED!"
@@ -189,7 +188,7 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
     row->addLayout(mid, 1);
     auto* opp = new QVBoxLayout;
     auto* oppName = new QHBoxLayout;
-    oppName->addWidget(glyph(kEmojiEvents, kGold, 14));
+    oppName->addWidget(glyph(MaterialIcons::kEmojiEvents, kGold, 14));
     oppName->addWidget(new TextLabel(q(r.opponent.name), Qt::white, 16, true, true,
                                      Qt::AlignRight | Qt::AlignVCenter),
                        1);

@@ -8,6 +8,8 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +20,8 @@
 #include "focus/ui/focus_icons.h"
 #include "focus/ui/lumivo_controls.h"
 #include "support/fake_headband_link.h"
+#include "support/look_checks.h"
+#include "support/test_support.h"
 #include "support/visible_text.h"
 #include "support/wheel_check.h"
 #include "ui/app_fonts.h"
@@ -287,6 +291,35 @@ TEST(FloatingFocusWidgetTest, MetricsBlinksAlertFrameAndNoClippedText) {
             ADD_FAILURE() << size.width() << ": " << line;
         EXPECT_TRUE(test::missingGlyphs(&panel).empty());
     }
+}
+
+// At its default size (320x420) the dark panel scrolls its metrics with the dark pages' slim
+// scroll bar, never a light default one nor a horizontal bar laid over its last row, and every
+// text on it reads.
+TEST(FloatingFocusWidgetTest, DefaultSizeScrollsInTheDarkStyleAndEveryTextReads) {
+    WidgetFixture f;
+    QWidget screen;
+    screen.resize(1024, 768);
+    FloatingFocusWidget panel(f.service, {}, &screen);
+    screen.show();
+    test::drainEvents();
+    ASSERT_EQ(panel.size(), QSize(320, 420));
+    const QImage picture = panel.grab().toImage();
+    for (QScrollArea* area : panel.findChildren<QScrollArea*>()) {
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        QScrollBar* bar = area->verticalScrollBar();
+        if (!bar->isVisible())
+            continue;
+        // The bar's pixels are the panel's dark, with at most a faint handle.
+        const QRect r(bar->mapTo(&panel, QPoint(0, 0)), bar->size());
+        double light = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                light += qGray(picture.pixel(x, y));
+        EXPECT_LT(light / (r.width() * r.height()), 100) << "a light scroll bar on the dark panel";
+    }
+    const auto unreadable = test::describe(test::checkContrast(&panel));
+    EXPECT_TRUE(unreadable.empty()) << ::testing::PrintToString(unreadable);
 }
 
 TEST(FocusBarPainterTest, BarsStandOnTheBaselineWithoutUpperClamp) {
