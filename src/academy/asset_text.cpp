@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/assets_dir.h"
+#include "core/bounded_read.h"
 
 namespace korvex::asset_text {
 
@@ -38,14 +39,14 @@ Result read(const std::string& path) {
     if (file.size() > kMaxAssetBytes)
         return {nullptr, "file is larger than " + std::to_string(kMaxAssetBytes / (1024 * 1024)) +
                              " MiB (" + std::to_string(file.size()) + " bytes)"};
-    const QByteArray bytes = file.read(kMaxAssetBytes + 1);
-    if (bytes.size() > kMaxAssetBytes)
+    const std::optional<QByteArray> bytes = readAtMost(file, kMaxAssetBytes);
+    if (!bytes)
         return {nullptr,
                 "file is larger than " + std::to_string(kMaxAssetBytes / (1024 * 1024)) + " MiB"};
     if (file.error() != QFileDevice::NoError)
         return {nullptr, "cannot read file: " + file.errorString().toStdString()};
-    auto text = std::make_shared<const std::string>(bytes.constData(),
-                                                    static_cast<std::size_t>(bytes.size()));
+    auto text = std::make_shared<const std::string>(bytes->constData(),
+                                                    static_cast<std::size_t>(bytes->size()));
     std::lock_guard lock(cacheMutex());
     return {cache().emplace(full, text).first->second, {}};
 }

@@ -257,7 +257,8 @@ int AutoBackupService::restoreFromBackupFiles(const std::vector<QString>& files)
             const QString result = importer.importPlayerWithDuplicateHandling(path);
             database::debugPrint("Restore result for " + path.toStdString() + ": " +
                                  result.toStdString());
-            if (result.toLower().contains(QStringLiteral("error")))
+            // Every failure the import answers begins so; a player's name may hold the word.
+            if (result.startsWith(QStringLiteral("Error")))
                 log("Failed to restore from " + path.toStdString() + ": " + result.toStdString(),
                     LogLevel::error);
             else

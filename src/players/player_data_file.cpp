@@ -8,6 +8,7 @@
 #include <cmath>
 #include <regex>
 
+#include "core/bounded_read.h"
 #include "core/clock.h"
 #include "core/models/record_fields.h"
 #include "database/database_helper.h"
@@ -437,13 +438,13 @@ QByteArray readBytes(const QString& path) {
         throw std::runtime_error("File is larger than 128 MiB");
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
-    // read() with a limit: a file that grew since the check (or a device) cannot pass it.
-    QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
+    // Read with the limit again: a file that grew since the check (or a device) cannot pass it.
+    std::optional<QByteArray> bytes = readAtMost(file, kMaxFileBytes);
+    if (!bytes)
         throw std::runtime_error("File is larger than 128 MiB");
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(file.errorString().toStdString());
-    return bytes;
+    return std::move(*bytes);
 }
 
 std::optional<Json> decodeObject(const QByteArray& bytes) {

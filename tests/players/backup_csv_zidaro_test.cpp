@@ -338,6 +338,24 @@ TEST(AutoBackup, RenamedPlayerIsRestoredOnceFromItsLatestFile) {
               std::string::npos);
 }
 
+// The fuzz input that found it: a backup whose player is named "Terror Squad". The restore
+// took any result mentioning "error" for a failure, so it stored the player, logged a failed
+// restore and did not count it.
+TEST(AutoBackup, APlayerWhoseNameHoldsErrorIsRestoredAndCounted) {
+    BackupEnv env;
+    const Player p = env.store(test::completePlayer("7", "Terror Squad"));
+    env.runBackup({p});
+    const auto files = env.backups.findBackupFiles();
+    ASSERT_EQ(files.size(), 1u);
+
+    FilesEnv fresh;
+    setUserFolderEnvOverride(UserFolderEnv{env.home(), std::nullopt});
+    AutoBackupService restorer(fresh.helper(), fresh.settingsFn());
+    EXPECT_EQ(restorer.restoreFromBackupFiles(files), 1);
+    ASSERT_TRUE(fresh.helper().getPlayerById("7"));
+    EXPECT_EQ(env.log.read().find("Failed to restore"), std::string::npos);
+}
+
 TEST(AutoBackup, DeleteAndMergeRemoveThePlayersBackups) {
     BackupEnv env;
     Player a = test::completePlayer("1", "Ann");
