@@ -1,5 +1,7 @@
 // Run by hand: QT_QPA_PLATFORM=offscreen KORVEX_ASSETS_DIR=<source>/assets ./review_bench
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -104,12 +106,17 @@ Result measure(const std::function<QByteArray()>& build, const QString& name, Fa
     for (int run = 0; run < bench::workload(10, 1); ++run) {
         const auto t0 = std::chrono::steady_clock::now();
         const QByteArray bytes = build();
-        PdfSaver::save(bytes, name, [](PdfSaveResult result) {
+        // The file is written on a worker: the run ends when the save has told its outcome.
+        bool told = false;
+        PdfSaver::save(bytes, name, [&told](PdfSaveResult result) {
+            told = true;
             if (result.failed()) {
                 std::fprintf(stderr, "save failed: %s\n", qPrintable(result.error));
                 saveFailed = true;
             }
         });
+        while (!told)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         size = QFileInfo(dialog.last).size();

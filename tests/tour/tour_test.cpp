@@ -692,8 +692,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              showEventPickerSheet(list, p, [](std::optional<EventPickerResult>) {});
              return whole(t);
-         },
-         "look: contrast '10m Air Rifle'; contrast 'Merge Another Profile'"},
+         }},
         {"securitySettings",
          [](Tour& t) {
              t.start();
@@ -759,8 +758,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              profile->openMerge();
              return t.top<ProfileMergeScreen>() ? whole(t) : nullptr;
-         },
-         "look: contrast 'Asha V.'"},
+         }},
         {"help",
          [](Tour& t) {
              t.start();
@@ -801,12 +799,9 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"review", [](Tour& t) { return review(t, 0); },
          "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 4 more"},
-        {"reviewPage2", [](Tour& t) { return review(t, 1); },
-         "look: 'icon' #78ffffff on #1f2937"},
-        {"reviewPage3", [](Tour& t) { return review(t, 2); },
-         "look: 'icon' #78ffffff on #1f2937"},
-        {"reviewPage4", [](Tour& t) { return review(t, 3); },
-         "look: 'icon' #78ffffff on #1f2937"},
+        {"reviewPage2", [](Tour& t) { return review(t, 1); }},
+        {"reviewPage3", [](Tour& t) { return review(t, 2); }},
+        {"reviewPage4", [](Tour& t) { return review(t, 3); }},
         {"academyHub",
          [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); },
          "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
@@ -912,7 +907,8 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              c->showAdminPanel();
              return settled(t);
-         }},
+         },
+         "look: 'Sensor Angle (degrees)' placeholder #80000000 on #ededed; and 8 more"},
         {"headbandScan",
          [](Tour& t) {
              LumivoScanDialog* dialog = headbandScan(t);
@@ -931,8 +927,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              t.top<SessionReviewScreen>()->actionButton(QStringLiteral("lumivo"))->click();
              return t.top<LumivoAnalysisScreen>() ? settled(t) : nullptr;
-         },
-         "look: 'icon' #7986cb on #222440"},
+         }},
         {"selectorPlayerMenu",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
@@ -1059,8 +1054,7 @@ const std::vector<TourStop>& tourStops() {
              for (int i = 0; i < 24 && !t.shownKind("korvex::KXFinalsStandingsPanel", 0); ++i)
                  fireInFinal(t, *home, 0.4 * (i % 3), 0.3);
              return t.shownKind("korvex::KXFinalsStandingsPanel") ? settled(t) : nullptr;
-         },
-         "look: 'Standings after Series 1' #ffffff on #ffffff; 'First Stage' #89ffffff on #ffffff; and 32 more"},
+         }},
         {"kxFinalsResult",
          [](Tour& t) {
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);

@@ -24,7 +24,6 @@
 #include "focus/ui/lumivo_controls.h"
 #include "ui/app_fonts.h"
 #include "ui/responsive.h"
-#include "ui/scroll_page.h"
 
 namespace korvex {
 
@@ -319,8 +318,6 @@ void FloatingFocusWidget::buildExpanded() {
     c->addLayout(blinkRow);
     c->addStretch(1);
     scroll->setWidget(content);
-    // Its drop-down and slider take the wheel only once focused; otherwise the panel scrolls.
-    guardWheelWithin(scroll->viewport());
     column->addWidget(scroll, 1);
     auto* handleRow = new QHBoxLayout;
     handleRow->addStretch(1);

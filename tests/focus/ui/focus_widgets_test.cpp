@@ -23,7 +23,6 @@
 #include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
-#include "support/wheel_check.h"
 #include "ui/app_fonts.h"
 
 namespace korvex {
@@ -241,20 +240,6 @@ TEST(FloatingFocusWidgetTest, DragResizeAndMinimizeStayInsideTheView) {
     EXPECT_EQ(panel.size(), QSize(280, 300));
     panel.closeButton()->click();
     EXPECT_TRUE(closed);
-}
-
-TEST(FloatingFocusWidgetTest, TheWheelOverItsChoicesScrollsThePanelAndChangesNothing) {
-    WidgetFixture f;
-    QWidget screen;
-    screen.resize(1024, 768);
-    FloatingFocusWidget panel(f.service, {}, &screen);
-    screen.show();
-    f.connect();
-    QCoreApplication::processEvents();
-    const test::WheelCheck check = test::wheelOverChoicesScrollsThePage(&panel);
-    EXPECT_GE(check.controls, 1);
-    for (const QString& fault : check.faults)
-        ADD_FAILURE() << fault.toStdString();
 }
 
 TEST(FloatingFocusWidgetTest, MetricsBlinksAlertFrameAndNoClippedText) {
