@@ -16,7 +16,9 @@ fast_tests='TargetScorer|Shot|Link|Routing|Framer|Identity|PeerCheck|Relay|Scan|
 case "${SANITIZE:-full}" in
   off) ;;
   fast) SANITIZE_TESTS=${SANITIZE_TESTS:-$fast_tests} bash "$here/scripts/sanitize.sh" ;;
-  full) SANITIZE_TESTS='' bash "$here/scripts/sanitize.sh" ;;
+  # The tour of the screens (tests/tour) is a look check at three sizes and two themes of screens
+  # whose code the other tests already run here; it stays out of the instrumented run.
+  full) SANITIZE_TESTS='' SANITIZE_EXCLUDE=${SANITIZE_EXCLUDE-TourTest} bash "$here/scripts/sanitize.sh" ;;
   *) echo "test.sh: SANITIZE must be full, fast or off (not '$SANITIZE')" >&2; exit 2 ;;
 esac
 if [ -x "$here/scripts/fuzz.sh" ]; then
