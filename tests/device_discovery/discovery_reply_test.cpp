@@ -48,6 +48,8 @@ TEST_F(DiscoveryReply, StateFieldsAndVersionNumbers) {
     EXPECT_EQ(versionNumber("1.2.3.4"), 123);
     EXPECT_EQ(versionNumber("1.2"), std::nullopt);
     EXPECT_EQ(versionNumber(""), std::nullopt);
+    EXPECT_EQ(versionNumber("444444444444444444.1.0"), std::nullopt);
+    EXPECT_EQ(versionNumber("1.9223372036854775807.1"), std::nullopt);
 }
 
 TEST_F(DiscoveryReply, ParseKeepsTheFirstEightFieldsAndTheirKinds) {

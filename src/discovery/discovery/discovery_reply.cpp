@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 #include "core/format.h"
 #include "discovery/discovery/discovery_log.h"
@@ -100,7 +101,12 @@ std::optional<long long> versionNumber(std::string_view version) {
     if (parts.size() < 3)
         return std::nullopt;
     auto part = [&](int i) { return parseInteger(trim(parts[i])).value_or(0); };
-    return part(0) * 100 + part(1) * 10 + part(2);
+    // A reply is outside input: a part too large to combine is no version at all.
+    constexpr long long kLimit = std::numeric_limits<long long>::max() / 1000;
+    const long long a = part(0), b = part(1), c = part(2);
+    if (a < -kLimit || a > kLimit || b < -kLimit || b > kLimit || c < -kLimit || c > kLimit)
+        return std::nullopt;
+    return a * 100 + b * 10 + c;
 }
 
 std::optional<Reply> parse(std::string_view text) {
