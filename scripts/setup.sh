@@ -48,5 +48,5 @@ fi
 # CMake 3.25's automoc can miss a Q_OBJECT header added to an existing build folder (the folders'
 # sources are globbed); dropping its timestamps makes it rescan, which costs little.
 find "$build_dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake --build "$build_dir" -j "$jobs"
