@@ -1,5 +1,6 @@
 #include "app/app_root.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include "core/ui_metrics/responsive_utils.h"
 #include "ui/app_theme.h"
 #include "ui/navigator.h"
+#include "ui/readable_placeholders.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -29,6 +31,7 @@ QLabel* centredLabel(const QString& text, QWidget* parent) {
 
 AppRoot::AppRoot(AppRootServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
+    installReadablePlaceholders(QCoreApplication::instance());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);

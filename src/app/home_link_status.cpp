@@ -19,7 +19,8 @@ QWidget* makeHomeConnectionControls(HomeScreen& screen) {
             .targetName = c->link().targetNameValue(),
             .isVerified = c->link().deviceInfo().has_value(),
             .isConnecting = c->isConnecting(),
-            .isReceivingData = session->dataIndicatorOn()};
+            .isReceivingData = session->dataIndicatorOn(),
+            .isReconnecting = c->link().isReconnecting()};
     };
     const SettingsService settings;
     auto* box =

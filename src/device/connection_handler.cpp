@@ -320,6 +320,7 @@ void ConnectionHandler::dispose() {
     pendingStatus_.reset();
     QObject::disconnect(this, &ConnectionHandler::targetNameChanged, nullptr, nullptr);
     QObject::disconnect(this, &ConnectionHandler::deviceInfoChanged, nullptr, nullptr);
+    QObject::disconnect(this, &ConnectionHandler::reconnectingChanged, nullptr, nullptr);
     disposed_ = true;
 }
 
@@ -379,7 +380,7 @@ void ConnectionHandler::reconnect(std::function<void(bool)> done) {
         if (done) done(false);
         return;
     }
-    isReconnecting_ = true;
+    setReconnecting(true);
     reconnectDone_ = std::move(done);
     attemptReconnect();
 }
@@ -420,7 +421,7 @@ void ConnectionHandler::lostBeforeIdentity(const std::string& reason) {
                  " attempts failed since a target last identified itself");
         return;
     }
-    isReconnecting_ = true;
+    setReconnecting(true);
     reconnectDone_ = nullptr;
     countFailedAttempt();
 }
@@ -454,8 +455,14 @@ void ConnectionHandler::onReconnectDelayElapsed() {
     attemptReconnect();
 }
 
+void ConnectionHandler::setReconnecting(bool on) {
+    if (isReconnecting_ == on) return;
+    isReconnecting_ = on;
+    emit reconnectingChanged();
+}
+
 void ConnectionHandler::finishReconnect(bool success) {
-    isReconnecting_ = false;
+    setReconnecting(false);
     reconnectDelayTimer_.stop();
     auto done = std::move(reconnectDone_);
     reconnectDone_ = nullptr;

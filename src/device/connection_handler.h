@@ -146,6 +146,9 @@ signals:
     void statusChanged(const korvex::ConnectionStatus& status);
     void targetNameChanged();
     void deviceInfoChanged();
+    // isReconnecting() turned on (the link lost its target and brings it back by itself) or off
+    // (back, given up, or stopped by the user).
+    void reconnectingChanged();
 
 private:
     friend struct ConnectionHandlerTestAccess;
@@ -172,6 +175,7 @@ private:
     void countFailedAttempt();
     void targetIdentified();
     void finishReconnect(bool success);
+    void setReconnecting(bool on);
     void sendRelayAck(const Json& message);
     bool writeBytes(std::string_view bytes, std::string* error);
     std::string logData(std::string_view tag, std::string_view text) const;

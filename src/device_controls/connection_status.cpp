@@ -1,18 +1,26 @@
 #include "device_controls/connection_status.h"
 
+#include "core/theme/readable_colors.h"
+
 namespace korvex::device_controls {
 
 StatusBox statusBox(bool isConnecting, bool isConnected, const std::optional<std::string>& name,
-                    bool isVerified) {
+                    bool isVerified, bool isReconnecting) {
+    const auto box = [](QString text, QRgb background, bool animated) {
+        return StatusBox{std::move(text), background, readableTextOn(background), animated};
+    };
     if (isConnecting)
-        return {QStringLiteral("CONNECTING..."), kStatusBlue, 0xFFFFFFFF, true};
+        return box(QStringLiteral("CONNECTING..."), kStatusBlue, true);
     if (isConnected) {
         if (!name || name->empty())
-            return {QStringLiteral("AUTHENTICATING..."), kStatusAmber, 0xFF000000, true};
-        return {QString::fromStdString(*name), isVerified ? kStatusGreen : kStatusOrange,
-                0xFFFFFFFF, true};
+            return box(QStringLiteral("AUTHENTICATING..."), kStatusAmber, true);
+        return box(QString::fromStdString(*name), isVerified ? kStatusGreen : kStatusOrange, true);
     }
-    return {QStringLiteral("NOT CONNECTED"), kStatusRed, 0xFFFFFFFF, false};
+    // Between two attempts of its own the link is neither connected nor connecting; the user
+    // should still see that it is coming back, not that it gave up.
+    if (isReconnecting)
+        return box(QStringLiteral("RECONNECTING..."), kStatusBlue, true);
+    return box(QStringLiteral("NOT CONNECTED"), kStatusRed, false);
 }
 
 int portFromText(const QString& text) {

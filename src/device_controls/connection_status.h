@@ -24,9 +24,10 @@ inline constexpr QRgb kStatusOrange = 0xFFFF9800;
 inline constexpr QRgb kStatusRed = 0xFFF44336;
 
 // The first matching row decides: connecting, connected without a name, connected and verified,
-// connected and not verified, else not connected.
+// connected and not verified, reconnecting by itself (the link was lost and is being brought
+// back), else not connected. The text is dark or white, whichever reads on the box's colour.
 StatusBox statusBox(bool isConnecting, bool isConnected, const std::optional<std::string>& name,
-                    bool isVerified);
+                    bool isVerified, bool isReconnecting = false);
 
 // An animated box pulses while a connection attempt runs or data arrives.
 inline bool isBoxActive(bool isConnecting, bool isReceivingData) {

@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "core/theme/readable_colors.h"
+
 namespace korvex {
 
 void applyAppTheme(QWidget* page, int bodyPixelSize) {
@@ -25,6 +27,14 @@ void applyAppTheme(QWidget* page, int bodyPixelSize) {
     QFont body("Arial");
     body.setPixelSize(bodyPixelSize);
     page->setFont(body);
+}
+
+QColor readableTextOn(const QColor& fill) {
+    return QColor::fromRgba(readableTextOn(fill.rgba()));
+}
+
+QColor readableShade(const QColor& color, const QColor& background) {
+    return QColor::fromRgba(readableShade(color.rgba(), background.rgba()));
 }
 
 }  // namespace korvex

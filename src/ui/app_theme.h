@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QWidget;
 
 namespace korvex {
@@ -8,5 +10,13 @@ namespace korvex {
 // the body face at `bodyPixelSize`. The ready page of the application root wears it; a screen
 // shown on its own (a test window) puts it on its host to look as it does in the program.
 void applyAppTheme(QWidget* page, int bodyPixelSize);
+
+// Text on a coloured fill (a button, a badge, a status box): white or the dark text colour,
+// whichever reads on `fill`. The fill keeps the program's accent colour.
+QColor readableTextOn(const QColor& fill);
+
+// `color` as text on `background`: itself when it reads, else the nearest shade of its hue that
+// does (see readableShade in core/theme/readable_colors.h).
+QColor readableShade(const QColor& color, const QColor& background);
 
 }  // namespace korvex

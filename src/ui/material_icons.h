@@ -98,7 +98,8 @@ inline constexpr char16_t kEmail = 0xe0be;
 
 // The analysis dashboard's pictures.
 inline constexpr char16_t kList = 0xe896;
-inline constexpr char16_t kGpsFixed = 0xe55c;
+inline constexpr char16_t kGpsFixed = 0xe1b3;  // 0xe55c is my_location
+inline constexpr char16_t kPrecisionManufacturing = 0xf049;
 inline constexpr char16_t kBatteryAlert = 0xe19c;
 inline constexpr char16_t kCompareArrows = 0xe915;
 inline constexpr char16_t kPictureAsPdf = 0xe415;

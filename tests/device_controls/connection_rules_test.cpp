@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "core/theme/readable_colors.h"
 #include "device_controls/connection_menus.h"
 #include "device_controls/connection_status.h"
 
@@ -14,26 +15,31 @@ TEST(StatusBoxTest, FirstMatchingRowDecides) {
         bool connecting, connected;
         std::optional<std::string> name;
         bool verified;
+        bool reconnecting;
         const char* text;
         QRgb background;
         bool animated;
     };
     const Case cases[] = {
-        {true, true, "LANE07", true, "CONNECTING...", kStatusBlue, true},
-        {true, false, std::nullopt, false, "CONNECTING...", kStatusBlue, true},
-        {false, true, std::nullopt, true, "AUTHENTICATING...", kStatusAmber, true},
-        {false, true, "", true, "AUTHENTICATING...", kStatusAmber, true},
-        {false, true, "LANE07", true, "LANE07", kStatusGreen, true},
-        {false, true, "LANE07", false, "LANE07", kStatusOrange, true},
-        {false, false, "LANE07", true, "NOT CONNECTED", kStatusRed, false},
+        {true, true, "LANE07", true, false, "CONNECTING...", kStatusBlue, true},
+        {true, false, std::nullopt, false, true, "CONNECTING...", kStatusBlue, true},
+        {false, true, std::nullopt, true, false, "AUTHENTICATING...", kStatusAmber, true},
+        {false, true, "", true, false, "AUTHENTICATING...", kStatusAmber, true},
+        {false, true, "LANE07", true, false, "LANE07", kStatusGreen, true},
+        {false, true, "LANE07", false, false, "LANE07", kStatusOrange, true},
+        {false, true, "LANE07", true, true, "LANE07", kStatusGreen, true},
+        {false, false, "LANE07", true, true, "RECONNECTING...", kStatusBlue, true},
+        {false, false, "LANE07", true, false, "NOT CONNECTED", kStatusRed, false},
     };
     for (const Case& c : cases) {
-        const StatusBox box = statusBox(c.connecting, c.connected, c.name, c.verified);
+        const StatusBox box =
+            statusBox(c.connecting, c.connected, c.name, c.verified, c.reconnecting);
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.background, c.background) << c.text;
         EXPECT_EQ(box.animated, c.animated) << c.text;
+        // Every box's text reads on its colour (the accents' white text did not).
+        EXPECT_GE(contrastRatio(box.textColor, box.background), kReadableContrast) << c.text;
     }
-    EXPECT_EQ(statusBox(false, true, std::nullopt, false).textColor, 0xFF000000u);
 }
 
 TEST(StatusBoxTest, HoldOpensAtTenSecondsFromRecognition) {

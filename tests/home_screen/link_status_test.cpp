@@ -123,19 +123,24 @@ TEST_F(LinkStatusTest, ADroppedLinkClearsTheBoxAndTheSwitchAndTheirReturnFollows
         kWithinMs))
         << boxText().toStdString();
 
-    // The target goes away for good.
+    // The target goes away for good: while the link tries to bring it back, the box says so
+    // (not "NOT CONNECTED", as if nothing were being done), and the switch is gone.
     emu.setAccepting(false);
     emu.close();
     EXPECT_TRUE(waitUntil(
         [&] {
-            return boxShows("NOT CONNECTED", device_controls::kStatusRed) && !sw->isVisibleTo(&s);
+            return boxShows("RECONNECTING...", device_controls::kStatusBlue) &&
+                   !sw->isVisibleTo(&s);
         },
         kWithinMs))
         << boxText().toStdString();
-    // Nothing brings either back while the link stays down (its attempts given up).
+    // Its attempts given up, the box turns red, and nothing brings either back.
     ASSERT_TRUE(waitUntil([&] {
         return !s.connection().link().isReconnecting() && !s.connection().link().isConnecting();
     }));
+    EXPECT_TRUE(waitUntil([&] { return boxShows("NOT CONNECTED", device_controls::kStatusRed); },
+                          kWithinMs))
+        << boxText().toStdString();
     drainEvents();
     EXPECT_FALSE(s.connection().link().isConnected());
     EXPECT_FALSE(sw->isVisibleTo(&s));

@@ -250,6 +250,10 @@ std::optional<Measured> toMeasure(const ShownText& s) {
     } else {
         return std::nullopt;
     }
+    // A text its scroll view shows only in part is read once scrolled to: until then the part
+    // in view may hold none of its ink.
+    if (!w->visibleRegion().boundingRect().contains(local))
+        return std::nullopt;
     m.rect = inWindow(w, local) & w->window()->rect();
     m.whole = inWindow(w, w->rect()) & w->window()->rect();
     if (m.rect.isEmpty())

@@ -499,8 +499,7 @@ const std::vector<TourStop>& tourStops() {
              t.safetyAccepted = false;
              t.start();
              return whole(t);
-         },
-         "look: '• Always follow Range Office' #2c2c2c on #2c2c2c"},
+         }},
         {"playerListEmpty",
          [](Tour& t) {
              t.start();
@@ -533,8 +532,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              list->addPlayerDialog();
              return whole(t);
-         },
-         "look: 'Name' #801f2937 on #ffffff"},
+         }},
         {"pinDialog",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
@@ -576,25 +574,21 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              selector->handleMatchSelection(MatchMode::match60);
              return whole(t);
-         },
-         "look: '60 Shot Match' #6b7280 on #e2e3e4; contrast 'ISSF Competition'; and 1 more"},
+         }},
         {"scoringNotLinked",
-         [](Tour& t) { return scoring(t, MatchMode::practice, EventType::airRifle10m); },
-         "look: 'NOT CONNECTED' #ffffff on #f44336; 'Target Status' #9ca3af on #4b5463"},
+         [](Tour& t) { return scoring(t, MatchMode::practice, EventType::airRifle10m); }},
         {"scoringLinked",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m,
                             [&t](HomeScreen& h) { t.link(h); });
-         },
-         "look: 'Target Status' #9ca3af on #4b5463; 'FT ' #ffffff on #ffffff (light)"},
+         }},
         {"scoringMidMatch",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  fireSeries(t, h, 7);
              });
-         },
-         "look: 'Target Status' #9ca3af on #4b5463"},
+         }},
         {"scoringImmersive",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -602,8 +596,7 @@ const std::vector<TourStop>& tourStops() {
                  fireSeries(t, h, 3);
                  h.cycleFocusMode();
              });
-         },
-         "look: 'KORVEX' #ffffff on #5b8a5f (light); '‹' #ffffff on #5b8a5f (light); and 5 more"},
+         }},
         {"scoringFullscreen",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -614,20 +607,17 @@ const std::vector<TourStop>& tourStops() {
              });
          }},
         {"scoringMatch60",
-         [](Tour& t) { return scoring(t, MatchMode::match60, EventType::airPistol10m); },
-         "look: glyph U+23ED not drawn"},
+         [](Tour& t) { return scoring(t, MatchMode::match60, EventType::airPistol10m); }},
         {"scoringFinals",
          [](Tour& t) {
              return scoring(t, MatchMode::finals, EventType::airRifle10m,
                             [&t](HomeScreen& h) { t.link(h); });
-         },
-         "look: 'Target Status' #9ca3af on #4b5463; 'Sighting' #374151 on #2d2e2f"},
+         }},
         {"scoring25m",
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::sportsPistol25m,
                             [&t](HomeScreen& h) { t.link(h, 2); });
-         },
-         "look: glyph U+23ED not drawn; 'Target Status' #9ca3af on #4b5463; and 1 more"},
+         }},
         {"wrongTarget",
          [](Tour& t) {
              // A 10 m target linked for a 25 m event: the wrong-target dialog.
@@ -635,49 +625,42 @@ const std::vector<TourStop>& tourStops() {
                  h.connection().dropdownActions().connectTo("127.0.0.1", t.emu.port());
                  t.shownKind("korvex::device_controls::WrongDeviceDialog");
              });
-         },
-         "look: glyph U+23ED not drawn; 'NOT CONNECTED' #ffffff on #f44336; and 2 more"},
+         }},
         {"scoringRapidFire25m",
-         [](Tour& t) { return scoring(t, MatchMode::match60, EventType::rapidFire25m); },
-         "look: glyph U+23ED not drawn; 'NOT CONNECTED' #ffffff on #f44336; and 2 more"},
+         [](Tour& t) { return scoring(t, MatchMode::match60, EventType::rapidFire25m); }},
         {"scoringThreePositions",
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m,
                             [&t](HomeScreen& h) { t.link(h, 3); });
-         },
-         "look: glyph U+23ED not drawn; 'Target Status' #9ca3af on #4b5463; and 6 more"},
+         }},
         {"systemPanel",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  h.openSystemPanel();
              });
-         },
-         "look: 'Turn On Machine' #ffffff on #4caf50; 'Shutdown Machine' #ffffff on #ff9800; and 3 more"},
+         }},
         {"ledPanel",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  h.openLedPanel();
              });
-         },
-         "look: contrast 'Low'; contrast 'Mid'; and 3 more"},
+         }},
         {"paperPanel",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  h.openPaperPanel();
              });
-         },
-         "look: contrast 'V1'; contrast 'V2'; and 5 more"},
+         }},
         {"trainingPanel",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  h.openTrainingPanel();
              });
-         },
-         "look: 'Using Modal Defaults' #ff9800 on #ffffff; 'Follow Through Settings' #fbfbfb on #fafafa; and 2 more"},
+         }},
         {"exitQuestion",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m,
@@ -701,8 +684,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              list->openSecuritySettings();
              return t.top<SecuritySettingsScreen>() ? whole(t) : nullptr;
-         },
-         "look: 'Note: PIN security cannot be' #dc2626 on #f3f4f6"},
+         }},
         {"resumeList",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
@@ -861,8 +843,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->startMatch();
              return race(t, 4, true);
-         },
-         "look: 'Series 1' #374151 on #2d2e2f; 'KORVEX' #ffffff on #5b8a5f (light); and 6 more"},
+         }},
         {"shadowMatchBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
@@ -878,8 +859,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->startMatch();
              return race(t, 4, false);
-         },
-         "look: 'Target Status' #9ca3af on #4b5463"},
+         }},
         {"consolePassword",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -887,10 +867,8 @@ const std::vector<TourStop>& tourStops() {
                  h.onSystemLongPress();
                  h.consoleGate()->onAccessDelayElapsed();
              });
-         },
-         "look: 'Password' #80000000 on #ededed; 'Cancel' #6b7280 on #efefef"},
-        {"commandConsole", [](Tour& t) { return console(t) ? settled(t) : nullptr; },
-         "look: 'Password' #80000000 on #ededed; 'Cancel' #6b7280 on #efefef"},
+         }},
+        {"commandConsole", [](Tour& t) { return console(t) ? settled(t) : nullptr; }},
         {"consoleAdminPassword",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
@@ -898,8 +876,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              c->showAdminPasswordDialog();
              return settled(t);
-         },
-         "look: 'Password' #80000000 on #cdd9df; 'Cancel' #6b7280 on #efefef"},
+         }},
         {"consoleAdminPanel",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
@@ -907,16 +884,13 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              c->showAdminPanel();
              return settled(t);
-         },
-         "look: 'Sensor Angle (degrees)' placeholder #80000000 on #ededed; and 8 more"},
+         }},
         {"headbandScan",
          [](Tour& t) {
              LumivoScanDialog* dialog = headbandScan(t);
              return dialog ? static_cast<QWidget*>(dialog) : nullptr;
-         },
-         "look: 'icon' #2196f3 on #efefef; 'Focus Tracker' #808080 on #efefef; and 1 more"},
-        {"focusPanel", [](Tour& t) { return focusRecorded(t) ? settled(t) : nullptr; },
-         "look: 'Target Status' #9ca3af on #4b5463; 'icon' #2196f3 on #1f3649; and 9 more"},
+         }},
+        {"focusPanel", [](Tour& t) { return focusRecorded(t) ? settled(t) : nullptr; }},
         {"focusAnalysis",
          [](Tour& t) { return focusAnalysis(t) ? settled(t) : nullptr; },
          "look: 'No focus data' #757575 on #2a2a2a; 'No Lumivo data for this seri' #757575 on #2a2a2a; and 1 more"},
@@ -947,8 +921,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              selector->showContactInfo();
              return settled(t);
-         },
-         "look: glyph U+24D8 not drawn; '+1 555 0100  ↗' #ffffff on #ffffff; and 2 more"},
+         }},
         {"academyModeExplained",
          [](Tour& t) {
              return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
@@ -965,8 +938,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              t.fire(*home, 0.1, 0.1);
              return settled(t);
-         },
-         "look: 'Target Status' #9ca3af on #4b5463"},
+         }},
         {"spreadGame",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kSpread);
@@ -975,14 +947,12 @@ const std::vector<TourStop>& tourStops() {
              t.fire(*home, 0.1, 0.1);
              t.fire(*home, -0.3, 0.2);
              return settled(t);
-         },
-         "look: 'Target Status' #9ca3af on #4b5463"},
+         }},
         {"catchMeGame",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kCatchMe);
              return home ? settled(t) : nullptr;
-         },
-         "look: 'Target Status' #9ca3af on #4b5463; 'FT ' #ffffff on #ffffff (light)"},
+         }},
         {"gameResult",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kChallenger);
@@ -1031,8 +1001,7 @@ const std::vector<TourStop>& tourStops() {
              if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
                  return static_cast<QWidget*>(nullptr);
              return picker->openPickerSheet() ? settled(t) : nullptr;
-         },
-         "look: 'Search competitions...' #80000000 on #ededed"},
+         }},
         {"championshipSimPickerSheet",
          [](Tour& t) {
              auto* picker = academyPage<ChampionshipSimScreen>(t, academy_modes::kChampionshipSim);
@@ -1040,8 +1009,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              drainEvents();
              return picker->openPickerSheet() ? settled(t) : nullptr;
-         },
-         "look: 'Search competitions...' #80000000 on #ededed"},
+         }},
         {"kxFinalsStandings",
          [](Tour& t) {
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
@@ -1087,8 +1055,7 @@ const std::vector<TourStop>& tourStops() {
                  t.link(h);
                  h.connection().showConnectionDropdown(h.connection().link().deviceInfo());
              });
-         },
-         "look: 'KORVEX' #2c484b on #2c484b; '10m • Just now' #2c484b on #2c484b; and 3 more"},
+         }},
         {"connectionSettings",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -1096,22 +1063,19 @@ const std::vector<TourStop>& tourStops() {
                  if (auto* box = h.findChild<device_controls::ConnectionControls*>())
                      box->toggleSettingsPanel();
              });
-         },
-         "look: 'Target Status' #9ca3af on #4b5463; '✕' #a0a0a4 on #ffffff; and 1 more"},
+         }},
         {"wifiSetup",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  h.connection().showWifiSetupDialog();
              });
-         },
-         "look: 'Router WiFi name (SSID)' #80000000 on #cdd9df; 'WiFi password' #80000000 on #ededed"},
+         }},
         {"autoScan",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m,
                             [](HomeScreen& h) { h.connection().showAutoScanPopup(); });
-         },
-         "look: glyph U+24D8 not drawn; 'ⓘ  Could not reach saved tar' #ffffff on #f97316; and 5 more"},
+         }},
         {"coachCardClosed",
          [](Tour& t) {
              if (!review(t, 0))
@@ -1143,8 +1107,7 @@ const std::vector<TourStop>& tourStops() {
                  fireInFinal(t, h, 1.0, 0.5);
                  fireInFinal(t, h, -0.5, 0.8);
              });
-         },
-         "look: 'Series 1' #374151 on #2d2e2f; 'KORVEX' #ffffff on #5b8a5f (light); and 6 more"},
+         }},
         {"scoringMatchComplete",
          [](Tour& t) {
              return scoring(t, MatchMode::match40, EventType::airPistol10m, [&t](HomeScreen& h) {

@@ -45,7 +45,7 @@ ModalOverlay* askQuestion(QWidget* host, const QString& title, const QString& te
     layout->addWidget(body);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* no = device_controls::textButton(cancel, QColor::fromRgba(kGrey), panel);
+    auto* no = device_controls::textButton(cancel, QColor::fromRgba(kGreyText), panel);
     auto* yes = device_controls::filledButton(confirm, confirmColour, Qt::white, panel);
     no->setObjectName(cancel);
     yes->setObjectName(confirm);

@@ -17,6 +17,8 @@ namespace calibration_ui {
 
 inline constexpr QRgb kRed = 0xFFEF4444;
 inline constexpr QRgb kGrey = 0xFF6B7280;
+// The grey as text on the light dialogs (kGrey itself reads only as a fill under white).
+inline constexpr QRgb kGreyText = 0xFF4B5563;
 inline constexpr QRgb kGreen = 0xFF4CAF50;
 inline constexpr QRgb kOrange = 0xFFFF9800;
 inline constexpr QRgb kPurple = 0xFF9C27B0;

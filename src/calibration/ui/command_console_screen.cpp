@@ -280,7 +280,7 @@ void CommandConsoleScreen::showAdminPasswordDialog() {
     layout->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* cancel = device_controls::textButton(QStringLiteral("Cancel"), QColor::fromRgba(kGrey));
+    auto* cancel = device_controls::textButton(QStringLiteral("Cancel"), QColor::fromRgba(kGreyText));
     auto* login = filledButton(QStringLiteral("Login"), QColor::fromRgba(kGrey));
     row->addWidget(cancel);
     row->addWidget(login);
@@ -430,7 +430,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     list->addWidget(setName);
     list->addWidget(
         plainLabel(QStringLiteral("Note: This setting will persist in the target device memory."),
-                   nullptr, QStringLiteral("color: #EF4444; font-style: italic;")));
+                   nullptr, QStringLiteral("color: #B91C1C; font-style: italic;")));
     list->addWidget(
         plainLabel(QStringLiteral("• ID 0: KORVEX (Default)\n• ID 1-30: LANE01 through LANE30")));
     list->addStretch();

@@ -29,7 +29,7 @@ ModalOverlay* showCommandConsolePasswordDialog(QWidget* host, ConsoleGate& gate)
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = device_controls::textButton(QStringLiteral("Cancel"),
-                                               QColor::fromRgba(calibration_ui::kGrey), panel);
+                                               QColor::fromRgba(calibration_ui::kGreyText), panel);
     auto* access = device_controls::filledButton(
         QStringLiteral("Access"), QColor::fromRgba(calibration_ui::kGrey), Qt::white, panel);
     access->setStyleSheet(access->styleSheet() +

@@ -55,6 +55,8 @@ HomeConnection::HomeConnection(SettingsService settings, TargetScanner& scanner,
                      [this] { guarded("Link status", [&] { onLinkChanged(); }); });
     QObject::connect(link_.get(), &ConnectionHandler::targetNameChanged, this,
                      [this] { guarded("Target name", [&] { onLinkChanged(); }); });
+    QObject::connect(link_.get(), &ConnectionHandler::reconnectingChanged, this,
+                     [this] { guarded("Reconnection", [&] { onLinkChanged(); }); });
 
     const auto oneShot = [this](QTimer& timer, int ms, void (HomeConnection::*handler)()) {
         timer.setSingleShot(true);
@@ -122,7 +124,7 @@ void HomeConnection::log(const std::string& line) {
 
 HomeConnection::Shown HomeConnection::shown() const {
     return {isConnected_, isConnecting_, link_->isConnected(), link_->targetNameValue(),
-            link_->deviceInfo().has_value()};
+            link_->deviceInfo().has_value(), link_->isReconnecting()};
 }
 
 void HomeConnection::changed() {

@@ -240,6 +240,7 @@ private:
         bool linkUp = false;
         std::optional<std::string> name;
         bool verified = false;
+        bool reconnecting = false;
         bool operator==(const Shown&) const = default;
     };
     Shown shown() const;

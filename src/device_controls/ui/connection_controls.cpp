@@ -34,7 +34,8 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     box_->setObjectName(QStringLiteral("statusBox"));
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(8, 4, 8, 4);
-    dot_ = plainLabel(QStringLiteral("●"), box_, QStringLiteral("color: white;"));
+    dot_ = plainLabel(QStringLiteral("●"), box_);
+    dot_->setObjectName(QStringLiteral("statusDot"));
     row->addWidget(dot_);
     status_ = plainLabel({}, box_);
     status_->setObjectName(QStringLiteral("statusText"));
@@ -46,7 +47,7 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     box_->setGraphicsEffect(opacity_);
     column->addWidget(box_);
     caption_ = plainLabel(QStringLiteral("Target Status"), this,
-                          QStringLiteral("color: #9CA3AF; font-size: 11px;"));
+                          QStringLiteral("color: #D1D5DB; font-size: 11px;"));
     caption_->setAlignment(Qt::AlignCenter);
     column->addWidget(caption_);
 
@@ -59,7 +60,7 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     header->addWidget(plainLabel(QStringLiteral("Connection Settings"), panel_,
                                  QStringLiteral("font-weight: bold;")),
                       1);
-    auto* close = textButton(QStringLiteral("✕"), Qt::gray, panel_);
+    auto* close = textButton(QStringLiteral("✕"), QColor(0x6B, 0x72, 0x80), panel_);
     connect(close, &QPushButton::clicked, this, &ConnectionControls::toggleSettingsPanel);
     header->addWidget(close);
     form->addLayout(header);
@@ -129,13 +130,13 @@ void ConnectionControls::setTargetName(const std::optional<std::string>& name) {
 
 void ConnectionControls::refreshBox() {
     const StatusBox box = statusBox(inputs_.isConnecting, inputs_.isConnected, inputs_.targetName,
-                                    inputs_.isVerified);
+                                    inputs_.isVerified, inputs_.isReconnecting);
     status_->setText(box.text);
     const QColor background = QColor::fromRgba(box.background);
     const bool active = box.animated && isBoxActive(inputs_.isConnecting, inputs_.isReceivingData);
     box_->setStyleSheet(
         QStringLiteral("#statusBox { background: %1; border: %2px solid %3; border-radius: 6px; }"
-                       "#statusText { color: %4; font-weight: bold; }")
+                       "#statusText { color: %4; font-weight: bold; } #statusDot { color: %4; }")
             .arg(css(background))
             .arg(active ? 2 : 1)
             .arg(tint(background, 0.8), css(QColor::fromRgba(box.textColor))));

@@ -35,6 +35,8 @@ public:
         bool isVerified = false;
         bool isConnecting = false;
         bool isReceivingData = false;
+        // The link lost its target and brings it back by itself.
+        bool isReconnecting = false;
     };
 
     ConnectionControls(SettingsService settings, AddressPlan plan, Inputs inputs,

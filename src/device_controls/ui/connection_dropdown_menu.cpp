@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "ui/app_theme.h"
 #include "device/ip_mask.h"
 #include "device_controls/ui/panel_kit.h"
 #include "discovery/discovery/network_scan_service.h"
@@ -223,8 +224,9 @@ QWidget* ConnectionDropdownMenu::buildCurrentConnection() {
     row->addLayout(column, 1);
     row->addWidget(plainLabel(
         mode_style::labelOr(mode, {}), box,
+        // The mode's colour kept, darkened as far as its white text needs to read.
         QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 2px 6px;")
-            .arg(css(mode_style::color(mode)))));
+            .arg(css(readableShade(mode_style::color(mode), Qt::white)))));
     return box;
 }
 

@@ -9,6 +9,7 @@
 #include "device_controls/ui/device_icons.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/bottom_sheet.h"
 
 namespace korvex::device_controls {
@@ -37,6 +38,8 @@ QWidget* titleRow(char16_t icon, const QString& title, QWidget* parent) {
 }
 
 void styleChoice(QPushButton* b, bool chosen, QColor fill) {
+    // One shade serves both looks: white text on it, and it as text on white.
+    fill = readableShade(fill, Qt::white);
     b->setStyleSheet(
         chosen ? QStringLiteral("background:%1; color:white; border-radius:6px; padding:8px;")
                      .arg(css(fill))

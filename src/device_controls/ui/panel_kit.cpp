@@ -1,5 +1,8 @@
 #include "device_controls/ui/panel_kit.h"
 
+#include "core/theme/readable_colors.h"
+#include "ui/app_theme.h"
+
 namespace korvex::device_controls {
 
 QString css(QColor color) {
@@ -25,6 +28,10 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style) {
 
 QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
+    // The program's accent fills keep their colour; white on the lighter ones (green, orange,
+    // blue) does not read, and the text turns dark there.
+    if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableContrast)
+        textColor = readableTextOn(fill);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
                        " border-radius: 6px; padding: 8px 14px; }"

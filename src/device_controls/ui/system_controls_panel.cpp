@@ -240,7 +240,7 @@ void SystemControlsPanel::showNameChoice() {
     column->addWidget(list);
     column->addWidget(
         plainLabel(QStringLiteral("Note: This setting will persist in the target device memory."),
-                   panel, QStringLiteral("color: red; font-style: italic;")));
+                   panel, QStringLiteral("color: #B91C1C; font-style: italic;")));
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = textButton(QStringLiteral("Cancel"), kGrey, panel);

@@ -12,6 +12,7 @@
 
 #include "device_controls/ui/device_icons.h"
 #include "device_controls/ui/panel_kit.h"
+#include "ui/app_theme.h"
 #include "ui/bottom_sheet.h"
 #include "ui/transient_message.h"
 
@@ -47,7 +48,7 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
                                   QStringLiteral("font-weight:600;")));
         status_ = plainLabel(
             QString::fromStdString(st->text), this,
-            QStringLiteral("color:%1; font-size:11px;").arg(css(QColor::fromRgba(st->color))));
+            QStringLiteral("color:%1; font-size:11px;").arg(css(readableShade(QColor::fromRgba(st->color), Qt::white))));
         who->addWidget(status_);
         header->addLayout(who);
     }

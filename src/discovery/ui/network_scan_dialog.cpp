@@ -1,6 +1,7 @@
 #include "discovery/ui/network_scan_dialog.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,10 @@
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "ui/modal_overlay.h"
 #include "discovery/ui/mode_style.h"
+#include "core/theme/readable_colors.h"
+#include "ui/app_fonts.h"
+#include "ui/app_theme.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -205,11 +210,22 @@ void NetworkScanDialog::build() {
     headerRow->addWidget(close);
     root->addWidget(header);
 
-    contextBanner_ = makeLabel(
-        QString(),
-        QStringLiteral("background:%1; color:white; padding:8px;").arg(rgba(mode_style::kWarning)));
+    // The warning orange darkened as far as its white text and info icon need to read; the
+    // icon from the shipped icon face (no text face draws U+24D8).
+    contextRow_ = new QFrame(this);
+    contextRow_->setObjectName(QStringLiteral("contextBannerRow"));
+    contextRow_->setStyleSheet(
+        QStringLiteral("#contextBannerRow { background:%1; } QLabel { color:white; }")
+            .arg(rgba(readableShade(mode_style::kWarning, Qt::white))));
+    auto* contextLine = new QHBoxLayout(contextRow_);
+    contextLine->setContentsMargins(8, 8, 8, 8);
+    auto* contextIcon = new QLabel(QString(QChar(MaterialIcons::kInfo)), contextRow_);
+    contextIcon->setFont(AppFonts::icons(18));
+    contextLine->addWidget(contextIcon, 0, Qt::AlignTop);
+    contextBanner_ = makeLabel(QString(), {}, contextRow_);
     contextBanner_->setObjectName(QStringLiteral("contextBanner"));
-    root->addWidget(contextBanner_);
+    contextLine->addWidget(contextBanner_, 1);
+    root->addWidget(contextRow_);
 
     content_ = new QStackedWidget(this);
 
@@ -236,7 +252,7 @@ void NetworkScanDialog::build() {
             rings->setPhase(phase);
             if (model_->status() == ScanStatus::scanning)
                 statusMark_->setStyleSheet(QStringLiteral("color:%1; font-size:18px;")
-                                               .arg(rgba(mode_style::kSuccess, 0.5 + 0.5 * phase)));
+                                               .arg(rgba(mode_style::kSuccess, 0.8 + 0.2 * phase)));
         });
         pulse_->start();
     }
@@ -297,6 +313,10 @@ void NetworkScanDialog::build() {
     scroll->setObjectName(QStringLiteral("deviceList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The rows' light text stands on the dialog's dark card: the list draws no light page of
+    // its own behind them.
+    scroll->setStyleSheet(QStringLiteral("#deviceList, #deviceList > QWidget > QWidget "
+                                         "{ background: transparent; }"));
     listContainer_ = new QWidget(scroll);
     listLayout_ = new QVBoxLayout(listContainer_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
@@ -327,7 +347,9 @@ void NetworkScanDialog::build() {
         auto* stop = new QPushButton(QStringLiteral("Stop"), scanningFooter_);
         stop->setObjectName(QStringLiteral("stopButton"));
         stop->setFlat(true);
-        stop->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(mode_style::kError)));
+        // The error red is a shade too dark on the dialog's dark card.
+        stop->setStyleSheet(QStringLiteral("color:%1;").arg(
+            rgba(readableShade(mode_style::kError, QColor(0x1F, 0x29, 0x37)))));
         connect(stop, &QPushButton::clicked, this, [this] { model_->stopScan(); });
         l->addWidget(stop);
     }
@@ -336,6 +358,8 @@ void NetworkScanDialog::build() {
     idleFooter_->setObjectName(QStringLiteral("idleFooter"));
     {
         auto* l = new QHBoxLayout(idleFooter_);
+        // Light text on the dialog's dark card (a flat button draws the palette's dark text).
+        idleFooter_->setStyleSheet(QStringLiteral("QPushButton { color: #F9FAFB; }"));
         auto* rescan = new QPushButton(QStringLiteral("\u27F3  Rescan"), idleFooter_);
         rescan->setObjectName(QStringLiteral("rescanButton"));
         rescan->setFlat(true);
@@ -374,8 +398,8 @@ void NetworkScanDialog::rebuildHeader() {
     }
     statusLine_->setText(q(model_->headerStatusText()));
     const auto& context = model_->options().contextMessage;
-    contextBanner_->setText(QStringLiteral("\u24D8  ") + q(context.value_or("")));
-    contextBanner_->setVisible(model_->showsContextBanner());
+    contextBanner_->setText(q(context.value_or("")));
+    contextRow_->setVisible(model_->showsContextBanner());
     reconnectedBanner_->setVisible(model_->showsReconnectedBanner());
 }
 
@@ -445,9 +469,15 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     tile->setObjectName(QStringLiteral("modeTile"));
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
+    // The symbol on its tile (the mode's colour faintly over the dialog's card) as far
+    // lightened as it needs to read there.
+    QColor tileFill = modeColour;
+    tileFill.setAlphaF(0.15);
+    const QColor tileSeen =
+        QColor::fromRgba(blendOver(tileFill.rgba(), QColor(0x1F, 0x29, 0x37).rgba()));
     tile->setStyleSheet(
         QStringLiteral("background:%1; color:%2; border-radius:8px; font-size:18px;")
-            .arg(rgba(modeColour, 0.15), rgba(symbolColour)));
+            .arg(rgba(modeColour, 0.15), rgba(readableShade(symbolColour, tileSeen))));
     auto* dot = new QLabel(tile);
     dot->setObjectName(QStringLiteral("reachableDot"));
     dot->setFixedSize(8, 8);
@@ -516,6 +546,8 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     auto* trailing =
         new QLabel(row.isReachable ? QStringLiteral("\u203A") : QStringLiteral("\u26D3"), frame);
     trailing->setObjectName(QStringLiteral("rowTrailing"));
+    // At the text size the chevron's one-pixel strokes drew too faint to read.
+    trailing->setStyleSheet(QStringLiteral("font-size:18px;"));
     layout->addWidget(trailing);
 
     if (!row.isReachable) {

@@ -82,6 +82,7 @@ private:
     QVariantAnimation* pulse_ = nullptr;
     QLabel* statusMark_ = nullptr;
     QLabel* statusLine_ = nullptr;
+    QFrame* contextRow_ = nullptr;  // the banner: its icon and contextBanner_
     QLabel* contextBanner_ = nullptr;
     QLabel* reconnectedBanner_ = nullptr;
     QStackedWidget* content_ = nullptr;

@@ -99,7 +99,7 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
     name->setMinimumWidth(0);
     auto* sub = new QLabel(QString::fromStdString(subtitle(device_, Clock::nowLocal())), this);
     sub->setObjectName(QStringLiteral("cardSubtitle"));
-    sub->setStyleSheet(QStringLiteral("color:#9CA3AF; font-size:11px;"));
+    sub->setStyleSheet(QStringLiteral("color:#D1D5DB; font-size:11px;"));
     lines->addWidget(name);
     lines->addWidget(sub);
     row->addLayout(lines, 1);
@@ -107,8 +107,12 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
     auto* star = new QToolButton(this);
     star->setObjectName(QStringLiteral("favoriteStar"));
     star->setText(device_.isFavorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+    // Drawn flat on the card (the tool button's own dark box hid the outlined star), and large
+    // enough that its thin outline reads.
     star->setStyleSheet(
-        device_.isFavorite ? QStringLiteral("color:%1;").arg(rgba(mode_style::kAmber)) : QString());
+        QStringLiteral("QToolButton { color:%1; background: transparent; border: none;"
+                       " font-size: 18px; }")
+            .arg(device_.isFavorite ? rgba(mode_style::kAmber) : QStringLiteral("#D1D5DB")));
     connect(star, &QToolButton::clicked, this, [this] {
         if (onFavoriteToggle)
             onFavoriteToggle();

@@ -19,7 +19,9 @@ namespace korvex {
 namespace {
 
 constexpr const char* kGreen = "#2E7D32";
-constexpr const char* kOrange = "#EF6C00";
+// Orange 800 read too faint on the light box and under white text; orange 700 of the
+// same family reads in both.
+constexpr const char* kOrange = "#C2410C";
 constexpr const char* kRed = "#C62828";
 constexpr const char* kGrey = "#757575";
 

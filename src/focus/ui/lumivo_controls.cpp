@@ -292,14 +292,14 @@ LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
 
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(iconLabel(FocusIcons::kBluetoothSearching, 24, QColor::fromRgba(lumivo_ui::kBlue), this));
+    header->addWidget(iconLabel(FocusIcons::kBluetoothSearching, 24, QColor(0xFF1565C0), this));
     auto* titles = new QVBoxLayout;
     auto* title = plainLabel(QStringLiteral("Lumivo"), this);
     QFont titleFont = AppFonts::display(r.subtitleSize());
     titleFont.setBold(true);
     title->setFont(titleFont);
     titles->addWidget(title);
-    titles->addWidget(plainLabel(QStringLiteral("Focus Tracker"), this, QStringLiteral("color: grey;")));
+    titles->addWidget(plainLabel(QStringLiteral("Focus Tracker"), this, QStringLiteral("color: #616161;")));
     header->addLayout(titles, 1);
     close_ = new QPushButton(this);
     AppFonts::setGlyph(close_, FocusIcons::kClose, 20);
@@ -425,7 +425,8 @@ void LumivoScanDialog::rebuildBody() {
     const auto& found = service_.foundDevices();
     if (scanning) {
         const int d = wholePixels(std::clamp(0.1 * r.width(), 44.0, 60.0));
-        indicator_ = iconLabel(FocusIcons::kBluetoothSearching, d / 2, QColor::fromRgba(lumivo_ui::kBlue), body_);
+        // Blue 800: the status blue is too faint on the dialog's light page.
+        indicator_ = iconLabel(FocusIcons::kBluetoothSearching, d / 2, QColor(0xFF1565C0), body_);
         indicator_->setFixedSize(d, d);
         bodyLayout_->addWidget(indicator_, 0, Qt::AlignHCenter);
         auto* text = plainLabel(QStringLiteral("Scanning for Lumivo devices..."), body_);
@@ -433,7 +434,7 @@ void LumivoScanDialog::rebuildBody() {
         bodyLayout_->addWidget(text);
         if (!found.empty()) {
             auto* count = plainLabel(QString::number(found.size()) + " device(s) found", body_,
-                                     QStringLiteral("color: #2196F3;"));
+                                     QStringLiteral("color: #1565C0;"));
             count->setAlignment(Qt::AlignCenter);
             bodyLayout_->addWidget(count);
         }

@@ -78,6 +78,11 @@ void CatchMeOverlays::openPlayback() {
     auto* overlay = new ModalOverlay(host_, false);
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("catchMePlayback"));
+    // A dark card of its own: over the scrim alone its light text sank on the light theme's
+    // dimmed page.
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(
+        QStringLiteral("#catchMePlayback { background: #212121; border-radius: 12px; }"));
     auto* column = new QVBoxLayout(panel);
     auto* spinner = new QProgressBar(panel);
     spinner->setRange(0, 0);

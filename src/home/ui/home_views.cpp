@@ -473,7 +473,7 @@ void ImmersiveBar::setZoom(double zoom, bool autoZoom) {
     auto_->setProperty("autoOn", autoZoom);
     auto_->setStyleSheet(autoZoom ? sheet("QToolButton{color:#69F0AE;background:rgba(76,175,80,"
                                           "100);border-radius:4px;padding:0 6px}")
-                                  : sheet("QToolButton{color:rgba(255,255,255,180);background:"
+                                  : sheet("QToolButton{color:rgba(255,255,255,225);background:"
                                           "rgba(255,255,255,30);border-radius:4px;padding:0 6px}"));
 }
 
@@ -484,7 +484,8 @@ void ImmersiveBar::handleSwipe(double velocityDown) {
 
 void ImmersiveBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), connected_ ? QColor::fromRgba(0xB41B5E20) : QColor(0xFF4A4A4A));
+    // Opaque: a see-through green over the light theme's page turned pale under white text.
+    p.fillRect(rect(), connected_ ? QColor(0xFF1B5E20) : QColor(0xFF4A4A4A));
 }
 
 void ImmersiveBar::mousePressEvent(QMouseEvent* e) {

@@ -12,8 +12,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/theme/readable_colors.h"
 #include "home/ui/timer_widgets.h"
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -115,7 +117,8 @@ constexpr char16_t kPlay = 0xe037;
 constexpr char16_t kStop = 0xe047;
 constexpr char16_t kTimer = 0xe425;
 constexpr char16_t kFlash = 0xe3e7;
-constexpr char16_t kPrecision = 0xf049;
+// The precision stages' machine symbol.
+constexpr char16_t kPrecision = MaterialIcons::kPrecisionManufacturing;
 constexpr char16_t kTune = 0xe429;
 constexpr char16_t kInfinity = 0xeb3d;
 constexpr char16_t kFlag = 0xe153;
@@ -181,7 +184,8 @@ QPushButton* colouredButton(const QString& label, char16_t icon, Argb background
     auto* b = new QPushButton(glyphIcon(icon, 0xFFFFFFFF), label, parent);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
                                     " border-radius: 6px; padding: 4px 10px; }")
-                         .arg(css(background)));
+                         // White text and icon: the fill darkens as far as they need to read.
+                         .arg(css(readableShade(background, kWhiteText))));
     return b;
 }
 

@@ -30,7 +30,8 @@ constexpr char16_t kInfo = 0xe88e;
 
 const QColor kGreen(0xFF16A34Au);
 const QColor kOrange(0xFFF97316u);
-const QColor kGrey(0xFF6B7280u);
+// Grey 600: grey 500 read a shade too faint on the panel grey.
+const QColor kGrey(0xFF4B5563u);
 const QColor kNearBlack(0xFF111827u);
 const QColor kTrack(0xFFE5E7EBu);
 const QColor kPanelGrey(0xFFF3F4F6u);

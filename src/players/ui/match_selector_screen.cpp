@@ -20,6 +20,8 @@
 #include "players/ui/player_list_screen.h"
 #include "players/ui/session_resume_screen.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 
 namespace korvex {
@@ -191,11 +193,16 @@ void MatchSelectorScreen::render() {
                                    ? QColor(107, 114, 128, 120)
                                    : kAccentGrey;
             inner->addWidget(glyphLabel(modeGlyph(config.icon), 36, ink, card));
+            // The title in the grey of the card's border read too faint on the chosen card's
+            // tint: the same grey's darker shade there.
+            const QColor titleInk = look == mode_cards::CardLook::unavailable
+                                        ? ink
+                                        : readableShade(ink, QColor(0xE2, 0xE3, 0xE4));
             auto* t = plainLabel(qs(config.title), card);
             t->setObjectName("cardTitle");
             t->setAlignment(Qt::AlignCenter);
             t->setStyleSheet(
-                QStringLiteral("font-weight: bold; color: %1;").arg(ink.name(QColor::HexArgb)));
+                QStringLiteral("font-weight: bold; color: %1;").arg(titleInk.name(QColor::HexArgb)));
             inner->addWidget(t);
             if (look == mode_cards::CardLook::unavailable) {
                 auto* soon = plainLabel(QStringLiteral("COMING SOON"), card);
@@ -210,14 +217,14 @@ void MatchSelectorScreen::render() {
                 auto* d = plainLabel(qs(config.description), card);
                 d->setObjectName("cardDescription");
                 d->setAlignment(Qt::AlignCenter);
-                d->setStyleSheet(QStringLiteral("color: #757575;"));
+                d->setStyleSheet(QStringLiteral("color: #616161;"));
                 inner->addWidget(d);
             }
             if (mode == MatchMode::kxAcademy) {
                 auto* pro = plainLabel(QStringLiteral("PRO"), card);
                 pro->setFont(AppFonts::display(12));
                 pro->setStyleSheet(QStringLiteral(
-                    "color: white; font-weight: bold; background: qlineargradient(x1:0, y1:0, "
+                    "color: #1F2937; font-weight: bold; background: qlineargradient(x1:0, y1:0, "
                     "x2:1, y2:0, stop:0 #D4A017, stop:1 #F0C040); padding: 1px 6px;"));
                 inner->insertWidget(0, pro, 0, Qt::AlignRight);
             }
@@ -348,9 +355,15 @@ void MatchSelectorScreen::showContactInfo() {
     auto* panel = new QWidget;
     panel->setObjectName("contactPanel");
     auto* col = new QVBoxLayout(panel);
-    auto* title = plainLabel(QStringLiteral("\u24D8 Contact Information"), panel);
+    // The info icon from the shipped icon face: no text face draws U+24D8.
+    auto* heading = new QHBoxLayout;
+    auto* icon = new QLabel(QString(QChar(MaterialIcons::kInfo)), panel);
+    icon->setFont(AppFonts::icons(20));
+    heading->addWidget(icon);
+    auto* title = plainLabel(QStringLiteral("Contact Information"), panel);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
-    col->addWidget(title);
+    heading->addWidget(title, 1);
+    col->addLayout(heading);
     auto row = [this, panel, col](const QString& text, const QString& url) {
         auto* b = new QPushButton(text + QStringLiteral("  \u2197"), panel);
         b->setStyleSheet(

@@ -111,7 +111,7 @@ SecuritySettingsScreen::SecuritySettingsScreen(PlayerScreens screens, QWidget* p
     auto* note = plainLabel(QStringLiteral("Note: PIN security cannot be disabled for profile "
                                            "modifications to ensure data protection."),
                             body_);
-    note->setStyleSheet(QStringLiteral("color: #DC2626; font-style: italic;"));
+    note->setStyleSheet(QStringLiteral("color: #B91C1C; font-style: italic;"));
     col->addWidget(note);
     col->addStretch();
     layout->addWidget(body_, 1);
