@@ -252,7 +252,9 @@ std::optional<Measured> toMeasure(const ShownText& s) {
     }
     m.rect = inWindow(w, local) & w->window()->rect();
     m.whole = inWindow(w, w->rect()) & w->window()->rect();
-    if (m.rect.isEmpty())
+    // A text scrolled all but out of view shows a row or two of pixels, nothing a user reads:
+    // not a text shown. (A text cut by its own box is the clipping check's business.)
+    if (m.rect.isEmpty() || m.rect.height() * 3 < std::min(local.height(), w->fontMetrics().height()))
         return std::nullopt;
     return m;
 }

@@ -803,19 +803,16 @@ const std::vector<TourStop>& tourStops() {
         {"reviewPage3", [](Tour& t) { return review(t, 2); }},
         {"reviewPage4", [](Tour& t) { return review(t, 3); }},
         {"academyHub",
-         [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); },
-         "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
+         [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); }},
         {"academyTour",
          [](Tour& t) {
              return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
                  tour.screens().academy->showTour(&hub, hub.player(), [](Player) {});
              });
          }},
-        {"kxFinalsPicker", [](Tour& t) { return academyMode(t, academy_modes::kKXFinals); },
-         "look: contrast 'Asian Championship Boumulaim 2'; '1' #000000 on #212121 (light); and 6 more"},
+        {"kxFinalsPicker", [](Tour& t) { return academyMode(t, academy_modes::kKXFinals); }},
         {"championshipSimPicker",
-         [](Tour& t) { return academyMode(t, academy_modes::kChampionshipSim); },
-         "look: 'REGIONAL  2023' #f97316 on #f3f4f6 (light)"},
+         [](Tour& t) { return academyMode(t, academy_modes::kChampionshipSim); }},
         {"rankMePicker", [](Tour& t) { return academyMode(t, academy_modes::kRankMe); }},
         {"shadowMatchPicker",
          [](Tour& t) {
@@ -824,18 +821,13 @@ const std::vector<TourStop>& tourStops() {
              if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
                  return static_cast<QWidget*>(nullptr);
              return settled(t);
-         },
-         "look: '60 shots with per-shot coord' #64ffffff on #151b16 (light); 'START MATCH' #ffffff on #2196f3 (light)"},
+         }},
         {"shadowFinalsPicker",
-         [](Tour& t) { return academyMode(t, academy_modes::kShadowFinals); },
-         "look: 'International  10' #ffffff on #ffc107 (light)"},
+         [](Tour& t) { return academyMode(t, academy_modes::kShadowFinals); }},
         {"challengerStages",
-         [](Tour& t) { return academyMode(t, academy_modes::kChallenger); },
-         "look: 'ACTIVE' #4caf50 on #214030"},
-        {"spreadStages", [](Tour& t) { return academyMode(t, academy_modes::kSpread); },
-         "look: 'ACTIVE' #4caf50 on #214030"},
-        {"catchMeStages", [](Tour& t) { return academyMode(t, academy_modes::kCatchMe); },
-         "look: 'Beginner' #4caf50 on #214030; 'CURRENT' #4caf50 on #214030"},
+         [](Tour& t) { return academyMode(t, academy_modes::kChallenger); }},
+        {"spreadStages", [](Tour& t) { return academyMode(t, academy_modes::kSpread); }},
+        {"catchMeStages", [](Tour& t) { return academyMode(t, academy_modes::kCatchMe); }},
         {"shadowFinalsBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
@@ -843,8 +835,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->openBrowser();
              return settled(t);
-         },
-         "look: 'Highest Score' #ffffff on #ffc107"},
+         }},
         {"shadowFinalsHistory",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
@@ -852,8 +843,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->openHistory();
              return t.top<ShadowFinalsHistoryScreen>() ? settled(t) : nullptr;
-         },
-         "look: 'icon' #4dffffff on #121212"},
+         }},
         {"shadowFinalsRace",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
@@ -862,15 +852,14 @@ const std::vector<TourStop>& tourStops() {
              picker->startMatch();
              return race(t, 4, true);
          },
-         "look: 'Series 1' #374151 on #2d2e2f; 'KORVEX' #ffffff on #5b8a5f (light); and 6 more"},
+         "look: 'KORVEX' #ffffff on #5b8a5f (light); 'Auto' #b4ffffff on #6e9872 (light); and 5 more (the scoring screen's immersive bar)"},
         {"shadowMatchBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
              if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
                  return static_cast<QWidget*>(nullptr);
              return picker->openOpponentBrowser() ? settled(t) : nullptr;
-         },
-         "look: 'All' #ffffff on #2196f3; 'Asia' #b3ffffff on #616161; and 4 more"},
+         }},
         {"shadowMatchRace",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
@@ -956,8 +945,7 @@ const std::vector<TourStop>& tourStops() {
                  if (screens)
                      screens->explainMode(&hub, hub.player(), academy_modes::kShadowFinals);
              });
-         },
-         "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
+         }},
         {"challengerGame",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kChallenger);
@@ -991,8 +979,7 @@ const std::vector<TourStop>& tourStops() {
              t.fire(*home, 0.1, 0.1);
              t.fire(*home, 15.0, 0.0);  // far out: the game is lost
              return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
-         },
-         "look: '5.0' #f44336 on #412f2e; '≥8.0' #4caf50 on #303a30; and 2 more"},
+         }},
         {"reviewOfLiveMatch",
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -1079,8 +1066,7 @@ const std::vector<TourStop>& tourStops() {
                  return t.shown<KXFinalsResultPage>(0) != nullptr;
              });
              return shown ? settled(t) : nullptr;
-         },
-         "look: '4' #64748b on #111827; 'PUR' #64748b on #111827; and 23 more"},
+         }},
         {"connectionMenu",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -1162,8 +1148,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->startMatch();
              return raceToItsEnd(t, true, "korvex::ShadowFinalsResultScreen");
-         },
-         "look: 'VS' #61ffffff on #1e1e1e; 'Closest gap: 0.8 at shot 1' #61ffffff on #1e1e1e; and 1 more"},
+         }},
         {"shadowMatchResult",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
@@ -1171,8 +1156,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->startMatch();
              return raceToItsEnd(t, false, "korvex::ShadowMatchResultScreen");
-         },
-         "look: 'VS' #61ffffff on #1e1e1e"},
+         }},
         {"gameWon",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kChallenger);
@@ -1182,8 +1166,7 @@ const std::vector<TourStop>& tourStops() {
              for (int i = 0; i < 60 && live && !t.shownKind("korvex::GameResultPanel", 0); ++i)
                  t.fire(*live, 0.1 * (i % 3), -0.1 * (i % 2));
              return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
-         },
-         "look: '654.0/654.0' #4caf50 on #303a30; 'icon' #2196f3 on #2b3741; and 2 more"},
+         }},
     };
     return stops;
 }

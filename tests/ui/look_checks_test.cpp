@@ -301,6 +301,25 @@ TEST_F(LookChecks, DisabledAndCoveredTextsAreLeftOut) {
     EXPECT_TRUE(found.empty()) << joined(found);
 }
 
+TEST_F(LookChecks, TextScrolledAllButOutOfViewIsLeftOut) {
+    // White on white in a box that shows only the label's first pixel row, as a viewport shows
+    // the edge of a text scrolled below it; then half of the label.
+    auto* box = new QWidget;
+    box->setFixedHeight(40);
+    window->layout()->addWidget(box);
+    auto* label = new QLabel(QStringLiteral("Scrolled away"), box);
+    label->setStyleSheet(QStringLiteral("color: white; background: white;"));
+    label->setFont(bodyFont(14));
+    label->adjustSize();
+    show();
+    label->move(0, box->height() - 1);
+    drainEvents();
+    EXPECT_TRUE(checkContrast(window.get()).empty());
+    label->move(0, box->height() - label->height() / 2);
+    drainEvents();
+    EXPECT_EQ(checkContrast(window.get()).size(), 1u);
+}
+
 TEST_F(LookChecks, FixedMinimumOverridesTheSizeRule) {
     addLabel("Big and grey", "color: #949494; background: white;", bodyFont(30));
     show();

@@ -14,6 +14,7 @@
 #include "academy/championship_sim_picker.h"
 #include "academy/competition_data_service.h"
 #include "players/ui/player_screens.h"
+#include "ui/readable_ink.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 
@@ -157,7 +158,9 @@ void ChampionshipSimScreen::refresh() {
         detailsName_->setText(qs(selected_->displayName()));
         detailsChip_->setText(qs(cp::categoryLabel(*selected_)) + QStringLiteral("  ") +
                               qs(selected_->year()));
-        detailsChip_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        // The category's colour, a shade darker where it would not read on the light box.
+        detailsChip_->setStyleSheet(
+            QStringLiteral("color: %1;").arg(readableInk(colour, QColor(0xFFF3F4F6)).name()));
         detailsField_->setText(QString::number(fieldSize_) +
                                QStringLiteral(" competitors in qualification field"));
     } else {

@@ -20,6 +20,7 @@
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/readable_ink.h"
 #include "ui/transient_message.h"
 
 namespace korvex {
@@ -506,7 +507,9 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
     }
     int r = 1;
     for (const auto& row : kx_result_rows::rows(result_)) {
-        const QColor colour(row.colour);
+        // The rows keep their standing's colour; an eliminated grey is lifted to a shade that
+        // reads on the dark page.
+        const QColor colour = readableInk(QColor(row.colour), kPage);
         auto cell = [&](const QString& t, int c, Qt::Alignment align, const QColor& col) {
             auto* l = label(t, body, 14, col, row.isUser);
             l->setObjectName(QStringLiteral("standing%1_%2").arg(r).arg(c));
@@ -521,7 +524,7 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
              row.isUser ? colour.lighter(130) : colour);
         cell(text(row.name), 2, Qt::AlignLeft, colour);
         cell(text(row.totalText), 3, Qt::AlignRight, colour);
-        cell(text(row.status), 4, Qt::AlignHCenter, QColor(row.statusColour));
+        cell(text(row.status), 4, Qt::AlignHCenter, readableInk(QColor(row.statusColour), kPage));
         ++r;
     }
     grid->setColumnStretch(2, 1);

@@ -15,6 +15,7 @@
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/readable_ink.h"
 #include "ui/tap_area.h"
 
 namespace korvex {
@@ -218,16 +219,17 @@ QWidget* KXAcademyScreen::buildModuleCard(const std::string& key, bool available
     card->setProperty("modeKey", qs(key));
     card->setProperty("available", available);
     card->setAttribute(Qt::WA_StyledBackground);
+    const QColor cardBack = available ? QColor(Qt::white) : QColor(0xFFF3F4F6);
     card->setStyleSheet(
         QStringLiteral("#%1 { background: %2; border: 1px solid #E5E7EB; border-radius: 12px; }")
-            .arg(card->objectName(), available ? QStringLiteral("white")
-                                               : QStringLiteral("#F3F4F6")));
-    const QColor text = available ? kCardText : kDimText;
+            .arg(card->objectName(), cardBack.name()));
+    // An unavailable card stays the dimmer of the two, but readable on its grey.
+    const QColor text = available ? kCardText : readableInk(kDimText, cardBack);
 
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
-    auto* icon = glyphLabel(modeIcon(key), 32, available ? kCardText : kDimText, card);
+    auto* icon = glyphLabel(modeIcon(key), 32, text, card);
     icon->setObjectName("modeIcon");
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
@@ -243,7 +245,7 @@ QWidget* KXAcademyScreen::buildModuleCard(const std::string& key, bool available
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     titleRow->addWidget(title);
-    const QColor chipColor = available ? kReadyGreen : kSoonOrange;
+    const QColor chipColor = readableInk(available ? kReadyGreen : kSoonOrange, cardBack);
     auto* chip =
         plainLabel(available ? QStringLiteral("READY") : QStringLiteral("COMING SOON"), card);
     chip->setObjectName("modeChip");

@@ -24,6 +24,7 @@
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/readable_ink.h"
 #include "ui/tap_area.h"
 
 namespace korvex {
@@ -73,13 +74,18 @@ QString rgba(QColor c, double alpha) {
         .arg(c.alphaF(), 0, 'f', 2);
 }
 
+// A chip in `colour` on a card tinted with it: the text a lighter shade of it where the stage
+// colour alone would not stand out from the two tints behind it.
 QWidget* chip(const QString& s, const QColor& colour, QWidget* parent) {
-    QLabel* l = text(s, parent, colour, 11, true);
+    QColor tints = colour;  // the card's tint and the chip's own, together
+    tints.setAlphaF(0.3);
+    const QColor ink = readableInk(colour, laidOver(tints, kPageBackground));
+    QLabel* l = text(s, parent, ink, 11, true);
     l->setWordWrap(false);
     l->setObjectName(QStringLiteral("chip"));
     l->setStyleSheet(QStringLiteral("#chip { color:%1; background:%2; border:1px solid %3; "
                                     "border-radius:6px; padding:2px 8px; }")
-                         .arg(colour.name(), rgba(colour, 0.15), rgba(colour, 0.6)));
+                         .arg(ink.name(), rgba(colour, 0.15), rgba(colour, 0.6)));
     return l;
 }
 

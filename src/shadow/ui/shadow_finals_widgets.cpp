@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "ui/readable_ink.h"
 #include "ui/app_fonts.h"
 #include "ui/bottom_sheet.h"
 
@@ -134,9 +135,9 @@ void styleChip(QPushButton* b, bool selected, const QColor& selectedColour) {
     b->setChecked(selected);
     b->setStyleSheet(
         selected ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: "
-                                  "white; border-radius: 16px; padding: 4px 14px; font-size: "
+                                  "%2; border-radius: 16px; padding: 4px 14px; font-size: "
                                   "14px; font-weight: bold; }")
-                       .arg(css(selectedColour))
+                       .arg(css(selectedColour), css(textOn(selectedColour)))
                  : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
                                   "%3; border-radius: 16px; padding: 4px 14px; font-size: 14px; "
                                   "} QPushButton:disabled { color: %4; }")
