@@ -25,6 +25,7 @@
 #include "academy/ui/kx_academy_screen.h"
 #include "academy/ui/kx_finals_screen.h"
 #include "academy/ui/kx_finals_standings_dialog.h"
+#include "academy/ui/rank_me_screen.h"
 #include "analysis/ui/analysis_dashboard_screen.h"
 #include "analysis/ui/dashboard_widgets.h"
 #include "calibration/console_gate.h"
@@ -49,6 +50,7 @@
 #include "device_controls/ui/connection_controls.h"
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/ui/lumivo_controls.h"
+#include "games/ui/certificate_screens.h"
 #include "games/ui/game_result_dialog.h"
 #include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
@@ -449,6 +451,32 @@ QWidget* raceToItsEnd(Tour& tour, bool final, const char* resultPage) {
             tour.fire(*live, x, y);
     }
     return tour.shownKind(resultPage, 10000) ? settled(tour) : nullptr;
+}
+
+// A competition begun from its picker (a page of the class `Picker`, once it has loaded), shot
+// to its end in its match phase: the result page of the class `Result` that shows once the match
+// is saved.
+template <class Picker, class Result>
+QWidget* competitionToItsEnd(Tour& tour, const char* key) {
+    auto* picker = academyPage<Picker>(tour, key);
+    if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+        return nullptr;
+    picker->startMatch();
+    QPointer<HomeScreen> live(matchPhase(tour));
+    for (int i = 0; i < 70 && stillShooting(live) && !tour.shown<Result>(0); ++i)
+        tour.fire(*live, 0.8 * std::cos(i * 2.1), 0.6 * std::sin(i * 2.1));
+    return tour.shown<Result>(10000) ? settled(tour) : nullptr;
+}
+
+// The first stage of the Academy's trainer game won: its result over the scoring screen.
+QWidget* trainerGameWon(Tour& tour) {
+    HomeScreen* home = game(tour, academy_modes::kChallenger);
+    if (!home)
+        return nullptr;
+    QPointer<HomeScreen> live(home);
+    for (int i = 0; i < 60 && live && !tour.shownKind("korvex::GameResultPanel", 0); ++i)
+        tour.fire(*live, 0.1 * (i % 3), -0.1 * (i % 2));
+    return tour.shownKind("korvex::GameResultPanel", 10000);
 }
 
 class TourTest : public ::testing::TestWithParam<TourStop> {};
@@ -1157,15 +1185,34 @@ const std::vector<TourStop>& tourStops() {
              picker->startMatch();
              return raceToItsEnd(t, false, "korvex::ShadowMatchResultScreen");
          }},
-        {"gameWon",
+        {"gameWon", [](Tour& t) { return trainerGameWon(t) ? settled(t) : nullptr; }},
+        {"rankMeResult",
          [](Tour& t) {
-             HomeScreen* home = game(t, academy_modes::kChallenger);
-             if (!home)
+             return competitionToItsEnd<RankMeScreen, RankMeResultPage>(t, academy_modes::kRankMe);
+         }},
+        {"championshipSimResult",
+         [](Tour& t) {
+             return competitionToItsEnd<ChampionshipSimScreen, ChampionshipResultPage>(
+                 t, academy_modes::kChampionshipSim);
+         }},
+        {"trainerCertificate",
+         [](Tour& t) {
+             // The won stage's certificate, from its card on the game's stage screen, opened
+             // again from the Academy the result leads back to.
+             QWidget* result = trainerGameWon(t);
+             auto* done = result ? result->findChild<QPushButton*>("gameResultButton") : nullptr;
+             if (!done)
                  return static_cast<QWidget*>(nullptr);
-             QPointer<HomeScreen> live(home);
-             for (int i = 0; i < 60 && live && !t.shownKind("korvex::GameResultPanel", 0); ++i)
-                 t.fire(*live, 0.1 * (i % 3), -0.1 * (i % 2));
-             return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
+             done->click();
+             auto* hub = t.top<KXAcademyScreen>();
+             if (!hub)
+                 return static_cast<QWidget*>(nullptr);
+             hub->openMode(academy_modes::kChallenger);
+             auto* card = qobject_cast<QAbstractButton*>(t.shownNamed("certificateCard", 10000));
+             if (!card)
+                 return static_cast<QWidget*>(nullptr);
+             card->click();
+             return t.top<KXTrainerCertificateScreen>() ? settled(t) : nullptr;
          }},
     };
     return stops;

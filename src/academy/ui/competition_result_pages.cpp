@@ -370,11 +370,12 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     auto* head = new QWidget(this);
     head->setObjectName("resultHeader");
     head->setAttribute(Qt::WA_StyledBackground);
+    const QColor headFrom(result_.madeFinals ? 0xFF065F46 : 0xFF3730A3);
+    const QColor headTo(result_.madeFinals ? 0xFF047857 : 0xFF4338CA);
     head->setStyleSheet(
         QStringLiteral("#resultHeader { border-radius: 12px; background: qlineargradient(x1:0, "
                        "y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-            .arg(result_.madeFinals ? QStringLiteral("#065F46") : QStringLiteral("#3730A3"),
-                 result_.madeFinals ? QStringLiteral("#047857") : QStringLiteral("#4338CA")));
+            .arg(headFrom.name(), headTo.name()));
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(16, 12, 16, 12);
     auto* competition = label(text(result_.competitionName), head, 13, kWhite);
@@ -397,7 +398,8 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     figures->addLayout(user, 1);
     auto* placeBox = new QVBoxLayout;
     auto* place = label(QStringLiteral("#") + QString::number(shownPlace), head, 40,
-                        QColor(result_rows::placeColour(result_)), true, true);
+                        readableInk(QColor(result_rows::placeColour(result_)), headTo, 3.0),
+                        true, true);
     place->setObjectName("placeValue");
     place->setAlignment(Qt::AlignRight);
     placeBox->addWidget(place);
@@ -410,8 +412,9 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     if (result_.madeFinals) {
         auto* badge = new QHBoxLayout;
         badge->addStretch(1);
-        badge->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 18, kAmberText, head));
-        auto* qualified = label(QStringLiteral("FINALS QUALIFIED"), head, 13, kAmberText, true);
+        const QColor amber = readableInk(kAmberText, headTo);
+        badge->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 18, amber, head));
+        auto* qualified = label(QStringLiteral("FINALS QUALIFIED"), head, 13, amber, true);
         qualified->setObjectName("finalsBadge");
         badge->addWidget(qualified);
         badge->addStretch(1);
