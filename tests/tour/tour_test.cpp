@@ -527,8 +527,7 @@ const std::vector<TourStop>& tourStops() {
              t.safetyAccepted = false;
              t.start();
              return whole(t);
-         },
-         "look: '• Always follow Range Office' #2c2c2c on #2c2c2c"},
+         }},
         {"playerListEmpty",
          [](Tour& t) {
              t.start();
