@@ -831,6 +831,15 @@ const std::vector<TourStop>& tourStops() {
         {"reviewPage4", [](Tour& t) { return review(t, 3); }},
         {"academyHub",
          [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); }},
+        {"academyHubOtherEvent",
+         [](Tour& t) {
+             // A 25 m shooter: the Academy's modes show as not available for the event.
+             const Player p = t.addPlayer("Ben Okafor", EventType::sportsPistol25m);
+             t.start();
+             PlayerScreens s = t.screens();
+             t.nav().push([s, p] { return s.academy->makeAcademyHub(p); });
+             return t.top<KXAcademyScreen>() ? settled(t) : nullptr;
+         }},
         {"academyTour",
          [](Tour& t) {
              return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
