@@ -252,9 +252,13 @@ std::optional<Measured> toMeasure(const ShownText& s) {
     }
     m.rect = inWindow(w, local) & w->window()->rect();
     m.whole = inWindow(w, w->rect()) & w->window()->rect();
-    // A text scrolled all but out of view shows a row or two of pixels, nothing a user reads:
-    // not a text shown. (A text cut by its own box is the clipping check's business.)
-    if (m.rect.isEmpty() || m.rect.height() * 3 < std::min(local.height(), w->fontMetrics().height()))
+    if (m.rect.isEmpty())
+        return std::nullopt;
+    // A text scrolled wholly or partly out of its view shows no ink (or cut ink) where it lies:
+    // the pixels there are its view's frame or its neighbours. It is read once scrolled in. The
+    // same where the view ends at the window's edge (a page scrolling to the window's foot).
+    const QRect uncut(w->mapTo(w->window(), local.topLeft()), local.size());
+    if (uncut != m.rect)
         return std::nullopt;
     return m;
 }

@@ -13,8 +13,8 @@
 #include "academy/academy_modes.h"
 #include "academy/championship_sim_picker.h"
 #include "academy/competition_data_service.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
-#include "ui/readable_ink.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 
@@ -160,7 +160,8 @@ void ChampionshipSimScreen::refresh() {
                               qs(selected_->year()));
         // The category's colour, a shade darker where it would not read on the light box.
         detailsChip_->setStyleSheet(
-            QStringLiteral("color: %1;").arg(readableInk(colour, QColor(0xFFF3F4F6)).name()));
+            QStringLiteral("color: %1;").arg(
+                QColor::fromRgba(readableOn(colour.rgba(), 0xFFF3F4F6)).name()));
         detailsField_->setText(QString::number(fieldSize_) +
                                QStringLiteral(" competitors in qualification field"));
     } else {

@@ -16,11 +16,11 @@
 #include "academy/pdf/qualification_pdf.h"
 #include "academy/ui/kx_finals_standings_dialog.h"
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
-#include "ui/readable_ink.h"
 #include "ui/transient_message.h"
 
 namespace korvex {
@@ -398,7 +398,8 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     figures->addLayout(user, 1);
     auto* placeBox = new QVBoxLayout;
     auto* place = label(QStringLiteral("#") + QString::number(shownPlace), head, 40,
-                        readableInk(QColor(result_rows::placeColour(result_)), headTo, 3.0),
+                        QColor::fromRgba(readableOn(result_rows::placeColour(result_),
+                                                    headTo.rgba(), kReadableLarge)),
                         true, true);
     place->setObjectName("placeValue");
     place->setAlignment(Qt::AlignRight);
@@ -412,7 +413,7 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     if (result_.madeFinals) {
         auto* badge = new QHBoxLayout;
         badge->addStretch(1);
-        const QColor amber = readableInk(kAmberText, headTo);
+        const QColor amber = QColor::fromRgba(readableOn(kAmberText.rgba(), headTo.rgba()));
         badge->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 18, amber, head));
         auto* qualified = label(QStringLiteral("FINALS QUALIFIED"), head, 13, amber, true);
         qualified->setObjectName("finalsBadge");
@@ -512,7 +513,7 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
     for (const auto& row : kx_result_rows::rows(result_)) {
         // The rows keep their standing's colour; an eliminated grey is lifted to a shade that
         // reads on the dark page.
-        const QColor colour = readableInk(QColor(row.colour), kPage);
+        const QColor colour = QColor::fromRgba(readableOn(row.colour, kPage.rgba()));
         auto cell = [&](const QString& t, int c, Qt::Alignment align, const QColor& col) {
             auto* l = label(t, body, 14, col, row.isUser);
             l->setObjectName(QStringLiteral("standing%1_%2").arg(r).arg(c));
@@ -527,7 +528,8 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
              row.isUser ? colour.lighter(130) : colour);
         cell(text(row.name), 2, Qt::AlignLeft, colour);
         cell(text(row.totalText), 3, Qt::AlignRight, colour);
-        cell(text(row.status), 4, Qt::AlignHCenter, readableInk(QColor(row.statusColour), kPage));
+        cell(text(row.status), 4, Qt::AlignHCenter,
+             QColor::fromRgba(readableOn(row.statusColour, kPage.rgba())));
         ++r;
     }
     grid->setColumnStretch(2, 1);

@@ -12,10 +12,10 @@
 #include "academy/academy_modes.h"
 #include "academy/ui/academy_navigator.h"
 #include "core/theme/home_screen_theme_colors.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
-#include "ui/readable_ink.h"
 #include "ui/tap_area.h"
 
 namespace korvex {
@@ -224,7 +224,7 @@ QWidget* KXAcademyScreen::buildModuleCard(const std::string& key, bool available
         QStringLiteral("#%1 { background: %2; border: 1px solid #E5E7EB; border-radius: 12px; }")
             .arg(card->objectName(), cardBack.name()));
     // An unavailable card stays the dimmer of the two, but readable on its grey.
-    const QColor text = available ? kCardText : readableInk(kDimText, cardBack);
+    const QColor text = available ? kCardText : QColor::fromRgba(readableOn(kDimText.rgba(), cardBack.rgba()));
 
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
@@ -245,7 +245,8 @@ QWidget* KXAcademyScreen::buildModuleCard(const std::string& key, bool available
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     titleRow->addWidget(title);
-    const QColor chipColor = readableInk(available ? kReadyGreen : kSoonOrange, cardBack);
+    const QColor chipColor = QColor::fromRgba(
+        readableOn((available ? kReadyGreen : kSoonOrange).rgba(), cardBack.rgba()));
     auto* chip =
         plainLabel(available ? QStringLiteral("READY") : QStringLiteral("COMING SOON"), card);
     chip->setObjectName("modeChip");

@@ -15,10 +15,10 @@
 
 #include "core/clock.h"
 #include "core/logging/app_logger.h"
+#include "core/theme/readable_colour.h"
 #include "games/stage_texts.h"
 #include "games/ui/game_glyphs.h"
 #include "platform/file_dialogs.h"
-#include "ui/readable_ink.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
@@ -169,7 +169,8 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     // text reads on.
     QColor deepestTint = colour;
     deepestTint.setAlphaF(0.25);
-    const QColor iconInk = readableInk(colour, laidOver(deepestTint, Qt::white), 3.0);
+    const QColor iconInk = QColor::fromRgba(
+        readableOn(colour.rgba(), drawnOver(deepestTint.rgba(), 0xFFFFFFFF), kReadableLarge));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 12);
     auto* top = new QHBoxLayout;
@@ -355,7 +356,7 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     review_->setObjectName(QStringLiteral("certificateReview"));
     review_->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; "
                                           "font-weight:bold; border:none; border-radius:8px; }")
-                               .arg(readableInk(colour, Qt::white).name()));
+                               .arg(QColor::fromRgba(readableOn(colour.rgba(), 0xFFFFFFFF)).name()));
     b->addWidget(review_);
     auto* pair = new QHBoxLayout;
     const QString outlined = QStringLiteral(

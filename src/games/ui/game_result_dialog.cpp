@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/theme/readable_colour.h"
 #include "core/theme/theme_service.h"
 #include "games/ui/game_glyphs.h"
-#include "ui/readable_ink.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
@@ -72,7 +72,8 @@ QWidget* figureBox(const FigureBox& box, const HomeScreenThemeColors& colours, Q
     if (box.icon)
         row->addWidget(iconLabel(*box.icon, c, 20, frame));
     // Text in the box's colour takes the shade of it that reads on the tinted box.
-    const QColor ink = readableInk(c, laidOver(fill, games_ui::colour(colours.surface)));
+    const QColor ink =
+        QColor::fromRgba(readableOn(c.rgba(), drawnOver(fill.rgba(), colours.surface)));
     QLabel* label = plainLabel(text(box.label), frame);
     const QColor textColour = box.value.empty() ? ink : games_ui::colour(colours.textPrimary);
     label->setStyleSheet(
@@ -181,7 +182,7 @@ GameResultPanel::GameResultPanel(const GameDialogContent& c, const HomeScreenThe
         QStringLiteral("QPushButton { background:%1; color:white; font-weight:bold; "
                        "font-size:%2px; border:none; border-radius:8px; padding:8px 16px; }")
             // The blue a shade darker where white text would not read on it.
-            .arg(readableInk(games_ui::colour(game_colours::kBlue), Qt::white).name())
+            .arg(QColor::fromRgba(readableOn(game_colours::kBlue, 0xFFFFFFFF)).name())
             .arg(kBodySize + 1));
     column->addSpacing(4);
     column->addWidget(button_);

@@ -16,6 +16,7 @@
 #include <QVariantAnimation>
 
 #include "core/clock.h"
+#include "core/theme/readable_colour.h"
 #include "games/catch_me_service.h"
 #include "games/kx_spread_service.h"
 #include "games/kx_trainer_service.h"
@@ -24,7 +25,6 @@
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
-#include "ui/readable_ink.h"
 #include "ui/tap_area.h"
 
 namespace korvex {
@@ -79,7 +79,8 @@ QString rgba(QColor c, double alpha) {
 QWidget* chip(const QString& s, const QColor& colour, QWidget* parent) {
     QColor tints = colour;  // the card's tint and the chip's own, together
     tints.setAlphaF(0.3);
-    const QColor ink = readableInk(colour, laidOver(tints, kPageBackground));
+    const QColor ink =
+        QColor::fromRgba(readableOn(colour.rgba(), drawnOver(tints.rgba(), kPageBackground.rgba())));
     QLabel* l = text(s, parent, ink, 11, true);
     l->setWordWrap(false);
     l->setObjectName(QStringLiteral("chip"));

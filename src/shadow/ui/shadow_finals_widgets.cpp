@@ -3,7 +3,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "ui/readable_ink.h"
+#include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/bottom_sheet.h"
 
@@ -137,7 +137,7 @@ void styleChip(QPushButton* b, bool selected, const QColor& selectedColour) {
         selected ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: "
                                   "%2; border-radius: 16px; padding: 4px 14px; font-size: "
                                   "14px; font-weight: bold; }")
-                       .arg(css(selectedColour), css(textOn(selectedColour)))
+                       .arg(css(selectedColour), css(QColor::fromRgba(textOn(selectedColour.rgba()))))
                  : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
                                   "%3; border-radius: 16px; padding: 4px 14px; font-size: 14px; "
                                   "} QPushButton:disabled { color: %4; }")

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/readable_ink.h"
+#include "core/theme/readable_colour.h"
 #include "ui/responsive.h"
 
 namespace korvex::shadow_match_look {
 
 QColor blueUnderWhite() {
-    return readableInk(kBlue, Qt::white);
+    return QColor::fromRgba(readableOn(kBlue.rgba(), QColor(Qt::white).rgba()));
 }
 
 QColor white(double opacity) {
