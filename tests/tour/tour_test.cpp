@@ -886,7 +886,8 @@ const std::vector<TourStop>& tourStops() {
              picker->startMatch();
              return race(t, 4, true);
          },
-         "look: 'KORVEX' #ffffff on #5b8a5f (light); 'Auto' #b4ffffff on #6e9872 (light); and 5 more (the scoring screen's immersive bar)"},
+         "look: the scoring screen's immersive bar: 'KORVEX' #ffffff on #5b8a5f (light); and 6 "
+         "more"},
         {"shadowMatchBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);

@@ -224,7 +224,8 @@ QWidget* KXAcademyScreen::buildModuleCard(const std::string& key, bool available
         QStringLiteral("#%1 { background: %2; border: 1px solid #E5E7EB; border-radius: 12px; }")
             .arg(card->objectName(), cardBack.name()));
     // An unavailable card stays the dimmer of the two, but readable on its grey.
-    const QColor text = available ? kCardText : QColor::fromRgba(readableOn(kDimText.rgba(), cardBack.rgba()));
+    const QColor text =
+        available ? kCardText : QColor::fromRgba(readableOn(kDimText.rgba(), cardBack.rgba()));
 
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);

@@ -354,9 +354,10 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     b->setContentsMargins(0, 0, 0, 0);
     review_ = button(QStringLiteral("Review Session"), MaterialIcons::kAnalytics, buttons);
     review_->setObjectName(QStringLiteral("certificateReview"));
-    review_->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; "
-                                          "font-weight:bold; border:none; border-radius:8px; }")
-                               .arg(QColor::fromRgba(readableOn(colour.rgba(), 0xFFFFFFFF)).name()));
+    review_->setStyleSheet(
+        QStringLiteral("QPushButton { background:%1; color:white; "
+                       "font-weight:bold; border:none; border-radius:8px; }")
+            .arg(QColor::fromRgba(readableOn(colour.rgba(), 0xFFFFFFFF)).name()));
     b->addWidget(review_);
     auto* pair = new QHBoxLayout;
     const QString outlined = QStringLiteral(

@@ -79,8 +79,8 @@ QString rgba(QColor c, double alpha) {
 QWidget* chip(const QString& s, const QColor& colour, QWidget* parent) {
     QColor tints = colour;  // the card's tint and the chip's own, together
     tints.setAlphaF(0.3);
-    const QColor ink =
-        QColor::fromRgba(readableOn(colour.rgba(), drawnOver(tints.rgba(), kPageBackground.rgba())));
+    const QColor ink = QColor::fromRgba(
+        readableOn(colour.rgba(), drawnOver(tints.rgba(), kPageBackground.rgba())));
     QLabel* l = text(s, parent, ink, 11, true);
     l->setWordWrap(false);
     l->setObjectName(QStringLiteral("chip"));

@@ -519,11 +519,11 @@ void OpponentBrowserSheet::updateChrome() {
         c->setIcon(on ? AppFonts::glyphIcon(MaterialIcons::kCheck, sizes_.small, Qt::white)
                       : QIcon());
         c->setIconSize(QSize(sizes_.small, sizes_.small));
-        c->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                        "border-radius: %3px; padding: 0 12px; }")
-                             .arg(css(on ? blueUnderWhite() : kGrey),
-                                  css(on ? QColor(Qt::white) : white(0.87)))
-                             .arg(c->height() / 2));
+        c->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                           "border-radius: %3px; padding: 0 12px; }")
+                .arg(css(on ? blueUnderWhite() : kGrey), css(on ? QColor(Qt::white) : white(0.87)))
+                .arg(c->height() / 2));
     }
     const auto selected = browser_.selectedOpponent();
     confirm_->setVisible(selected.has_value());
