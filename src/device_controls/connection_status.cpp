@@ -1,13 +1,13 @@
 #include "device_controls/connection_status.h"
 
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 
 namespace korvex::device_controls {
 
 StatusBox statusBox(bool isConnecting, bool isConnected, const std::optional<std::string>& name,
                     bool isVerified, bool isReconnecting) {
     const auto box = [](QString text, QRgb background, bool animated) {
-        return StatusBox{std::move(text), background, readableTextOn(background), animated};
+        return StatusBox{std::move(text), background, textOn(background), animated};
     };
     if (isConnecting)
         return box(QStringLiteral("CONNECTING..."), kStatusBlue, true);

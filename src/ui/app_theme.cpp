@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 
 namespace korvex {
 
@@ -30,11 +30,11 @@ void applyAppTheme(QWidget* page, int bodyPixelSize) {
 }
 
 QColor readableTextOn(const QColor& fill) {
-    return QColor::fromRgba(readableTextOn(fill.rgba()));
+    return QColor::fromRgba(textOn(fill.rgba()));
 }
 
 QColor readableShade(const QColor& color, const QColor& background) {
-    return QColor::fromRgba(readableShade(color.rgba(), background.rgba()));
+    return QColor::fromRgba(readableOn(color.rgba(), background.rgba()));
 }
 
 }  // namespace korvex

@@ -6,11 +6,16 @@
 #include <QPalette>
 #include <QPointer>
 
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 
 namespace korvex {
 
 namespace {
+
+// The placeholder's strength (of 255) in the field's text colour: it reads wherever the text
+// itself reads well (Qt's half strength did not on the program's light grey fields), and still
+// looks fainter than typed text.
+constexpr int kPlaceholderAlpha = 178;
 
 class PlaceholderFilter : public QObject {
 public:

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 #include "device_controls/connection_menus.h"
 #include "device_controls/connection_status.h"
 
@@ -38,7 +38,7 @@ TEST(StatusBoxTest, FirstMatchingRowDecides) {
         EXPECT_EQ(box.background, c.background) << c.text;
         EXPECT_EQ(box.animated, c.animated) << c.text;
         // Every box's text reads on its colour (the accents' white text did not).
-        EXPECT_GE(contrastRatio(box.textColor, box.background), kReadableContrast) << c.text;
+        EXPECT_GE(contrastRatio(box.textColor, box.background), kReadableText) << c.text;
     }
 }
 

@@ -250,13 +250,15 @@ std::optional<Measured> toMeasure(const ShownText& s) {
     } else {
         return std::nullopt;
     }
-    // A text its scroll view shows only in part is read once scrolled to: until then the part
-    // in view may hold none of its ink.
-    if (!w->visibleRegion().boundingRect().contains(local))
-        return std::nullopt;
     m.rect = inWindow(w, local) & w->window()->rect();
     m.whole = inWindow(w, w->rect()) & w->window()->rect();
     if (m.rect.isEmpty())
+        return std::nullopt;
+    // A text scrolled wholly or partly out of its view shows no ink (or cut ink) where it lies:
+    // the pixels there are its view's frame or its neighbours. It is read once scrolled in. The
+    // same where the view ends at the window's edge (a page scrolling to the window's foot).
+    const QRect uncut(w->mapTo(w->window(), local.topLeft()), local.size());
+    if (uncut != m.rect)
         return std::nullopt;
     return m;
 }

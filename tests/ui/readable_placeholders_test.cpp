@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 #include "support/test_support.h"
 #include "ui/readable_placeholders.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 double placeholderContrast(QLineEdit& field, QRgb background) {
     const QColor drawn = field.palette().color(QPalette::Active, QPalette::PlaceholderText);
-    return contrastRatio(blendOver(drawn.rgba(), background), background);
+    return contrastRatio(drawnOver(drawn.rgba(), background), background);
 }
 
 TEST(ReadablePlaceholdersTest, ThePlaceholderReadsOnTheFieldAndFollowsItsTextColour) {
@@ -27,7 +27,7 @@ TEST(ReadablePlaceholdersTest, ThePlaceholderReadsOnTheFieldAndFollowsItsTextCol
     field->setStyleSheet(QStringLiteral("QLineEdit { color: #1F2937; background: #EDEDED; }"));
     page.show();
     test::drainEvents();
-    EXPECT_GE(placeholderContrast(*field, 0xFFEDEDED), kReadableContrast);
+    EXPECT_GE(placeholderContrast(*field, 0xFFEDEDED), kReadableText);
     const QColor dark = field->palette().color(QPalette::Active, QPalette::PlaceholderText);
     EXPECT_EQ(dark.rgb(), QColor(0x1F, 0x29, 0x37).rgb()) << "the text's hue";
     EXPECT_LT(dark.alpha(), 255) << "fainter than typed text";
@@ -35,7 +35,7 @@ TEST(ReadablePlaceholdersTest, ThePlaceholderReadsOnTheFieldAndFollowsItsTextCol
     // A theme switch gives the field light text on a dark background.
     field->setStyleSheet(QStringLiteral("QLineEdit { color: #F9FAFB; background: #303030; }"));
     test::drainEvents();
-    EXPECT_GE(placeholderContrast(*field, 0xFF303030), kReadableContrast);
+    EXPECT_GE(placeholderContrast(*field, 0xFF303030), kReadableText);
     // Its other colours still come from its style sheet and parents.
     EXPECT_EQ(field->palette().color(QPalette::Text).rgb(), QColor(0xF9, 0xFA, 0xFB).rgb());
 }

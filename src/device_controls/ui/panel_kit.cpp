@@ -1,6 +1,6 @@
 #include "device_controls/ui/panel_kit.h"
 
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 #include "ui/app_theme.h"
 
 namespace korvex::device_controls {
@@ -30,7 +30,7 @@ QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QW
     auto* button = new QPushButton(text, parent);
     // The program's accent fills keep their colour; white on the lighter ones (green, orange,
     // blue) does not read, and the text turns dark there.
-    if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableContrast)
+    if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableText)
         textColor = readableTextOn(fill);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none;"

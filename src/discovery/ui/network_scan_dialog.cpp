@@ -19,7 +19,7 @@
 #include "discovery/saved_devices/saved_device_repository.h"
 #include "ui/modal_overlay.h"
 #include "discovery/ui/mode_style.h"
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 #include "ui/material_icons.h"
@@ -474,7 +474,7 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     QColor tileFill = modeColour;
     tileFill.setAlphaF(0.15);
     const QColor tileSeen =
-        QColor::fromRgba(blendOver(tileFill.rgba(), QColor(0x1F, 0x29, 0x37).rgba()));
+        QColor::fromRgba(drawnOver(tileFill.rgba(), QColor(0x1F, 0x29, 0x37).rgba()));
     tile->setStyleSheet(
         QStringLiteral("background:%1; color:%2; border-radius:8px; font-size:18px;")
             .arg(rgba(modeColour, 0.15), rgba(readableShade(symbolColour, tileSeen))));

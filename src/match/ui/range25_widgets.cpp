@@ -12,7 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/theme/readable_colors.h"
+#include "core/theme/readable_colour.h"
 #include "home/ui/timer_widgets.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -185,7 +185,7 @@ QPushButton* colouredButton(const QString& label, char16_t icon, Argb background
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
                                     " border-radius: 6px; padding: 4px 10px; }")
                          // White text and icon: the fill darkens as far as they need to read.
-                         .arg(css(readableShade(background, kWhiteText))));
+                         .arg(css(readableOn(background, 0xFFFFFFFF))));
     return b;
 }
 
