@@ -263,12 +263,11 @@ QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&
     return whole(tour);
 }
 
-// The report of the stored 60-shot match, at page `page`.
-QWidget* review(Tour& tour, int page) {
-    const Player p = shooterWithHistory(tour);
+// The report of the stored match `id` of `p`, at page `page`.
+QWidget* reviewOf(Tour& tour, const Player& p, const std::string& id, int page) {
     tour.start();
     PlayerScreens s = tour.screens();
-    const std::optional<Session> stored = s.db->getSessionById("tour-m60");
+    const std::optional<Session> stored = s.db->getSessionById(id);
     if (!stored)
         return nullptr;
     SessionReviewRequest request{.session = *stored, .player = p, .eventType = p.eventType};
@@ -280,6 +279,12 @@ QWidget* review(Tour& tour, int page) {
     drainEvents();
     finishRunningAnimations(screen);
     return whole(tour);
+}
+
+// The report of the stored 60-shot match, at page `page`.
+QWidget* review(Tour& tour, int page) {
+    const Player p = shooterWithHistory(tour);
+    return reviewOf(tour, p, "tour-m60", page);
 }
 
 QWidget* academy(Tour& tour, const std::function<void(Tour&, KXAcademyScreen&)>& then) {
@@ -810,6 +815,13 @@ const std::vector<TourStop>& tourStops() {
         {"reviewPage4", [](Tour& t) { return review(t, 3); }},
         {"reviewPage5", [](Tour& t) { return review(t, 4); }},
         {"reviewPage6", [](Tour& t) { return review(t, 5); }},
+        {"reviewThreePositions",
+         [](Tour& t) {
+             // Its overview breaks the match down by position, each on its own tint.
+             const Player p = t.addPlayer("Carla Ruiz", EventType::rifle3P50m);
+             t.storeSession(storedMatch("tour-3p", p, MatchMode::match60, 60));
+             return reviewOf(t, p, "tour-3p", 0);
+         }},
         {"academyHub",
          [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); }},
         {"academyHubOtherEvent",
