@@ -1,9 +1,9 @@
 // Crash consistency: real matches (the three training games, a Shadow Finals race against a
-// recorded final, and a practice match recording a simulated headband) run in a child process against the stand-in target on loopback and are
-// killed with SIGKILL, at named points inside their writes and at random moments. The parent
-// then reads the database file as the next start of the program would and checks that nothing
-// acknowledged was lost and that no record disagrees with another; then the match resumes in a
-// second child and the checks run again.
+// recorded final, and a practice match recording a simulated headband) run in a child process
+// against the stand-in target on loopback and are killed with SIGKILL, at named points inside
+// their writes and at random moments. The parent then reads the database file as the next start
+// of the program would and checks that nothing acknowledged was lost and that no record disagrees
+// with another; then the match resumes in a second child and the checks run again.
 //
 // The child is this same test program, run with KORVEX_CRASH_CHILD naming its scenario. A CI run
 // kills a few times per scenario; KORVEX_CRASH_KILLS=<n> asks for n kills per scenario, and
@@ -264,12 +264,11 @@ public:
         HomeScreen& home = open(c, stored);
         if (!plan->resume)
             acks->add("session " + home.session().sessionId());
-        QObject::connect(&home.session(), &MatchSession::shotFiled, &home,
-                         [this, &home](const Shot& shot, int) {
-                             if (shot.type == ShotType::match)
-                                 acks->add("filed " +
-                                           std::to_string(home.session().matchShotCount()));
-                         });
+        QObject::connect(
+            &home.session(), &MatchSession::shotFiled, &home, [this, &home](const Shot& shot, int) {
+                if (shot.type == ShotType::match)
+                    acks->add("filed " + std::to_string(home.session().matchShotCount()));
+            });
         if (shadowHooks) {
             shadowHooks->attachScreen([&home] { return &home.session(); }, {}, {}, {});
         } else {
@@ -513,16 +512,14 @@ std::vector<std::string> checkFile(const Scenario& s, const std::string& folder)
                            " stored");
     // A complete match is never resumed: it must hold every shot the match took before its end.
     const bool complete =
-        !a.sessionId.empty() &&
-        sql::queryValue(db, "SELECT status FROM sessions WHERE id = ?", {a.sessionId}) ==
-            "complete";
+        !a.sessionId.empty() && sql::queryValue(db, "SELECT status FROM sessions WHERE id = ?",
+                                                {a.sessionId}) == "complete";
     if (complete && storedShots(a.sessionId) < a.filed)
         findings.push_back("complete match without its last shots: " + std::to_string(a.filed) +
                            " taken, " + std::to_string(storedShots(a.sessionId)) + " stored");
     if (s.races && !a.sessionId.empty()) {
-        const sql::Rows results =
-            sql::query(db, std::string("SELECT * FROM ") + s.races + " WHERE sessionId = ?",
-                       {a.sessionId});
+        const sql::Rows results = sql::query(
+            db, std::string("SELECT * FROM ") + s.races + " WHERE sessionId = ?", {a.sessionId});
         if (results.size() > 1)
             findings.push_back("race result stored " + std::to_string(results.size()) + " times");
         if (results.empty() && a.raceResult)
@@ -536,20 +533,19 @@ std::vector<std::string> checkFile(const Scenario& s, const std::string& folder)
                                                   "series.id WHERE series.sessionId = ?",
                                                   {a.sessionId})
                                       .get<double>();
-            const Json stages =
-                json::tryParse(r["stageResultsJson"].is_string()
-                                   ? r["stageResultsJson"].get<std::string>()
-                                   : std::string())
-                    .value_or(Json());
+            const Json stages = json::tryParse(r["stageResultsJson"].is_string()
+                                                   ? r["stageResultsJson"].get<std::string>()
+                                                   : std::string())
+                                    .value_or(Json());
             if (!complete)
                 findings.push_back("race result of a match not complete");
             if (!r["userTotal"].is_number() || !r["opponentTotal"].is_number() ||
                 !r["margin"].is_number() || !stages.is_array() || stages.empty())
                 findings.push_back("race result not whole: " + json::dump(r));
             else if (std::abs(r["userTotal"].get<double>() - stored) > 0.05)
-                findings.push_back("race result disagrees with the match: " +
-                                   json::dump(r["userTotal"]) + " raced, " +
-                                   std::to_string(stored) + " stored");
+                findings.push_back(
+                    "race result disagrees with the match: " + json::dump(r["userTotal"]) +
+                    " raced, " + std::to_string(stored) + " stored");
         }
     }
     if (s.sessions) {
@@ -622,8 +618,8 @@ std::vector<std::string> checkFile(const Scenario& s, const std::string& folder)
         }
         if (!possible.contains(samples))
             findings.push_back("focus samples: " + std::to_string(samples) + " stored, " +
-                               std::to_string(a.samplesFlushed) + " flushed, batches in flight:" +
-                               (doubt.empty() ? " none" : doubt));
+                               std::to_string(a.samplesFlushed) +
+                               " flushed, batches in flight:" + (doubt.empty() ? " none" : doubt));
     }
     return findings;
 }
@@ -643,7 +639,13 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
     int killed = 0;
     int ranThrough = 0;
     int resumed = 0;
-    for (int i = 0; i < kills; ++i) {
+    // A point's pass of a run the child never reaches (or a moment after its end) kills nothing:
+    // runs go on until the kills asked for are done, within a bound.
+    unsigned reaches = 0;
+    for (const auto& [point, most] : s.points)
+        reaches += static_cast<unsigned>(most);
+    int runs = 0;
+    for (int i = 0; killed < kills && i < 4 * kills; ++i, ++runs) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const std::string folder = dir.path().toStdString();
@@ -659,7 +661,7 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
             }
             case 1:
                 plan.point = "any";
-                plan.hit = 1 + static_cast<int>(rng() % 120u);
+                plan.hit = 1 + static_cast<int>(rng() % reaches);
                 break;
             default:
                 plan.afterMs = static_cast<int>(rng() % 4000u);
@@ -690,36 +692,37 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
     std::string summary;
     for (const auto& [f, n] : findings)
         summary += "\n  " + std::to_string(n) + " x " + f;
-    std::printf("[crash] %s: %d runs, %d killed, %d ran through, %d resumed%s\n", s.name, kills,
+    std::printf("[crash] %s: %d runs, %d killed, %d ran through, %d resumed%s\n", s.name, runs,
                 killed, ranThrough, resumed, summary.c_str());
+    EXPECT_GE(killed, kills) << "too few runs were killed";
 }
 
 const std::vector<std::pair<std::string, int>> kGamePoints = {
-    {"match.shot_saved", 60},     {"game_end.session_row", 1}, {"game_end.progress", 1},
+    {"match.shot_saved", 60},     {"game_end.session_row", 1},  {"game_end.progress", 1},
     {"game_end.certificates", 1}, {"match.marked_complete", 1}, {"memory.mode_written", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Matches, CrashHarness,
-    ::testing::Values(
-        Scenario{"trainer", "kx_trainer_sessions", "kx_trainer_progress", kGamePoints},
-        Scenario{"spread", "kx_spread_sessions", "kx_spread_progress", kGamePoints},
-        Scenario{"catchMe", "catch_me_sessions", "catch_me_progress", kGamePoints},
-        Scenario{"shadow",
-                 nullptr,
-                 nullptr,
-                 {{"shadow_finals.before_result", 1},
-                  {"shadow_finals.result_written", 1},
-                  {"match.marked_complete", 1},
-                  {"memory.mode_written", 1}},
-                 "shadow_finals_sessions"},
-        Scenario{"focus",
-                 nullptr,
-                 nullptr,
-                 {{"focus.batch_half", 6},
-                  {"match.shot_saved", 20},
-                  {"match.marked_complete", 1},
-                  {"memory.mode_written", 1}}}),
+    ::testing::Values(Scenario{"trainer", "kx_trainer_sessions", "kx_trainer_progress",
+                               kGamePoints},
+                      Scenario{"spread", "kx_spread_sessions", "kx_spread_progress", kGamePoints},
+                      Scenario{"catchMe", "catch_me_sessions", "catch_me_progress", kGamePoints},
+                      Scenario{"shadow",
+                               nullptr,
+                               nullptr,
+                               {{"shadow_finals.before_result", 1},
+                                {"shadow_finals.result_written", 1},
+                                {"match.marked_complete", 1},
+                                {"memory.mode_written", 1}},
+                               "shadow_finals_sessions"},
+                      Scenario{"focus",
+                               nullptr,
+                               nullptr,
+                               {{"focus.batch_half", 6},
+                                {"match.shot_saved", 20},
+                                {"match.marked_complete", 1},
+                                {"memory.mode_written", 1}}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -625,7 +625,8 @@ TEST_F(SessionFixture, CompletionOnceWithHookOrderAndCertificate) {
 // memory has folded the match, the last shot is in the file.
 TEST_F(SessionFixture, AMatchIsStoredCompleteOnlyWithItsLastShot) {
     Player p = storedPlayer();
-    for (const auto& [mode, shots] : {std::pair{MatchMode::practice, 10}, {MatchMode::match60, 60}}) {
+    for (const auto& [mode, shots] :
+         {std::pair{MatchMode::practice, 10}, {MatchMode::match60, 60}}) {
         std::vector<std::string> seen;
         auto look = [&](const std::string& when) {
             const std::optional<Session> stored = db->getSessionById(session->sessionId());
