@@ -170,7 +170,7 @@ lumivo_analysis::SeriesHeader lumivo_analysis::seriesHeader(
     h.title = "Series " + std::to_string(series.index + 1);
     if (samples.empty()) {
         h.focus = "No focus data";
-        h.focusColor = kDarkGrey;
+        h.focusColor = kGrey;
     } else {
         const double m = meanFocus(samples);
         h.focus = "Avg Focus: " + format::fixed(m, 0) + "%";

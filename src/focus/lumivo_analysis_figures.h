@@ -62,7 +62,6 @@ inline constexpr unsigned kAmber = 0xFFFFC107;
 inline constexpr unsigned kRed = 0xFFF44336;
 inline constexpr unsigned kGrey = 0xFF9E9E9E;
 inline constexpr unsigned kLightRed = 0xFFE57373;
-inline constexpr unsigned kDarkGrey = 0xFF757575;
 inline constexpr unsigned kBackground = 0xFF1A1A2E;
 inline constexpr unsigned kCard = 0xFF2A2A2A;
 inline constexpr unsigned kAppBar = 0xFF374151;
@@ -75,11 +74,11 @@ unsigned insightColor(InsightType type);
 double meanFocus(const std::vector<FocusSample>& samples);
 
 // A series card's header: "Series 3" and "Avg Focus: 72%" in the mean's colour, or "No focus
-// data" in dark grey without samples.
+// data" in grey (readable on the dark card) without samples.
 struct SeriesHeader {
     std::string title;
     std::string focus;
-    unsigned focusColor = kDarkGrey;
+    unsigned focusColor = kGrey;
 };
 SeriesHeader seriesHeader(const Series& series, const std::vector<FocusSample>& samples);
 

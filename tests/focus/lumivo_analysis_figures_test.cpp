@@ -199,7 +199,7 @@ TEST(LumivoAnalysisPartsTest, SeriesHeaderTimelineAndTrimmedCards) {
     const SeriesHeader none = seriesHeader(s, {});
     EXPECT_EQ(none.title, "Series 3");
     EXPECT_EQ(none.focus, "No focus data");
-    EXPECT_EQ(none.focusColor, kDarkGrey);
+    EXPECT_EQ(none.focusColor, kGrey);
     const SeriesHeader amber = seriesHeader(s, samples({69.2, 70.0}));
     EXPECT_EQ(amber.focus, "Avg Focus: 70%");  // 69.6 rounds up but stays amber
     EXPECT_EQ(amber.focusColor, kAmber);

@@ -254,6 +254,11 @@ std::optional<Measured> toMeasure(const ShownText& s) {
     m.whole = inWindow(w, w->rect()) & w->window()->rect();
     if (m.rect.isEmpty())
         return std::nullopt;
+    // A text scrolled wholly or partly out of its view shows no ink (or cut ink) where it lies:
+    // the pixels there are its view's frame or its neighbours. It is read once scrolled in.
+    const QRect uncut(w->mapTo(w->window(), local.topLeft()), local.size());
+    if ((uncut & w->window()->rect()) != m.rect)
+        return std::nullopt;
     return m;
 }
 

@@ -47,6 +47,7 @@
 #include "ui/screens/license_page.h"
 #include "device/home/home_connection.h"
 #include "device_controls/ui/connection_controls.h"
+#include "focus/ui/focus_history_screen.h"
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/ui/lumivo_controls.h"
 #include "games/ui/game_result_dialog.h"
@@ -499,8 +500,7 @@ const std::vector<TourStop>& tourStops() {
              t.safetyAccepted = false;
              t.start();
              return whole(t);
-         },
-         "look: '• Always follow Range Office' #2c2c2c on #2c2c2c"},
+         }},
         {"playerListEmpty",
          [](Tour& t) {
              t.start();
@@ -764,8 +764,7 @@ const std::vector<TourStop>& tourStops() {
              t.start();
              t.screens().openHelp();
              return t.top<HelpScreen>() ? whole(t) : nullptr;
-         },
-         "look: 'Getting Started' #3b82f6 on #2f3745; 'Shooting Screen' #10b981 on #2a3e37; and 16 more"},
+         }},
         {"licences",
          [](Tour& t) {
              t.start();
@@ -779,11 +778,9 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              licences->click();
              return static_cast<QWidget*>(t.shown<LicensePage>());
-         },
-         "look: 'Korvex' #ffffff on #efefef; '1.0.0+1' #ffffff on #efefef; and 6 more"},
+         }},
         {"analysisDashboard",
-         [](Tour& t) { return dashboard(t, [](AnalysisDashboardScreen&) {}); },
-         "look: 'icon' #9ca3af on #ffffff; '2C 0U 1P' #9ca3af on #ffffff; and 4 more"},
+         [](Tour& t) { return dashboard(t, [](AnalysisDashboardScreen&) {}); }},
         {"analysisDashboardAllOpen",
          [](Tour& t) {
              return dashboard(t, [](AnalysisDashboardScreen& d) {
@@ -791,17 +788,17 @@ const std::vector<TourStop>& tourStops() {
                      if (!section->isExpanded())
                          section->toggle();
              });
-         },
-         "look: 'icon' #9ca3af on #ffffff; '2C 0U 1P' #9ca3af on #ffffff; and 4 more"},
+         }},
         {"analysisAllSessions",
          [](Tour& t) {
              return dashboard(t, [](AnalysisDashboardScreen& d) { d.showAllSessions(); });
          }},
-        {"review", [](Tour& t) { return review(t, 0); },
-         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 4 more"},
+        {"review", [](Tour& t) { return review(t, 0); }},
         {"reviewPage2", [](Tour& t) { return review(t, 1); }},
         {"reviewPage3", [](Tour& t) { return review(t, 2); }},
         {"reviewPage4", [](Tour& t) { return review(t, 3); }},
+        {"reviewPage5", [](Tour& t) { return review(t, 4); }},
+        {"reviewPage6", [](Tour& t) { return review(t, 5); }},
         {"academyHub",
          [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); },
          "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
@@ -909,6 +906,17 @@ const std::vector<TourStop>& tourStops() {
              return settled(t);
          },
          "look: 'Sensor Angle (degrees)' placeholder #80000000 on #ededed; and 8 more"},
+        {"calibrationWizard",
+         [](Tour& t) {
+             CommandConsoleScreen* c = console(t);
+             if (!c)
+                 return static_cast<QWidget*>(nullptr);
+             c->showAdminPanel();
+             settled(t);
+             t.click(QStringLiteral("Calibrate Target"), c->adminPanel());
+             return t.top<CalibrationWizardScreen>() ? settled(t) : nullptr;
+         },
+         "look: the console's 'Password' #80000000 on #ededed; 'Cancel' #6b7280 on #efefef"},
         {"headbandScan",
          [](Tour& t) {
              LumivoScanDialog* dialog = headbandScan(t);
@@ -918,8 +926,19 @@ const std::vector<TourStop>& tourStops() {
         {"focusPanel", [](Tour& t) { return focusRecorded(t) ? settled(t) : nullptr; },
          "look: 'Target Status' #9ca3af on #4b5463; 'icon' #2196f3 on #1f3649; and 9 more"},
         {"focusAnalysis",
-         [](Tour& t) { return focusAnalysis(t) ? settled(t) : nullptr; },
-         "look: 'No focus data' #757575 on #2a2a2a; 'No Lumivo data for this seri' #757575 on #2a2a2a; and 1 more"},
+         [](Tour& t) { return focusAnalysis(t) ? settled(t) : nullptr; }},
+        {"focusHistory",
+         [](Tour& t) {
+             LumivoAnalysisScreen* analysis = focusAnalysis(t);
+             if (!analysis)
+                 return static_cast<QWidget*>(nullptr);
+             analysis->openFocusHistory();
+             // Its history is read off the user-interface thread: the page once it has it.
+             auto* history = t.top<FocusHistoryScreen>();
+             if (!history || !waitUntil([history] { return !history->isLoading(); }, 30000))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t);
+         }},
         {"focusAnalysisPromo",
          [](Tour& t) {
              // A review without focus data offers the headband instead.
@@ -1002,8 +1021,7 @@ const std::vector<TourStop>& tourStops() {
                  }))
                  return static_cast<QWidget*>(nullptr);
              return t.top<SessionReviewScreen>() ? settled(t) : nullptr;
-         },
-         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 3 more"},
+         }},
         {"reviewShareDialog",
          [](Tour& t) {
              if (!review(t, 0))
@@ -1122,8 +1140,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              card->setExpanded(false);
              return settled(t);
-         },
-         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 4 more"},
+         }},
         {"coachCardOpen",
          [](Tour& t) {
              if (!review(t, 0))
@@ -1134,8 +1151,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              card->setExpanded(true);
              return settled(t);
-         },
-         "look: 'icon' #78ffffff on #1f2937; 'icon' #0ea5e9 on #eff6ff; and 10 more"},
+         }},
         {"scoringFinalsCommands",
          [](Tour& t) {
              return scoring(t, MatchMode::finals, EventType::airRifle10m, [&t](HomeScreen& h) {

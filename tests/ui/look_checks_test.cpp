@@ -5,6 +5,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -299,6 +301,50 @@ TEST_F(LookChecks, DisabledAndCoveredTextsAreLeftOut) {
     drainEvents();
     const auto found = checkContrast(window.get());
     EXPECT_TRUE(found.empty()) << joined(found);
+}
+
+TEST_F(LookChecks, TextsScrolledPartlyOutOfViewAreLeftOut) {
+    // A page of readable lines in a scroll area, one of them half past the view's bottom edge:
+    // the part in view is all the user sees until they scroll, so its cut ink is no fault.
+    auto* area = new QScrollArea;
+    area->setStyleSheet("QScrollArea, QWidget#page { background: #2c2c2c; border: none; }");
+    auto* page = new QWidget;
+    page->setObjectName("page");
+    auto* column = new QVBoxLayout(page);
+    QLabel* straddling = nullptr;
+    for (int i = 0; i < 12; ++i) {
+        auto* line = new QLabel(QStringLiteral("Line %1 of the rules").arg(i + 1));
+        line->setFont(bodyFont());
+        line->setStyleSheet("color: white; background: transparent;");
+        column->addWidget(line);
+    }
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    window->layout()->addWidget(area);
+    show();
+    for (QLabel* line : page->findChildren<QLabel*>()) {
+        const QPoint top = line->mapTo(area->viewport(), QPoint());
+        if (top.y() < area->viewport()->height() &&
+            top.y() + line->height() > area->viewport()->height()) {
+            straddling = line;
+            break;
+        }
+    }
+    if (!straddling) {
+        // Move the page so that the fourth line is cut in two by the bottom edge.
+        QLabel* line = page->findChildren<QLabel*>().at(3);
+        area->verticalScrollBar()->setValue(line->y() + line->height() / 2 -
+                                            area->viewport()->height());
+        drainEvents();
+        straddling = line;
+    }
+    ASSERT_NE(straddling, nullptr);
+    const auto found = checkContrast(window.get());
+    EXPECT_TRUE(found.empty()) << joined(found);
+    // A line in full view is still measured.
+    page->findChildren<QLabel*>().at(0)->setStyleSheet("color: #3a3a3a; background: transparent;");
+    drainEvents();
+    EXPECT_FALSE(checkContrast(window.get()).empty());
 }
 
 TEST_F(LookChecks, FixedMinimumOverridesTheSizeRule) {

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/theme/readable_colour.h"
 #include "platform/date_range_picker.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -329,8 +330,10 @@ SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : QFrame(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(2);
+    // The card's greys and accents in the shades that read on its white: the pale grey of the
+    // icon and the subtitle, and the gold or green of a figure, are too faint there.
     auto* icon = glyphLabel(dashboardGlyph(c.icon), wholePixels(r.iconSize()),
-                            QColor(0xFF9CA3AF), this);
+                            QColor::fromRgba(kDashboardGrey), this);
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     value_ = plain(q(c.value), this);
@@ -339,7 +342,9 @@ SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : QFrame(
     vf.setBold(true);
     value_->setFont(vf);
     value_->setAlignment(Qt::AlignCenter);
-    setTextColor(value_, QColor::fromRgba(c.valueColor.value_or(kDashboardDark)));
+    setTextColor(value_, QColor::fromRgba(readableOn(c.valueColor.value_or(kDashboardDark),
+                                                     0xFFFFFFFF,
+                                                     readableMinimum(vf.pixelSize(), true))));
     column->addWidget(value_);
     auto* title = new ElidedCaption(q(c.title), this);
     title->setObjectName("cardTitle");
@@ -354,7 +359,7 @@ SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : QFrame(
         QFont sf = font();
         sf.setPixelSize(wholePixels(0.9 * r.captionSize()));
         sub->setFont(sf);
-        setTextColor(sub, QColor(0xFF9CA3AF));
+        setTextColor(sub, QColor::fromRgba(kDashboardGrey));
         column->addWidget(sub);
     }
 }

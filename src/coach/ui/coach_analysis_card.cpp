@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "coach/baseline_wording.h"
+#include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/wrap_layout.h"
 
@@ -61,16 +62,21 @@ QColor ErrorChip::colourOf(ErrorSeverity severity) {
     return QColor::fromRgba(0xFFFFC107);
 }
 
-ErrorChip::ErrorChip(const TechniqueError& error, QWidget* parent)
+ErrorChip::ErrorChip(const TechniqueError& error, QColor card, QWidget* parent)
     : QLabel(qs(error.title), parent) {
     setObjectName("errorChip");
     setTextFormat(Qt::PlainText);
     const QColor c = colourOf(error.severity);
     setProperty("severity", severityName(error.severity));
+    // The chip's tint over the card is what its title stands on.
+    QColor tint = c;
+    tint.setAlphaF(0.1);
+    const Argb behind = drawnOver(tint.rgba(), card.rgba());
+    const QColor ink = QColor::fromRgba(readableOn(c.rgba(), behind, kReadableText));
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                  "border-radius: 10px; padding: 3px 8px; font-size: 11px; "
                                  "font-weight: 600; }")
-                      .arg(c.name(), rgba(c, 0.1), rgba(c, 0.3)));
+                      .arg(ink.name(), rgba(c, 0.1), rgba(c, 0.3)));
 }
 
 CoachAnalysisCard::CoachAnalysisCard(const CoachingResponse& response, bool dark, bool expanded,
@@ -84,7 +90,8 @@ CoachAnalysisCard::CoachAnalysisCard(const CoachingResponse& response, bool dark
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#coachAnalysisCard { background: %1; border-radius: 12px; "
                                  "border: 1px solid %2; }")
-                      .arg(dark ? "#1E293B" : "#EFF6FF", rgba(QColor::fromRgba(kAccent), 0.3)));
+                      .arg(QColor::fromRgba(dark ? kDarkCard : kLightCard).name(),
+                           rgba(QColor::fromRgba(kAccent), 0.3)));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(14, 12, 14, 10);
     col->setSpacing(8);
@@ -92,16 +99,21 @@ CoachAnalysisCard::CoachAnalysisCard(const CoachingResponse& response, bool dark
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(iconLabel(kIconPsychology, 20, accent, this));
-    auto* title = text(QStringLiteral("Veyra"), 15, true, accent);
+    header->addWidget(iconLabel(kIconPsychology, 20, accentFor(20, false, true), this));
+    auto* title = text(QStringLiteral("Veyra"), 15, true, accentFor(15, true));
     title->setObjectName("coachTitle");
     header->addWidget(title);
     header->addStretch(1);
     auto* badge = new QLabel(QStringLiteral("INSTANT"), this);
     badge->setObjectName("coachBadge");
+    QColor badgeTint = accent;
+    badgeTint.setAlphaF(0.1);
+    const Argb card = dark ? kDarkCard : kLightCard;
+    const QColor badgeInk =
+        QColor::fromRgba(readableOn(kAccent, drawnOver(badgeTint.rgba(), card)));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; "
                                         "padding: 2px 6px; font-size: 10px; font-weight: bold;")
-                             .arg(accent.name(), rgba(accent, 0.1)));
+                             .arg(badgeInk.name(), rgba(accent, 0.1)));
     header->addWidget(badge);
     col->addLayout(header);
 
@@ -135,6 +147,11 @@ QLabel* CoachAnalysisCard::text(const QString& value, int px, bool bold, QColor 
     return l;
 }
 
+QColor CoachAnalysisCard::accentFor(int px, bool bold, bool icon) const {
+    return QColor::fromRgba(
+        readableOn(kAccent, dark_ ? kDarkCard : kLightCard, readableMinimum(px, bold, icon)));
+}
+
 void CoachAnalysisCard::setExpanded(bool expanded) {
     if (expanded == expanded_)
         return;
@@ -161,7 +178,6 @@ void CoachAnalysisCard::rebuild() {
             discard(w);
         delete item;
     }
-    const QColor accent = QColor::fromRgba(kAccent);
     const QColor strong = dark_ ? QColor(Qt::white) : QColor(0x11, 0x18, 0x27);
     const QColor soft = dark_ ? QColor(0xD1, 0xD5, 0xDB) : QColor(0x37, 0x41, 0x51);
     const auto& r = response_.report;
@@ -194,7 +210,7 @@ void CoachAnalysisCard::rebuild() {
             auto* boxCol = new QVBoxLayout(box);
             boxCol->setContentsMargins(10, 8, 10, 8);
             boxCol->setSpacing(4);
-            auto* t = text(QString::fromLatin1(title).toUpper(), 10, true, accent);
+            auto* t = text(QString::fromLatin1(title).toUpper(), 10, true, accentFor(10, true));
             t->setStyleSheet(t->styleSheet() + QStringLiteral(" letter-spacing: 1px;"));
             boxCol->addWidget(t);
             auto* body = text(qs(*value), 12, false, soft);
@@ -208,7 +224,8 @@ void CoachAnalysisCard::rebuild() {
         chips->setObjectName("coachChips");
         auto* wrap = new WrapLayout(chips, 6);
         for (std::size_t i = 0; i < std::min<std::size_t>(3, response_.techniqueErrors.size()); ++i)
-            wrap->addWidget(new ErrorChip(response_.techniqueErrors[i]));
+            wrap->addWidget(new ErrorChip(response_.techniqueErrors[i],
+                                          QColor::fromRgba(dark_ ? kDarkCard : kLightCard)));
         col->addWidget(chips);
     }
     if (expanded_ && !response_.actionItems.empty()) {
@@ -218,7 +235,7 @@ void CoachAnalysisCard::rebuild() {
             auto* rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(4);
-            auto* arrow = iconLabel(kIconChevronRight, 16, accent, row);
+            auto* arrow = iconLabel(kIconChevronRight, 16, accentFor(16, false, true), row);
             rowLayout->addWidget(arrow, 0, Qt::AlignTop);
             rowLayout->addWidget(text(qs(response_.actionItems[i]), 12, false, soft), 1);
             col->addWidget(row);
@@ -233,10 +250,11 @@ void CoachAnalysisCard::rebuild() {
         delete item;
     }
     toggleRow->addWidget(
-        iconLabel(expanded_ ? kIconExpandLess : kIconExpandMore, 18, accent, toggle_));
+        iconLabel(expanded_ ? kIconExpandLess : kIconExpandMore, 18, accentFor(18, false, true),
+                  toggle_));
     auto* label =
         text(expanded_ ? QStringLiteral("Show Less") : QStringLiteral("View Full Analysis"), 12,
-             true, accent);
+             true, accentFor(12, true));
     label->setObjectName("coachToggleText");
     label->setWordWrap(false);
     toggleRow->addWidget(label);

@@ -13,10 +13,11 @@ class QWidget;
 
 namespace korvex::coach {
 
-// One technique error's title in its severity's colour.
+// One technique error's title in its severity's colour, in a shade that reads on `card` (the
+// colour the chip stands on).
 class ErrorChip : public QLabel {
 public:
-    ErrorChip(const TechniqueError& error, QWidget* parent = nullptr);
+    ErrorChip(const TechniqueError& error, QColor card = Qt::white, QWidget* parent = nullptr);
     static QColor colourOf(ErrorSeverity severity);
 };
 
@@ -26,6 +27,8 @@ class CoachAnalysisCard : public QFrame {
     Q_OBJECT
 public:
     static constexpr unsigned kAccent = 0xFF0EA5E9;
+    static constexpr unsigned kDarkCard = 0xFF1E293B;
+    static constexpr unsigned kLightCard = 0xFFEFF6FF;
 
     // `sampleBaselines`: the comparison section names the shipped sample figures.
     CoachAnalysisCard(const CoachingResponse& response, bool dark, bool expanded = false,
@@ -44,6 +47,9 @@ protected:
 private:
     void rebuild();
     QLabel* text(const QString& value, int px, bool bold, QColor colour);
+    // The accent in the shade that reads on the card at `px` (the sky blue is too pale on the
+    // light card).
+    QColor accentFor(int px, bool bold, bool icon = false) const;
 
     CoachingResponse response_;
     bool dark_;

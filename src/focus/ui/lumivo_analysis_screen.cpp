@@ -364,7 +364,7 @@ QWidget* LumivoAnalysisScreen::seriesCard(const Series& series, QWidget* parent)
     column->addLayout(top);
     if (samples.empty()) {
         QLabel* none =
-            label(QStringLiteral("No Lumivo data for this series"), textFont(13), kDarkGrey, card);
+            label(QStringLiteral("No Lumivo data for this series"), textFont(13), kGrey, card);
         none->setObjectName(QStringLiteral("seriesNoData"));
         none->setAlignment(Qt::AlignCenter);
         none->setFixedHeight(60);

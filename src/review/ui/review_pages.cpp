@@ -84,6 +84,8 @@ private:
 
 constexpr QRgb kInk = 0xFF1F2937;
 constexpr QRgb kMuted = 0xFF6B7280;
+// The muted grey is too pale on a tinted card: a shade darker reads there.
+constexpr QRgb kMutedOnTint = 0xFF4B5563;
 constexpr QRgb kCardBorder = 0xFFE5E7EB;
 constexpr QRgb kPendingTint = 0xFFEFF6FF;
 constexpr QRgb kShade = 0xFFF9FAFB;
@@ -627,7 +629,7 @@ QWidget* ReviewPageBuilder::analysisPage() const {
     fc->setStyleSheet("#focusCard { background: #EEF2FF; border-radius: 8px; }");
     auto* fcol = new QVBoxLayout(fc);
     fcol->addWidget(label(qs(focus.title), fc, 15, true));
-    auto* line = elided(qs(focus.line), fc, 12, false, kMuted);
+    auto* line = elided(qs(focus.line), fc, 12, false, kMutedOnTint);
     line->setObjectName("focusLine");
     line->setMinimumWidth(1);
     fcol->addWidget(line);

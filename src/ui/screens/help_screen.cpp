@@ -1,6 +1,7 @@
 #include "ui/screens/help_screen.h"
 
 #include "core/theme/home_screen_theme_colors.h"
+#include "core/theme/readable_colour.h"
 
 #include "core/build_info.h"
 #include "ui/responsive.h"
@@ -90,8 +91,11 @@ QString bodyHtml(const QString& text) {
 }  // namespace
 
 HelpScreenColors HelpScreenColors::fromTheme(const HomeScreenThemeColors& theme) {
+    // Secondary text shows on the page and on its cards: a shade that reads on both.
+    const Argb secondary = readableOn(readableOn(theme.textSecondary, theme.background),
+                                      theme.surface);
     return {QColor::fromRgba(theme.background), QColor::fromRgba(theme.surface),
-            QColor::fromRgba(theme.textPrimary), QColor::fromRgba(theme.textSecondary),
+            QColor::fromRgba(theme.textPrimary), QColor::fromRgba(secondary),
             QColor::fromRgba(theme.divider)};
 }
 
@@ -586,7 +590,7 @@ void HelpScreen::restyle(bool force) {
 #helpTopBar { background: %1; border-bottom: 1px solid %5; }
 #helpTitle { font-size: %6px; font-weight: 600; }
 #helpBack { color: %3; font-size: %6px; border: none; padding: 4px 8px; }
-#helpSearch { background: %2; color: %3; border: 1px solid %5; border-radius: %12px; padding: %13px; font-size: %7px; }
+#helpSearch { background: %2; border: 1px solid %5; border-radius: %12px; padding: %13px; font-size: %7px; }
 #helpChips, #helpChipRow, #helpList, #helpListContent, #helpEmpty { background: transparent; }
 QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-radius: %12px; padding: 4px 12px; font-size: %9px; font-weight: 400; }
 #helpDivider { background: %5; border: none; }
@@ -609,6 +613,8 @@ QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-r
 #helpScreen QScrollBar::handle { background: %5; border-radius: 3px; min-height: 24px; min-width: 24px; }
 #helpScreen QScrollBar::add-line, #helpScreen QScrollBar::sub-line { width: 0; height: 0; }
 #helpScreen QScrollBar::add-page, #helpScreen QScrollBar::sub-page { background: transparent; }
+QDialog#licensePage { background: %1; }
+#licensePage QScrollArea, QWidget#licenseList { background: %2; border: none; }
 #helpScreen QLabel#helpFailure { background: %15; color: #FFFFFF; border-radius: 6px; padding: 8px; font-size: %8px; }
 )")
             .arg(css(c.background), css(c.card), css(c.text), css(c.secondaryText), css(c.divider))
@@ -622,20 +628,35 @@ QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-r
             .arg(tiny)
             .arg(css(QColor::fromRgba(kLinkBlue)), css(QColor::fromRgba(kFailureBackground)));
     const auto& categories = helpCategories();
+    constexpr double kIconTint = 0.15, kBadgeTint = 0.12;
     for (int i = -1; i < static_cast<int>(categories.size()); ++i) {
         const QRgb color = i < 0 ? kDefaultCategoryColor : categories[i].color;
         const QString colorCss = css(QColor::fromRgba(color));
+        // The category's colour on its own tint of the card, in the shade that reads there: the
+        // icon is large, the badge's name small text.
+        auto inkOnTint = [&](double tintAlpha, double minimum) {
+            QColor tinted = QColor::fromRgba(color);
+            tinted.setAlpha(static_cast<int>(tintAlpha * 255));  // as tint() writes it
+            return css(QColor::fromRgba(
+                readableOn(color, drawnOver(tinted.rgba(), c.card.rgba()), minimum)));
+        };
         sheet += QStringLiteral(
                      "QPushButton#helpChip[selected=\"true\"][categoryIndex=\"%1\"] { background: "
                      "%2; border-color: %2; color: #FFFFFF; font-weight: 700; }\n"
-                     "#helpScreen QLabel#helpCardIcon[categoryIndex=\"%1\"] { color: %2; "
+                     "#helpScreen QLabel#helpCardIcon[categoryIndex=\"%1\"] { color: %5; "
                      "background: %3; }\n"
-                     "#helpScreen QLabel#helpBadge[categoryIndex=\"%1\"] { color: %2; background: "
+                     "#helpScreen QLabel#helpBadge[categoryIndex=\"%1\"] { color: %6; background: "
                      "%4; }\n")
                      .arg(i)
-                     .arg(colorCss, tint(color, 0.15), tint(color, 0.12));
+                     .arg(colorCss, tint(color, kIconTint), tint(color, kBadgeTint),
+                          inkOnTint(kIconTint, kReadableLarge), inkOnTint(kBadgeTint, kReadableText));
     }
     setStyleSheet(sheet);
+    // Its text and hint by palette: a style sheet colour would draw the hint at half strength.
+    QPalette searchPalette = search_->palette();
+    searchPalette.setColor(QPalette::Text, c.text);
+    searchPalette.setColor(QPalette::PlaceholderText, c.secondaryText);
+    search_->setPalette(searchPalette);
 
     const int square = wholePixels(r.smallIconSize() * 1.6);
     for (QLabel* l : findChildren<QLabel*>("helpCardIcon"))

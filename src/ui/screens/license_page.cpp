@@ -45,6 +45,9 @@ LicensePage::LicensePage(const QString& applicationName, const QString& versionT
     column->addWidget(version);
 
     auto* list = new QWidget;
+    // The help screen that opens the page dresses it in the theme (its style sheet reaches here).
+    list->setObjectName("licenseList");
+    list->setAttribute(Qt::WA_StyledBackground);
     auto* listColumn = new QVBoxLayout(list);
     for (const auto& c : openSourceComponents()) {
         auto* entry = new QLabel(list);
