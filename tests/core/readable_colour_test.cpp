@@ -56,6 +56,14 @@ TEST(ReadableOnAlready, KeepsAColourThatReads) {
     EXPECT_EQ(readableOn(0xDEFFFFFF, 0xFF000000), 0xFFDEDEDEu);
 }
 
+TEST(TextOn, WhiteWhereItReadsElseDark) {
+    EXPECT_EQ(textOn(0xFF1976D2), 0xFFFFFFFFu);
+    for (const Argb fill : {0xFFFFC107u, 0xFF42A5F5u, 0xFFFFFFFFu}) {
+        EXPECT_NE(textOn(fill), 0xFFFFFFFFu) << std::hex << fill;
+        EXPECT_GE(contrastRatio(textOn(fill), fill), kReadableText) << std::hex << fill;
+    }
+}
+
 TEST(ReadableMinimum, AsksLessOfLargeTextAndIcons) {
     EXPECT_EQ(readableMinimum(13, false), kReadableText);
     EXPECT_EQ(readableMinimum(20, false), kReadableText);

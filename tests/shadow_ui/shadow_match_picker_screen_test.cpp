@@ -14,6 +14,7 @@
 #include <set>
 
 #include "shadow/ui/shadow_match_browser_sheet.h"
+#include "shadow/ui/shadow_match_look.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
@@ -182,7 +183,9 @@ TEST_F(PickerScreen, ContentShowsTheDrawnOpponentAndStartHandsItOn) {
     auto* start = find<QPushButton>("startButton");
     ASSERT_TRUE(start->isEnabled());
     const QImage image = start->grab().toImage();
-    EXPECT_TRUE(nearColour(image.pixel(4, image.height() / 2), QColor(0x21, 0x96, 0xF3)));
+    // The blue, in the shade white text reads on.
+    EXPECT_TRUE(
+        nearColour(image.pixel(4, image.height() / 2), shadow_match_look::blueUnderWhite(), 8));
     start->click();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].first.name, "Ewa Nowak");

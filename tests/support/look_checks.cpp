@@ -255,9 +255,10 @@ std::optional<Measured> toMeasure(const ShownText& s) {
     if (m.rect.isEmpty())
         return std::nullopt;
     // A text scrolled wholly or partly out of its view shows no ink (or cut ink) where it lies:
-    // the pixels there are its view's frame or its neighbours. It is read once scrolled in.
+    // the pixels there are its view's frame or its neighbours. It is read once scrolled in. The
+    // same where the view ends at the window's edge (a page scrolling to the window's foot).
     const QRect uncut(w->mapTo(w->window(), local.topLeft()), local.size());
-    if ((uncut & w->window()->rect()) != m.rect)
+    if (uncut != m.rect)
         return std::nullopt;
     return m;
 }

@@ -25,6 +25,7 @@
 #include "academy/ui/kx_academy_screen.h"
 #include "academy/ui/kx_finals_screen.h"
 #include "academy/ui/kx_finals_standings_dialog.h"
+#include "academy/ui/rank_me_screen.h"
 #include "analysis/ui/analysis_dashboard_screen.h"
 #include "analysis/ui/dashboard_widgets.h"
 #include "calibration/console_gate.h"
@@ -50,6 +51,7 @@
 #include "focus/ui/focus_history_screen.h"
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/ui/lumivo_controls.h"
+#include "games/ui/certificate_screens.h"
 #include "games/ui/game_result_dialog.h"
 #include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
@@ -261,12 +263,11 @@ QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&
     return whole(tour);
 }
 
-// The report of the stored 60-shot match, at page `page`.
-QWidget* review(Tour& tour, int page) {
-    const Player p = shooterWithHistory(tour);
+// The report of the stored match `id` of `p`, at page `page`.
+QWidget* reviewOf(Tour& tour, const Player& p, const std::string& id, int page) {
     tour.start();
     PlayerScreens s = tour.screens();
-    const std::optional<Session> stored = s.db->getSessionById("tour-m60");
+    const std::optional<Session> stored = s.db->getSessionById(id);
     if (!stored)
         return nullptr;
     SessionReviewRequest request{.session = *stored, .player = p, .eventType = p.eventType};
@@ -278,6 +279,12 @@ QWidget* review(Tour& tour, int page) {
     drainEvents();
     finishRunningAnimations(screen);
     return whole(tour);
+}
+
+// The report of the stored 60-shot match, at page `page`.
+QWidget* review(Tour& tour, int page) {
+    const Player p = shooterWithHistory(tour);
+    return reviewOf(tour, p, "tour-m60", page);
 }
 
 QWidget* academy(Tour& tour, const std::function<void(Tour&, KXAcademyScreen&)>& then) {
@@ -450,6 +457,32 @@ QWidget* raceToItsEnd(Tour& tour, bool final, const char* resultPage) {
             tour.fire(*live, x, y);
     }
     return tour.shownKind(resultPage, 10000) ? settled(tour) : nullptr;
+}
+
+// A competition begun from its picker (a page of the class `Picker`, once it has loaded), shot
+// to its end in its match phase: the result page of the class `Result` that shows once the match
+// is saved.
+template <class Picker, class Result>
+QWidget* competitionToItsEnd(Tour& tour, const char* key) {
+    auto* picker = academyPage<Picker>(tour, key);
+    if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+        return nullptr;
+    picker->startMatch();
+    QPointer<HomeScreen> live(matchPhase(tour));
+    for (int i = 0; i < 70 && stillShooting(live) && !tour.shown<Result>(0); ++i)
+        tour.fire(*live, 0.8 * std::cos(i * 2.1), 0.6 * std::sin(i * 2.1));
+    return tour.shown<Result>(10000) ? settled(tour) : nullptr;
+}
+
+// The first stage of the Academy's trainer game won: its result over the scoring screen.
+QWidget* trainerGameWon(Tour& tour) {
+    HomeScreen* home = game(tour, academy_modes::kChallenger);
+    if (!home)
+        return nullptr;
+    QPointer<HomeScreen> live(home);
+    for (int i = 0; i < 60 && live && !tour.shownKind("korvex::GameResultPanel", 0); ++i)
+        tour.fire(*live, 0.1 * (i % 3), -0.1 * (i % 2));
+    return tour.shownKind("korvex::GameResultPanel", 10000);
 }
 
 class TourTest : public ::testing::TestWithParam<TourStop> {};
@@ -799,20 +832,33 @@ const std::vector<TourStop>& tourStops() {
         {"reviewPage4", [](Tour& t) { return review(t, 3); }},
         {"reviewPage5", [](Tour& t) { return review(t, 4); }},
         {"reviewPage6", [](Tour& t) { return review(t, 5); }},
+        {"reviewThreePositions",
+         [](Tour& t) {
+             // Its overview breaks the match down by position, each on its own tint.
+             const Player p = t.addPlayer("Carla Ruiz", EventType::rifle3P50m);
+             t.storeSession(storedMatch("tour-3p", p, MatchMode::match60, 60));
+             return reviewOf(t, p, "tour-3p", 0);
+         }},
         {"academyHub",
-         [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); },
-         "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
+         [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); }},
+        {"academyHubOtherEvent",
+         [](Tour& t) {
+             // A 25 m shooter: the Academy's modes show as not available for the event.
+             const Player p = t.addPlayer("Ben Okafor", EventType::sportsPistol25m);
+             t.start();
+             PlayerScreens s = t.screens();
+             t.nav().push([s, p] { return s.academy->makeAcademyHub(p); });
+             return t.top<KXAcademyScreen>() ? settled(t) : nullptr;
+         }},
         {"academyTour",
          [](Tour& t) {
              return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
                  tour.screens().academy->showTour(&hub, hub.player(), [](Player) {});
              });
          }},
-        {"kxFinalsPicker", [](Tour& t) { return academyMode(t, academy_modes::kKXFinals); },
-         "look: contrast 'Asian Championship Boumulaim 2'; '1' #000000 on #212121 (light); and 6 more"},
+        {"kxFinalsPicker", [](Tour& t) { return academyMode(t, academy_modes::kKXFinals); }},
         {"championshipSimPicker",
-         [](Tour& t) { return academyMode(t, academy_modes::kChampionshipSim); },
-         "look: 'REGIONAL  2023' #f97316 on #f3f4f6 (light)"},
+         [](Tour& t) { return academyMode(t, academy_modes::kChampionshipSim); }},
         {"rankMePicker", [](Tour& t) { return academyMode(t, academy_modes::kRankMe); }},
         {"shadowMatchPicker",
          [](Tour& t) {
@@ -821,18 +867,13 @@ const std::vector<TourStop>& tourStops() {
              if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
                  return static_cast<QWidget*>(nullptr);
              return settled(t);
-         },
-         "look: '60 shots with per-shot coord' #64ffffff on #151b16 (light); 'START MATCH' #ffffff on #2196f3 (light)"},
+         }},
         {"shadowFinalsPicker",
-         [](Tour& t) { return academyMode(t, academy_modes::kShadowFinals); },
-         "look: 'International  10' #ffffff on #ffc107 (light)"},
+         [](Tour& t) { return academyMode(t, academy_modes::kShadowFinals); }},
         {"challengerStages",
-         [](Tour& t) { return academyMode(t, academy_modes::kChallenger); },
-         "look: 'ACTIVE' #4caf50 on #214030"},
-        {"spreadStages", [](Tour& t) { return academyMode(t, academy_modes::kSpread); },
-         "look: 'ACTIVE' #4caf50 on #214030"},
-        {"catchMeStages", [](Tour& t) { return academyMode(t, academy_modes::kCatchMe); },
-         "look: 'Beginner' #4caf50 on #214030; 'CURRENT' #4caf50 on #214030"},
+         [](Tour& t) { return academyMode(t, academy_modes::kChallenger); }},
+        {"spreadStages", [](Tour& t) { return academyMode(t, academy_modes::kSpread); }},
+        {"catchMeStages", [](Tour& t) { return academyMode(t, academy_modes::kCatchMe); }},
         {"shadowFinalsBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
@@ -840,8 +881,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->openBrowser();
              return settled(t);
-         },
-         "look: 'Highest Score' #ffffff on #ffc107"},
+         }},
         {"shadowFinalsHistory",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
@@ -849,8 +889,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->openHistory();
              return t.top<ShadowFinalsHistoryScreen>() ? settled(t) : nullptr;
-         },
-         "look: 'icon' #4dffffff on #121212"},
+         }},
         {"shadowFinalsRace",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
@@ -859,15 +898,15 @@ const std::vector<TourStop>& tourStops() {
              picker->startMatch();
              return race(t, 4, true);
          },
-         "look: 'Series 1' #374151 on #2d2e2f; 'KORVEX' #ffffff on #5b8a5f (light); and 6 more"},
+         "look: the scoring screen's immersive bar: 'KORVEX' #ffffff on #5b8a5f (light); and 6 "
+         "more"},
         {"shadowMatchBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
              if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
                  return static_cast<QWidget*>(nullptr);
              return picker->openOpponentBrowser() ? settled(t) : nullptr;
-         },
-         "look: 'All' #ffffff on #2196f3; 'Asia' #b3ffffff on #616161; and 4 more"},
+         }},
         {"shadowMatchRace",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
@@ -975,8 +1014,7 @@ const std::vector<TourStop>& tourStops() {
                  if (screens)
                      screens->explainMode(&hub, hub.player(), academy_modes::kShadowFinals);
              });
-         },
-         "look: 'Tour all 8 modes' #1f2937 on #212121; 'READY' #16a34a on #ffffff; and 1 more"},
+         }},
         {"challengerGame",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kChallenger);
@@ -1010,8 +1048,7 @@ const std::vector<TourStop>& tourStops() {
              t.fire(*home, 0.1, 0.1);
              t.fire(*home, 15.0, 0.0);  // far out: the game is lost
              return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
-         },
-         "look: '5.0' #f44336 on #412f2e; '≥8.0' #4caf50 on #303a30; and 2 more"},
+         }},
         {"reviewOfLiveMatch",
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -1097,8 +1134,7 @@ const std::vector<TourStop>& tourStops() {
                  return t.shown<KXFinalsResultPage>(0) != nullptr;
              });
              return shown ? settled(t) : nullptr;
-         },
-         "look: '4' #64748b on #111827; 'PUR' #64748b on #111827; and 23 more"},
+         }},
         {"connectionMenu",
          [](Tour& t) {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
@@ -1178,8 +1214,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->startMatch();
              return raceToItsEnd(t, true, "korvex::ShadowFinalsResultScreen");
-         },
-         "look: 'VS' #61ffffff on #1e1e1e; 'Closest gap: 0.8 at shot 1' #61ffffff on #1e1e1e; and 1 more"},
+         }},
         {"shadowMatchResult",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
@@ -1187,19 +1222,36 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              picker->startMatch();
              return raceToItsEnd(t, false, "korvex::ShadowMatchResultScreen");
-         },
-         "look: 'VS' #61ffffff on #1e1e1e"},
-        {"gameWon",
+         }},
+        {"gameWon", [](Tour& t) { return trainerGameWon(t) ? settled(t) : nullptr; }},
+        {"rankMeResult",
          [](Tour& t) {
-             HomeScreen* home = game(t, academy_modes::kChallenger);
-             if (!home)
+             return competitionToItsEnd<RankMeScreen, RankMeResultPage>(t, academy_modes::kRankMe);
+         }},
+        {"championshipSimResult",
+         [](Tour& t) {
+             return competitionToItsEnd<ChampionshipSimScreen, ChampionshipResultPage>(
+                 t, academy_modes::kChampionshipSim);
+         }},
+        {"trainerCertificate",
+         [](Tour& t) {
+             // The won stage's certificate, from its card on the game's stage screen, opened
+             // again from the Academy the result leads back to.
+             QWidget* result = trainerGameWon(t);
+             auto* done = result ? result->findChild<QPushButton*>("gameResultButton") : nullptr;
+             if (!done)
                  return static_cast<QWidget*>(nullptr);
-             QPointer<HomeScreen> live(home);
-             for (int i = 0; i < 60 && live && !t.shownKind("korvex::GameResultPanel", 0); ++i)
-                 t.fire(*live, 0.1 * (i % 3), -0.1 * (i % 2));
-             return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
-         },
-         "look: '654.0/654.0' #4caf50 on #303a30; 'icon' #2196f3 on #2b3741; and 2 more"},
+             done->click();
+             auto* hub = t.top<KXAcademyScreen>();
+             if (!hub)
+                 return static_cast<QWidget*>(nullptr);
+             hub->openMode(academy_modes::kChallenger);
+             auto* card = qobject_cast<QAbstractButton*>(t.shownNamed("certificateCard", 10000));
+             if (!card)
+                 return static_cast<QWidget*>(nullptr);
+             card->click();
+             return t.top<KXTrainerCertificateScreen>() ? settled(t) : nullptr;
+         }},
     };
     return stops;
 }

@@ -347,6 +347,26 @@ TEST_F(LookChecks, TextsScrolledPartlyOutOfViewAreLeftOut) {
     EXPECT_FALSE(checkContrast(window.get()).empty());
 }
 
+TEST_F(LookChecks, TextCutByTheWindowsEdgeIsLeftOut) {
+    // A page whose view reaches the window's foot: of the label below, one pixel row shows.
+    window->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QWidget;
+    box->setFixedHeight(40);
+    window->layout()->addWidget(box);
+    window->resize(400, 40);
+    auto* label = new QLabel(QStringLiteral("Scrolled away"), box);
+    label->setStyleSheet(QStringLiteral("color: white; background: white;"));
+    label->setFont(bodyFont(14));
+    label->adjustSize();
+    show();
+    label->move(0, box->height() - 1);
+    drainEvents();
+    EXPECT_TRUE(checkContrast(window.get()).empty());
+    label->move(0, 0);
+    drainEvents();
+    EXPECT_EQ(checkContrast(window.get()).size(), 1u);
+}
+
 TEST_F(LookChecks, FixedMinimumOverridesTheSizeRule) {
     addLabel("Big and grey", "color: #949494; background: white;", bodyFont(30));
     show();

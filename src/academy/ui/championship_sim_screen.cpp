@@ -8,11 +8,12 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "academy/ui/competition_picker.h"
-#include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
 #include "academy/championship_sim_picker.h"
 #include "academy/competition_data_service.h"
+#include "academy/ui/competition_picker.h"
+#include "academy/ui/picker_frame.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -157,7 +158,10 @@ void ChampionshipSimScreen::refresh() {
         detailsName_->setText(qs(selected_->displayName()));
         detailsChip_->setText(qs(cp::categoryLabel(*selected_)) + QStringLiteral("  ") +
                               qs(selected_->year()));
-        detailsChip_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+        // The category's colour, a shade darker where it would not read on the light box.
+        detailsChip_->setStyleSheet(
+            QStringLiteral("color: %1;")
+                .arg(QColor::fromRgba(readableOn(colour.rgba(), 0xFFF3F4F6)).name()));
         detailsField_->setText(QString::number(fieldSize_) +
                                QStringLiteral(" competitors in qualification field"));
     } else {

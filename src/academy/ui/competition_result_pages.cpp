@@ -16,6 +16,7 @@
 #include "academy/pdf/qualification_pdf.h"
 #include "academy/ui/kx_finals_standings_dialog.h"
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -369,11 +370,12 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     auto* head = new QWidget(this);
     head->setObjectName("resultHeader");
     head->setAttribute(Qt::WA_StyledBackground);
+    const QColor headFrom(result_.madeFinals ? 0xFF065F46 : 0xFF3730A3);
+    const QColor headTo(result_.madeFinals ? 0xFF047857 : 0xFF4338CA);
     head->setStyleSheet(
         QStringLiteral("#resultHeader { border-radius: 12px; background: qlineargradient(x1:0, "
                        "y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-            .arg(result_.madeFinals ? QStringLiteral("#065F46") : QStringLiteral("#3730A3"),
-                 result_.madeFinals ? QStringLiteral("#047857") : QStringLiteral("#4338CA")));
+            .arg(headFrom.name(), headTo.name()));
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(16, 12, 16, 12);
     auto* competition = label(text(result_.competitionName), head, 13, kWhite);
@@ -396,7 +398,9 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     figures->addLayout(user, 1);
     auto* placeBox = new QVBoxLayout;
     auto* place = label(QStringLiteral("#") + QString::number(shownPlace), head, 40,
-                        QColor(result_rows::placeColour(result_)), true, true);
+                        QColor::fromRgba(readableOn(result_rows::placeColour(result_),
+                                                    headTo.rgba(), kReadableLarge)),
+                        true, true);
     place->setObjectName("placeValue");
     place->setAlignment(Qt::AlignRight);
     placeBox->addWidget(place);
@@ -409,8 +413,9 @@ ChampionshipResultPage::ChampionshipResultPage(ChampSimResult result, std::funct
     if (result_.madeFinals) {
         auto* badge = new QHBoxLayout;
         badge->addStretch(1);
-        badge->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 18, kAmberText, head));
-        auto* qualified = label(QStringLiteral("FINALS QUALIFIED"), head, 13, kAmberText, true);
+        const QColor amber = QColor::fromRgba(readableOn(kAmberText.rgba(), headTo.rgba()));
+        badge->addWidget(glyphLabel(MaterialIcons::kEmojiEvents, 18, amber, head));
+        auto* qualified = label(QStringLiteral("FINALS QUALIFIED"), head, 13, amber, true);
         qualified->setObjectName("finalsBadge");
         badge->addWidget(qualified);
         badge->addStretch(1);
@@ -506,7 +511,9 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
     }
     int r = 1;
     for (const auto& row : kx_result_rows::rows(result_)) {
-        const QColor colour(row.colour);
+        // The rows keep their standing's colour; an eliminated grey is lifted to a shade that
+        // reads on the dark page.
+        const QColor colour = QColor::fromRgba(readableOn(row.colour, kPage.rgba()));
         auto cell = [&](const QString& t, int c, Qt::Alignment align, const QColor& col) {
             auto* l = label(t, body, 14, col, row.isUser);
             l->setObjectName(QStringLiteral("standing%1_%2").arg(r).arg(c));
@@ -521,7 +528,8 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
              row.isUser ? colour.lighter(130) : colour);
         cell(text(row.name), 2, Qt::AlignLeft, colour);
         cell(text(row.totalText), 3, Qt::AlignRight, colour);
-        cell(text(row.status), 4, Qt::AlignHCenter, QColor(row.statusColour));
+        cell(text(row.status), 4, Qt::AlignHCenter,
+             QColor::fromRgba(readableOn(row.statusColour, kPage.rgba())));
         ++r;
     }
     grid->setColumnStretch(2, 1);

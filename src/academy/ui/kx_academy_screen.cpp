@@ -12,6 +12,7 @@
 #include "academy/academy_modes.h"
 #include "academy/ui/academy_navigator.h"
 #include "core/theme/home_screen_theme_colors.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -218,16 +219,18 @@ QWidget* KXAcademyScreen::buildModuleCard(const std::string& key, bool available
     card->setProperty("modeKey", qs(key));
     card->setProperty("available", available);
     card->setAttribute(Qt::WA_StyledBackground);
+    const QColor cardBack = available ? QColor(Qt::white) : QColor(0xFFF3F4F6);
     card->setStyleSheet(
         QStringLiteral("#%1 { background: %2; border: 1px solid #E5E7EB; border-radius: 12px; }")
-            .arg(card->objectName(), available ? QStringLiteral("white")
-                                               : QStringLiteral("#F3F4F6")));
-    const QColor text = available ? kCardText : kDimText;
+            .arg(card->objectName(), cardBack.name()));
+    // An unavailable card stays the dimmer of the two, but readable on its grey.
+    const QColor text =
+        available ? kCardText : QColor::fromRgba(readableOn(kDimText.rgba(), cardBack.rgba()));
 
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
-    auto* icon = glyphLabel(modeIcon(key), 32, available ? kCardText : kDimText, card);
+    auto* icon = glyphLabel(modeIcon(key), 32, text, card);
     icon->setObjectName("modeIcon");
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
@@ -243,7 +246,8 @@ QWidget* KXAcademyScreen::buildModuleCard(const std::string& key, bool available
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     titleRow->addWidget(title);
-    const QColor chipColor = available ? kReadyGreen : kSoonOrange;
+    const QColor chipColor = QColor::fromRgba(
+        readableOn((available ? kReadyGreen : kSoonOrange).rgba(), cardBack.rgba()));
     auto* chip =
         plainLabel(available ? QStringLiteral("READY") : QStringLiteral("COMING SOON"), card);
     chip->setObjectName("modeChip");

@@ -170,8 +170,9 @@ void KXFinalsScreen::refresh() {
             auto* badge = bodyLabel(QString::number(n), row, 12, true);
             badge->setAlignment(Qt::AlignCenter);
             badge->setFixedSize(26, 26);
-            badge->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: "
-                                                "13px; }")
+            // Its own style sheet would draw the number in the default black on the dark page.
+            badge->setStyleSheet(QStringLiteral("QLabel { color: white; border: 1px solid %1; "
+                                                "border-radius: 13px; }")
                                      .arg(ring.name()));
             h->addWidget(badge);
             auto* nation = bodyLabel(qs(f.nation), row, 13, true);

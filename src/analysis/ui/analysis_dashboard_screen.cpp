@@ -397,7 +397,7 @@ QWidget* AnalysisDashboardScreen::buildEmpty() {
     page->setObjectName("emptyBody");
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
-    auto* icon = glyph(MaterialIcons::kAnalytics, 64, rgba(0xFF9CA3AF), page);
+    auto* icon = glyph(MaterialIcons::kAnalytics, 64, rgba(kDashboardGrey), page);
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto* title = plain(QStringLiteral("No sessions found"), page, wholePixels(r.subtitleSize()),

@@ -112,7 +112,7 @@ void SessionListTile::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->drawText(score, Qt::AlignRight | Qt::AlignVCenter,
                 q(sessionScoreDisplay(s, model->useDecimal())));
     p->setFont(AppFonts::icons(20));
-    p->setPen(QColor(0xFF9CA3AF));
+    p->setPen(QColor::fromRgba(kDashboardGrey));  // the pale grey is too faint on white
     p->drawText(QRect(row.right() - kPad - 20, row.top(), 24, row.height()), Qt::AlignCenter,
                 QString(QChar(MaterialIcons::kChevronRight)));
 

@@ -78,4 +78,9 @@ Argb readableOn(Argb colour, Argb background, double minimum) {
     return mixed(shown, towards, high);
 }
 
+Argb textOn(Argb fill) {
+    const Argb white = rgb(255, 255, 255);
+    return contrastRatio(white, fill) >= kReadableText ? white : rgb(0x21, 0x21, 0x21);
+}
+
 }  // namespace korvex

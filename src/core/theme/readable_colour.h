@@ -27,4 +27,8 @@ Argb drawnOver(Argb colour, Argb background);
 // towards black over a light one, so an accent stays recognisable and becomes readable. Opaque.
 Argb readableOn(Argb colour, Argb background, double minimum = kReadableText);
 
+// The text colour for a label on an accent `fill` (a selected chip): white where white reads on
+// it, else near-black (amber, a light blue take dark text), so the fill keeps its colour.
+Argb textOn(Argb fill);
+
 }  // namespace korvex

@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "core/logging/app_logger.h"
+#include "core/theme/readable_colour.h"
 #include "games/stage_texts.h"
 #include "games/ui/game_glyphs.h"
 #include "platform/file_dialogs.h"
@@ -29,7 +30,7 @@ namespace korvex {
 namespace {
 
 const QColor kInk(0x21, 0x21, 0x21);
-const QColor kGrey(0x75, 0x75, 0x75);
+const QColor kGrey(0x61, 0x61, 0x61);
 constexpr int kCardWidth = 520;
 
 QString qs(const std::string& s) {
@@ -163,6 +164,13 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     setObjectName(QStringLiteral("certificateView"));
     AppFonts::ensureLoaded();
     const QColor colour = games_ui::stageColour(c.stage);
+    // On the white card the stage colour draws bands and tints; its icons take the shade of it
+    // that stands out from the deepest tint behind them, and the Review button the shade white
+    // text reads on.
+    QColor deepestTint = colour;
+    deepestTint.setAlphaF(0.25);
+    const QColor iconInk = QColor::fromRgba(
+        readableOn(colour.rgba(), drawnOver(deepestTint.rgba(), 0xFFFFFFFF), kReadableLarge));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 12);
     auto* top = new QHBoxLayout;
@@ -197,11 +205,11 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     cardColumn->setSpacing(12);
     const auto centred = [&](QWidget* w) { cardColumn->addWidget(w, 0, Qt::AlignHCenter); };
 
-    QLabel* typeIcon = glyph(typeGlyph(c.certificateType), colour, 40, card_);
+    QLabel* typeIcon = glyph(typeGlyph(c.certificateType), iconInk, 40, card_);
     typeIcon->setObjectName(QStringLiteral("certificateTypeIcon"));
     typeIcon->setFixedSize(72, 72);
     typeIcon->setStyleSheet(QStringLiteral("color:%1; background:%2; border-radius:36px;")
-                                .arg(colour.name(), rgba(colour, 0.1)));
+                                .arg(iconInk.name(), rgba(colour, 0.1)));
     centred(typeIcon);
     QLabel* title = label(qs(c.getTitle()), card_, kInk, 22, true);
     title->setObjectName(QStringLiteral("certificateTitle"));
@@ -227,7 +235,7 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     };
     ornament->addStretch();
     ornament->addWidget(line(), 0, Qt::AlignVCenter);
-    ornament->addWidget(glyph(MaterialIcons::kStar, colour, 16, card_));
+    ornament->addWidget(glyph(MaterialIcons::kStar, iconInk, 16, card_));
     ornament->addWidget(line(), 0, Qt::AlignVCenter);
     ornament->addStretch();
     cardColumn->addLayout(ornament);
@@ -260,7 +268,7 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     auto* figureRow = new QHBoxLayout(figures);
     const auto figure = [&](char16_t g, const std::string& value, const QString& name) {
         auto* box = new QVBoxLayout;
-        box->addWidget(glyph(g, colour, 20, figures), 0, Qt::AlignHCenter);
+        box->addWidget(glyph(g, iconInk, 20, figures), 0, Qt::AlignHCenter);
         QLabel* v = label(qs(value), figures, kInk, 16, true);
         v->setWordWrap(false);
         v->setAlignment(Qt::AlignCenter);
@@ -294,10 +302,10 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
                                           "solid %3; border-radius:10px; }")
                                .arg(rgba(colour, 0.08), rgba(colour, 0.02), rgba(colour, 0.3)));
         auto* r = new QHBoxLayout(box);
-        QLabel* arrow = glyph(MaterialIcons::kArrowForward, colour, 18, box);
+        QLabel* arrow = glyph(MaterialIcons::kArrowForward, iconInk, 18, box);
         arrow->setFixedSize(32, 32);
         arrow->setStyleSheet(QStringLiteral("color:%1; background:%2; border-radius:6px;")
-                                 .arg(colour.name(), rgba(colour, 0.15)));
+                                 .arg(iconInk.name(), rgba(colour, 0.15)));
         r->addWidget(arrow, 0, Qt::AlignTop);
         QLabel* text = label(qs(*next), box, kInk, 13);
         text->setObjectName(QStringLiteral("certificateNextStageText"));
@@ -346,9 +354,10 @@ KXTrainerCertificateWidget::KXTrainerCertificateWidget(const KXTrainerCertificat
     b->setContentsMargins(0, 0, 0, 0);
     review_ = button(QStringLiteral("Review Session"), MaterialIcons::kAnalytics, buttons);
     review_->setObjectName(QStringLiteral("certificateReview"));
-    review_->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; "
-                                          "font-weight:bold; border:none; border-radius:8px; }")
-                               .arg(colour.name()));
+    review_->setStyleSheet(
+        QStringLiteral("QPushButton { background:%1; color:white; "
+                       "font-weight:bold; border:none; border-radius:8px; }")
+            .arg(QColor::fromRgba(readableOn(colour.rgba(), 0xFFFFFFFF)).name()));
     b->addWidget(review_);
     auto* pair = new QHBoxLayout;
     const QString outlined = QStringLiteral(

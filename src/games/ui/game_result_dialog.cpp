@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/theme/readable_colour.h"
 #include "core/theme/theme_service.h"
 #include "games/ui/game_glyphs.h"
 #include "ui/app_fonts.h"
@@ -70,8 +71,11 @@ QWidget* figureBox(const FigureBox& box, const HomeScreenThemeColors& colours, Q
     row->setSpacing(8);
     if (box.icon)
         row->addWidget(iconLabel(*box.icon, c, 20, frame));
+    // Text in the box's colour takes the shade of it that reads on the tinted box.
+    const QColor ink =
+        QColor::fromRgba(readableOn(c.rgba(), drawnOver(fill.rgba(), colours.surface)));
     QLabel* label = plainLabel(text(box.label), frame);
-    const QColor textColour = box.value.empty() ? c : games_ui::colour(colours.textPrimary);
+    const QColor textColour = box.value.empty() ? ink : games_ui::colour(colours.textPrimary);
     label->setStyleSheet(
         QStringLiteral("color:%1; font-size:%2px; background:transparent; %3")
             .arg(textColour.name())
@@ -83,7 +87,7 @@ QWidget* figureBox(const FigureBox& box, const HomeScreenThemeColors& colours, Q
         value->setWordWrap(false);
         value->setStyleSheet(
             QStringLiteral("color:%1; font-size:%2px; font-weight:bold; background:transparent;")
-                .arg(c.name())
+                .arg(ink.name())
                 .arg(kBodySize + 2));
         value->setObjectName(QStringLiteral("figureValue"));
         row->addWidget(value, 0, Qt::AlignRight);
@@ -177,7 +181,8 @@ GameResultPanel::GameResultPanel(const GameDialogContent& c, const HomeScreenThe
     button_->setStyleSheet(
         QStringLiteral("QPushButton { background:%1; color:white; font-weight:bold; "
                        "font-size:%2px; border:none; border-radius:8px; padding:8px 16px; }")
-            .arg(games_ui::colour(game_colours::kBlue).name())
+            // The blue a shade darker where white text would not read on it.
+            .arg(QColor::fromRgba(readableOn(game_colours::kBlue, 0xFFFFFFFF)).name())
             .arg(kBodySize + 1));
     column->addSpacing(4);
     column->addWidget(button_);

@@ -16,6 +16,7 @@
 #include <QVariantAnimation>
 
 #include "core/clock.h"
+#include "core/theme/readable_colour.h"
 #include "games/catch_me_service.h"
 #include "games/kx_spread_service.h"
 #include "games/kx_trainer_service.h"
@@ -73,13 +74,19 @@ QString rgba(QColor c, double alpha) {
         .arg(c.alphaF(), 0, 'f', 2);
 }
 
+// A chip in `colour` on a card tinted with it: the text a lighter shade of it where the stage
+// colour alone would not stand out from the two tints behind it.
 QWidget* chip(const QString& s, const QColor& colour, QWidget* parent) {
-    QLabel* l = text(s, parent, colour, 11, true);
+    QColor tints = colour;  // the card's tint and the chip's own, together
+    tints.setAlphaF(0.3);
+    const QColor ink = QColor::fromRgba(
+        readableOn(colour.rgba(), drawnOver(tints.rgba(), kPageBackground.rgba())));
+    QLabel* l = text(s, parent, ink, 11, true);
     l->setWordWrap(false);
     l->setObjectName(QStringLiteral("chip"));
     l->setStyleSheet(QStringLiteral("#chip { color:%1; background:%2; border:1px solid %3; "
                                     "border-radius:6px; padding:2px 8px; }")
-                         .arg(colour.name(), rgba(colour, 0.15), rgba(colour, 0.6)));
+                         .arg(ink.name(), rgba(colour, 0.15), rgba(colour, 0.6)));
     return l;
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 #include "faces/target_auto_zoom.h"
 #include "faces/target_faces.h"
 #include "faces/target_overlays.h"
@@ -204,23 +205,27 @@ QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
                                .arg(tint.blue()));
         box->setObjectName(box->objectName().replace(u':', u'_'));
         auto* row = new QHBoxLayout(box);
+        // The position's colour in the shades that read: as the chip's fill under white text,
+        // and as the total's ink on the box's tint of the white card.
+        const Argb behind = drawnOver(tint.rgba(), 0xFFFFFFFF);
         auto* chip = label(qs(p.chip), box, 12, true, 0xFFFFFFFF);
         chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; "
                                            "padding: 2px 6px;")
-                                .arg(rgb(p.color)));
+                                .arg(rgb(readableOn(p.color, 0xFFFFFFFF))));
         row->addWidget(chip);
         auto* totals = new QVBoxLayout;
-        totals->addWidget(label(qs(p.totalText()), box, 16, true, p.color));
-        totals->addWidget(label(qs(p.shotsText()), box, 11, false, kMuted));
+        totals->addWidget(label(qs(p.totalText()), box, 16, true,
+                                readableOn(p.color, behind, readableMinimum(16, true))));
+        totals->addWidget(label(qs(p.shotsText()), box, 11, false, kMutedOnTint));
         row->addLayout(totals);
         row->addStretch(1);
         auto* avg = new QVBoxLayout;
         avg->addWidget(label(qs(p.averageText()), box, 14, true));
-        avg->addWidget(label(QStringLiteral("Avg"), box, 11, false, kMuted));
+        avg->addWidget(label(QStringLiteral("Avg"), box, 11, false, kMutedOnTint));
         row->addLayout(avg);
         auto* x = new QVBoxLayout;
         x->addWidget(label(format::integer(p.innerTens).c_str(), box, 14, true));
-        x->addWidget(label(QStringLiteral("X"), box, 11, false, kMuted));
+        x->addWidget(label(QStringLiteral("X"), box, 11, false, kMutedOnTint));
         row->addLayout(x);
         col->addWidget(box);
     }

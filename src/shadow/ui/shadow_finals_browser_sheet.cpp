@@ -270,7 +270,7 @@ ShadowFinalsBrowserSheet::ShadowFinalsBrowserSheet(std::vector<FinalsEntry> gold
     auto* none = new QWidget(this);
     auto* noneColumn = new QVBoxLayout(none);
     noneColumn->addStretch(1);
-    noneColumn->addWidget(glyph(kSearchOffGlyph, white(0.3), 48, none));
+    noneColumn->addWidget(glyph(kSearchOffGlyph, white(0.4), 48, none));
     auto* noneText = label(QStringLiteral("No gold medalists match your search"), white(0.5), 14,
                            false, true, none);
     noneText->setObjectName(QStringLiteral("browserNoMatch"));

@@ -243,7 +243,7 @@ ShadowFinalsHistoryScreen::ShadowFinalsHistoryScreen(Services services, std::str
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setContentsMargins(32, 24, 32, 24);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(glyph(kTrophyGlyph, white(0.3), 72, empty));
+    emptyColumn->addWidget(glyph(kTrophyGlyph, white(0.4), 72, empty));
     auto* emptyTitle =
         label(QStringLiteral("No Shadow Finals matches yet"), Qt::white, 18, true, true, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);

@@ -173,7 +173,7 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
     row->addLayout(user, 2);
     auto* mid = new QVBoxLayout;
     mid->addWidget(
-        new TextLabel(QStringLiteral("VS"), white(0.38), 13, true, false, Qt::AlignCenter));
+        new TextLabel(QStringLiteral("VS"), white(0.54), 13, true, false, Qt::AlignCenter));
     auto* pill = new QLabel(q(r.marginDisplay()));
     pill->setObjectName(QStringLiteral("marginPill"));
     pill->setTextFormat(Qt::PlainText);
@@ -212,7 +212,7 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
     if (r.closestGapShot > 0) {
         auto* gap = new TextLabel(q("Closest gap: " + format::fixed(r.closestGap, 1) + " at shot " +
                                     std::to_string(r.closestGapShot)),
-                                  white(0.38), 13, false, true, Qt::AlignCenter);
+                                  white(0.54), 13, false, true, Qt::AlignCenter);
         QFont gf = gap->font();
         gf.setItalic(true);
         gap->setFont(gf);
@@ -271,7 +271,7 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
                                                   : QStringLiteral("-"),
                                      w == "user"  ? winColor()
                                      : w == "opp" ? lossColor()
-                                                  : white(0.38),
+                                                  : white(0.54),
                                      13, true, true, Qt::AlignRight | Qt::AlignVCenter);
         winner->setObjectName(QStringLiteral("stageWinner%1").arg(s.stageIndex));
         grid->addWidget(winner, line, 3);

@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/bottom_sheet.h"
 
@@ -133,14 +134,15 @@ QPushButton* chip(const QString& text, QWidget* parent) {
 void styleChip(QPushButton* b, bool selected, const QColor& selectedColour) {
     b->setChecked(selected);
     b->setStyleSheet(
-        selected ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: "
-                                  "white; border-radius: 16px; padding: 4px 14px; font-size: "
-                                  "14px; font-weight: bold; }")
-                       .arg(css(selectedColour))
-                 : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
-                                  "%3; border-radius: 16px; padding: 4px 14px; font-size: 14px; "
-                                  "} QPushButton:disabled { color: %4; }")
-                       .arg(css(card()), css(white(0.12)), css(white(0.7)), css(white(0.3))));
+        selected
+            ? QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: "
+                             "%2; border-radius: 16px; padding: 4px 14px; font-size: "
+                             "14px; font-weight: bold; }")
+                  .arg(css(selectedColour), css(QColor::fromRgba(textOn(selectedColour.rgba()))))
+            : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; color: "
+                             "%3; border-radius: 16px; padding: 4px 14px; font-size: 14px; "
+                             "} QPushButton:disabled { color: %4; }")
+                  .arg(css(card()), css(white(0.12)), css(white(0.7)), css(white(0.3))));
 }
 
 void darkenSheet(BottomSheet* sheet) {

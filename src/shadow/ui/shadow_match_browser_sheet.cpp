@@ -369,7 +369,7 @@ OpponentBrowserSheet::OpponentBrowserSheet(
     emptyColumn->addStretch(1);
     emptyIcon_ = plain(QString(QChar(kSearchOff)), empty);
     emptyIcon_->setAlignment(Qt::AlignCenter);
-    setColour(emptyIcon_, white(0.24));
+    setColour(emptyIcon_, white(0.4));
     emptyColumn->addWidget(emptyIcon_);
     emptyText_ = plain(QStringLiteral("No opponents match your search"), empty);
     emptyText_->setObjectName("noMatchesText");
@@ -519,10 +519,11 @@ void OpponentBrowserSheet::updateChrome() {
         c->setIcon(on ? AppFonts::glyphIcon(MaterialIcons::kCheck, sizes_.small, Qt::white)
                       : QIcon());
         c->setIconSize(QSize(sizes_.small, sizes_.small));
-        c->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
-                                        "border-radius: %3px; padding: 0 12px; }")
-                             .arg(css(on ? kBlue : kGrey), css(on ? QColor(Qt::white) : white(0.7)))
-                             .arg(c->height() / 2));
+        c->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                           "border-radius: %3px; padding: 0 12px; }")
+                .arg(css(on ? blueUnderWhite() : kGrey), css(on ? QColor(Qt::white) : white(0.87)))
+                .arg(c->height() / 2));
     }
     const auto selected = browser_.selectedOpponent();
     confirm_->setVisible(selected.has_value());

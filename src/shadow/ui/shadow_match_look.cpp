@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/readable_colour.h"
 #include "ui/responsive.h"
 
 namespace korvex::shadow_match_look {
+
+QColor blueUnderWhite() {
+    return QColor::fromRgba(readableOn(kBlue.rgba(), QColor(Qt::white).rgba()));
+}
 
 QColor white(double opacity) {
     return whiteAlpha(static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * 255)));

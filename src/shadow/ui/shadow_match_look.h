@@ -25,6 +25,9 @@ inline const QColor kLightGreen{0x8B, 0xC3, 0x4A};
 inline const QColor kAmber{0xFF, 0xC1, 0x07};
 inline const QColor kRed{0xF4, 0x43, 0x36};
 
+// kBlue as a fill under white text: the shade of it that white reads on.
+QColor blueUnderWhite();
+
 // White at an opacity from 0 to 1.
 QColor white(double opacity);
 // White at an alpha from 0 to 255.

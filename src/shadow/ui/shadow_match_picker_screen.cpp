@@ -238,7 +238,7 @@ ShadowMatchScreen::ShadowMatchScreen(Services services, Player player, QWidget* 
     auto* field = new QHBoxLayout(opponentField_);
     field->setContentsMargins(12, 8, 12, 8);
     field->setSpacing(8);
-    fieldHint_ = plain(QStringLiteral("Tap to browse opponents"), opponentField_, white(0.38));
+    fieldHint_ = plain(QStringLiteral("Tap to browse opponents"), opponentField_, white(0.54));
     fieldHint_->setObjectName("opponentHint");
     field->addWidget(fieldHint_);
     fieldNation_ = elided(opponentField_, white(0.54));
@@ -296,7 +296,7 @@ ShadowMatchScreen::ShadowMatchScreen(Services services, Player player, QWidget* 
     seriesLayout->setContentsMargins(0, 0, 0, 0);
     seriesLayout->setSpacing(6);
     cardColumn->addWidget(seriesRow_);
-    cardShots_ = plain({}, card_, whiteAlpha(100));
+    cardShots_ = plain({}, card_, white(0.54));
     cardShots_->setObjectName("cardShots");
     cardColumn->addWidget(cardShots_);
     column->addWidget(card_);
@@ -399,7 +399,7 @@ void ShadowMatchScreen::refresh() {
     start_->setEnabled(enabled);
     start_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                                          "border-radius: 8px; padding: 10px; }")
-                              .arg(css(enabled ? kBlue : kGrey),
+                              .arg(css(enabled ? blueUnderWhite() : kGrey),
                                    css(enabled ? QColor(Qt::white) : white(0.6))));
 }
 

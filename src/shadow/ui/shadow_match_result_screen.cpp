@@ -202,7 +202,7 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
     user->addWidget(userTotal);
     row->addLayout(user, 2);
     auto* mid = new QVBoxLayout;
-    mid->addWidget(text(QStringLiteral("VS"), white(0.38), 13, true));
+    mid->addWidget(text(QStringLiteral("VS"), white(0.54), 13, true));
     auto* pill = new QLabel(q(r.marginDisplay()));
     pill->setObjectName(QStringLiteral("marginPill"));
     pill->setTextFormat(Qt::PlainText);
@@ -294,7 +294,7 @@ ShadowMatchResultScreen::ShadowMatchResultScreen(ShadowMatchResult result,
                                          : QStringLiteral("-"),
                             w == "user"  ? winColor()
                             : w == "opp" ? lossColor()
-                                         : white(0.24),
+                                         : white(0.54),
                             11, true, true);
         winner->setObjectName(QStringLiteral("seriesWinner%1").arg(n));
         rg->addWidget(winner, line, 3);

@@ -8,6 +8,7 @@
 
 #include "analysis/chart_painters.h"
 #include "analysis/ui/dashboard_widgets.h"
+#include "core/theme/readable_colour.h"
 #include "analysis/ui/session_list.h"
 #include "core/clock.h"
 #include "support/fake_date_range_picker.h"
@@ -255,7 +256,12 @@ TEST_F(Views, SummaryCardLinesAndValueColour) {
     test::drainEvents();
     EXPECT_NE(card->findChild<QWidget*>("cardSubtitle"), nullptr);
     EXPECT_EQ(plain->findChild<QWidget*>("cardSubtitle"), nullptr) << "three lines";
-    EXPECT_TRUE(hasColour(card->valueLabel()->grab().toImage(), 0xFFFFD700, 40));
+    // Gold on the white card reads only in a deeper shade of itself.
+    const Argb gold = readableOn(0xFFFFD700, 0xFFFFFFFF,
+                                 readableMinimum(card->valueLabel()->font().pixelSize(), true));
+    EXPECT_NE(gold, 0xFFFFD700u);
+    EXPECT_GT(qRed(gold), qBlue(gold)) << "still a gold";
+    EXPECT_TRUE(hasColour(card->valueLabel()->grab().toImage(), gold, 40));
     EXPECT_TRUE(hasColour(plain->valueLabel()->grab().toImage(), 0xFF374151, 40));
     EXPECT_GE(card->width(), 130) << "0.14 of 1280 is held to 130";
     auto* title = plain->findChild<ElidedCaption*>("cardTitle");
