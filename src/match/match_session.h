@@ -275,6 +275,9 @@ private:
 
     // The end.
     void showMatchComplete();
+    // The end of the match in the database, once its last shot is stored: the session marked
+    // complete with the player's figures, then the performance memory.
+    void storeMatchEnd();
     void updateRagAfterSession();
 
     // Mode change steps.

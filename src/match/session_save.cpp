@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "core/clock.h"
+#include "core/crash_point.h"
 #include "core/format.h"
 #include "core/logging/app_logger.h"
 #include "database/database_helper.h"
@@ -202,25 +203,21 @@ void MatchSession::handleMatchComplete() {
         return;
     matchEnded_ = true;
     currentPhase_ = MatchPhase::complete;
-    // A game step may end the match after the shot's save: the next save stores the end.
+    // Stored by the save below, also when a game step ends the match after the shot's own save.
     markChanged();
     clockTimer_.stop();
     emit stateChanged();
     log("Match complete");
     addMessage("Match complete - no more shots will be counted");
-    if (!c.player) {
-        try {
-            if (options_.database)
-                options_.database->completeSession(sessionId_, "practice", totalDecimalScore_);
-        } catch (const std::exception& e) {
-            log(std::string("Error completing practice session: ") + e.what(), LogLevel::error);
-        }
-    } else {
-        try {
-            if (options_.database)
-                options_.database->completeSession(sessionId_, c.player->id, totalDecimalScore_);
-        } catch (...) {
-        }
+    // The match's last shot is stored before the match is marked complete and the performance
+    // memory folds it: a crash between them leaves the match to resume with every shot, or
+    // complete with every shot, never complete without its last one (a complete match is not
+    // offered for resuming). A failed save is retried by the next one; the match ends all the same.
+    saveSessionState([self = QPointer<MatchSession>(this)](bool) {
+        if (self && !self->disposed_)
+            self->storeMatchEnd();
+    });
+    if (c.player) {
         auto pending = [this](bool& flag) {
             flag = true;
             completionFallbackTimer_.start();
@@ -252,6 +249,18 @@ void MatchSession::handleMatchComplete() {
         }
     }
     showMatchComplete();
+}
+
+void MatchSession::storeMatchEnd() {
+    const std::optional<Player>& player = options_.config.player;
+    try {
+        if (options_.database)
+            options_.database->completeSession(sessionId_, player ? player->id : "practice",
+                                               totalDecimalScore_);
+    } catch (const std::exception& e) {
+        log(std::string("Error completing session: ") + e.what(), LogLevel::error);
+    }
+    crash_point::reach("match.marked_complete");
     updateRagAfterSession();
 }
 

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "core/crash_point.h"
 #include "core/format.h"
 #include "core/logging/app_logger.h"
 #include "database/database_helper.h"
@@ -207,7 +208,9 @@ void ShadowFinalsHomeHooks::complete(MatchMode mode) {
                 row.isTied = result->isTied;
                 row.closestMargin = result->closestGap;
                 row.stageResultsJson = result->stagesToJson();
+                crash_point::reach("shadow_finals.before_result");
                 db->insertShadowFinalsSession(row);
+                crash_point::reach("shadow_finals.result_written");
                 AppLogger::log("Shadow Finals session persisted", kTag);
             } catch (const std::exception& e) {
                 AppLogger::log(std::string("Shadow Finals persistence failed: ") + e.what(), kTag,

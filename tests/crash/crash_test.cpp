@@ -1,9 +1,9 @@
-// Crash consistency: real matches (the three training games, and a practice match recording a
-// simulated headband) run in a child process against the stand-in target on loopback and are
-// killed with SIGKILL, at named points inside their writes and at random moments. The parent
-// then reads the database file as the next start of the program would and checks that nothing
-// acknowledged was lost and that no record disagrees with another; then the match resumes in a
-// second child and the checks run again.
+// Crash consistency: real matches (the three training games, a Shadow Finals race against a
+// recorded final, and a practice match recording a simulated headband) run in a child process
+// against the stand-in target on loopback and are killed with SIGKILL, at named points inside
+// their writes and at random moments. The parent then reads the database file as the next start
+// of the program would and checks that nothing acknowledged was lost and that no record disagrees
+// with another; then the match resumes in a second child and the checks run again.
 //
 // The child is this same test program, run with KORVEX_CRASH_CHILD naming its scenario. A CI run
 // kills a few times per scenario; KORVEX_CRASH_KILLS=<n> asks for n kills per scenario, and
@@ -18,11 +18,13 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,9 @@
 #include "games/kx_trainer_service.h"
 #include "headband_simulator/headband_simulator.h"
 #include "home_screen/home_screen_test_support.h"
+#include "shadow/shadow_finals_home_hooks.h"
+#include "shadow/shadow_finals_service.h"
+#include "shadow/shadow_test_support.h"
 
 namespace korvex::test {
 namespace {
@@ -56,7 +61,7 @@ int envInt(const char* name, int fallback) {
 
 // What a child is asked to do.
 struct Plan {
-    std::string scenario;  // trainer, spread, catchMe, focus
+    std::string scenario;  // trainer, spread, catchMe, shadow, focus
     std::string folder;
     std::string point;  // a named point, "any", or empty (a random moment, or none)
     int hit = 0;        // the point's n-th reach
@@ -95,13 +100,18 @@ private:
 struct Acknowledged {
     std::string sessionId;
     long long shots = 0;           // match shots whose save was confirmed
+    long long filed = 0;           // match shots the match had taken (saved or not)
     long long samplesFlushed = 0;  // focus samples of confirmed batches
-    long long samplesPending = 0;  // the batch being written when the child stopped
+    // The batches being written when a child stopped (one per killed child): each stored whole
+    // or not at all.
+    std::vector<long long> samplesInDoubt;
+    bool raceResult = false;  // a race ended with its result stored
     bool done = false;
 };
 
 Acknowledged readAcks(const std::string& folder) {
     Acknowledged a;
+    long long pending = 0;
     QFile f(QString::fromStdString(folder + "/acks.txt"));
     if (!f.open(QIODevice::ReadOnly))
         return a;
@@ -113,14 +123,22 @@ Acknowledged readAcks(const std::string& folder) {
             a.sessionId = rest.toStdString();
         else if (word == "shot")
             a.shots = std::max(a.shots, rest.toLongLong());
-        else if (word == "pending")
-            a.samplesPending = rest.toLongLong();
-        else if (word == "flushed") {
+        else if (word == "filed")
+            a.filed = std::max(a.filed, rest.toLongLong());
+        else if (word == "pending") {
+            if (pending > 0)
+                a.samplesInDoubt.push_back(pending);
+            pending = rest.toLongLong();
+        } else if (word == "flushed") {
             a.samplesFlushed += rest.toLongLong();
-            a.samplesPending = 0;
-        } else if (word == "done")
+            pending = 0;
+        } else if (word == "result")
+            a.raceResult = true;
+        else if (word == "done")
             a.done = true;
     }
+    if (pending > 0)
+        a.samplesInDoubt.push_back(pending);
     return a;
 }
 
@@ -157,6 +175,7 @@ public:
         crash_point::setHandler({});
         // The screen goes before the services and the headband it uses.
         screen.reset();
+        shadowHooks.reset();
         focusHooks.reset();
         lumivo.reset();
         link.reset();
@@ -179,6 +198,8 @@ public:
     }
 
     MatchMode mode() const {
+        if (plan->scenario == "shadow")
+            return MatchMode::shadowFinals;
         if (plan->scenario == "trainer")
             return MatchMode::kxAcademy;
         if (plan->scenario == "spread")
@@ -195,6 +216,13 @@ public:
         c.includePrepTime = false;
         c.includeSightingTime = false;
         c.totalShots = totalShots;
+        // A new race carries its opponent, as the picker hands it over; a resumed one has none
+        // (the stored match does not keep it) and runs on as a plain final.
+        if (mode() == MatchMode::shadowFinals && !plan->resume)
+            c = c.copyWith(EventType::airRifle10m,
+                           {.competitionEventCode = std::string("ARM"),
+                            .shadowFinalsOpponent = recordedFinal(recordedScores()),
+                            .shadowFinalsTier = std::string("World Cup")});
         std::optional<Session> stored;
         if (plan->resume) {
             const Acknowledged before = readAcks(plan->folder);
@@ -208,10 +236,19 @@ public:
                 fired += static_cast<long long>(s.shots.size());
             c.totalShots = totalShots - fired;
         }
+        if (mode() == MatchMode::shadowFinals)
+            shadowHooks = std::make_unique<ShadowFinalsHomeHooks>(ShadowFinalsHomeHooks::Context{
+                .config = c, .service = &race, .database = db.get()});
         adjustServices = [this](HomeScreenServices& s) {
             s.matchHooks.memory = ragHooks.get();
             if (focusHooks)
                 s.matchHooks.focus = focusHooks.get();
+            if (shadowHooks) {
+                // As the program's opener: the race's hooks in place of the training games'.
+                s.matchHooks.games = shadowHooks.get();
+                s.makeGameHooks = nullptr;
+                return;
+            }
             s.makeGameHooks = [this](std::function<MatchSession*()> match) {
                 auto made = std::make_unique<HomeGameHooks>(
                     HomeGameHooks::Services{.trainer = trainer.get(),
@@ -227,9 +264,18 @@ public:
         HomeScreen& home = open(c, stored);
         if (!plan->resume)
             acks->add("session " + home.session().sessionId());
-        while (home.session().currentPhase() != MatchPhase::match &&
-               home.session().currentPhase() != MatchPhase::complete)
-            home.session().skipPhase();
+        QObject::connect(
+            &home.session(), &MatchSession::shotFiled, &home, [this, &home](const Shot& shot, int) {
+                if (shot.type == ShotType::match)
+                    acks->add("filed " + std::to_string(home.session().matchShotCount()));
+            });
+        if (shadowHooks) {
+            shadowHooks->attachScreen([&home] { return &home.session(); }, {}, {}, {});
+        } else {
+            while (home.session().currentPhase() != MatchPhase::match &&
+                   home.session().currentPhase() != MatchPhase::complete)
+                home.session().skipPhase();
+        }
         connect();
         return &home;
     }
@@ -284,6 +330,34 @@ public:
         if (hooks && hooks->isTimerActive(HomeGameHooks::Timer::dialog))
             hooks->onDialogTimer();
         drainEvents();
+        acks->add("done");
+    }
+
+    // The recorded final: 10.0 to 10.7 in turn; the shooter's shots win some races, lose others.
+    static std::vector<double> recordedScores() {
+        std::vector<double> scores;
+        for (int i = 0; i < 24; ++i)
+            scores.push_back(10.0 + 0.1 * (i % 8));
+        return scores;
+    }
+
+    void runShadow() {
+        HomeScreen* home = openMatch(24);
+        if (!home) {
+            acks->add("done");
+            return;
+        }
+        std::mt19937 rng(plan->seed);
+        for (int i = 0; screen->session().currentPhase() != MatchPhase::complete && i < 40; ++i) {
+            ASSERT_TRUE(runFinalsToFire(*home)) << "no fire command before shot " << i + 1;
+            fireAndAck(0.6 * (rng() % 8), -0.4 * (rng() % 5));
+            if (HasFatalFailure())
+                return;
+        }
+        screen->session().onCompletionFallback();
+        drainEvents();
+        if (shadowHooks->hasStarted() && !shadowHooks->isRacing())
+            acks->add("result");
         acks->add("done");
     }
 
@@ -351,6 +425,8 @@ public:
     std::unique_ptr<SimulatedHeadbandLink> link;
     std::unique_ptr<LumivoService> lumivo;
     std::unique_ptr<LumivoFocusHooks> focusHooks;
+    ShadowFinalsService race;
+    std::unique_ptr<ShadowFinalsHomeHooks> shadowHooks;
     QuietDialogs dialogs;
     HomeGameHooks* hooks = nullptr;
     int hits = 0;
@@ -359,6 +435,8 @@ public:
 TEST_F(CrashChild, Run) {
     if (plan->scenario == "focus")
         runFocus();
+    else if (plan->scenario == "shadow")
+        runShadow();
     else
         runGame();
 }
@@ -368,10 +446,11 @@ TEST_F(CrashChild, Run) {
 
 struct Scenario {
     const char* name;
-    const char* sessions;  // the game's tables (none for the focus match)
+    const char* sessions;  // the game's tables (none for the race and the focus match)
     const char* progress;
     // The named points its writes pass, each with how often a run reaches it at most.
     std::vector<std::pair<std::string, int>> points;
+    const char* races = nullptr;  // the race results' table
 };
 
 // What a run of the child came to.
@@ -431,6 +510,44 @@ std::vector<std::string> checkFile(const Scenario& s, const std::string& folder)
         findings.push_back("acknowledged shots lost: " + std::to_string(a.shots) +
                            " acknowledged, " + std::to_string(storedShots(a.sessionId)) +
                            " stored");
+    // A complete match is never resumed: it must hold every shot the match took before its end.
+    const bool complete =
+        !a.sessionId.empty() && sql::queryValue(db, "SELECT status FROM sessions WHERE id = ?",
+                                                {a.sessionId}) == "complete";
+    if (complete && storedShots(a.sessionId) < a.filed)
+        findings.push_back("complete match without its last shots: " + std::to_string(a.filed) +
+                           " taken, " + std::to_string(storedShots(a.sessionId)) + " stored");
+    if (s.races && !a.sessionId.empty()) {
+        const sql::Rows results = sql::query(
+            db, std::string("SELECT * FROM ") + s.races + " WHERE sessionId = ?", {a.sessionId});
+        if (results.size() > 1)
+            findings.push_back("race result stored " + std::to_string(results.size()) + " times");
+        if (results.empty() && a.raceResult)
+            findings.push_back("race result lost: the race ended with its result stored");
+        if (!results.empty()) {
+            const sql::Row& r = results.front();
+            // The race scored the match's shots: its total is theirs, as stored.
+            const double stored = sql::queryValue(db,
+                                                  "SELECT COALESCE(SUM(decimalScore), 0) FROM "
+                                                  "shots JOIN series ON shots.seriesId = "
+                                                  "series.id WHERE series.sessionId = ?",
+                                                  {a.sessionId})
+                                      .get<double>();
+            const Json stages = json::tryParse(r["stageResultsJson"].is_string()
+                                                   ? r["stageResultsJson"].get<std::string>()
+                                                   : std::string())
+                                    .value_or(Json());
+            if (!complete)
+                findings.push_back("race result of a match not complete");
+            if (!r["userTotal"].is_number() || !r["opponentTotal"].is_number() ||
+                !r["margin"].is_number() || !stages.is_array() || stages.empty())
+                findings.push_back("race result not whole: " + json::dump(r));
+            else if (std::abs(r["userTotal"].get<double>() - stored) > 0.05)
+                findings.push_back(
+                    "race result disagrees with the match: " + json::dump(r["userTotal"]) +
+                    " raced, " + std::to_string(stored) + " stored");
+        }
+    }
     if (s.sessions) {
         const std::string ended =
             "(isSuccess = 1 OR (endTime IS NOT NULL AND endTime <> startTime))";
@@ -482,14 +599,27 @@ std::vector<std::string> checkFile(const Scenario& s, const std::string& folder)
     if ((common && *common != modes) || (!common && modes > 0))
         findings.push_back("performance memory between updates: modes " + std::to_string(modes) +
                            " sessions, common " + (common ? std::to_string(*common) : "none"));
-    if (!a.sessionId.empty() && (a.samplesFlushed > 0 || a.samplesPending > 0)) {
+    // Before the match's update or after it: the one match folded once, and only once it is
+    // complete (a resumed match that folded itself before would count twice).
+    if (modes > (complete ? 1 : 0))
+        findings.push_back("performance memory folded " + std::to_string(modes) +
+                           " sessions for a " + (complete ? "complete" : "unfinished") + " match");
+    if (!a.sessionId.empty() && (a.samplesFlushed > 0 || !a.samplesInDoubt.empty())) {
         const long long samples = integer(sql::queryValue(
             db, "SELECT COUNT(*) FROM focus_samples WHERE session_id = ?", {a.sessionId}));
-        if (samples < a.samplesFlushed ||
-            (samples != a.samplesFlushed && samples != a.samplesFlushed + a.samplesPending))
+        // Lost only what was not yet flushed: the confirmed batches all there, each batch in
+        // flight at a kill whole or absent.
+        std::set<long long> possible{a.samplesFlushed};
+        std::string doubt;
+        for (long long batch : a.samplesInDoubt) {
+            for (long long p : std::set<long long>(possible))
+                possible.insert(p + batch);
+            doubt += " " + std::to_string(batch);
+        }
+        if (!possible.contains(samples))
             findings.push_back("focus samples: " + std::to_string(samples) + " stored, " +
-                               std::to_string(a.samplesFlushed) + " flushed, " +
-                               std::to_string(a.samplesPending) + " in the last batch");
+                               std::to_string(a.samplesFlushed) +
+                               " flushed, batches in flight:" + (doubt.empty() ? " none" : doubt));
     }
     return findings;
 }
@@ -509,7 +639,13 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
     int killed = 0;
     int ranThrough = 0;
     int resumed = 0;
-    for (int i = 0; i < kills; ++i) {
+    // A point's pass of a run the child never reaches (or a moment after its end) kills nothing:
+    // runs go on until the kills asked for are done, within a bound.
+    unsigned reaches = 0;
+    for (const auto& [point, most] : s.points)
+        reaches += static_cast<unsigned>(most);
+    int runs = 0;
+    for (int i = 0; killed < kills && i < 4 * kills; ++i, ++runs) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const std::string folder = dir.path().toStdString();
@@ -525,7 +661,7 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
             }
             case 1:
                 plan.point = "any";
-                plan.hit = 1 + static_cast<int>(rng() % 120u);
+                plan.hit = 1 + static_cast<int>(rng() % reaches);
                 break;
             default:
                 plan.afterMs = static_cast<int>(rng() % 4000u);
@@ -556,25 +692,37 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
     std::string summary;
     for (const auto& [f, n] : findings)
         summary += "\n  " + std::to_string(n) + " x " + f;
-    std::printf("[crash] %s: %d runs, %d killed, %d ran through, %d resumed%s\n", s.name, kills,
+    std::printf("[crash] %s: %d runs, %d killed, %d ran through, %d resumed%s\n", s.name, runs,
                 killed, ranThrough, resumed, summary.c_str());
+    EXPECT_GE(killed, kills) << "too few runs were killed";
 }
 
 const std::vector<std::pair<std::string, int>> kGamePoints = {
-    {"match.shot_saved", 60},     {"game_end.session_row", 1}, {"game_end.progress", 1},
-    {"game_end.certificates", 1}, {"memory.mode_written", 1},
+    {"match.shot_saved", 60},     {"game_end.session_row", 1},  {"game_end.progress", 1},
+    {"game_end.certificates", 1}, {"match.marked_complete", 1}, {"memory.mode_written", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Matches, CrashHarness,
-    ::testing::Values(
-        Scenario{"trainer", "kx_trainer_sessions", "kx_trainer_progress", kGamePoints},
-        Scenario{"spread", "kx_spread_sessions", "kx_spread_progress", kGamePoints},
-        Scenario{"catchMe", "catch_me_sessions", "catch_me_progress", kGamePoints},
-        Scenario{"focus",
-                 nullptr,
-                 nullptr,
-                 {{"focus.batch_half", 6}, {"match.shot_saved", 20}, {"memory.mode_written", 1}}}),
+    ::testing::Values(Scenario{"trainer", "kx_trainer_sessions", "kx_trainer_progress",
+                               kGamePoints},
+                      Scenario{"spread", "kx_spread_sessions", "kx_spread_progress", kGamePoints},
+                      Scenario{"catchMe", "catch_me_sessions", "catch_me_progress", kGamePoints},
+                      Scenario{"shadow",
+                               nullptr,
+                               nullptr,
+                               {{"shadow_finals.before_result", 1},
+                                {"shadow_finals.result_written", 1},
+                                {"match.marked_complete", 1},
+                                {"memory.mode_written", 1}},
+                               "shadow_finals_sessions"},
+                      Scenario{"focus",
+                               nullptr,
+                               nullptr,
+                               {{"focus.batch_half", 6},
+                                {"match.shot_saved", 20},
+                                {"match.marked_complete", 1},
+                                {"memory.mode_written", 1}}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/crash_point.h"
 #include "database/sql.h"
 #include "match/match_test_support.h"
 
@@ -617,6 +618,35 @@ TEST_F(SessionFixture, CompletionOnceWithHookOrderAndCertificate) {
     ASSERT_EQ(recorded.certificates.size(), 1u);
     EXPECT_EQ(recorded.certificates[0], "Asha|60 Shot Match|612.0/654.0");
     EXPECT_FALSE(session->showMatchCompleteOverlay());
+}
+
+// The end of a match is stored after its last shot: wherever the program stops once the session
+// is marked complete (a complete match is never offered for resuming) or once the performance
+// memory has folded the match, the last shot is in the file.
+TEST_F(SessionFixture, AMatchIsStoredCompleteOnlyWithItsLastShot) {
+    Player p = storedPlayer();
+    for (const auto& [mode, shots] :
+         {std::pair{MatchMode::practice, 10}, {MatchMode::match60, 60}}) {
+        std::vector<std::string> seen;
+        auto look = [&](const std::string& when) {
+            const std::optional<Session> stored = db->getSessionById(session->sessionId());
+            seen.push_back(when + " " + (stored ? stored->status : "none") + " " +
+                           std::to_string(stored ? stored->totalShotsFired() : 0));
+        };
+        recorded.onMemory = [&] { look("memory"); };
+        crash_point::setHandler([&](std::string_view at) {
+            if (at == "match.marked_complete")
+                look("marked");
+        });
+        makeSession(configFor(mode, p, shots)).start();
+        shoot(shots);
+        crash_point::setHandler({});
+        recorded.onMemory = nullptr;
+        ASSERT_EQ(session->currentPhase(), MatchPhase::complete) << enumName(mode);
+        const std::string stored = " complete " + std::to_string(shots);
+        EXPECT_EQ(seen, (std::vector<std::string>{"marked" + stored, "memory" + stored}))
+            << enumName(mode);
+    }
 }
 
 TEST_F(SessionFixture, CertificateTexts) {

@@ -72,7 +72,11 @@ struct RecordedHooks : ScoringScreenHooks,
     void updateAfterSession(const SessionSummaryInput& in) override {
         calls.push_back("memory");
         summaries.push_back(in);
+        if (onMemory)
+            onMemory();
     }
+    // Runs when the performance memory is asked to fold the match (a test looks at the file).
+    std::function<void()> onMemory;
     // Selector
     void openMatchSelector(const std::optional<Player>&) override {
         calls.push_back("match selector");
