@@ -102,7 +102,7 @@ TEST(Rifle3PViews, ProgressBarIn25ShotsOfA3x20Match) {
     EXPECT_EQ(s.count->text(), "0/20");
     EXPECT_EQ(s.bar->colour(), QColor(0xFFDC2626u));
     s.count->ensurePolished();
-    EXPECT_EQ(textColour(s.count), QColor(0xFF6B7280u));
+    EXPECT_EQ(textColour(s.count), QColor(0xFF4B5563u));
     EXPECT_EQ(bar.totalLabel()->text(), "25 / 60 shots");
 
     // The opening sighting: nothing active.
