@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <cstdio>
-#include <regex>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
 
 namespace korvex {
 
@@ -30,12 +32,251 @@ bool validFields(int year, int month, int day, int hour, int minute, int second,
            us < 1000;
 }
 
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (the calendar QDate counts in for years 1
+// and later; it has no year 0, so earlier years are left to Qt).
+std::int64_t daysFromCivil(int year, int month, int day) {
+    const std::int64_t y = year - (month <= 2 ? 1 : 0);
+    const std::int64_t era = floorDiv(y, 400);
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct Civil {
+    int year, month, day;
+};
+
+Civil civilFromDays(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = floorDiv(days, 146097);
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return Civil{static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
+}
+
+// The years the arithmetic above serves; Qt answers for the rest.
+constexpr bool plainYear(int year) { return year >= 1 && year <= 9999; }
+const std::int64_t kFirstPlainDay = daysFromCivil(1, 1, 1);
+const std::int64_t kLastPlainDay = daysFromCivil(9999, 12, 31);
+
+std::int64_t qtLocalToMs(int year, int month, int day, int hour, int minute, int second, int ms) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::LocalTime)
+        .toMSecsSinceEpoch();
+}
+
+// The local wall clock at `ms` as milliseconds since 1970-01-01 00:00 of that clock; only for
+// moments whose local date is a plain year.
+std::int64_t qtUtcToLocalWallMs(std::int64_t ms) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    const QDate d = local.date();
+    return daysFromCivil(d.year(), d.month(), d.day()) * kMsPerDay + local.time().msecsSinceStartOfDay();
+}
+
+// Asking the C library for a local time rereads the time zone on every call, which was most of
+// the cost of reading a long history's dates. A zone's offset changes once or twice a year, so each
+// thread remembers the offsets Qt gave: per block of 32 days, when Qt gives one offset at the
+// block's start, every eighth day and its last moment (no zone changes twice within eight days),
+// and per day in a block that holds a change, when Qt gives one offset at both ends of the day. A
+// day with a change (a daylight-saving step) is left to Qt call by call. The memory is dropped when
+// TZ changes and after a second, so a changed system zone is followed as closely as before.
+constexpr std::int64_t kMixed = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kBlockDays = 32;
+
+class OffsetMap {
+public:
+    // The offset (wall clock minus UTC, in ms) that `sample` gives at every moment of `day`, or
+    // kMixed. `sample(ms)` gives the offset at the start of millisecond `ms` of the map's clock.
+    template <class Sample>
+    std::int64_t dayOffset(std::int64_t day, const Sample& sample) {
+        // A margin keeps every date sampled within the plain years.
+        if (day < kFirstPlainDay + 2 * kBlockDays || day > kLastPlainDay - 2 * kBlockDays) return kMixed;
+        const std::int64_t block = floorDiv(day, kBlockDays);
+        auto [blockIt, blockAdded] = blocks_.try_emplace(block, kMixed);
+        if (blockAdded) {
+            const std::int64_t first = sample(block * kBlockDays * kMsPerDay);
+            bool same = sample((block + 1) * kBlockDays * kMsPerDay - 1) == first;
+            for (std::int64_t d = 8; same && d < kBlockDays; d += 8)
+                same = sample((block * kBlockDays + d) * kMsPerDay) == first;
+            if (same) blockIt->second = first;
+        }
+        if (blockIt->second != kMixed) return blockIt->second;
+        auto [dayIt, dayAdded] = days_.try_emplace(day, kMixed);
+        if (dayAdded) {
+            const std::int64_t first = sample(day * kMsPerDay);
+            if (sample(day * kMsPerDay + kMsPerDay - 1) == first) dayIt->second = first;
+        }
+        return dayIt->second;
+    }
+
+    void clear() {
+        blocks_.clear();
+        days_.clear();
+    }
+
+private:
+    std::unordered_map<std::int64_t, std::int64_t> blocks_;
+    std::unordered_map<std::int64_t, std::int64_t> days_;
+};
+
+class ZoneCache {
+public:
+    static ZoneCache& current() {
+        thread_local ZoneCache cache;
+        cache.refresh();
+        return cache;
+    }
+
+    // Offset of every local wall-clock time on the local date `day`.
+    std::int64_t localDayOffset(std::int64_t day) {
+        return local_.dayOffset(day, [](std::int64_t wall) {
+            const std::int64_t d = floorDiv(wall, kMsPerDay);
+            const Civil c = civilFromDays(d);
+            const int ofDay = static_cast<int>(wall - d * kMsPerDay);
+            return wall - qtLocalToMs(c.year, c.month, c.day, ofDay / 3'600'000, ofDay / 60'000 % 60,
+                                      ofDay / 1000 % 60, ofDay % 1000);
+        });
+    }
+
+    // Offset of every instant of the UTC day `day`.
+    std::int64_t utcDayOffset(std::int64_t day) {
+        return utc_.dayOffset(day, [](std::int64_t ms) { return qtUtcToLocalWallMs(ms) - ms; });
+    }
+
+private:
+    void refresh() {
+        const char* tz = std::getenv("TZ");  // NOLINT(concurrency-mt-unsafe): only read
+        const auto now = std::chrono::steady_clock::now();
+        const bool sameZone = (tz != nullptr) == hasTz_ && (tz == nullptr || tz_ == tz);
+        if (sameZone && now - filledAt_ < std::chrono::seconds(1)) return;
+        local_.clear();
+        utc_.clear();
+        hasTz_ = tz != nullptr;
+        tz_ = tz ? tz : "";
+        filledAt_ = now;
+    }
+
+    std::string tz_;
+    bool hasTz_ = false;
+    std::chrono::steady_clock::time_point filledAt_{};
+    OffsetMap local_;
+    OffsetMap utc_;
+};
+
 std::int64_t toMicros(int year, int month, int day, int hour, int minute, int second, int ms,
                       int us, bool utc) {
+    if (plainYear(year)) {
+        const std::int64_t days = daysFromCivil(year, month, day);
+        const std::int64_t wallMs =
+            days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * std::int64_t{1000} + ms;
+        if (utc) return wallMs * 1000 + us;
+        const std::int64_t offset = ZoneCache::current().localDayOffset(days);
+        if (offset != kMixed) return (wallMs - offset) * 1000 + us;
+        // On a day with a change the C library reads a repeated hour as its previous conversion
+        // suggests; converting the day's first moment first makes that the earlier reading.
+        qtLocalToMs(year, month, day, 0, 0, 0, 0);
+    }
     QDateTime dt(QDate(year, month, day), QTime(hour, minute, second, ms),
                  utc ? Qt::UTC : Qt::LocalTime);
     return dt.toMSecsSinceEpoch() * 1000 + us;
 }
+
+// The text forms tryParse reads, field by field. The grammar is that of the pattern
+//   ^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?
+//    ( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$
+// read as a backtracking matcher reads it: the year takes six digits if the rest then matches,
+// else five, else four (so "2024050101" is the year 202405); past the year every choice is forced.
+struct TextFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::string_view fraction;
+    bool zoned = false;
+    int offsetSign = 0, offsetHours = 0, offsetMinutes = 0;
+};
+
+class FieldScanner {
+public:
+    explicit FieldScanner(std::string_view text) : text_(text) {}
+
+    bool digit(std::size_t at) const { return at < text_.size() && text_[at] >= '0' && text_[at] <= '9'; }
+    bool is(std::size_t at, char c) const { return at < text_.size() && text_[at] == c; }
+    bool twoDigits(std::size_t at) const { return digit(at) && digit(at + 1); }
+    int number(std::size_t at, std::size_t count) const {
+        int value = 0;
+        for (std::size_t i = 0; i < count; ++i) value = value * 10 + (text_[at + i] - '0');
+        return value;
+    }
+
+    // Two digits, after an optional separator; moves past them.
+    bool field(std::size_t& at, char separator, int& out) const {
+        std::size_t start = at;
+        if (is(start, separator)) ++start;
+        if (!twoDigits(start)) return false;
+        out = number(start, 2);
+        at = start + 2;
+        return true;
+    }
+
+    // Everything after a year that ends before `at`.
+    bool rest(std::size_t at, TextFields& f) const {
+        if (!field(at, '-', f.month) || !field(at, '-', f.day)) return false;
+        if (at == text_.size()) return true;
+        if (!is(at, ' ') && !is(at, 'T')) return false;
+        ++at;
+        if (!twoDigits(at)) return false;
+        f.hour = number(at, 2);
+        at += 2;
+        if (field(at, ':', f.minute) && field(at, ':', f.second) && (is(at, '.') || is(at, ',')) &&
+            digit(at + 1)) {
+            std::size_t end = at + 1;
+            while (digit(end)) ++end;
+            f.fraction = text_.substr(at + 1, end - at - 1);
+            at = end;
+        }
+        if (at == text_.size()) return true;
+        std::size_t zone = is(at, ' ') ? at + 1 : at;
+        if (is(zone, 'z') || is(zone, 'Z')) {
+            f.zoned = true;
+            return zone + 1 == text_.size();
+        }
+        if (!is(zone, '+') && !is(zone, '-')) return false;
+        f.zoned = true;
+        f.offsetSign = text_[zone] == '-' ? -1 : 1;
+        at = zone + 1;
+        if (!twoDigits(at)) return false;
+        f.offsetHours = number(at, 2);
+        at += 2;
+        field(at, ':', f.offsetMinutes);
+        return at == text_.size();
+    }
+
+    std::optional<TextFields> read() const {
+        std::size_t start = 0;
+        int sign = 1;
+        if (is(0, '+') || is(0, '-')) {
+            sign = text_[0] == '-' ? -1 : 1;
+            start = 1;
+        }
+        std::size_t run = 0;
+        while (run < 6 && digit(start + run)) ++run;
+        for (std::size_t length = run; length >= 4; --length) {
+            TextFields f;
+            if (rest(start + length, f)) {
+                f.year = sign * number(start, length);
+                return f;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string_view text_;
+};
 
 }  // namespace
 
@@ -68,6 +309,22 @@ std::int64_t DateTime::millisecondsSinceEpoch() const { return floorDiv(us_, 100
 DateTime::Parts DateTime::parts() const {
     const std::int64_t ms = floorDiv(us_, 1000);
     const int micro = static_cast<int>(us_ - ms * 1000);
+    const std::int64_t day = floorDiv(ms, kMsPerDay);
+    std::int64_t wall = kMixed;
+    if (utc_) {
+        if (day >= kFirstPlainDay && day <= kLastPlainDay) wall = ms;
+    } else {
+        const std::int64_t offset = ZoneCache::current().utcDayOffset(day);
+        if (offset != kMixed) wall = ms + offset;
+    }
+    if (wall != kMixed) {
+        const std::int64_t wallDay = floorDiv(wall, kMsPerDay);
+        const Civil c = civilFromDays(wallDay);
+        const int ofDay = static_cast<int>(wall - wallDay * kMsPerDay);
+        const int weekday = static_cast<int>(wallDay - floorDiv(wallDay + 3, 7) * 7 + 3) + 1;
+        return Parts{c.year,          c.month,     c.day, ofDay / 3'600'000, ofDay / 60'000 % 60,
+                     ofDay / 1000 % 60, ofDay % 1000, micro, weekday};
+    }
     const QDateTime dt = QDateTime::fromMSecsSinceEpoch(
         ms, utc_ ? Qt::UTC : Qt::LocalTime);
     const QDate d = dt.date();
@@ -95,33 +352,25 @@ std::string DateTime::toIso8601String() const {
 }
 
 std::optional<DateTime> DateTime::tryParse(std::string_view text) {
-    static const std::regex re(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)");
-    std::cmatch m;
-    if (text.size() > 64 || !std::regex_match(text.data(), text.data() + text.size(), m, re))
-        return std::nullopt;
-    auto num = [&](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
-    const int year = num(1), month = num(2), day = num(3);
-    const int hour = num(4), minute = num(5), second = num(6);
+    if (text.size() > 64) return std::nullopt;
+    const std::optional<TextFields> f = FieldScanner(text).read();
+    if (!f) return std::nullopt;
     int ms = 0, us = 0;
-    if (m[7].matched) {
-        std::string frac = m[7].str().substr(0, 6);
-        frac.resize(6, '0');
-        const int all = std::stoi(frac);
+    if (!f->fraction.empty()) {
+        int all = 0;
+        for (std::size_t i = 0; i < 6; ++i)
+            all = all * 10 + (i < f->fraction.size() ? f->fraction[i] - '0' : 0);
         ms = all / 1000;
         us = all % 1000;
     }
-    if (!validFields(year, month, day, hour, minute, second, ms, us)) return std::nullopt;
-    const bool zoned = m[8].matched;
-    if (!zoned) return DateTime(toMicros(year, month, day, hour, minute, second, ms, us, false), false);
-    std::int64_t micros = toMicros(year, month, day, hour, minute, second, ms, us, true);
-    if (m[9].matched) {
-        const int offH = num(10), offM = num(11);
-        if (offH > 23 || offM > 59) return std::nullopt;
-        const std::int64_t offset = (static_cast<std::int64_t>(offH) * 60 + offM) * 60'000'000;
-        micros += m[9].str() == "-" ? offset : -offset;
-    }
-    return DateTime(micros, true);
+    if (!validFields(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us)) return std::nullopt;
+    if (!f->zoned)
+        return DateTime(toMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us, false), false);
+    if (f->offsetHours > 23 || f->offsetMinutes > 59) return std::nullopt;
+    const std::int64_t offset = (static_cast<std::int64_t>(f->offsetHours) * 60 + f->offsetMinutes) * 60'000'000;
+    return DateTime(toMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us, true) -
+                        f->offsetSign * offset,
+                    true);
 }
 
 DateTime DateTime::parse(std::string_view text) {

@@ -158,7 +158,10 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDB() {
         if (auto reason = whyNotWritable(QString::fromStdString(path))) {
             throw DatabaseException("The database cannot be written: " + *reason, path);
         }
-        auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // A connection serves one thread (a worker opens its own), so SQLite's per-call lock
+        // on it would only cost: every column read of a long history takes it.
+        auto db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                               SQLite::OPEN_NOMUTEX);
         // Nothing is written until the file is accepted; closing the connection before then must
         // not fold a left-over write-ahead log into the file either.
         sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);

@@ -279,6 +279,9 @@ public:
     void saveSessionOnce(const Session& session, const SessionSaveOptions& options = {});
     // Newest start first; a row that cannot be read is left out (and printed).
     std::vector<Session> getAllPlayerSessions(const std::string& playerId);
+    // The player's sessions with these ids, whole, read as getAllPlayerSessions reads them, in
+    // the order of `ids`; one that cannot be read or is not the player's is left out.
+    std::vector<Session> getPlayerSessions(const std::string& playerId, const std::vector<std::string>& ids);
     // The same sessions, in the same order, as the history's readers use them: the columns
     // they show, shots as plain rows. A session, series or shot is left out (or stands in) as
     // getAllPlayerSessions leaves it out.

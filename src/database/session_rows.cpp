@@ -180,6 +180,7 @@ SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest
                           SQLITE_STATIC);
     }
     for (int& at : at_) at = -1;
+    for (int& type : types_) type = SQLITE_NULL;
     for (int c = 0; c < sqlite3_column_count(st_); ++c) {
         const std::string_view name = sqlite3_column_name(st_, c);
         for (int f = 0; f < kFieldCount; ++f) {
@@ -190,13 +191,16 @@ SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest
 
 bool SessionRowReader::next() {
     const int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+        for (int f = 0; f < kFieldCount; ++f) types_[f] = typeAt(st_, at_[f]);
+        return true;
+    }
     if (rc == SQLITE_DONE) return false;
     throw SQLite::Exception(db_, rc);
 }
 
 std::optional<std::string> SessionRowReader::id() const {
-    if (typeAt(st_, at_[kId]) != SQLITE_TEXT) return std::nullopt;
+    if (types_[kId] != SQLITE_TEXT) return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[kId]));
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[kId])));
 }
@@ -220,7 +224,7 @@ Session SessionRowReader::read(std::vector<Series> series) const {
 
 // The values as this program stores them; none (fromMap decides) for any other kind.
 std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& series) const {
-    const auto type = [&](Field f) { return typeAt(st_, at_[f]); };
+    const auto type = [&](Field f) { return types_[f]; };
     const auto text = [&](Field f) {
         return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[f])),
                                 static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[f])));

@@ -108,6 +108,9 @@ private:
     sqlite3_stmt* st_;
     std::vector<std::string> texts_;  // bound without copies while the statement runs
     int at_[kFieldCount];  // result column of each field, -1 when not selected
+    // Each field's storage class in the current row, read once per row (every column call
+    // takes the connection's lock, and a text read may change what the type call answers).
+    int types_[kFieldCount];
 };
 
 // The shot time as the tolerant reader takes it: integer epoch milliseconds (local), an

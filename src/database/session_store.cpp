@@ -671,22 +671,33 @@ namespace {
 
 // The player's sessions newest first, each made by `make(row, id, loader)`; a row that cannot be
 // read is left out (and printed), and a failing read answers none.
+// `only`: just the sessions with these ids, in this order (one read each).
 template <class Out, class Make>
-std::vector<Out> readPlayerSessions(DatabaseHelper& helper, const std::string& playerId, Make make) {
+std::vector<Out> readPlayerSessions(DatabaseHelper& helper, const std::string& playerId, Make make,
+                                    const std::vector<std::string>* only = nullptr) {
     try {
         auto& db = helper.database();
         SeriesLoader loader(helper, db, false);
         sql::ReadTransaction read(db);
-        database::SessionRowReader row(db, "WHERE playerId = ? ORDER BY startTime DESC", {playerId});
         std::vector<Out> sessions;
-        while (row.next()) {
-            const std::optional<std::string> id = row.id();
-            try {
-                sessions.push_back(make(row, id, loader));
-            } catch (const std::exception& e) {
-                // One damaged row must not hide the rest of the player's history.
-                debugPrint("Skipping unreadable session " + id.value_or("(no id)") + ": " + e.what());
+        const auto readRows = [&](database::SessionRowReader& row) {
+            while (row.next()) {
+                const std::optional<std::string> id = row.id();
+                try {
+                    sessions.push_back(make(row, id, loader));
+                } catch (const std::exception& e) {
+                    // One damaged row must not hide the rest of the player's history.
+                    debugPrint("Skipping unreadable session " + id.value_or("(no id)") + ": " + e.what());
+                }
             }
+        };
+        if (!only) {
+            database::SessionRowReader row(db, "WHERE playerId = ? ORDER BY startTime DESC", {playerId});
+            readRows(row);
+        }
+        for (std::size_t i = 0; only && i < only->size(); ++i) {
+            database::SessionRowReader row(db, "WHERE playerId = ? AND id = ?", {playerId, (*only)[i]});
+            readRows(row);
         }
         return sessions;
     } catch (const std::exception& e) {
@@ -703,6 +714,16 @@ std::vector<Session> DatabaseHelper::getAllPlayerSessions(const std::string& pla
         [](const database::SessionRowReader& row, const std::optional<std::string>& id, SeriesLoader& loader) {
             return row.read(id ? loader.load(*id) : std::vector<Series>{});
         });
+}
+
+std::vector<Session> DatabaseHelper::getPlayerSessions(const std::string& playerId,
+                                                       const std::vector<std::string>& ids) {
+    return readPlayerSessions<Session>(
+        *this, playerId,
+        [](const database::SessionRowReader& row, const std::optional<std::string>& id, SeriesLoader& loader) {
+            return row.read(id ? loader.load(*id) : std::vector<Series>{});
+        },
+        &ids);
 }
 
 std::vector<HistorySession> DatabaseHelper::getPlayerHistory(const std::string& playerId) {

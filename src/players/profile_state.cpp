@@ -13,9 +13,18 @@ ProfileState::ProfileState(DatabaseHelper& db, Player player)
 std::map<std::string, std::vector<Session>> ProfileState::groupByMode(
     std::vector<Session> sessions) {
     std::map<std::string, std::vector<Session>> groups;
+    // Each group sized first, so that no session moves twice.
+    std::map<MatchMode, std::size_t> counts;
+    for (const Session& s : sessions) ++counts[s.matchType];
+    std::map<MatchMode, std::vector<Session>*> groupOf;
+    for (const auto& [mode, count] : counts) {
+        auto& group = groups[enumQualified(mode)];
+        group.reserve(group.size() + count);
+        groupOf[mode] = &group;
+    }
     // Moved, not copied: a long history holds tens of thousands of shots.
     for (Session& s : sessions)
-        groups[enumQualified(s.matchType)].push_back(std::move(s));
+        groupOf[s.matchType]->push_back(std::move(s));
     for (auto& [mode, list] : groups)
         resume_formats::sortNewestFirst(list);
     return groups;

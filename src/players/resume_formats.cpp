@@ -97,8 +97,11 @@ bool holdsNoShot(const Session& s) {
 }
 
 void sortNewestFirst(std::vector<Session>& sessions) {
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const Session& a, const Session& b) { return a.startTime > b.startTime; });
+    const auto newer = [](const Session& a, const Session& b) { return a.startTime > b.startTime; };
+    // The store lists them in this order already (unless stored times differ in their digits):
+    // a stable sort would only move every session twice.
+    if (std::is_sorted(sessions.begin(), sessions.end(), newer)) return;
+    std::stable_sort(sessions.begin(), sessions.end(), newer);
 }
 
 }  // namespace korvex::resume_formats

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "database/database_helper.h"
 #include "database/sql.h"
@@ -64,16 +66,43 @@ SessionSummary SessionSummary::fromSession(const Session& session) {
 
 std::vector<SessionSummary> loadRecentSessionSummaries(DatabaseHelper& db,
                                                        const std::string& playerId) {
-    std::vector<Session> sessions = db.getAllPlayerSessions(playerId);
-    std::erase_if(sessions, [](const Session& s) { return s.totalShotsFired() <= 39; });
-    std::stable_sort(sessions.begin(), sessions.end(),
+    // Only the sessions shown are read whole. The rows and each session's stored shot counts
+    // choose the candidates (a whole read never holds more shots than are stored); the newest
+    // candidates are then read whole and checked as before, until ten are found.
+    std::vector<Session> listed = db.getSessionListings(playerId, std::nullopt);
+    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> stored;
+    for (const sql::Row& row :
+         sql::query(db.database(),
+                    "SELECT s.id AS id, "
+                    "(SELECT COUNT(*) FROM series se JOIN shots sh ON sh.seriesId = se.id "
+                    "WHERE se.sessionId = s.id) AS shots, "
+                    "(SELECT COUNT(*) FROM series se JOIN sighting_shots ss ON ss.seriesId = se.id "
+                    "WHERE se.sessionId = s.id) AS sighting "
+                    "FROM sessions s WHERE s.playerId = ?",
+                    {playerId})) {
+        if (row.at("id").is_string())
+            stored[row.at("id").get<std::string>()] = {row.at("shots").get<std::int64_t>(),
+                                                       row.at("sighting").get<std::int64_t>()};
+    }
+    std::erase_if(listed, [&](const Session& s) {
+        const auto it = stored.find(s.id);
+        if (it == stored.end())
+            return true;
+        return it->second.first + (s.includedSightingTime ? it->second.second : 0) <= 39;
+    });
+    std::stable_sort(listed.begin(), listed.end(),
                      [](const Session& a, const Session& b) { return a.startTime < b.startTime; });
-    if (sessions.size() > 10)
-        sessions.erase(sessions.begin(), sessions.end() - 10);
+    std::vector<Session> sessions;  // newest first
+    for (auto it = listed.rbegin(); it != listed.rend() && sessions.size() < 10; ++it) {
+        for (Session& whole : db.getPlayerSessions(playerId, {it->id})) {
+            if (whole.totalShotsFired() > 39)
+                sessions.push_back(std::move(whole));
+        }
+    }
     std::vector<SessionSummary> out;
     out.reserve(sessions.size());
-    for (const Session& s : sessions)
-        out.push_back(SessionSummary::fromSession(s));
+    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it)
+        out.push_back(SessionSummary::fromSession(*it));
     return out;
 }
 

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include <sqlite3.h>
+
 #include "database/sql.h"
 #include "database_test_support.h"
 
@@ -50,6 +52,19 @@ TEST(DatabaseConnectionTest, ReopeningACurrentFileChangesNothing) {
     EXPECT_FALSE(capture.contains("Creating new database"));
     EXPECT_FALSE(capture.contains("Upgrading database"));
     EXPECT_EQ(sql::queryValue(f.db(), "SELECT port FROM saved_devices"), 10901);
+}
+
+// Each worker opens its own connection: opening a current file with its players' preferences in
+// place must not write (a write would wait for, or stop, a save on the window's connection).
+TEST(DatabaseConnectionTest, AnotherConnectionOnACurrentFileWritesNothing) {
+    DatabaseFixture f;
+    sql::execute(f.db(),
+                 "INSERT INTO players (id, name, createdAt, updatedAt, pin, announcementPreferences) VALUES "
+                 "('a', 'A', 't', 't', 'h', NULL), ('b', 'B', 't', 't', 'h', '{\"isEnabled\":false}')");
+    f.reopen();  // fills in the missing preferences once
+    ASSERT_NE(sql::queryValue(f.db(), "SELECT announcementPreferences FROM players WHERE id = 'a'"), nullptr);
+    DatabaseHelper worker(QString::fromStdString(f.folder()));
+    EXPECT_EQ(sqlite3_total_changes(worker.database().getHandle()), 0);
 }
 
 // A file written by a newer program is refused before anything is written: not stamped with
