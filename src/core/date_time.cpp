@@ -30,11 +30,28 @@ bool validFields(int year, int month, int day, int hour, int minute, int second,
            us < 1000;
 }
 
-std::int64_t toMicros(int year, int month, int day, int hour, int minute, int second, int ms,
-                      int us, bool utc) {
+// The dates a time can name: at most 100,000,000 days either side of the epoch (the range of
+// JavaScript's and Dart's dates, -271821-04-20 to 275760-09-13 UTC). Its microseconds fit in 64
+// bits with room for a zone offset; a six-digit year beyond it would overflow them.
+constexpr std::int64_t kMaxMilliseconds = 100'000'000LL * 86'400'000LL;
+
+// None outside that range.
+std::optional<std::int64_t> toMicros(int year, int month, int day, int hour, int minute,
+                                     int second, int ms, int us, bool utc) {
     QDateTime dt(QDate(year, month, day), QTime(hour, minute, second, ms),
                  utc ? Qt::UTC : Qt::LocalTime);
-    return dt.toMSecsSinceEpoch() * 1000 + us;
+    const std::int64_t since = dt.toMSecsSinceEpoch();
+    if (since < -kMaxMilliseconds || since > kMaxMilliseconds)
+        return std::nullopt;
+    return since * 1000 + us;
+}
+
+std::int64_t toMicrosOrThrow(int year, int month, int day, int hour, int minute, int second,
+                             int ms, int us, bool utc) {
+    const auto micros = toMicros(year, month, day, hour, minute, second, ms, us, utc);
+    if (!micros)
+        throw std::invalid_argument("Date out of range");
+    return *micros;
 }
 
 }  // namespace
@@ -52,7 +69,8 @@ DateTime DateTime::local(int year, int month, int day, int hour, int minute, int
     if (!validFields(year, month, day, hour, minute, second, millisecond, microsecond))
         throw std::invalid_argument("Invalid date fields");
     return DateTime(
-        toMicros(year, month, day, hour, minute, second, millisecond, microsecond, false), false);
+        toMicrosOrThrow(year, month, day, hour, minute, second, millisecond, microsecond, false),
+        false);
 }
 
 DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second,
@@ -60,7 +78,8 @@ DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int s
     if (!validFields(year, month, day, hour, minute, second, millisecond, microsecond))
         throw std::invalid_argument("Invalid date fields");
     return DateTime(
-        toMicros(year, month, day, hour, minute, second, millisecond, microsecond, true), true);
+        toMicrosOrThrow(year, month, day, hour, minute, second, millisecond, microsecond, true),
+        true);
 }
 
 std::int64_t DateTime::millisecondsSinceEpoch() const { return floorDiv(us_, 1000); }
@@ -113,8 +132,10 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
     }
     if (!validFields(year, month, day, hour, minute, second, ms, us)) return std::nullopt;
     const bool zoned = m[8].matched;
-    if (!zoned) return DateTime(toMicros(year, month, day, hour, minute, second, ms, us, false), false);
-    std::int64_t micros = toMicros(year, month, day, hour, minute, second, ms, us, true);
+    const auto parsed = toMicros(year, month, day, hour, minute, second, ms, us, zoned);
+    if (!parsed) return std::nullopt;
+    if (!zoned) return DateTime(*parsed, false);
+    std::int64_t micros = *parsed;
     if (m[9].matched) {
         const int offH = num(10), offM = num(11);
         if (offH > 23 || offM > 59) return std::nullopt;
