@@ -29,7 +29,7 @@ targets=(
   competition:4096:3:exit
   baselines:8192:1
   firmware_manifest:1024:1
-  discovery:1024:1
+  discovery:9000:1
   headband:9000:2:exit
   db_rows:2048:1
 )
