@@ -2,16 +2,18 @@
 // latest file of each player, then the import in "replace" mode, athlete-results files
 // converted) and the import of picked files ("keep_both"), each with the photo the file names
 // looked up beside it and in the export folder. One database, home and documents folder per
-// process; the database is emptied after any input that stored something.
+// process, the photos written once; the database is emptied after any input that stored
+// something, and only the files an input wrote are removed after it.
 //
 // Input: byte 0 picks the way in (bit 0: restore or import); the rest is cut at 0x1E bytes into
 // up to three files. Beside them lie two photos a file may name.
 //
 // Besides crashes and sanitizer reports, a finding is any write before an input was accepted:
 // when no file was restored or imported, the database must hold what it held before and no
-// photo may have been copied; the files read are never changed.
+// photo may have been copied (nothing written into the documents folder); the files read and
+// the folders they lie in are never changed (watched, not compared, so a check costs one system
+// call instead of listing and reading every file).
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <cstdint>
 #include <map>
@@ -40,10 +42,19 @@ struct Env {
     QString picked = root + "/picked";
     std::unique_ptr<DatabaseHelper> db;
     std::map<std::string, long long> emptyCounts;
+    fuzz::ChangeWatch readFolders;  // home (backups, exports) and the picked files
+    fuzz::ChangeWatch documents;    // where an accepted player's photo is copied
+    QStringList written;            // the files of the last input
 
     Env() {
-        for (const QString& folder : {backups, exports, docs, picked, root + "/db"})
+        for (const QString& folder : {backups, exports, photos, picked, root + "/db"})
             QDir().mkpath(folder);
+        fuzz::writeFile(backups + "/player_7_photo.jpg", "PHOTO");
+        fuzz::writeFile(picked + "/player_7_photo.jpg", "PHOTO");
+        fuzz::writeFile(exports + "/me.jpg", "EXPORTED");
+        readFolders.add(home);
+        readFolders.add(picked);
+        documents.add(docs);
         setUserFolderEnvOverride(UserFolderEnv{home, std::nullopt});
         setDocumentsFolderOverride(docs);
         db = std::make_unique<DatabaseHelper>(root + "/db");
@@ -94,19 +105,6 @@ Env& env() {
     return e;
 }
 
-// Every file under the folder with its bytes.
-std::map<QString, QByteArray> filesUnder(const QString& folder) {
-    std::map<QString, QByteArray> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            out[path] = f.readAll();
-    }
-    return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -121,14 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& e = env();
     const bool restore = (data[0] & 1) == 0;
     const QString folder = restore ? e.backups : e.picked;
-    fuzz::emptyFolder(e.backups);
-    fuzz::emptyFolder(e.picked);
-    fuzz::emptyFolder(e.photos);
-    fuzz::writeFile(folder + "/player_7_photo.jpg", "PHOTO");
-    fuzz::writeFile(e.exports + "/me.jpg", "EXPORTED");
+    for (const QString& path : e.written)
+        QFile::remove(path);
+    e.written.clear();
 
     const QByteArray rest = fuzz::bytes(data + 1, size - 1);
-    QStringList paths;
     qsizetype from = 0;
     for (int i = 0; i < 3; ++i) {
         qsizetype cut = rest.indexOf('\x1e', from);
@@ -136,12 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cut = rest.size();
         const QString path = folder + QStringLiteral("/P%1_7.%2").arg(i).arg(i == 1 ? "json" : "kxplayer");
         fuzz::writeFile(path, rest.mid(from, cut - from));
-        paths << path;
+        e.written << path;
         from = cut + 1;
         if (from > rest.size())
             break;
     }
-    const auto before = filesUnder(e.home);
+    // The target's own writes are no finding.
+    (void)e.readFolders.changed();
+    (void)e.documents.changed();
     const int changesBefore = e.db->database().getTotalChanges();
 
     int accepted = 0;
@@ -150,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         accepted = service.restoreFromBackupFiles(service.findBackupFiles());
     } else {
         PlayerDataService service(*e.db, [&e] { return e.settings(); });
-        for (const auto& [name, result] : service.importFiles(paths)) {
+        for (const auto& [name, result] : service.importFiles(e.written)) {
             if (!result.startsWith(QStringLiteral("Error")) &&
                 !result.startsWith(QStringLiteral("Invalid")) &&
                 !result.startsWith(QStringLiteral("Player with ID")))
@@ -158,14 +155,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    if (filesUnder(e.home) != before)
-        fuzz::finding("the files read (or the photos beside them) were changed");
+    if (e.readFolders.changed())
+        fuzz::finding("the files read (or the photos beside them, or their folders) were changed");
     const bool changed = e.db->database().getTotalChanges() != changesBefore;
+    const bool copied = e.documents.changed();
     if (accepted == 0) {
         if (changed)
             fuzz::finding("nothing was accepted, yet the database changed");
-        if (!filesUnder(e.photos).empty())
+        if (copied)
             fuzz::finding("nothing was accepted, yet a photo was copied");
+    }
+    if (copied) {
+        fuzz::emptyFolder(e.photos);
+        (void)e.documents.changed();
     }
     if (changed)
         e.empty();

@@ -1,12 +1,12 @@
 // A competition data file as a user may replace it (a recorded one of their own): the loader of
 // the championship, finals and difficulty files and the per-request read of a shadow file, then
 // every query the Academy modes run over what was loaded. The assets folder is one per process;
-// only the file under test lies in it.
+// only the file under test lies in it. The load is read on this thread (the program reads it on
+// a worker, which adds nothing to the read and would cost a thread hand-over per input).
 //
 // Input: byte 0 picks the file (championship, one of the four finals files, difficulty, one of
 // the shadow files); the rest is its text.
-#include <QEventLoop>
-#include <QTimer>
+#include <QFile>
 #include <cstdint>
 #include <string>
 
@@ -75,8 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         shadowLevel = std::string(kDifficultyLevelNames[(pick - 6) % 5]);
         path = *CompetitionDataService::shadowFilePath(shadowCode, shadowLevel);
     }
-    fuzz::emptyFolder(competitions());
+    // Only the previous input's file is there to remove (the loader writes nothing).
+    static QString previous;
     const QString file = fuzz::processFolder() + "/assets/" + QString::fromStdString(path);
+    if (!previous.isEmpty() && previous != file)
+        QFile::remove(previous);
+    previous = file;
     fuzz::writeFile(file, fuzz::bytes(data + 1, size - 1));
     asset_text::clearCache();
 
@@ -90,16 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const CompetitorResult& r : service.loadShadowOpponents(shadowCode, shadowLevel))
             (void)r;
     } else {
-        QEventLoop loop;
-        bool done = false;
-        service.initialize([&] {
-            done = true;
-            loop.quit();
-        });
-        if (!done) {
-            QTimer::singleShot(10000, &loop, [] { fuzz::finding("the load never finished"); });
-            loop.exec();
-        }
+        service.initializeHere();
+        if (!service.isLoaded())
+            fuzz::finding("the load did not finish");
         query(service);
     }
     fuzz::clearLog();

@@ -1,7 +1,8 @@
 // What a target (or anything else on the network) answers to discovery: the one-line reply to
 // the UDP datagram, taken as the scan takes it (UTF-8, trimmed, checked, parsed, turned into the
 // entries the list shows), and the JSON identity reply of a TCP probe, which arrives in chunks
-// the probe joins until they read as one object.
+// the probe joins (IdentityReplyBuffer, as the probes do) until they read as one object or
+// outgrow any target's reply.
 //
 // Byte 0 picks the reply (bit 0) and the local addresses the entries are measured against; for
 // the identity reply the rest is cut into chunks at 0x1F bytes.
@@ -60,20 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    std::string buffer;
+    discovery_reply::IdentityReplyBuffer reply;
     qsizetype from = 0;
     while (from <= rest.size()) {
         qsizetype cut = rest.indexOf('\x1f', from);
         if (cut < 0)
             cut = rest.size();
-        buffer += QString::fromUtf8(rest.mid(from, cut - from)).toStdString();
+        const auto status = reply.add(QString::fromUtf8(rest.mid(from, cut - from)).toStdString());
         from = cut + 1;
-        const auto reply = json::tryParse(buffer);
-        if (reply && reply->is_object()) {
-            show(discovery_reply::fromEchoResponse(*reply, "192.168.1.77", 10901, now));
-            break;
+        if (reply.text().size() > discovery_reply::IdentityReplyBuffer::kMaxIdentityBytes)
+            fuzz::finding("the identity reply outgrew its bound");
+        if (status == discovery_reply::IdentityReplyBuffer::Status::complete) {
+            if (!reply.reply().is_object())
+                fuzz::finding("a complete identity reply that is no object");
+            show(discovery_reply::fromEchoResponse(reply.reply(), "192.168.1.77", 10901, now));
         }
+        if (status != discovery_reply::IdentityReplyBuffer::Status::pending)
+            break;
     }
+    const std::string& buffer = reply.text();
     for (const std::string& address : {std::string("192.168.1.9"), buffer}) {
         (void)discovery_reply::isSubnetReachable(address, local);
         (void)discovery_reply::subnetPrefix(address);

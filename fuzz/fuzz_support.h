@@ -5,10 +5,15 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QString>
 #include <QTemporaryDir>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +91,66 @@ inline void emptyFolder(const QString& path) {
             QFile::remove(info.filePath());
     }
 }
+
+// Tells whether anything under some folders changed: an entry made, removed or renamed, a file
+// written or its attributes changed (reads are no change). One system call per question, where
+// comparing the folders' files would list and read them all for every input. The fuzz targets
+// are built for Linux only, hence inotify.
+class ChangeWatch {
+public:
+    ChangeWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ < 0) {
+            std::perror("fuzz: inotify_init1");
+            std::abort();
+        }
+    }
+    ~ChangeWatch() { ::close(fd_); }
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+    // Watches the folder and every folder under it now (a folder made later shows as a change
+    // of its parent).
+    void add(const QString& folder) {
+        watch(folder);
+        QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            watch(it.next());
+    }
+
+    // Whether anything changed since the last call.
+    bool changed() {
+        alignas(inotify_event) char events[4096];
+        bool any = false;
+        while (true) {
+            const ssize_t n = ::read(fd_, events, sizeof events);
+            if (n > 0) {
+                any = true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN) {
+                std::perror("fuzz: reading inotify events");
+                std::abort();
+            }
+            return any;
+        }
+    }
+
+private:
+    void watch(const QString& folder) {
+        constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM |
+                                      IN_MOVED_TO | IN_ATTRIB | IN_CLOSE_WRITE |
+                                      IN_DELETE_SELF | IN_MOVE_SELF;
+        if (inotify_add_watch(fd_, QFile::encodeName(folder).constData(), kChanges) < 0) {
+            std::fprintf(stderr, "fuzz: cannot watch %s\n", qPrintable(folder));
+            std::abort();
+        }
+    }
+
+    int fd_;
+};
 
 // Stops the run with a message libFuzzer reports as a crash.
 [[noreturn]] inline void finding(const char* what) {

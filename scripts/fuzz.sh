@@ -14,22 +14,24 @@ build_dir=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # name:max_len:share[:leaks]. max_len fits the format (a player file or a data file needs a few
-# KiB; the headband's line bound of 4 KiB needs longer inputs to be crossed). share weighs the CI
-# step's time by what an input costs (a restore writes a database, a data file is loaded on a
-# worker thread, the headband's lines go through a loopback socket), so that every target runs at
-# least 100,000 inputs there. leaks "exit": Qt's thread pool, sockets and SQLite keep caches from
-# one input to the next, so checking for leaks after every input would scan the whole heap each
-# time; those targets are checked when each fork-mode worker exits, after its batch of inputs.
+# KiB; the headband's line bound of 4 KiB and the discovery reply's of 8 KiB need longer inputs
+# to be crossed). share weighs the CI step's time by what an input costs (a restore writes a
+# database, a data file is parsed whole, the coaching baselines are looked up 300 times per
+# input, the headband's lines go through a loopback socket), so that every target runs at least
+# 100,000 inputs there (measured with 4 jobs on a busy machine, twice that expected on 8: about
+# 190k-400k each, link's long inputs 100k). leaks "exit": Qt's thread pool, sockets and SQLite
+# keep caches from one input to the next, so checking for leaks after every input would scan
+# the whole heap each time; those targets are checked when each process exits.
 targets=(
   link:1024:2
   link:16384:1
   player_file:4096:1
   zidaro:4096:1
-  backup_restore:4096:3:exit
-  competition:4096:3:exit
-  baselines:8192:1
+  backup_restore:4096:2:exit
+  competition:4096:2:exit
+  baselines:8192:2
   firmware_manifest:1024:1
-  discovery:1024:1
+  discovery:9000:1
   headband:9000:2:exit
   db_rows:2048:1
 )
@@ -71,8 +73,12 @@ build_targets=()
 for entry in "${selected[@]}"; do build_targets+=("${entry%%:*}_fuzzer"); done
 cmake --build "$build_dir" --target "${build_targets[@]}" -j "$jobs"
 
-# One run: libFuzzer in fork mode with $jobs workers. Prints the inputs run and fails on a
-# finding.
+# One run with $jobs processes. Prints the inputs run and fails on a finding.
+# A short run (the CI step's slices) runs one process per job for the whole time: fork mode
+# gives its n-th job n seconds and counts only finished jobs, so in a slice of a few seconds most
+# of the time went to jobs that never finished. A long run (FUZZ_FORK_FROM seconds and more) uses
+# fork mode: fresh processes now and then, each checked for leaks when it exits, and one
+# crashing input ends the whole run.
 run() {
   local name=$1 time=$2 len=$3 leaks=${4:-}
   local work="$build_dir/corpus/$name" log="$build_dir/$name-$len.log"
@@ -83,17 +89,37 @@ run() {
   mkdir -p "$work" "$build_dir/artifacts"
   echo "fuzz: $name for ${time}s, inputs up to $len bytes, $jobs jobs"
   local start=$SECONDS status=0
+  local flags=(-print_funcs=0 -max_total_time="$time" -max_len="$len" -timeout=10
+    -detect_leaks="$detect_leaks" -rss_limit_mb=2048 "${dict[@]}"
+    -artifact_prefix="$build_dir/artifacts/$name-")
   # New inputs go to the work corpus; the seeds in the repository are only read.
-  (cd "$build_dir" && "$build_dir/fuzz/${name}_fuzzer" -fork="$jobs" -print_funcs=0 -ignore_crashes=0 \
-    -ignore_ooms=0 -ignore_timeouts=0 -max_total_time="$time" -max_len="$len" -timeout=10 \
-    -detect_leaks="$detect_leaks" -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$build_dir/artifacts/$name-" \
-    "$work" "$here/fuzz/corpus/$name") >"$log" 2>&1 || status=$?
-  # The fork-mode status line: "#<inputs>: cov: ... crash: <n> ..."
-  local last
-  last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
-  echo "fuzz: $name: ${last:-no status line} (wall $((SECONDS - start)) s)"
-  if [ "$status" -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer)|runtime error:|deadly signal|fuzz finding' "$log"; then
-    tail -60 "$log"
+  local corpora=("$work" "$here/fuzz/corpus/$name")
+  local summary
+  if [ "$time" -ge "${FUZZ_FORK_FROM:-120}" ]; then
+    (cd "$build_dir" && "$build_dir/fuzz/${name}_fuzzer" -fork="$jobs" -ignore_crashes=0 \
+      -ignore_ooms=0 -ignore_timeouts=0 "${flags[@]}" "${corpora[@]}") >"$log" 2>&1 || status=$?
+    # The fork-mode status line: "#<inputs>: cov: ... crash: <n> ..."
+    summary=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1 || true)
+  else
+    # Each process logs to fuzz-<n>.log in its folder; they share the work corpus.
+    local folder="$build_dir/run-$name-$len"
+    rm -rf "$folder" && mkdir -p "$folder"
+    (cd "$folder" && "$build_dir/fuzz/${name}_fuzzer" -jobs="$jobs" -workers="$jobs" \
+      -print_final_stats=1 "${flags[@]}" "${corpora[@]}") >"$log" 2>&1 || status=$?
+    # The processes' logs, each once (libFuzzer may echo them into its own output too).
+    local logs
+    logs=$(cat "$folder"/fuzz-*.log 2>/dev/null || true)
+    local inputs
+    inputs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)$/\1/p' <<<"$logs" |
+      awk '{ n += $1 } END { print n + 0 }')
+    summary="#$inputs: inputs in $(grep -c '^stat::number_of_executed_units' <<<"$logs") processes"
+    printf '%s\n' "$logs" >"$folder/all.log"
+    log="$log $folder/all.log"
+  fi
+  echo "fuzz: $name: ${summary:-no status line} (wall $((SECONDS - start)) s)"
+  # shellcheck disable=SC2086 # $log may name two files
+  if [ "$status" -ne 0 ] || grep -qE 'ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer)|runtime error:|deadly signal|fuzz finding' $log; then
+    tail -n 60 $log
     echo "fuzz: $name failed (log: $log)" >&2
     return 1
   fi

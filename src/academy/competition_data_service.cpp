@@ -240,18 +240,29 @@ void CompetitionDataService::initialize(std::function<void()> done) {
     watcher->setFuture(promise->future());
     promise->start();
     QThreadPool::globalInstance()->start([promise] {
-        auto result = std::make_shared<LoadResult>();
-        try {
-            result->loadChampionship();
-            result->loadFinals();
-            result->loadDifficulty();
-        } catch (const std::exception& e) {
-            result->log(std::string("Failed to load competition data: ") + e.what(),
-                        LogLevel::error);
-        }
-        promise->addResult(result);
+        promise->addResult(readFiles());
         promise->finish();
     });
+}
+
+void CompetitionDataService::initializeHere() {
+    if (loaded_ || loading_)
+        return;
+    loading_ = true;
+    emit loadingChanged(true);
+    install(readFiles());
+}
+
+std::shared_ptr<CompetitionDataService::LoadResult> CompetitionDataService::readFiles() {
+    auto result = std::make_shared<LoadResult>();
+    try {
+        result->loadChampionship();
+        result->loadFinals();
+        result->loadDifficulty();
+    } catch (const std::exception& e) {
+        result->log(std::string("Failed to load competition data: ") + e.what(), LogLevel::error);
+    }
+    return result;
 }
 
 void CompetitionDataService::install(const std::shared_ptr<LoadResult>& r) {

@@ -35,6 +35,9 @@ public:
     // the user-interface thread; the tables are installed on this object's thread, then `done`
     // runs there. Already loaded: `done` runs at once. A call while a load runs joins that load.
     void initialize(std::function<void()> done = {});
+    // The same load read and installed on the calling thread (tools and the fuzz target, where
+    // a worker adds nothing to the read). Does nothing when loaded or while a load runs.
+    void initializeHere();
     bool isLoaded() const { return loaded_; }
     bool isLoading() const { return loading_; }
 
@@ -113,6 +116,8 @@ public:
     struct LoadResult;
 
 private:
+    // Reads and decodes the three files (any thread).
+    static std::shared_ptr<LoadResult> readFiles();
     void install(const std::shared_ptr<LoadResult>& result);
     std::size_t randomIndex(std::size_t n) const;
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace korvex {
@@ -169,8 +171,14 @@ private:
     OffsetMap utc_;
 };
 
-std::int64_t toMicros(int year, int month, int day, int hour, int minute, int second, int ms,
-                      int us, bool utc) {
+// The dates a time can name: at most 100,000,000 days either side of the epoch (the range of
+// JavaScript's and Dart's dates, -271821-04-20 to 275760-09-13 UTC). Its microseconds fit in 64
+// bits with room for a zone offset; a six-digit year beyond it would overflow them.
+constexpr std::int64_t kMaxMilliseconds = 100'000'000LL * 86'400'000LL;
+
+// None outside that range (the plain years lie well inside it).
+std::optional<std::int64_t> toMicros(int year, int month, int day, int hour, int minute,
+                                     int second, int ms, int us, bool utc) {
     if (plainYear(year)) {
         const std::int64_t days = daysFromCivil(year, month, day);
         const std::int64_t wallMs =
@@ -184,7 +192,18 @@ std::int64_t toMicros(int year, int month, int day, int hour, int minute, int se
     }
     QDateTime dt(QDate(year, month, day), QTime(hour, minute, second, ms),
                  utc ? Qt::UTC : Qt::LocalTime);
-    return dt.toMSecsSinceEpoch() * 1000 + us;
+    const std::int64_t since = dt.toMSecsSinceEpoch();
+    if (since < -kMaxMilliseconds || since > kMaxMilliseconds)
+        return std::nullopt;
+    return since * 1000 + us;
+}
+
+std::int64_t toMicrosOrThrow(int year, int month, int day, int hour, int minute, int second,
+                             int ms, int us, bool utc) {
+    const auto micros = toMicros(year, month, day, hour, minute, second, ms, us, utc);
+    if (!micros)
+        throw std::invalid_argument("Date out of range");
+    return *micros;
 }
 
 // The text forms tryParse reads, field by field. The grammar is that of the pattern
@@ -293,7 +312,8 @@ DateTime DateTime::local(int year, int month, int day, int hour, int minute, int
     if (!validFields(year, month, day, hour, minute, second, millisecond, microsecond))
         throw std::invalid_argument("Invalid date fields");
     return DateTime(
-        toMicros(year, month, day, hour, minute, second, millisecond, microsecond, false), false);
+        toMicrosOrThrow(year, month, day, hour, minute, second, millisecond, microsecond, false),
+        false);
 }
 
 DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second,
@@ -301,7 +321,8 @@ DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int s
     if (!validFields(year, month, day, hour, minute, second, millisecond, microsecond))
         throw std::invalid_argument("Invalid date fields");
     return DateTime(
-        toMicros(year, month, day, hour, minute, second, millisecond, microsecond, true), true);
+        toMicrosOrThrow(year, month, day, hour, minute, second, millisecond, microsecond, true),
+        true);
 }
 
 std::int64_t DateTime::millisecondsSinceEpoch() const { return floorDiv(us_, 1000); }
@@ -364,13 +385,12 @@ std::optional<DateTime> DateTime::tryParse(std::string_view text) {
         us = all % 1000;
     }
     if (!validFields(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us)) return std::nullopt;
-    if (!f->zoned)
-        return DateTime(toMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us, false), false);
+    const auto parsed = toMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us, f->zoned);
+    if (!parsed) return std::nullopt;
+    if (!f->zoned) return DateTime(*parsed, false);
     if (f->offsetHours > 23 || f->offsetMinutes > 59) return std::nullopt;
     const std::int64_t offset = (static_cast<std::int64_t>(f->offsetHours) * 60 + f->offsetMinutes) * 60'000'000;
-    return DateTime(toMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us, true) -
-                        f->offsetSign * offset,
-                    true);
+    return DateTime(*parsed - f->offsetSign * offset, true);
 }
 
 DateTime DateTime::parse(std::string_view text) {

@@ -104,8 +104,10 @@ ShadowFinalsTrackRecord ShadowFinalsTrackRecord::fromJson(const Json& summary) {
     r.wins = json::integer(summary, "wins").value_or(0);
     r.ties = json::integer(summary, "ties").value_or(0);
     r.losses = json::integer(summary, "losses").value_or(0);
+    // A rate is a share: a damaged summary's rate outside 0..1 reads as 0 (never a percentage
+    // beyond what fits in a number).
     const double rate = json::number(summary, "winRate").value_or(0.0);
-    r.winRate = std::isfinite(rate) ? rate : 0.0;
+    r.winRate = std::isfinite(rate) && rate >= 0.0 && rate <= 1.0 ? rate : 0.0;
     r.bestWin = raceOf(summary, "bestWin");
     r.closestLoss = raceOf(summary, "closestLoss");
     return r;
@@ -114,7 +116,8 @@ ShadowFinalsTrackRecord ShadowFinalsTrackRecord::fromJson(const Json& summary) {
 std::string ShadowFinalsTrackRecord::winPercentText() const {
     if (total == 0)
         return "\u2014";
-    return std::to_string(static_cast<long long>(std::floor(winRate * 100.0 + 0.5))) + "%";
+    const double rate = std::isfinite(winRate) ? std::clamp(winRate, 0.0, 1.0) : 0.0;
+    return std::to_string(static_cast<int>(std::floor(rate * 100.0 + 0.5))) + "%";
 }
 
 std::string ShadowFinalsTrackRecord::bestWinText() const {

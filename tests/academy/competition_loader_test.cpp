@@ -273,6 +273,29 @@ TEST_F(LoaderTest, LoadsEveryFileAndLogsIt) {
     EXPECT_EQ(loading.size(), 2u);
 }
 
+// The load on the calling thread (the fuzz target's) installs what the worker's load does.
+TEST_F(LoaderTest, TheLoadOnTheCallingThreadInstallsTheSameTables) {
+    writeAllFinals();
+    assets.write("10m_championship_sim.json", championship());
+    assets.write("difficulty_levels.json", difficulty());
+    test::loadAndWait(service);
+    CompetitionDataService here;
+    std::vector<bool> loading;
+    QObject::connect(&here, &CompetitionDataService::loadingChanged,
+                     [&](bool on) { loading.push_back(on); });
+    here.initializeHere();
+    EXPECT_TRUE(here.isLoaded());
+    EXPECT_EQ(loading, (std::vector<bool>{true, false}));
+    EXPECT_EQ(here.simCompetitions().size(), service.simCompetitions().size());
+    EXPECT_EQ(here.simEntriesByCode().size(), service.simEntriesByCode().size());
+    EXPECT_EQ(here.finalsEntriesByCode().size(), service.finalsEntriesByCode().size());
+    EXPECT_EQ(here.difficultyCodes(), service.difficultyCodes());
+    EXPECT_EQ(here.getAthleteCount("APM", "Beginner"), 1);
+    EXPECT_TRUE(here.isSampleData());
+    here.initializeHere();  // loaded: nothing again
+    EXPECT_EQ(loading.size(), 2u);
+}
+
 TEST_F(LoaderTest, EachFileFailsOnItsOwn) {
     writeAllFinals();
     QFile::remove(QString::fromStdString(assets.path("10m_finals_ARW.json")));

@@ -51,6 +51,27 @@ TEST(DateTimeParse, RefusesMalformedText) {
     EXPECT_THROW(DateTime::parse("nope"), std::invalid_argument);
 }
 
+// Six-digit years are read, but only within 100,000,000 days of the epoch: beyond, the
+// microseconds would overflow (a fuzzed athlete-results file held "404800-03-05T09:00:00").
+TEST(DateTimeParse, SixDigitYearsWithinTheRangeOfDates) {
+    const struct {
+        const char* text;
+        bool read;
+    } cases[] = {
+        {"275760-09-13T00:00:00Z", true},      {"275760-09-13T00:00:00.001Z", false},
+        {"-271820-01-01T00:00:00Z", true},     {"-271823-01-01T00:00:00Z", false},
+        {"404800-03-05T09:00:00", false},      {"404800-03-05T09:00:00Z", false},
+        {"-999999-01-01", false},              {"999999-12-31T23:59:59+23:59", false},
+        {"100000-01-01T00:00:00", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTime::tryParse(c.text).has_value(), c.read) << c.text;
+    EXPECT_EQ(DateTime::parse("275760-09-13T00:00:00Z").millisecondsSinceEpoch(),
+              8'640'000'000'000'000LL);
+    EXPECT_THROW(DateTime::utc(404800, 3, 5), std::invalid_argument);
+    EXPECT_THROW(DateTime::local(-404800, 3, 5), std::invalid_argument);
+}
+
 TEST(DateTimeParse, RoundTripsItsOwnText) {
     for (auto t : {DateTime::local(1999, 12, 31, 23, 59, 59, 999, 999),
                    DateTime::local(2024, 2, 29, 0, 0, 0, 0, 1), DateTime::local(2030, 1, 1)}) {

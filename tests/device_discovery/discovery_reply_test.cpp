@@ -138,6 +138,38 @@ TEST_F(DiscoveryReply, IdentityReplyOfAProbe) {
     EXPECT_EQ(fromEchoResponse(json::parse(R"({"NAME":"LANE07"})"), "a", 1, now).name, "LANE07");
 }
 
+TEST_F(DiscoveryReply, AnIdentityReplyIsJoinedFromChunksUpToItsBound) {
+    using Status = IdentityReplyBuffer::Status;
+    const std::string big(IdentityReplyBuffer::kMaxIdentityBytes, ' ');
+    struct Case {
+        const char* what;
+        std::vector<std::string> chunks;
+        Status status;
+    } cases[] = {
+        {"one chunk", {R"({"NAME":"LANE07"})"}, Status::complete},
+        {"split inside a string", {R"({"NAME":"LA)", R"(NE07"})"}, Status::complete},
+        {"an array is no reply", {"[1,2]"}, Status::pending},
+        {"unfinished", {R"({"NAME":)"}, Status::pending},
+        // An object that fills the bound exactly still counts; one byte over never does.
+        {"at the bound", {"{}" + big.substr(2)}, Status::complete},
+        {"one byte over", {"{\"A\":\"" + big}, Status::tooLong},
+        {"over in small chunks", std::vector<std::string>(IdentityReplyBuffer::kMaxIdentityBytes + 1, "["),
+         Status::tooLong},
+        {"nothing after the end counts", {"{}", std::string(1 << 20, 'x')}, Status::complete},
+    };
+    for (const Case& c : cases) {
+        IdentityReplyBuffer reply;
+        for (const std::string& chunk : c.chunks)
+            reply.add(chunk);
+        EXPECT_EQ(reply.status(), c.status) << c.what;
+        EXPECT_LE(reply.text().size(), IdentityReplyBuffer::kMaxIdentityBytes) << c.what;
+    }
+    IdentityReplyBuffer reply;
+    reply.add(R"({"NAME":)");
+    EXPECT_EQ(reply.add(R"("LANE07"})"), Status::complete);
+    EXPECT_EQ(reply.reply(), json::parse(R"({"NAME":"LANE07"})"));
+}
+
 TEST_F(DiscoveryReply, SubnetTest) {
     const std::vector<std::string> local{"192.168.1.20", "10.0.0.5"};
     EXPECT_TRUE(isSubnetReachable("192.168.1.200", local));

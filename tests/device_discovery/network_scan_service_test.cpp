@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include "core/clock.h"
 #include "discovery_test_support.h"
@@ -269,6 +270,42 @@ TEST_F(ScanServiceTest, ATargetThatNeverAnswersIsFiledAsABasicEntry) {
     EXPECT_FALSE(list[0].model);
     EXPECT_EQ(list[0].displayName(), "*.*.*.*");
     EXPECT_TRUE(lines_.has("[NetworkScan] TCP probe 127.0.0.1: timeout, adding basic entry"));
+}
+
+// A peer that answers the identity request with an object that never ends: the probes drop it
+// once the reply outgrows any target's, instead of buffering all it sends until a timeout.
+TEST_F(ScanServiceTest, APeerSendingAnEndlessReplyIsDropped) {
+    QTcpServer flood;
+    ASSERT_TRUE(flood.listen(QHostAddress::LocalHost, 0));
+    int dropped = 0;
+    QObject::connect(&flood, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* peer = flood.nextPendingConnection()) {
+            QObject::connect(peer, &QTcpSocket::disconnected, [&dropped] { ++dropped; });
+            peer->write("{\"NAME\":\"" + QByteArray(1 << 20, 'x'));
+        }
+    });
+    ScanSettings settings = test::quickSettings();
+    settings.timings.probeReplyTimeoutMs = 60'000;  // only the bound may end the probe
+    auto& s = make({}, {}, settings);
+    std::optional<std::optional<DiscoveredDevice>> result;
+    s.probeDevice("127.0.0.1", flood.serverPort(),
+                  [&](const std::optional<DiscoveredDevice>& d) { result = d; });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(lines_.has("[NetworkScan] Probe response from 127.0.0.1 too long, dropped"));
+    ASSERT_TRUE(waitUntil([&] { return dropped == 1; }));
+
+    // The sweep files no entry for it, not even a basic one.
+    auto env = std::make_unique<test::FakeNetworkEnvironment>();
+    env->subnets = {"127.0.0"};
+    settings.discoveryPort = target_.discovery().port();
+    settings.probePort = flood.serverPort();
+    settings.timings.scanTimeoutMs = 3'000;  // with nothing found, the scan ends at its timeout
+    NetworkScanService sweep(std::move(env), nullptr, settings);
+    EXPECT_TRUE(scan(sweep).empty());
+    EXPECT_TRUE(lines_.has("[NetworkScan] TCP probe 127.0.0.1: reply too long, dropped"));
+    EXPECT_FALSE(lines_.anyStartsWith("[NetworkScan] TCP probe 127.0.0.1: timeout"));
+    EXPECT_TRUE(waitUntil([&] { return dropped == 2; }));
 }
 
 TEST_F(ScanServiceTest, InFlightCountStaysRightWhenProbesOutliveTheirScan) {

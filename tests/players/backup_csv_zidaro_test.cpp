@@ -175,6 +175,29 @@ TEST(AthleteResults, TotalsAddWholeTenths) {
     EXPECT_EQ(json::dump(out["playerEvents"][0]["bestScore"]), "91.4");
 }
 
+// The fuzzer's file (kept in its seed corpus as year_beyond_range): a shot stamped in a year too
+// far out for a time overflowed while being read; it reads as a shot without a time.
+TEST(AthleteResults, AShotTimeBeyondTheRangeOfDatesReadsAsNone) {
+    FakeClock clock(DateTime::local(2024, 6, 1, 12));
+    ScopedClock scoped(clock);
+    auto file = [](std::optional<const char*> timestamp) {
+        Json shot = {{"x", 0.001}, {"y", 0.002}};
+        if (timestamp)
+            shot["timestamp"] = *timestamp;
+        return Json{{"athlete", {{"name", "Ada Shooter"}, {"nation", "XYZ"}}},
+                    {"competitions",
+                     Json::array({{{"dtae", "7776-3z0-05"},
+                                   {"events", Json::array({{{"event_code", "APW"},
+                                                            {"shots", Json::array({shot})}}})}}})}};
+    };
+    auto shotTime = [&](std::optional<const char*> timestamp) {
+        return ZidaroImportService::convertToKxplayerFormat(file(timestamp), "1234")
+            ["sessions"][0]["series"][0]["shots"][0]["timestamp"];
+    };
+    EXPECT_EQ(shotTime("404800-03-05T09:00:00"), shotTime(std::nullopt));
+    EXPECT_EQ(shotTime("2024-03-05T09:00:00"), "2024-03-05T09:00:00.000");
+}
+
 TEST(AthleteResults, BrokenStructureIsAParseFailureAndGoodFilesImportWithTheImportPin) {
     FilesEnv env;
     env.helper().setPinHashIterations(1);

@@ -340,6 +340,27 @@ TEST(ShadowFinalsHistoryRecord, WinPercentRoundsHalvesUp) {
     }
 }
 
+// A damaged summary may hold any number as its rate; what is shown stays a percentage.
+TEST(ShadowFinalsHistoryRecord, ARateOutsideAShareReadsAsNone) {
+    struct Case {
+        double rate;
+        const char* shown;
+    } cases[] = {{0.125, "13%"}, {1.0, "100%"}, {1e300, "0%"}, {-1e300, "0%"},
+                 {1.0000001, "0%"}, {-0.25, "0%"}, {9.3e18, "0%"}};
+    for (const Case& c : cases) {
+        const ShadowFinalsTrackRecord r =
+            ShadowFinalsTrackRecord::fromJson({{"total", 8}, {"wins", 1}, {"winRate", c.rate}});
+        EXPECT_EQ(r.winPercentText(), c.shown) << c.rate;
+    }
+    // A record built in code is clamped where it is shown.
+    ShadowFinalsTrackRecord made;
+    made.total = 3;
+    for (const auto& [rate, shown] : {std::pair{1e300, "100%"}, std::pair{-1e300, "0%"}}) {
+        made.winRate = rate;
+        EXPECT_EQ(made.winPercentText(), shown) << rate;
+    }
+}
+
 TEST(ShadowFinalsHistoryRecord, BestWinAndClosestLossNameTheNewerOfEqualRaces) {
     ShadowFinalsHistory h;
     // Newest first, as the database answers.

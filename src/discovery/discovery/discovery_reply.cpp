@@ -177,6 +177,21 @@ std::vector<DiscoveredDevice> entries(const Reply& reply, const std::string& sou
     return out;
 }
 
+IdentityReplyBuffer::Status IdentityReplyBuffer::add(std::string_view chunk) {
+    if (status_ != Status::pending)
+        return status_;
+    if (chunk.size() > kMaxIdentityBytes - text_.size()) {
+        status_ = Status::tooLong;
+        return status_;
+    }
+    text_ += chunk;
+    if (auto value = json::tryParse(text_); value && value->is_object()) {
+        reply_ = std::move(*value);
+        status_ = Status::complete;
+    }
+    return status_;
+}
+
 DiscoveredDevice fromEchoResponse(const Json& reply, const std::string& address, int port,
                                   const DateTime& now) {
     DiscoveredDevice d;

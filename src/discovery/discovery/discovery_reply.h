@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,30 @@ std::optional<Reply> parse(std::string_view text);
 std::vector<DiscoveredDevice> entries(const Reply& reply, const std::string& sourceAddress,
                                       const std::vector<std::string>& localIps,
                                       const DateTime& now);
+
+// The identity reply of a TCP probe as it arrives, in chunks joined until they read as one JSON
+// object. A target's reply is well under 1 KiB; a peer that sends more than kMaxIdentityBytes
+// without completing an object is no target, and the probe drops it instead of buffering
+// whatever it sends.
+class IdentityReplyBuffer {
+public:
+    static constexpr std::size_t kMaxIdentityBytes = 8 * 1024;
+    enum class Status { pending, complete, tooLong };
+
+    // Adds a chunk (text already decoded from UTF-8). Once complete or too long, further chunks
+    // change nothing.
+    Status add(std::string_view chunk);
+    Status status() const { return status_; }
+    // The decoded object (complete only).
+    const Json& reply() const { return reply_; }
+    // What arrived so far (at most kMaxIdentityBytes).
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    Json reply_;
+    Status status_ = Status::pending;
+};
 
 // The device a TCP probe found at `address` from its decoded identity reply.
 DiscoveredDevice fromEchoResponse(const Json& reply, const std::string& address, int port,

@@ -20,6 +20,8 @@ namespace korvex {
 namespace {
 
 constexpr const char* kEchoRequest = "{\"ECHO\":1}";
+// The log keeps the start of each chunk of an identity reply, not whatever a peer sends.
+constexpr std::size_t kLoggedReplyBytes = 1024;
 
 NetworkScanService* registeredInstance = nullptr;
 
@@ -71,7 +73,7 @@ struct NetworkScanService::RangeProbe : QObject {
     QTcpSocket* socket = nullptr;
     QTimer connectTimer;
     QTimer holdTimer;
-    std::string buffer;
+    discovery_reply::IdentityReplyBuffer reply;
     bool connected = false;
     bool finished = false;  // the conversation is over (the slot may still be held)
     bool decoded = false;
@@ -86,7 +88,7 @@ struct NetworkScanService::DeviceProbe : QObject {
     QTcpSocket* socket = nullptr;
     QTimer connectTimer;
     QTimer replyTimer;
-    std::string buffer;
+    discovery_reply::IdentityReplyBuffer reply;
     bool connected = false;
     bool finished = false;
 };
@@ -488,20 +490,24 @@ void NetworkScanService::onRangeConnected(RangeProbe* probe) {
 void NetworkScanService::onRangeData(RangeProbe* probe) {
     if (probe->finished)
         return;
-    const QByteArray chunk = probe->socket->readAll();
-    const std::string text = QString::fromUtf8(chunk).toStdString();
-    probe->buffer += text;
-    log("TCP probe " + probe->address + " response: " + text);
-    try {
-        const Json reply = json::parse(trimmed(probe->buffer));
-        if (!reply.is_object())
-            throw std::invalid_argument("not a JSON object");
+    const std::string text = QString::fromUtf8(probe->socket->readAll()).toStdString();
+    log("TCP probe " + probe->address + " response: " + text.substr(0, kLoggedReplyBytes));
+    switch (probe->reply.add(text)) {
+    case discovery_reply::IdentityReplyBuffer::Status::complete:
         probe->decoded = true;
         addDiscoveredDevice(discovery_reply::fromEchoResponse(
-            reply, probe->address, settings_.probePort, Clock::nowLocal()));
+            probe->reply.reply(), probe->address, settings_.probePort, Clock::nowLocal()));
         finishRangeProbe(probe);
-    } catch (const std::exception& e) {
-        log("TCP probe " + probe->address + " parse pending: " + e.what());
+        break;
+    case discovery_reply::IdentityReplyBuffer::Status::tooLong:
+        // Not a target: no entry, not even a basic one.
+        log("TCP probe " + probe->address + ": reply too long, dropped");
+        probe->decoded = true;
+        finishRangeProbe(probe);
+        break;
+    case discovery_reply::IdentityReplyBuffer::Status::pending:
+        log("TCP probe " + probe->address + " parse pending");
+        break;
     }
 }
 
@@ -609,14 +615,21 @@ void NetworkScanService::probeDevice(const std::string& address, int port, Probe
     connect(socket, &QTcpSocket::readyRead, probe, [this, probe] {
         if (probe->finished)
             return;
-        probe->buffer += QString::fromUtf8(probe->socket->readAll()).toStdString();
-        log("Probe response: " + probe->buffer);
-        const auto reply = json::tryParse(probe->buffer);
-        if (reply && reply->is_object()) {
-            finishDeviceProbe(probe, discovery_reply::fromEchoResponse(
-                                         *reply, probe->address, probe->port, Clock::nowLocal()));
-        } else {
-            log("Buffering probe response: " + probe->buffer);
+        const std::string text = QString::fromUtf8(probe->socket->readAll()).toStdString();
+        log("Probe response: " + text.substr(0, kLoggedReplyBytes));
+        switch (probe->reply.add(text)) {
+        case discovery_reply::IdentityReplyBuffer::Status::complete:
+            finishDeviceProbe(probe, discovery_reply::fromEchoResponse(probe->reply.reply(),
+                                                                       probe->address, probe->port,
+                                                                       Clock::nowLocal()));
+            break;
+        case discovery_reply::IdentityReplyBuffer::Status::tooLong:
+            log("Probe response from " + probe->address + " too long, dropped");
+            finishDeviceProbe(probe, std::nullopt);
+            break;
+        case discovery_reply::IdentityReplyBuffer::Status::pending:
+            log("Buffering probe response");
+            break;
         }
     });
     connect(socket, &QTcpSocket::disconnected, probe, [this, probe] {
