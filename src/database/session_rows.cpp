@@ -171,16 +171,6 @@ sqlite3_stmt* prepareOrNull(sqlite3* db, const std::string& text, int& rc) {
     return prepared;
 }
 
-// Whether the statement answers exactly the named columns, in order (a file whose column is
-// spelt in another case answers that spelling, and is read as the table lists it instead).
-bool answersNamed(sqlite3_stmt* statement, const std::vector<const char*>& names) {
-    if (sqlite3_column_count(statement) != static_cast<int>(names.size())) return false;
-    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-        if (std::string_view(sqlite3_column_name(statement, c)) != names[static_cast<std::size_t>(c)]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts,
@@ -197,11 +187,9 @@ SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest
     std::string columns;
     for (const char* name : wanted) columns += (columns.empty() ? "" : ", ") + sql::quoteIdentifier(name);
     int rc = SQLITE_OK;
+    // (A column spelt in another case answers under that spelling and is left unread below, as
+    // the table's own list leaves it.)
     sqlite3_stmt* prepared = prepareOrNull(db_, "SELECT " + columns + " FROM sessions " + rest, rc);
-    if (prepared && !answersNamed(prepared, wanted)) {
-        sqlite3_finalize(prepared);
-        prepared = nullptr;
-    }
     if (!prepared) {
         // An older file lacks one of them: those it has, as the table lists them.
         columns.clear();
