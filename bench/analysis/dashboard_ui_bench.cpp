@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include "platform/heap_reuse.h"
 #include "analysis/ui/analysis_dashboard_screen.h"
 #include "analysis/ui/dashboard_widgets.h"
 #include "analysis/ui/session_list.h"
@@ -136,6 +137,8 @@ int peakMemoryRun(const QString& folder) {
 }
 
 int main(int argc, char** argv) {
+    // As the program runs (its main does the same first).
+    korvex::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     // The fonts come from the source tree's data folder unless told otherwise.

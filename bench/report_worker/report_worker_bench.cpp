@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "platform/heap_reuse.h"
 #include "analysis/bench_history.h"
 #include "analysis/pdf/analysis_pdf_service.h"
 #include "analysis/ui/analysis_dashboard_screen.h"
@@ -116,6 +117,8 @@ Player benchPlayer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program runs (its main does the same first).
+    korvex::keepFreedMemoryForReuse();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (qgetenv("KORVEX_ASSETS_DIR").isEmpty())
