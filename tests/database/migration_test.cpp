@@ -329,6 +329,8 @@ TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
         const char* index;
         std::function<void()> read;
     } cases[] = {
+        {"SEARCH kx_trainer_progress USING INDEX",
+         [&] { f.helper().getKXTrainerProgress("p1", "airPistol10m"); }},
         {"USING INDEX idx_kx_trainer_sessions_player_event",
          [&] { f.helper().getUnfinishedKXTrainerSession("p1", "airPistol10m"); }},
         {"USING INDEX idx_kx_trainer_certificates_player_event",
@@ -340,12 +342,15 @@ TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
         ASSERT_FALSE(plans.empty()) << c.index;
         EXPECT_TRUE(anyPlanUses(plans, c.index)) << c.index << ": " << plans.front();
     }
-    // Neither game read sorts its rows: the index gives them in order.
+    // No start-up read of the game sorts its rows (the index gives them in order) or walks a
+    // whole table.
     for (const auto& plan : plansOfReadsDuring(db, [&] {
+             f.helper().getKXTrainerProgress("p1", "airPistol10m");
              f.helper().getUnfinishedKXTrainerSession("p1", "airPistol10m");
              f.helper().getKXTrainerCertificates("p1", "airPistol10m");
          })) {
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
     }
 }
 
