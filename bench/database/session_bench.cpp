@@ -33,6 +33,7 @@
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "players/profile_state.h"
+#include "platform/heap_reuse.h"
 #include "players/session_resume_model.h"
 #include "support/google_bench_main.h"
 
@@ -744,5 +745,7 @@ BENCHMARK_REGISTER_F(History, ProfileSessionsBareSqlite)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program runs (its main does the same first).
+    korvex::keepFreedMemoryForReuse();
     return korvex::bench::runGoogleBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "core/build_info.h"
 #include "core/logging/app_logger.h"
 #include "core/logging/startup_log.h"
+#include "platform/heap_reuse.h"
 #include "platform/keep_awake.h"
 #include "platform/platform_info.h"
 #include "ui/app_fonts.h"
@@ -60,6 +61,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     std::set_terminate(terminateHandler);
     try {
         GuardedApplication app(argc, argv);

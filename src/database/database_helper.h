@@ -306,9 +306,10 @@ public:
     // The player's session rows (of one mode, when given), newest first, for the lists that show
     // a line per session: WITHOUT their series and shots. A row Session::fromMap refuses is left
     // out (and printed). `onlyWithoutShots`: only the sessions that hold no match and no sighting
-    // shot. Throws when the table cannot be read.
+    // shot. `listing`: the columns read (see SessionListing). Throws when the table cannot be read.
     std::vector<Session> getSessionListings(const std::string& playerId, std::optional<MatchMode> matchType,
-                                            bool onlyWithoutShots = false);
+                                            bool onlyWithoutShots = false,
+                                            SessionListing listing = SessionListing::whole);
     // One session whole, read as strictly as the lists were (a shot or series row of the wrong
     // kind fails the read, so that a resumed match never saves over rows it could not read);
     // none when there is no such session. Throws what the read throws.

@@ -155,8 +155,26 @@ std::vector<Session> DatabaseHelper::getAllSessionsByMatchType(const std::string
     }
 }
 
+namespace {
+
+database::SessionRowReader::Fields fieldsShownBy(SessionListing listing) {
+    using R = database::SessionRowReader;
+    switch (listing) {
+    case SessionListing::resumeCard:
+        return R::field(R::kMatchType) | R::field(R::kTargetType) | R::field(R::kEventType) |
+               R::field(R::kTotalScore) | R::field(R::kTotalDecimalScore);
+    case SessionListing::profileLine:
+        return R::field(R::kMatchType) | R::field(R::kTotalScore);
+    case SessionListing::whole:
+        break;
+    }
+    return R::kAllFields;
+}
+
+}  // namespace
+
 std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playerId, std::optional<MatchMode> matchType,
-                                                      bool onlyWithoutShots) {
+                                                      bool onlyWithoutShots, SessionListing listing) {
     ensureDatabaseReady();
     auto& db = database();
     if (!sql::tableExists(db, "sessions")) return {};
@@ -177,7 +195,7 @@ std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playe
                 " WHERE se.sessionId = sessions.id)";
     }
     text += " ORDER BY startTime DESC";
-    database::SessionRowReader row(db, text, params);
+    database::SessionRowReader row(db, text, params, fieldsShownBy(listing));
     std::vector<Session> sessions;
     while (row.next()) {
         try {

@@ -159,21 +159,50 @@ constexpr const char* kSessionFieldNames[] = {
 
 }  // namespace
 
-SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts)
+namespace {
+
+sqlite3_stmt* prepareOrNull(sqlite3* db, const std::string& text, int& rc) {
+    sqlite3_stmt* prepared = nullptr;
+    rc = sqlite3_prepare_v2(db, text.c_str(), -1, &prepared, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    return prepared;
+}
+
+}  // namespace
+
+SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts,
+                                   Fields fields)
     : db_(db.getHandle()), texts_(texts) {
     static_assert(std::size(kSessionFieldNames) == kFieldCount);
-    std::string columns;
-    for (const std::string& name : sql::columnNames(db, "sessions")) {
-        if (std::find(std::begin(kSessionFieldNames), std::end(kSessionFieldNames), name) == std::end(kSessionFieldNames))
-            continue;
-        columns += (columns.empty() ? "" : ", ") + sql::quoteIdentifier(name);
+    fields |= kDecidingFields;
+    std::vector<const char*> wanted;
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (fields & field(static_cast<Field>(f))) wanted.push_back(kSessionFieldNames[f]);
     }
-    if (columns.empty()) columns = "*";
-    const std::string text = "SELECT " + columns + " FROM sessions " + rest;
-    sqlite3_stmt* prepared = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, text.c_str(), -1, &prepared, nullptr);
+    // The columns by name first: a file of this program has them all, and asking the table
+    // for its columns on every read would cost about as much as reading a short list.
+    std::string columns;
+    for (const char* name : wanted) columns += (columns.empty() ? "" : ", ") + sql::quoteIdentifier(name);
+    int rc = SQLITE_OK;
+    // (A column spelt in another case answers under that spelling and is left unread below, as
+    // the table's own list leaves it.)
+    sqlite3_stmt* prepared = prepareOrNull(db_, "SELECT " + columns + " FROM sessions " + rest, rc);
+    if (!prepared) {
+        // An older file lacks one of them: those it has, as the table lists them.
+        columns.clear();
+        for (const std::string& name : sql::columnNames(db, "sessions")) {
+            if (std::find_if(wanted.begin(), wanted.end(), [&](const char* w) { return name == w; }) == wanted.end())
+                continue;
+            columns += (columns.empty() ? "" : ", ") + sql::quoteIdentifier(name);
+        }
+        if (columns.empty()) columns = "*";
+        prepared = prepareOrNull(db_, "SELECT " + columns + " FROM sessions " + rest, rc);
+        if (!prepared) throw SQLite::Exception(db_, rc);
+    }
     statement_.reset(prepared);
-    if (rc != SQLITE_OK) throw SQLite::Exception(db_, rc);
     st_ = prepared;
     for (std::size_t i = 0; i < texts_.size(); ++i) {
         sqlite3_bind_text(st_, static_cast<int>(i + 1), texts_[i].data(), static_cast<int>(texts_[i].size()),
@@ -184,7 +213,7 @@ SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest
     for (int c = 0; c < sqlite3_column_count(st_); ++c) {
         const std::string_view name = sqlite3_column_name(st_, c);
         for (int f = 0; f < kFieldCount; ++f) {
-            if (name == kSessionFieldNames[f]) at_[f] = c;
+            if (name == kSessionFieldNames[f] && (fields & field(static_cast<Field>(f)))) at_[f] = c;
         }
     }
 }

@@ -8,8 +8,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,9 +81,27 @@ SeriesCells readSeriesCells(SQLite::Statement& statement);
 // fromMap takes or refuses it.
 class SessionRowReader {
 public:
+    enum Field {
+        kId, kPlayerId, kMatchType, kTargetType, kEventType, kStatus, kTotalScore, kTotalDecimalScore,
+        kStartTime, kLastUpdated, kDuration, kRemainingTime, kShotsRemaining, kCurrentPhase, kIsPaused,
+        kIncludedPrepTime, kIncludedSightingTime, kFieldCount
+    };
+    // A set of fields, one bit each.
+    using Fields = std::uint32_t;
+    static constexpr Fields field(Field f) { return Fields{1} << f; }
+    static constexpr Fields kAllFields = (Fields{1} << kFieldCount) - 1;
+    // The fields whose values can make fromMap refuse a row: every reader reads them, so that a
+    // list of a few columns takes and leaves out exactly the rows the whole read does.
+    static constexpr Fields kDecidingFields = Fields{1} << kId | Fields{1} << kPlayerId | Fields{1} << kStatus |
+                                              Fields{1} << kStartTime | Fields{1} << kLastUpdated |
+                                              Fields{1} << kDuration | Fields{1} << kRemainingTime |
+                                              Fields{1} << kShotsRemaining;
+
     // "SELECT <the session columns fromMap reads, of those the file has> FROM sessions <rest>",
-    // the texts bound to its "?" in order.
-    SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts);
+    // the texts bound to its "?" in order. `fields`: the fields to read besides the deciding
+    // ones; a field not read holds what a row without that column gives (Session's default).
+    SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts,
+                     Fields fields = kAllFields);
     // Steps onto the next row; false after the last. Throws when the read fails.
     bool next();
     // The id of the current row when it is a text.
@@ -92,11 +110,6 @@ public:
     Session read(std::vector<Series> series) const;
 
 private:
-    enum Field {
-        kId, kPlayerId, kMatchType, kTargetType, kEventType, kStatus, kTotalScore, kTotalDecimalScore,
-        kStartTime, kLastUpdated, kDuration, kRemainingTime, kShotsRemaining, kCurrentPhase, kIsPaused,
-        kIncludedPrepTime, kIncludedSightingTime, kFieldCount
-    };
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
     };

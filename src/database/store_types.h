@@ -56,6 +56,15 @@ struct SessionNotes {
     bool operator==(const SessionNotes&) const = default;
 };
 
+// What a list of session rows shows (getSessionListings). Each reads the columns its lines show
+// and those that decide whether a row is listed at all (id, player, status, start, last update,
+// the stored times and the shots remaining); a column it does not read holds Session's default.
+enum class SessionListing {
+    whole,        // every column: the lists that hand the rows on
+    resumeCard,   // the resume card: id, mode, face, event, status, totals, start, time and shots left
+    profileLine,  // the profile page's line: mode, status, score and start
+};
+
 // The profile fields that `updatePlayerProfile` writes; a field left empty keeps its column.
 struct PlayerProfileChanges {
     std::optional<DateTime> dob{};

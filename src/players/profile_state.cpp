@@ -32,7 +32,7 @@ std::map<std::string, std::vector<Session>> ProfileState::groupByMode(
 
 void ProfileState::loadSessions() {
     // The page shows a line per session: the rows alone, without their shots.
-    sessionsByType_ = groupByMode(db_.getSessionListings(player_.id, std::nullopt));
+    sessionsByType_ = groupByMode(db_.getSessionListings(player_.id, std::nullopt, false, SessionListing::profileLine));
 }
 
 std::vector<std::pair<MatchMode, std::vector<Session>>> ProfileState::orderedGroups() const {

@@ -25,9 +25,9 @@ public:
     void setPlayer(Player player) { player_ = std::move(player); }
 
     // ---- Sessions ----
-    // Reads the player's sessions (their rows, without series and shots) and groups them by
-    // stored mode text ("MatchMode.match60"), newest first in each group. Throws what the read
-    // throws; the groups stay as they were.
+    // Reads the player's sessions (the columns a line shows, SessionListing::profileLine: no
+    // series, no shots) and groups them by stored mode text ("MatchMode.match60"), newest first
+    // in each group. Throws what the read throws; the groups stay as they were.
     void loadSessions();
     const std::map<std::string, std::vector<Session>>& sessionsByType() const {
         return sessionsByType_;

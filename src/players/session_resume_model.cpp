@@ -20,10 +20,10 @@ void SessionResumeModel::load() {
     // One line per session: the rows alone, never their shots (a long history holds tens of
     // thousands). A session without series is listed too; the store's recovery gives such
     // sessions their series back when the player has none of the mode at all.
-    std::vector<Session> list = db_.getSessionListings(id, mode_);
+    std::vector<Session> list = db_.getSessionListings(id, mode_, false, SessionListing::resumeCard);
     if (list.empty()) {
         db_.findAndRecoverOrphanedSessions();
-        list = db_.getSessionListings(id, mode_);
+        list = db_.getSessionListings(id, mode_, false, SessionListing::resumeCard);
     }
     AppLogger::trackSession("", "Loaded " + std::to_string(list.size()) + " sessions for resume",
                             {{"count", list.size()}, {"matchType", enumQualified(mode_)}});

@@ -24,8 +24,8 @@ public:
     std::string playerId() const { return player_ ? player_->id : std::string(); }
 
     // Reads the list, newest first; throws what the reads throw, keeping the list as it was.
-    // The listed sessions are rows without their series and shots: wholeSession reads the one
-    // that is resumed or shown.
+    // The listed sessions are rows without their series and shots, holding only what a card
+    // shows (SessionListing::resumeCard): wholeSession reads the one that is resumed or shown.
     void load();
     const std::vector<Session>& sessions() const { return sessions_; }
 

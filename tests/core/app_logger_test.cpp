@@ -106,6 +106,34 @@ TEST_F(AppLoggerTest, EntriesKeepTheOrderOfTheCalls) {
     }
 }
 
+// The files stay open between entries: each entry must still land in the file its name names
+// now, whatever happened to the file it was written to before.
+TEST_F(AppLoggerTest, EachEntryReachesTheFileNamedNow) {
+    AppLogger::trackSession("E", "first");
+    ASSERT_NE(logs_.read("session.log").find("first"), std::string::npos);
+    ASSERT_TRUE(QFile::remove(logs_.path("app.log")));
+    ASSERT_TRUE(QFile::rename(logs_.path("session.log"), logs_.path("moved.log")));
+    AppLogger::trackSession("E", "second");
+    EXPECT_EQ(logs_.read("app.log").find("first"), std::string::npos);
+    EXPECT_NE(logs_.read("app.log").find("second"), std::string::npos);
+    EXPECT_NE(logs_.read("session.log").find("second"), std::string::npos);
+    EXPECT_EQ(logs_.read("moved.log").find("second"), std::string::npos);
+
+    // Another folder: the entries go there, the old files see none of them.
+    test::TempFolder other;
+    const QString otherFolder = QString::fromStdString(other.path());
+    AppLogger::setDocumentsFolder(otherFolder);
+    AppLogger::log("third");
+    AppLogger::waitForIdle();
+    QFile moved(otherFolder + "/app.log");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_NE(moved.readAll().toStdString().find("third"), std::string::npos);
+    AppLogger::setDocumentsFolder(logs_.folder());
+    EXPECT_EQ(logs_.read("app.log").find("third"), std::string::npos);
+    AppLogger::log("fourth");
+    EXPECT_NE(logs_.read("app.log").find("fourth"), std::string::npos);
+}
+
 struct RotationCase {
     const char* name;
     qint64 size;

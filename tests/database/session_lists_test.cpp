@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/sql.h"
 #include "database_test_support.h"
 #include "store_test_support.h"
@@ -143,6 +145,113 @@ TEST_F(SessionListsTest, AnEmptyListRunsTheRecoveryAndReadsAgain) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].series.size(), 4u);
 }
+
+// ---- The lists that read a few columns list the rows the whole read lists ----
+
+// One stored value of an odd kind, and whether the whole read lists its row.
+struct OddRow {
+    const char* name;
+    const char* assignment;  // SQL "column = value"
+    bool listed;
+};
+
+const OddRow kOddRows[] = {
+    {"plain", "status = 'complete'", true},
+    {"durationText", "duration = 'abc'", false},
+    {"remainingTimeFraction", "remainingTime = 2.5", false},
+    {"shotsRemainingBeyondInt", "shotsRemaining = 99999999999", false},
+    {"shotsRemainingNull", "shotsRemaining = NULL", true},
+    {"lastUpdatedNotADate", "lastUpdated = 'yesterday'", false},
+    {"lastUpdatedBlob", "lastUpdated = x'00'", false},
+    {"startTimeNotADate", "startTime = 'soon'", false},
+    {"statusBlob", "status = x'41'", true},
+    {"totalScoreWords", "totalScore = 'lots'", true},
+    {"totalDecimalScoreBlob", "totalDecimalScore = x'3537'", true},
+    {"unknownMode", "matchType = 'MatchMode.nonsense'", true},
+    {"unknownEvent", "eventType = 7", true},
+    {"targetTypeBlob", "targetType = x'00'", true},
+    {"isPausedWord", "isPaused = 'yes'", true},
+    {"idBlob", "id = x'6964'", true},
+};
+
+// The fields each list shows (and the id that names the row) agree with the whole read.
+void expectSameLines(const Session& whole, const Session& line, SessionListing listing) {
+    EXPECT_EQ(line.id, whole.id);
+    EXPECT_EQ(line.matchType, whole.matchType);
+    EXPECT_EQ(line.status, whole.status);
+    EXPECT_EQ(line.isComplete(), whole.isComplete());
+    EXPECT_EQ(line.totalScore, whole.totalScore);
+    EXPECT_EQ(line.startTime, whole.startTime);
+    if (listing != SessionListing::resumeCard) return;
+    EXPECT_EQ(line.targetType, whole.targetType);
+    EXPECT_EQ(line.eventType, whole.eventType);
+    EXPECT_EQ(line.totalDecimalScore, whole.totalDecimalScore);
+    EXPECT_EQ(line.remainingTime, whole.remainingTime);
+    EXPECT_EQ(line.shotsRemaining, whole.shotsRemaining);
+}
+
+void expectListingsAgree(DatabaseHelper& helper, const std::vector<std::string>& expectedIds) {
+    const auto whole = helper.getSessionListings("p1", std::nullopt);
+    std::vector<std::string> ids;
+    for (const Session& s : whole) ids.push_back(s.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, expectedIds);
+    for (SessionListing listing : {SessionListing::resumeCard, SessionListing::profileLine}) {
+        SCOPED_TRACE(listing == SessionListing::resumeCard ? "resume card" : "profile line");
+        const auto lines = helper.getSessionListings("p1", std::nullopt, false, listing);
+        ASSERT_EQ(lines.size(), whole.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(whole[i].id);
+            expectSameLines(whole[i], lines[i], listing);
+        }
+    }
+}
+
+TEST_F(SessionListsTest, TheShortListingsTakeAndLeaveOutExactlyTheRowsTheWholeReadDoes) {
+    std::vector<std::string> listed;
+    int day = 1;
+    for (const OddRow& row : kOddRows) {
+        const std::string id = row.name;
+        addSession(f.db(), id, "p1", "2024-05-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "T10:00:00.000",
+                   570.5);
+        ++day;
+        sql::execute(f.db(), "UPDATE sessions SET remainingTime = 65, shotsRemaining = 12, eventType = 'airRifle10m', "
+                             "targetType = 'TargetType.airRifle' WHERE id = ?", {id});
+        sql::execute(f.db(), std::string("UPDATE sessions SET ") + row.assignment + " WHERE id = ?", {id});
+        if (row.listed) listed.push_back(id == "idBlob" ? "id" : id);
+    }
+    std::sort(listed.begin(), listed.end());
+    expectListingsAgree(f.helper(), listed);
+}
+
+// Files of older versions: a column missing, or spelt in another case (read as missing, as the
+// whole read has always read it).
+struct OlderFileCase {
+    const char* name;
+    const char* change;
+};
+
+class SessionListingsOfOlderFiles : public SessionListsTest, public ::testing::WithParamInterface<OlderFileCase> {};
+
+void PrintTo(const OlderFileCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(SessionListingsOfOlderFiles, StillListEveryRow) {
+    addSession(f.db(), "a", "p1", "2024-05-01T10:00:00.000", 571.0);
+    addSession(f.db(), "b", "p1", "2024-05-02T10:00:00.000", 0.0);
+    sql::execute(f.db(), "UPDATE sessions SET lastUpdated = 'not a date' WHERE id = 'b'");
+    f.db().exec(GetParam().change);
+    expectListingsAgree(f.helper(), {"a", "b"});
+    const auto lines = f.helper().getSessionListings("p1", std::nullopt, false, SessionListing::resumeCard);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].totalScore, 571.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionListingsOfOlderFiles,
+    ::testing::Values(OlderFileCase{"withoutLastUpdated", "ALTER TABLE sessions DROP COLUMN lastUpdated"},
+                      OlderFileCase{"lastUpdatedSpeltOtherwise",
+                                    "ALTER TABLE sessions RENAME COLUMN lastUpdated TO LastUpdated"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvex::test

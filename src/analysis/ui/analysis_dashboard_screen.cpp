@@ -419,8 +419,11 @@ QWidget* AnalysisDashboardScreen::buildLoaded() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
     content->setObjectName("dashboardColumn");
+    // Into its place before it is filled: handing a filled column to the scroll area moves every
+    // widget in it under the dashboard's style sheet again, a third of the page's build.
+    scroll->setWidget(content);
     auto* col = new QVBoxLayout(content);
     const int pad = wholePixels(r.mediumPadding());
     col->setContentsMargins(pad, pad, pad, pad);
@@ -444,7 +447,6 @@ QWidget* AnalysisDashboardScreen::buildLoaded() {
         col->addWidget(section);
     }
     col->addStretch(1);
-    scroll->setWidget(content);
     pull_ = new PullToRefresh(scroll, [this] { loadData(); });
     return scroll;
 }

@@ -92,12 +92,20 @@ public:
         if (path.isEmpty()) return;  // no folder this time: the entry is lost
         QByteArray bytes = QByteArray::fromStdString(entry);
         bytes.append('\n');
-        QFile file(path);
+        // Each file stays open between entries (opening it per entry cost more than the entry);
+        // one that was moved or deleted meanwhile is opened again, so that the entry lands in
+        // the file of that name.
+        QFile& file = session ? sessionFile_ : appFile_;
+        if (file.isOpen() && (file.fileName() != path || !QFileInfo::exists(path))) file.close();
         QString failure;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!file.isOpen()) {
+            file.setFileName(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) failure = file.errorString();
+        }
+        if (failure.isEmpty() && (file.write(bytes) != bytes.size() || !file.flush())) {
             failure = file.errorString();
-        else if (file.write(bytes) != bytes.size())
-            failure = file.errorString();
+            file.close();  // the next entry opens it afresh
+        }
         if (!failure.isEmpty()) {
             const QString lead = session ? QStringLiteral("Failed to write to session log file: ")
                                          : QStringLiteral("Failed to write to log file: ");
@@ -106,6 +114,8 @@ public:
     }
 
     void setFolder(const QString& folder) {
+        appFile_.close();
+        sessionFile_.close();
         std::lock_guard lock(stateMutex_);
         folderOverride_ = folder;
         initialized_ = false;
@@ -199,6 +209,9 @@ private:
     QString appPath_;
     QString sessionPath_;
     bool initialized_ = false;
+    // The open log files: the logger's thread alone uses them.
+    QFile appFile_;
+    QFile sessionFile_;
 
     std::thread thread_;  // last: starts once everything above exists
 };

@@ -24,8 +24,9 @@ struct LogOptions {
 // "app.log" too), both in the user's documents folder, each entry mirrored to the debug console.
 //
 // log() and trackSession() return at once. The files are written by the logger's own thread, in
-// the order the calls were made; each entry is one append to a file that is opened and closed
-// for it. Nothing here throws; a lost entry is reported on the debug console only.
+// the order the calls were made; each entry is one append to a file kept open between entries
+// and flushed after each (one moved or deleted meanwhile is opened again by its name). Nothing
+// here throws; a lost entry is reported on the debug console only.
 class AppLogger {
 public:
     AppLogger() = delete;
