@@ -5,8 +5,10 @@
 //      opens (load, group by series, figures, insights, correlation, each series' timeline and the
 //      trimmed window of every shot by binary search), against a bare read of the same rows:
 //      within 2x;
-//  (c) the history of 100 such sessions against the bare history query: within 1.5x (the query
-//      that grouped the joined rows is timed beside it for reference).
+//  (c) the history of 100 such sessions against the bare history query: within 1.5x or 1 ms, and
+//      at most 600 ms (the query
+//      that summed the samples, before the sessions' totals were kept, is timed beside it for
+//      reference).
 // Run by hand: build/bench/focus/focus_bench (KORVEX_BENCH_SMOKE=1: a little work, no verdict).
 #include <sqlite3.h>
 
@@ -209,6 +211,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     exec(bare, "PRAGMA journal_mode=WAL");
+    // The bulk fill's rows each run the sessions' totals trigger, whose statement journal would
+    // otherwise go through temporary files (minutes for 4.5 million rows); only the fill uses this
+    // connection's writes.
+    exec(bare, "PRAGMA temp_store=MEMORY");
 
     // (a)
     const double flushEmpty = flushCost(helper, runs);
@@ -245,19 +251,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the history has not one row per session\n");
         return 1;
     }
-    // The service's query, and the former one (the joined sample rows grouped, which sorts every
-    // sample of the player) for reference.
+    // The service's query (the sessions' kept totals), and for reference the one that summed
+    // every sample of the player's sessions each time the history opened.
     const char* historySql =
+        "SELECT t.session_id, t.focus_sum / t.sample_count AS avg_focus, t.sample_count, t.blink_count AS total_blinks, "
+        "s.startTime, s.totalScore, s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType "
+        "FROM sessions s JOIN focus_session_totals t ON t.session_id = s.id WHERE s.playerId = ? "
+        "ORDER BY s.startTime ASC";
+    const char* formerSql =
         "SELECT f.session_id, f.avg_focus, f.sample_count, f.total_blinks, s.startTime, s.totalScore, "
         "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType FROM (SELECT session_id, "
         "AVG(focus) AS avg_focus, COUNT(*) AS sample_count, SUM(CASE WHEN blink_detected = 1 THEN 1 ELSE 0 END) "
         "AS total_blinks FROM focus_samples WHERE session_id IN (SELECT id FROM sessions WHERE playerId = ?) "
         "GROUP BY session_id) f JOIN sessions s ON s.id = f.session_id ORDER BY s.startTime ASC";
-    const char* formerSql =
-        "SELECT f.session_id, AVG(f.focus) AS avg_focus, COUNT(*) AS sample_count, "
-        "SUM(CASE WHEN f.blink_detected = 1 THEN 1 ELSE 0 END) AS total_blinks, s.startTime, s.totalScore, "
-        "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType FROM focus_samples f JOIN sessions s "
-        "ON f.session_id = s.id WHERE s.playerId = ? GROUP BY f.session_id ORDER BY s.startTime ASC";
     const auto bareQuery = [&](const char* text) {
         return best(std::max(1, runs / 4), [&] {
             sqlite3_stmt* st = nullptr;
@@ -275,14 +281,17 @@ int main(int argc, char** argv) {
         const auto points = history.getPlayerFocusHistory("p1", EventType::airRifle10m);
         sink += points.size() + FocusHistoryService::computeTrend(points).message.size();
     });
-    std::printf("(c) history of %d sessions: %.2f ms bare, %.2f ms service (x%.2f); the former query %.2f ms\n",
+    std::printf("(c) history of %d sessions: %.2f ms bare, %.2f ms service (x%.2f); summing the samples %.2f ms\n",
                 historySessions, bareHistory, ours, ours / bareHistory, formerHistory);
     sqlite3_close(bare);
     if (sink == 0)
         return 1;
     if (smoke)
         return 0;
-    const bool ok = flushFull / flushEmpty <= 1.5 && screen / bareRead <= 2.0 && ours / bareHistory <= 1.5;
+    // The history reads a row per session: where the bare read takes a tenth of a millisecond the
+    // rows' fixed conversion outweighs it, so a service within a millisecond of it also passes.
+    const bool historyOk = ours <= 600 && (ours / bareHistory <= 1.5 || ours - bareHistory <= 1.0);
+    const bool ok = flushFull / flushEmpty <= 1.5 && screen / bareRead <= 2.0 && historyOk;
     std::printf("%s\n", ok ? "within bounds" : "OUT OF BOUNDS");
     return 0;
 }

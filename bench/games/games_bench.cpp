@@ -4,13 +4,14 @@
 //
 // Beside each figure, in the same run and on the same connection: bare sqlite3 doing the same
 // row's work (one prepared UPDATE of the game session row per shot; the same SELECTs for the
-// start-up). Figures are p50/p99 in microseconds for shots 1-10 and 51-60 apart; the store is
+// start-up, for a player whose own rows stay the same). Figures are p50/p99 in microseconds for shots 1-10 and 51-60 apart; the store is
 // filled twice (a tenth of the rows, then all of them) so that growth with the stored rows shows.
 //
 // KORVEX_BENCH_SMOKE=1: small sizes, one repetition, no judgement.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -206,42 +207,123 @@ void playMatch(DatabaseHelper& helper, MatchMode mode, const Player& player, Fig
     }
 }
 
-// initializeForPlayer + getCertificates against the same SELECTs by bare sqlite3.
-void startUp(DatabaseHelper& helper, const Player& player, int repetitions) {
-    KXTrainerService trainer(helper);
-    sqlite3* raw = helper.database().getHandle();
-    std::vector<double> service, bare;
-    for (int rep = 0; rep < repetitions; ++rep) {
-        const auto t0 = Steady::now();
-        trainer.initializeForPlayer(player.id, EventType::airPistol10m);
-        const auto certificates = trainer.getCertificates();
-        const auto t1 = Steady::now();
-        service.push_back(micros(t1 - t0));
-        const auto b0 = Steady::now();
-        for (const char* q :
-             {"SELECT * FROM kx_trainer_progress WHERE playerId = ? AND eventType = ?",
-              "SELECT * FROM kx_trainer_sessions WHERE playerId = ? AND eventType = ? AND "
-              "isSuccess = 0 "
-              "AND totalShots < 60 ORDER BY startTime DESC LIMIT 1",
-              "SELECT * FROM kx_trainer_certificates WHERE playerId = ? AND eventType = ? "
-              "ORDER BY achievementDate DESC"}) {
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(raw, q, -1, &st, nullptr);
-            sqlite3_bind_text(st, 1, player.id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, "airPistol10m", -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(st); ++c)
-                    sqlite3_column_text(st, c);
-            }
-            sqlite3_finalize(st);
-        }
-        const auto b1 = Steady::now();
-        bare.push_back(micros(b1 - b0));
-        (void)certificates;
+// The start-up's player: its own rows are written once and stay the same in both fills (a
+// progress row, finished sessions, one unfinished session, a few certificates), so that only
+// other players' rows grow between the two figures.
+const char* const kStartUpPlayer = "regular";
+
+void addStartUpPlayer(DatabaseHelper& helper) {
+    Player regular;
+    regular.id = kStartUpPlayer;
+    regular.name = "Regular";
+    regular.age = 30;
+    regular.pin = "1234";
+    regular.eventType = EventType::airPistol10m;
+    helper.insertPlayer(regular);
+    SQLite::Database& db = helper.database();
+    sql::Transaction tx(db);
+    for (int i = 0; i < 8; ++i) {
+        const std::string match = "rm" + std::to_string(i);
+        sql::execute(db,
+                     "INSERT INTO sessions (id, playerId, matchType, eventType, status, "
+                     "totalScore, totalDecimalScore, "
+                     "startTime, currentPhase, lastUpdated, createdAt, updatedAt) VALUES (?, ?, ?, "
+                     "?, ?, 0, 0, ?, ?, ?, ?, ?)",
+                     {match, kStartUpPlayer, "MatchMode.kxAcademy", "airPistol10m", "complete",
+                      iso(i), "MatchPhase.complete", iso(i), iso(i), iso(i)});
+        KXTrainerSession t = KXTrainerSession::create(kStartUpPlayer, match, EventType::airPistol10m,
+                                                      GameStage::beginner, DateTime::parse(iso(i)));
+        t.totalShots = i == 7 ? 23 : 60;  // the newest one was left unfinished
+        sql::insert(db, "kx_trainer_sessions", t.toMap());
     }
-    std::printf("%-12s start-up    p50 %8.1f p99 %8.1f | bare p50 %6.1f p99 %6.1f\n", "DU start",
-                percentile(service, 0.5), percentile(service, 0.99), percentile(bare, 0.5),
-                percentile(bare, 0.99));
+    for (int i = 0; i < 4; ++i) {
+        KXTrainerCertificate c = KXTrainerCertificate::stageCompletion(
+            kStartUpPlayer, EventType::airPistol10m, GameStage::beginner, 60, 60,
+            std::chrono::seconds(600), 7, std::nullopt, DateTime::parse(iso(i)));
+        c.id += "_" + std::to_string(i);
+        sql::insert(db, "kx_trainer_certificates", c.toMap());
+    }
+    tx.commit();
+}
+
+struct StartUpFigures {
+    std::vector<double> service, initialize, certificates, bare;
+};
+
+// One start-up on `helper`: initializeForPlayer + getCertificates, then the same SELECTs by bare
+// sqlite3.
+void startUpOnce(DatabaseHelper& helper, KXTrainerService& trainer, StartUpFigures* f) {
+    sqlite3* raw = helper.database().getHandle();
+    std::size_t sink = 0;
+    const auto t0 = Steady::now();
+    trainer.initializeForPlayer(kStartUpPlayer, EventType::airPistol10m);
+    const auto t1 = Steady::now();
+    sink += trainer.getCertificates().size();
+    const auto t2 = Steady::now();
+    for (const char* q :
+         {"SELECT * FROM kx_trainer_progress WHERE playerId = ? AND eventType = ?",
+          "SELECT * FROM kx_trainer_sessions WHERE playerId = ? AND eventType = ? AND "
+          "isSuccess = 0 "
+          "AND totalShots < 60 ORDER BY startTime DESC LIMIT 1",
+          "SELECT * FROM kx_trainer_certificates WHERE playerId = ? AND eventType = ? "
+          "ORDER BY achievementDate DESC"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, q, -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, kStartUpPlayer, -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, "airPistol10m", -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) != nullptr);
+        }
+        sqlite3_finalize(st);
+    }
+    const auto t3 = Steady::now();
+    if (sink == 0)
+        std::fprintf(stderr, "the start-up read nothing\n");
+    if (!f)
+        return;
+    f->service.push_back(micros(t2 - t0));
+    f->initialize.push_back(micros(t1 - t0));
+    f->certificates.push_back(micros(t2 - t1));
+    f->bare.push_back(micros(t3 - t2));
+}
+
+// The start-up on copies of the store at a tenth of the rows and at all of them, taken in turns
+// round after round so that the machine's load weighs on both alike, after a few rounds that
+// warm the page cache.
+void startUp(const std::vector<QString>& folders, int repetitions) {
+    std::vector<std::unique_ptr<DatabaseHelper>> helpers;
+    std::vector<std::unique_ptr<KXTrainerService>> trainers;
+    for (const QString& folder : folders) {
+        helpers.push_back(std::make_unique<DatabaseHelper>(folder));
+        trainers.push_back(std::make_unique<KXTrainerService>(*helpers.back()));
+    }
+    std::vector<StartUpFigures> figures(folders.size());
+    const int warmUp = std::min(repetitions, 20);
+    for (int rep = 0; rep < warmUp + repetitions; ++rep)
+        for (std::size_t i = 0; i < folders.size(); ++i)
+            startUpOnce(*helpers[i], *trainers[i], rep < warmUp ? nullptr : &figures[i]);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const StartUpFigures& f = figures[i];
+        std::printf("DU start at %s: p50 %6.1f p99 %7.1f | bare p50 %6.1f p99 %6.1f "
+                    "(initialize %.1f, certificates %.1f)\n",
+                    folders[i].section('/', -1).toUtf8().constData(), percentile(f.service, 0.5),
+                    percentile(f.service, 0.99), percentile(f.bare, 0.5),
+                    percentile(f.bare, 0.99), percentile(f.initialize, 0.5),
+                    percentile(f.certificates, 0.5));
+    }
+    // It must not grow with other players' rows: all of them against a tenth.
+    std::printf("DU start-up growth x%.2f (bare x%.2f)\n",
+                percentile(figures.back().service, 0.5) / percentile(figures.front().service, 0.5),
+                percentile(figures.back().bare, 0.5) / percentile(figures.front().bare, 0.5));
+}
+
+// A compact copy of the store in `folder`, for the start-up figures.
+QString copyStore(DatabaseHelper& helper, const QTemporaryDir& dir, const QString& name) {
+    const QString folder = dir.filePath(name);
+    QDir().mkpath(folder);
+    sql::execute(helper.database(), "VACUUM INTO ?", {(folder + "/" + DatabaseHelper::kDatabaseFileName).toStdString()});
+    return folder;
 }
 
 }  // namespace
@@ -265,6 +347,8 @@ int main(int argc, char** argv) {
     player.pin = "1234";
     player.eventType = EventType::airPistol10m;
     helper.insertPlayer(player);
+    addStartUpPlayer(helper);
+    std::vector<QString> startUpStores;
     // A tenth of the stored rows first, then all of them: the figures must not grow between.
     int stored = 0;
     for (int fraction : {10, 1}) {
@@ -281,8 +365,9 @@ int main(int argc, char** argv) {
             playMatch(helper, mode, player, f, repetitions);
             report(std::string(enumName(mode)).c_str(), f);
         }
-        startUp(helper, player, quick ? 1 : 50);
+        startUpStores.push_back(copyStore(helper, dir, QString("%1-sessions").arg(stored)));
     }
+    startUp(startUpStores, quick ? 1 : 400);
     AppLogger::waitForIdle();
     return 0;
 }

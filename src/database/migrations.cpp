@@ -556,6 +556,21 @@ void runBlocks(SQLite::Database& db, int oldVersion) {
                 if (sql::tableExists(db, t)) execAll(db, schema::indexSqls(t, true));
             }
         });
+    // Each session's sample totals, kept by triggers from now on and filled here from the samples
+    // already stored (summed as the history summed them before). A failure ends the upgrade: a
+    // half-made table would show a wrong history.
+    if (due(46)) ending("Error in v46 upgrade (focus session totals): ", [&] {
+            if (!sql::tableExists(db, "focus_samples")) {
+                db.exec(schema::createTableSql("focus_samples"));
+                execAll(db, schema::indexSqls("focus_samples", true));
+            }
+            db.exec(schema::createTableSql("focus_session_totals", true));
+            db.exec("DELETE FROM focus_session_totals");
+            db.exec("INSERT INTO focus_session_totals (session_id, sample_count, focus_sum, blink_count) "
+                    "SELECT session_id, COUNT(*), SUM(focus), SUM(CASE WHEN blink_detected = 1 THEN 1 ELSE 0 END) "
+                    "FROM focus_samples GROUP BY session_id");
+            execAll(db, schema::triggerSqls("focus_session_totals", true));
+        });
 }
 
 }  // namespace

@@ -117,18 +117,14 @@ sql::Rows DatabaseHelper::getSessionsWithFocusData(const std::string& playerId) 
 
 sql::Rows DatabaseHelper::getFocusHistoryForPlayer(const std::string& playerId) {
     try {
-        // The samples are summed per session before the join: walking the session index one
-        // player's session after another yields each session's samples together, so no sample
-        // row goes through a sort. Grouping the joined rows instead sorted every sample of the
-        // player (seconds for a hundred long sessions).
+        // One totals row per session (kept by the samples' triggers): the history costs the
+        // same whether a session holds a hundred samples or a hundred thousand.
         return sql::query(database(),
-                          "SELECT f.session_id, f.avg_focus, f.sample_count, f.total_blinks, "
-                          "s.startTime, s.totalScore, s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType "
-                          "FROM (SELECT session_id, AVG(focus) AS avg_focus, COUNT(*) AS sample_count, "
-                          "SUM(CASE WHEN blink_detected = 1 THEN 1 ELSE 0 END) AS total_blinks "
-                          "FROM focus_samples WHERE session_id IN (SELECT id FROM sessions WHERE playerId = ?) "
-                          "GROUP BY session_id) f JOIN sessions s ON s.id = f.session_id "
-                          "ORDER BY s.startTime ASC",
+                          "SELECT t.session_id, t.focus_sum / t.sample_count AS avg_focus, t.sample_count, "
+                          "t.blink_count AS total_blinks, s.startTime, s.totalScore, "
+                          "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType "
+                          "FROM sessions s JOIN focus_session_totals t ON t.session_id = s.id "
+                          "WHERE s.playerId = ? ORDER BY s.startTime ASC",
                           {playerId});
     } catch (const std::exception& e) {
         debugPrint(std::string("❌ Lumivo: Error getting focus history: ") + e.what());

@@ -404,6 +404,43 @@ std::vector<TableDefinition> makeTables() {
                   // The focus history sums each session's samples from the index alone.
                   "CREATE INDEX idx_focus_session_figures ON focus_samples(session_id, focus, blink_detected)"}});
 
+    // Each session's sample count, focus sum and blink count, kept by the triggers below in the
+    // same statement that writes or removes a sample: the focus history reads one row per session
+    // instead of summing millions of samples each time it opens. A session without samples has no
+    // row.
+    t.push_back({"focus_session_totals", R"(CREATE TABLE focus_session_totals (
+  session_id TEXT PRIMARY KEY,
+  sample_count INTEGER NOT NULL,
+  focus_sum REAL NOT NULL,
+  blink_count INTEGER NOT NULL
+) WITHOUT ROWID)",
+                 {},
+                 false,
+                 false,
+                 {R"(CREATE TRIGGER focus_totals_after_insert AFTER INSERT ON focus_samples BEGIN
+  INSERT INTO focus_session_totals (session_id, sample_count, focus_sum, blink_count)
+  VALUES (NEW.session_id, 1, NEW.focus, CASE WHEN NEW.blink_detected = 1 THEN 1 ELSE 0 END)
+  ON CONFLICT (session_id) DO UPDATE SET sample_count = sample_count + 1,
+    focus_sum = focus_sum + excluded.focus_sum, blink_count = blink_count + excluded.blink_count;
+END)",
+                  R"(CREATE TRIGGER focus_totals_after_delete AFTER DELETE ON focus_samples BEGIN
+  UPDATE focus_session_totals SET sample_count = sample_count - 1, focus_sum = focus_sum - OLD.focus,
+    blink_count = blink_count - (CASE WHEN OLD.blink_detected = 1 THEN 1 ELSE 0 END)
+  WHERE session_id = OLD.session_id;
+  DELETE FROM focus_session_totals WHERE session_id = OLD.session_id AND sample_count <= 0;
+END)",
+                  R"(CREATE TRIGGER focus_totals_after_update AFTER UPDATE OF session_id, focus, blink_detected
+ON focus_samples BEGIN
+  UPDATE focus_session_totals SET sample_count = sample_count - 1, focus_sum = focus_sum - OLD.focus,
+    blink_count = blink_count - (CASE WHEN OLD.blink_detected = 1 THEN 1 ELSE 0 END)
+  WHERE session_id = OLD.session_id;
+  DELETE FROM focus_session_totals WHERE session_id = OLD.session_id AND sample_count <= 0;
+  INSERT INTO focus_session_totals (session_id, sample_count, focus_sum, blink_count)
+  VALUES (NEW.session_id, 1, NEW.focus, CASE WHEN NEW.blink_detected = 1 THEN 1 ELSE 0 END)
+  ON CONFLICT (session_id) DO UPDATE SET sample_count = sample_count + 1,
+    focus_sum = focus_sum + excluded.focus_sum, blink_count = blink_count + excluded.blink_count;
+END)"}});
+
     t.push_back({"player_performance_rag", withLocalNow(R"(CREATE TABLE player_performance_rag (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL,
@@ -439,7 +476,7 @@ std::vector<TableDefinition> makeTables() {
 }
 
 std::string addIfNotExists(const std::string& sql, std::string_view prefix) {
-    // prefix is "CREATE TABLE " or "CREATE INDEX "
+    // prefix is "CREATE TABLE ", "CREATE INDEX " or "CREATE TRIGGER "
     if (sql.rfind(prefix, 0) != 0) return sql;
     return std::string(prefix) + "IF NOT EXISTS " + sql.substr(prefix.size());
 }
@@ -474,6 +511,13 @@ std::vector<std::string> indexSqls(std::string_view name, bool ifNotExists) {
     return sqls;
 }
 
+std::vector<std::string> triggerSqls(std::string_view name, bool ifNotExists) {
+    std::vector<std::string> sqls;
+    for (const auto& sql : table(name).triggerSqls)
+        sqls.push_back(ifNotExists ? addIfNotExists(sql, "CREATE TRIGGER ") : sql);
+    return sqls;
+}
+
 void create(SQLite::Database& db) {
     debugPrint("Creating new database v" + std::to_string(kVersion));
     // The four indexes of the session tables follow sighting_shots; every other table's indexes
@@ -489,6 +533,7 @@ void create(SQLite::Database& db) {
         } else if (!deferred) {
             for (const auto& sql : indexSqls(def.name, def.indexesIfNotExistsOnCreate)) db.exec(sql);
         }
+        for (const auto& sql : triggerSqls(def.name)) db.exec(sql);
     }
     debugPrint("Database tables created successfully (including Player 2.0 player_events)");
 }

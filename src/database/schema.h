@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// The tables and indexes of korvex.db at schema version 45.
+// The tables and indexes of korvex.db at schema version 46.
 namespace korvex::database::schema {
 
-inline constexpr int kVersion = 45;
+inline constexpr int kVersion = 46;
 
 struct TableDefinition {
     std::string name;
@@ -17,9 +17,10 @@ struct TableDefinition {
     std::vector<std::string> indexSqls;    // "CREATE INDEX ...", in creation order
     bool ifNotExistsOnCreate = false;      // made with "IF NOT EXISTS" by the creation step
     bool indexesIfNotExistsOnCreate = false;
+    std::vector<std::string> triggerSqls;  // "CREATE TRIGGER ...", made after the indexes
 };
 
-// The 21 tables in the order in which a new file gets them.
+// The 22 tables in the order in which a new file gets them.
 const std::vector<TableDefinition>& tables();
 const TableDefinition& table(std::string_view name);  // std::out_of_range for an unknown name
 
@@ -28,6 +29,8 @@ const TableDefinition& table(std::string_view name);  // std::out_of_range for a
 std::string createTableSql(std::string_view name, bool ifNotExists = false, std::string_view asName = {});
 // The table's index statements, optionally with "IF NOT EXISTS".
 std::vector<std::string> indexSqls(std::string_view name, bool ifNotExists = false);
+// The triggers kept with the table, optionally with "IF NOT EXISTS".
+std::vector<std::string> triggerSqls(std::string_view name, bool ifNotExists = false);
 
 // The creation step: every table and index, in order, on a file whose user version is 0.
 // Runs inside the caller's transaction; throws on the first failed statement.

@@ -1,6 +1,7 @@
 #include "database_test_support.h"
 
 #include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,33 @@ std::set<std::string> namedIndexNames(SQLite::Database& db) {
         names.insert(row["name"].get<std::string>());
     }
     return names;
+}
+
+std::set<std::string> triggerNames(SQLite::Database& db) {
+    std::set<std::string> names;
+    for (const auto& row : sql::query(db, "SELECT name FROM sqlite_master WHERE type='trigger'")) {
+        names.insert(row["name"].get<std::string>());
+    }
+    return names;
+}
+
+void expectFocusTotalsMatchSamples(SQLite::Database& db, const std::string& when) {
+    const auto sampled = sql::query(db,
+                                    "SELECT session_id, COUNT(*) AS n, AVG(focus) AS mean, "
+                                    "SUM(CASE WHEN blink_detected = 1 THEN 1 ELSE 0 END) AS blinks "
+                                    "FROM focus_samples GROUP BY session_id ORDER BY session_id");
+    const auto kept = sql::query(db,
+                                 "SELECT session_id, sample_count AS n, focus_sum / sample_count AS mean, "
+                                 "blink_count AS blinks FROM focus_session_totals ORDER BY session_id");
+    EXPECT_EQ(json::dump(Json(kept)), json::dump(Json(sampled))) << when;
+}
+
+void addOddFocusSamples(SQLite::Database& db) {
+    db.exec(R"(INSERT INTO focus_samples (session_id, series_id, timestamp, focus, distraction, blink_detected) VALUES
+        ('a', 'a_00', 1, 40, 60, 1), ('a', 'a_00', 2, 62.5, 37.5, NULL), ('a', 'a_00', 3, 0, 100, 2),
+        ('a', 'a_01', 4, 100, 0, '1'), ('a', 'a_01', 5, 71.25, 28.75, -1), ('a', NULL, 6, 55, 45, 1.0),
+        ('b', 'b_00', 1, 80, 20, 0), ('b', 'b_00', 2, 90.5, 9.5, 1);
+        INSERT INTO focus_samples (session_id, timestamp, focus, distraction) VALUES ('b', 3, 33, 67);)");
 }
 
 std::set<std::string> columnSet(SQLite::Database& db, const std::string& table) {

@@ -42,6 +42,13 @@ void runScriptOnFile(const std::string& path, const std::string& script);
 
 std::set<std::string> tableNames(SQLite::Database& db);
 std::set<std::string> namedIndexNames(SQLite::Database& db);  // without SQLite's own autoindexes
+std::set<std::string> triggerNames(SQLite::Database& db);
+// Every session's kept focus totals equal the aggregate over its stored samples (count, mean
+// focus, blinks stored as 1), exactly; a session without samples has no totals row.
+void expectFocusTotalsMatchSamples(SQLite::Database& db, const std::string& when);
+// Samples with the odd values a file can hold beside the headband's: blinks stored as NULL, 2,
+// -1, text '1' and 1.0, fractional focus; sessions "a" and "b".
+void addOddFocusSamples(SQLite::Database& db);
 std::set<std::string> columnSet(SQLite::Database& db, const std::string& table);
 long long count(SQLite::Database& db, const std::string& table);
 

@@ -31,6 +31,7 @@ void expectSameLayoutAsNewFile(SQLite::Database& upgraded) {
         indexes.erase(name);
     }
     EXPECT_EQ(indexes, namedIndexNames(reference));
+    EXPECT_EQ(triggerNames(upgraded), triggerNames(reference));
 
     for (const auto& table : tableNames(reference)) {
         auto expected = columnSet(reference, table);
@@ -51,7 +52,7 @@ TEST_P(UpgradeLayoutTest, OlderFileComesUpToTheCurrentLayout) {
     DatabaseFixture f;
     f.loadFixture(GetParam());
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 45);
+    EXPECT_EQ(sql::userVersion(db), 46);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
     // The shot reader makes the sighting-shot table where no upgrade did.
     f.helper().ensureSightingShotsTableExists();
@@ -220,8 +221,8 @@ TEST(UpgradeTest, Version42RunsOnlyTheLastTwoBlocks) {
     DebugCapture capture;
     auto& db = f.db();
     EXPECT_TRUE(sql::hasColumn(db, "players", "coachName"));
-    EXPECT_EQ(sql::userVersion(db), 45);
-    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v45"));
+    EXPECT_EQ(sql::userVersion(db), 46);
+    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v46"));
     EXPECT_TRUE(capture.contains("Database upgrade successful"));
 }
 
@@ -243,8 +244,8 @@ TEST(UpgradeTest, Version43GetsTheNoteAndSimulatedShotsColumnsAndKeepsItsRecords
     f.reopen();
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v45"));
-    EXPECT_EQ(sql::userVersion(db), 45);
+    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v46"));
+    EXPECT_EQ(sql::userVersion(db), 46);
     expectSameLayoutAsNewFile(db);
     SessionMetadata old = SessionMetadata::fromMap(f.helper().getSessionMetadata("s1"));
     EXPECT_EQ(old.shotsFired, 12);
@@ -269,7 +270,7 @@ TEST(UpgradeTest, Version44BlockLeavesColumnsThatAreThere) {
     sql::setUserVersion(f.db(), 43);
     f.reopen();
     DebugCapture capture;
-    EXPECT_EQ(sql::userVersion(f.db()), 45);
+    EXPECT_EQ(sql::userVersion(f.db()), 46);
     EXPECT_FALSE(capture.contains("Error in v44 upgrade"));
     EXPECT_TRUE(sql::hasColumn(f.db(), "session_metadata", "simulated_shots"));
 }
@@ -318,7 +319,7 @@ TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
     f.reopen();
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v44 -> v45"));
+    EXPECT_TRUE(capture.contains("Upgrading database v44 -> v46"));
     EXPECT_FALSE(capture.contains("Error in v45 upgrade"));
     EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
     expectSameLayoutAsNewFile(db);
@@ -329,24 +330,54 @@ TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
         const char* index;
         std::function<void()> read;
     } cases[] = {
+        {"SEARCH kx_trainer_progress USING INDEX",
+         [&] { f.helper().getKXTrainerProgress("p1", "airPistol10m"); }},
         {"USING INDEX idx_kx_trainer_sessions_player_event",
          [&] { f.helper().getUnfinishedKXTrainerSession("p1", "airPistol10m"); }},
         {"USING INDEX idx_kx_trainer_certificates_player_event",
          [&] { f.helper().getKXTrainerCertificates("p1", "airPistol10m"); }},
-        {"USING COVERING INDEX idx_focus_session_figures", [&] { f.helper().getFocusHistoryForPlayer("p1"); }},
+        // The focus history reads the per-session totals, not the samples.
+        {"SEARCH t USING PRIMARY KEY (session_id=?)", [&] { f.helper().getFocusHistoryForPlayer("p1"); }},
     };
     for (const auto& c : cases) {
         const auto plans = plansOfReadsDuring(db, c.read);
         ASSERT_FALSE(plans.empty()) << c.index;
         EXPECT_TRUE(anyPlanUses(plans, c.index)) << c.index << ": " << plans.front();
     }
-    // Neither game read sorts its rows: the index gives them in order.
+    // No start-up read of the game sorts its rows (the index gives them in order) or walks a
+    // whole table.
     for (const auto& plan : plansOfReadsDuring(db, [&] {
+             f.helper().getKXTrainerProgress("p1", "airPistol10m");
              f.helper().getUnfinishedKXTrainerSession("p1", "airPistol10m");
              f.helper().getKXTrainerCertificates("p1", "airPistol10m");
          })) {
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
     }
+}
+
+// Version 46 fills the focus totals from the samples a file already holds (odd rows included),
+// and its triggers keep them from then on.
+TEST(UpgradeTest, Version45GetsFocusTotalsOfItsStoredSamples) {
+    DatabaseFixture f;
+    {
+        auto& db = f.db();
+        addOddFocusSamples(db);
+        for (const auto& trigger : triggerNames(db)) db.exec("DROP TRIGGER " + trigger);
+        db.exec("DROP TABLE focus_session_totals");
+        sql::setUserVersion(db, 45);
+    }
+    f.reopen();
+    DebugCapture capture;
+    auto& db = f.db();
+    EXPECT_TRUE(capture.contains("Upgrading database v45 -> v46"));
+    EXPECT_FALSE(capture.contains("Error in v46 upgrade"));
+    EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
+    expectSameLayoutAsNewFile(db);
+    expectFocusTotalsMatchSamples(db, "back-filled");
+    db.exec("INSERT INTO focus_samples (session_id, timestamp, focus, distraction, blink_detected) VALUES ('a', 9, 12, 88, 1)");
+    db.exec("DELETE FROM focus_samples WHERE session_id = 'b' AND timestamp = 1");
+    expectFocusTotalsMatchSamples(db, "written after the upgrade");
 }
 
 // A block that ends the upgrade part-way: nothing of the upgrade stays, the file keeps its
@@ -360,7 +391,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         f.db();
         FAIL() << "the opening must fail";
     } catch (const DatabaseException& e) {
-        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 45; the file was left unchanged");
+        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 46; the file was left unchanged");
         ASSERT_TRUE(e.details());
         EXPECT_NE(e.details()->find("duplicate column name: pin"), std::string::npos);
     }
@@ -377,7 +408,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         raw.exec("ALTER TABLE players DROP COLUMN pin");
     }
     f.helper().ensureDatabaseReady();  // as Retry does: the failed opening is tried again
-    EXPECT_EQ(sql::userVersion(f.db()), 45);
+    EXPECT_EQ(sql::userVersion(f.db()), 46);
     EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
 }
 
@@ -409,7 +440,7 @@ TEST(UpgradeFailureTest, TolerantBlockErrorIsPrintedAndTheUpgradeGoesOn) {
         playerId TEXT NOT NULL, failedSeriesIndex INTEGER);)");
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 45);
+    EXPECT_EQ(sql::userVersion(db), 46);
     EXPECT_TRUE(capture.contains("❌ Error in v33 upgrade: duplicate column name: failedSeriesIndex"));
     EXPECT_TRUE(sql::tableExists(db, "shadow_finals_sessions"));
 }

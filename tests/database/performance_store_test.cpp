@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "core/clock.h"
 #include "database/sql.h"
@@ -106,6 +107,47 @@ TEST(FocusSampleTest, SummaryPerSessionOfThePlayer) {
     EXPECT_EQ(f.helper().getFocusSamplesForSession("late").size(), 4u);
     EXPECT_EQ(f.helper().getSessionsWithFocusData("p1").size(), 1u);
     EXPECT_EQ(f.helper().getFocusHistoryForPlayer("p1").size(), 1u);
+}
+
+// The history reads per-session totals that the samples' triggers keep; after every kind of
+// write a session's totals are what summing its samples gives.
+TEST(FocusSampleTest, SessionTotalsFollowEveryWriteOfTheSamples) {
+    DatabaseFixture f;
+    auto& db = f.db();
+    addOddFocusSamples(db);
+    expectFocusTotalsMatchSamples(db, "odd rows");
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } steps[] = {
+        {"a flushed batch",
+         [&] { f.helper().insertFocusSamplesBatch({sample("a", 7, 45, 1), sample("c", 1, 50, 0), sample("c", 2, 51, 1)}); }},
+        {"a failed batch",
+         [&] {
+             auto broken = sample("a", 9, 70, 0);
+             broken.erase("focus");
+             f.helper().insertFocusSamplesBatch({sample("a", 8, 20, 1), broken});
+         }},
+        {"one sample deleted", [&] { db.exec("DELETE FROM focus_samples WHERE session_id = 'a' AND timestamp = 2"); }},
+        {"focus and blink rewritten",
+         [&] { db.exec("UPDATE focus_samples SET focus = focus + 0.5, blink_detected = 1 - blink_detected WHERE session_id = 'b'"); }},
+        {"samples moved to another session",
+         [&] { db.exec("UPDATE focus_samples SET session_id = 'b' WHERE session_id = 'a' AND timestamp > 3"); }},
+        {"a column the totals do not hold rewritten",
+         [&] { db.exec("UPDATE focus_samples SET distraction = 1, timestamp = timestamp + 1"); }},
+        {"a session's samples all deleted", [&] { db.exec("DELETE FROM focus_samples WHERE session_id = 'c'"); }},
+        {"a rolled-back write",
+         [&] {
+             sql::Transaction tx(db);
+             db.exec("DELETE FROM focus_samples WHERE session_id = 'b'");
+         }},
+    };
+    for (const auto& step : steps) {
+        step.write();
+        expectFocusTotalsMatchSamples(db, step.what);
+    }
+    EXPECT_EQ(sql::queryValue(db, "SELECT COUNT(*) FROM focus_session_totals WHERE session_id = 'c'"), 0);
+    EXPECT_EQ(count(db, "focus_session_totals"), 2);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(SchemaTest, NewFileHoldsExactlyTheTablesAndNamedIndexes) {
         "kx_trainer_sessions", "kx_trainer_certificates", "catch_me_progress", "catch_me_sessions",
         "kx_spread_progress", "kx_spread_sessions", "shadow_finals_sessions", "shot_timeline_analysis",
         "session_continuous_timeline", "saved_devices", "player_events", "focus_samples",
-        "player_performance_rag", "favorite_opponents"};
+        "player_performance_rag", "favorite_opponents", "focus_session_totals"};
     EXPECT_EQ(tableNames(db), tables);
     const std::set<std::string> indexes = {
         "idx_sessions_playerId", "idx_series_sessionId", "idx_shots_seriesId", "idx_sighting_shots_seriesId",
