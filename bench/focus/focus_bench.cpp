@@ -6,9 +6,8 @@
 //      trimmed window of every shot by binary search), against a bare read of the same rows:
 //      within 2x;
 //  (c) the history of 100 such sessions against the bare history query: within 1.5x or 1 ms, and
-//      at most 600 ms (the query
-//      that summed the samples, before the sessions' totals were kept, is timed beside it for
-//      reference).
+//      at most 600 ms (the query that summed the samples, before the sessions' totals were kept,
+//      is timed beside it for reference).
 // Run by hand: build/bench/focus/focus_bench (KORVEX_BENCH_SMOKE=1: a little work, no verdict).
 #include <sqlite3.h>
 

@@ -210,7 +210,7 @@ VALUES
     EXPECT_EQ(average(), 95.0) << "after a recount";
 }
 
-TEST(UpgradeTest, Version42RunsOnlyTheLastTwoBlocks) {
+TEST(UpgradeTest, Version42RunsOnlyTheBlocksAfterIt) {
     DatabaseFixture f;
     {
         auto& db = f.db();
