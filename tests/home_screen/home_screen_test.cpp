@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/home_screen_opener.h"
+#include "home/timer_views.h"
 #include "home/ui/home_views.h"
 #include "home/ui/series_grid.h"
 #include "home/ui/target_display.h"
@@ -333,7 +334,12 @@ TEST_F(HomeScreenFixture, TheThreeModesShowTheirViews) {
     EXPECT_TRUE(s.fullscreenView()->isVisible());
     EXPECT_FALSE(s.shotCard()->isVisible());
     EXPECT_FALSE(s.appBar()->isVisible());
-    EXPECT_EQ(s.fullscreenClock()->text(), "00:00:00");
+    // The practice clock counts up from the start in real seconds; a slow run may have seen a
+    // tick or two by now.
+    EXPECT_LT(s.session().elapsedTime(), std::chrono::seconds(60));
+    EXPECT_EQ(s.fullscreenClock()->text(),
+              matchClockText(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  s.session().elapsedTime())));
     // No battery indicator in fullscreen.
     EXPECT_EQ(s.appBar()->battery(), nullptr);
 
