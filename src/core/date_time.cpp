@@ -127,11 +127,14 @@ private:
     std::unordered_map<std::int64_t, std::int64_t> days_;
 };
 
+// The LocalZoneHolds alive on this thread.
+thread_local int zoneHolds = 0;
+
 class ZoneCache {
 public:
     static ZoneCache& current() {
         thread_local ZoneCache cache;
-        cache.refresh();
+        if (zoneHolds == 0) cache.refresh();
         return cache;
     }
 
@@ -299,6 +302,13 @@ private:
 
 }  // namespace
 
+LocalZoneHold::LocalZoneHold() {
+    ZoneCache::current();
+    ++zoneHolds;
+}
+
+LocalZoneHold::~LocalZoneHold() { --zoneHolds; }
+
 DateTime DateTime::fromMicrosecondsSinceEpoch(std::int64_t us, bool isUtc) {
     return DateTime(us, isUtc);
 }
@@ -372,25 +382,51 @@ std::string DateTime::toIso8601String() const {
     return text;
 }
 
-std::optional<DateTime> DateTime::tryParse(std::string_view text) {
+namespace {
+
+// The fields of a text tryParse reads, with its fraction as milliseconds and microseconds;
+// none when the text or a field is not a date's.
+struct ReadFields {
+    TextFields text;
+    int ms = 0, us = 0;
+};
+
+std::optional<ReadFields> readFields(std::string_view text) {
     if (text.size() > 64) return std::nullopt;
     const std::optional<TextFields> f = FieldScanner(text).read();
     if (!f) return std::nullopt;
-    int ms = 0, us = 0;
+    ReadFields r{*f};
     if (!f->fraction.empty()) {
         int all = 0;
         for (std::size_t i = 0; i < 6; ++i)
             all = all * 10 + (i < f->fraction.size() ? f->fraction[i] - '0' : 0);
-        ms = all / 1000;
-        us = all % 1000;
+        r.ms = all / 1000;
+        r.us = all % 1000;
     }
-    if (!validFields(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us)) return std::nullopt;
-    const auto parsed = toMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, ms, us, f->zoned);
+    if (!validFields(f->year, f->month, f->day, f->hour, f->minute, f->second, r.ms, r.us)) return std::nullopt;
+    return r;
+}
+
+}  // namespace
+
+std::optional<DateTime> DateTime::tryParse(std::string_view text) {
+    const std::optional<ReadFields> r = readFields(text);
+    if (!r) return std::nullopt;
+    const TextFields* f = &r->text;
+    const auto parsed = toMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, r->ms, r->us, f->zoned);
     if (!parsed) return std::nullopt;
     if (!f->zoned) return DateTime(*parsed, false);
     if (f->offsetHours > 23 || f->offsetMinutes > 59) return std::nullopt;
     const std::int64_t offset = (static_cast<std::int64_t>(f->offsetHours) * 60 + f->offsetMinutes) * 60'000'000;
     return DateTime(*parsed - f->offsetSign * offset, true);
+}
+
+bool DateTime::canParse(std::string_view text) {
+    const std::optional<ReadFields> r = readFields(text);
+    if (!r) return false;
+    if (r->text.zoned && (r->text.offsetHours > 23 || r->text.offsetMinutes > 59)) return false;
+    // Every moment of a plain year lies well within the range of times; the others are worked out.
+    return plainYear(r->text.year) || tryParse(text).has_value();
 }
 
 DateTime DateTime::parse(std::string_view text) {

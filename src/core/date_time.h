@@ -31,6 +31,9 @@ public:
     static std::optional<DateTime> tryParse(std::string_view text);
     // As tryParse; throws std::invalid_argument("Invalid date format: <text>") when it fails.
     static DateTime parse(std::string_view text);
+    // Whether tryParse reads `text`, without working out the moment (no time zone lookup): for
+    // a list that only has to know a stored time is sound.
+    static bool canParse(std::string_view text);
 
     std::int64_t microsecondsSinceEpoch() const { return us_; }
     std::int64_t millisecondsSinceEpoch() const;  // floor
@@ -74,6 +77,18 @@ private:
     DateTime(std::int64_t us, bool utc) : us_(us), utc_(utc) {}
     std::int64_t us_ = 0;
     bool utc_ = false;
+};
+
+// While one lives on a thread, that thread's local-time conversions skip the check for a changed
+// time zone (the TZ variable and the age of the remembered offsets) that each one makes
+// otherwise; the check is made once when it starts. For a read of many stored times, which
+// lasts milliseconds.
+class LocalZoneHold {
+public:
+    LocalZoneHold();
+    ~LocalZoneHold();
+    LocalZoneHold(const LocalZoneHold&) = delete;
+    LocalZoneHold& operator=(const LocalZoneHold&) = delete;
 };
 
 // English month names, for date patterns ("dd MMM yyyy" -> "01 May 2024").

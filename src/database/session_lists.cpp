@@ -177,11 +177,12 @@ std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playe
                                                       bool onlyWithoutShots, SessionListing listing) {
     ensureDatabaseReady();
     auto& db = database();
-    if (!sql::tableExists(db, "sessions")) return {};
-    try {
-        ensureSightingShotsTableExists();
-    } catch (const std::exception&) {
-        // Printed by the check; only the shotless listing needs the table, and fails below.
+    if (onlyWithoutShots) {
+        try {
+            ensureSightingShotsTableExists();
+        } catch (const std::exception&) {
+            // Printed by the check; the listing fails below with what it means.
+        }
     }
     std::string text = "WHERE playerId = ?";
     std::vector<std::string> params{playerId};
@@ -195,7 +196,16 @@ std::vector<Session> DatabaseHelper::getSessionListings(const std::string& playe
                 " WHERE se.sessionId = sessions.id)";
     }
     text += " ORDER BY startTime DESC";
-    database::SessionRowReader row(db, text, params, fieldsShownBy(listing));
+    std::optional<database::SessionRowReader> reader;
+    try {
+        reader.emplace(db, text, params, fieldsShownBy(listing));
+    } catch (const std::exception&) {
+        // A file that has no sessions yet lists none (looked at only when the read fails: a
+        // question to the schema on every listing costs a tenth of a short one).
+        if (!sql::tableExists(db, "sessions")) return {};
+        throw;
+    }
+    database::SessionRowReader& row = *reader;
     std::vector<Session> sessions;
     while (row.next()) {
         try {

@@ -175,7 +175,7 @@ sqlite3_stmt* prepareOrNull(sqlite3* db, const std::string& text, int& rc) {
 
 SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts,
                                    Fields fields)
-    : db_(db.getHandle()), texts_(texts) {
+    : db_(db.getHandle()), texts_(texts), asked_(fields) {
     static_assert(std::size(kSessionFieldNames) == kFieldCount);
     fields |= kDecidingFields;
     std::vector<const char*> wanted;
@@ -301,6 +301,15 @@ std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& serie
     }
     const auto enumText = [&](Field f) { return type(f) == SQLITE_TEXT ? text(f) : std::string_view(); };
     const DateTime start = DateTime::parse(text(kStartTime));
+    DateTime lastUpdated = start;
+    if (type(kLastUpdated) == SQLITE_TEXT) {
+        // Working out a moment costs a time zone lookup; a list that does not show it only
+        // needs to know fromMap would take it.
+        if (asked_ & field(kLastUpdated))
+            lastUpdated = DateTime::parse(text(kLastUpdated));
+        else if (!DateTime::canParse(text(kLastUpdated)))
+            return std::nullopt;
+    }
     std::optional<EventType> event;
     if (type(kEventType) == SQLITE_TEXT) event = enumFromName<EventType>(text(kEventType));
     return Session{
@@ -312,7 +321,7 @@ std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& serie
         .totalScore = *total,
         .totalDecimalScore = *decimalTotal,
         .startTime = start,
-        .lastUpdated = type(kLastUpdated) == SQLITE_TEXT ? DateTime::parse(text(kLastUpdated)) : start,
+        .lastUpdated = lastUpdated,
         .elapsedTime = std::chrono::seconds(*duration),
         .includedPrepTime = flag(kIncludedPrepTime),
         .includedSightingTime = flag(kIncludedSightingTime),

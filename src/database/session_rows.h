@@ -100,6 +100,8 @@ public:
     // "SELECT <the session columns fromMap reads, of those the file has> FROM sessions <rest>",
     // the texts bound to its "?" in order. `fields`: the fields to read besides the deciding
     // ones; a field not read holds what a row without that column gives (Session's default).
+    // A deciding field that was not asked for is only checked: lastUpdated then holds the
+    // start, as for a row without it.
     SessionRowReader(SQLite::Database& db, const std::string& rest, const std::vector<std::string>& texts,
                      Fields fields = kAllFields);
     // Steps onto the next row; false after the last. Throws when the read fails.
@@ -116,10 +118,13 @@ private:
     std::optional<Session> readDirectly(std::vector<Series>& series) const;
     Json asMap() const;
 
+    // The rows' times are read in one time zone, looked up once.
+    LocalZoneHold zoneHold_;
     sqlite3* db_;
     std::unique_ptr<sqlite3_stmt, Finalize> statement_;
     sqlite3_stmt* st_;
     std::vector<std::string> texts_;  // bound without copies while the statement runs
+    Fields asked_;         // the fields the caller reads
     int at_[kFieldCount];  // result column of each field, -1 when not selected
     // Each field's storage class in the current row, read once per row (every column call
     // takes the connection's lock, and a text read may change what the type call answers).

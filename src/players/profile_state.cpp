@@ -16,6 +16,13 @@ std::map<std::string, std::vector<Session>> ProfileState::groupByMode(
     // Each group sized first, so that no session moves twice.
     std::map<MatchMode, std::size_t> counts;
     for (const Session& s : sessions) ++counts[s.matchType];
+    if (counts.size() == 1) {
+        // One mode only: the list is its group as it stands.
+        auto& group = groups[enumQualified(counts.begin()->first)];
+        group = std::move(sessions);
+        resume_formats::sortNewestFirst(group);
+        return groups;
+    }
     std::map<MatchMode, std::vector<Session>*> groupOf;
     for (const auto& [mode, count] : counts) {
         auto& group = groups[enumQualified(mode)];

@@ -39,6 +39,7 @@ TEST(DateTimeParse, AcceptsTheLenientForms) {
     for (const auto& c : cases) {
         auto parsed = DateTime::tryParse(c.text);
         ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_TRUE(DateTime::canParse(c.text)) << c.text;
         EXPECT_EQ(*parsed, c.expected) << c.text;
     }
 }
@@ -47,6 +48,7 @@ TEST(DateTimeParse, RefusesMalformedText) {
     for (const char* bad : {"", "yesterday", "2024-13-01", "2024-02-30", "2024-05-01T25:00:00",
                             "2024-05-01T10:00:00.", "2024/05/01", "2024-05-01T10:00:00+25:00"}) {
         EXPECT_FALSE(DateTime::tryParse(bad).has_value()) << bad;
+        EXPECT_FALSE(DateTime::canParse(bad)) << bad;
     }
     EXPECT_THROW(DateTime::parse("nope"), std::invalid_argument);
 }
@@ -64,8 +66,10 @@ TEST(DateTimeParse, SixDigitYearsWithinTheRangeOfDates) {
         {"-999999-01-01", false},              {"999999-12-31T23:59:59+23:59", false},
         {"100000-01-01T00:00:00", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(DateTime::tryParse(c.text).has_value(), c.read) << c.text;
+        EXPECT_EQ(DateTime::canParse(c.text), c.read) << c.text;
+    }
     EXPECT_EQ(DateTime::parse("275760-09-13T00:00:00Z").millisecondsSinceEpoch(),
               8'640'000'000'000'000LL);
     EXPECT_THROW(DateTime::utc(404800, 3, 5), std::invalid_argument);
@@ -242,6 +246,7 @@ TEST(DateTimeParse, ReadsEveryFormAsBeforeInEveryZone) {
         for (const auto& c : cases) {
             const auto parsed = DateTime::tryParse(c.text);
             ASSERT_EQ(parsed.has_value(), c.accepted) << c.text << " in " << zone;
+            EXPECT_EQ(DateTime::canParse(c.text), c.accepted) << c.text << " in " << zone;
             if (!parsed) {
                 EXPECT_THROW(DateTime::parse(c.text), std::invalid_argument) << c.text;
                 continue;
@@ -251,6 +256,26 @@ TEST(DateTimeParse, ReadsEveryFormAsBeforeInEveryZone) {
                 << c.text << " in " << zone;
         }
     }
+}
+
+// A read of many times looks the zone up once; a zone changed meanwhile is followed as soon as
+// the read ends.
+TEST(DateTimeLocal, AZoneHoldLooksTheZoneUpOnceAndLetsGoWhenItEnds) {
+    ScopedZone utc("UTC0");
+    const char* text = "2024-05-01T10:00:00";
+    const std::int64_t inUtc = DateTime::parse(text).microsecondsSinceEpoch();
+    constexpr std::int64_t kHour = 3'600'000'000LL;
+    {
+        LocalZoneHold outer;
+        ScopedZone east("<+02>-2");
+        {
+            LocalZoneHold inner;
+            EXPECT_EQ(DateTime::parse(text).microsecondsSinceEpoch(), inUtc);
+        }
+        EXPECT_EQ(DateTime::parse(text).microsecondsSinceEpoch(), inUtc);
+    }
+    ScopedZone east("<+02>-2");
+    EXPECT_EQ(DateTime::parse(text).microsecondsSinceEpoch(), inUtc - 2 * kHour);
 }
 
 // Local times and their fields over a whole year, every daylight-saving step included, in zones
