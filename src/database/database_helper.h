@@ -112,7 +112,7 @@ class DatabaseHelper : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 46;
+    static constexpr int kSchemaVersion = 47;
     static constexpr const char* kDatabaseFileName = "korvex.db";
     // A second program instance may hold the write lock for a moment; wait that long at most.
     static constexpr int kBusyTimeoutMs = 1000;

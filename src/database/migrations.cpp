@@ -571,6 +571,10 @@ void runBlocks(SQLite::Database& db, int oldVersion) {
                     "FROM focus_samples GROUP BY session_id");
             execAll(db, schema::triggerSqls("focus_session_totals", true));
         });
+    // A player's sessions by start time, for the lists read newest first.
+    if (due(47)) tolerant(db, "Error in v47 upgrade (sessions by start): ", [&] {
+            if (sql::tableExists(db, "sessions")) execAll(db, schema::indexSqls("sessions", true));
+        });
 }
 
 }  // namespace

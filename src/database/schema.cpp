@@ -74,7 +74,10 @@ std::vector<TableDefinition> makeTables() {
   createdAt TEXT NOT NULL,
   updatedAt TEXT NOT NULL,
   FOREIGN KEY (playerId) REFERENCES players (id) ON DELETE CASCADE
-))", {"CREATE INDEX idx_sessions_playerId ON sessions(playerId)"}});
+))", {"CREATE INDEX idx_sessions_playerId ON sessions(playerId)",
+         // A player's sessions newest first (the lists, the profile, the dashboard) come from the
+         // index in order instead of being sorted on every read.
+         "CREATE INDEX idx_sessions_player_start ON sessions(playerId, startTime)"}});
 
     t.push_back({"series", R"(CREATE TABLE series (
   id TEXT PRIMARY KEY,
@@ -520,7 +523,7 @@ std::vector<std::string> triggerSqls(std::string_view name, bool ifNotExists) {
 
 void create(SQLite::Database& db) {
     debugPrint("Creating new database v" + std::to_string(kVersion));
-    // The four indexes of the session tables follow sighting_shots; every other table's indexes
+    // The indexes of the four session tables follow sighting_shots; every other table's indexes
     // follow the table itself.
     const std::vector<std::string> deferredIndexes = {"sessions", "series", "shots", "sighting_shots"};
     for (const auto& def : tables()) {

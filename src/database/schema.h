@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// The tables and indexes of korvex.db at schema version 46.
+// The tables and indexes of korvex.db at schema version 47.
 namespace korvex::database::schema {
 
-inline constexpr int kVersion = 46;
+inline constexpr int kVersion = 47;
 
 struct TableDefinition {
     std::string name;

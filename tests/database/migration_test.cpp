@@ -52,7 +52,7 @@ TEST_P(UpgradeLayoutTest, OlderFileComesUpToTheCurrentLayout) {
     DatabaseFixture f;
     f.loadFixture(GetParam());
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 46);
+    EXPECT_EQ(sql::userVersion(db), 47);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
     // The shot reader makes the sighting-shot table where no upgrade did.
     f.helper().ensureSightingShotsTableExists();
@@ -221,8 +221,8 @@ TEST(UpgradeTest, Version42RunsOnlyTheBlocksAfterIt) {
     DebugCapture capture;
     auto& db = f.db();
     EXPECT_TRUE(sql::hasColumn(db, "players", "coachName"));
-    EXPECT_EQ(sql::userVersion(db), 46);
-    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v46"));
+    EXPECT_EQ(sql::userVersion(db), 47);
+    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v47"));
     EXPECT_TRUE(capture.contains("Database upgrade successful"));
 }
 
@@ -244,8 +244,8 @@ TEST(UpgradeTest, Version43GetsTheNoteAndSimulatedShotsColumnsAndKeepsItsRecords
     f.reopen();
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v46"));
-    EXPECT_EQ(sql::userVersion(db), 46);
+    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v47"));
+    EXPECT_EQ(sql::userVersion(db), 47);
     expectSameLayoutAsNewFile(db);
     SessionMetadata old = SessionMetadata::fromMap(f.helper().getSessionMetadata("s1"));
     EXPECT_EQ(old.shotsFired, 12);
@@ -270,7 +270,7 @@ TEST(UpgradeTest, Version44BlockLeavesColumnsThatAreThere) {
     sql::setUserVersion(f.db(), 43);
     f.reopen();
     DebugCapture capture;
-    EXPECT_EQ(sql::userVersion(f.db()), 46);
+    EXPECT_EQ(sql::userVersion(f.db()), 47);
     EXPECT_FALSE(capture.contains("Error in v44 upgrade"));
     EXPECT_TRUE(sql::hasColumn(f.db(), "session_metadata", "simulated_shots"));
 }
@@ -319,7 +319,7 @@ TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
     f.reopen();
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v44 -> v46"));
+    EXPECT_TRUE(capture.contains("Upgrading database v44 -> v47"));
     EXPECT_FALSE(capture.contains("Error in v45 upgrade"));
     EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
     expectSameLayoutAsNewFile(db);
@@ -370,7 +370,7 @@ TEST(UpgradeTest, Version45GetsFocusTotalsOfItsStoredSamples) {
     f.reopen();
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v45 -> v46"));
+    EXPECT_TRUE(capture.contains("Upgrading database v45 -> v47"));
     EXPECT_FALSE(capture.contains("Error in v46 upgrade"));
     EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
     expectSameLayoutAsNewFile(db);
@@ -378,6 +378,44 @@ TEST(UpgradeTest, Version45GetsFocusTotalsOfItsStoredSamples) {
     db.exec("INSERT INTO focus_samples (session_id, timestamp, focus, distraction, blink_detected) VALUES ('a', 9, 12, 88, 1)");
     db.exec("DELETE FROM focus_samples WHERE session_id = 'b' AND timestamp = 1");
     expectFocusTotalsMatchSamples(db, "written after the upgrade");
+}
+
+// Version 47 adds the index of a player's sessions by start; the lists and the history read
+// newest first take their rows from it in order, without sorting them.
+TEST(UpgradeTest, Version46GetsTheSessionsByStartIndexAndTheListsUseIt) {
+    DatabaseFixture f;
+    {
+        auto& db = f.db();
+        db.exec("DROP INDEX idx_sessions_player_start");
+        sql::setUserVersion(db, 46);
+    }
+    f.reopen();
+    DebugCapture capture;
+    auto& db = f.db();
+    EXPECT_TRUE(capture.contains("Upgrading database v46 -> v47"));
+    EXPECT_FALSE(capture.contains("Error in v47 upgrade"));
+    EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
+    expectSameLayoutAsNewFile(db);
+
+    addPlayer(db, "p1");
+    addSession(db, "s1", "p1");
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } reads[] = {
+        {"profile lines", [&] { f.helper().getSessionListings("p1", std::nullopt, false, SessionListing::profileLine); }},
+        {"whole listing", [&] { f.helper().getSessionListings("p1", std::nullopt); }},
+        {"history", [&] { f.helper().getPlayerHistory("p1"); }},
+    };
+    for (const auto& r : reads) {
+        const auto plans = plansOfReadsDuring(db, r.read);
+        ASSERT_FALSE(plans.empty()) << r.name;
+        EXPECT_TRUE(anyPlanUses(plans, "idx_sessions_player_start")) << r.name << ": " << plans.front();
+        for (const auto& plan : plans) {
+            if (plan.find(" sessions ") != std::string::npos)
+                EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << r.name << ": " << plan;
+        }
+    }
 }
 
 // A block that ends the upgrade part-way: nothing of the upgrade stays, the file keeps its
@@ -391,7 +429,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         f.db();
         FAIL() << "the opening must fail";
     } catch (const DatabaseException& e) {
-        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 46; the file was left unchanged");
+        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 47; the file was left unchanged");
         ASSERT_TRUE(e.details());
         EXPECT_NE(e.details()->find("duplicate column name: pin"), std::string::npos);
     }
@@ -408,7 +446,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         raw.exec("ALTER TABLE players DROP COLUMN pin");
     }
     f.helper().ensureDatabaseReady();  // as Retry does: the failed opening is tried again
-    EXPECT_EQ(sql::userVersion(f.db()), 46);
+    EXPECT_EQ(sql::userVersion(f.db()), 47);
     EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
 }
 
@@ -440,7 +478,7 @@ TEST(UpgradeFailureTest, TolerantBlockErrorIsPrintedAndTheUpgradeGoesOn) {
         playerId TEXT NOT NULL, failedSeriesIndex INTEGER);)");
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 46);
+    EXPECT_EQ(sql::userVersion(db), 47);
     EXPECT_TRUE(capture.contains("❌ Error in v33 upgrade: duplicate column name: failedSeriesIndex"));
     EXPECT_TRUE(sql::tableExists(db, "shadow_finals_sessions"));
 }

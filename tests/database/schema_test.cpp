@@ -19,7 +19,7 @@ TEST(SchemaTest, NewFileHoldsExactlyTheTablesAndNamedIndexes) {
         "player_performance_rag", "favorite_opponents", "focus_session_totals"};
     EXPECT_EQ(tableNames(db), tables);
     const std::set<std::string> indexes = {
-        "idx_sessions_playerId", "idx_series_sessionId", "idx_shots_seriesId", "idx_sighting_shots_seriesId",
+        "idx_sessions_playerId", "idx_sessions_player_start", "idx_series_sessionId", "idx_shots_seriesId", "idx_sighting_shots_seriesId",
         "idx_shadow_finals_player", "idx_shadow_finals_event", "idx_shadow_finals_created", "idx_timeline_session",
         "idx_timeline_player", "idx_timeline_shot_number", "idx_timeline_focus", "idx_timeline_timestamp",
         "idx_continuous_session", "idx_continuous_player", "idx_continuous_start_time", "idx_saved_devices_ip",

@@ -169,8 +169,14 @@ TEST(PlayerFileRoundTrip, ExportThenImportIntoANewDatabaseGivesTheSameHistoryAnd
     PlayerDataService importer(target.helper(), target.settingsFn());
     EXPECT_EQ(importer.importPlayerWithDuplicateHandling(written),
               "Player Ana imported successfully.");
-    const auto before = source.helper().getAllPlayerSessions("p1");
-    const auto after = target.helper().getAllPlayerSessions("p1");
+    // The two sessions start at the same moment: which of them lists first is not part of the
+    // history, so both lists are compared in the order of their ids.
+    auto byId = [](std::vector<Session> sessions) {
+        std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) { return a.id < b.id; });
+        return sessions;
+    };
+    const auto before = byId(source.helper().getAllPlayerSessions("p1"));
+    const auto after = byId(target.helper().getAllPlayerSessions("p1"));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(json::dump(player_file::sessionToMap(after[i])),
