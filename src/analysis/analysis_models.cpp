@@ -77,6 +77,27 @@ std::string SessionDataPoint::formattedDate() const {
     return formatDate(date, "MMM d, yyyy");
 }
 
+SessionDataPoint SessionDataPoint::withoutShots() const {
+    // Every field but `shots`, named one by one: a field added to the struct belongs here too.
+    return SessionDataPoint{.sessionId = sessionId,
+                            .date = date,
+                            .matchMode = matchMode,
+                            .category = category,
+                            .decimalTotal = decimalTotal,
+                            .integerTotal = integerTotal,
+                            .totalShotsFired = totalShotsFired,
+                            .requiredShots = requiredShots,
+                            .innerTens = innerTens,
+                            .shotCount = shotCount,
+                            .meanRadius = meanRadius,
+                            .mpiX = mpiX,
+                            .mpiY = mpiY,
+                            .avgShotInterval = avgShotInterval,
+                            .shotIntervalStdDev = shotIntervalStdDev,
+                            .series = series,
+                            .shots = {}};
+}
+
 std::string SessionDataPoint::statusDisplay() const {
     switch (category) {
         case SessionCategory::completed:

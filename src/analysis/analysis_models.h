@@ -81,6 +81,8 @@ struct SessionDataPoint {
     std::string formattedDate() const;
     // "✓ Complete", "⚠ 37/60", "○ 4 series".
     std::string statusDisplay() const;
+    // A copy of every field but the shots (for a list of sessions, which shows none of them).
+    SessionDataPoint withoutShots() const;
 };
 
 struct AnalysisSummary {

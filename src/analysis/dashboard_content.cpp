@@ -192,10 +192,17 @@ std::pair<std::vector<double>, std::vector<std::string>> groupSizeTrend(
     return trend;
 }
 
-std::vector<SessionDataPoint> newestFirst(std::vector<SessionDataPoint> sessions) {
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const auto& a, const auto& b) { return a.date > b.date; });
-    return sessions;
+std::vector<SessionDataPoint> newestFirstRows(const std::vector<SessionDataPoint>& sessions) {
+    // The order first, then one copy of each row: a long history holds tens of thousands of shots
+    // that no row shows.
+    std::vector<std::size_t> order(sessions.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sessions[a].date > sessions[b].date; });
+    std::vector<SessionDataPoint> rows;
+    rows.reserve(order.size());
+    for (std::size_t i : order) rows.push_back(sessions[i].withoutShots());
+    return rows;
 }
 
 int inlineSessionRows(int sessionCount) {

@@ -143,7 +143,8 @@ std::pair<std::vector<double>, std::vector<std::string>> groupSizeTrend(
 // ---- Session list ----
 inline constexpr int kSessionListInlineLimit = 20;
 inline constexpr int kSessionListPreview = 10;
-std::vector<SessionDataPoint> newestFirst(std::vector<SessionDataPoint> sessions);
+// The list's rows: newest first (equal dates keep their order), each without its shots.
+std::vector<SessionDataPoint> newestFirstRows(const std::vector<SessionDataPoint>& sessions);
 // The rows shown in the section itself: all up to 20, else the 10 newest.
 int inlineSessionRows(int sessionCount);
 // "Show all 21 sessions".

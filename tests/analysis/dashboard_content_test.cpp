@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "analysis/dashboard_content.h"
 
 namespace korvex {
@@ -176,6 +179,48 @@ TEST(SessionRows, ScoreColumnByCategory) {
     EXPECT_EQ(categoryColor(SessionCategory::completed), kDashboardGreen);
     EXPECT_EQ(categoryColor(SessionCategory::unfinished), kDashboardOrange);
     EXPECT_EQ(categoryColor(SessionCategory::practice), kDashboardSteelBlue);
+}
+
+// The list's rows: newest first, sessions of the same moment in their stored order, and every
+// field a row reads kept (the shots, which no row shows, left behind).
+TEST(SessionRows, NewestFirstRowsKeepEveryFieldButTheShots) {
+    std::vector<SessionDataPoint> sessions;
+    const struct {
+        const char* id;
+        int day;
+    } stored[] = {{"a", 2}, {"b", 1}, {"c", 3}, {"d", 2}};
+    for (const auto& s : stored) {
+        SessionDataPoint p = point(SessionCategory::unfinished, 350.25 + s.day, 340, 37);
+        p.sessionId = s.id;
+        p.date = DateTime::local(2025, 3, s.day, 10);
+        p.totalShotsFired = 37;
+        p.requiredShots = 60;
+        p.innerTens = s.day;
+        p.meanRadius = 1.5 * s.day;
+        p.avgShotInterval = 40.0 + s.day;
+        p.series = {{0, 95.2, 95, 10, false}, {1, 98.7, 98, 10, false}};
+        p.shots = std::vector<ShotPoint>(37, ShotPoint{.x = 1, .y = 2, .score = 9});
+        sessions.push_back(p);
+    }
+    const std::vector<SessionDataPoint> rows = newestFirstRows(sessions);
+    std::vector<std::string> order;
+    for (const auto& r : rows) order.push_back(r.sessionId);
+    EXPECT_EQ(order, (std::vector<std::string>{"c", "a", "d", "b"}));
+    for (const SessionDataPoint& r : rows) {
+        const SessionDataPoint& s = *std::find_if(sessions.begin(), sessions.end(),
+                                                  [&](const auto& x) { return x.sessionId == r.sessionId; });
+        EXPECT_TRUE(r.shots.empty());
+        EXPECT_EQ(r.date, s.date);
+        EXPECT_EQ(r.formattedDate(), s.formattedDate());
+        EXPECT_EQ(r.statusDisplay(), s.statusDisplay());
+        EXPECT_EQ(sessionScoreDisplay(r, true), sessionScoreDisplay(s, true));
+        EXPECT_EQ(r.series.size(), s.series.size());
+        EXPECT_EQ(std::tie(r.matchMode, r.category, r.integerTotal, r.shotCount, r.innerTens, r.meanRadius,
+                           r.avgShotInterval),
+                  std::tie(s.matchMode, s.category, s.integerTotal, s.shotCount, s.innerTens, s.meanRadius,
+                           s.avgShotInterval));
+    }
+    EXPECT_EQ(sessions.front().shots.size(), 37u) << "the history keeps its shots";
 }
 
 TEST(SessionRows, InlineRowsAndShowAll) {

@@ -516,7 +516,7 @@ QWidget* AnalysisDashboardScreen::buildSectionBody(DashboardSection section) {
 std::shared_ptr<const std::vector<SessionDataPoint>>
 AnalysisDashboardScreen::newestFirstSessions() {
     if (!newest_)
-        newest_ = std::make_shared<const std::vector<SessionDataPoint>>(newestFirst(data_.sessions));
+        newest_ = std::make_shared<const std::vector<SessionDataPoint>>(newestFirstRows(data_.sessions));
     return newest_;
 }
 
