@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -190,22 +193,24 @@ void GroupSizeTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
             if (finitePoint(from) && finitePoint(to))
                 chart::drawDashedLine(painter, from, to, QPen(rgba(chart::kGrey), 1.2));
         }
-        QPainterPath path;
-        bool started = false;
+        // Segment by segment with round caps, as the score trend draws its line: for an opaque
+        // pen the same line as one path with round joins, and a long history's thousand points
+        // are stroked as small pieces instead of one outline that crosses itself everywhere,
+        // which took the rasterizer most of the dashboard's first paint.
+        std::vector<QLineF> segments;
+        segments.reserve(static_cast<std::size_t>(n));
+        std::optional<QPointF> last;
         for (int i = 0; i < n; ++i) {
             const QPointF p(frame.pointX(i, n), frame.mapY(values_[i]));
             if (!finitePoint(p))
                 continue;
-            if (started) {
-                path.lineTo(p);
-            } else {
-                path.moveTo(p);
-                started = true;
-            }
+            if (last)
+                segments.emplace_back(*last, p);
+            last = p;
         }
         painter.setPen(QPen(steel, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
+        painter.drawLines(segments.data(), static_cast<int>(segments.size()));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(steel);

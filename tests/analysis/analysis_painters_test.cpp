@@ -252,6 +252,31 @@ TEST(ScoreTrend, MovingAverageAndBestIndex) {
     EXPECT_EQ(ScoreTrendPainter::bestIndex({50}, {false}), std::nullopt);
 }
 
+// The group-size line of a long history runs unbroken from the first session to the last,
+// through every zig and zag, in its steel blue.
+TEST(GroupSizeTrend, TheLineRunsUnbrokenFromTheFirstSessionToTheLast) {
+    std::vector<double> values;
+    std::vector<QString> labels;
+    for (int i = 0; i < 300; ++i) {
+        values.push_back(20.0 + (i % 2 ? 9.0 : 0.0) + i * 0.02);
+        labels.push_back(QString::number(i));
+    }
+    const int w = 640, h = 240;
+    const QImage image = paintOn(GroupSizeTrendPainter(values, labels, 10), w, h);
+    const chart::Frame frame{QSizeF(w, h), 0, 1};
+    const int first = static_cast<int>(std::ceil(frame.pointX(0, 300)));
+    const int last = static_cast<int>(std::floor(frame.pointX(299, 300)));
+    ASSERT_LT(first + 100, last);
+    int gaps = 0;
+    for (int x = first; x <= last; ++x) {
+        bool steel = false;
+        for (int y = 0; y < h && !steel; ++y) steel = near(image.pixelColor(x, y), 0x4682B4, 40);
+        gaps += steel ? 0 : 1;
+    }
+    EXPECT_EQ(gaps, 0);
+    EXPECT_TRUE(blank(paintOn(GroupSizeTrendPainter({}, {}, 10), w, h)));
+}
+
 TEST(FatigueChart, EqualAveragesMakeTheLastBarGreenOthersGrey) {
     const QImage image =
         paintOn(FatigueChartPainter({{0, 95}, {1, 95}, {2, 95}}, 2, 2, 10), 300, 200);
