@@ -305,24 +305,35 @@ bool anyPlanUses(const std::vector<std::string>& plans, const std::string& index
                        [&](const std::string& plan) { return plan.find(index) != std::string::npos; });
 }
 
+// A new file taken back to `version` by `undo` (what the later upgrades add, taken away) and
+// opened again: the upgrade runs from there without an error to the current layout.
+SQLite::Database& reopenUpgradedFrom(DatabaseFixture& f, int version,
+                                     const std::function<void(SQLite::Database&)>& undo) {
+    {
+        auto& db = f.db();
+        undo(db);
+        sql::setUserVersion(db, version);
+    }
+    f.reopen();
+    DebugCapture capture;
+    auto& db = f.db();
+    EXPECT_TRUE(capture.contains("Upgrading database v" + std::to_string(version) + " -> v" +
+                                 std::to_string(DatabaseHelper::kSchemaVersion)));
+    EXPECT_FALSE(capture.contains("Error in v" + std::to_string(version + 1) + " upgrade"));
+    EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
+    expectSameLayoutAsNewFile(db);
+    return db;
+}
+
 // Version 45 adds the indexes of the games' start-up reads and the focus history's covering
 // index; the reads that need them use them, and a file of version 44 gets them.
 TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
     const char* const added[] = {"idx_kx_trainer_sessions_player_event", "idx_kx_trainer_certificates_player_event",
                                  "idx_focus_session_figures"};
     DatabaseFixture f;
-    {
-        auto& db = f.db();
-        for (const char* index : added) db.exec(std::string("DROP INDEX ") + index);
-        sql::setUserVersion(db, 44);
-    }
-    f.reopen();
-    DebugCapture capture;
-    auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v44 -> v47"));
-    EXPECT_FALSE(capture.contains("Error in v45 upgrade"));
-    EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
-    expectSameLayoutAsNewFile(db);
+    auto& db = reopenUpgradedFrom(f, 44, [&](SQLite::Database& old) {
+        for (const char* index : added) old.exec(std::string("DROP INDEX ") + index);
+    });
 
     addPlayer(db, "p1");
     addSession(db, "s1", "p1");
@@ -360,20 +371,11 @@ TEST(UpgradeTest, Version44GetsTheReadIndexesAndTheReadsUseThem) {
 // and its triggers keep them from then on.
 TEST(UpgradeTest, Version45GetsFocusTotalsOfItsStoredSamples) {
     DatabaseFixture f;
-    {
-        auto& db = f.db();
-        addOddFocusSamples(db);
-        for (const auto& trigger : triggerNames(db)) db.exec("DROP TRIGGER " + trigger);
-        db.exec("DROP TABLE focus_session_totals");
-        sql::setUserVersion(db, 45);
-    }
-    f.reopen();
-    DebugCapture capture;
-    auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v45 -> v47"));
-    EXPECT_FALSE(capture.contains("Error in v46 upgrade"));
-    EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
-    expectSameLayoutAsNewFile(db);
+    auto& db = reopenUpgradedFrom(f, 45, [](SQLite::Database& old) {
+        addOddFocusSamples(old);
+        for (const auto& trigger : triggerNames(old)) old.exec("DROP TRIGGER " + trigger);
+        old.exec("DROP TABLE focus_session_totals");
+    });
     expectFocusTotalsMatchSamples(db, "back-filled");
     db.exec("INSERT INTO focus_samples (session_id, timestamp, focus, distraction, blink_detected) VALUES ('a', 9, 12, 88, 1)");
     db.exec("DELETE FROM focus_samples WHERE session_id = 'b' AND timestamp = 1");
@@ -384,18 +386,7 @@ TEST(UpgradeTest, Version45GetsFocusTotalsOfItsStoredSamples) {
 // newest first take their rows from it in order, without sorting them.
 TEST(UpgradeTest, Version46GetsTheSessionsByStartIndexAndTheListsUseIt) {
     DatabaseFixture f;
-    {
-        auto& db = f.db();
-        db.exec("DROP INDEX idx_sessions_player_start");
-        sql::setUserVersion(db, 46);
-    }
-    f.reopen();
-    DebugCapture capture;
-    auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v46 -> v47"));
-    EXPECT_FALSE(capture.contains("Error in v47 upgrade"));
-    EXPECT_EQ(sql::userVersion(db), DatabaseHelper::kSchemaVersion);
-    expectSameLayoutAsNewFile(db);
+    auto& db = reopenUpgradedFrom(f, 46, [](SQLite::Database& old) { old.exec("DROP INDEX idx_sessions_player_start"); });
 
     addPlayer(db, "p1");
     addSession(db, "s1", "p1");
