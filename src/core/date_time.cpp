@@ -28,8 +28,20 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
+// The years the arithmetic below serves; Qt answers for the rest.
+constexpr bool plainYear(int year) { return year >= 1 && year <= 9999; }
+
+// A day of the Gregorian calendar, as QDate takes it (no year 0).
+bool validDate(int year, int month, int day) {
+    if (!plainYear(year)) return QDate::isValid(year, month, day);
+    static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 bool validFields(int year, int month, int day, int hour, int minute, int second, int ms, int us) {
-    return QDate::isValid(year, month, day) && hour >= 0 && hour < 24 && minute >= 0 &&
+    return validDate(year, month, day) && hour >= 0 && hour < 24 && minute >= 0 &&
            minute < 60 && second >= 0 && second < 60 && ms >= 0 && ms < 1000 && us >= 0 &&
            us < 1000;
 }
@@ -63,8 +75,6 @@ Civil civilFromDays(std::int64_t days) {
     return Civil{static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
 }
 
-// The years the arithmetic above serves; Qt answers for the rest.
-constexpr bool plainYear(int year) { return year >= 1 && year <= 9999; }
 const std::int64_t kFirstPlainDay = daysFromCivil(1, 1, 1);
 const std::int64_t kLastPlainDay = daysFromCivil(9999, 12, 31);
 
@@ -97,6 +107,25 @@ public:
     // kMixed. `sample(ms)` gives the offset at the start of millisecond `ms` of the map's clock.
     template <class Sample>
     std::int64_t dayOffset(std::int64_t day, const Sample& sample) {
+        // Times read one after another mostly fall on the same day.
+        if (day == lastDay_) return lastOffset_;
+        const std::int64_t offset = lookUp(day, sample);
+        lastDay_ = day;
+        lastOffset_ = offset;
+        return offset;
+    }
+
+    void clear() {
+        blocks_.clear();
+        days_.clear();
+        lastDay_ = kNoDay;
+    }
+
+private:
+    static constexpr std::int64_t kNoDay = std::numeric_limits<std::int64_t>::min();
+
+    template <class Sample>
+    std::int64_t lookUp(std::int64_t day, const Sample& sample) {
         // A margin keeps every date sampled within the plain years.
         if (day < kFirstPlainDay + 2 * kBlockDays || day > kLastPlainDay - 2 * kBlockDays) return kMixed;
         const std::int64_t block = floorDiv(day, kBlockDays);
@@ -117,14 +146,10 @@ public:
         return dayIt->second;
     }
 
-    void clear() {
-        blocks_.clear();
-        days_.clear();
-    }
-
-private:
     std::unordered_map<std::int64_t, std::int64_t> blocks_;
     std::unordered_map<std::int64_t, std::int64_t> days_;
+    std::int64_t lastDay_ = kNoDay;
+    std::int64_t lastOffset_ = kMixed;
 };
 
 // The LocalZoneHolds alive on this thread.
@@ -391,9 +416,46 @@ struct ReadFields {
     int ms = 0, us = 0;
 };
 
+// The form this program writes, "yyyy-MM-ddTHH:mm:ss" with an optional fraction and no zone,
+// read without trying the other forms; none for any other text (the scanner reads it).
+std::optional<TextFields> storedForm(std::string_view text) {
+    constexpr std::string_view kLayout = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() < kLayout.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kLayout.size(); ++i) {
+        const char c = text[i];
+        const bool fits = kLayout[i] == 'd' ? (c >= '0' && c <= '9')
+                          : kLayout[i] == 'T' ? (c == 'T' || c == ' ')
+                                              : c == kLayout[i];
+        if (!fits) return std::nullopt;
+    }
+    TextFields f;
+    if (text.size() > kLayout.size()) {
+        const char separator = text[kLayout.size()];
+        const std::string_view fraction = text.substr(kLayout.size() + 1);
+        if ((separator != '.' && separator != ',') || fraction.empty()) return std::nullopt;
+        for (char c : fraction) {
+            if (c < '0' || c > '9') return std::nullopt;
+        }
+        f.fraction = fraction;
+    }
+    const auto number = [&](std::size_t at, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = 0; i < count; ++i) value = value * 10 + (text[at + i] - '0');
+        return value;
+    };
+    f.year = number(0, 4);
+    f.month = number(5, 2);
+    f.day = number(8, 2);
+    f.hour = number(11, 2);
+    f.minute = number(14, 2);
+    f.second = number(17, 2);
+    return f;
+}
+
 std::optional<ReadFields> readFields(std::string_view text) {
     if (text.size() > 64) return std::nullopt;
-    const std::optional<TextFields> f = FieldScanner(text).read();
+    std::optional<TextFields> f = storedForm(text);
+    if (!f) f = FieldScanner(text).read();
     if (!f) return std::nullopt;
     ReadFields r{*f};
     if (!f->fraction.empty()) {

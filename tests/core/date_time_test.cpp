@@ -32,6 +32,8 @@ TEST(DateTimeParse, AcceptsTheLenientForms) {
         {"2024-05-01T10:00:00.1", DateTime::local(2024, 5, 1, 10, 0, 0, 100)},
         {"2024-05-01T10:00:00.123456", DateTime::local(2024, 5, 1, 10, 0, 0, 123, 456)},
         {"2024-05-01T10:00:00.1234567", DateTime::local(2024, 5, 1, 10, 0, 0, 123, 456)},
+        {"2024-05-01 10:00:00,5", DateTime::local(2024, 5, 1, 10, 0, 0, 500)},
+        {"2024-05-01T10:00:00.5Z", DateTime::utc(2024, 5, 1, 10, 0, 0, 500)},
         {"2024-05-01T10:00:00Z", DateTime::utc(2024, 5, 1, 10)},
         {"2024-05-01T12:30:00+02:30", DateTime::utc(2024, 5, 1, 10)},
         {"2024-05-01T08:00:00-02:00", DateTime::utc(2024, 5, 1, 10)},
@@ -46,7 +48,10 @@ TEST(DateTimeParse, AcceptsTheLenientForms) {
 
 TEST(DateTimeParse, RefusesMalformedText) {
     for (const char* bad : {"", "yesterday", "2024-13-01", "2024-02-30", "2024-05-01T25:00:00",
-                            "2024-05-01T10:00:00.", "2024/05/01", "2024-05-01T10:00:00+25:00"}) {
+                            "2024-05-01T10:00:00.", "2024/05/01", "2024-05-01T10:00:00+25:00",
+                            "2024-05-01T10:00:00,", "2024-05-01T10:00:00.12a", "2024-05-01X10:00:00",
+                            "2024-05-01T10:00:0", "2024-05-01T10:0a:00", "2024-05-01T10:00:60.000",
+                            "2024-02-30T10:00:00.000"}) {
         EXPECT_FALSE(DateTime::tryParse(bad).has_value()) << bad;
         EXPECT_FALSE(DateTime::canParse(bad)) << bad;
     }
@@ -305,6 +310,24 @@ TEST(DateTimeLocal, AgreesWithQtAcrossTheYearsSteps) {
                                                    w.millisecond, w.microsecond);
             ASSERT_EQ(local.microsecondsSinceEpoch(), qtLocalMicros(wall))
                 << DateTime::fromMicrosecondsSinceEpoch(wall, true).toIso8601String() << " in " << zone;
+        }
+    }
+}
+
+// The days a time can name are the calendar's, leap days and century years included, as Qt
+// counts them.
+TEST(DateTimeLocal, TakesExactlyTheDaysOfTheCalendar) {
+    for (int year : {1, 4, 100, 400, 1900, 2000, 2023, 2024, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day) {
+                bool took = true;
+                try {
+                    DateTime::local(year, month, day);
+                } catch (const std::invalid_argument&) {
+                    took = false;
+                }
+                EXPECT_EQ(took, QDate::isValid(year, month, day)) << year << "-" << month << "-" << day;
+            }
         }
     }
 }
