@@ -210,6 +210,7 @@ SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest
     }
     for (int& at : at_) at = -1;
     for (int& type : types_) type = SQLITE_NULL;
+    for (sqlite3_value*& value : values_) value = nullptr;
     for (int c = 0; c < sqlite3_column_count(st_); ++c) {
         const std::string_view name = sqlite3_column_name(st_, c);
         for (int f = 0; f < kFieldCount; ++f) {
@@ -221,7 +222,13 @@ SessionRowReader::SessionRowReader(SQLite::Database& db, const std::string& rest
 bool SessionRowReader::next() {
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) {
-        for (int f = 0; f < kFieldCount; ++f) types_[f] = typeAt(st_, at_[f]);
+        // Each cell once through the column call (which takes the connection's lock), then read
+        // from its value: the connection is used by one thread at a time (opened without a
+        // mutex), so the cells are read as the column calls would read them.
+        for (int f = 0; f < kFieldCount; ++f) {
+            values_[f] = at_[f] < 0 ? nullptr : sqlite3_column_value(st_, at_[f]);
+            types_[f] = values_[f] ? sqlite3_value_type(values_[f]) : SQLITE_NULL;
+        }
         return true;
     }
     if (rc == SQLITE_DONE) return false;
@@ -230,8 +237,8 @@ bool SessionRowReader::next() {
 
 std::optional<std::string> SessionRowReader::id() const {
     if (types_[kId] != SQLITE_TEXT) return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[kId]));
-    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[kId])));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values_[kId]));
+    return std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(values_[kId])));
 }
 
 Json SessionRowReader::asMap() const {
@@ -255,8 +262,8 @@ Session SessionRowReader::read(std::vector<Series> series) const {
 std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& series) const {
     const auto type = [&](Field f) { return types_[f]; };
     const auto text = [&](Field f) {
-        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st_, at_[f])),
-                                static_cast<std::size_t>(sqlite3_column_bytes(st_, at_[f])));
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(values_[f])),
+                                static_cast<std::size_t>(sqlite3_value_bytes(values_[f])));
     };
     for (Field f : {kId, kPlayerId, kStartTime}) {
         if (type(f) != SQLITE_TEXT) return std::nullopt;
@@ -270,7 +277,7 @@ std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& serie
             return 0.0;
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
-            return sqlite3_column_double(st_, at_[f]);
+            return sqlite3_value_double(values_[f]);
         case SQLITE_TEXT:
             return records::parseDecimalText(text(f)).value_or(0.0);
         default:
@@ -282,13 +289,13 @@ std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& serie
     const auto seconds = [&](Field f) -> std::optional<std::int64_t> {
         if (type(f) == SQLITE_NULL) return 0;
         if (type(f) != SQLITE_INTEGER) return std::nullopt;
-        const std::int64_t v = sqlite3_column_int64(st_, at_[f]);
+        const std::int64_t v = sqlite3_value_int64(values_[f]);
         if (v > kSecondsLimit || v < -kSecondsLimit) return std::nullopt;
         return v;
     };
     const auto flag = [&](Field f) {
-        return (type(f) == SQLITE_INTEGER && sqlite3_column_int64(st_, at_[f]) == 1) ||
-               (type(f) == SQLITE_FLOAT && sqlite3_column_double(st_, at_[f]) == 1.0);
+        return (type(f) == SQLITE_INTEGER && sqlite3_value_int64(values_[f]) == 1) ||
+               (type(f) == SQLITE_FLOAT && sqlite3_value_double(values_[f]) == 1.0);
     };
     const auto total = number(kTotalScore);
     const auto decimalTotal = number(kTotalDecimalScore);

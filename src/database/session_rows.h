@@ -129,6 +129,7 @@ private:
     // Each field's storage class in the current row, read once per row (every column call
     // takes the connection's lock, and a text read may change what the type call answers).
     int types_[kFieldCount];
+    sqlite3_value* values_[kFieldCount];  // the current row's cells, valid until the next step
 };
 
 // The shot time as the tolerant reader takes it: integer epoch milliseconds (local), an
