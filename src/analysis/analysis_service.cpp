@@ -45,7 +45,7 @@ std::optional<DateTime> AnalysisService::cutoffDate(TimeFilter filter,
 std::vector<SessionDataPoint> AnalysisService::loadPlayerSessions(
     const std::string& playerId, TimeFilter filter, std::optional<DateTime> customStart,
     std::optional<DateTime> customEnd, MatchTypeFilter matchTypeFilter) const {
-    const std::vector<HistorySession> stored = database_.getPlayerHistory(playerId);
+    const std::vector<HistorySession> stored = loadPlayerHistory(playerId);
     return selectDataPoints(stored, filter, customStart, customEnd, matchTypeFilter);
 }
 
@@ -89,6 +89,23 @@ std::vector<SessionDataPoint> AnalysisService::selectDataPoints(const std::vecto
 
 int AnalysisService::cleanupUnfiredSessions(const std::string& playerId) const {
     return database_.deleteUnfiredSessions(playerId);
+}
+
+int AnalysisService::cleanupUnfiredSessions(const std::string& playerId,
+                                            const std::vector<HistorySession>& stored) const {
+    std::vector<std::string> unfired;
+    for (const HistorySession& session : stored) {
+        const bool fired = std::any_of(session.series.begin(), session.series.end(), [](const HistorySeries& s) {
+            return !s.shots.empty() || s.sightingShots > 0;
+        });
+        if (!fired)
+            unfired.push_back(session.id);
+    }
+    return database_.deleteUnfiredSessions(playerId, unfired);
+}
+
+std::vector<HistorySession> AnalysisService::loadPlayerHistory(const std::string& playerId) const {
+    return database_.getPlayerHistory(playerId);
 }
 
 SessionCategory AnalysisService::categorizeSession(const Session& session) {

@@ -32,6 +32,13 @@ public:
         MatchTypeFilter matchTypeFilter = MatchTypeFilter::all) const;
     // Deletes the player's sessions that hold no shot at all; the count deleted (0 on error).
     int cleanupUnfiredSessions(const std::string& playerId) const;
+    // The same over the sessions just read of the player (`stored`): only those without a shot
+    // of either kind are looked at again, so a history with none costs no write.
+    int cleanupUnfiredSessions(const std::string& playerId,
+                               const std::vector<HistorySession>& stored) const;
+    // The player's sessions as the dashboard reads them, newest first (empty when the store
+    // cannot be read).
+    std::vector<HistorySession> loadPlayerHistory(const std::string& playerId) const;
 
     static ClockPositionData computeClockPositions(const std::vector<SessionDataPoint>& sessions);
     static RingDistribution computeRingDistribution(const std::vector<SessionDataPoint>& sessions);

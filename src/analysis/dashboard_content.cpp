@@ -4,15 +4,19 @@
 
 #include "analysis/analysis_service.h"
 #include "analysis/chart_painters.h"
+#include "database/history_rows.h"
 #include "core/format.h"
 
 namespace korvex {
 
 int loadDashboard(const AnalysisService& service, const std::string& playerId,
                   const DashboardQuery& query, bool useDecimal, DashboardData& data) {
-    const int cleaned = service.cleanupUnfiredSessions(playerId);
-    data.sessions = service.loadPlayerSessions(playerId, query.timeFilter, query.customStart,
-                                               query.customEnd, query.matchType);
+    // Read first: the sessions without a shot are known from the read (they are never shown),
+    // so the clean-up looks only at them instead of at every stored session.
+    const std::vector<HistorySession> stored = service.loadPlayerHistory(playerId);
+    const int cleaned = service.cleanupUnfiredSessions(playerId, stored);
+    data.sessions = AnalysisService::selectDataPoints(stored, query.timeFilter, query.customStart,
+                                                      query.customEnd, query.matchType);
     data.summary = AnalysisService::computeSummary(data.sessions, useDecimal);
     data.rings = AnalysisService::computeRingDistribution(data.sessions);
     data.clock = AnalysisService::computeClockPositions(data.sessions);

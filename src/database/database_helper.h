@@ -290,6 +290,9 @@ public:
     // Marks the session complete and counts it in the player's statistics; never throws.
     void completeSession(const std::string& sessionId, const std::string& playerId, double score);
     int deleteUnfiredSessions(const std::string& playerId);  // 0 on error
+    // The same, only among `candidates` (ids of the player's sessions a read found without
+    // shots; each is checked again against the file). No candidate asks nothing of the file.
+    int deleteUnfiredSessions(const std::string& playerId, const std::vector<std::string>& candidates);
     void deleteSession(const std::string& sessionId);         // throws
 
     // -- The per-session save record and the finals state (metadata_store.cpp) --

@@ -800,28 +800,60 @@ void DatabaseHelper::completeSession(const std::string& sessionId, const std::st
     }
 }
 
+namespace {
+
+// A session of the player goes only when none of its series holds a match or a sighting shot (a
+// sighting-only session is a real session even though no column records that its sighting time
+// counted), and never when the recovery rebuilt it (its shots were lost, not never fired). Asked
+// of the stored rows, so that it holds whatever a read made of them.
+constexpr const char* kDeleteUnfired =
+    "DELETE FROM sessions WHERE playerId = ?1"
+    " AND NOT EXISTS (SELECT 1 FROM series se JOIN shots sh ON sh.seriesId = se.id"
+    "                 WHERE se.sessionId = sessions.id)"
+    " AND NOT EXISTS (SELECT 1 FROM series se JOIN sighting_shots ss ON ss.seriesId = se.id"
+    "                 WHERE se.sessionId = sessions.id)"
+    " AND NOT EXISTS (SELECT 1 FROM session_metadata m WHERE m.sessionId = sessions.id"
+    "                 AND json_valid(m.timerState)"
+    "                 AND json_type(m.timerState, '$.' || ?2) IS NOT NULL)";
+
+void reportUnfiredDeleted(int deleted, const std::string& playerId) {
+    if (deleted > 0) {
+        debugPrint("🧹 Analysis: Deleted " + std::to_string(deleted) + " unfired sessions for player " + playerId);
+    }
+}
+
+}  // namespace
+
 int DatabaseHelper::deleteUnfiredSessions(const std::string& playerId) {
     try {
-        // One statement over the stored rows: a session goes only when none of its series holds
-        // a match or a sighting shot (a sighting-only session is a real session even though no
-        // column records that its sighting time counted), and never when the recovery rebuilt
-        // it (its shots were lost, not never fired). Reading whole sessions to decide is what
-        // made this slow on a long history.
+        // One statement over the stored rows: reading whole sessions to decide is what made
+        // this slow on a long history.
+        const int deleted =
+            sql::execute(database(), kDeleteUnfired, {playerId, std::string(database::kRecoveredAtKey)});
+        reportUnfiredDeleted(deleted, playerId);
+        return deleted;
+    } catch (const std::exception& e) {
+        debugPrint(std::string("❌ Analysis: Error deleting unfired sessions: ") + e.what());
+        return 0;
+    }
+}
+
+int DatabaseHelper::deleteUnfiredSessions(const std::string& playerId, const std::vector<std::string>& candidates) {
+    if (candidates.empty()) return 0;
+    try {
         auto& db = database();
-        const int deleted = sql::execute(
-            db,
-            "DELETE FROM sessions WHERE playerId = ?"
-            " AND NOT EXISTS (SELECT 1 FROM series se JOIN shots sh ON sh.seriesId = se.id"
-            "                 WHERE se.sessionId = sessions.id)"
-            " AND NOT EXISTS (SELECT 1 FROM series se JOIN sighting_shots ss ON ss.seriesId = se.id"
-            "                 WHERE se.sessionId = sessions.id)"
-            " AND NOT EXISTS (SELECT 1 FROM session_metadata m WHERE m.sessionId = sessions.id"
-            "                 AND json_valid(m.timerState)"
-            "                 AND json_type(m.timerState, '$.' || ?) IS NOT NULL)",
-            {playerId, std::string(database::kRecoveredAtKey)});
-        if (deleted > 0) {
-            debugPrint("🧹 Analysis: Deleted " + std::to_string(deleted) + " unfired sessions for player " + playerId);
+        sql::Transaction transaction(db);
+        SQLite::Statement remove(db, std::string(kDeleteUnfired) + " AND id = ?3");
+        int deleted = 0;
+        for (const std::string& id : candidates) {
+            remove.reset();
+            remove.bind(1, playerId);
+            remove.bind(2, std::string(database::kRecoveredAtKey));
+            remove.bind(3, id);
+            deleted += remove.exec();
         }
+        transaction.commit();
+        reportUnfiredDeleted(deleted, playerId);
         return deleted;
     } catch (const std::exception& e) {
         debugPrint(std::string("❌ Analysis: Error deleting unfired sessions: ") + e.what());

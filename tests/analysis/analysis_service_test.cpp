@@ -196,34 +196,68 @@ TEST_F(TimeBounds, FiltersAdmitSessionsAtTheirExactBounds) {
 }
 
 TEST(AnalysisCleanUp, DeletesOnlySessionsWithNoShotOfEitherKind) {
+    // Over the stored rows, and over what a read of them just found (as the dashboard does).
+    for (const bool afterRead : {false, true}) {
+        SCOPED_TRACE(afterRead ? "after a read" : "over the stored rows");
+        test::DatabaseFixture f;
+        test::addPlayer(f.db(), "p1");
+        AnalysisService service(f.helper());
+        const auto clean = [&] {
+            return afterRead ? service.cleanupUnfiredSessions("p1", service.loadPlayerHistory("p1"))
+                             : service.cleanupUnfiredSessions("p1");
+        };
+        EXPECT_EQ(clean(), 0) << "nothing stored";
+
+        const DateTime t = DateTime::local(2024, 4, 1, 10);
+        test::save(f.helper(), analysisSession("noSeries", MatchMode::match60, t, {}));
+        test::save(f.helper(), analysisSession("shotless", MatchMode::match60, t,
+                                               {analysisSeries("shotless", 0, {}, t)}));
+        test::save(f.helper(), analysisSession("sighting", MatchMode::match60, t,
+                                               {analysisSeries("sighting", 0, {}, t, 2)}));
+        test::save(f.helper(), analysisSession("fired", MatchMode::match60, t,
+                                               {analysisSeries("fired", 0, {9.1}, t)}));
+        EXPECT_EQ(clean(), 2);
+        EXPECT_EQ(test::count(f.db(), "sessions"), 2);
+        EXPECT_FALSE(f.helper().getSessionById("noSeries"));
+        EXPECT_FALSE(f.helper().getSessionById("shotless"));
+        EXPECT_TRUE(f.helper().getSessionById("sighting"));
+        EXPECT_TRUE(f.helper().getSessionById("fired"));
+
+        // A session whose series the recovery rebuilt has no shots, but they were lost, not
+        // unfired.
+        test::addSession(f.db(), "recovered", "p1");
+        sql::execute(f.db(),
+                     "UPDATE sessions SET matchType = 'MatchMode.match60' WHERE id = 'recovered'");
+        ASSERT_EQ(f.helper().findAndRecoverOrphanedSessions().size(), 1u);
+        EXPECT_EQ(clean(), 0);
+        EXPECT_TRUE(f.helper().getSessionById("recovered"));
+        EXPECT_EQ(test::count(f.db(), "sessions"), 3);
+    }
+}
+
+TEST(AnalysisCleanUp, AReadFoundUnfiredIsCheckedAgainstTheFile) {
     test::DatabaseFixture f;
     test::addPlayer(f.db(), "p1");
+    test::addPlayer(f.db(), "p2");
     AnalysisService service(f.helper());
-    EXPECT_EQ(service.cleanupUnfiredSessions("p1"), 0) << "nothing stored";
-
     const DateTime t = DateTime::local(2024, 4, 1, 10);
-    test::save(f.helper(), analysisSession("noSeries", MatchMode::match60, t, {}));
-    test::save(f.helper(), analysisSession("shotless", MatchMode::match60, t,
-                                           {analysisSeries("shotless", 0, {}, t)}));
-    test::save(f.helper(), analysisSession("sighting", MatchMode::match60, t,
-                                           {analysisSeries("sighting", 0, {}, t, 2)}));
-    test::save(f.helper(), analysisSession("fired", MatchMode::match60, t,
-                                           {analysisSeries("fired", 0, {9.1}, t)}));
-    EXPECT_EQ(service.cleanupUnfiredSessions("p1"), 2);
-    EXPECT_EQ(test::count(f.db(), "sessions"), 2);
-    EXPECT_FALSE(f.helper().getSessionById("noSeries"));
-    EXPECT_FALSE(f.helper().getSessionById("shotless"));
-    EXPECT_TRUE(f.helper().getSessionById("sighting"));
-    EXPECT_TRUE(f.helper().getSessionById("fired"));
+    test::save(f.helper(), analysisSession("late", MatchMode::match60, t,
+                                           {analysisSeries("late", 0, {}, t)}));
+    test::save(f.helper(), analysisSession("other", MatchMode::match60, t,
+                                           {analysisSeries("other", 0, {}, t)}));
+    sql::execute(f.db(), "UPDATE sessions SET playerId = 'p2' WHERE id = 'other'");
+    const std::vector<HistorySession> read = service.loadPlayerHistory("p1");
+    ASSERT_EQ(read.size(), 1u);
 
-    // A session whose series the recovery rebuilt has no shots, but they were lost, not unfired.
-    test::addSession(f.db(), "recovered", "p1");
-    sql::execute(f.db(),
-                 "UPDATE sessions SET matchType = 'MatchMode.match60' WHERE id = 'recovered'");
-    ASSERT_EQ(f.helper().findAndRecoverOrphanedSessions().size(), 1u);
-    EXPECT_EQ(service.cleanupUnfiredSessions("p1"), 0);
-    EXPECT_TRUE(f.helper().getSessionById("recovered"));
-    EXPECT_EQ(test::count(f.db(), "sessions"), 3);
+    // A shot lands after the read: the session is kept.
+    test::save(f.helper(), analysisSession("late", MatchMode::match60, t,
+                                           {analysisSeries("late", 0, {9.4}, t)}));
+    EXPECT_EQ(service.cleanupUnfiredSessions("p1", read), 0);
+    EXPECT_TRUE(f.helper().getSessionById("late"));
+    // Another player's session is never taken for this one's.
+    EXPECT_EQ(f.helper().deleteUnfiredSessions("p1", {"other"}), 0);
+    EXPECT_TRUE(f.helper().getSessionById("other"));
+    EXPECT_EQ(f.helper().deleteUnfiredSessions("p2", {"other"}), 1);
 }
 
 }  // namespace
