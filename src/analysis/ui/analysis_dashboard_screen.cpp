@@ -1,5 +1,6 @@
 #include "analysis/ui/analysis_dashboard_screen.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,21 @@
 namespace korvex {
 
 namespace {
+
+// The bar across the top: white over a pale line. (The dashboard's backgrounds are painted, not
+// styled: a style sheet here would put every widget of the page under the slower style-sheet
+// style.)
+class AppBarStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0xFFE5E7EB));
+    }
+};
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -180,8 +196,15 @@ AnalysisDashboardScreen::AnalysisDashboardScreen(Services services, Player playe
       player_(std::move(player)),
       matchType_(initialMatchType) {
     setObjectName("analysisDashboard");
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#analysisDashboard { background: #F3F4F6; }"));
+    // The dashboard draws in its own light colours and the application's font, whatever the theme
+    // of the page that holds it: everything in it takes the application's palette and font, not
+    // the page's.
+    QPalette own = QApplication::palette();
+    own.setResolveMask(~QPalette::ResolveMask(0));
+    setPalette(own);
+    QFont font = QApplication::font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(font);
     if (!services_.load && services_.db) {
         DatabaseHelper* db = services_.db;
         const std::string id = player_.id;
@@ -196,11 +219,8 @@ AnalysisDashboardScreen::AnalysisDashboardScreen(Services services, Player playe
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QWidget(this);
+    auto* bar = new AppBarStrip(this);
     bar->setObjectName("analysisAppBar");
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#analysisAppBar { background: white; border-bottom: 1px "
-                                      "solid #E5E7EB; }"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 12, 6);
     row->setSpacing(10);
@@ -272,6 +292,10 @@ void AnalysisDashboardScreen::showEvent(QShowEvent* event) {
         return;
     started_ = true;
     loadData();
+}
+
+void AnalysisDashboardScreen::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), QColor(0xFFF3F4F6));
 }
 
 void AnalysisDashboardScreen::resizeEvent(QResizeEvent* event) {

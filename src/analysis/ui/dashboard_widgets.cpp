@@ -318,13 +318,52 @@ void ElidedCaption::resizeEvent(QResizeEvent* event) {
         setText(shown);
 }
 
+// ---- CardFrame ----
+
+CardFrame::CardFrame(int radius, QWidget* parent) : QFrame(parent), radius_(radius) {
+    // What is inside keeps off the edge.
+    setContentsMargins(1, 1, 1, 1);
+}
+
+void CardFrame::paintEvent(QPaintEvent*) {
+    const QColor edge(0xFFE5E7EB);
+    const int w = width();
+    const int h = height();
+    const int r = radius_;
+    QPainter p(this);
+    const auto roundedCard = [&](const QRectF& box) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(edge, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
+    };
+    if (w < 2 * r + 1 || h < 2 * r + 1) {
+        roundedCard(rect());
+        return;
+    }
+    // The straight edges and the inside are filled; only the corners are drawn smooth, each from
+    // a card just big enough to hold it (smoothing a card the size of a section costs more than
+    // everything inside it).
+    p.fillRect(QRect(1, r, w - 2, h - 2 * r), Qt::white);
+    p.fillRect(QRect(r, 1, w - 2 * r, r - 1), Qt::white);
+    p.fillRect(QRect(r, h - r, w - 2 * r, r - 1), Qt::white);
+    p.fillRect(QRect(r, 0, w - 2 * r, 1), edge);
+    p.fillRect(QRect(r, h - 1, w - 2 * r, 1), edge);
+    p.fillRect(QRect(0, r, 1, h - 2 * r), edge);
+    p.fillRect(QRect(w - 1, r, 1, h - 2 * r), edge);
+    const int side = 2 * r + 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(w - r, 0), QPoint(0, h - r), QPoint(w - r, h - r)}) {
+        p.save();
+        p.setClipRect(QRect(corner, QSize(r, r)));
+        roundedCard(QRectF(corner.x() == 0 ? 0 : w - side, corner.y() == 0 ? 0 : h - side, side, side));
+        p.restore();
+    }
+}
+
 // ---- SummaryCard ----
 
-SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : QFrame(parent) {
+SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : CardFrame(10, parent) {
     setObjectName("summaryCard");
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#summaryCard { background: white; border: 1px solid #E5E7EB;"
-                                 " border-radius: 10px; }"));
     const ResponsiveUtils r = responsiveUtilsFor(parent ? parent : this);
     setMinimumWidth(static_cast<int>(r.responsiveWidth(0.14, 130, 90)));
     auto* column = new QVBoxLayout(this);
@@ -369,15 +408,12 @@ SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : QFrame(
 CollapsibleSection::CollapsibleSection(const QString& title, char16_t glyph,
                                        std::function<QWidget*()> makeChild,
                                        bool initiallyExpanded, QWidget* parent)
-    : QFrame(parent),
+    : CardFrame(12, parent),
       makeChild_(std::move(makeChild)),
       title_(title),
       expanded_(initiallyExpanded),
       value_(initiallyExpanded ? 1.0 : 0.0) {
     setObjectName("collapsibleSection");
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#collapsibleSection { background: white; border: 1px solid"
-                                 " #E5E7EB; border-radius: 12px; }"));
     const ResponsiveUtils r = responsiveUtilsFor(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -101,7 +101,20 @@ private:
 };
 
 // A statistic: icon, the value large, the title and an optional subtitle, centred in a card.
-class SummaryCard : public QFrame {
+// A white card with a pale one-pixel edge and rounded corners. Painted, not styled: a style
+// sheet on the card would put everything inside it under the slower style-sheet style.
+class CardFrame : public QFrame {
+public:
+    explicit CardFrame(int radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int radius_;
+};
+
+class SummaryCard : public CardFrame {
     Q_OBJECT
 public:
     SummaryCard(const SummaryCardContent& content, QWidget* parent = nullptr);
@@ -114,7 +127,7 @@ private:
 // A card whose header (icon, title, an arrow) opens and closes its body, animated over 250 ms
 // with an ease-in-out curve; a tap while it runs turns it back from where it stands. The body is
 // made when the section first opens (a closed section of a long history costs nothing).
-class CollapsibleSection : public QFrame {
+class CollapsibleSection : public CardFrame {
     Q_OBJECT
 public:
     static constexpr int kDurationMs = 250;

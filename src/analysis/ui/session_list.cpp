@@ -146,8 +146,9 @@ void SessionListTile::paint(QPainter* p, const QStyleOptionViewItem& option,
                 mm.elidedText(q(std::string(label(s.matchMode))), Qt::ElideRight,
                               std::max(0, textRight - x)));
 
-    p->setPen(QPen(QColor(0xFFE5E7EB), 1));
-    p->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+    // The divider is the row's last line of pixels: filled, not stroked (an antialiased stroke
+    // costs more than the rest of the row and only blurs it over two lines).
+    p->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), QColor(0xFFE5E7EB));
     p->restore();
 }
 

@@ -242,6 +242,57 @@ TEST_F(Views, SessionTileBadgesInTheirColours) {
     }
 }
 
+TEST_F(Views, CardsAreWhiteWithAPaleEdgeAndRoundCorners) {
+    // A card the size of a section, and one smaller than its two corners.
+    for (const QSize size : {QSize(600, 300), QSize(18, 14)}) {
+        SCOPED_TRACE(size.width());
+        QWidget host;
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, QColor(0xFF102030));
+        host.setPalette(pal);
+        host.resize(size + QSize(20, 20));
+        auto* card = new CardFrame(12, &host);
+        card->setGeometry(QRect(QPoint(10, 10), size));
+        host.show();
+        test::drainEvents();
+        const QImage image = host.grab().toImage().copy(card->geometry());
+        const int w = size.width(), h = size.height();
+        EXPECT_EQ(QColor(image.pixel(0, 0)).rgb(), QColor(0xFF102030).rgb()) << "a round corner";
+        EXPECT_EQ(QColor(image.pixel(w - 1, h - 1)).rgb(), QColor(0xFF102030).rgb());
+        EXPECT_EQ(QColor(image.pixel(w / 2, h / 2)).rgb(), QColor(Qt::white).rgb()) << "inside";
+        if (w > 40) {
+            // Straight edges one sharp pixel wide.
+            EXPECT_EQ(QColor(image.pixel(w / 2, 0)).rgb(), QColor(0xFFE5E7EB).rgb()) << "top";
+            EXPECT_EQ(QColor(image.pixel(0, h / 2)).rgb(), QColor(0xFFE5E7EB).rgb()) << "left";
+            EXPECT_EQ(QColor(image.pixel(w - 1, h / 2)).rgb(), QColor(0xFFE5E7EB).rgb());
+            EXPECT_EQ(QColor(image.pixel(w / 2, h - 1)).rgb(), QColor(0xFFE5E7EB).rgb());
+            EXPECT_EQ(QColor(image.pixel(w / 2, 1)).rgb(), QColor(Qt::white).rgb());
+            // The corner's curve is smooth: a pixel on it is between the edge and the outside.
+            const QColor curve(image.pixel(3, 3));
+            EXPECT_NE(curve.rgb(), QColor(0xFF102030).rgb());
+            EXPECT_NE(curve.rgb(), QColor(Qt::white).rgb());
+            EXPECT_EQ(dominant(image, QRect(12, 1, w - 24, h - 2)), QColor(Qt::white).rgb());
+        }
+    }
+}
+
+TEST_F(Views, SessionTilesAreDividedByOneSharpLine) {
+    auto data = std::make_shared<const std::vector<SessionDataPoint>>(std::vector<SessionDataPoint>{
+        row(SessionCategory::completed, 60, 60), row(SessionCategory::completed, 60, 60)});
+    SessionListView view(new SessionListModel(data, 2, true), true);
+    view.resize(800, view.height());
+    view.show();
+    test::drainEvents();
+    const QImage image = view.viewport()->grab().toImage();
+    const QRect first = view.visualRect(view.model()->index(0, 0));
+    ASSERT_GT(first.height(), 4);
+    const QRect line(first.left() + 60, first.bottom(), 200, 1);
+    EXPECT_EQ(dominant(image, line), QColor(0xFFE5E7EB).rgb());
+    EXPECT_EQ(dominant(image, line.translated(0, -1)), QColor(Qt::white).rgb())
+        << "the line above the divider is the tile's";
+}
+
 TEST_F(Views, SummaryCardLinesAndValueColour) {
     QWidget host;
     host.resize(1280, 800);
