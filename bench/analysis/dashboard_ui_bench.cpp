@@ -1,9 +1,9 @@
 // What the analysis dashboard's screen costs on a long history, offscreen, against the bare
 // sqlite3 read of the rows and columns it shows (the C API, statements prepared once, one read
 // transaction, into plain records) in the same run:
-// - from creating the dashboard to the first paint of its loaded state at 1,000 sessions /
-//   60,000 shots: target <= 1.5x the bare read; and per session at 100 and 1,000 sessions:
-//   within 1.2x;
+// - from creating the dashboard to the end of the first paint of its loaded state at 1,000
+//   sessions / 60,000 shots: target <= 1.5x the bare read; and per session at 100 and 1,000
+//   sessions: within 1.2x;
 // - the store's read alone, shaped (what the dashboard reads) and whole (every session with all
 //   its columns, as the dashboard read before), beside the same bare read;
 // - opening Shot Placement (60,000 shots on the heat map) to its first paint, and opening the
@@ -70,22 +70,52 @@ struct Figures {
     bool ok = true;
 };
 
-// One dashboard in a window of its own, measured from its creation.
+// Notes the first paint of the dashboard's loaded page (its scrolling column, made once the
+// history is in). The window paints as a whole, so the event loop's turn that brings it ends
+// with the page on the screen.
+class LoadedPaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+                if (w->objectName() == QLatin1String("dashboardScroll")) {
+                    painted = true;
+                    break;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+// One dashboard in a window of its own, measured from its creation to the end of the first
+// paint of its loaded page (the paint the window makes itself, as on the screen: a grab() after
+// it would paint everything a second time).
 Figures measure(DatabaseHelper& db) {
     Figures f;
     QWidget window;
     window.resize(1280, 800);
     AnalysisDashboardScreen* screen = nullptr;
+    LoadedPaintWatch watch;
+    qApp->installEventFilter(&watch);
     f.open = secondsOf([&] {
         AnalysisDashboardScreen::Services s;
         s.db = &db;
         screen = new AnalysisDashboardScreen(s, benchPlayer(), MatchTypeFilter::all, &window);
         screen->resize(window.size());
         window.show();
-        while (screen->isLoading())
+        int turnsSinceLoaded = 0;
+        while (screen->isLoading() || !watch.painted) {
             QApplication::processEvents();
-        window.grab();
+            // A platform that has not painted the window by itself is made to.
+            if (!screen->isLoading() && !watch.painted && ++turnsSinceLoaded > 100)
+                window.repaint();
+        }
     }, &f.openCpu);
+    qApp->removeEventFilter(&watch);
     const auto check = [&f](bool good, const char* what) {
         if (!good)
             std::fprintf(stderr, "failed: %s\n", what);
