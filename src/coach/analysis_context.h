@@ -44,6 +44,12 @@ struct AnalysisContext {
     double wholeScore = 0;
     // The baselines are the shipped sample set: the texts credit no figure to real shooters.
     bool sampleBaselines = false;
+    // The baselines hold 60-shot qualification totals, so a session of any other length is judged
+    // (percentile, tier, next tier, expected group size) by its total per match shot times 60, to
+    // a tenth: present only then, beside the session's own `score`, which every text still shows
+    // as the session's result. `matchShots` is the count that scale was taken from.
+    std::optional<double> scaledScore{};
+    int matchShots = 0;
 };
 
 }  // namespace korvex::coach

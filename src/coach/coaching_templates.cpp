@@ -71,6 +71,17 @@ std::string CoachingTemplates::ordinal(int p) {
     return "top " + whole(100 - p) + "%";
 }
 
+std::string CoachingTemplates::judgedScore(const AnalysisContext& c) {
+    if (!c.scaledScore)
+        return formatScore(c.score);
+    return formatScore(c.score) + " over " + whole(c.matchShots) + " shots (" +
+           formatScore(*c.scaledScore) + " on the 60-shot scale)";
+}
+
+std::string CoachingTemplates::scaleSuffix(const AnalysisContext& c) {
+    return c.scaledScore ? " on the 60-shot scale" : "";
+}
+
 std::string CoachingTemplates::buildHeadline(const AnalysisContext& c) {
     const std::string s = formatScore(c.score);
     if (newBest(c))
@@ -91,7 +102,7 @@ std::string CoachingTemplates::buildScoreContext(const AnalysisContext& c) {
     if (!c.scorePercentile || !c.tier)
         out = "Score: " + formatScore(c.score) + ".";
     else
-        out = formatScore(c.score) + " puts you at the " + pct(*c.scorePercentile) +
+        out = judgedScore(c) + " puts you at the " + pct(*c.scorePercentile) +
               " of " + words(c).competitionShooters + " (" + formatTierName(*c.tier) +
               " level).";
     if (c.averageScore > 0) {
@@ -279,7 +290,8 @@ std::string CoachingTemplates::buildComparisonInsight(const AnalysisContext& c) 
         const double d = c.groupSize - e;
         if (d > 3)
             out += "Your group is " + fixed(d, 0) + "mm larger than typical for a " +
-                   formatScore(c.score) + "-level shooter (expected ~" + fixed(e, 0) +
+                   formatScore(c.scaledScore.value_or(c.score)) + "-level shooter" +
+                   scaleSuffix(c) + " (expected ~" + fixed(e, 0) +
                    "mm). Tightening your group is your biggest lever for improvement.";
         else if (d >= -3)
             out += "Your group size matches the typical range for your score level.";
@@ -291,7 +303,7 @@ std::string CoachingTemplates::buildComparisonInsight(const AnalysisContext& c) 
     }
     if (c.nextTier && c.pointsToNextTier)
         out += " Next target: " + formatTierName(*c.nextTier) + " tier (+" +
-               fixed(*c.pointsToNextTier, 0) + " points).";
+               fixed(*c.pointsToNextTier, 0) + " points" + scaleSuffix(c) + ").";
     return out;
 }
 
@@ -315,10 +327,14 @@ std::vector<std::string> CoachingTemplates::buildActionItems(const AnalysisConte
     for (std::size_t i = 0; i < std::min<std::size_t>(2, c.techniqueErrors.size()); ++i)
         items.push_back(c.techniqueErrors[i].recommendation);
     if (c.nextTier && c.pointsToNextTier && *c.pointsToNextTier <= 15)
+        // On the 60-shot scale one ring of a shorter session weighs 60 / shots points.
         items.push_back("Target: " + formatTierName(*c.nextTier) + " tier (+" +
-                        fixed(*c.pointsToNextTier, 0) +
-                        " points needed). Focus on converting 9s to 10s" + kSep +
-                        "each converted 9 is 1 point gained.");
+                        fixed(*c.pointsToNextTier, 0) + " points needed" + scaleSuffix(c) +
+                        "). Focus on converting 9s to 10s" + kSep +
+                        (c.scaledScore && c.matchShots > 0
+                             ? "each converted 9 is " +
+                                   fixed(60.0 / c.matchShots, 1) + " points on that scale."
+                             : std::string("each converted 9 is 1 point gained.")));
     if (items.empty())
         items.push_back(
             "Maintain your current shot process. Your technique metrics are within "
@@ -334,7 +350,7 @@ std::string CoachingTemplates::buildOneLiner(const AnalysisContext& c) {
         parts.push_back("New personal best! " + formatScore(c.decimalScore) +
                         " beats your previous " + fixed(c.bestScore, 1) + ".");
     if (c.scorePercentile)
-        parts.push_back(formatScore(c.score) + " puts you at the " + pct(*c.scorePercentile) +
+        parts.push_back(judgedScore(c) + " puts you at the " + pct(*c.scorePercentile) +
                         " of " + words(c).shooters + " (" + (c.tier ? formatTierName(*c.tier) : "") +
                         " level).");
     if (c.groupPercentile)
@@ -352,7 +368,7 @@ std::string CoachingTemplates::buildOneLiner(const AnalysisContext& c) {
         parts.push_back("Fatigue drop: " + fixed(*c.fatigueDrop, 1) + " points.");
     if (c.nextTier && c.pointsToNextTier)
         parts.push_back("Target: " + formatTierName(*c.nextTier) + " (+" +
-                        fixed(*c.pointsToNextTier, 0) + " points).");
+                        fixed(*c.pointsToNextTier, 0) + " points" + scaleSuffix(c) + ").");
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i)
         out += (i ? " " : "") + parts[i];

@@ -33,6 +33,11 @@ public:
     static std::string formatTierName(const std::string& key);
     // Below 75: "55th"; from 75: "top 20%".
     static std::string ordinal(int percentile);
+    // The score a percentile or tier is quoted for: "582", or for a session judged on the
+    // 60-shot scale "415.6 over 40 shots (623.4 on the 60-shot scale)".
+    static std::string judgedScore(const AnalysisContext& c);
+    // " on the 60-shot scale" after points or a score level taken on that scale, else "".
+    static std::string scaleSuffix(const AnalysisContext& c);
 
     static std::string buildHeadline(const AnalysisContext& c);
     static std::string buildScoreContext(const AnalysisContext& c);

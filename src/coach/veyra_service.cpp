@@ -74,6 +74,12 @@ std::optional<std::vector<double>> VeyraService::blockIntervals(const std::vecto
     return blocks;
 }
 
+double VeyraService::sixtyShotScale(double score, int matchShots) {
+    if (matchShots == kBaselineShots || matchShots <= 0)
+        return score;
+    return std::round(score * kBaselineShots / matchShots * 10.0) / 10.0;
+}
+
 CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) const {
     // Shots without a finite position or score take part in nothing.
     const std::vector<Shot> shots = ErrorClassifier::finiteShots(in.shots);
@@ -97,7 +103,11 @@ CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) co
     const std::vector<ShotGap> intervals = detectorIntervals(shots);
     if (!shots.empty())
         c.clockAnalysis = ErrorClassifier::analyzeClockDistribution(shots, right);
-    const bool hasBaseline = baselines_.hasBaseline(event, male);
+    // Too few shots for a verdict are treated as a session without baselines.
+    const int matchShots = static_cast<int>(in.shots.size());
+    c.matchShots = matchShots;
+    const bool hasBaseline =
+        matchShots >= kFewestJudgedShots && baselines_.hasBaseline(event, male);
     if (hasBaseline)
         c.clockBaseline = baselines_.getClockBaseline(event, male);
     c.blockIntervals = blockIntervals(shots);
@@ -110,14 +120,18 @@ CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) co
     if (in.recentSummaries && in.recentSummaries->size() >= 3)
         c.patterns = PatternDetector::detect(*in.recentSummaries);
     if (hasBaseline) {
-        c.scorePercentile = baselines_.getPercentileRank(event, male, "total_score", c.score);
+        // Every score lookup is on the baselines' 60-shot scale; the group size is the group's.
+        const double judged = sixtyShotScale(c.score, matchShots);
+        if (matchShots != kBaselineShots)
+            c.scaledScore = judged;
+        c.scorePercentile = baselines_.getPercentileRank(event, male, "total_score", judged);
         c.groupPercentile = baselines_.getPercentileRank(event, male, "group_size_mm", c.groupSize);
-        c.tier = baselines_.getPerformanceTier(event, c.score).tier;
-        if (auto next = baselines_.getNextTier(event, c.score)) {
+        c.tier = baselines_.getPerformanceTier(event, judged).tier;
+        if (auto next = baselines_.getNextTier(event, judged)) {
             c.nextTier = next->nextTier;
             c.pointsToNextTier = next->pointsNeeded;
         }
-        if (auto e = baselines_.getExpectedGroupSize(event, male, c.score))
+        if (auto e = baselines_.getExpectedGroupSize(event, male, judged))
             c.expectedGroupSize = e->avgGroupSize;
         if (auto r = baselines_.getRhythmBaseline(event, male))
             c.rhythmMedian = r->p50;

@@ -68,6 +68,14 @@ public:
     // The event the coach judges a session by.
     static EventType eventFor(const Player& player, std::optional<EventType> sessionEvent);
 
+    // The baselines are figures of 60-shot qualification matches.
+    static constexpr int kBaselineShots = 60;
+    // Fewer match shots than this say too little for a verdict against the baselines.
+    static constexpr int kFewestJudgedShots = 10;
+    // `score` of a session of `matchShots` match shots on the baselines' 60-shot scale: the total
+    // per match shot times 60, to a tenth (halves away from zero); a 60-shot total as it is.
+    static double sixtyShotScale(double score, int matchShots);
+
 private:
     BaselineRepository& baselines_;
 };

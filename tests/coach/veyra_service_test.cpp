@@ -100,6 +100,139 @@ TEST_F(VeyraServiceTest, OtherEventsHaveNoBaselineFieldsButEverythingElse) {
     EXPECT_EQ(r.headline, "570  -  Session complete.");
 }
 
+// The baselines hold 60-shot qualification totals: every score lookup takes the session's total
+// per match shot times 60, worked here by hand against the shipped sample baselines. A 60-shot
+// match reads exactly as it always did; fewer than ten shots get no verdict at all.
+TEST_F(VeyraServiceTest, SessionsOfAnyLengthAreJudgedOnTheSixtyShotScale) {
+    struct Case {
+        const char* name;
+        EventType event;
+        bool male;
+        int shots;
+        double total;  // decimal for the rifle, whole for the pistol
+        std::optional<double> scaled;
+        std::optional<int> percentile;
+        std::optional<std::string> tier, next;
+        std::optional<double> points;
+        std::optional<double> expectedGroup;
+        std::string headline, scoreContext, oneLinerStart, target;
+    } cases[] = {
+        // 623.4: at or above p50 621.1 (AR_M) -> 55; National from 620, International at 626.
+        {"rifle men 60", EventType::airRifle10m, true, 60, 623.4, std::nullopt, 55, "national",
+         "international", 626.0 - 623.4, 5.43, "623.4  -  Solid work.",
+         "623.4 puts you at the 55th percentile of the sample baseline shooters (National level).",
+         "623.4 puts you at the 55th percentile of the sample baseline shooters (National "
+         "level).",
+         " Next target: International tier (+3 points)."},
+        // 415.6 / 40 * 60 = 623.4: the same verdict, said to be on the 60-shot scale.
+        {"rifle men 40", EventType::airRifle10m, true, 40, 415.6, 623.4, 55, "national",
+         "international", 626.0 - 623.4, 5.43, "415.6  -  Solid work.",
+         "415.6 over 40 shots (623.4 on the 60-shot scale) puts you at the 55th percentile of "
+         "the sample baseline shooters (National level).",
+         "415.6 over 40 shots (623.4 on the 60-shot scale) puts you at the 55th percentile of "
+         "the sample baseline shooters (National level).",
+         " Next target: International tier (+3 points on the 60-shot scale)."},
+        // A final: 251.2 / 24 * 60 = 628 -> AR_W p50 623.1 -> 55; International from 626,
+        // World Class at 629.5 (+1.5 rounds to 2); band 628_630.
+        {"rifle women final", EventType::airRifle10m, false, 24, 251.2, 628.0, 55,
+         "international", "world_class", 629.5 - 628.0, 4.23, "251.2  -  Solid work.",
+         "251.2 over 24 shots (628 on the 60-shot scale) puts you at the 55th percentile of the "
+         "sample baseline shooters (International level).",
+         "251.2 over 24 shots (628 on the 60-shot scale) puts you at the 55th percentile of the "
+         "sample baseline shooters (International level).",
+         " Next target: World Class tier (+2 points on the 60-shot scale)."},
+        // 380 / 40 * 60 = 570 -> AP_M p50 560 -> 55; National from 565, International at 572.
+        {"pistol men 40", EventType::airPistol10m, true, 40, 380, 570.0, 55, "national",
+         "international", 2.0, 32.16, "380  -  Solid work.",
+         "380 over 40 shots (570 on the 60-shot scale) puts you at the 55th percentile of the "
+         "sample baseline shooters (National level).",
+         "380 over 40 shots (570 on the 60-shot scale) puts you at the 55th percentile of the "
+         "sample baseline shooters (National level).",
+         " Next target: International tier (+2 points on the 60-shot scale)."},
+        {"pistol men 60", EventType::airPistol10m, true, 60, 570, std::nullopt, 55, "national",
+         "international", 2.0, 32.16, "570  -  Solid work.",
+         "570 puts you at the 55th percentile of the sample baseline shooters (National level).",
+         "570 puts you at the 55th percentile of the sample baseline shooters (National level).",
+         " Next target: International tier (+2 points)."},
+        // 120 / 13 * 60 = 553.846 -> 553.8: AP_W p25 531 -> 30; Competitive from 552, National
+        // at 565 (+11.2); band 550_560.
+        {"pistol women 13", EventType::airPistol10m, false, 13, 120, 553.8, 30, "competitive",
+         "national", 565.0 - 553.8, 40.27, "120  -  Building foundations.",
+         "120 over 13 shots (553.8 on the 60-shot scale) puts you at the 30th percentile of the "
+         "sample baseline shooters (Competitive level).",
+         "120 over 13 shots (553.8 on the 60-shot scale) puts you at the 30th percentile of the "
+         "sample baseline shooters (Competitive level).",
+         " Next target: National tier (+11 points on the 60-shot scale)."},
+        // Ten shots are the fewest judged: 104 / 10 * 60 = 624.
+        {"rifle men 10", EventType::airRifle10m, true, 10, 104.0, 624.0, 55, "national",
+         "international", 2.0, 5.43, "104  -  Solid work.",
+         "104 over 10 shots (624 on the 60-shot scale) puts you at the 55th percentile of the "
+         "sample baseline shooters (National level).",
+         "104 over 10 shots (624 on the 60-shot scale) puts you at the 55th percentile of the "
+         "sample baseline shooters (National level).",
+         " Next target: International tier (+2 points on the 60-shot scale)."},
+        {"rifle women 3", EventType::airRifle10m, false, 3, 31.2, std::nullopt, std::nullopt,
+         std::nullopt, std::nullopt, std::nullopt, std::nullopt, "31.2  -  Session complete.",
+         "Score: 31.2.", "", ""},
+        {"pistol men 9", EventType::airPistol10m, true, 9, 85, std::nullopt, std::nullopt,
+         std::nullopt, std::nullopt, std::nullopt, std::nullopt, "85  -  Session complete.",
+         "Score: 85.", "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool rifle = k.event == EventType::airRifle10m;
+        auto in = input(k.event, k.shots, rifle ? k.total : k.total + 4.2,
+                        rifle ? std::floor(k.total) - 20 : k.total);
+        in.player.isMale = k.male;
+        const auto r = veyra.analyzeSession(in);
+        const auto& c = r.context;
+        EXPECT_DOUBLE_EQ(c.score, k.total);  // the session's own total, whatever the scale
+        EXPECT_EQ(c.matchShots, k.shots);
+        EXPECT_EQ(c.scaledScore.has_value(), k.scaled.has_value());
+        if (c.scaledScore && k.scaled)
+            EXPECT_NEAR(*c.scaledScore, *k.scaled, 1e-9);
+        EXPECT_EQ(c.scorePercentile, k.percentile);
+        EXPECT_EQ(c.tier, k.tier);
+        EXPECT_EQ(c.nextTier, k.next);
+        EXPECT_EQ(c.pointsToNextTier.has_value(), k.points.has_value());
+        if (c.pointsToNextTier && k.points)
+            EXPECT_NEAR(*c.pointsToNextTier, *k.points, 1e-9);
+        EXPECT_EQ(c.expectedGroupSize, k.expectedGroup);
+        EXPECT_EQ(c.groupPercentile.has_value(), k.percentile.has_value());
+        EXPECT_EQ(c.rhythmMedian.has_value(), k.percentile.has_value());
+        EXPECT_EQ(r.headline, k.headline);
+        EXPECT_EQ(r.report.scoreContext, k.scoreContext);
+        EXPECT_EQ(r.oneLiner.rfind(k.oneLinerStart, 0), 0u) << r.oneLiner;
+        const std::string& insight = r.report.comparisonInsight;
+        if (k.target.empty()) {
+            EXPECT_EQ(insight.find("Next target"), std::string::npos) << insight;
+            EXPECT_EQ(r.oneLiner.find("puts you at"), std::string::npos) << r.oneLiner;
+            EXPECT_EQ(r.oneLiner.find("Target:"), std::string::npos) << r.oneLiner;
+        } else {
+            EXPECT_EQ(insight.substr(insight.size() - std::min(insight.size(), k.target.size())),
+                      k.target);
+        }
+    }
+}
+
+// Within 15 points of the next tier the action list names the target; a shorter session's points
+// are on the 60-shot scale, where each of its rings weighs 60 / shots.
+TEST_F(VeyraServiceTest, TheTierTargetOfAShorterSessionWeighsItsRings) {
+    auto in = input(EventType::airPistol10m, 13, 124.2, 120);
+    in.player.isMale = false;
+    auto items = veyra.analyzeSession(in).actionItems;
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back(),
+              "Target: National tier (+11 points needed on the 60-shot scale). Focus on converting "
+              "9s to 10s  -  each converted 9 is 4.6 points on that scale.");
+    in = input(EventType::airPistol10m, 60, 574.2, 570);
+    items = veyra.analyzeSession(in).actionItems;
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back(),
+              "Target: International tier (+2 points needed). Focus on converting 9s to 10s  -  "
+              "each converted 9 is 1 point gained.");
+}
+
 TEST(VeyraGaps, DetectorAndBlockRulesDiffer) {
     std::vector<Shot> shots = {shotAt(1, 1, 10, 0), shotAt(1, 1, 10, 5), shotAt(1, 1, 10, 11),
                                shotAt(1, 1, 10, 130), shotAt(1, 1, 10, 250)};

@@ -188,6 +188,14 @@ TEST(CoachPdfLines, EnduranceAndGrouping) {
             EXPECT_EQ(lines.back(), *k.expected);
         }
     }
+    // A shorter session's expected group is that of its score on the 60-shot scale.
+    c = context();
+    c.groupSize = 11.5;
+    c.scaledScore = 623.4;
+    c.matchShots = 40;
+    EXPECT_EQ(P::groupingLines(c, std::nullopt).back(),
+              "Expected for your score on the 60-shot scale: 10.0mm \u2014 groups are wider than "
+              "typical");
     c.groupSize = 0;
     EXPECT_TRUE(P::groupingLines(c, std::nullopt).empty());
 }

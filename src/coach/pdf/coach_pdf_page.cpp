@@ -539,12 +539,12 @@ std::vector<std::string> CoachPdfPage::groupingLines(const AnalysisContext& c,
                       format::integer(100 - *c.groupPercentile) + "%");
     if (c.expectedGroupSize && *c.expectedGroupSize > 0) {
         const double e = *c.expectedGroupSize;
+        const std::string expected =
+            "Expected for your score" + CoachingTemplates::scaleSuffix(c) + ": ";
         if (c.groupSize > 1.1 * e)
-            out.push_back("Expected for your score: " + fixed(e, 1) + "mm" + kDash +
-                          "groups are wider than typical");
+            out.push_back(expected + fixed(e, 1) + "mm" + kDash + "groups are wider than typical");
         else if (c.groupSize < 0.9 * e)
-            out.push_back("Expected for your score: " + fixed(e, 1) + "mm" + kDash +
-                          "groups are tighter than typical");
+            out.push_back(expected + fixed(e, 1) + "mm" + kDash + "groups are tighter than typical");
     }
     return out;
 }
