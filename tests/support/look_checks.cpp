@@ -609,7 +609,7 @@ QString shownText(const QString& text) {
 
 }  // namespace
 
-std::vector<LookFinding> checkCovered(QWidget* root) {
+std::vector<LookFinding> checkCovered(QWidget* root, const std::vector<const char*>& userPlaced) {
     std::vector<LookFinding> out;
     const PaintedItems items = paintedItems(root);
     std::map<QWidget*, Cover> covers;
@@ -624,7 +624,9 @@ std::vector<LookFinding> checkCovered(QWidget* root) {
         int inked = 0;
         for (QWidget* above : stackedAbove(w)) {
             const QRect where = inWindow(above, above->rect()) & ink;
-            if (where.isEmpty())
+            if (where.isEmpty() ||
+                std::any_of(userPlaced.begin(), userPlaced.end(),
+                            [above](const char* kind) { return above->inherits(kind); }))
                 continue;
             const Cover& cover = coverOf(above, covers);
             if (cover.layer)

@@ -82,8 +82,11 @@ std::vector<LookFinding> checkContrast(QWidget* root, double minimum = kContrast
 // text's widget nor its ancestor or descendant, and that is stacked above it (after it among
 // the children of their nearest common ancestor, so painted later). Texts are taken from what
 // each widget paints (paintedItems), so texts a paintEvent draws itself are checked as labels
-// are. See look_checks.cpp for what counts as painting over a text.
-std::vector<LookFinding> checkCovered(QWidget* root);
+// are. See look_checks.cpp for what counts as painting over a text. Covers that inherit one of
+// the classes `userPlaced` names (panels the user drags anywhere over the screen, and shrinks
+// or closes) are left out: what they hide is where the user put them.
+std::vector<LookFinding> checkCovered(QWidget* root,
+                                      const std::vector<const char*>& userPlaced = {});
 
 // ---- icons ----
 

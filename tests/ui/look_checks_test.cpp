@@ -3,6 +3,7 @@
 // reads well, on small fixtures whose colours are known.
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -536,6 +537,18 @@ TEST_F(LookChecks, CoveredTextNamesWhatCoversIt) {
     ASSERT_EQ(found.size(), 1u) << joined(found);
     EXPECT_EQ(found.front().text, "Dec");
     EXPECT_NE(found.front().reason.find("matchClock"), std::string::npos) << found.front().reason;
+}
+
+TEST_F(LookChecks, PanelsTheUserPlacesAreLeftOut) {
+    QLabel* label = addLabel(QStringLiteral("Series 2 total"), "color:white; background:#263238;");
+    show();
+    auto* panel = new QFrame(window.get());
+    panel->setStyleSheet("background:#37474f;");
+    panel->setGeometry(label->geometry());
+    panel->show();
+    drainEvents();
+    EXPECT_EQ(checkCovered(window.get()).size(), 1u);
+    EXPECT_TRUE(checkCovered(window.get(), {"QFrame"}).empty());
 }
 
 // ---- icons ----
