@@ -58,6 +58,16 @@ void makePlaceholderReadable(QWidget* field) {
     edit->setPalette(palette);
 }
 
+void keepPlaceholderReadable(QWidget* field) {
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (!edit)
+        edit = field ? field->findChild<QLineEdit*>() : nullptr;
+    if (!edit)
+        return;
+    edit->installEventFilter(new PlaceholderFilter(edit));
+    makePlaceholderReadable(edit);
+}
+
 void installReadablePlaceholders(QCoreApplication* app) {
     static QPointer<QObject> installed;
     if (!app || installed)

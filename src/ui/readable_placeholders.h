@@ -16,4 +16,8 @@ void installReadablePlaceholders(QCoreApplication* app);
 // drop-down); what the application-wide filter does on each change.
 void makePlaceholderReadable(QWidget* field);
 
+// What the application-wide filter does, for one field only and for as long as it lives: a
+// screen whose fields must read wherever it is shown, the application root's window or not.
+void keepPlaceholderReadable(QWidget* field);
+
 }  // namespace korvex

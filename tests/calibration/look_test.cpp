@@ -87,9 +87,6 @@ TEST_P(ToolScreensLook, EveryCharacterHasAGlyphInItsFont) {
 }
 
 TEST_P(ToolScreensLook, EveryTextReads) {
-    if (std::string(GetParam().name) != "calibrationWizard")
-        GTEST_SKIP() << "the console's placeholders (half black on its dark fields) and its red "
-                        "link chip are still below 4.5:1";
     const auto unreadable = atEachSize(&page, screenSizes(), [&] {
         finishRunningAnimations(&page);
         return describe(checkContrast(&page));

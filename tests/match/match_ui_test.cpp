@@ -108,7 +108,7 @@ TEST_F(ControlsFixture, OffOnlyTheSwitchReacts) {
 TEST_F(ControlsFixture, IconFollowsReadiness) {
     AnnouncementControls on(*service, true, {}, callbacks(), 24);
     EXPECT_TRUE(on.iconShowsSpeakerOn());
-    EXPECT_EQ(centreColour(on.icon(), 24), QColor(0x4C, 0xAF, 0x50));
+    EXPECT_EQ(centreColour(on.icon(), 24), QColor(0x66, 0xBB, 0x6A));
 
     FakeSpeechEngine broken;
     broken.failSetup = true;
@@ -117,7 +117,7 @@ TEST_F(ControlsFixture, IconFollowsReadiness) {
     EXPECT_EQ(centreColour(waiting.icon(), 24), QColor(0xFF, 0x98, 0x00));
     broken.failSetup = false;
     starting.setEnabled(true);  // initialises: the icon turns green
-    EXPECT_EQ(centreColour(waiting.icon(), 24), QColor(0x4C, 0xAF, 0x50));
+    EXPECT_EQ(centreColour(waiting.icon(), 24), QColor(0x66, 0xBB, 0x6A));
 
     AnnouncementControls off(*service, false, {}, callbacks(), 24);
     EXPECT_EQ(centreColour(off.icon(), 24), QColor(0x9E, 0x9E, 0x9E));

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRawFont>
 #include <QSet>
 #include <QStyle>
@@ -21,6 +22,7 @@
 #include <optional>
 
 #include "core/theme/theme_service.h"
+#include "support/painted_items.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 
@@ -117,22 +119,6 @@ double distanceFromSegment(QRgb p, QRgb a, QRgb b) {
 
 QString hex(const QColor& c) {
     return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
-}
-
-// The part of w's rectangle that shows in its window, in the window's coordinates: unlike
-// visiblePart, content scrolled out of a viewport is cut, since it is not in the picture.
-QRect inWindow(QWidget* w, const QRect& rect) {
-    QRect r = rect;
-    QWidget* child = w;
-    while (!child->isWindow()) {
-        r.translate(child->pos());
-        QWidget* parent = child->parentWidget();
-        if (!parent)
-            break;
-        r &= parent->rect();
-        child = parent;
-    }
-    return r;
 }
 
 // The widget covering `w` at `pointInWindow`, if another one is drawn over it there.
@@ -523,6 +509,340 @@ std::vector<LookFinding> checkContrast(QWidget* root, double minimum) {
                     .arg(m.shown.font.weight() >= QFont::Bold ? QStringLiteral(" bold")
                                                               : QString())
                     .arg(info.family())));
+        }
+    }
+    return out;
+}
+
+// ---- overlaps ----
+//
+// A text counts as covered where a widget stacked above it paints its own pixels over the text's
+// ink, measured on pixels rather than on boxes:
+// - the text's ink is its glyphs drawn again from the run its widget painted (inkMask), so a
+//   neighbour over the empty part of a label's box, or over the space above a capital, is no
+//   fault;
+// - the widget above is rendered alone with its children onto a transparent image (no window
+//   background): a container that paints nothing (no autoFillBackground, no style sheet
+//   background, no paintEvent of its own there) leaves that image transparent and covers
+//   nothing, while a child of it that does paint there covers as it shows;
+// - a pixel counts on either side from half opacity up: a faint tint or shadow over a text
+//   leaves it readable, and the contrast check speaks of it;
+// - a widget stacked above that spans the whole of its parent and either takes the mouse all
+//   over it or paints nearly all of it is a layer over the screen (a modal layer and the menu or
+//   dialog it holds, a scrim, a page over the one it hides): the texts under it are put out of
+//   play on purpose, and the contrast check leaves them out too. A full-size overlay that lets
+//   the mouse through is checked on what it paints.
+// Windows of their own (dialogs, menus) stand over the window by design and are not looked at.
+
+namespace {
+
+constexpr int kPainted = 128;      // alpha from which a pixel is ink, or painted over
+constexpr int kFewestCovered = 4;  // ink pixels hidden before a text counts as covered
+constexpr double kLayerShare = 0.9;
+
+struct Cover {
+    QPoint origin;  // the widget's top left in the window
+    QImage image;   // what it and its children paint, on transparency
+    bool layer = false;
+};
+
+const Cover& coverOf(QWidget* w, std::map<QWidget*, Cover>& cache) {
+    auto it = cache.find(w);
+    if (it != cache.end())
+        return it->second;
+    Cover c;
+    c.origin = w->mapTo(w->window(), QPoint());
+    c.image = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+    c.image.fill(Qt::transparent);
+    w->render(&c.image, QPoint(), QRegion(w->rect()), QWidget::DrawChildren);
+    const QWidget* parent = w->parentWidget();
+    if (parent && w->geometry().contains(parent->rect())) {
+        const QRect shown = inWindow(w, w->rect()).translated(-c.origin);
+        long long painted = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(c.image.constScanLine(y));
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                painted += qAlpha(line[x]) > 0;
+        }
+        c.layer = !w->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+                  painted >= kLayerShare * double(shown.width()) * double(shown.height());
+    }
+    return cache.emplace(w, std::move(c)).first->second;
+}
+
+// The widgets stacked above `w` that are neither its ancestors nor its descendants: for each
+// ancestor, the children that come after the branch holding `w`.
+std::vector<QWidget*> stackedAbove(QWidget* w) {
+    std::vector<QWidget*> out;
+    for (QWidget* child = w; !child->isWindow();) {
+        QWidget* parent = child->parentWidget();
+        if (!parent)
+            break;
+        const QObjectList& kids = parent->children();
+        for (qsizetype i = kids.indexOf(child) + 1; i < kids.size(); ++i) {
+            auto* sibling = qobject_cast<QWidget*>(kids.at(i));
+            if (sibling && !sibling->isWindow() && sibling->isVisible())
+                out.push_back(sibling);
+        }
+        child = parent;
+    }
+    return out;
+}
+
+int inkPixels(const QImage& mask) {
+    int n = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < mask.width(); ++x)
+            n += qAlpha(line[x]) >= kPainted;
+    }
+    return n;
+}
+
+QString shownText(const QString& text) {
+    QString out = text.simplified();
+    for (const QChar ch : out)
+        if (ch.unicode() >= 0xE000 && ch.unicode() <= 0xF8FF)
+            return codePoint(ch.unicode());  // an icon: its code point reads better than a box
+    return out;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkCovered(QWidget* root, const std::vector<const char*>& userPlaced) {
+    std::vector<LookFinding> out;
+    const PaintedItems items = paintedItems(root);
+    std::map<QWidget*, Cover> covers;
+    for (const PaintedText& t : items.texts) {
+        QWidget* w = t.widget.data();
+        if (!w || t.text.trimmed().isEmpty())
+            continue;
+        const QRect ink = t.box & inWindow(w, w->rect()) & w->window()->rect();
+        if (ink.isEmpty())
+            continue;
+        QImage mask;
+        int inked = 0;
+        for (QWidget* above : stackedAbove(w)) {
+            const QRect where = inWindow(above, above->rect()) & ink;
+            if (where.isEmpty() ||
+                std::any_of(userPlaced.begin(), userPlaced.end(),
+                            [above](const char* kind) { return above->inherits(kind); }))
+                continue;
+            const Cover& cover = coverOf(above, covers);
+            if (cover.layer)
+                continue;
+            if (mask.isNull()) {
+                mask = inkMask(t, ink);
+                inked = inkPixels(mask);
+            }
+            int hidden = 0;
+            for (int y = where.top(); y <= where.bottom(); ++y) {
+                const auto* glyphs = reinterpret_cast<const QRgb*>(mask.constScanLine(y - ink.y()));
+                const auto* over =
+                    reinterpret_cast<const QRgb*>(cover.image.constScanLine(y - cover.origin.y()));
+                for (int x = where.left(); x <= where.right(); ++x)
+                    hidden += qAlpha(glyphs[x - ink.x()]) >= kPainted &&
+                              qAlpha(over[x - cover.origin.x()]) >= kPainted;
+            }
+            if (hidden < kFewestCovered)
+                continue;
+            out.push_back(finding(w, shownText(t.text),
+                                  QStringLiteral("is covered by %1: %2 of its %3 ink pixels hidden")
+                                      .arg(QString::fromStdString(widgetPath(above)))
+                                      .arg(hidden)
+                                      .arg(inked)));
+        }
+    }
+    return out;
+}
+
+// ---- icons ----
+//
+// An icon's colour is known exactly (the pen a glyph was painted with, the one colour of an
+// icon picture), and so is its shape (the glyph drawn again, the picture's alpha). What it is
+// seen against is the ring of pixels around its shape in the window's grab(): one to three
+// pixels out from its ink, past its anti-aliased edge. That is the plate, circle or bar it sits
+// on when it has one, and the screen behind it when it has none. As for texts, the ring reads as
+// badly as its tenth-worst part.
+
+namespace {
+
+constexpr int kRingInner = 1;  // pixels next to the shape's edge, left out (they blend)
+constexpr int kRingOuter = 3;
+constexpr int kOneColourSpread = 48;  // channel distance within which an icon is one colour
+
+struct Icon {
+    QWidget* widget = nullptr;
+    QString name;
+    QRect rect;    // the window pixels `shape` spans
+    QImage shape;  // alpha: the icon's coverage
+    QColor colour;
+};
+
+bool isIconRun(const PaintedText& t) {
+    if (QFontInfo(t.font).family() == QLatin1String("Material Icons"))
+        return true;
+    const QString text = t.text.trimmed();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
+    });
+}
+
+// Widgets whose text checkContrast measures (an icon glyph among them at 3:1).
+bool textIsMeasured(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QLineEdit*>(w);
+}
+
+// The one colour of an icon picture (its opaque pixels, unpremultiplied); nothing when it has
+// more than one (a photo, a logo) or no transparent ground to stand on.
+std::optional<QColor> oneColour(const QImage& image) {
+    long long r = 0, g = 0, b = 0, n = 0, clear = 0;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qAlpha(line[x]));
+    }
+    if (most < kPainted)
+        return std::nullopt;
+    std::vector<QRgb> solid;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            clear += a == 0;
+            if (a >= most - 8) {
+                const QRgb c = qUnpremultiply(line[x]);
+                r += qRed(c);
+                g += qGreen(c);
+                b += qBlue(c);
+                ++n;
+            }
+            if (a >= kPainted)
+                solid.push_back(qUnpremultiply(line[x]));
+        }
+    }
+    if (n == 0 || clear * 10 < qsizetype(image.width()) * image.height())
+        return std::nullopt;
+    const QRgb mean = qRgb(int(r / n), int(g / n), int(b / n));
+    for (QRgb c : solid)
+        if (channelDistance(c, mean) > kOneColourSpread)
+            return std::nullopt;
+    return QColor::fromRgb(mean);
+}
+
+std::optional<Icon> iconOf(const PaintedText& t) {
+    QWidget* w = t.widget.data();
+    if (!w || !w->isEnabled() || textIsMeasured(w) || !isIconRun(t))
+        return std::nullopt;
+    Icon icon;
+    icon.widget = w;
+    icon.name = shownText(t.text);
+    icon.rect = t.box.adjusted(-kRingOuter, -kRingOuter, kRingOuter, kRingOuter) &
+                inWindow(w, w->rect()) & w->window()->rect();
+    if (icon.rect.isEmpty())
+        return std::nullopt;
+    icon.shape = inkMask(t, icon.rect);
+    icon.colour = t.colour;
+    return icon;
+}
+
+std::optional<Icon> iconOf(const PaintedPicture& p) {
+    QWidget* w = p.widget.data();
+    if (!w || !w->isEnabled() || p.rect.isEmpty())
+        return std::nullopt;
+    QString name;
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        // A button's style draws its bevel and its focus from cached pictures too: its icon is
+        // the picture of the icon's size.
+        const QSize size = button->iconSize();
+        if (button->icon().isNull() || p.rect.width() > size.width() ||
+            p.rect.height() > size.height())
+            return std::nullopt;
+        name = QStringLiteral("icon of ") + (button->text().isEmpty()
+                                                 ? QString::fromStdString(widgetPath(w))
+                                                 : QStringLiteral("'%1'").arg(button->text()));
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->pixmap().isNull())
+            return std::nullopt;
+        name = QStringLiteral("icon picture");
+    } else {
+        return std::nullopt;
+    }
+    const QImage drawn = drawnImage(p);
+    const std::optional<QColor> colour = oneColour(drawn);
+    if (!colour)
+        return std::nullopt;
+    const QRect shown = p.rect & inWindow(w, w->rect()) & w->window()->rect();
+    const QRect around = p.rect.adjusted(-kRingOuter, -kRingOuter, kRingOuter, kRingOuter) &
+                         inWindow(w, w->rect()) & w->window()->rect();
+    if (shown.isEmpty())
+        return std::nullopt;
+    Icon icon;
+    icon.widget = w;
+    icon.name = name;
+    icon.rect = around;
+    icon.shape = QImage(around.size(), QImage::Format_ARGB32_Premultiplied);
+    icon.shape.fill(Qt::transparent);
+    QPainter(&icon.shape).drawImage(p.rect.topLeft() - around.topLeft(), drawn);
+    icon.colour = *colour;
+    icon.colour.setAlphaF(p.opacity);
+    return icon;
+}
+
+// Whether some pixel within `radius` of (x, y) in `shape` has at least `alpha`.
+bool near(const QImage& shape, int x, int y, int radius, int alpha) {
+    for (int yy = std::max(0, y - radius); yy <= std::min(shape.height() - 1, y + radius); ++yy) {
+        const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(yy));
+        for (int xx = std::max(0, x - radius); xx <= std::min(shape.width() - 1, x + radius); ++xx)
+            if (qAlpha(line[xx]) >= alpha)
+                return true;
+    }
+    return false;
+}
+
+// The window pixels around `icon`'s shape (see above).
+std::vector<QRgb> ringAround(const Icon& icon, const QImage& picture) {
+    std::vector<QRgb> out;
+    for (int y = 0; y < icon.shape.height(); ++y)
+        for (int x = 0; x < icon.shape.width(); ++x)
+            if (near(icon.shape, x, y, kRingOuter, kPainted) &&
+                !near(icon.shape, x, y, kRingInner, 1))
+                out.push_back(picture.pixel(icon.rect.x() + x, icon.rect.y() + y));
+    return out;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkIconContrast(QWidget* root) {
+    std::vector<LookFinding> out;
+    const PaintedItems items = paintedItems(root);
+    std::map<QWidget*, std::vector<Icon>> byWindow;
+    auto add = [&byWindow](std::optional<Icon> icon) {
+        if (!icon || coveredBy(icon->widget, icon->rect.center()))
+            return;
+        byWindow[icon->widget->window()].push_back(std::move(*icon));
+    };
+    for (const PaintedText& t : items.texts)
+        add(iconOf(t));
+    for (const PaintedPicture& p : items.pictures)
+        add(iconOf(p));
+    constexpr double kNeeded = 3.0;
+    for (const auto& [window, icons] : byWindow) {
+        const QImage shown = picture(window);
+        for (const Icon& icon : icons) {
+            const std::vector<QRgb> ring = ringAround(icon, shown);
+            if (ring.empty())
+                continue;
+            const Result r = lowContrast(icon.colour, ring, QStringLiteral("pixels around it"));
+            if (r.ratio >= kNeeded)
+                continue;
+            out.push_back(finding(icon.widget, icon.name,
+                                  QStringLiteral("icon contrast %1:1 < %2:1: %3 on %4 (%5)")
+                                      .arg(r.ratio, 0, 'f', 2)
+                                      .arg(kNeeded, 0, 'f', 1)
+                                      .arg(hex(r.text), hex(r.background), r.how)));
         }
     }
     return out;

@@ -1,9 +1,11 @@
 #pragma once
 
 // The look checks of every screen: each character is drawn with a real glyph of a font the
-// program ships or the set-up installs (checkGlyphs), and each text stands out from the pixels
-// actually behind it (checkContrast). Both look at what a person sees on the offscreen platform:
-// the glyph runs the text shaper produces and the widget's grab(), not at what a font claims.
+// program ships or the set-up installs (checkGlyphs), each text stands out from the pixels
+// actually behind it (checkContrast), no widget paints over a text (checkCovered) and each icon
+// stands out from what is around it (checkIconContrast). They look at what a person sees on the
+// offscreen platform: the glyph runs the text shaper produces, what each widget paints and the
+// window's grab(), not at what a font or a style sheet claims.
 
 #include <QColor>
 #include <QFont>
@@ -73,6 +75,27 @@ inline constexpr double kContrastBySize = 0;
 // a scrim over the screen; the clipping check speaks of those). See look_checks.cpp for how the
 // text's colour and the pixels behind it are found.
 std::vector<LookFinding> checkContrast(QWidget* root, double minimum = kContrastBySize);
+
+// ---- overlaps ----
+
+// Every text under `root` whose glyphs another widget paints over: a widget that is neither the
+// text's widget nor its ancestor or descendant, and that is stacked above it (after it among
+// the children of their nearest common ancestor, so painted later). Texts are taken from what
+// each widget paints (paintedItems), so texts a paintEvent draws itself are checked as labels
+// are. See look_checks.cpp for what counts as painting over a text. Covers that inherit one of
+// the classes `userPlaced` names (panels the user drags anywhere over the screen, and shrinks
+// or closes) are left out: what they hide is where the user put them.
+std::vector<LookFinding> checkCovered(QWidget* root,
+                                      const std::vector<const char*>& userPlaced = {});
+
+// ---- icons ----
+
+// Every icon under `root` that stands out less than 3:1 (WCAG's contrast for the graphics a
+// control is known by) from the pixels around it in its window's grab(): a button's icon, a
+// label's icon picture, and an icon-font glyph a widget paints itself. Icon glyphs that are a
+// label's or a button's text are checkContrast's (at the same 3:1); disabled widgets and icons
+// another widget covers are left out, as there.
+std::vector<LookFinding> checkIconContrast(QWidget* root);
 
 // ---- themes ----
 

@@ -1,9 +1,9 @@
 // A tour of every screen, sheet and dialog a user can reach, in the program as main() builds it:
-// at each window size it is laid out for and in both themes, no text is cut, every target face
-// stays square, every character is drawn with a real glyph of a shipped font and every text
-// stands out from what is behind it. Each stop is one ctest case (a process of its own), so they
-// run side by side. With KORVEX_TOUR_PICTURES set to a folder, each stop also leaves its picture there at
-// 1280x800 (scripts/screenshots.sh).
+// at each window size it is laid out for and in both themes, no text is cut or covered by
+// another widget, every target face stays square, every character is drawn with a real glyph
+// of a shipped font, and every text and icon stands out from what is behind it. Each stop is one
+// ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES set to a
+// folder, each stop also leaves its picture there at 1280x800 (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -53,6 +53,7 @@
 #include "focus/ui/lumivo_controls.h"
 #include "games/ui/certificate_screens.h"
 #include "games/ui/game_result_dialog.h"
+#include "games/ui/match_certificate_screen.h"
 #include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
 #include "match/match_session.h"
@@ -93,6 +94,11 @@ std::string joined(const std::vector<std::string>& lines) {
 const char* const kFaces[] = {"korvex::TargetFaceView"};
 
 
+// Panels the user drags anywhere over the screen, shrinks or closes: the headband's focus panel
+// opens over the scoring screen as a window would (there is no place on it the panel's size
+// leaves free), and what it hides is where the user puts it.
+const std::vector<const char*> kUserPlaced = {"korvex::FloatingFocusWidget"};
+
 // What is wrong with `shown` at each size in each theme, one line each.
 std::vector<std::string> findings(Tour& tour, QWidget* shown) {
     std::vector<std::string> out;
@@ -110,6 +116,10 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown) {
                 found.push_back("glyph: " + line);
             for (const std::string& line : describe(checkContrast(shown)))
                 found.push_back("contrast: " + line);
+            for (const std::string& line : describe(checkCovered(shown, kUserPlaced)))
+                found.push_back("covered: " + line);
+            for (const std::string& line : describe(checkIconContrast(shown)))
+                found.push_back("icon: " + line);
             return found;
         });
         for (const std::string& line : lines)
@@ -218,6 +228,15 @@ void fireSeries(Tour& tour, HomeScreen& home, int n) {
         const double a = i * 2.1;
         tour.fire(home, 4.0 * std::cos(a) + 1.0, 3.0 * std::sin(a) - 0.5);
     }
+}
+
+// The match of the scoring screen shot from its match phase to its end.
+void shootMatch(Tour& tour, HomeScreen& home) {
+    while (home.session().currentPhase() != MatchPhase::match)
+        home.session().skipPhase();
+    tour.link(home);
+    for (int i = 0; i < 40 && home.session().currentPhase() != MatchPhase::complete; ++i)
+        tour.fire(home, 2.0 * std::cos(i * 1.3), 2.0 * std::sin(i * 1.3));
 }
 
 // Whether the scoring screen is still there with a match to shoot.
@@ -1161,13 +1180,18 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"scoringMatchComplete",
          [](Tour& t) {
-             return scoring(t, MatchMode::match40, EventType::airPistol10m, [&t](HomeScreen& h) {
-                 while (h.session().currentPhase() != MatchPhase::match)
-                     h.session().skipPhase();
-                 t.link(h);
-                 for (int i = 0; i < 40 && h.session().currentPhase() != MatchPhase::complete; ++i)
-                     t.fire(h, 2.0 * std::cos(i * 1.3), 2.0 * std::sin(i * 1.3));
-             });
+             return scoring(t, MatchMode::match40, EventType::airPistol10m,
+                            [&t](HomeScreen& h) { shootMatch(t, h); });
+         }},
+        {"matchCertificate",
+         [](Tour& t) {
+             // The certificate the finished match's overlay leads to when its timer fires.
+             QWidget* shown =
+                 scoring(t, MatchMode::match40, EventType::airPistol10m, [&t](HomeScreen& h) {
+                     shootMatch(t, h);
+                     h.session().onCertificateTimer();
+                 });
+             return shown && t.top<CertificateScreen>() ? settled(t) : nullptr;
          }},
         {"shadowFinalsResult",
          [](Tour& t) {

@@ -3,14 +3,17 @@
 // reads well, on small fixtures whose colours are known.
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <cctype>
+#include <functional>
 #include <memory>
 
 #include "support/look_checks.h"
@@ -373,6 +376,261 @@ TEST_F(LookChecks, FixedMinimumOverridesTheSizeRule) {
     EXPECT_TRUE(checkContrast(window.get()).empty());
     EXPECT_EQ(checkContrast(window.get(), 4.5).size(), 1u);
 }
+
+// ---- overlaps ----
+
+// A column that paints its own header, as the scoring screen's shot column does: no QLabel
+// holds its text.
+class PaintedHeader : public QWidget {
+public:
+    explicit PaintedHeader(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(40); }
+    static constexpr int kLeft = 8;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor("#263238"));
+        p.setFont(bodyFont(18));
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(kLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("No.  Dec"));
+    }
+};
+
+QWidget* styled(QWidget* parent, const char* style) {
+    auto* w = new QWidget(parent);
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QString::fromLatin1(style));
+    return w;
+}
+
+// What lies above a text: each case places its widgets given where the text's ink is and where
+// its widget's box ends (both in the window), and tells whether the text is covered.
+struct CoverCase {
+    const char* name;
+    std::function<void(QWidget* window, QRect ink, QRect box)> place;
+    bool covered;
+};
+
+const CoverCase kCoverCases[] = {
+    {"pill over its first letters",
+     [](QWidget* window, QRect ink, QRect) {
+         auto* pill = new QLabel(QStringLiteral("12:34"), window);
+         pill->setStyleSheet(
+             "background:#6B7280; color:white; border-radius:6px; padding:2px 8px;");
+         pill->adjustSize();
+         pill->move(ink.left() - 4, ink.top() - 2);
+     },
+     true},
+    {"container painting nothing over all of it",
+     [](QWidget* window, QRect ink, QRect) {
+         auto* box = new QWidget(window);
+         box->setGeometry(ink.adjusted(-6, -6, 6, 6));
+     },
+     false},
+    {"container whose child paints over it",
+     [](QWidget* window, QRect ink, QRect) {
+         auto* box = new QWidget(window);
+         box->setGeometry(ink.adjusted(-6, -6, 6, 6));
+         styled(box, "background:#d32f2f;")->setGeometry(QRect(6, 0, 20, box->height()));
+     },
+     true},
+    {"badge over its box, right of its ink",
+     [](QWidget* window, QRect ink, QRect box) {
+         styled(window, "background:#d32f2f; border-radius:8px;")
+             ->setGeometry(QRect(ink.right() + 6, box.top(), 16, box.height()));
+     },
+     false},
+    {"plate stacked under it",
+     [](QWidget* window, QRect ink, QRect) {
+         QWidget* plate = styled(window, "background:#37474f;");
+         plate->setGeometry(ink.adjusted(-4, -4, 4, 4));
+         plate->lower();
+     },
+     false},
+    {"modal layer over the whole window",
+     [](QWidget* window, QRect, QRect) {
+         QWidget* scrim = styled(window, "background:rgba(0,0,0,140);");
+         scrim->setGeometry(window->rect());
+         styled(scrim, "background:white;")->setGeometry(QRect(20, 20, 360, 160));
+     },
+     false},
+    // A drop-down's layer: clear, but it takes every press over the window while its menu shows.
+    {"menu on a clear layer taking the mouse",
+     [](QWidget* window, QRect, QRect) {
+         auto* layer = new QWidget(window);
+         layer->setGeometry(window->rect());
+         styled(layer, "background:white;")->setGeometry(QRect(0, 0, 200, 200));
+     },
+     false},
+    {"badge on a full-size layer letting the mouse through",
+     [](QWidget* window, QRect ink, QRect) {
+         auto* layer = new QWidget(window);
+         layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+         layer->setGeometry(window->rect());
+         styled(layer, "background:#d32f2f;")->setGeometry(ink.adjusted(0, 0, -ink.width() / 2, 0));
+     },
+     true},
+};
+
+void PrintTo(const CoverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CoveredText : public LookChecks, public ::testing::WithParamInterface<CoverCase> {};
+
+// The same covers over a label and over a text a widget paints itself.
+TEST_P(CoveredText, OnlyWhatPaintsOverItsInkCounts) {
+    const CoverCase& c = GetParam();
+    QLabel* label = addLabel(QStringLiteral("Series 2 total"), "color:white; background:#263238;");
+    auto* header = new PaintedHeader;
+    window->layout()->addWidget(header);
+    show();
+    const QFontMetrics labelFm(label->font());
+    const QFontMetrics headerFm(bodyFont(18));
+    struct Text {
+        QWidget* widget;
+        QRect ink;
+    };
+    const Text texts[] = {
+        {label,
+         QRect(label->geometry().topLeft() + QPoint(0, (label->height() - labelFm.height()) / 2),
+               QSize(labelFm.horizontalAdvance(label->text()), labelFm.height()))},
+        {header,
+         QRect(header->geometry().topLeft() +
+                   QPoint(PaintedHeader::kLeft, (header->height() - headerFm.height()) / 2),
+               QSize(headerFm.horizontalAdvance(QStringLiteral("No.  Dec")), headerFm.height()))},
+    };
+    for (const Text& t : texts)
+        c.place(window.get(), t.ink, t.widget->geometry());
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->show();
+    drainEvents();
+    const auto found = checkCovered(window.get());
+    std::vector<QWidget*> coveredWidgets;
+    for (const LookFinding& f : found)
+        coveredWidgets.push_back(f.widget.data());
+    const std::vector<QWidget*> expected =
+        c.covered ? std::vector<QWidget*>{label, header} : std::vector<QWidget*>{};
+    EXPECT_EQ(coveredWidgets, expected) << c.name << "\n" << joined(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, CoveredText, ::testing::ValuesIn(kCoverCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(LookChecks, CoveredTextNamesWhatCoversIt) {
+    QLabel* label = addLabel(QStringLiteral("Dec"), "color:white; background:#263238;");
+    show();
+    auto* clock = new QLabel(QStringLiteral("00:12"), window.get());
+    clock->setObjectName("matchClock");
+    clock->setStyleSheet("background:#6B7280; color:white;");
+    clock->setGeometry(label->geometry());
+    clock->show();
+    drainEvents();
+    const auto found = checkCovered(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found.front().text, "Dec");
+    EXPECT_NE(found.front().reason.find("matchClock"), std::string::npos) << found.front().reason;
+}
+
+TEST_F(LookChecks, PanelsTheUserPlacesAreLeftOut) {
+    QLabel* label = addLabel(QStringLiteral("Series 2 total"), "color:white; background:#263238;");
+    show();
+    auto* panel = new QFrame(window.get());
+    panel->setStyleSheet("background:#37474f;");
+    panel->setGeometry(label->geometry());
+    panel->show();
+    drainEvents();
+    EXPECT_EQ(checkCovered(window.get()).size(), 1u);
+    EXPECT_TRUE(checkCovered(window.get(), {"QFrame"}).empty());
+}
+
+// ---- icons ----
+
+// Paints an icon glyph itself, on a plate of its own, as a game's panel does.
+class PaintedIcon : public QWidget {
+public:
+    PaintedIcon(QColor icon, QColor plate) : icon_(icon), plate_(plate) { setFixedSize(48, 48); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(plate_);
+        p.drawEllipse(rect());
+        p.setFont(AppFonts::icons(28));
+        p.setPen(icon_);
+        p.drawText(rect(), Qt::AlignCenter, QString(QChar(MaterialIcons::kEmojiEvents)));
+    }
+
+private:
+    QColor icon_, plate_;
+};
+
+struct IconCase {
+    const char* name;
+    std::function<QWidget*()> make;
+    bool readable;
+};
+
+void PrintTo(const IconCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QPushButton* iconButton(QColor icon, const char* style) {
+    auto* b = new QPushButton(AppFonts::glyphIcon(MaterialIcons::kSave, 20, icon),
+                              QStringLiteral("Save"));
+    b->setStyleSheet(QString::fromLatin1(style));
+    return b;
+}
+
+QLabel* iconPicture(QColor icon, const char* style) {
+    auto* l = new QLabel;
+    l->setPixmap(AppFonts::glyphIcon(MaterialIcons::kShare, 24, icon).pixmap(24, 24));
+    l->setStyleSheet(QString::fromLatin1(style));
+    return l;
+}
+
+const IconCase kIconCases[] = {
+    {"blueIconOnGreyButton",
+     [] { return iconButton(QColor("#1976D2"), "color:white; background:#535353; border:none;"); },
+     false},
+    {"whiteIconOnGreyButton",
+     [] { return iconButton(Qt::white, "color:white; background:#535353; border:none;"); }, true},
+    {"blueIconOnWhiteButton",
+     [] { return iconButton(QColor("#1976D2"), "color:black; background:white; border:none;"); },
+     true},
+    {"greyPictureOnGrey", [] { return iconPicture(QColor("#777777"), "background:#5a5a5a;"); },
+     false},
+    {"whitePictureOnGrey", [] { return iconPicture(Qt::white, "background:#5a5a5a;"); }, true},
+    // The glyph stands on its own plate: the plate is what it is seen against, not the window.
+    {"paintedGlyphOnItsPlate", [] { return new PaintedIcon(QColor("#FFD54F"), QColor("#37474F")); },
+     true},
+    {"paintedGlyphLostOnItsPlate",
+     [] { return new PaintedIcon(QColor("#546E7A"), QColor("#37474F")); }, false},
+};
+
+class IconContrast : public LookChecks, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(IconContrast, IconAgainstWhatIsAroundIt) {
+    QWidget* w = GetParam().make();
+    window->layout()->addWidget(w);
+    show();
+    const auto found = checkIconContrast(window.get());
+    EXPECT_EQ(found.empty(), GetParam().readable) << joined(found);
+    for (const LookFinding& f : found)
+        EXPECT_EQ(f.widget, w) << f.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, IconContrast, ::testing::ValuesIn(kIconCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvex::test

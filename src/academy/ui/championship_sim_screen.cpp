@@ -151,8 +151,11 @@ void ChampionshipSimScreen::filterByCategory(const std::string& category) {
 void ChampionshipSimScreen::refresh() {
     if (selected_) {
         const QColor colour(cp::competitionColour(*selected_));
-        competitionField_->setIcon(
-            AppFonts::glyphIcon(glyphFor(cp::competitionIcon(*selected_)), 20, colour));
+        // On the field's white, the category's colour a shade darker where it would not stand
+        // out as an icon.
+        competitionField_->setIcon(AppFonts::glyphIcon(
+            glyphFor(cp::competitionIcon(*selected_)), 20,
+            QColor::fromRgba(readableOn(colour.rgba(), 0xFFFFFFFF, kReadableLarge))));
         competitionField_->setLines({qs(selected_->displayName())});
         competitionField_->setToolTip(qs(selected_->displayName()));
         detailsName_->setText(qs(selected_->displayName()));

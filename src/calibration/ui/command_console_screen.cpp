@@ -29,6 +29,7 @@
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
+#include "ui/readable_placeholders.h"
 #include "ui/scroll_page.h"
 
 namespace korvex {
@@ -132,6 +133,9 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
 
     filter_ = new QLineEdit;
     filter_->setPlaceholderText(QStringLiteral("Enter text to filter"));
+    // Its fields' placeholders follow their text colour wherever the console shows (Qt's half
+    // black is lost on the dark fields), not only under the application root's filter.
+    keepPlaceholderReadable(filter_);
     filter_->setToolTip(QStringLiteral("Filter Messages"));
     filter_->setClearButtonEnabled(true);
     connect(filter_, &QLineEdit::textChanged, this,
@@ -158,6 +162,7 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
             [this] { console_->setJsonMode(!console_->jsonMode()); });
     command_ = new QLineEdit;
     command_->setObjectName(QStringLiteral("command"));
+    keepPlaceholderReadable(command_);
     connect(command_, &QLineEdit::returnPressed, this, &CommandConsoleScreen::sendCommand);
     auto* send = new QToolButton;
     send->setText(QStringLiteral("➤"));
@@ -184,9 +189,10 @@ void CommandConsoleScreen::refresh() {
     const bool connected = console_->inputs().connected;
     status_->setText(connected ? QStringLiteral("Connected to Target")
                                : QStringLiteral("Not Connected"));
+    // Red 600 when not connected: white does not read on the log's lighter red.
     status_->setStyleSheet(
         QStringLiteral("color: white; padding: 4px; background: %1;")
-            .arg(connected ? QStringLiteral("#6B7280") : QStringLiteral("#EF4444")));
+            .arg(connected ? QStringLiteral("#6B7280") : QStringLiteral("#DC2626")));
     const bool grid = console_->gridView();
     gridToggle_->setChecked(grid);
     consoleToggle_->setChecked(!grid);
@@ -277,6 +283,7 @@ void CommandConsoleScreen::showAdminPasswordDialog() {
     field->setObjectName(QStringLiteral("adminPassword"));
     field->setPlaceholderText(QStringLiteral("Password"));
     field->setEchoMode(QLineEdit::Password);
+    keepPlaceholderReadable(field);
     layout->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -379,6 +386,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     auto* angle = new QLineEdit(qs(console_->angleText));
     angle->setObjectName(QStringLiteral("angle"));
     angle->setPlaceholderText(QStringLiteral("Sensor Angle (degrees)"));
+    keepPlaceholderReadable(angle);
     connect(angle, &QLineEdit::textChanged, this,
             [this](const QString& t) { console_->angleText = t.toStdString(); });
     auto* setAngle = button(QStringLiteral("Set Angle"));
@@ -397,6 +405,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
         auto* field = new QLineEdit(qs(console_->offsetTexts[key]));
         field->setObjectName(qs(key));
         field->setPlaceholderText(qs(key));
+        keepPlaceholderReadable(field);
         connect(field, &QLineEdit::textChanged, this,
                 [this, key](const QString& t) { console_->offsetTexts[key] = t.toStdString(); });
         auto* send = new QToolButton;

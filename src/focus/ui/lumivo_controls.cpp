@@ -443,7 +443,8 @@ void LumivoScanDialog::rebuildBody() {
         for (const LumivoDevice& device : found) {
             auto* line = new QPushButton(body_);
             line->setObjectName(QStringLiteral("lumivoDevice"));
-            line->setIcon(AppFonts::glyphIcon(FocusIcons::kHeadset, 20, QColor::fromRgba(lumivo_ui::kGreen)));
+            // Green 800: the status green is too faint on the dialog's light buttons.
+            line->setIcon(AppFonts::glyphIcon(FocusIcons::kHeadset, 20, QColor(0xFF2E7D32)));
             line->setText(QString::fromStdString(device.name));
             line->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
             line->setEnabled(!isConnecting_);

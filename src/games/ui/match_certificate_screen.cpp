@@ -1,6 +1,7 @@
 #include "games/ui/match_certificate_screen.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "core/build_info.h"
 #include "core/clock.h"
 #include "core/logging/app_logger.h"
+#include "core/theme/readable_colour.h"
 #include "games/ui/certificate_screens.h"
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
@@ -162,10 +164,9 @@ CertificateScreen::CertificateScreen(MatchCertificateContent c, std::function<vo
     buttons->addStretch();
     save_ = new QPushButton(QStringLiteral("Save"), content);
     save_->setObjectName(QStringLiteral("certificateSave"));
-    save_->setIcon(AppFonts::glyphIcon(MaterialIcons::kSave, 20, kBlue));
     share_ = new QPushButton(QStringLiteral("Share"), content);
     share_->setObjectName(QStringLiteral("certificateShare"));
-    share_->setIcon(AppFonts::glyphIcon(MaterialIcons::kShare, 20, kBlue));
+    tintButtonIcons();
     for (QPushButton* b : {save_, share_}) {
         b->setMinimumSize(140, 44);
         buttons->addWidget(b);
@@ -177,6 +178,27 @@ CertificateScreen::CertificateScreen(MatchCertificateContent c, std::function<vo
     root->addWidget(scroll, 1);
     connect(save_, &QPushButton::clicked, this, &CertificateScreen::captureCertificate);
     connect(share_, &QPushButton::clicked, this, &CertificateScreen::shareCertificate);
+}
+
+void CertificateScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        tintButtonIcons();
+}
+
+void CertificateScreen::tintButtonIcons() {
+    if (!save_ || !share_)
+        return;
+    // The buttons wear the page's palette: the certificate's blue where it reads on their fill,
+    // a lighter blue on a dark one, as readable as the label beside it (the bevel shades the
+    // fill a little either way).
+    const std::pair<QPushButton*, char16_t> icons[] = {{save_, MaterialIcons::kSave},
+                                                       {share_, MaterialIcons::kShare}};
+    // The screen's palette, which they take: theirs follows only after this screen hears of it.
+    const QColor fill = palette().color(QPalette::Button);
+    const QColor blue = QColor::fromRgba(readableOn(kBlue.rgba(), fill.rgba(), kReadableText));
+    for (const auto& [button, glyph] : icons)
+        button->setIcon(AppFonts::glyphIcon(glyph, 20, blue));
 }
 
 void CertificateScreen::setProcessing(bool on) {

@@ -28,8 +28,12 @@ public:
     void captureCertificate();
     void shareCertificate();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void setProcessing(bool on);
+    void tintButtonIcons();
 
     MatchCertificateContent content_;
     QWidget* card_ = nullptr;

@@ -379,6 +379,7 @@ void HomeScreen::buildViews() {
     if (services_.makeFocusControls)
         toolbar_->setFocusControls(services_.makeFocusControls(*this));
     column->addWidget(bars_);
+    bars_->installEventFilter(this);
 
     immersive_ = new ImmersiveBar(frame_);
     immersive_->hide();
@@ -1053,9 +1054,15 @@ void HomeScreen::refreshCard() {
         shot_card::texts(lastShot_, session_->currentPhase(), shotsFired(), matchTotalShots(), wide,
                          is25mEvent(config_.eventType), game),
         lightPalette(), cardDragging_);
+    // Never over the bars, which grow when the connection settings open under the toolbar: the
+    // card shows below them, and returns where it was put once they shrink.
+    const int barsBottom =
+        bars_->isVisibleTo(this) ? bars_->mapTo(this, QPoint(0, bars_->height())).y() : 0;
+    const QPointF shownAt =
+        shot_card::clampNormal(cardPos_, width(), height(), size, barsBottom + u.mediumPadding());
     // The card's nominal height places it; what it shows may need a little more.
     const QRect geometry(
-        cardPos_.toPoint(),
+        shownAt.toPoint(),
         QSize(static_cast<int>(size.width()),
               static_cast<int>(std::max(size.height(), lastShot_ ? 130.0 : 110.0))));
     if (card_->geometry() != geometry)
@@ -1129,8 +1136,15 @@ void HomeScreen::placeFloating() {
     const double right = focus_.buttonRight() < 0 ? pad : focus_.buttonRight();
     const double bottom = focus_.buttonBottom() < 0 ? pad : focus_.buttonBottom();
     const QSize b = focusButton_->sizeHint();
-    const QRect button(static_cast<int>(width() - right - b.width()),
-                       static_cast<int>(height() - bottom - b.height()), b.width(), b.height());
+    QRect button(static_cast<int>(width() - right - b.width()),
+                 static_cast<int>(height() - bottom - b.height()), b.width(), b.height());
+    // Over the message bar along the window's foot while it shows, as a floating button makes
+    // way for a snack bar: under it, the button the immersive hint points to would be hidden.
+    if (const TransientMessage* bar = TransientMessage::shownIn(this)) {
+        const QRect barHere(mapFrom(window(), bar->pos()), bar->size());
+        if (barHere.intersects(button))
+            button.moveBottom(barHere.top() - 1 - static_cast<int>(pad));
+    }
     if (focusButton_->geometry() != button)
         focusButton_->setGeometry(button);
     if (focus_.isFullscreen()) {
@@ -1139,7 +1153,9 @@ void HomeScreen::placeFloating() {
             fsTarget_->setGeometry(full);
         const int tiny = static_cast<int>(u.tinyPadding());
         fsClock_->adjustSize();
-        fsClock_->move(tiny, tiny);
+        // Beside the shot column, which runs the full height on the left: over it, the clock
+        // would hide the column's header.
+        fsClock_->move(fsTarget_->pageLeft() + tiny, tiny);
         // Never narrower than its "ZOOM" caption and the zoom figure need.
         const int panelWidth = std::max(static_cast<int>(0.9 * u.buttonHeight()) + 10,
                                         fsZoomPanel_->minimumSizeHint().width());
@@ -1165,7 +1181,20 @@ void HomeScreen::resizeEvent(QResizeEvent*) {
 void HomeScreen::showEvent(QShowEvent*) {
     if (QWidget* w = window(); w && w != this)
         w->installEventFilter(this);
+    // The Focus button makes way for the window's message bar (placeFloating).
+    if (TransientMessage* bar = TransientMessage::forWindow(this))
+        bar->installEventFilter(this);
     refresh();
+}
+
+void HomeScreen::hideEvent(QHideEvent* event) {
+    // The immersive hint speaks of this screen's Focus button: it leaves with the screen rather
+    // than hiding the foot of the page shown next.
+    if (!event->spontaneous())
+        if (TransientMessage* m = TransientMessage::shownIn(this);
+            m && m->text() == QLatin1String(home_texts::kImmersiveHint))
+            m->expire();
+    QWidget::hideEvent(event);
 }
 
 void HomeScreen::closeEvent(QCloseEvent* event) {
@@ -1192,6 +1221,14 @@ void HomeScreen::closeEvent(QCloseEvent* event) {
 }
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bars_ && event->type() == QEvent::Resize && card_ && session_)
+        refreshCard();
+    if (qobject_cast<TransientMessage*>(watched)) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize)
+            placeFloating();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == fullscreen_ && event->type() == QEvent::MouseButtonDblClick) {
         focus_.leaveFullscreenToImmersive();
         return true;

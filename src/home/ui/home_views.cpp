@@ -642,7 +642,8 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = texts_.waiting ? QColor(light_ ? 0xFF6B7280 : 0xFF718096)
                                  : QColor(light_ ? 0xFF374151 : 0xFF4A5568);
-    fill.setAlphaF(dragging_ ? 0.8 : 0.6);
+    // Translucent, but dark enough that its white texts and icons still read over the paper.
+    fill.setAlphaF(dragging_ ? 0.9 : 0.8);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(dragging_ ? QPen(QColor(255, 255, 255, 204), 2) : Qt::NoPen);
     p.setBrush(fill);

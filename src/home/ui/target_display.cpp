@@ -193,6 +193,11 @@ void TargetDisplay::resizeEvent(QResizeEvent*) {
     relayout();
 }
 
+int TargetDisplay::pageLeft() const {
+    const QWidget* last = handle_->isVisibleTo(this) ? handle_ : columnHolder_;
+    return last->x() + last->width();
+}
+
 void TargetDisplay::relayout() {
     const ResponsiveUtils r = responsiveUtilsFor(this);
     const auto& in = model_.inputs();

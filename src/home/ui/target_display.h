@@ -30,6 +30,8 @@ public:
     QString titleText() const;
     TargetFaceView* faceView() const { return face_; }
     ShotDetailsColumn* shotColumn() const { return column_; }
+    // Where the page's own area begins: right of the shot column (and its handle) as shown.
+    int pageLeft() const;
     bool pageAvailable() const;
 
     // Zoom 1 ↔ 5 at once; the screen hears of it 50 ms later.

@@ -23,7 +23,8 @@ namespace {
 constexpr int kRowHeight = 48;
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kGreen(0x4C, 0xAF, 0x50);
+// Green 400: the status green stands out too little on the toolbar's grey.
+const QColor kGreen(0x66, 0xBB, 0x6A);
 
 QPixmap speakerIcon(int size, const QColor& color, bool on) {
     QPixmap pm(size, size);

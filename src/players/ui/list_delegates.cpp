@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include "core/theme/readable_colour.h"
 #include "players/list_models.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
@@ -435,10 +436,16 @@ void ProfileSessionDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     const int badge = 30;
     const QRectF disc(card.right() - 12 - badge, card.center().y() - badge / 2.0, badge, badge);
     const bool complete = index.data(ProfileSessionModel::kCompleteRole).toBool();
+    const QColor fill = complete ? kGreen : kAmber;
     p->setPen(Qt::NoPen);
-    p->setBrush(complete ? kGreen : kAmber);
+    p->setBrush(fill);
     p->drawEllipse(disc);
-    drawGlyph(p, disc, complete ? glyph::kCheck : glyph::kSchedule, 20, Qt::white);
+    // White where it stands out as an icon; the amber disc takes the dark text colour.
+    const QColor white(Qt::white);
+    const QColor mark = contrastRatio(white.rgba(), fill.rgba()) >= kReadableLarge
+                            ? white
+                            : QColor::fromRgba(textOn(fill.rgba()));
+    drawGlyph(p, disc, complete ? glyph::kCheck : glyph::kSchedule, 20, mark);
     const int left = card.left() + 14;
     const int width = std::max(0, qRound(disc.left()) - 12 - left);
     drawLine(p, pixelFont(option.font, 15, true), kNearBlack,

@@ -243,6 +243,9 @@ ShadowMatchScreen::ShadowMatchScreen(Services services, Player player, QWidget* 
     field->addWidget(fieldHint_);
     fieldNation_ = elided(opponentField_, white(0.54));
     fieldNation_->setObjectName("fieldNation");
+    // A box of fixed width (applySizes): the row must make room for it, which it does not for
+    // the ignored width an elided label has otherwise, and the name would start over it.
+    fieldNation_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     field->addWidget(fieldNation_);
     fieldName_ = elided(opponentField_, Qt::white);
     fieldName_->setObjectName("fieldName");
