@@ -22,6 +22,7 @@
 #include "app/help_route.h"
 #include "app/home_link_status.h"
 #include "app/home_screen_opener.h"
+#include "app/match_end_recovery.h"
 #include "app/shadow_routes.h"
 #include "calibration/console_gate.h"
 #include "calibration/ui/command_console_screen.h"
@@ -256,6 +257,8 @@ AppRootServices AppServices::rootServices() {
         qDebug().noquote() << QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     };
     wireDatabaseStartupSteps(h, *db);
+    coach::RagService* memory = rag_.get();
+    h.finishInterruptedMatchEnds = [db, memory] { finishOwedMatchEnds(*db, *memory); };
     h.startThemeInitialize = [](auto done) {
         try {
             if (ThemeService::instance().initialize())

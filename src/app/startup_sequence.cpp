@@ -41,6 +41,16 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
         const bool intact = h.verifyDataIntegrity();
         info(h, std::string("Database integrity check: ") + (intact ? "PASSED" : "FAILED"));
 
+        // Before any screen reads the figures, the memory or a race history.
+        if (h.finishInterruptedMatchEnds) {
+            try {
+                h.finishInterruptedMatchEnds();
+            } catch (const std::exception& e) {
+                h.log(std::string("Finishing interrupted matches failed: ") + e.what(),
+                      LogLevel::warning, std::string(e.what()));
+            }
+        }
+
         if (h.initializeExportDirectory) {
             h.initializeExportDirectory();
             info(h, "Export directory initialized");

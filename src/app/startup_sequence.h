@@ -23,6 +23,10 @@ struct StartupHooks {
     std::function<void()> ensureDatabaseReady;
     std::function<void()> checkAndFixDatabaseSchema;
     std::function<bool()> verifyDataIntegrity;
+    // Finishes what the ends of matches a crash interrupted still owe (the player's figures,
+    // the performance memory, race results); a failure only waits for the next start. May be
+    // empty.
+    std::function<void()> finishInterruptedMatchEnds;
     // Makes sure the export folder of the player data files exists; never throws. May be empty.
     std::function<void()> initializeExportDirectory;
     // Started without waiting; calls done(nullopt, false) on success, done(error, false) on a

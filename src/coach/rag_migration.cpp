@@ -8,6 +8,7 @@
 
 #include "coach/rag_updater.h"
 #include "core/clock.h"
+#include "core/crash_point.h"
 #include "core/format.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
@@ -212,16 +213,13 @@ void RagMigration::migratePlayer(DatabaseHelper& db, const std::string& playerId
         debugPrint("[RagMigration] Modes found: " + keys);
 
         SummaryReader reader(connection);
+        std::vector<PlayerRag> records;
         for (const auto& [key, indexes] : groups) {
             debugPrint("[RagMigration] Mode=" + key + ": processing " +
                        std::to_string(std::min(indexes.size(), kMaxSessions)) + " session(s)");
-            const PlayerRag rag =
-                foldRows(reader, rows, indexes, PlayerRag::empty(playerId, eventName, key));
-            db.upsertPlayerRag(rag.toDbMap());
-            debugPrint("[RagMigration] Persisted RAG mode=" + key +
-                       " sessions=" + std::to_string(rag.universal.sessionCount));
+            records.push_back(
+                foldRows(reader, rows, indexes, PlayerRag::empty(playerId, eventName, key)));
         }
-
         // Every row counts for COMMON, also those of no known mode.
         std::vector<std::size_t> all(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -229,9 +227,27 @@ void RagMigration::migratePlayer(DatabaseHelper& db, const std::string& playerId
         const PlayerRag common =
             foldRows(reader, rows, std::move(all),
                      PlayerRag::empty(playerId, eventName, PlayerRag::kCommonMode));
-        db.upsertPlayerRag(common.toDbMap());
-        debugPrint("[RagMigration] Persisted COMMON RAG sessions=" +
-                   std::to_string(common.universal.sessionCount));
+        std::vector<std::string> folded;
+        for (const Json& row : rows)
+            folded.push_back(idText(row.value("id", Json())));
+
+        // The records and COMMON in one commit, with the mark that these sessions are folded:
+        // a crash leaves no record (the next load rebuilds), never a COMMON that lacks the
+        // sessions of the others, and no session of the rebuild is folded again later.
+        db.safeTransaction(
+            [&](SQLite::Database&) {
+                for (const PlayerRag& rag : records) {
+                    db.upsertPlayerRag(rag.toDbMap());
+                    debugPrint("[RagMigration] Persisted RAG mode=" + rag.matchMode +
+                               " sessions=" + std::to_string(rag.universal.sessionCount));
+                }
+                crash_point::reach("memory.rebuild_mode_written");
+                db.upsertPlayerRag(common.toDbMap());
+                debugPrint("[RagMigration] Persisted COMMON RAG sessions=" +
+                           std::to_string(common.universal.sessionCount));
+                db.markMemoryFolded(folded);
+            },
+            "performance_memory_rebuild");
         debugPrint("[RagMigration] Migration complete for player=" + playerId);
     } catch (const std::exception& e) {
         debugPrint(std::string("[RagMigration] migratePlayer error: ") + e.what() + "\n");

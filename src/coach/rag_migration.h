@@ -20,8 +20,8 @@ public:
     // True when the pair has no stored record; false on a failure (printed).
     static bool needsMigration(DatabaseHelper& db, const std::string& playerId,
                                const std::string& eventName);
-    // One record per match mode found and the COMMON record; failures are printed, and records
-    // stored before one stay stored.
+    // One record per match mode found and the COMMON record, stored in one transaction with the
+    // mark that the sessions read are folded; a failure is printed and stores nothing.
     static void migratePlayer(DatabaseHelper& db, const std::string& playerId,
                               const std::string& eventName);
     // The mode key of a stored match type ("MatchMode.match60" or "match60"), or none.

@@ -155,12 +155,19 @@ void RagService::updateAfterSession(const std::string& matchMode,
         debugPrint("[RagService] updateAfterSession called before loadForPlayer  -  skipping");
         return;
     }
+    // The one-time rebuild may have folded it already, from the stored complete session, or a
+    // start after a crash did: a session is folded once.
+    if (database_.isMemoryFolded(summary.sessionId)) {
+        debugPrint("[RagService] Session " + summary.sessionId + " is folded already  -  skipping");
+        return;
+    }
     const std::optional<PlayerRag> current = ragForMode(matchMode);
     PlayerRag updated = RagUpdater::updateWithSession(
         current ? *current : PlayerRag::empty(*playerId_, *eventName_, matchMode), summary);
     put(matchMode, updated);
-    // The mode's record and the common one fold the same session: stored together, so a crash
-    // leaves the memory as it was before the session or after it, never between.
+    // The mode's record and the common one fold the same session: stored together, with the
+    // mark that the match's end has it, so a crash leaves the memory as it was before the
+    // session or after it, never between, and never folds it twice.
     database_.safeTransaction(
         [&](SQLite::Database&) {
             database_.upsertPlayerRag(updated.toDbMap());
@@ -169,8 +176,27 @@ void RagService::updateAfterSession(const std::string& matchMode,
                        " score=" + format::shortest(summary.totalScore) +
                        " nextTarget=" + std::to_string(updated.expectedTarget.nextScore));
             updateCommonRag(summary);
+            database_.markMemoryFolded({summary.sessionId});
         },
         "performance_memory_" + matchMode);
+    crash_point::reach("memory.folded");
+}
+
+void RagService::foldSession(const SessionSummaryInput& in) {
+    if (in.matchShots.empty())
+        return;
+    // After a failed load no pair is loaded, and the update below skips with its notice
+    // instead of folding into an empty record that would overwrite the stored one.
+    loadForPlayer(in.playerId, in.eventName);
+    std::optional<int> expected;
+    if (const std::optional<PlayerRag> rag = ragForMode(in.modeName))
+        expected = rag->expectedTarget.nextScore;
+    RagSessionSummary summary =
+        buildSessionSummary(in.sessionId, in.matchShots, in.totalScore, in.totalDecimalScore,
+                            in.innerTens, in.shotCount, in.seriesTotals, in.minutes, expected);
+    if (in.day)
+        summary.date = *in.day;
+    updateAfterSession(in.modeName, summary);
 }
 
 void RagService::updateCommonRag(const RagSessionSummary& summary) {
@@ -304,18 +330,7 @@ void RagMatchHooks::runLoad(const std::string& playerId, const std::string& even
 
 void RagMatchHooks::runUpdate(const SessionSummaryInput& in) {
     try {
-        if (in.matchShots.empty())
-            return;
-        // After a failed load no pair is loaded, and the update below skips with its notice
-        // instead of folding into an empty record that would overwrite the stored one.
-        service_.loadForPlayer(in.playerId, in.eventName);
-        std::optional<int> expected;
-        if (const std::optional<PlayerRag> rag = service_.ragForMode(in.modeName))
-            expected = rag->expectedTarget.nextScore;
-        const RagSessionSummary summary = RagService::buildSessionSummary(
-            in.sessionId, in.matchShots, in.totalScore, in.totalDecimalScore, in.innerTens,
-            in.shotCount, in.seriesTotals, in.minutes, expected);
-        service_.updateAfterSession(in.modeName, summary);
+        service_.foldSession(in);
     } catch (const std::exception& e) {
         debugPrint(std::string("[RagService] updateAfterSession failed: ") + e.what());
     }

@@ -37,10 +37,15 @@ public:
     // and leaves no pair loaded and no record, so that no update folds into an empty record and
     // overwrites what is stored; the next load tries again. Answers whether the pair is loaded.
     bool loadForPlayer(const std::string& playerId, const std::string& eventName);
-    // Folds the summary into the loaded pair's record of the mode and into COMMON, storing both.
-    // Skips (printed) when no pair is loaded; a failing store throws, with the new mode record
-    // kept in memory and COMMON untouched.
+    // Folds the summary into the loaded pair's record of the mode and into COMMON, storing both
+    // with the mark that the session is folded. Skips (printed) when no pair is loaded or the
+    // session is folded already; a failing store throws, with the new mode record kept in
+    // memory and COMMON untouched.
     void updateAfterSession(const std::string& matchMode, const RagSessionSummary& summary);
+    // A finished session with match shots folded in: loads its pair, takes the expected score
+    // from its record of the mode, builds the summary and folds it (as updateAfterSession).
+    // A session without match shots changes nothing.
+    void foldSession(const SessionSummaryInput& input);
 
     std::optional<PlayerRag> ragForMode(const std::string& matchMode) const;
     std::optional<PlayerRag> commonRag() const { return ragForMode(PlayerRag::kCommonMode); }
@@ -85,8 +90,7 @@ public:
 
     // The queued steps themselves.
     void runLoad(const std::string& playerId, const std::string& eventName);
-    // Loads the pair, takes the expected score from its record of the mode, builds the summary
-    // and folds it in.
+    // RagService::foldSession, its failures printed.
     void runUpdate(const SessionSummaryInput& input);
 
 private:

@@ -65,10 +65,30 @@ struct ShadowFinalsSessionInput {
     std::string stageResultsJson = "[]";
 };
 
+// What a live match's end leaves to do beyond its own rows, recorded with the save that stores
+// the match complete (see DatabaseHelper::getOwedMatchEnds).
+struct MatchEndRecord {
+    // The race the match ran, for a start after a crash to store its result (the Shadow Finals
+    // race and its recorded opponent); none when the match ran none.
+    std::optional<Json> race;
+};
+
 // How saveSession writes one session.
 struct SessionSaveOptions {
     std::optional<SessionMetadata> metadata;  // written in the same exclusive transaction as the session
     bool forceFullRewrite = false;            // the caller knows the stored rows are stale (reset, resume)
+    // The save stores a live match's end: when the session is complete, the record of what that
+    // end owes is made in the same transaction, unless the match has one already.
+    std::optional<MatchEndRecord> matchEnd;
+};
+
+// A complete match whose end still owes one of its effects.
+struct OwedMatchEnd {
+    std::string sessionId;
+    std::string playerId;
+    bool playerCounted = false;  // counted in the player's figures
+    bool memoryFolded = false;   // folded into the performance memory
+    std::optional<Json> race;    // the race whose result is still to be stored
 };
 
 namespace database {
@@ -112,7 +132,7 @@ class DatabaseHelper : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kSchemaVersion = 47;
+    static constexpr int kSchemaVersion = 48;
     static constexpr const char* kDatabaseFileName = "korvex.db";
     // A second program instance may hold the write lock for a moment; wait that long at most.
     static constexpr int kBusyTimeoutMs = 1000;
@@ -287,13 +307,41 @@ public:
     // getAllPlayerSessions leaves it out.
     std::vector<HistorySession> getPlayerHistory(const std::string& playerId);
     std::optional<Session> getSessionById(const std::string& sessionId);
-    // Marks the session complete and counts it in the player's statistics; never throws.
+    // Marks the session complete and counts it in the player's statistics, in one transaction
+    // that also marks the match's end counted; a match counted before is not counted again, and
+    // a session that is not stored is not counted (the save that stores it owes the count).
+    // Never throws.
     void completeSession(const std::string& sessionId, const std::string& playerId, double score);
     int deleteUnfiredSessions(const std::string& playerId);  // 0 on error
     // The same, only among `candidates` (ids of the player's sessions a read found without
     // shots; each is checked again against the file). No candidate asks nothing of the file.
     int deleteUnfiredSessions(const std::string& playerId, const std::vector<std::string>& candidates);
     void deleteSession(const std::string& sessionId);         // throws
+
+    // -- What the end of a match still owes (match_end_store.cpp) --
+    // The end of a match is more than its complete row: the player's figures count it, the
+    // performance memory folds it, a Shadow Finals race stores its result. Each is a commit of
+    // its own, after the save that stores the match complete; that save records the match's
+    // end, and each effect marks itself done there in its own transaction. A start after a
+    // crash finishes what a complete match still owes, each effect exactly once.
+
+    // The complete matches that still owe something, oldest start first; none when the record
+    // cannot be read (printed).
+    std::vector<OwedMatchEnd> getOwedMatchEnds();
+    // Counts every complete match that still owes its count in its player's figures, each in
+    // one transaction with its mark (a match of no player, "practice", is marked without being
+    // counted), as completeSession counts it. Answers how many were counted; never throws.
+    int countOwedMatchEnds();
+    // Whether the memory has folded the match (false when it has no record of its end).
+    bool isMemoryFolded(const std::string& sessionId);
+    // Marks the matches folded into the memory. Runs inside the caller's transaction, the one
+    // that stores the fold; throws.
+    void markMemoryFolded(const std::vector<std::string>& sessionIds);
+    // Stores the race result unless one of its session is stored, and takes the race off what the
+    // match's end owes, in one transaction. Answers whether the row was written; throws.
+    bool storeShadowFinalsResult(const ShadowFinalsSessionInput& result);
+    // Takes the race off what the match's end owes without a result (it cannot be computed).
+    void dropOwedRace(const std::string& sessionId);  // throws
 
     // -- The per-session save record and the finals state (metadata_store.cpp) --
     // Writes the record's counters into its row, creating the row when it is missing; a
@@ -387,6 +435,16 @@ private:
                                std::uint64_t generation, PendingOperationPtr pending, SavedCopy copy);
     database::SessionSaveCache& sessionSaveCache(SQLite::Database& db);
     void writeSessionMetadata(SQLite::Database& db, const SessionMetadata& metadata);
+    // Makes the record of the match's end unless there is one; inside the caller's transaction.
+    // A failure is printed and leaves the match without a record (its effects are then done
+    // only live, as before the record existed); it throws only when the transaction is lost.
+    void recordMatchEnd(SQLite::Database& db, const std::string& sessionId, const std::optional<Json>& race);
+    // Counts the stored session in its player's figures and marks it counted, inside the
+    // caller's transaction; `activeAt` becomes the player's last activity. A session of no
+    // player ("practice") or of a player not stored is marked without a count. Answers whether
+    // the figures changed (false too when it was counted before).
+    bool countMatchEnd(SQLite::Database& db, const std::string& sessionId, const std::string& playerId,
+                       double score, const std::string& activeAt);
     std::vector<Series> getSeriesForSession(SQLite::Database& db, const std::string& sessionId);
     void recoverSessionFromMetadata(SQLite::Database& db, const std::string& sessionId, const sql::Row& session,
                                     const sql::Row& metadata);

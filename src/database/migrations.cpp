@@ -575,6 +575,13 @@ void runBlocks(SQLite::Database& db, int oldVersion) {
     if (due(47)) tolerant(db, "Error in v47 upgrade (sessions by start): ", [&] {
             if (sql::tableExists(db, "sessions")) execAll(db, schema::indexSqls("sessions", true));
         });
+    // The record of what each match's end still owes. Matches that ended before it exist owe
+    // nothing: no row is made for them, so nothing old is counted or folded again. A failure
+    // ends the upgrade: without the table no match could end.
+    if (due(48)) ending("Error in v48 upgrade (match end effects): ", [&] {
+            db.exec(schema::createTableSql("match_end_effects", true));
+            execAll(db, schema::indexSqls("match_end_effects", true));
+        });
 }
 
 }  // namespace

@@ -444,6 +444,25 @@ ON focus_samples BEGIN
     focus_sum = focus_sum + excluded.focus_sum, blink_count = blink_count + excluded.blink_count;
 END)"}});
 
+    // One row per match whose end the program stored: which of the end's effects outside the
+    // match's own rows are done. Each mark is written in the same transaction as its effect, so a
+    // start after a crash finishes exactly what is left (DatabaseHelper::getOwedMatchEnds). The
+    // rows stay once all is done: a later save of the complete match must not owe it again.
+    // raceRecord: the race the match ran, kept until its result is stored (none: no race owed).
+    t.push_back({"match_end_effects", R"(CREATE TABLE match_end_effects (
+  sessionId TEXT PRIMARY KEY,
+  playerCounted INTEGER NOT NULL DEFAULT 0,
+  memoryFolded INTEGER NOT NULL DEFAULT 0,
+  raceRecord TEXT,
+  FOREIGN KEY (sessionId) REFERENCES sessions (id) ON DELETE CASCADE
+))",
+                 // The start reads only the few rows that still owe something.
+                 {"CREATE INDEX idx_match_end_owed ON match_end_effects(sessionId) "
+                  "WHERE playerCounted = 0 OR memoryFolded = 0 OR raceRecord IS NOT NULL"},
+                 false,
+                 false,
+                 {}});
+
     t.push_back({"player_performance_rag", withLocalNow(R"(CREATE TABLE player_performance_rag (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL,

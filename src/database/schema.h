@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// The tables and indexes of korvex.db at schema version 47.
+// The tables and indexes of korvex.db at schema version 48.
 namespace korvex::database::schema {
 
-inline constexpr int kVersion = 47;
+inline constexpr int kVersion = 48;
 
 struct TableDefinition {
     std::string name;
@@ -20,7 +20,7 @@ struct TableDefinition {
     std::vector<std::string> triggerSqls;  // "CREATE TRIGGER ...", made after the indexes
 };
 
-// The 22 tables in the order in which a new file gets them.
+// The 23 tables in the order in which a new file gets them.
 const std::vector<TableDefinition>& tables();
 const TableDefinition& table(std::string_view name);  // std::out_of_range for an unknown name
 

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/crash_point.h"
 #include "core/format.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
@@ -644,6 +645,9 @@ void DatabaseHelper::saveSessionOnce(const Session& session, const SessionSaveOp
                         throw DatabaseException("Failed to update session metadata", e.what());
                     }
                 }
+                if (options.matchEnd && session.status == "complete") {
+                    recordMatchEnd(db, session.id, options.matchEnd->race);
+                }
             },
             "save_session_" + session.id);
     } catch (...) {
@@ -764,37 +768,21 @@ std::optional<Session> DatabaseHelper::getSessionById(const std::string& session
 
 void DatabaseHelper::completeSession(const std::string& sessionId, const std::string& playerId, double score) {
     try {
-        auto& db = database();
-        sql::execute(db, "UPDATE sessions SET status = ?, lastUpdated = ? WHERE id = ?", {"complete", nowText(), sessionId});
-        if (playerId == "practice") {
-            debugPrint("Practice session - not updating player stats");
-            return;
-        }
-        const auto player = sql::queryFirst(
-            db, "SELECT totalSessions, bestScore, averageScore, totalTrainingTime FROM players WHERE id = ?", {playerId});
-        if (!player) {
-            debugPrint("Player not found: " + playerId);
-            return;
-        }
-        auto real = [](const Json& v) { return v.is_number() ? v.get<double>() : 0.0; };
-        auto whole = [](const Json& v) -> std::int64_t {
-            if (v.is_number_integer()) return v.get<std::int64_t>();
-            if (v.is_number()) return json::truncateToInt(v.get<double>()).value_or(0);
-            return 0;
-        };
-        const double best = real((*player)["bestScore"]);
-        const double average = real((*player)["averageScore"]);
-        const std::int64_t count = whole((*player)["totalSessions"]);
-        const std::int64_t minutes = whole((*player)["totalTrainingTime"]);
-        const std::int64_t duration = whole(sql::queryValue(db, "SELECT duration FROM sessions WHERE id = ?", {sessionId}));
-
-        const double newBest = score > best ? score : best;
-        const double newAverage = (static_cast<double>(count) * average + score) / static_cast<double>(count + 1);
-        const std::string now = nowText();
-        sql::execute(db,
-                     "UPDATE players SET totalSessions = ?, bestScore = ?, averageScore = ?, totalTrainingTime = ?, "
-                     "lastActive = ?, updatedAt = ? WHERE id = ?",
-                     {count + 1, newBest, newAverage, minutes + duration / 60, now, now, playerId});
+        // The complete row and the player's figures in one commit: a crash leaves both or
+        // neither (and then the match's end is still owed to the next start).
+        safeTransaction(
+            [&](SQLite::Database& db) {
+                const int stored = sql::execute(db, "UPDATE sessions SET status = ?, lastUpdated = ? WHERE id = ?",
+                                                {"complete", nowText(), sessionId});
+                if (stored == 0) {
+                    debugPrint("Session " + sessionId + " is not stored - not updating player stats");
+                    return;
+                }
+                recordMatchEnd(db, sessionId, std::nullopt);
+                crash_point::reach("match.status_written");
+                countMatchEnd(db, sessionId, playerId, score, nowText());
+            },
+            "complete_session_" + sessionId);
     } catch (const std::exception& e) {
         debugPrint(std::string("Error completing session: ") + e.what());
     }

@@ -7,6 +7,7 @@
 
 #include "core/date_time.h"
 #include "core/enums.h"
+#include "core/json.h"
 #include "core/models/player.h"
 #include "core/models/shot.h"
 
@@ -54,6 +55,10 @@ public:
     virtual void matchFiringStarted(MatchMode) {}
     // Ends the mode's game or competition.
     virtual void complete(MatchMode) {}
+    // What the game stores after the match has ended, as a record the save that stores the
+    // match complete keeps beside it: a start after a crash between the two can then store it
+    // still (the Shadow Finals race, with its recorded opponent). None: the game owes nothing.
+    virtual std::optional<Json> matchEndRecord(MatchMode) const { return std::nullopt; }
     // The match was reset to its start (Shadow Finals races again against the same opponent).
     virtual void matchReset(MatchMode) {}
     // Darir Ed: match firing began 2 s ago; play the pre-generated shots (the game waits for its
@@ -113,6 +118,8 @@ struct SessionSummaryInput {
     double totalDecimalScore = 0;
     double totalScore = 0;
     double minutes = 0;
+    // The day the match was shot ("yyyy-MM-dd"); none: today, as at the end of a live match.
+    std::optional<std::string> day;
 };
 
 // The performance memory.

@@ -332,6 +332,9 @@ private:
 
     // The end.
     bool matchEnded_ = false;
+    // The match ended in this object (not a complete match opened again): its saves store the
+    // match's end, with what the end owes.
+    bool endedLive_ = false;
     bool showMatchCompleteOverlay_ = false;
     bool kxTrainerCompletionPending_ = false;
     bool catchMeCompletionPending_ = false;

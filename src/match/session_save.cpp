@@ -123,11 +123,19 @@ void MatchSession::runSave(std::vector<std::function<void(bool)>> waiters) {
         const std::uint64_t generation = ++saveGeneration_;
         saveTimer_.start();
         QPointer<MatchSession> self(this);
-        writer_->save(session, metadata, fullRewriteNeeded_,
-                      [self, generation](const SessionWriter::Result& r) {
-                          if (self)
-                              self->finishSave(generation, r.sessionError, r.metadataError);
-                      });
+        auto done = [self, generation](const SessionWriter::Result& r) {
+            if (self)
+                self->finishSave(generation, r.sessionError, r.metadataError);
+        };
+        if (endedLive_ && session.status == "complete") {
+            // The save that stores the match complete keeps what the game still has to store.
+            std::optional<Json> race;
+            guarded("Error reading the game's end record",
+                    [&] { race = games().matchEndRecord(options_.config.mode); });
+            writer_->saveMatchEnd(session, metadata, fullRewriteNeeded_, race, std::move(done));
+        } else {
+            writer_->save(session, metadata, fullRewriteNeeded_, std::move(done));
+        }
     } catch (const std::exception& e) {
         track("SAVE_STATE_EXCEPTION", Json{{"error", e.what()}});
         if (saving_)
@@ -202,6 +210,7 @@ void MatchSession::handleMatchComplete() {
     if (matchEnded_)
         return;
     matchEnded_ = true;
+    endedLive_ = true;
     currentPhase_ = MatchPhase::complete;
     // Stored by the save below, also when a game step ends the match after the shot's own save.
     markChanged();
@@ -212,7 +221,10 @@ void MatchSession::handleMatchComplete() {
     // The match's last shot is stored before the match is marked complete and the performance
     // memory folds it: a crash between them leaves the match to resume with every shot, or
     // complete with every shot, never complete without its last one (a complete match is not
-    // offered for resuming). A failed save is retried by the next one; the match ends all the same.
+    // offered for resuming). That save also records what the match's end owes (the player's
+    // figures, the performance memory, a race's result): each marks itself done as it is
+    // stored, and a start after a crash finishes the rest. A failed save is retried by the next
+    // one; the match ends all the same.
     saveSessionState([self = QPointer<MatchSession>(this)](bool) {
         if (self && !self->disposed_)
             self->storeMatchEnd();
@@ -253,6 +265,7 @@ void MatchSession::handleMatchComplete() {
 
 void MatchSession::storeMatchEnd() {
     const std::optional<Player>& player = options_.config.player;
+    crash_point::reach("match.saved_complete");
     try {
         if (options_.database)
             options_.database->completeSession(sessionId_, player ? player->id : "practice",

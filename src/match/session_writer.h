@@ -3,13 +3,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "core/json.h"
 #include "core/models/session.h"
 #include "core/models/session_metadata.h"
 
 namespace korvex {
 
 class DatabaseHelper;
+struct MatchEndRecord;
 
 // Where the live session is written: the session with its series and shots, and its save
 // record (which carries the state of a running final) in the same step.
@@ -26,6 +29,13 @@ public:
     // session to be written again (after a reset, and on the first save after a resume).
     virtual void save(const Session& session, const SessionMetadata& metadata, bool fullRewrite,
                       Done done) = 0;
+    // The save of the complete match, with the race the match ran (see GameHooks::matchEndRecord):
+    // the database keeps it beside the match's end until the race's result is stored. A writer
+    // that keeps no such record saves it as any other.
+    virtual void saveMatchEnd(const Session& session, const SessionMetadata& metadata,
+                              bool fullRewrite, const std::optional<Json>& /*race*/, Done done) {
+        save(session, metadata, fullRewrite, std::move(done));
+    }
 };
 
 // The writer over the program's database.
@@ -34,8 +44,13 @@ public:
     explicit DatabaseSessionWriter(DatabaseHelper& database) : database_(database) {}
     void save(const Session& session, const SessionMetadata& metadata, bool fullRewrite,
               Done done) override;
+    void saveMatchEnd(const Session& session, const SessionMetadata& metadata, bool fullRewrite,
+                      const std::optional<Json>& race, Done done) override;
 
 private:
+    void write(const Session& session, const SessionMetadata& metadata, bool fullRewrite,
+               std::optional<MatchEndRecord> end, Done done);
+
     DatabaseHelper& database_;
 };
 

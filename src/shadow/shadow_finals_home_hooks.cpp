@@ -9,6 +9,7 @@
 #include "core/logging/app_logger.h"
 #include "database/database_helper.h"
 #include "match/match_session.h"
+#include "shadow/shadow_finals_recovery.h"
 
 namespace korvex {
 
@@ -18,10 +19,6 @@ constexpr const char* kTag = "HomeScreen";
 
 std::string outcome(const ShadowFinalsResult& r) {
     return r.isTied ? "TIE" : r.isWin ? "WIN" : "LOSS";
-}
-
-std::optional<std::string> orNone(const std::string& text) {
-    return std::optional<std::string>(text);
 }
 
 }  // namespace
@@ -189,29 +186,21 @@ void ShadowFinalsHomeHooks::complete(MatchMode mode) {
         DatabaseHelper* db = context_.database ? context_.database : &DatabaseHelper::instance();
         if (playerId && !sessionId.empty()) {
             try {
-                ShadowFinalsSessionInput row;
-                row.sessionId = sessionId;
-                row.playerId = *playerId;
-                row.eventType = std::string(enumName(result->eventType));
-                row.eventCode = context_.config.competitionEventCode.value_or("");
-                row.opponentName = result->opponent.name;
-                row.opponentNation = result->opponent.nation;
-                row.competitionName = result->opponent.competition;
-                row.competitionCity = orNone(result->opponent.city);
-                row.competitionCountry = orNone(result->opponent.country);
-                row.competitionDate = orNone(result->opponent.date);
-                row.competitionTier = result->tier;
-                row.userTotal = result->userTotal;
-                row.opponentTotal = result->opponentTotal;
-                row.margin = result->margin;
-                row.isWin = result->isWin;
-                row.isTied = result->isTied;
-                row.closestMargin = result->closestGap;
-                row.stageResultsJson = result->stagesToJson();
+                const ShadowFinalsSessionInput row =
+                    shadowFinalsResultRow(*result, sessionId, *playerId,
+                                          context_.config.competitionEventCode.value_or(""));
                 crash_point::reach("shadow_finals.before_result");
-                db->insertShadowFinalsSession(row);
+                // With the mark that the match's end has its race: a start after a crash before
+                // here races the stored match again instead.
+                const bool stored = db->storeShadowFinalsResult(row);
                 crash_point::reach("shadow_finals.result_written");
-                AppLogger::log("Shadow Finals session persisted", kTag);
+                if (stored)
+                    AppLogger::log("Shadow Finals session persisted", kTag);
+                else
+                    AppLogger::log(
+                        "Shadow Finals persistence failed: the session's result is "
+                        "stored already",
+                        kTag, LogLevel::error);
             } catch (const std::exception& e) {
                 AppLogger::log(std::string("Shadow Finals persistence failed: ") + e.what(), kTag,
                                LogLevel::error);
@@ -225,6 +214,16 @@ void ShadowFinalsHomeHooks::complete(MatchMode mode) {
         AppLogger::log(std::string("Error completing Shadow Finals: ") + e.what(), kTag,
                        LogLevel::error);
     }
+}
+
+std::optional<Json> ShadowFinalsHomeHooks::matchEndRecord(MatchMode mode) const {
+    if (!handles(mode) || !isRacing())
+        return std::nullopt;
+    const ShadowFinalsService& s = service();
+    if (!s.isActive() || !s.opponent() || !s.session())
+        return std::nullopt;
+    return shadowFinalsRaceRecord(*s.opponent(), *s.session(),
+                                  context_.config.competitionEventCode.value_or(""));
 }
 
 std::optional<std::vector<std::vector<Shot>>> ShadowFinalsHomeHooks::opponentShotsBySeries() const {

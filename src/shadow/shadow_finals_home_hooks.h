@@ -62,6 +62,9 @@ public:
     void revealNextShadowFinalsShot() override;
     void complete(MatchMode mode) override;
     void matchReset(MatchMode mode) override;
+    // While the race runs: its record (shadowFinalsRaceRecord), so that a start after a crash
+    // between the match's end and the race's can still store the race's result.
+    std::optional<Json> matchEndRecord(MatchMode mode) const override;
 
     // The opponent's revealed shots, one list per target page (series); none without a race.
     std::optional<std::vector<std::vector<Shot>>> opponentShotsBySeries() const;

@@ -46,6 +46,7 @@ struct RecordingHooks {
         h.ensureDatabaseReady = [this] { calls.push_back("ready"); maybeThrow("ready"); };
         h.checkAndFixDatabaseSchema = [this] { calls.push_back("schema"); maybeThrow("schema"); };
         h.verifyDataIntegrity = [this] { calls.push_back("integrity"); return intact; };
+        h.finishInterruptedMatchEnds = [this] { calls.push_back("matchEnds"); maybeThrow("matchEnds"); };
         h.initializeExportDirectory = [this] { calls.push_back("exportFolder"); };
         h.initializeTroubleshootingFeatures = [this] { calls.push_back("troubleshooting"); };
         h.initializeCoach = [this] { calls.push_back("coach"); };
@@ -81,6 +82,7 @@ TEST(StartupSequenceTest, RunsEveryStepInItsFixedOrder) {
         "log:Database schema verified and fixed if needed",
         "integrity",
         "log:Database integrity check: PASSED",
+        "matchEnds",
         "exportFolder",
         "log:Export directory initialized",
         "troubleshooting",
@@ -120,6 +122,8 @@ TEST(StartupSequenceTest, FailuresAndTheirEffects) {
          StartupOutcome::State::ready, "", "backups"},
         {"theme failure only warned", [](RecordingHooks& r) { r.themeError = "no store"; },
          StartupOutcome::State::ready, "", "backups"},
+        {"interrupted matches only warned", [](RecordingHooks& r) { r.throwIn = "matchEnds"; },
+         StartupOutcome::State::ready, "", "backups"},
     };
     for (const auto& c : cases) {
         RecordingHooks r;
@@ -141,6 +145,13 @@ TEST(StartupSequenceTest, FailuresAndTheirEffects) {
     EXPECT_NE(std::find(theme.calls.begin(), theme.calls.end(),
                         "warn:Theme service initialization failed: no store"),
               theme.calls.end());
+
+    RecordingHooks matchEnds;
+    matchEnds.throwIn = "matchEnds";
+    runStartupSequence(matchEnds.hooks());
+    EXPECT_NE(std::find(matchEnds.calls.begin(), matchEnds.calls.end(),
+                        "warn:Finishing interrupted matches failed: DatabaseException: boom in matchEnds"),
+              matchEnds.calls.end());
 
     // A failure the service logged itself: one line in all, and no claim of success after it.
     RecordingHooks logged;

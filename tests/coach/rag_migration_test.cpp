@@ -4,6 +4,7 @@
 #include "coach/rag_service.h"
 #include "coach_test_support.h"
 #include "core/console_capture.h"
+#include "core/crash_point.h"
 
 namespace korvex::coach {
 namespace {
@@ -134,6 +135,50 @@ TEST_F(RagMigrationTest, PlayerWithoutCompletedSessionsGetsNoRecord) {
     EXPECT_TRUE(service_.allRags().empty());
     EXPECT_TRUE(database_.helper().getPlayerRags("p1", "airRifle10m").empty());
     EXPECT_TRUE(RagMigration::needsMigration(database_.helper(), "p1", "airRifle10m"));
+}
+
+// The mode records and COMMON are one commit: stopped between them, the rebuild leaves no record
+// at all, and the next load rebuilds them whole.
+TEST_F(RagMigrationTest, TheRebuildStoresEveryRecordOrNone) {
+    database_.addSession({.id = "a", .matchType = "MatchMode.match60", .startTime = day(1)});
+    database_.addSession({.id = "b", .matchType = "MatchMode.practice", .startTime = day(2)});
+    crash_point::setHandler([](std::string_view name) {
+        if (name == "memory.rebuild_mode_written")
+            throw std::runtime_error("stopped");
+    });
+    korvex::test::ConsoleCapture console;
+    service_.loadForPlayer("p1", "airRifle10m");
+    crash_point::setHandler({});
+    EXPECT_TRUE(console.has("[RagMigration] migratePlayer error: stopped"));
+    EXPECT_TRUE(database_.helper().getPlayerRags("p1", "airRifle10m").empty());
+
+    RagService next(database_.helper());
+    ASSERT_TRUE(next.loadForPlayer("p1", "airRifle10m"));
+    EXPECT_EQ(next.allRags().size(), 3u);
+    EXPECT_EQ(next.commonRag()->lifetime.totalSessions, 2);
+}
+
+// A match the rebuild took from the stored sessions is folded: the match's own fold, queued
+// behind the load that rebuilt the memory, leaves it alone instead of counting it twice.
+TEST_F(RagMigrationTest, AMatchTheRebuildFoldedIsNotFoldedAgain) {
+    database_.addSession({.id = "old", .startTime = day(1)});
+    database_.addSession({.id = "m", .startTime = day(2)});
+    database_.addSeries("m", 0, 101.5, 10, 4);
+    sql::execute(database_.db(), "INSERT INTO match_end_effects (sessionId) VALUES ('m')");
+
+    SessionSummaryInput in;
+    in.playerId = "p1";
+    in.eventName = "airRifle10m";
+    in.modeName = "match60";
+    in.sessionId = "m";
+    in.matchShots.assign(10, Shot{.score = 10, .decimalScore = 10.15});
+    in.shotCount = 10;
+    in.totalDecimalScore = 101.5;
+    RagMatchHooks hooks(service_);
+    hooks.runUpdate(in);
+    EXPECT_TRUE(database_.helper().isMemoryFolded("m"));
+    EXPECT_EQ(service_.ragForMode("match60")->lifetime.totalSessions, 2);
+    EXPECT_EQ(service_.commonRag()->lifetime.totalSessions, 2);
 }
 
 TEST_F(RagMigrationTest, ValuesThatLookLikeSqlStayValues) {

@@ -8,8 +8,14 @@
 // The child is this same test program, run with KORVEX_CRASH_CHILD naming its scenario. A CI run
 // kills a few times per scenario; KORVEX_CRASH_KILLS=<n> asks for n kills per scenario, and
 // KORVEX_CRASH_SEED for another sequence of kill points.
+//
+// The end of a match is several commits (the complete row with the player's figures, the race's
+// result, the performance memory's fold). The parent reads the file after the next start has
+// finished what a killed match's end still owed, and checks that each of them counts every
+// complete match exactly once; a child can also run that start ("startup") and be killed in it.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -29,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/match_end_recovery.h"
 #include "coach/rag_service.h"
 #include "core/crash_point.h"
 #include "database/sql.h"
@@ -61,7 +68,7 @@ int envInt(const char* name, int fallback) {
 
 // What a child is asked to do.
 struct Plan {
-    std::string scenario;  // trainer, spread, catchMe, shadow, focus
+    std::string scenario;  // trainer, spread, catchMe, shadow, focus, startup
     std::string folder;
     std::string point;  // a named point, "any", or empty (a random moment, or none)
     int hit = 0;        // the point's n-th reach
@@ -433,7 +440,9 @@ public:
 };
 
 TEST_F(CrashChild, Run) {
-    if (plan->scenario == "focus")
+    if (plan->scenario == "startup")
+        finishOwedMatchEnds(*db, *rag);  // the next start's step, on its own
+    else if (plan->scenario == "focus")
         runFocus();
     else if (plan->scenario == "shadow")
         runShadow();
@@ -491,11 +500,28 @@ long long integer(const Json& v) {
     return v.is_number() ? v.get<long long>() : 0;
 }
 
-// Everything the stored file must hold after a kill; each disagreement is one finding.
-std::vector<std::string> checkFile(const Scenario& s, const std::string& folder) {
+// The sessions stored complete.
+std::set<std::string> completeSessions(const std::string& folder) {
+    DatabaseHelper helper(QString::fromStdString(folder + "/db"));
+    std::set<std::string> ids;
+    for (const sql::Row& r :
+         sql::query(helper.database(), "SELECT id FROM sessions WHERE status = 'complete'"))
+        ids.insert(r["id"].get<std::string>());
+    return ids;
+}
+
+// Everything the stored file must hold after a kill, once the next start has finished what the
+// ends of its matches owed; each disagreement is one finding. `liveRaces`: the sessions whose
+// race ran until their match ended (a resumed race runs on as a plain final and stores none).
+std::vector<std::string> checkFile(const Scenario& s, const std::string& folder,
+                                   const std::set<std::string>& liveRaces = {}) {
     std::vector<std::string> findings;
     const Acknowledged a = readAcks(folder);
     DatabaseHelper helper(QString::fromStdString(folder + "/db"));
+    {
+        coach::RagService memory(helper);
+        finishOwedMatchEnds(helper, memory);
+    }
     SQLite::Database& db = helper.database();
     const Json integrity = sql::queryValue(db, "PRAGMA integrity_check");
     if (!integrity.is_string() || integrity.get<std::string>() != "ok")
@@ -599,11 +625,54 @@ std::vector<std::string> checkFile(const Scenario& s, const std::string& folder)
     if ((common && *common != modes) || (!common && modes > 0))
         findings.push_back("performance memory between updates: modes " + std::to_string(modes) +
                            " sessions, common " + (common ? std::to_string(*common) : "none"));
-    // Before the match's update or after it: the one match folded once, and only once it is
-    // complete (a resumed match that folded itself before would count twice).
-    if (modes > (complete ? 1 : 0))
-        findings.push_back("performance memory folded " + std::to_string(modes) +
-                           " sessions for a " + (complete ? "complete" : "unfinished") + " match");
+    // Each complete match with match shots folded exactly once, and no unfinished one (a
+    // resumed match that folded itself before would count twice).
+    const long long foldable = integer(
+        sql::queryValue(db,
+                        "SELECT COUNT(*) FROM sessions WHERE status = 'complete' AND EXISTS "
+                        "(SELECT 1 FROM shots JOIN series ON shots.seriesId = series.id "
+                        "WHERE series.sessionId = sessions.id)"));
+    if (modes != foldable)
+        findings.push_back("performance memory folded " + std::to_string(modes) + " sessions for " +
+                           std::to_string(foldable) + " complete matches");
+    // The player's figures count each complete match exactly once.
+    for (const sql::Row& p :
+         sql::query(db, "SELECT id, totalSessions, bestScore, averageScore FROM players")) {
+        const sql::Rows scores = sql::query(db,
+                                            "SELECT totalDecimalScore AS score FROM sessions "
+                                            "WHERE playerId = ? AND status = 'complete'",
+                                            {p["id"]});
+        double best = 0;
+        double sum = 0;
+        for (const sql::Row& r : scores) {
+            best = std::max(best, r["score"].get<double>());
+            sum += r["score"].get<double>();
+        }
+        const auto n = static_cast<long long>(scores.size());
+        const double average = n > 0 ? sum / static_cast<double>(n) : 0.0;
+        const auto real = [](const Json& v) { return v.is_number() ? v.get<double>() : 0.0; };
+        if (integer(p["totalSessions"]) != n || std::abs(real(p["bestScore"]) - best) > 1e-6 ||
+            std::abs(real(p["averageScore"]) - average) > 1e-6)
+            findings.push_back("player figures: " + std::to_string(integer(p["totalSessions"])) +
+                               " sessions, best " + json::dump(p["bestScore"]) + ", average " +
+                               json::dump(p["averageScore"]) + " for " + std::to_string(n) +
+                               " complete matches, best " + std::to_string(best) + ", average " +
+                               std::to_string(average));
+    }
+    // A race that ran to its match's end is in the history exactly once; no other match is.
+    if (s.races) {
+        for (const sql::Row& r : sql::query(
+                 db, std::string("SELECT sessions.id AS id, (SELECT COUNT(*) FROM ") + s.races +
+                         " WHERE sessionId = sessions.id) AS n FROM sessions WHERE "
+                         "status = 'complete'")) {
+            const std::string id = r["id"].get<std::string>();
+            const long long expected = liveRaces.contains(id) ? 1 : 0;
+            if (integer(r["n"]) != expected)
+                findings.push_back(
+                    "race results of a complete match: " + std::to_string(integer(r["n"])) +
+                    " stored, " + std::to_string(expected) + " raced");
+        }
+    }
     if (!a.sessionId.empty() && (a.samplesFlushed > 0 || !a.samplesInDoubt.empty())) {
         const long long samples = integer(sql::queryValue(
             db, "SELECT COUNT(*) FROM focus_samples WHERE session_id = ?", {a.sessionId}));
@@ -674,7 +743,10 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
         ASSERT_TRUE(run.killed || run.finished) << what << "\n" << run.output;
         killed += run.killed ? 1 : 0;
         ranThrough += run.killed ? 0 : 1;
-        for (const std::string& f : checkFile(s, folder)) {
+        // A race whose match the first run ended ran live to the end.
+        const std::set<std::string> liveRaces =
+            s.races ? completeSessions(folder) : std::set<std::string>{};
+        for (const std::string& f : checkFile(s, folder, liveRaces)) {
             ++findings[f.substr(0, f.find(':'))];
             ADD_FAILURE() << s.name << ", killed " << what << ": " << f;
         }
@@ -684,7 +756,7 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
         EXPECT_TRUE(resume.finished) << s.name << ", resumed after a kill " << what << "\n"
                                      << resume.output;
         resumed += resume.finished ? 1 : 0;
-        for (const std::string& f : checkFile(s, folder)) {
+        for (const std::string& f : checkFile(s, folder, liveRaces)) {
             ++findings[f.substr(0, f.find(':'))];
             ADD_FAILURE() << s.name << ", resumed after a kill " << what << ": " << f;
         }
@@ -700,6 +772,7 @@ TEST_P(CrashHarness, KilledMatchesLeaveAConsistentFileAndResume) {
 const std::vector<std::pair<std::string, int>> kGamePoints = {
     {"match.shot_saved", 60},     {"game_end.session_row", 1},  {"game_end.progress", 1},
     {"game_end.certificates", 1}, {"match.marked_complete", 1}, {"memory.mode_written", 1},
+    {"match.saved_complete", 1},  {"match.status_written", 1},  {"memory.folded", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -714,7 +787,10 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"shadow_finals.before_result", 1},
                                 {"shadow_finals.result_written", 1},
                                 {"match.marked_complete", 1},
-                                {"memory.mode_written", 1}},
+                                {"memory.mode_written", 1},
+                                {"match.saved_complete", 1},
+                                {"match.status_written", 1},
+                                {"memory.folded", 1}},
                                "shadow_finals_sessions"},
                       Scenario{"focus",
                                nullptr,
@@ -722,8 +798,97 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"focus.batch_half", 6},
                                 {"match.shot_saved", 20},
                                 {"match.marked_complete", 1},
-                                {"memory.mode_written", 1}}}),
+                                {"memory.mode_written", 1},
+                                {"match.saved_complete", 1},
+                                {"memory.folded", 1}}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+const Scenario kShadow{"shadow", nullptr, nullptr, {}, "shadow_finals_sessions"};
+const Scenario kTrainer{"trainer", "kx_trainer_sessions", "kx_trainer_progress", {}};
+const Scenario kStartUp{"startup", nullptr, nullptr, {}};
+
+void expectNoFindings(const Scenario& s, const std::string& folder, const std::string& what) {
+    const std::set<std::string> liveRaces =
+        s.races ? completeSessions(folder) : std::set<std::string>{};
+    for (const std::string& f : checkFile(s, folder, liveRaces))
+        ADD_FAILURE() << s.name << ", " << what << ": " << f;
+}
+
+// Killed at each commit of a match's end (and between them), the next start finishes the end:
+// the figures, the memory and the race count the match exactly once. A second start finds
+// nothing left to do.
+TEST(CrashMatchEnd, KilledAtEachCommitOfTheEndTheNextStartFinishesItOnce) {
+#if !defined(Q_OS_UNIX)
+    GTEST_SKIP() << "kills itself with a POSIX signal";
+#endif
+    if (childPlan())
+        GTEST_SKIP();
+    // Every commit of a race's end; a training game's end is the same but for its game's rows
+    // (which the harness above kills in), so two of its points suffice.
+    std::vector<std::pair<Scenario, std::string>> kills;
+    for (const char* point :
+         {"match.saved_complete", "match.status_written", "match.marked_complete",
+          "shadow_finals.before_result", "shadow_finals.result_written", "memory.mode_written",
+          "memory.folded"})
+        kills.emplace_back(kShadow, point);
+    for (const char* point : {"match.saved_complete", "memory.folded"})
+        kills.emplace_back(kTrainer, point);
+    for (const auto& [s, point] : kills) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder = dir.path().toStdString();
+        const ChildRun run = runChild(s, folder, Plan{.point = point, .hit = 1, .seed = 7});
+        ASSERT_TRUE(run.killed) << s.name << " never reached " << point << "\n" << run.output;
+        expectNoFindings(s, folder, "killed at " + point);
+        expectNoFindings(s, folder, "started twice after a kill at " + point);
+    }
+}
+
+// The next start killed while it finishes a match's end: the start after it finishes the rest,
+// each effect still exactly once. With no memory stored before, the start's load rebuilds it
+// from the stored matches, which folds the interrupted one (and the fold then leaves it alone).
+TEST(CrashMatchEnd, KilledWhileTheStartFinishesAnEndTheNextStartFinishesTheRest) {
+#if !defined(Q_OS_UNIX)
+    GTEST_SKIP() << "kills itself with a POSIX signal";
+#endif
+    if (childPlan())
+        GTEST_SKIP();
+    struct Case {
+        const char* point;  // where the start is killed
+        bool earlierMatch;  // a whole match played before: the memory holds records
+    };
+    const Case cases[] = {
+        {"memory.rebuild_mode_written", false}, {"match_end.counted", true},
+        {"shadow_finals.before_result", true},  {"shadow_finals.result_written", true},
+        {"memory.mode_written", true},          {"memory.folded", true},
+    };
+    // The earlier match is played once; each case starts from a copy of its file.
+    QTemporaryDir earlier;
+    ASSERT_TRUE(earlier.isValid());
+    const ChildRun whole = runChild(kShadow, earlier.path().toStdString(), Plan{.seed = 3});
+    ASSERT_TRUE(whole.finished) << whole.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder = dir.path().toStdString();
+        if (c.earlierMatch) {
+            // The database's files as the child left them (the write-ahead log with them); the
+            // interrupted match keeps acknowledgements of its own.
+            ASSERT_TRUE(QDir().mkpath(dir.filePath("db")));
+            const QDir files(earlier.filePath("db"));
+            for (const QString& name : files.entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(files.filePath(name), dir.filePath("db/" + name)));
+        }
+        // Killed right after the match is stored complete: its whole end is owed.
+        const ChildRun match =
+            runChild(kShadow, folder, Plan{.point = "match.saved_complete", .hit = 1, .seed = 7});
+        ASSERT_TRUE(match.killed) << match.output;
+        const ChildRun start = runChild(kStartUp, folder, Plan{.point = c.point, .hit = 1});
+        ASSERT_TRUE(start.killed) << "the start never reached " << c.point << "\n" << start.output;
+        expectNoFindings(kShadow, folder, std::string("start killed at ") + c.point);
+    }
+}
 
 }  // namespace
 }  // namespace korvex::test

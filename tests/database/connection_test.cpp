@@ -27,7 +27,7 @@ TEST(DatabaseExceptionTest, TextFormShowsDetailsOnlyWhenPresent) {
 TEST(DatabaseConnectionTest, NewFileIsCurrentVersionWithForeignKeysAndWal) {
     DatabaseFixture f;
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 47);
+    EXPECT_EQ(sql::userVersion(db), 48);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(&f.helper().database(), &db) << "the connection is opened once and kept";
@@ -40,7 +40,7 @@ TEST(DatabaseConnectionTest, MissingFolderIsCreatedWithItsParents) {
     DatabaseHelper helper(folder);
     EXPECT_EQ(helper.getDatabasePath(), QDir(folder).filePath("korvex.db").toStdString());
     EXPECT_TRUE(QDir(folder).exists());
-    EXPECT_EQ(sql::userVersion(helper.database()), 47);
+    EXPECT_EQ(sql::userVersion(helper.database()), 48);
 }
 
 TEST(DatabaseConnectionTest, ReopeningACurrentFileChangesNothing) {

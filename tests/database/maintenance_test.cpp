@@ -41,7 +41,7 @@ TEST(SchemaRepairTest, MissingSessionColumnsAreAddedOnce) {
         CREATE TABLE players (id TEXT PRIMARY KEY, announcementPreferences TEXT);
         CREATE TABLE sessions (id TEXT PRIMARY KEY, playerId TEXT, status TEXT);
         CREATE TABLE series (id TEXT PRIMARY KEY, sessionId TEXT);
-        PRAGMA user_version = 47;)");
+        PRAGMA user_version = 48;)");
     f.helper().checkAndFixDatabaseSchema();
     auto columns = columnSet(f.db(), "sessions");
     for (const char* c : {"targetType", "startTime", "totalDecimalScore", "duration", "remainingTime",
@@ -155,7 +155,7 @@ TEST(ResetTest, ResetLeavesAnEmptyCurrentDatabase) {
     sql::execute(f.db(), "INSERT INTO players (id, name, createdAt, updatedAt, pin) VALUES ('p', 'P', 't', 't', 'h')");
     f.helper().resetDatabase();
     EXPECT_EQ(count(f.db(), "players"), 0);
-    EXPECT_EQ(sql::userVersion(f.db()), 47);
+    EXPECT_EQ(sql::userVersion(f.db()), 48);
     EXPECT_EQ(sql::queryValue(f.db(), "PRAGMA foreign_keys"), 1);
     EXPECT_TRUE(f.helper().isDatabaseHealthy());
     f.reopen();

@@ -52,7 +52,7 @@ TEST_P(UpgradeLayoutTest, OlderFileComesUpToTheCurrentLayout) {
     DatabaseFixture f;
     f.loadFixture(GetParam());
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 47);
+    EXPECT_EQ(sql::userVersion(db), 48);
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_keys"), 1);
     // The shot reader makes the sighting-shot table where no upgrade did.
     f.helper().ensureSightingShotsTableExists();
@@ -60,6 +60,11 @@ TEST_P(UpgradeLayoutTest, OlderFileComesUpToTheCurrentLayout) {
     EXPECT_TRUE(f.helper().isDatabaseHealthy());
     EXPECT_TRUE(f.helper().verifyDataIntegrity());
     EXPECT_EQ(sql::queryValue(db, "PRAGMA foreign_key_check"), nullptr);
+    // Its complete matches ended before their ends were recorded: the start owes them nothing.
+    EXPECT_TRUE(f.helper().getOwedMatchEnds().empty());
+    const sql::Rows figures = sql::query(db, "SELECT totalSessions, bestScore, averageScore FROM players");
+    EXPECT_EQ(f.helper().countOwedMatchEnds(), 0);
+    EXPECT_EQ(sql::query(db, "SELECT totalSessions, bestScore, averageScore FROM players"), figures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, UpgradeLayoutTest, ::testing::Values("v1.sql", "v12.sql", "v21.sql", "v28.sql"),
@@ -221,8 +226,8 @@ TEST(UpgradeTest, Version42RunsOnlyTheBlocksAfterIt) {
     DebugCapture capture;
     auto& db = f.db();
     EXPECT_TRUE(sql::hasColumn(db, "players", "coachName"));
-    EXPECT_EQ(sql::userVersion(db), 47);
-    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v47"));
+    EXPECT_EQ(sql::userVersion(db), 48);
+    EXPECT_TRUE(capture.contains("Upgrading database v42 -> v48"));
     EXPECT_TRUE(capture.contains("Database upgrade successful"));
 }
 
@@ -244,8 +249,8 @@ TEST(UpgradeTest, Version43GetsTheNoteAndSimulatedShotsColumnsAndKeepsItsRecords
     f.reopen();
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v47"));
-    EXPECT_EQ(sql::userVersion(db), 47);
+    EXPECT_TRUE(capture.contains("Upgrading database v43 -> v48"));
+    EXPECT_EQ(sql::userVersion(db), 48);
     expectSameLayoutAsNewFile(db);
     SessionMetadata old = SessionMetadata::fromMap(f.helper().getSessionMetadata("s1"));
     EXPECT_EQ(old.shotsFired, 12);
@@ -270,7 +275,7 @@ TEST(UpgradeTest, Version44BlockLeavesColumnsThatAreThere) {
     sql::setUserVersion(f.db(), 43);
     f.reopen();
     DebugCapture capture;
-    EXPECT_EQ(sql::userVersion(f.db()), 47);
+    EXPECT_EQ(sql::userVersion(f.db()), 48);
     EXPECT_FALSE(capture.contains("Error in v44 upgrade"));
     EXPECT_TRUE(sql::hasColumn(f.db(), "session_metadata", "simulated_shots"));
 }
@@ -409,6 +414,31 @@ TEST(UpgradeTest, Version46GetsTheSessionsByStartIndexAndTheListsUseIt) {
     }
 }
 
+// Version 48 adds the record of what each match's end owes. The matches a version-47 file holds
+// ended before it (their figures and memory are whatever that version made of them): none owes
+// anything, so no start counts them again. A match that ends after the upgrade gets its record.
+TEST(UpgradeTest, Version47GetsTheMatchEndRecordAndItsMatchesOweNothing) {
+    DatabaseFixture f;
+    auto& db = reopenUpgradedFrom(f, 47, [](SQLite::Database& old) {
+        addPlayer(old, "p1");
+        addSession(old, "old", "p1", "2024-05-01T10:00:00.000", 95.0);
+        addSession(old, "running", "p1", "2024-05-02T10:00:00.000", 90.0);
+        old.exec("UPDATE sessions SET status = 'in_progress' WHERE id = 'running'");
+        old.exec("DROP TABLE match_end_effects");
+    });
+    EXPECT_TRUE(f.helper().getOwedMatchEnds().empty());
+    EXPECT_EQ(f.helper().countOwedMatchEnds(), 0);
+    EXPECT_EQ(sql::queryValue(db, "SELECT totalSessions FROM players WHERE id = 'p1'"), 0);
+
+    f.helper().completeSession("running", "p1", 90.0);
+    EXPECT_EQ(sql::queryValue(db, "SELECT totalSessions FROM players WHERE id = 'p1'"), 1);
+    const auto owed = f.helper().getOwedMatchEnds();
+    ASSERT_EQ(owed.size(), 1u);
+    EXPECT_EQ(owed[0].sessionId, "running");
+    EXPECT_TRUE(owed[0].playerCounted);
+    EXPECT_FALSE(owed[0].memoryFolded);
+}
+
 // A block that ends the upgrade part-way: nothing of the upgrade stays, the file keeps its
 // version and rows, the opening reports the failure, and a later opening tries again.
 TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
@@ -420,7 +450,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         f.db();
         FAIL() << "the opening must fail";
     } catch (const DatabaseException& e) {
-        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 47; the file was left unchanged");
+        EXPECT_EQ(e.message(), "Failed to upgrade the database from version 1 to 48; the file was left unchanged");
         ASSERT_TRUE(e.details());
         EXPECT_NE(e.details()->find("duplicate column name: pin"), std::string::npos);
     }
@@ -437,7 +467,7 @@ TEST(UpgradeFailureTest, FailureRollsBackKeepsVersionAndIsReported) {
         raw.exec("ALTER TABLE players DROP COLUMN pin");
     }
     f.helper().ensureDatabaseReady();  // as Retry does: the failed opening is tried again
-    EXPECT_EQ(sql::userVersion(f.db()), 47);
+    EXPECT_EQ(sql::userVersion(f.db()), 48);
     EXPECT_TRUE(sql::hasColumn(f.db(), "players", "photoPath"));
 }
 
@@ -469,7 +499,7 @@ TEST(UpgradeFailureTest, TolerantBlockErrorIsPrintedAndTheUpgradeGoesOn) {
         playerId TEXT NOT NULL, failedSeriesIndex INTEGER);)");
     DebugCapture capture;
     auto& db = f.db();
-    EXPECT_EQ(sql::userVersion(db), 47);
+    EXPECT_EQ(sql::userVersion(db), 48);
     EXPECT_TRUE(capture.contains("❌ Error in v33 upgrade: duplicate column name: failedSeriesIndex"));
     EXPECT_TRUE(sql::tableExists(db, "shadow_finals_sessions"));
 }

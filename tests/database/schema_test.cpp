@@ -16,7 +16,7 @@ TEST(SchemaTest, NewFileHoldsExactlyTheTablesAndNamedIndexes) {
         "kx_trainer_sessions", "kx_trainer_certificates", "catch_me_progress", "catch_me_sessions",
         "kx_spread_progress", "kx_spread_sessions", "shadow_finals_sessions", "shot_timeline_analysis",
         "session_continuous_timeline", "saved_devices", "player_events", "focus_samples",
-        "player_performance_rag", "favorite_opponents", "focus_session_totals"};
+        "player_performance_rag", "favorite_opponents", "focus_session_totals", "match_end_effects"};
     EXPECT_EQ(tableNames(db), tables);
     const std::set<std::string> indexes = {
         "idx_sessions_playerId", "idx_sessions_player_start", "idx_series_sessionId", "idx_shots_seriesId", "idx_sighting_shots_seriesId",
@@ -25,7 +25,7 @@ TEST(SchemaTest, NewFileHoldsExactlyTheTablesAndNamedIndexes) {
         "idx_continuous_session", "idx_continuous_player", "idx_continuous_start_time", "idx_saved_devices_ip",
         "idx_focus_session", "idx_focus_series", "idx_focus_timestamp", "idx_focus_session_figures",
         "idx_kx_trainer_sessions_player_event", "idx_kx_trainer_certificates_player_event", "idx_rag_player",
-        "idx_rag_player_event", "idx_fav_opp_player"};
+        "idx_rag_player_event", "idx_fav_opp_player", "idx_match_end_owed"};
     EXPECT_EQ(namedIndexNames(db), indexes);
     EXPECT_EQ(columnSet(db, "players").size(), 31u);
     EXPECT_EQ(columnSet(db, "sessions").size(), 18u);

@@ -2,11 +2,13 @@
 
 #include <chrono>
 
+#include "core/crash_point.h"
 #include "database/database_helper.h"
 #include "match/event_flows.h"
 #include "match/finals_controller.h"
 #include "match/match_test_support.h"
 #include "shadow/shadow_finals_home_hooks.h"
+#include "shadow/shadow_finals_recovery.h"
 #include "shadow_test_support.h"
 #include "support/log_capture.h"
 
@@ -316,6 +318,78 @@ TEST_F(ShadowFinalsMatch, ASecondRowForOneSessionIsLoggedAndTheResultStillShows)
     test::drainEvents();
     EXPECT_EQ(results.size(), 1u);
     EXPECT_NE(log.read().find("Shadow Finals persistence failed: "), std::string::npos);
+}
+
+// The save that stores the match complete keeps the race beside it until the race's result is
+// stored: a crash between the two leaves the next start to race the stored match again, to the
+// result the race would have stored, once.
+TEST_F(ShadowFinalsMatch, ARaceStoppedBeforeItsResultIsStoredByTheNextStartAsItEnded) {
+    startMatch(raceConfig(test::recordedFinal(distinctScores())));
+    crash_point::setHandler([](std::string_view name) {
+        if (name == "shadow_finals.before_result")
+            throw std::runtime_error("stopped");
+    });
+    for (int shot = 1; shot <= 24; ++shot) {
+        fire(9.6 + 0.1 * (shot % 9));
+        if (hooks->revealTimer().isActive())
+            revealWhenDue();
+    }
+    test::drainEvents();
+    crash_point::setHandler({});
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(db->getShadowFinalsSessionsForPlayer(player.id).empty());
+    const auto owed = db->getOwedMatchEnds();
+    ASSERT_EQ(owed.size(), 1u);
+    ASSERT_TRUE(owed[0].race);
+    EXPECT_TRUE(owed[0].playerCounted);
+
+    EXPECT_EQ(storeOwedShadowFinalsResults(*db), 1);
+    EXPECT_EQ(storeOwedShadowFinalsResults(*db), 0);
+    const auto rows = db->getShadowFinalsSessionsForPlayer(player.id);
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& row = rows[0];
+    const ShadowFinalsResult& live = results[0];
+    EXPECT_EQ(row.at("sessionId"), session->sessionId());
+    EXPECT_EQ(row.at("eventType"), "airRifle10m");
+    EXPECT_EQ(row.at("eventCode"), "ARW");
+    EXPECT_EQ(row.at("opponentName"), "Mirela Odaskova");
+    EXPECT_EQ(row.at("competitionCity"), "Lima");
+    EXPECT_EQ(row.at("competitionTier"), "International");
+    EXPECT_NEAR(row.at("userTotal").get<double>(), live.userTotal, 1e-9);
+    EXPECT_NEAR(row.at("opponentTotal").get<double>(), live.opponentTotal, 1e-9);
+    EXPECT_NEAR(row.at("margin").get<double>(), live.margin, 1e-9);
+    EXPECT_EQ(row.at("isWin").get<double>(), live.isWin ? 1 : 0);
+    EXPECT_NEAR(row.at("closestMargin").get<double>(), live.closestGap, 1e-9);
+    EXPECT_EQ(row.at("stageResultsJson"), live.stagesToJson());
+    for (const OwedMatchEnd& end : db->getOwedMatchEnds())
+        EXPECT_FALSE(end.race);
+}
+
+// Stored at its end, the race leaves nothing owed; a race the match ran plain (no opponent) owes
+// none.
+TEST_F(ShadowFinalsMatch, TheMatchEndOwesTheRaceOnlyUntilItIsStored) {
+    startMatch(raceConfig(test::recordedFinal(distinctScores())));
+    EXPECT_TRUE(hooks->matchEndRecord(MatchMode::shadowFinals));
+    EXPECT_FALSE(hooks->matchEndRecord(MatchMode::finals));
+    for (int shot = 1; shot <= 24; ++shot)
+        fire(10.0);
+    test::drainEvents();
+    EXPECT_FALSE(hooks->matchEndRecord(MatchMode::shadowFinals)) << "the race has ended";
+    ASSERT_EQ(db->getShadowFinalsSessionsForPlayer(player.id).size(), 1u);
+    auto owed = db->getOwedMatchEnds();
+    ASSERT_EQ(owed.size(), 1u) << "the memory's fold is not wired here";
+    EXPECT_FALSE(owed[0].race);
+
+    startMatch(raceConfig(std::nullopt));
+    for (int shot = 1; shot <= 24; ++shot)
+        fire(10.0);
+    test::drainEvents();
+    owed = db->getOwedMatchEnds();
+    ASSERT_EQ(owed.size(), 2u);
+    for (const OwedMatchEnd& end : owed)
+        EXPECT_FALSE(end.race);
+    EXPECT_EQ(storeOwedShadowFinalsResults(*db), 0);
+    EXPECT_EQ(db->getShadowFinalsSessionsForPlayer(player.id).size(), 1u);
 }
 
 TEST_F(ShadowFinalsMatch, ARaceWithoutAPlayerIsNeverCompleted) {
