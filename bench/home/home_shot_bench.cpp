@@ -177,7 +177,17 @@ void runSession(benchmark::State& state, MatchMode mode, int shots) {
                    paints.last[screen.header()->totalLabel()] > sent;
         };
         if (!waitFor(painted, 15000)) {
-            state.SkipWithError("a shot was not painted");
+            bool row = false;
+            for (SeriesGridRow* r : screen.seriesGrid()->rowWidgets())
+                row = row || (paints.last.count(r) && paints.last[r] > sent);
+            auto missed = [&](QObject* w) { return !(paints.last[w] > sent); };
+            const std::string what =
+                "shot " + std::to_string(i + 1) + " was not painted:" + (row ? "" : " grid row") +
+                (missed(screen.targetDisplay()->faceView()) ? " face" : "") +
+                (missed(screen.shotCard()) ? " card" : "") +
+                (missed(screen.header()->totalLabel()) ? " total" : "") +
+                (screen.session().matchShotCount() <= before ? " (not filed)" : "");
+            state.SkipWithError(what.c_str());
             return;
         }
         SteadyClock::time_point done{};

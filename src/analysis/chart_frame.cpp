@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include "core/format.h"
+
 namespace korvex::chart {
 
 double niceInterval(double raw) {
@@ -81,8 +83,8 @@ std::vector<double> gridValues(double yMin, double yMax) {
 
 QString gridLabel(double value) {
     if (value == std::floor(value))
-        return QString::number(value, 'f', 0);
-    return QString::number(value, 'f', 1);
+        return QString::fromStdString(format::fixed(value, 0));
+    return QString::fromStdString(format::fixed(value, 1));
 }
 
 QFont fontAt(const QPainter& painter, double pixelSize, bool bold, bool italic) {

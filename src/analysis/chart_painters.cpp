@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include "analysis/chart_frame.h"
+#include "core/format.h"
 
 namespace korvex {
 
@@ -443,10 +444,10 @@ void RingDistributionPainter::paint(QPainter& painter, const QSizeF& size) const
                 bar(std::min(1.0, static_cast<double>(innerTens_) / most) * L,
                     rgba(0xFFFFD700, 100));
         }
-        const QString text =
-            QString::number(count) + QStringLiteral(" (") +
-            QString::number(static_cast<double>(count) / totalShots_ * 100, 'f', 1) +
-            QStringLiteral("%)");
+        const QString text = QString::number(count) + QStringLiteral(" (") +
+                             QString::fromStdString(
+                                 format::fixed(static_cast<double>(count) / totalShots_ * 100, 1)) +
+                             QStringLiteral("%)");
         chart::drawText(painter, text, plain, rgba(0xFF6B7280), size.width() - 74,
                         centre - chart::textHeight(painter, plain) / 2);
     }

@@ -25,6 +25,7 @@ QWidget* makeHomeConnectionControls(HomeScreen& screen) {
     const SettingsService settings;
     auto* box =
         new device_controls::ConnectionControls(settings, settings.getAddressPlan(), inputs());
+    box->setPanelBelow(screen.barsBlock());
     box->onSettingsChanged = [c](const std::string& host, int port) {
         c->updateConnectionSettings(host, port);
     };

@@ -58,6 +58,12 @@ std::string roundDecimalText(const std::string& whole, const std::string& frac, 
     return out;
 }
 
+std::string signedText(bool negative, const std::string& magnitude) {
+    // A magnitude that rounded to zero carries no sign (see fixed()).
+    const bool zero = magnitude.find_first_not_of("0.") == std::string::npos;
+    return negative && !zero ? "-" + magnitude : magnitude;
+}
+
 }  // namespace
 
 std::string fixed(double value, int digits) {
@@ -85,7 +91,7 @@ std::string fixed(double value, int digits) {
         if (!maybeTie) {
             const std::string out =
                 roundDecimalText(text.substr(0, dot), frac, digits, tail[0] >= '5');
-            return negative ? "-" + out : out;
+            return signedText(negative, out);
         }
     }
     static thread_local char exact[1500];
@@ -95,15 +101,7 @@ std::string fixed(double value, int digits) {
     const std::string frac = text.substr(dot + 1);
     const std::string out = roundDecimalText(text.substr(0, dot), frac, digits,
                                              frac[static_cast<size_t>(digits)] >= '5');
-    return negative ? "-" + out : out;
-}
-
-std::string fixedShown(double value, int digits) {
-    std::string text = fixed(value, digits);
-    if (text.size() > 1 && text[0] == '-' &&
-        text.find_first_not_of("0.", 1) == std::string::npos)
-        text.erase(0, 1);
-    return text;
+    return signedText(negative, out);
 }
 
 double rounded(double value, int digits) {

@@ -12,13 +12,11 @@ std::string shortest(double value);
 
 // Fixed decimals rounded from the exact binary value, exact halves away from zero:
 // fixed(9.25, 1) == "9.3", fixed(2.25, 1) == "2.3", fixed(2.675, 2) == "2.67" (2.675 is stored
-// just below the half). digits is clamped to 0..20.
+// just below the half), fixed(-0.005, 2) == "-0.01". digits is clamped to 0..20. A value that
+// rounds to zero reads without a sign ("0", "0.00", never "-0.00"): a minus before nothing but
+// zeros says nothing a reader can use, and every reader of these texts takes "0.0" as it takes
+// "-0.0".
 std::string fixed(double value, int digits);
-
-// fixed() for a value shown to the user: a value that rounds to zero reads without a sign
-// ("0", "0.0"), where fixed() keeps it ("-0", "-0.0") as stored texts and signed margins need.
-// fixedShown(-0.4, 0) == "0", fixedShown(-0.6, 0) == "-1".
-std::string fixedShown(double value, int digits);
 
 // The value rounded to `digits` decimals by the rule of fixed(), read back as a double: the
 // exact binary value decides, exact halves go away from zero. Every stored or compared number

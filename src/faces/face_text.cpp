@@ -10,16 +10,28 @@ namespace {
 // Text is laid out at this size and scaled to the wanted one: QFont's pixel sizes are whole
 // numbers, and the numbers of a zoomed-out face are a few pixels high.
 constexpr int kReferencePixelSize = 100;
+QFont referenceFont(bool bold) {
+    QFont font;
+    font.setPixelSize(kReferencePixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
 }  // namespace
+
+QRectF boxOf(const QPointF& anchor, const QString& text, double pixelSize, bool bold) {
+    const QFontMetricsF metrics(referenceFont(bold));
+    const double factor = pixelSize / kReferencePixelSize;
+    const double width = metrics.horizontalAdvance(text) * factor;
+    const double height = (metrics.ascent() + metrics.descent()) * factor;
+    return {anchor.x() - width / 2, anchor.y() - height / 2, width, height};
+}
 
 void drawCentered(QPainter& painter, const QPointF& anchor, const QString& text, double pixelSize,
                   bool bold, const QColor& color) {
     if (text.isEmpty() || !(pixelSize > 0))
         return;
-    QFont font;
-    font.setPixelSize(kReferencePixelSize);
-    font.setBold(bold);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFont font = referenceFont(bold);
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text);
     const double height = metrics.ascent() + metrics.descent();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -14,5 +15,8 @@ namespace korvex::face_text {
 // QImage, a widget or a QPdfWriter alike. Sizes below a pixel are kept, not rounded.
 void drawCentered(QPainter& painter, const QPointF& anchor, const QString& text, double pixelSize,
                   bool bold, const QColor& color);
+
+// The box drawCentered gives `text` (its advance by its line), in the painter's units.
+QRectF boxOf(const QPointF& anchor, const QString& text, double pixelSize, bool bold);
 
 }  // namespace korvex::face_text

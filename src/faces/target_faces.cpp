@@ -9,12 +9,18 @@
 #include <QPainterPath>
 
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 #include "faces/face_text.h"
 #include "faces/target_overlays.h"
 
 namespace korvex {
 
 namespace {
+
+// A shot's number needs a disc of this radius (canvas pixels) to be read: below it the number
+// would be under six pixels high and spill past its disc onto the face, where no colour reads
+// against both. The shot list names every shot.
+constexpr double kSmallestLabelledShotRadius = 5.0;
 
 bool sameDrawnShots(const std::vector<Shot>& a, const std::vector<Shot>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Shot& l, const Shot& r) {
@@ -254,6 +260,12 @@ void TargetFacePainter::paintStatic(QPainter& painter, const QSizeF& size, doubl
             painter.drawEllipse(c, r, r);
         }
 
+        // A zoomed face shows part of its rings: a number that would stand across the edge of
+        // what is shown would be cut in half, and is left out (the ring's other numbers, or
+        // the next ring's, tell it).
+        QRectF shown(QPointF(0, 0), size);
+        if (painter.hasClipping())
+            shown &= painter.clipBoundingRect();
         for (int k = g.firstNumber; k <= g.lastNumber; ++k) {
             const double outer = g.ringDiameter(k);
             const double inner = g.ringDiameter(k + 1);
@@ -267,8 +279,11 @@ void TargetFacePainter::paintStatic(QPainter& painter, const QSizeF& size, doubl
                 anchors.emplace_back(c.x() + r, c.y());
                 anchors.emplace_back(c.x() - r, c.y());
             }
-            for (const QPointF& a : anchors)
-                face_text::drawCentered(painter, a, text, px, g.boldNumbers, colour);
+            for (const QPointF& a : anchors) {
+                const QRectF box = face_text::boxOf(a, text, px, g.boldNumbers);
+                if (shown.contains(box) || !shown.intersects(box))
+                    face_text::drawCentered(painter, a, text, px, g.boldNumbers, colour);
+            }
         }
     }
 
@@ -306,9 +321,13 @@ void TargetFacePainter::paintDynamic(QPainter& painter, const QSizeF& size, doub
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(at, radius, radius);
+        if (radius < kSmallestLabelledShotRadius)
+            continue;
         const QString label =
             shot.type == ShotType::sighting ? QStringLiteral("S") : QString::number(i + 1);
-        face_text::drawCentered(painter, at, label, 1.2 * radius, true, Qt::white);
+        // White reads on the older shots' grey, not on the newest shot's light green.
+        face_text::drawCentered(painter, at, label, 1.2 * radius, true,
+                                QColor::fromRgba(textOn(fill.rgba())));
     }
     if (isAirFace()) {
         const std::vector<Shot>* spread = extras_.spreadShots ? &*extras_.spreadShots : nullptr;

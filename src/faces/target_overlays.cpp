@@ -53,14 +53,17 @@ void drawOpponentShots(QPainter& painter, const QPointF& centre,
     for (int i = std::max(count - 2, 0); i < count; ++i) {
         const Shot& shot = (*opponentShots)[static_cast<std::size_t>(i)];
         const bool newest = i == count - 1;
-        const double alpha = newest ? 0.4 + 0.4 * breathing : 0.35;
+        // Solid enough that the white number reads (3:1, a large text) whatever lies under the
+        // disc: white paper, the black, or the shooter's own light green shot; the newest
+        // still breathes, a little stronger than the older one.
+        const double alpha = newest ? 0.75 + 0.2 * breathing : 0.7;
         const double r = newest ? (1.0 + 0.15 * breathing) * radius : radius;
         const QPointF at(centre.x() + shot.x * scale, centre.y() + shot.y * scale);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(overlay_colors::kOpponent, alpha));
         painter.drawEllipse(at, r, r);
         face_text::drawCentered(painter, at, QString::number(i + 1), 1.1 * radius, true,
-                                withAlpha(0xFFFFFF, newest ? 0.9 : 0.6));
+                                Qt::white);
     }
     painter.restore();
 }

@@ -15,7 +15,8 @@ class QPainter;
 namespace korvex {
 
 namespace overlay_colors {
-inline constexpr QRgb kOpponent = 0x2196F3;
+// A darker blue than the limit ring's: the opponent's shot numbers stand in white on its discs.
+inline constexpr QRgb kOpponent = 0x1565C0;
 inline constexpr QRgb kThreshold = 0x2196F3;
 inline constexpr QRgb kGroupTooWide = 0xF44336;
 inline constexpr QRgb kGroupWithin = 0x4CAF50;

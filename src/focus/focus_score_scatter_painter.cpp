@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QRectF>
 
+#include "core/format.h"
+
 namespace korvex {
 
 FocusScoreCorrelation FocusScoreCorrelation::compute(const std::vector<FocusScorePoint>& points) {
@@ -221,7 +223,7 @@ void FocusScoreScatterPainter::paint(QPainter& painter, const QSizeF& size) cons
         const double value = first + i * step;
         if (value > yMax + 1e-9)
             break;
-        const QString text = QString::number(value, 'f', 1);
+        const QString text = QString::fromStdString(format::fixed(value, 1));
         drawTextAt(painter, text, labelFont, grey,
                    kMarginLeft - 4 - textWidth(painter, labelFont, text),
                    mapY(value) - textHeight(painter, labelFont) / 2);
@@ -238,7 +240,7 @@ void FocusScoreScatterPainter::paint(QPainter& painter, const QSizeF& size) cons
 
     if (n >= 15) {
         const double r = correlation_.r;
-        const QString text = QStringLiteral("r = ") + QString::number(r, 'f', 2) +
+        const QString text = QStringLiteral("r = ") + QString::fromStdString(format::fixed(r, 2)) +
                              QStringLiteral(" (") + correlation_.strength + QLatin1Char(')');
         const QFont bold = fontOf(painter, fontSize_, QFont::Bold);
         const unsigned colour = r >= 0.4 ? kGreen : r >= 0.2 ? kAmber : kGrey;

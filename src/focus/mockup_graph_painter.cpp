@@ -61,7 +61,8 @@ void MockupGraphPainter::paint(QPainter& painter, const QSizeF& size) const {
     QFont font = painter.font();
     font.setPointSizeF(9);
     painter.setFont(font);
-    painter.setPen(withAlpha(lumivo_analysis::kGrey, 80));
+    // The axis' percentages in the plain grey: faded to a third they were lost on the card.
+    painter.setPen(QColor::fromRgba(lumivo_analysis::kGrey));
     const QFontMetricsF metrics(font, painter.device());
     for (int v : {0, 50, 100}) {
         const QString text = QString::number(v) + "%";

@@ -18,7 +18,8 @@
 namespace korvex {
 
 namespace grid_colors {
-inline constexpr Argb kSteelBlue = 0xFF4682B4;
+// A steel blue deep enough for white text on it, and for itself on white (5.4:1).
+inline constexpr Argb kSteelBlue = 0xFF3A6EA0;
 inline constexpr Argb kGreen = 0xFF4CAF50;
 inline constexpr Argb kOrange = 0xFFFF9800;
 inline constexpr Argb kRed = 0xFFF44336;

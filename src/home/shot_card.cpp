@@ -13,7 +13,7 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 QString wholeMm(double v) {
-    return qs(format::fixedShown(v, 0));
+    return qs(format::fixed(v, 0));
 }
 double clampSafe(double v, double lo, double hi) {
     return std::max(lo, std::min(v, hi));

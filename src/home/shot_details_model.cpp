@@ -129,8 +129,8 @@ std::vector<StatLine> ShotDetailsModel::statistics(bool large) const {
     const bool empty = shots_.empty();
     const QString xy = empty ? QStringLiteral("x=-, y=-")
                              : QStringLiteral("x=%1, y=%2")
-                                   .arg(QString::fromStdString(format::fixedShown(shots_.back().x, 0)),
-                                        QString::fromStdString(format::fixedShown(shots_.back().y, 0)));
+                                   .arg(QString::fromStdString(format::fixed(shots_.back().x, 0)),
+                                        QString::fromStdString(format::fixed(shots_.back().y, 0)));
     QString time = QStringLiteral("-");
     if (!empty) {
         const DateTime local = shots_.back().timestamp.toLocal();

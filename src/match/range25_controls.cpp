@@ -27,18 +27,19 @@ QString format25mCountdown(int seconds) {
 }
 
 Argb countdownColor25m(CompetitionPhase25m phase) {
+    // The countdown is white on these: each is dark enough for white text to read (4.5:1).
     switch (phase) {
         case CompetitionPhase25m::red:
             return 0xFFDC2626;
         case CompetitionPhase25m::green:
-            return 0xFF16A34A;
+            return 0xFF15803D;
         case CompetitionPhase25m::seriesComplete:
         case CompetitionPhase25m::stageComplete:
             return 0xFF2563EB;
         case CompetitionPhase25m::matchComplete:
             return 0xFF7C3AED;
         case CompetitionPhase25m::stopped:
-            return 0xFFEA580C;
+            return 0xFFC2410C;
         default:
             return 0xFF374151;
     }

@@ -35,7 +35,7 @@ struct ShadowFinalsRace {
     // A tie whatever the win flag says; then a win; else a loss.
     Outcome outcome() const;
     std::string badge() const;       // "TIE", "WIN", "LOSS"
-    std::string marginText() const;  // "+1.4", "+0.0", "-0.3" (a tie at -0.03 shows "-0.0")
+    std::string marginText() const;  // "+1.4", "+0.0", "-0.3" (a tie at -0.03 shows "0.0")
 };
 
 // One stage of a stored race.

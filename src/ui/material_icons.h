@@ -95,6 +95,7 @@ inline constexpr char16_t kShare = 0xe80d;
 inline constexpr char16_t kAnalytics = 0xef3e;
 inline constexpr char16_t kLanguage = 0xe894;  // a globe
 inline constexpr char16_t kEmail = 0xe0be;
+inline constexpr char16_t kImage = 0xe3f4;
 
 // The analysis dashboard's pictures.
 inline constexpr char16_t kList = 0xe896;

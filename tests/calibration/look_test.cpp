@@ -89,7 +89,10 @@ TEST_P(ToolScreensLook, EveryCharacterHasAGlyphInItsFont) {
 TEST_P(ToolScreensLook, EveryTextReads) {
     const auto unreadable = atEachSize(&page, screenSizes(), [&] {
         finishRunningAnimations(&page);
-        return describe(checkContrast(&page));
+        std::vector<LookFinding> found = checkContrast(&page);
+        for (LookFinding& f : checkPaintedContrast(&page))
+            found.push_back(std::move(f));
+        return describe(found);
     });
     EXPECT_TRUE(unreadable.empty()) << joined(unreadable);
 }
@@ -97,7 +100,11 @@ TEST_P(ToolScreensLook, EveryTextReads) {
 TEST_P(ToolScreensLook, NoTextIsCut) {
     const auto cut = atEachSize(&page, screenSizes(), [&] {
         finishRunningAnimations(&page);
-        return clippedTexts(&page, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
+        std::vector<std::string> found =
+            clippedTexts(&page, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
+        for (const std::string& line : describe(checkPaintedFit(&page)))
+            found.push_back("painted: " + line);
+        return found;
     });
     EXPECT_TRUE(cut.empty()) << joined(cut);
 }

@@ -31,28 +31,35 @@ TEST(FormatFixed, RoundsExactValueWithHalvesUp) {
         const char* text;
     } cases[] = {
         // 2.675 and 9.95 are stored just below the half, 99.95 just above
-        {9.25, 1, "9.3"},   {2.25, 1, "2.3"},    {2.675, 2, "2.67"},
-        {9.95, 1, "9.9"},   {9.96, 1, "10.0"},   {99.95, 1, "100.0"},  {0.5, 0, "1"},
-        {1.5, 0, "2"},      {2.5, 0, "3"},       {-2.25, 1, "-2.3"},  {-0.01, 1, "-0.0"},
-        {10.0, 1, "10.0"},  {104.5, 1, "104.5"}, {0.125, 2, "0.13"},  {3.14159, 3, "3.142"},
-        {999.999, 2, "1000.00"},                 {0.0, 2, "0.00"},
+        {9.25, 1, "9.3"},    {2.25, 1, "2.3"},    {2.675, 2, "2.67"},    {9.95, 1, "9.9"},
+        {9.96, 1, "10.0"},   {99.95, 1, "100.0"}, {0.5, 0, "1"},         {1.5, 0, "2"},
+        {2.5, 0, "3"},       {-2.25, 1, "-2.3"},  {-0.01, 1, "0.0"},     {10.0, 1, "10.0"},
+        {104.5, 1, "104.5"}, {0.125, 2, "0.13"},  {3.14159, 3, "3.142"}, {999.999, 2, "1000.00"},
+        {0.0, 2, "0.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format::fixed(c.value, c.digits), c.text) << c.value << " to " << c.digits;
 }
 
-TEST(FormatFixed, ShownValuesThatRoundToZeroCarryNoSign) {
+TEST(FormatFixed, ValuesThatRoundToZeroCarryNoSign) {
+    // Below the half the sign goes with the digits; from the half up (by magnitude, halves
+    // away from zero) the rounded figure keeps it.
     const struct {
         double value;
         int digits;
         const char* text;
     } cases[] = {
-        {-0.4, 0, "0"},   {-0.0, 0, "0"},      {-0.01, 1, "0.0"},  {-0.004, 2, "0.00"},
-        {-0.5, 0, "-1"},  {-0.06, 1, "-0.1"},  {0.4, 0, "0"},      {-12.6, 0, "-13"},
-        {-10.0, 0, "-10"}, {-0.0, 1, "0.0"},
+        {-0.0, 0, "0"},      {-0.0, 1, "0.0"},     {-0.0, 2, "0.00"},      {-1e-300, 0, "0"},
+        {-1e-300, 1, "0.0"}, {-1e-300, 2, "0.00"}, {-0.4, 0, "0"},         {-0.049, 1, "0.0"},
+        {-0.004, 2, "0.00"}, {-0.5, 0, "-1"},      {-0.05, 1, "-0.1"},     {-0.005, 2, "-0.01"},
+        {-0.06, 1, "-0.1"},  {-12.6, 0, "-13"},    {-10.0, 0, "-10"},      {0.4, 0, "0"},
+        {0.004, 2, "0.00"},  {0.005, 2, "0.01"},   {-0.001, 4, "-0.0010"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(format::fixedShown(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+        EXPECT_EQ(format::fixed(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+    // The number a rounded figure stands for is the one its text reads: plain zero.
+    EXPECT_EQ(format::rounded(-0.01, 1), 0.0);
+    EXPECT_FALSE(std::signbit(format::rounded(-0.01, 1)));
 }
 
 TEST(FormatFixed, AgreesWithTheExactExpansionOnManyValues) {
@@ -71,7 +78,8 @@ TEST(FormatFixed, AgreesWithTheExactExpansionOnManyValues) {
             if (s.size() <= static_cast<size_t>(digits)) s.insert(0, digits + 1 - s.size(), '0');
             s.insert(s.size() - digits, ".");
         }
-        return (std::signbit(v) ? "-" : "") + s;
+        const bool zero = s.find_first_not_of("0.") == std::string::npos;
+        return (std::signbit(v) && !zero ? "-" : "") + s;
     };
     for (int i = -20000; i <= 20000; ++i) {
         for (double v : {i / 1000.0, i / 200.0, i * 0.05, i / 8.0}) {

@@ -359,12 +359,15 @@ TEST_F(Recovery, ARefusedTargetIsNotReconnected) {
         std::function<void(test::HomeConnectionFixture&)> arrange;
         int incompatible;
         int unauthorized;
+        // The wrong-target dialogs shown: the user is told why the link dropped the target.
+        int wrongTargetDialogs;
     };
     const std::vector<Case> cases = {
         {"wrong model",
          [](test::HomeConnectionFixture& f) { f.screen.playerEvent = EventType::rapidFire25m; },
-         1, 0},
-        {"failed peer check", [](test::HomeConnectionFixture& f) { f.emu.setMarkerWrong(); }, 0, 1},
+         1, 0, 1},
+        {"failed peer check", [](test::HomeConnectionFixture& f) { f.emu.setMarkerWrong(); }, 0, 1,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,6 +385,9 @@ TEST_F(Recovery, ARefusedTargetIsNotReconnected) {
         drainEvents();
         EXPECT_EQ(screen.incompatible, c.incompatible);
         EXPECT_EQ(screen.unauthorized, c.unauthorized);
+        ASSERT_EQ(static_cast<int>(screen.wrongDeviceDialogs.size()), c.wrongTargetDialogs);
+        if (c.wrongTargetDialogs > 0)
+            EXPECT_EQ(screen.wrongDeviceDialogs[0].second, EventType::rapidFire25m);
         EXPECT_FALSE(hc->isConnected());
         EXPECT_EQ(hc->hold(), HomeConnection::Hold::refusedTarget);
         // The refused target was neither remembered nor sent the player's settings.

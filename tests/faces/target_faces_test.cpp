@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "core/console_capture.h"
 #include "faces/face_test_support.h"
 #include "faces/target_faces.h"
+#include "support/look_checks.h"
+#include "support/painted_items.h"
+#include "support/test_support.h"
 
 namespace korvex {
 namespace {
@@ -187,6 +192,26 @@ TEST(TargetFaceTest, ShotLabelsCountTheWholeListAndMarkSightingShots) {
     EXPECT_NE(disc(third), disc(labelledS));
 }
 
+TEST(TargetFaceTest, ShotNumbersOnlyOnDiscsLargeEnoughToReadThem) {
+    // Air pistol: a 4.5 mm disc is 5.5 px across its radius on a 400 px face, 4.1 px on 300 px.
+    // On the smaller disc a number would spill onto the black around it: the disc stays plain.
+    struct Case {
+        int side;
+        bool numbered;
+    };
+    for (const Case c : {Case{400, true}, Case{300, false}}) {
+        const double centre = c.side / 2.0;
+        const double s = c.side / 204.0 * 1.25;
+        const QImage image = paintFace(airPistol({shotAt(0, -40)}), c.side);
+        int offFill = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (!near(pixelAt(image, centre + dx, centre - 40 * s + dy), 0xFF8BC34A))
+                    ++offFill;
+        EXPECT_EQ(offFill > 0, c.numbered) << c.side << " px: " << offFill << " pixels off the fill";
+    }
+}
+
 TEST(TargetFaceTest, PaintsIntoAPdf) {
     QTemporaryDir dir;
     const QString path = dir.filePath("face.pdf");
@@ -259,6 +284,40 @@ TEST(TargetPainterFactoryTest, OnlyTheTenMetreFacesTakeTheTrainingInputs) {
         EXPECT_EQ(face->kind(), c.face);
         EXPECT_DOUBLE_EQ(face->calibre(), c.calibre);
         EXPECT_FALSE(face->extras().opponentShots.has_value());
+    }
+}
+
+// A view that shows a face zoomed and clips to itself, as the match report's target does.
+class ZoomedFaceView : public QWidget {
+public:
+    ZoomedFaceView(EventType event, double zoom)
+        : face_(TargetPainterFactory::createPainter(event, {}, zoom)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setClipRect(rect());
+        face_->paint(p, QSizeF(size()));
+    }
+
+private:
+    std::unique_ptr<TargetFacePainter> face_;
+};
+
+// Zoomed in, the outer rings run past the view's edge: a ring number that would stand across
+// the edge is left out rather than cut in half, and the numbers inside still show.
+TEST(TargetFaceTest, ZoomedFaceCutsNoRingNumberAtTheViewsEdge) {
+    for (const EventType event : {EventType::airRifle10m, EventType::airPistol10m}) {
+        for (double zoom = 1.0; zoom <= 3.0; zoom += 0.25) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(event) << " at " << zoom);
+            ZoomedFaceView view(event, zoom);
+            view.resize(360, 360);
+            view.show();
+            test::drainEvents();
+            EXPECT_FALSE(test::paintedItems(&view).texts.empty());
+            const auto cut = test::describe(test::checkPaintedFit(&view));
+            EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+        }
     }
 }
 

@@ -164,12 +164,22 @@ TEST(FocusHistoryTest, TrendTable) {
         {{}, FocusTrendDirection::stable, "No focus data available"},
         {{60, 71}, FocusTrendDirection::stable, "Focus: 66% avg"},
         {{60, 70, 80}, FocusTrendDirection::stable, "→ Focus: 70% avg (+0% recent trend)"},
-        {{50, 50, 60, 60, 60, 60}, FocusTrendDirection::stable, "→ Focus: 58% avg (+1% recent trend)"},
-        {{40, 40, 40, 70, 70, 70}, FocusTrendDirection::stable, "→ Focus: 58% avg (+3% recent trend)"},
-        {{40, 40, 40, 70, 70, 70, 70}, FocusTrendDirection::improving, "↑ Focus: 64% avg (+7% recent trend)"},
-        {{90, 90, 60, 60, 60, 60, 60}, FocusTrendDirection::declining, "↓ Focus: 60% avg (-9% recent trend)"},
+        {{50, 50, 60, 60, 60, 60},
+         FocusTrendDirection::stable,
+         "→ Focus: 58% avg (+1% recent trend)"},
+        {{40, 40, 40, 70, 70, 70},
+         FocusTrendDirection::stable,
+         "→ Focus: 58% avg (+3% recent trend)"},
+        {{40, 40, 40, 70, 70, 70, 70},
+         FocusTrendDirection::improving,
+         "↑ Focus: 64% avg (+7% recent trend)"},
+        {{90, 90, 60, 60, 60, 60, 60},
+         FocusTrendDirection::declining,
+         "↓ Focus: 60% avg (-9% recent trend)"},
         // change -0.3: no "+", and the rounded text shows -0
-        {{60.3, 60, 60, 60, 60, 60}, FocusTrendDirection::stable, "→ Focus: 60% avg (-0% recent trend)"},
+        {{60.3, 60, 60, 60, 60, 60},
+         FocusTrendDirection::stable,
+         "→ Focus: 60% avg (0% recent trend)"},  // -0.3 rounds to a zero without a sign
     };
     for (const Case& c : cases) {
         const FocusTrend t = FocusHistoryService::computeTrend(pointsOf(c.means));

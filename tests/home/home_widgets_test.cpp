@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <map>
 #include <set>
 
 #include "core/analysis/group_analysis.h"
@@ -24,6 +26,8 @@
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
 #include "home/ui/timer_widgets.h"
+#include "support/look_checks.h"
+#include "support/painted_items.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
 #include "ui/fake_url_launcher.h"
@@ -241,8 +245,18 @@ TEST_F(TargetDisplayTest, TitleEmptyDuringTheSightingPhaseAndTheHeaderCanBeHidde
     inputs.currentPhase = MatchPhase::sighting;
     display.setInputs(inputs);
     EXPECT_EQ(display.titleText(), "");
+    // No empty pill between the page arrows; it comes back with the match's first series.
+    auto* title = display.findChild<QLabel*>("seriesTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->isVisibleTo(&display));
     EXPECT_TRUE(display.faceView()->face()->isSightingTarget());
     EXPECT_LT(display.faceView()->height(), display.height());
+    inputs.currentPhase = MatchPhase::match;
+    display.setInputs(inputs);
+    EXPECT_EQ(display.titleText(), "Series 1");
+    EXPECT_TRUE(title->isVisibleTo(&display));
+    inputs.currentPhase = MatchPhase::sighting;
+    display.setInputs(inputs);
     inputs.hideSeriesHeader = true;
     display.setInputs(inputs);
     EXPECT_EQ(display.faceView()->height(), display.height());
@@ -315,6 +329,57 @@ TEST_F(SeriesGridTest, TappingARevealCellShowsItsScore) {
     EXPECT_EQ(row->content().cells[0].kind, GridCell::Kind::dot);
 }
 
+// The numbers of the grid line up in rows and columns, so they are drawn at one size: a "10.0"
+// that needs a smaller size to fit its cell takes every other shot's value with it, and every
+// value is whole in its cell.
+TEST_F(SeriesGridTest, ValuesShareOneSizeAndFitTheirCells) {
+    grid.resize(360, 600);
+    inputs.series[0].shots = {Shot{.score = 10, .decimalScore = 10.0},
+                              Shot{.score = 9, .decimalScore = 9.6}};
+    inputs.series[1].shots = {Shot{.score = 8, .decimalScore = 8.1}};
+    grid.setInputs(inputs);
+    QApplication::processEvents();
+    std::map<QString, int> sizes;
+    for (const test::PaintedText& t : test::paintedItems(&grid).texts)
+        sizes[t.text] = QFontInfo(t.font).pixelSize();
+    ASSERT_TRUE(sizes.count("10.0") && sizes.count("9.6") && sizes.count("8.1"));
+    EXPECT_EQ(sizes["10.0"], sizes["9.6"]);
+    EXPECT_EQ(sizes["10.0"], sizes["8.1"]);
+    const auto cut = test::checkPaintedFit(&grid);
+    EXPECT_TRUE(cut.empty()) << test::describe(cut).front();
+}
+
+// The shot column's statistics of a series of 100 and more, at the width the scoring screen
+// gives it in each window: whole, with the labels at one size and the values at one size.
+TEST(ShotDetailsColumnTest, StatisticsOfAHundredAndMoreAreWholeAtOneSizePerColumn) {
+    QWidget window;
+    auto* column = new ShotDetailsColumn(&window);
+    std::vector<Shot> shots;
+    for (int i = 0; i < 10; ++i)
+        shots.push_back(Shot{.x = 0.3 * i,
+                             .y = -0.2 * i,
+                             .score = 10,
+                             .decimalScore = i < 5 ? 10.8 : 10.9,
+                             .shotIndex = i});
+    column->setShots(shots, false, false);
+    window.show();
+    for (const QSize& size : test::screenSizes()) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        column->setGeometry(0, 0, column->fullWidth(), size.height() - 40);
+        QApplication::processEvents();
+        std::map<QString, int> sizes;
+        for (const test::PaintedText& t : test::paintedItems(column).texts)
+            if (t.widget == column)  // the statistics, not the shots' rows
+                sizes[t.text] = QFontInfo(t.font).pixelSize();
+        ASSERT_TRUE(sizes.count("108.5 (100)")) << "the total is not drawn whole";
+        EXPECT_EQ(sizes["Mean Radius"], sizes["Total"]);
+        EXPECT_EQ(sizes["108.5 (100)"], sizes["10.9"]);
+        const auto cut = test::checkPaintedFit(column);
+        EXPECT_TRUE(cut.empty()) << test::describe(cut).front();
+    }
+}
+
 TEST(SeriesGridScrollTest, ListStartsFromTheTopWhenTheNumberOfSeriesChanges) {
     SeriesGrid grid;
     grid.resize(600, 200);
@@ -335,6 +400,49 @@ TEST(SeriesGridScrollTest, ListStartsFromTheTopWhenTheNumberOfSeriesChanges) {
     grid.setInputs(inputs);
     EXPECT_EQ(grid.rowWidgets().size(), 7u);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+}
+
+// A practice runs past the rows the grid shows: the series being shot is scrolled into view when
+// the shooter moves on to it, and a shooter who scrolled back stays there until then.
+TEST(SeriesGridScrollTest, TheCurrentSeriesIsScrolledIntoViewWhenTheShooterMovesOnToIt) {
+    SeriesGrid grid;
+    grid.resize(600, 240);
+    SeriesGridInputs inputs;
+    inputs.matchMode = MatchMode::practice;
+    inputs.series = numberedSeries(12);
+    inputs.currentSeriesIndex = 10;
+    grid.setInputs(inputs);
+    grid.show();
+    // The list takes its height, and the grid follows, over a few turns of the event loop.
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    auto* scroll = grid.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto shown = [&](int seriesIndex) {
+        for (SeriesGridRow* row : grid.rowWidgets()) {
+            if (row->content().row.seriesIndex != seriesIndex)
+                continue;
+            const QRect at(row->mapTo(scroll->viewport(), QPoint()), row->size());
+            return scroll->viewport()->rect().contains(at);
+        }
+        return false;
+    };
+    EXPECT_TRUE(shown(10));
+    EXPECT_FALSE(shown(0)) << "the grid is too high to tell";
+
+    scroll->verticalScrollBar()->setValue(0);
+    inputs.series[10].shots.push_back(Shot{.score = 9, .decimalScore = 9.4});
+    grid.setInputs(inputs);  // a shot in the same series: the shooter's scroll stands
+    settle();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+
+    inputs.currentSeriesIndex = 11;
+    grid.setInputs(inputs);
+    settle();
+    EXPECT_TRUE(shown(11));
 }
 
 TEST(RapidFireTargetLayoutTest, SmallTargetOpensLargeAndATapCloses) {

@@ -155,7 +155,7 @@ TEST_F(HomeDeviceControlsTest, TheSpeakerShowsThePlayersStoredAnnouncements) {
     ASSERT_NE(controls, nullptr);
     EXPECT_FALSE(announcer.isEnabled());
     EXPECT_FALSE(controls->isAnnouncing());
-    EXPECT_EQ(controls->iconColor(), QColor(0x9E, 0x9E, 0x9E));
+    EXPECT_EQ(controls->iconColor(), QColor(0xBD, 0xBD, 0xBD));
     EXPECT_EQ(controls->selectedGender(), "female");
     EXPECT_EQ(controls->selectedAccent(), "us");
 }

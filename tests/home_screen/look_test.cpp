@@ -141,12 +141,50 @@ TEST_P(ScoringScreenLook, PhaseStripAndPanelTitlesReadInBothThemes) {
     }
 }
 
+// Every unticked switch shows its box (the header's were the style's pale grey on the light
+// theme's white) and no "&" turns into a shortcut mark, in both themes.
+TEST_P(ScoringScreenLook, BoxesShowAndAmpersandsReadInBothThemes) {
+    openScreen();
+    for (const bool dark : {true, false}) {
+        useTheme(*theme, dark);
+        const auto found = atEachSize(page.get(), screenSizes(), [&] {
+            finishRunningAnimations(page.get());
+            std::vector<std::string> lines = describe(checkIndicators(page.get()));
+            for (const std::string& line : describe(checkShortcutMarks(page.get())))
+                lines.push_back(line);
+            return lines;
+        });
+        EXPECT_TRUE(found.empty()) << (dark ? "dark" : "light") << " theme:\n" << joined(found);
+    }
+}
+
+// What the screen paints itself (the face's numbers, the shot column, the series grid, the
+// see-through shot card over the rings) stands out from the pixels around its glyphs in both
+// themes: the card's small white lines were lost on its translucent fill over the paper.
+TEST_P(ScoringScreenLook, PaintedTextsReadInBothThemes) {
+    openScreen();
+    for (const bool dark : {true, false}) {
+        useTheme(*theme, dark);
+        const auto unreadable = atEachSize(page.get(), screenSizes(), [&] {
+            finishRunningAnimations(page.get());
+            return describe(checkPaintedContrast(page.get()));
+        });
+        EXPECT_TRUE(unreadable.empty()) << (dark ? "dark" : "light") << " theme:\n"
+                                        << joined(unreadable);
+    }
+}
+
 TEST_P(ScoringScreenLook, NoTextIsCut) {
     openScreen();
     const auto cut = atEachSize(page.get(), screenSizes(), [&] {
         finishRunningAnimations(page.get());
-        return clippedTexts(page.get(),
-                            QStringLiteral("look-scoring-") + QString::fromLatin1(GetParam().name));
+        std::vector<std::string> found = clippedTexts(
+            page.get(), QStringLiteral("look-scoring-") + QString::fromLatin1(GetParam().name));
+        // The texts the screen's panels paint themselves: the grid's cells, the shot column's
+        // rows and statistics, the cards and chips.
+        for (const std::string& line : describe(checkPaintedFit(page.get())))
+            found.push_back("painted: " + line);
+        return found;
     });
     EXPECT_TRUE(cut.empty()) << joined(cut);
 }

@@ -91,7 +91,7 @@ protected:
 TEST_F(ControlsFixture, OffOnlyTheSwitchReacts) {
     AnnouncementControls controls(*service, false, {}, callbacks());
     EXPECT_EQ(controls.toolTip(), "Announcement Settings");
-    EXPECT_EQ(controls.iconColor(), QColor(0x9E, 0x9E, 0x9E));
+    EXPECT_EQ(controls.iconColor(), QColor(0xBD, 0xBD, 0xBD));
     QMenu* menu = controls.buildMenu();
     for (const char* name :
          {"scores", "stages", "volume", "speed", "gender", "accent", "testVoice", "voiceHeading"})
@@ -120,7 +120,7 @@ TEST_F(ControlsFixture, IconFollowsReadiness) {
     EXPECT_EQ(centreColour(waiting.icon(), 24), QColor(0x66, 0xBB, 0x6A));
 
     AnnouncementControls off(*service, false, {}, callbacks(), 24);
-    EXPECT_EQ(centreColour(off.icon(), 24), QColor(0x9E, 0x9E, 0x9E));
+    EXPECT_EQ(centreColour(off.icon(), 24), QColor(0xBD, 0xBD, 0xBD));
 }
 
 TEST_F(ControlsFixture, SettingsReachTheServiceAndTheOwner) {

@@ -29,11 +29,11 @@ TEST(Range25Countdown, Texts) {
 TEST(Range25Countdown, ColoursOfEveryPhase) {
     using P = CompetitionPhase25m;
     const std::pair<P, Argb> rows[] = {{P::red, 0xFFDC2626},
-                                       {P::green, 0xFF16A34A},
+                                       {P::green, 0xFF15803D},
                                        {P::seriesComplete, 0xFF2563EB},
                                        {P::stageComplete, 0xFF2563EB},
                                        {P::matchComplete, 0xFF7C3AED},
-                                       {P::stopped, 0xFFEA580C},
+                                       {P::stopped, 0xFFC2410C},
                                        {P::idle, 0xFF374151},
                                        {P::load, 0xFF374151},
                                        {P::ready, 0xFF374151}};
@@ -79,7 +79,7 @@ TEST_F(Range25Views, StripTextsButtonsAndColours) {
     EXPECT_TRUE(strip->stopButton()->isVisibleTo(host.get()));
     pump();
     const QImage img = strip->countdownChip()->grab().toImage();
-    EXPECT_EQ(img.pixelColor(img.width() - 3, img.height() / 2), QColor(0x16, 0xA3, 0x4A));
+    EXPECT_EQ(img.pixelColor(img.width() - 3, img.height() / 2), QColor(0x15, 0x80, 0x3D));
 
     // After STOP no button until the range is idle or a series completes.
     QTest::mouseClick(strip->stopButton(), Qt::LeftButton);

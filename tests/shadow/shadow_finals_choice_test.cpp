@@ -375,7 +375,7 @@ TEST(ShadowFinalsHistoryRecord, BestWinAndClosestLossNameTheNewerOfEqualRaces) {
     EXPECT_EQ(r.bestWinText(), "vs Newer Win by 1.4");
     EXPECT_EQ(r.closestLossText(), "vs Newer Loss by 0.3");
     EXPECT_EQ(h.races()[5].badge(), "TIE");
-    EXPECT_EQ(h.races()[5].marginText(), "-0.0");
+    EXPECT_EQ(h.races()[5].marginText(), "0.0");  // -0.03 rounds to a zero without a sign
     EXPECT_EQ(h.races()[3].marginText(), "+1.4");
     EXPECT_EQ(h.races()[0].marginText(), "-0.3");
     EXPECT_EQ(h.races()[0].competitionCity, "");  // a missing city reads ""

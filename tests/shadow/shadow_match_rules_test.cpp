@@ -109,9 +109,9 @@ TEST_F(ShadowMatchRules, ARaceIsTiedOnlyCloserThanAHundredth) {
         bool tied, win;
         const char* pill;
     } cases[] = {
-        {{10.4}, {10.409}, true, false, "0.0"},  // 0.009
-        {{10.4}, {10.41}, false, true, "+0.0"},  // 0.01 is a lead, whatever the binary noise
-        {{10.4}, {10.39}, false, false, "-0.0"},
+        {{10.4}, {10.409}, true, false, "0.0"},   // 0.009
+        {{10.4}, {10.41}, false, true, "+0.0"},   // 0.01 is a lead, whatever the binary noise
+        {{10.4}, {10.39}, false, false, "0.0"},   // behind by 0.01: no sign on a zero
         {{0.3}, {0.1, 0.2}, true, false, "0.0"},  // equal but for floating-point noise
         {{10.4, 10.4}, {10.4, 9.1}, false, false, "-1.3"},
     };

@@ -1,20 +1,32 @@
 #include "support/look_checks.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGroupBox>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
 #include <QPainter>
+#include <QRadioButton>
 #include <QRawFont>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -431,6 +443,59 @@ std::vector<LookFinding> checkGlyphs(const QString& text, const QFont& font, QWi
     return out;
 }
 
+namespace {
+
+// One text an item view's delegate draws: the item's display text in the item's font resolved
+// over the view's (as QStyledItemDelegate does).
+struct ItemText {
+    QAbstractItemView* view;
+    QString text;
+    QFont font;
+};
+
+// Every item of `view` a person sees or scrolls to: rows and columns the view does not hide,
+// and in a tree the children of expanded items only.
+void addItems(QAbstractItemView* view, const QModelIndex& parent, std::vector<ItemText>& out) {
+    const QAbstractItemModel* model = view->model();
+    auto* list = qobject_cast<QListView*>(view);
+    auto* table = qobject_cast<QTableView*>(view);
+    auto* tree = qobject_cast<QTreeView*>(view);
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        if ((list && list->isRowHidden(row)) || (table && table->isRowHidden(row)) ||
+            (tree && tree->isRowHidden(row, parent)))
+            continue;
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            if ((table && table->isColumnHidden(column)) || (tree && tree->isColumnHidden(column)))
+                continue;
+            if (list && column != list->modelColumn())
+                continue;
+            const QModelIndex index = model->index(row, column, parent);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (!text.trimmed().isEmpty()) {
+                const QVariant font = index.data(Qt::FontRole);
+                out.push_back({view, text,
+                               font.isValid() ? qvariant_cast<QFont>(font).resolve(view->font())
+                                              : view->font()});
+            }
+            if (tree && column == tree->treePosition() && tree->isExpanded(index))
+                addItems(view, index, out);
+        }
+    }
+}
+
+std::vector<ItemText> itemTexts(QWidget* root) {
+    std::vector<ItemText> out;
+    QList<QAbstractItemView*> views = root->findChildren<QAbstractItemView*>();
+    if (auto* self = qobject_cast<QAbstractItemView*>(root))
+        views.prepend(self);
+    for (QAbstractItemView* view : views)
+        if (view->isVisible() && view->model())
+            addItems(view, view->rootIndex(), out);
+    return out;
+}
+
+}  // namespace
+
 std::vector<LookFinding> checkGlyphs(QWidget* root) {
     std::vector<LookFinding> out;
     for (const ShownText& s : shownTexts(root)) {
@@ -441,6 +506,11 @@ std::vector<LookFinding> checkGlyphs(QWidget* root) {
             out.push_back(std::move(f));
         }
     }
+    for (const ItemText& item : itemTexts(root))
+        for (LookFinding& f : checkGlyphs(item.text, item.font, item.view)) {
+            f.reason = "item " + f.reason;
+            out.push_back(std::move(f));
+        }
     return out;
 }
 
@@ -599,6 +669,21 @@ int inkPixels(const QImage& mask) {
     return n;
 }
 
+// How many of the ink pixels in `mask` (the text's ink over `ink`, in the window) `cover` paints
+// over within `where`.
+int inkHiddenBy(const QImage& mask, const QRect& ink, const Cover& cover, const QRect& where) {
+    int hidden = 0;
+    for (int y = where.top(); y <= where.bottom(); ++y) {
+        const auto* glyphs = reinterpret_cast<const QRgb*>(mask.constScanLine(y - ink.y()));
+        const auto* over =
+            reinterpret_cast<const QRgb*>(cover.image.constScanLine(y - cover.origin.y()));
+        for (int x = where.left(); x <= where.right(); ++x)
+            hidden += qAlpha(glyphs[x - ink.x()]) >= kPainted &&
+                      qAlpha(over[x - cover.origin.x()]) >= kPainted;
+    }
+    return hidden;
+}
+
 QString shownText(const QString& text) {
     QString out = text.simplified();
     for (const QChar ch : out)
@@ -635,15 +720,7 @@ std::vector<LookFinding> checkCovered(QWidget* root, const std::vector<const cha
                 mask = inkMask(t, ink);
                 inked = inkPixels(mask);
             }
-            int hidden = 0;
-            for (int y = where.top(); y <= where.bottom(); ++y) {
-                const auto* glyphs = reinterpret_cast<const QRgb*>(mask.constScanLine(y - ink.y()));
-                const auto* over =
-                    reinterpret_cast<const QRgb*>(cover.image.constScanLine(y - cover.origin.y()));
-                for (int x = where.left(); x <= where.right(); ++x)
-                    hidden += qAlpha(glyphs[x - ink.x()]) >= kPainted &&
-                              qAlpha(over[x - cover.origin.x()]) >= kPainted;
-            }
+            const int hidden = inkHiddenBy(mask, ink, cover, where);
             if (hidden < kFewestCovered)
                 continue;
             out.push_back(finding(w, shownText(t.text),
@@ -653,6 +730,189 @@ std::vector<LookFinding> checkCovered(QWidget* root, const std::vector<const cha
                                       .arg(inked)));
         }
     }
+    return out;
+}
+
+// ---- modal backdrops ----
+//
+// A modal backdrop is a layer over the whole of its parent that takes the mouse and whose own
+// painting (its children left out) dims nearly all of it: translucent, neither clear (a layer
+// that only catches presses) nor opaque (a page over the one it hides). Its children are the
+// modal; anything else that paints above it stands out at full brightness over the dimmed screen
+// and, on a real screen, takes presses the modal means to block.
+
+namespace {
+
+constexpr int kDimming = 16;  // alpha from which a backdrop's pixel dims what is under it
+
+bool isBackdrop(QWidget* w, std::map<QWidget*, bool>& cache) {
+    auto it = cache.find(w);
+    if (it != cache.end())
+        return it->second;
+    bool backdrop = false;
+    const QWidget* parent = w->parentWidget();
+    if (parent && !w->isWindow() && w->isVisible() &&
+        !w->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+        w->geometry().contains(parent->rect())) {
+        QImage own(w->size(), QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        w->render(&own, QPoint(), QRegion(w->rect()), QWidget::RenderFlags());
+        const QRect shown = inWindow(w, w->rect()).translated(-w->mapTo(w->window(), QPoint()));
+        long long dimmed = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(own.constScanLine(y));
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                dimmed += qAlpha(line[x]) >= kDimming && qAlpha(line[x]) < 255;
+        }
+        backdrop = !shown.isEmpty() &&
+                   dimmed >= kLayerShare * double(shown.width()) * double(shown.height());
+    }
+    return cache.emplace(w, backdrop).first->second;
+}
+
+// How many pixels of `cover` are painted (from half opacity) within `where` (window
+// coordinates), and within the ellipse `round` spans when it is given.
+int paintedWithin(const Cover& cover, const QRect& where, const QRect& round = {}) {
+    int n = 0;
+    for (int y = where.top(); y <= where.bottom(); ++y) {
+        const auto* line =
+            reinterpret_cast<const QRgb*>(cover.image.constScanLine(y - cover.origin.y()));
+        for (int x = where.left(); x <= where.right(); ++x) {
+            if (qAlpha(line[x - cover.origin.x()]) < kPainted)
+                continue;
+            if (!round.isNull()) {
+                const double dx =
+                    (x + 0.5 - (round.left() + round.width() / 2.0)) / (round.width() / 2.0);
+                const double dy =
+                    (y + 0.5 - (round.top() + round.height() / 2.0)) / (round.height() / 2.0);
+                if (dx * dx + dy * dy > 1)
+                    continue;
+            }
+            ++n;
+        }
+    }
+    return n;
+}
+
+QList<QWidget*> widgetsUnder(QWidget* root) {
+    QList<QWidget*> out{root};
+    out += root->findChildren<QWidget*>();
+    return out;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkAboveBackdrop(QWidget* root,
+                                            const std::vector<const char*>& leftOut) {
+    std::vector<LookFinding> out;
+    std::map<QWidget*, bool> backdrops;
+    std::map<QWidget*, Cover> covers;
+    for (QWidget* backdrop : widgetsUnder(root)) {
+        if (!isBackdrop(backdrop, backdrops))
+            continue;
+        const QRect area = inWindow(backdrop, backdrop->rect());
+        for (QWidget* above : stackedAbove(backdrop)) {
+            // A modal opened over a modal dims the one below in turn.
+            if (isBackdrop(above, backdrops) ||
+                std::any_of(leftOut.begin(), leftOut.end(),
+                            [above](const char* kind) { return above->inherits(kind); }))
+                continue;
+            const QRect where = inWindow(above, above->rect()) & area;
+            if (where.isEmpty())
+                continue;
+            const Cover& cover = coverOf(above, covers);
+            // A clear layer over everything (a menu's) answers the modal under it.
+            if (cover.layer)
+                continue;
+            const int painted = paintedWithin(cover, where);
+            if (painted < kFewestCovered)
+                continue;
+            out.push_back(finding(
+                above, QString::fromLatin1(above->metaObject()->className()),
+                QStringLiteral("is painted above the modal backdrop %1 without being part of its "
+                               "modal: %2 pixels at full brightness over the dimmed screen")
+                    .arg(QString::fromStdString(widgetPath(backdrop)))
+                    .arg(painted)));
+        }
+    }
+    return out;
+}
+
+// ---- wholly shown ----
+
+std::vector<std::string> notWhollyShown(QWidget* root, const char* kind,
+                                        const std::vector<const char*>& leftOut) {
+    std::vector<std::string> out;
+    std::map<QWidget*, bool> backdrops;
+    std::map<QWidget*, Cover> covers;
+    const QString name = QString::fromLatin1(kind);
+    int shown = 0;
+    for (QWidget* w : widgetsUnder(root)) {
+        if (!w->isVisible() || (!w->inherits(kind) && w->objectName() != name))
+            continue;
+        const QString path = QString::fromStdString(widgetPath(w));
+        const QRect full(w->mapTo(w->window(), QPoint()), w->size());
+        // What stands above it, taken apart where it is a modal backdrop: the dimming leaves
+        // the widget in sight, the modal's panel does not.
+        std::vector<QWidget*> above;
+        bool underLayer = false;
+        for (QWidget* a : stackedAbove(w)) {
+            if (!(inWindow(a, a->rect()) & full).isEmpty() && isBackdrop(a, backdrops)) {
+                for (QObject* child : a->children())
+                    if (auto* cw = qobject_cast<QWidget*>(child);
+                        cw && !cw->isWindow() && cw->isVisible())
+                        above.push_back(cw);
+                continue;
+            }
+            const Cover& cover = coverOf(a, covers);
+            // Under a page or a clear layer over the screen the widget is out of play on
+            // purpose (another view of it may show instead).
+            if (cover.layer && inWindow(a, a->rect()).contains(full)) {
+                underLayer = true;
+                break;
+            }
+            above.push_back(a);
+        }
+        if (underLayer)
+            continue;
+        ++shown;
+        if (full.isEmpty()) {
+            out.push_back(QStringLiteral("%1 has no room: %2x%3 (%4)")
+                              .arg(name)
+                              .arg(w->width())
+                              .arg(w->height())
+                              .arg(path)
+                              .toStdString());
+            continue;
+        }
+        const QRect visible = inWindow(w, w->rect()) & w->window()->rect();
+        if (visible != full)
+            out.push_back(QStringLiteral("%1 is cut: %2x%3 of its %4x%5 show (%6)")
+                              .arg(name)
+                              .arg(visible.width())
+                              .arg(visible.height())
+                              .arg(full.width())
+                              .arg(full.height())
+                              .arg(path)
+                              .toStdString());
+        for (QWidget* a : above) {
+            const QRect where = inWindow(a, a->rect()) & visible;
+            if (where.isEmpty() ||
+                std::any_of(leftOut.begin(), leftOut.end(),
+                            [a](const char* cover) { return a->inherits(cover); }))
+                continue;
+            const int hidden = paintedWithin(coverOf(a, covers), where, full);
+            if (hidden < kFewestCovered)
+                continue;
+            out.push_back(QStringLiteral("%1 is covered by %2: %3 pixels of its face hidden (%4)")
+                              .arg(name, QString::fromStdString(widgetPath(a)))
+                              .arg(hidden)
+                              .arg(path)
+                              .toStdString());
+        }
+    }
+    if (shown == 0)
+        out.push_back(QStringLiteral("no %1 shows").arg(name).toStdString());
     return out;
 }
 
@@ -848,12 +1108,524 @@ std::vector<LookFinding> checkIconContrast(QWidget* root) {
     return out;
 }
 
+// ---- shortcut marks ----
+
+bool hasLoneAmpersand(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+            ++i;  // "&&": one "&" shown
+        else
+            return true;
+    }
+    return false;
+}
+
+QString withoutShortcutMarks(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) {
+            out += text.at(i);
+        } else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) {
+            out += QLatin1Char('&');
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<LookFinding> checkShortcutMarks(QWidget* root) {
+    std::vector<LookFinding> out;
+    auto check = [&out](QWidget* w, const QString& kind, const QString& text) {
+        if (!hasLoneAmpersand(text))
+            return;
+        out.push_back(finding(w, text,
+                              QStringLiteral("%1 text has a lone '&', which Qt takes for a "
+                                             "shortcut mark: it reads '%2' with the letter after "
+                                             "it underlined")
+                                  .arg(kind, withoutShortcutMarks(text))));
+    };
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            check(w, QStringLiteral("button"), button->text());
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            check(w, QStringLiteral("group box"), group->title());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    check(w, QStringLiteral("tab"), tabs->tabText(i));
+        } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+            for (QAction* action : menu->actions())
+                if (action->isVisible() && !action->isSeparator())
+                    check(w, QStringLiteral("menu entry"), action->text());
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A label shows a shortcut mark only for the field it names.
+            if (label->buddy() && label->textFormat() != Qt::RichText)
+                check(w, QStringLiteral("buddy label"), label->text());
+        }
+    }
+    return out;
+}
+
+// ---- check boxes and radio buttons ----
+//
+// An unticked box is known by its outline (or its fill): WCAG asks 3:1 of the graphics that
+// identify a control and show its state. The box is where the style puts it
+// (SE_CheckBoxIndicator, SE_RadioButtonIndicator, style sheets included); what it is seen
+// against is the commonest colour of the ring 2 to 4 pixels around that rectangle in the
+// window's grab(), on every side but the one its label is on. The box shows when the pixels
+// inside its rectangle that stand out at 3:1 from that colour number at least one and a half
+// times its width: a one-pixel outline round it has about 4 times its width in pixels as a
+// square and 3.14 times as a circle, so either passes with an anti-aliased edge that loses
+// half its pixels to blending, while a box drawn in the colour behind it, or drawn not at all,
+// has none (a stray pixel of a shadow or a focus mark is far from enough).
+
+namespace {
+
+constexpr int kBoxRingInner = 2;
+constexpr int kBoxRingOuter = 4;
+constexpr double kBoxContrast = 3.0;
+
+struct Box {
+    QWidget* widget;
+    QRect rect;  // the indicator, in the window
+    Qt::LayoutDirection direction;
+};
+
+std::optional<Box> uncheckedBox(QWidget* w) {
+    if (!w->isVisible() || !w->isEnabled())
+        return std::nullopt;
+    QStyle::SubElement element;
+    QStyleOptionButton opt;
+    opt.initFrom(w);
+    if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        if (box->checkState() != Qt::Unchecked)
+            return std::nullopt;
+        element = QStyle::SE_CheckBoxIndicator;
+        opt.text = box->text();
+        opt.icon = box->icon();
+        opt.iconSize = box->iconSize();
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        if (radio->isChecked())
+            return std::nullopt;
+        element = QStyle::SE_RadioButtonIndicator;
+        opt.text = radio->text();
+        opt.icon = radio->icon();
+        opt.iconSize = radio->iconSize();
+    } else {
+        return std::nullopt;
+    }
+    opt.state |= QStyle::State_Off;
+    const QRect local = w->style()->subElementRect(element, &opt, w);
+    if (local.isEmpty())
+        return std::nullopt;
+    const QRect rect = inWindow(w, local) & w->window()->rect();
+    // Scrolled partly out of its view: judged once scrolled in.
+    if (rect != QRect(w->mapTo(w->window(), local.topLeft()), local.size()))
+        return std::nullopt;
+    if (coveredBy(w, rect.center()))
+        return std::nullopt;
+    return Box{w, rect, opt.direction};
+}
+
+// The commonest colour around `box` (see above); nothing when the window's edge leaves none.
+std::optional<QRgb> aroundBox(const Box& box, const QImage& shown) {
+    std::map<QRgb, int> counts;
+    const QRect outer = box.rect.adjusted(-kBoxRingOuter, -kBoxRingOuter, kBoxRingOuter,
+                                          kBoxRingOuter) &
+                        shown.rect();
+    const QRect inner =
+        box.rect.adjusted(-kBoxRingInner, -kBoxRingInner, kBoxRingInner, kBoxRingInner);
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (inner.contains(x, y))
+                continue;
+            // The label's side: its text may start within the ring.
+            if (box.direction == Qt::LeftToRight ? x > box.rect.right()
+                                                 : x < box.rect.left())
+                continue;
+            ++counts[shown.pixel(x, y) | 0xFF000000u];
+        }
+    if (counts.empty())
+        return std::nullopt;
+    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+               return a.second < b.second;
+           })->first;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkIndicators(QWidget* root) {
+    std::vector<LookFinding> out;
+    std::map<QWidget*, std::vector<Box>> byWindow;
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* w : widgets)
+        if (std::optional<Box> box = uncheckedBox(w))
+            byWindow[w->window()].push_back(*box);
+    for (const auto& [window, boxes] : byWindow) {
+        const QImage shown = picture(window);
+        for (const Box& box : boxes) {
+            const std::optional<QRgb> around = aroundBox(box, shown);
+            if (!around)
+                continue;
+            const QColor behind = QColor::fromRgb(*around);
+            int standing = 0;
+            double strongest = 1.0;
+            QColor strongestColour = behind;
+            for (int y = box.rect.top(); y <= box.rect.bottom(); ++y)
+                for (int x = box.rect.left(); x <= box.rect.right(); ++x) {
+                    const QColor c = QColor::fromRgb(shown.pixel(x, y));
+                    const double ratio = contrastRatio(c, behind);
+                    standing += ratio >= kBoxContrast;
+                    if (ratio > strongest) {
+                        strongest = ratio;
+                        strongestColour = c;
+                    }
+                }
+            const int needed = (std::max(box.rect.width(), box.rect.height()) * 3 + 1) / 2;
+            if (standing >= needed)
+                continue;
+            auto* button = static_cast<QAbstractButton*>(box.widget);
+            out.push_back(finding(
+                box.widget, button->text().isEmpty() ? QStringLiteral("(no text)") : button->text(),
+                QStringLiteral("unticked %1 box %2x%3 does not show: %4 of its pixels stand out "
+                               "at %5:1 from %6 around it, %7 needed (strongest %8 at %9:1)")
+                    .arg(qobject_cast<QRadioButton*>(box.widget) ? QStringLiteral("radio")
+                                                                  : QStringLiteral("check"))
+                    .arg(box.rect.width())
+                    .arg(box.rect.height())
+                    .arg(standing)
+                    .arg(kBoxContrast, 0, 'f', 1)
+                    .arg(hex(behind))
+                    .arg(needed)
+                    .arg(hex(strongestColour))
+                    .arg(strongest, 0, 'f', 2)));
+        }
+    }
+    return out;
+}
+
+// ---- texts a widget paints itself ----
+//
+// A text a paintEvent draws (a target's page number, a column's header, a chart's axis) has no
+// property to take it off the screen for a second picture, as checkContrast does with a label's.
+// What the recorder gives instead is known exactly: its colour (the pen's, its alpha times the
+// painter's opacity) and its shape (its glyphs drawn again from the recorded run, inkMask). What
+// it is read against is taken from the window's grab(): the pixels within kAroundGlyphs of its
+// ink, inside its widget, that no text's ink touches (neither its own anti-aliased edges nor a
+// neighbouring line's glyphs). Those are the pixels the glyphs stand on: a card's fill as it
+// shows over the screen behind it, the ring lines and numbers running under them, a picture or a
+// gradient where it passes beneath them; a line or a picture a little way off does not count. As
+// for a label's text, the text reads as badly as the tenth-worst part of those pixels: ring
+// lines crossing its glyphs sink it, a pixel or two of a line touching one corner does not.
+
+namespace {
+
+constexpr int kAroundGlyphs = 2;    // how far from its ink a text's background is read
+constexpr int kClearOfInk = 1;      // pixels this near any text's ink blend with it: left out
+constexpr int kFewestInkPixels = 4;  // a text showing less ink than this is not read
+
+// Texts checkContrast measures already: a label's and a button's own text, and a field's
+// placeholder (shown while it is empty). A field's typed text is nobody else's.
+bool contrastCheckMeasures(const QWidget* w) {
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->text().isEmpty();
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w);
+}
+
+// The font a text is seen in: a painter that scales its run (a face drawn to its widget's size)
+// makes its glyphs larger or smaller than the font says.
+QFont seenFont(const PaintedText& t) {
+    const double scale = std::sqrt(std::abs(t.transform.determinant()));
+    if (std::abs(scale - 1) < 0.01)
+        return t.font;
+    QFont f = t.font;
+    const double px = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    f.setPixelSize(std::max(1, int(std::lround(px * scale))));
+    return f;
+}
+
+// Whether another widget paints over the text and puts it out of play: a layer over the screen, a
+// sheet, a panel the user drags over it (checkCovered's covers, user placed ones too), or a child
+// of the text's own widget painted over it (a card floating on a face). checkContrast leaves out
+// the texts another widget covers, as this does.
+bool underAnotherWidget(const PaintedText& t, const QRect& ink, const QImage& mask,
+                        std::map<QWidget*, Cover>& covers) {
+    QWidget* w = t.widget.data();
+    auto hides = [&](QWidget* above) {
+        const QRect where = inWindow(above, above->rect()) & ink;
+        return !where.isEmpty() &&
+               inkHiddenBy(mask, ink, coverOf(above, covers), where) >= kFewestCovered;
+    };
+    for (QWidget* above : stackedAbove(w)) {
+        if (!(inWindow(above, above->rect()) & ink).isEmpty() && coverOf(above, covers).layer)
+            return true;
+        if (hides(above))
+            return true;
+    }
+    // A child spanning the whole widget is no layer put over it: what it paints is what counts.
+    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && child->isVisible() && hides(child))
+            return true;
+    return false;
+}
+
+// How many of a text's wholly inked pixels (`own` at full coverage) its widget painted over
+// after drawing it, in `picture`: pixels that do not show its colour. The glyphs are drawn again
+// exactly where the screen drew them (the recorder keeps the font as drawn), so this counts
+// pixels, as checkCovered does for other widgets. Only an opaque colour is known pixel for
+// pixel; a see-through one blends with what is under it.
+int paintedOver(const PaintedText& t, const QImage& own, const QRect& area, const QImage& picture) {
+    constexpr int kShowsColour = 48;  // channel distance within which a pixel shows the ink
+    if (t.colour.alpha() < 250)
+        return 0;
+    int hidden = 0;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* ink = reinterpret_cast<const QRgb*>(own.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            hidden += qAlpha(ink[x]) == 255 &&
+                      channelDistance(picture.pixel(area.x() + x, area.y() + y), t.colour.rgb()) >
+                          kShowsColour;
+    }
+    return hidden;
+}
+
+// The pixels of `picture` (the window's grab) around the glyphs `own` covers within `area`, clear
+// of every text's ink in `anyInk` (see above).
+std::vector<QRgb> aroundGlyphs(const QImage& own, const QImage& anyInk, const QRect& area,
+                               const QImage& picture) {
+    std::vector<QRgb> out;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (near(own, x, y, kAroundGlyphs, kPainted) && !near(anyInk, x, y, kClearOfInk, 1))
+                out.push_back(picture.pixel(area.x() + x, area.y() + y));
+    return out;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkPaintedContrast(QWidget* root) {
+    std::vector<LookFinding> out;
+    const PaintedItems items = paintedItems(root);
+    std::map<QWidget*, QImage> pictures;
+    std::map<QWidget*, Cover> covers;
+    for (const PaintedText& t : items.texts) {
+        QWidget* w = t.widget.data();
+        if (!w || !w->isEnabled() || t.text.trimmed().isEmpty() || t.colour.alpha() == 0 ||
+            contrastCheckMeasures(w) || isIconRun(t))
+            continue;  // icons are checkIconContrast's, at the contrast of a graphic
+        const QRect shows = inWindow(w, w->rect()) & w->window()->rect();
+        const QRect ink = t.box & shows;
+        if (ink.isEmpty())
+            continue;
+        const QImage mask = inkMask(t, ink);
+        if (inkPixels(mask) < kFewestInkPixels || underAnotherWidget(t, ink, mask, covers))
+            continue;
+        // Its own ink, and every text's that lies near it, over the area its background is read
+        // from.
+        const QRect area =
+            t.box.adjusted(-kAroundGlyphs, -kAroundGlyphs, kAroundGlyphs, kAroundGlyphs) & shows;
+        const QImage own = inkMask(t, area);
+        QImage anyInk = own;
+        {
+            QPainter p(&anyInk);
+            for (const PaintedText& other : items.texts)
+                if (&other != &t && other.widget && other.widget->window() == w->window() &&
+                    other.box.adjusted(-kClearOfInk, -kClearOfInk, kClearOfInk, kClearOfInk)
+                        .intersects(area))
+                    p.drawImage(0, 0, inkMask(other, area));
+        }
+        auto shot = pictures.find(w->window());
+        if (shot == pictures.end())
+            shot = pictures.emplace(w->window(), picture(w->window())).first;
+        // A text its own widget paints over afterwards (a shot's number under the next shot's
+        // disc) is covered, as one under another widget is: checkContrast leaves those out.
+        if (paintedOver(t, own, area, shot->second) >= kFewestCovered)
+            continue;
+        const std::vector<QRgb> behind = aroundGlyphs(own, anyInk, area, shot->second);
+        if (behind.empty())
+            continue;
+        const QFont seen = seenFont(t);
+        const double need = requiredContrast(seen);
+        const Result r = lowContrast(t.colour, behind, QStringLiteral("pixels around its glyphs"));
+        if (r.ratio >= need)
+            continue;
+        const QFontInfo info(seen);
+        out.push_back(finding(
+            w, t.text.simplified(),
+            QStringLiteral("painted contrast %1:1 < %2:1: %3 on %4 (%5), %6px%7 %8")
+                .arg(r.ratio, 0, 'f', 2)
+                .arg(need, 0, 'f', 1)
+                .arg(hex(r.text), hex(r.background), r.how)
+                .arg(seen.pixelSize() > 0 ? seen.pixelSize() : info.pixelSize())
+                .arg(seen.weight() >= QFont::Bold ? QStringLiteral(" bold") : QString())
+                .arg(info.family())));
+    }
+    return out;
+}
+
 void useTheme(ThemeService& theme, bool dark) {
     if (!theme.isInitialized())
         theme.initialize();
     if (theme.isDarkMode() != dark)
         theme.toggleTheme();
     drainEvents();
+}
+
+// ---- painted fit ----
+//
+// The text's ink is its glyphs drawn again from the recorded run (inkMask), over its line box
+// and the glyphs' own bounds (an italic or a bold face reaches past its advance). A pixel of ink
+// counts from half coverage up, and counts as cut when no pixel within one of it lies inside the
+// limit: the painter's clip (filled onto an image of the same area, with its antialiased edge)
+// and the widget's rect. The figures name how many ink pixels are cut and how far past the
+// limit the ink reaches on each side. A text drawn wholly past its limits shows nothing and is
+// not a cut glyph.
+
+namespace {
+
+constexpr int kEdgeAllowance = 1;  // pixels of antialiased edge past a limit
+
+// Whether `w` is the viewport of a scroll area: what it paints past its edge is scrolled out.
+bool isViewport(const QWidget* w) {
+    const auto* area = w ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w;
+}
+
+// The clip filled over `area` (window coordinates): alpha is the clip's coverage.
+QImage clipMask(const QPainterPath& clip, const QRect& area) {
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter p(&mask);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area.topLeft());
+    p.fillPath(clip, Qt::black);
+    return mask;
+}
+
+// Whether a pixel of `mask` within `allowance` of (x, y) has any coverage.
+bool nearCovered(const QImage& mask, int x, int y, int allowance) {
+    for (int dy = -allowance; dy <= allowance; ++dy)
+        for (int dx = -allowance; dx <= allowance; ++dx) {
+            const int px = x + dx;
+            const int py = y + dy;
+            if (px >= 0 && py >= 0 && px < mask.width() && py < mask.height() &&
+                qAlpha(mask.pixel(px, py)) > 0)
+                return true;
+        }
+    return false;
+}
+
+// The ink of a text past one limit: how many pixels, and how far past it on each side.
+struct Cut {
+    int pixels = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    void add(const QPoint& p, const QRect& limit) {
+        ++pixels;
+        left = std::max(left, limit.left() - p.x());
+        right = std::max(right, p.x() - limit.right());
+        top = std::max(top, limit.top() - p.y());
+        bottom = std::max(bottom, p.y() - limit.bottom());
+    }
+    QString sides() const {
+        QStringList out;
+        const std::pair<const char*, int> all[] = {
+            {"left", left}, {"top", top}, {"right", right}, {"bottom", bottom}};
+        for (const auto& [name, by] : all)
+            if (by > 0)
+                out << QStringLiteral("%1 px past its %2").arg(by).arg(QLatin1String(name));
+        return out.join(QStringLiteral(", "));
+    }
+};
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkPaintedFit(QWidget* root) {
+    std::vector<LookFinding> out;
+    const PaintedItems items = paintedItems(root);
+    for (const PaintedText& t : items.texts) {
+        QWidget* w = t.widget.data();
+        if (!w || t.text.trimmed().isEmpty())
+            continue;
+        // The widget's rect less what its ancestors cut off (a toolbar lower than a control
+        // in it); content scrolled within a viewport counts whole, as a person scrolls to it.
+        const QRect own = visiblePart(w).translated(w->mapTo(w->window(), QPoint()));
+        // Ink past a viewport's edge is scrolled out, not cut; a line edit scrolls sideways.
+        const bool scrolledOut = isViewport(w);
+        const bool sideways = w->inherits("QLineEdit");
+        const QRectF glyphs = QFontMetricsF(t.font, w).boundingRect(t.text).translated(t.origin);
+        const QRect area =
+            (t.transform.mapRect(glyphs).toAlignedRect() | t.box).adjusted(-2, -2, 2, 2);
+        const bool insideOwn = scrolledOut || own.contains(area);
+        const bool insideClip = !t.clipped || t.clip.contains(QRectF(area));
+        if (insideOwn && insideClip)
+            continue;
+        const QImage ink = inkMask(t, area);
+        const QImage clip = t.clipped ? clipMask(t.clip, area) : QImage();
+        const QRect clipRect = t.clipped ? t.clip.boundingRect().toAlignedRect() : QRect();
+        const QRect allowedOwn =
+            own.adjusted(-kEdgeAllowance, -kEdgeAllowance, kEdgeAllowance, kEdgeAllowance);
+        Cut byClip, byOwn;
+        int inked = 0;
+        for (int y = 0; y < ink.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+            for (int x = 0; x < ink.width(); ++x) {
+                if (qAlpha(line[x]) < kPainted)
+                    continue;
+                ++inked;
+                const QPoint at = area.topLeft() + QPoint(x, y);
+                const bool pastOwn = !scrolledOut && (sideways ? at.y() < allowedOwn.top() ||
+                                                                     at.y() > allowedOwn.bottom()
+                                                               : !allowedOwn.contains(at));
+                if (pastOwn) {
+                    byOwn.add(at, own);
+                    continue;
+                }
+                if (!t.clipped || nearCovered(clip, x, y, kEdgeAllowance))
+                    continue;
+                if (sideways && at.y() >= clipRect.top() && at.y() <= clipRect.bottom())
+                    continue;
+                if (scrolledOut && !own.contains(at))
+                    continue;
+                byClip.add(at, clipRect);
+            }
+        }
+        // A text none of whose ink shows is not cut but out of the picture (a zoomed face's
+        // outer ring numbers lie past the view's edge, where its rings are too).
+        if (byClip.pixels + byOwn.pixels >= inked)
+            continue;
+        if (byClip.pixels > 0)
+            out.push_back(finding(w, shownText(t.text),
+                                  QStringLiteral("is cut by its painter's clip %1: %2 of its %3 "
+                                                 "ink pixels outside (%4), drawn in %5 px")
+                                      .arg(rectText(clipRect))
+                                      .arg(byClip.pixels)
+                                      .arg(inked)
+                                      .arg(byClip.sides())
+                                      .arg(QFontInfo(t.font).pixelSize())));
+        if (byOwn.pixels > 0)
+            out.push_back(finding(w, shownText(t.text),
+                                  QStringLiteral("runs out of its widget %1: %2 of its %3 ink "
+                                                 "pixels outside (%4), drawn in %5 px")
+                                      .arg(rectText(own))
+                                      .arg(byOwn.pixels)
+                                      .arg(inked)
+                                      .arg(byOwn.sides())
+                                      .arg(QFontInfo(t.font).pixelSize())));
+    }
+    return out;
 }
 
 }  // namespace korvex::test

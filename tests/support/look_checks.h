@@ -37,10 +37,12 @@ std::vector<std::string> describe(const std::vector<LookFinding>& findings);
 
 // ---- glyphs ----
 
-// Every character of every shown text under `root` (shownTexts) as the text shaper draws it in
-// the widget's font: a character drawn with glyph 0 (the empty box) or by a font that is neither
-// shipped in assets/fonts nor one of the text fonts scripts/setup.sh installs (Qt falls back to
-// any system font silently, so a glyph that shows on one machine is a box on the next) fails.
+// Every character of every shown text under `root` (shownTexts), and of every item an item view
+// shows (its display text in the item's font, else the view's; so an icon given as an item's
+// text in the icon face is checked in that face), as the text shaper draws it: a character
+// drawn with glyph 0 (the empty box) or by a font that is neither shipped in assets/fonts nor
+// one of the text fonts scripts/setup.sh installs (Qt falls back to any system font silently,
+// so a glyph that shows on one machine is a box on the next) fails.
 std::vector<LookFinding> checkGlyphs(QWidget* root);
 
 // The same for one text in one font; empty when every character is drawn. `widget` names the
@@ -88,6 +90,28 @@ std::vector<LookFinding> checkContrast(QWidget* root, double minimum = kContrast
 std::vector<LookFinding> checkCovered(QWidget* root,
                                       const std::vector<const char*>& userPlaced = {});
 
+// ---- modal backdrops ----
+
+// Every visible widget under `root` painted above a modal backdrop without being part of its
+// modal: a backdrop is a widget over the whole of its parent that takes the mouse and paints
+// nearly all of it translucent (the dimming behind a dialog or a sheet; see look_checks.cpp).
+// Its descendants are its modal; another modal's backdrop over it, and a clear full-size layer
+// (a menu's), are left out, and so are widgets that inherit one of the classes `leftOut` names
+// (the window's message bar, which speaks over sheets and dialogs by design).
+std::vector<LookFinding> checkAboveBackdrop(QWidget* root,
+                                            const std::vector<const char*>& leftOut = {});
+
+// ---- wholly shown ----
+
+// The visible widgets under `root` that inherit the class `kind` or are named `kind` (a target
+// face) and are not wholly shown, one line each: cut by an ancestor or the window's edge, or
+// covered within the round they span by a widget stacked above them. A modal backdrop over one
+// only dims it, and counts as its modal's children cover it; one under a full-size page or layer
+// is out of play. When none shows, that is a finding too. Covers that inherit one of the classes
+// `leftOut` names are not counted (as checkCovered's `userPlaced`).
+std::vector<std::string> notWhollyShown(QWidget* root, const char* kind,
+                                        const std::vector<const char*>& leftOut = {});
+
 // ---- icons ----
 
 // Every icon under `root` that stands out less than 3:1 (WCAG's contrast for the graphics a
@@ -97,10 +121,55 @@ std::vector<LookFinding> checkCovered(QWidget* root,
 // another widget covers are left out, as there.
 std::vector<LookFinding> checkIconContrast(QWidget* root);
 
+// ---- shortcut marks ----
+
+// Every visible text under `root` in which Qt takes a lone "&" for a keyboard shortcut mark (it
+// hides the "&" and underlines the next character: "Save & Apply" reads "Save _Apply"): the
+// texts of buttons, check boxes and radio buttons, group box titles, tab texts, menu entries
+// and menu titles, and labels that name a buddy field. The program asks for no shortcut that
+// way, so every lone "&" is a text shown wrong; "&&" shows one "&" and passes.
+std::vector<LookFinding> checkShortcutMarks(QWidget* root);
+
+// The text as Qt shows it once it has taken the shortcut marks out ("&&" -> "&", a lone "&"
+// gone), and whether `text` holds a lone "&".
+QString withoutShortcutMarks(const QString& text);
+bool hasLoneAmpersand(const QString& text);
+
+// ---- check boxes and radio buttons ----
+
+// Every visible, enabled, unticked check box and radio button under `root` whose box (the
+// style's indicator) does not show at 3:1 against what is around it, in its window's grab(). See
+// look_checks.cpp for how the box and its surroundings are measured. A box another widget covers
+// is left out, as are disabled ones (WCAG exempts inactive controls).
+std::vector<LookFinding> checkIndicators(QWidget* root);
+
+// ---- texts a widget paints itself ----
+
+// Every text a visible widget under `root` paints itself (a paintEvent's own drawText: a face's
+// numbers, a painted column's header, a chart's axis, an item view's rows) whose colour stands out
+// less than WCAG AA asks by its size (requiredContrast, of the size it shows at) from the pixels
+// around its glyphs in its window's grab(). Texts checkContrast measures (a label's, a button's,
+// a placeholder), icon glyphs (checkIconContrast's), disabled widgets, texts another widget
+// covers and texts their own widget paints over afterwards (a shot's number under the next
+// shot's disc) are left out. See look_checks.cpp for how the pixels behind a text are read.
+std::vector<LookFinding> checkPaintedContrast(QWidget* root);
+
 // ---- themes ----
 
 // Puts `theme` (a service over a temporary store, installed with ThemeService::setInstance) in
 // the dark or the light theme, and lets the screens that follow it redraw.
 void useTheme(ThemeService& theme, bool dark);
+
+// ---- painted fit ----
+
+// Every text under `root` whose glyphs are cut where they are painted (taken from paintedItems,
+// so a label's text and one a paintEvent draws itself alike): ink that falls outside the clip
+// the painter had when it drew the text (QPainter::drawText(rect, ...) clips to its rect when
+// the text does not fit it; a widget may set clips of its own) or outside what the widget shows
+// of itself (its rect less what its ancestors cut off). A pixel of antialiased edge next to the
+// limit is allowed. Texts scrolled within a viewport past its edge are the scroll area's (a
+// person scrolls to them), a line edit scrolls a long text sideways on purpose, and a text none
+// of whose ink shows is out of the picture, not cut; none of these counts. See look_checks.cpp.
+std::vector<LookFinding> checkPaintedFit(QWidget* root);
 
 }  // namespace korvex::test

@@ -39,6 +39,9 @@ public:
         t.widget = widget;
         t.text = item.text();
         t.font = item.font();
+        // The painter filled what its font left unset from the widget's font; marked as set, the
+        // font draws the same glyphs on any other painter (whose own font would fill them).
+        t.font.setResolveMask(QFont::AllPropertiesResolved);
         t.colour = state->pen().color();
         t.colour.setAlphaF(t.colour.alphaF() * state->opacity() * fade);
         t.origin = p;
@@ -46,6 +49,7 @@ public:
         const QRectF line(p.x(), p.y() - item.ascent(), item.width(),
                           item.ascent() + item.descent());
         t.box = t.transform.mapRect(line).toAlignedRect();
+        noteClip(t);
         out->texts.push_back(std::move(t));
     }
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
@@ -57,6 +61,14 @@ public:
     }
 
 private:
+    // The active painter's clip, from its logical coordinates into the window's.
+    void noteClip(PaintedText& t) const {
+        const QPainter* active = painter();
+        if (!active || !active->hasClipping())
+            return;
+        t.clipped = true;
+        t.clip = state->transform().map(active->clipPath());
+    }
     void addPicture(const QRectF& r, const QImage& image, const QRectF& sr) {
         PaintedPicture pic;
         pic.widget = widget;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -29,6 +30,11 @@ struct PaintedText {
     QPointF origin;        // where the run's baseline starts, in the painter's coordinates
     QTransform transform;  // from the painter's coordinates to the window's
     QRect box;             // its line box (advance by ascent and descent) in the window
+    // The painter's clip when the run was drawn, in the window (drawText(rect, ...) clips to
+    // its rect when the text does not fit it, and a widget may set clips of its own); empty
+    // with `clipped` false when the painter did not clip.
+    bool clipped = false;
+    QPainterPath clip;
 };
 
 // One picture (a pixmap or an image) as a widget's painter drew it.

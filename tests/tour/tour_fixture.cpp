@@ -16,6 +16,7 @@
 #include "match/match_session.h"
 #include "platform/url_launcher.h"
 #include "players/ui/match_selector_screen.h"
+#include "support/look_checks.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
 
@@ -89,13 +90,14 @@ PlayerScreens Tour::screens() {
 }
 
 Player Tour::addPlayer(const std::string& name, EventType event, bool handAsked) {
+    return addPlayer(Player{.name = name, .age = 24, .eventType = event}, handAsked);
+}
+
+Player Tour::addPlayer(Player p, bool handAsked) {
     static int made = 0;
-    Player p{.id = "tour-player-" + std::to_string(++made),
-             .name = name,
-             .age = 24,
-             .isMale = made % 2 == 1,
-             .pin = "1234",
-             .eventType = event};
+    p.id = "tour-player-" + std::to_string(++made);
+    p.isMale = made % 2 == 1;
+    p.pin = "1234";
     // The Academy's tour is a stop of its own; elsewhere the shooter has seen it.
     p.trainingPreferences.academyTour.tourDismissed = true;
     services_->database().insertPlayer(p);
@@ -135,7 +137,8 @@ QWidget* Tour::shownNamed(const char* objectName, int timeoutMs) {
 
 QAbstractButton* Tour::button(const QString& text, QWidget* root, int timeoutMs) {
     QWidget* within = root ? root : &window();
-    auto plain = [](QString t) { return t.remove(QLatin1Char('&')).trimmed(); };
+    // As shown: "&&" is one "&", a lone "&" a shortcut mark that shows as none.
+    auto plain = [](const QString& t) { return withoutShortcutMarks(t).trimmed(); };
     QAbstractButton* found = nullptr;
     waitUntil(
         [&] {

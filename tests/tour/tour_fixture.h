@@ -52,6 +52,9 @@ public:
     // A stored profile (PIN "1234", the Academy's tour seen, the hand question already answered
     // unless told).
     Player addPlayer(const std::string& name, EventType event, bool handAsked = true);
+    // The same for a profile filled in beyond its name (club, coach, state, country...): its id,
+    // PIN and the Academy's tour are set here.
+    Player addPlayer(Player profile, bool handAsked = true);
     void storeSession(const Session& session);
 
     // The top page once it is a T (within the deadline); nullptr otherwise.

@@ -1,18 +1,26 @@
 // A tour of every screen, sheet and dialog a user can reach, in the program as main() builds it:
 // at each window size it is laid out for and in both themes, no text is cut or covered by
 // another widget, every target face stays square, every character is drawn with a real glyph
-// of a shipped font, and every text and icon stands out from what is behind it. Each stop is one
+// of a shipped font, every text and icon stands out from what is behind it, no "&" turns into a
+// shortcut mark, and every unticked check box and radio button shows its box. Each stop is one
 // ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES set to a
 // folder, each stop also leaves its picture there at 1280x800 (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
-#include <cmath>
+#include <QLabel>
+#include <QListWidget>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPointF>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -20,6 +28,7 @@
 
 #include "academy/academy_modes.h"
 #include "academy/ui/academy_screens.h"
+#include "academy/ui/academy_tour_carousel.h"
 #include "academy/ui/championship_sim_screen.h"
 #include "academy/ui/competition_result_pages.h"
 #include "academy/ui/kx_academy_screen.h"
@@ -45,9 +54,20 @@
 #include "shadow/ui/shadow_finals_screen.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
 #include "ui/screens/help_screen.h"
+#include "ui/screens/safety_guidelines_screen.h"
+#include "ui/draggable_sheet.h"
+#include "ui/modal_overlay.h"
+#include "ui/transient_message.h"
 #include "ui/screens/license_page.h"
 #include "device/home/home_connection.h"
 #include "device_controls/ui/connection_controls.h"
+#include "device_controls/ui/connection_dropdown_menu.h"
+#include "device/ui/wifi_setup_dialog.h"
+#include "discovery/ui/network_scan_dialog.h"
+#include "device_controls/ui/hardware_panels_ui.h"
+#include "device_controls/ui/system_controls_panel.h"
+#include "device_controls/ui/training_controls_panel.h"
+#include "device_controls/ui/wrong_device_dialog.h"
 #include "focus/ui/focus_history_screen.h"
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/ui/lumivo_controls.h"
@@ -56,13 +76,20 @@
 #include "games/ui/match_certificate_screen.h"
 #include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
+#include "home/ui/timer_widgets.h"
 #include "match/match_session.h"
+#include "match/range25_flow.h"
+#include "match/ui/announcement_controls.h"
+#include "match/ui/range25_widgets.h"
+#include "target_emulator/range_mode_25m.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
+#include "players/ui/player_fields.h"
 #include "players/ui/player_list_screen.h"
 #include "home_screen/home_screen_test_support.h"
 #include "support/look_checks.h"
 #include "support/visible_text.h"
+#include "tour/tour_data.h"
 #include "tour/tour_fixture.h"
 
 namespace korvex::test {
@@ -99,8 +126,34 @@ const char* const kFaces[] = {"korvex::TargetFaceView"};
 // leaves free), and what it hides is where the user puts it.
 const std::vector<const char*> kUserPlaced = {"korvex::FloatingFocusWidget"};
 
+// The stops where the target face is the point of the screen: it shows whole, neither cut by
+// the bars or the window nor hidden under a panel (the connection settings open over the screen
+// and leave it in sight). The rapid-fire stop shows its five small targets instead.
+const std::vector<std::string> kFaceWhole = {
+    "scoringNotLinked",      "scoringLinked",         "scoringMidMatch",    "scoringImmersive",
+    "scoringFullscreen",     "scoringMatch60",        "scoringFinals",      "scoring25m",
+    "scoringThreePositions", "scoringFinalsCommands", "connectionSettings", "scoringTopMatch",
+    "scoringPractice100",    "scoring25mShots",
+    // The scoring screen's switches in their other state.
+    "scoringAnnouncementsOff", "scoringIntegerNoTotals", "scoringAnalysisOn", "scoringAutoZoomOn",
+    "scoringImmersiveAutoZoomOn", "scoringClockToggled", "scoringShotColumnCollapsed",
+    "scoringSightingToggle", "scoringSightingToggleSwitched", "scoringFollowThroughOn",
+};
+
+// What may stand over the target face: the shot cards and the focus panel are the user's to
+// drag anywhere (see kUserPlaced), and a message bar leaves by itself within seconds.
+const std::vector<const char*> kOverTheFace = {"korvex::ShotInfoCard", "korvex::CompactShotCard",
+                                               "korvex::FloatingFocusWidget",
+                                               "korvex::TransientMessage"};
+
+// What may stand above a modal's backdrop: the window's message bar raises itself over sheets
+// and dialog layers on purpose, so that what a panel's action reports is read.
+const std::vector<const char*> kOverBackdrops = {"korvex::TransientMessage"};
+
 // What is wrong with `shown` at each size in each theme, one line each.
-std::vector<std::string> findings(Tour& tour, QWidget* shown) {
+std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string& stop) {
+    const bool faceWhole =
+        std::find(kFaceWhole.begin(), kFaceWhole.end(), stop) != kFaceWhole.end();
     std::vector<std::string> out;
     for (const bool dark : {true, false}) {
         useTheme(ThemeService::instance(), dark);
@@ -118,8 +171,22 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown) {
                 found.push_back("contrast: " + line);
             for (const std::string& line : describe(checkCovered(shown, kUserPlaced)))
                 found.push_back("covered: " + line);
+            for (const std::string& line : describe(checkPaintedFit(shown)))
+                found.push_back("cut: " + line);
+            for (const std::string& line : describe(checkAboveBackdrop(shown, kOverBackdrops)))
+                found.push_back("above backdrop: " + line);
+            if (faceWhole)
+                for (const char* face : kFaces)
+                    for (const std::string& line : notWhollyShown(shown, face, kOverTheFace))
+                        found.push_back("face: " + line);
             for (const std::string& line : describe(checkIconContrast(shown)))
                 found.push_back("icon: " + line);
+            for (const std::string& line : describe(checkShortcutMarks(shown)))
+                found.push_back("shortcut mark: " + line);
+            for (const std::string& line : describe(checkIndicators(shown)))
+                found.push_back("box: " + line);
+            for (const std::string& line : describe(checkPaintedContrast(shown)))
+                found.push_back("painted: " + line);
             return found;
         });
         for (const std::string& line : lines)
@@ -127,6 +194,59 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown) {
     }
     useTheme(ThemeService::instance(), true);
     return out;
+}
+
+std::string classOf(const QObject* o) {
+    return o->metaObject()->className();
+}
+
+// Whether the modal layer `over` stands above the modal layer `under` (layers are siblings, the
+// last raised last in their parent's list).
+bool stackedAbove(const QWidget* over, const QWidget* under) {
+    if (over->parentWidget() != under->parentWidget())
+        return true;
+    const QObjectList& order = over->parentWidget()->children();
+    return order.indexOf(over) > order.indexOf(under);
+}
+
+// Why `named` is not what the user has in front of them, or "" when it is: it shows, no other
+// window and no modal layer stands over it, and when it is a page (not in a layer of its own)
+// it is the navigator's top page or lies in it.
+std::string notOnTop(Tour& tour, QWidget* named) {
+    if (!named->isVisible())
+        return classOf(named) + " is not shown";
+    QWidget* own = named->window();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != own && w != &tour.window() && w->windowType() != Qt::ToolTip)
+            return "the window " + classOf(w) + " \"" + w->objectName().toStdString() +
+                   "\" stands over " + classOf(named);
+    const ModalOverlay* layer = nullptr;
+    for (QWidget* w = named; w; w = w->parentWidget())
+        if (auto* o = qobject_cast<ModalOverlay*>(w)) {
+            layer = o;
+            break;
+        }
+    for (ModalOverlay* o : own->findChildren<ModalOverlay*>()) {
+        if (!o->isVisible() || o == layer || o->isAncestorOf(named))
+            continue;
+        if (!layer || stackedAbove(o, layer)) {
+            std::string texts;
+            for (QLabel* l : o->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty())
+                    texts += " \"" + l->text().left(40).toStdString() + "\"";
+            return "the modal layer " + classOf(o) + " holding " +
+                   (o->panel() ? classOf(o->panel()) + " " + o->panel()->objectName().toStdString()
+                               : std::string("nothing")) +
+                   texts + " stands over " + classOf(named);
+        }
+    }
+    if (own == &tour.window() && !layer) {
+        QWidget* top = tour.nav().top();
+        if (!top || (top != named && !top->isAncestorOf(named)))
+            return classOf(named) + " is not on the navigator's top page (" +
+                   (top ? classOf(top) : std::string("none")) + ")";
+    }
+    return {};
 }
 
 // The picture of the stop at the size the program opens with, for scripts/screenshots.sh.
@@ -152,43 +272,7 @@ void savePicture(Tour& tour, const QString& folder, const char* name) {
 // Each route starts the program (with the data the place needs) and walks there as a user
 // does, through the program's own screens and factories.
 
-const DateTime kStoredAt = DateTime::local(2025, 3, 5, 9, 5);
-
-// A stored match of `shots` shots in series of ten, scored on the spiral of the review tests.
-Session storedMatch(const std::string& id, const Player& p, MatchMode mode, int shots,
-                    const std::string& status = "complete") {
-    Session s{.id = id,
-              .playerId = p.id,
-              .matchType = mode,
-              .targetType = TargetType::airRifle,
-              .status = status,
-              .startTime = kStoredAt};
-    s.eventType = p.eventType;
-    for (int i = 0, n = 0; n < shots; ++i) {
-        Series series{.id = id + "-s" + std::to_string(i), .sessionId = id, .index = i};
-        for (int k = 0; k < 10 && n < shots; ++k, ++n) {
-            const double r = 0.5 + (n % 7) * 1.3;
-            const double a = n * 0.9;
-            const int score = 10 - (n % 4);
-            Shot shot{.x = r * std::cos(a),
-                      .y = r * std::sin(a),
-                      .score = score,
-                      .decimalScore = score + 0.1 * (n % 9),
-                      .isInnerTen = n % 4 == 0,
-                      .timestamp = kStoredAt.add(std::chrono::seconds(120 + 40 * n)),
-                      .type = ShotType::match};
-            shot.shotIndex = k;
-            series.totalScore += shot.score;
-            series.decimalTotalScore += shot.decimalScore;
-            series.shots.push_back(shot);
-        }
-        s.totalScore += series.totalScore;
-        s.totalDecimalScore += series.decimalTotalScore;
-        s.series.push_back(series);
-    }
-    s.elapsedTime = std::chrono::seconds(40 * shots + 300);
-    return s;
-}
+using tour_data::storedMatch;
 
 // The player most stops use, with a few stored matches behind her.
 Player shooterWithHistory(Tour& tour) {
@@ -199,8 +283,34 @@ Player shooterWithHistory(Tour& tour) {
     return p;
 }
 
-QWidget* whole(Tour& tour) {
-    return &tour.window();
+// The top shooter: the longest texts a profile carries, a top match (series 104.3 to 109.0), a
+// perfect one (654.0) and a practice past shot 100 still under way.
+Player topShooter(Tour& tour) {
+    const tour_data::LongNames& n = tour_data::longNames();
+    Player p{.name = n.name, .age = 24, .eventType = EventType::airRifle10m};
+    p.club = n.club;
+    p.coachName = n.coach;
+    p.state = n.state;
+    p.country = n.country;
+    p.mobile = "+44 7700 900123";
+    p.email = "wilhelmina.mwangi-westmoreland@example.org";
+    p.dob = DateTime::local(2001, 5, 28);
+    p.profileVersion = 1;
+    p = tour.addPlayer(p);
+    tour.storeSession(tour_data::topMatch("tour-top", p));
+    tour.storeSession(tour_data::perfectMatch("tour-perfect", p));
+    tour.storeSession(tour_data::longPractice("tour-p105", p, 105));
+    return p;
+}
+
+// Where hit `i` of the top match's series lands, for the stand-in target to report (the
+// program scores it from there).
+QPointF topHit(int i) {
+    const auto& tenths = tour_data::topSeriesTenths();
+    const double decimal =
+        tour_data::seriesOfTens(tenths[(i / 10) % tenths.size()])[static_cast<std::size_t>(i % 10)];
+    const Shot shot = tour_data::shotScoring(EventType::airRifle10m, decimal, i * 2.4);
+    return {shot.x, shot.y};
 }
 
 PlayerManagementScreen* playerList(Tour& tour) {
@@ -250,22 +360,127 @@ void fireInFinal(Tour& tour, HomeScreen& home, double x, double y) {
     tour.fire(home, x, y);
 }
 
-QWidget* scoring(Tour& tour, MatchMode mode, EventType event,
-                 const std::function<void(HomeScreen&)>& then = {}) {
-    tour.start();
-    const Player p = tour.addPlayer("Asha Verma", event);
-    HomeScreen* home = tour.openScoring(p, mode);
+// The stored session `id` of `p`, resumed from the match selector's list of sessions: its
+// scoring screen.
+HomeScreen* resumed(Tour& tour, const Player& p, MatchMode mode, const std::string& id) {
+    auto* selector = matchSelector(tour, p);
+    if (!selector)
+        return nullptr;
+    selector->handleMatchSelection(mode);
+    selector->openSessionList();
+    auto* list = tour.top<SessionResumeScreen>();
+    const std::optional<Session> stored = tour.screens().db->getSessionById(id);
+    if (!list || !stored || !waitUntil([list] { return !list->isLoading(); }))
+        return nullptr;
+    list->resume(*stored);
+    HomeScreen* home = tour.top<HomeScreen>();
+    if (home)
+        home->finishAnimations();
+    return home;
+}
+
+// The report of the stored session `id` of `p` as its list opens it, at page `page` (from the
+// end when negative: -1 the last).
+QWidget* reviewFromList(Tour& tour, const Player& p, MatchMode mode, const std::string& id,
+                        int page) {
+    auto* selector = matchSelector(tour, p);
+    if (!selector)
+        return nullptr;
+    selector->handleMatchSelection(mode);
+    selector->openSessionList();
+    auto* list = tour.top<SessionResumeScreen>();
+    const std::optional<Session> stored = tour.screens().db->getSessionById(id);
+    if (!list || !stored || !waitUntil([list] { return !list->isLoading(); }))
+        return nullptr;
+    list->viewDetails(*stored);
+    auto* screen = tour.top<SessionReviewScreen>();
+    if (!screen)
+        return nullptr;
+    if (page < 0)
+        page += screen->totalPages();
+    if (page < 0 || page >= screen->totalPages())
+        return nullptr;
+    screen->goToPage(page);
+    drainEvents();
+    finishRunningAnimations(screen);
+    return screen;
+}
+
+// A series of the 25 m range started from the scoring screen's strip and fired at `decimals`
+// (precision face) through the stand-in range while it shows green.
+bool fire25mSeries(Tour& tour, HomeScreen& home, const std::vector<double>& decimals) {
+    auto* flow = dynamic_cast<Range25Flow*>(&home.session().flow());
+    if (!flow || !home.range25Strip())
+        return false;
+    home.range25Strip()->startButton()->click();
+    drainEvents();
+    Range25StartDialog* dialog = home.range25Strip()->startDialog();
+    if (!dialog)
+        return false;
+    dialog->startButton()->click();
+    drainEvents();
+    // The range's seconds, one by one, until it turns green.
+    auto& range = tour.emu.range25();
+    if (!waitUntil([&range] { return range.phase() != emulator::RangeMode25m::Phase::idle; }))
+        return false;
+    for (int i = 0; i < 60 && range.phase() == emulator::RangeMode25m::Phase::red; ++i)
+        range.tick();
+    if (!waitUntil([flow] { return flow->phase25m() == CompetitionPhase25m::green; }))
+        return false;
+    auto filed = [&home] {
+        int n = 0;
+        for (const Series& s : home.session().series())
+            n += static_cast<int>(s.shots.size() + s.sightingShots.size());
+        return n;
+    };
+    for (std::size_t i = 0; i < decimals.size(); ++i) {
+        const Shot at = tour_data::shotScoring(EventType::standardPistol25m, decimals[i], i * 2.4);
+        const int before = filed();
+        if (range.fireShot(at.x, at.y))
+            return false;
+        if (!waitUntil([&] { return filed() > before; }))
+            return false;
+    }
+    drainEvents();
+    home.finishAnimations();
+    return true;
+}
+
+// A timed match's firing hides the bars and the shot column: the shooter brings both back to
+// read the totals, once the one-time hint about them has had its few seconds.
+void showTotals(HomeScreen& home) {
+    home.focusModes().showBars();
+    if (home.focusModes().shotColumnCollapsed())
+        home.focusModes().toggleShotColumn();
+    if (TransientMessage* hint = TransientMessage::shownIn(&home))
+        hint->expire();
+    drainEvents();
+}
+
+// The scoring screen of a new match of `mode` for `p` (stored before the start).
+QWidget* scoringFor(Tour& tour, const Player& p, MatchMode mode,
+                    const std::function<void(HomeScreen&)>& then = {}) {
+    QPointer<HomeScreen> home = tour.openScoring(p, mode);
     if (!home)
         return nullptr;
     if (then)
         then(*home);
     drainEvents();
+    if (!home)
+        return nullptr;
     home->finishAnimations();
-    return whole(tour);
+    return home;
 }
 
-QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&)>& then) {
-    const Player p = shooterWithHistory(tour);
+QWidget* scoring(Tour& tour, MatchMode mode, EventType event,
+                 const std::function<void(HomeScreen&)>& then = {}) {
+    tour.start();
+    return scoringFor(tour, tour.addPlayer("Asha Verma", event), mode, then);
+}
+
+QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&)>& then,
+                   const std::function<Player(Tour&)>& who = shooterWithHistory) {
+    const Player p = who(tour);
     tour.start();
     PlayerScreens s = tour.screens();
     tour.nav().push([s, p] { return s.analysis->makeAnalysisDashboard(p); });
@@ -279,7 +494,7 @@ QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&
         while (section->isAnimating())
             section->advanceAnimation(1000);
     drainEvents();
-    return whole(tour);
+    return d;
 }
 
 // The report of the stored match `id` of `p`, at page `page`.
@@ -297,7 +512,7 @@ QWidget* reviewOf(Tour& tour, const Player& p, const std::string& id, int page) 
     screen->goToPage(page);
     drainEvents();
     finishRunningAnimations(screen);
-    return whole(tour);
+    return screen;
 }
 
 // The report of the stored 60-shot match, at page `page`.
@@ -306,8 +521,16 @@ QWidget* review(Tour& tour, int page) {
     return reviewOf(tour, p, "tour-m60", page);
 }
 
-QWidget* academy(Tour& tour, const std::function<void(Tour&, KXAcademyScreen&)>& then) {
-    const Player p = shooterWithHistory(tour);
+// The report of the top shooter's top match, at page `page`.
+QWidget* reviewTop(Tour& tour, int page) {
+    const Player p = topShooter(tour);
+    return reviewOf(tour, p, "tour-top", page);
+}
+
+// The Academy's hub of the player `who` makes, once `then` has done its part there: the hub.
+KXAcademyScreen* academy(Tour& tour, const std::function<void(Tour&, KXAcademyScreen&)>& then,
+                         const std::function<Player(Tour&)>& who = shooterWithHistory) {
+    const Player p = who(tour);
     tour.start();
     PlayerScreens s = tour.screens();
     tour.nav().push([s, p] { return s.academy->makeAcademyHub(p); });
@@ -315,32 +538,64 @@ QWidget* academy(Tour& tour, const std::function<void(Tour&, KXAcademyScreen&)>&
     if (!hub)
         return nullptr;
     finishRunningAnimations(hub);
+    QPointer<KXAcademyScreen> shown(hub);
     then(tour, *hub);
-    drainEvents();
-    finishRunningAnimations(&tour.window());
-    return whole(tour);
-}
-
-// A mode of the Academy, opened from its hub.
-QWidget* academyMode(Tour& tour, const char* key) {
-    QWidget* hubPage = nullptr;
-    QWidget* shown = academy(tour, [&hubPage, key](Tour&, KXAcademyScreen& hub) {
-        hubPage = &hub;
-        hub.openMode(key);
-    });
-    if (!shown || !waitUntil([&] { return tour.nav().top() != hubPage; }))
-        return nullptr;
     drainEvents();
     finishRunningAnimations(&tour.window());
     return shown;
 }
 
-// The window once what was just opened has finished moving in.
-QWidget* settled(Tour& tour) {
+// A mode of the Academy, opened from its hub: its page.
+QWidget* academyMode(Tour& tour, const char* key,
+                     const std::function<Player(Tour&)>& who = shooterWithHistory) {
+    QWidget* hubPage = nullptr;
+    QWidget* shown = academy(
+        tour,
+        [&hubPage, key](Tour&, KXAcademyScreen& hub) {
+            hubPage = &hub;
+            hub.openMode(key);
+        },
+        who);
+    if (!shown || !waitUntil([&] { return tour.nav().top() != hubPage; }))
+        return nullptr;
+    drainEvents();
+    finishRunningAnimations(&tour.window());
+    return tour.nav().top();
+}
+
+// The modal layer that holds `w` (a dialog's button, say); nullptr when there is none.
+QWidget* layerOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<ModalOverlay*>(w))
+            return w;
+    return nullptr;
+}
+
+// The modal layer showing the text `text` (its title, a button); nullptr when none shows within
+// the deadline.
+QWidget* layerShowing(Tour& tour, const QString& text, int timeoutMs = 5000) {
+    auto plain = [](QString t) { return t.remove(QLatin1Char('&')).trimmed(); };
+    return tour.shownWhere(
+        [&](QWidget* w) {
+            if (!qobject_cast<ModalOverlay*>(w))
+                return false;
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->isVisible() && plain(l->text()) == text)
+                    return true;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b->isVisible() && plain(b->text()) == text)
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+
+// `named` (what the stop is there to show) once what was just opened has finished moving in.
+QWidget* settled(Tour& tour, QWidget* named) {
     drainEvents();
     finishRunningAnimations(&tour.window());
     drainEvents();
-    return whole(tour);
+    return named;
 }
 
 // The scoring screen a picker put in its place, linked to the stand-in target.
@@ -363,10 +618,28 @@ HomeScreen* matchPhase(Tour& tour) {
 
 // The page an Academy mode opens, once it is a T.
 template <class T>
-T* academyPage(Tour& tour, const char* key) {
-    if (!academyMode(tour, key))
+T* academyPage(Tour& tour, const char* key,
+               const std::function<Player(Tour&)>& who = shooterWithHistory) {
+    if (!academyMode(tour, key, who))
         return nullptr;
     return tour.top<T>();
+}
+
+// A competition's picker opened from the Academy, once it has read its competitions.
+template <class T>
+T* loadedPicker(Tour& tour, const char* key) {
+    auto* picker = academyPage<T>(tour, key);
+    if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+        return nullptr;
+    return picker;
+}
+
+// A training game's stage screen opened from the Academy, once its stage cards are made.
+GameStageScreen* stages(Tour& tour, const char* key) {
+    auto* page = academyPage<GameStageScreen>(tour, key);
+    if (!page || !waitUntil([page] { return page->stageCard(GameStage::beginner) != nullptr; }))
+        return nullptr;
+    return page;
 }
 
 // A race begun from its picker: the scoring screen linked, `shots` hits filed (the first a
@@ -382,7 +655,7 @@ QWidget* race(Tour& tour, int shots, bool final) {
         else
             tour.fire(*home, x, y);
     }
-    return settled(tour);
+    return settled(tour, home);
 }
 
 // The command console, opened as a user does: a long press on System, its password.
@@ -391,9 +664,15 @@ CommandConsoleScreen* console(Tour& tour) {
             tour.link(h);
             h.onSystemLongPress();
             h.consoleGate()->onAccessDelayElapsed();
-            h.consoleGate()->submitPassword(station_codes::kDefaultConsolePassword);
         }))
         return nullptr;
+    // Typed into its dialog and sent with Access, which closes the dialog.
+    QWidget* dialog = layerShowing(tour, QStringLiteral("Command Console Access"));
+    auto* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("consolePassword")) : nullptr;
+    if (!field)
+        return nullptr;
+    field->setText(QString::fromStdString(station_codes::kDefaultConsolePassword));
+    tour.click(QStringLiteral("Access"), dialog);
     return tour.top<CommandConsoleScreen>();
 }
 
@@ -475,22 +754,29 @@ QWidget* raceToItsEnd(Tour& tour, bool final, const char* resultPage) {
         else
             tour.fire(*live, x, y);
     }
-    return tour.shownKind(resultPage, 10000) ? settled(tour) : nullptr;
+    return settled(tour, tour.shownKind(resultPage, 10000));
 }
 
 // A competition begun from its picker (a page of the class `Picker`, once it has loaded), shot
 // to its end in its match phase: the result page of the class `Result` that shows once the match
 // is saved.
+// Hit `i` of a competition: a good one, within the ten.
+QPointF goodHit(int i) {
+    return {0.8 * std::cos(i * 2.1), 0.6 * std::sin(i * 2.1)};
+}
+
 template <class Picker, class Result>
-QWidget* competitionToItsEnd(Tour& tour, const char* key) {
-    auto* picker = academyPage<Picker>(tour, key);
+QWidget* competitionToItsEnd(Tour& tour, const char* key,
+                             const std::function<Player(Tour&)>& who = shooterWithHistory,
+                             const std::function<QPointF(int)>& hit = goodHit) {
+    auto* picker = academyPage<Picker>(tour, key, who);
     if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
         return nullptr;
     picker->startMatch();
     QPointer<HomeScreen> live(matchPhase(tour));
     for (int i = 0; i < 70 && stillShooting(live) && !tour.shown<Result>(0); ++i)
-        tour.fire(*live, 0.8 * std::cos(i * 2.1), 0.6 * std::sin(i * 2.1));
-    return tour.shown<Result>(10000) ? settled(tour) : nullptr;
+        tour.fire(*live, hit(i).x(), hit(i).y());
+    return settled(tour, tour.shown<Result>(10000));
 }
 
 // The first stage of the Academy's trainer game won: its result over the scoring screen.
@@ -504,23 +790,88 @@ QWidget* trainerGameWon(Tour& tour) {
     return tour.shownKind("korvex::GameResultPanel", 10000);
 }
 
+// Clicks the visible button named `name` on the scoring screen as a user does, and lets the
+// screen answer. False when it is not there to click.
+bool clickNamed(HomeScreen& home, const char* name) {
+    auto* button = home.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    drainEvents();
+    home.finishAnimations();
+    return true;
+}
+
+// The speaker's menu, opened with a click on the toolbar's speaker; nullptr when it does not
+// open.
+QMenu* announcementMenu(Tour& tour) {
+    auto* speaker = tour.shown<AnnouncementControls>();
+    if (!speaker)
+        return nullptr;
+    QTest::mouseClick(speaker, Qt::LeftButton, {}, speaker->rect().center());
+    drainEvents();
+    QMenu* menu = nullptr;
+    waitUntil([&] {
+        for (QMenu* m : speaker->findChildren<QMenu*>())
+            if (m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+// Announcements switched off as a user does: the speaker's menu, its "Enable Announcements"
+// box unticked. The menu stays open.
+QMenu* announcementsOff(Tour& tour) {
+    QMenu* menu = announcementMenu(tour);
+    QWidget* enableRow = menu ? menu->findChild<QWidget*>(QStringLiteral("enable")) : nullptr;
+    auto* enable = enableRow ? enableRow->findChild<QCheckBox*>() : nullptr;
+    if (!enable || !enable->isChecked())
+        return nullptr;
+    enable->click();
+    drainEvents();
+    return enable->isChecked() ? nullptr : menu;
+}
+
+// A match of 60 of the 10 m rifle, linked, two sighting shots fired and then on into its match
+// phase: the header's "Show Sighting Shots" row shows.
+HomeScreen* sightingRowShown(Tour& tour) {
+    tour.start();
+    const Player p = tour.addPlayer("Asha Verma", EventType::airRifle10m);
+    HomeScreen* home = tour.openScoring(p, MatchMode::match60);
+    if (!home)
+        return nullptr;
+    tour.link(*home);
+    tour.fire(*home, 1.0, 0.5);
+    tour.fire(*home, -0.8, 1.2);
+    for (int i = 0; i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
+        home->session().skipPhase();
+    drainEvents();
+    home->finishAnimations();
+    auto* row = home->findChild<QWidget*>(QStringLiteral("sightingToggleRow"));
+    return row && row->isVisible() ? home : nullptr;
+}
+
 class TourTest : public ::testing::TestWithParam<TourStop> {};
 
 TEST_P(TourTest, LooksFinished) {
     const TourStop& stop = GetParam();
     Tour tour;
-    QWidget* shown = stop.go(tour);
+    QWidget* named = stop.go(tour);
     if (HasFatalFailure())
         return;
-    ASSERT_NE(shown, nullptr) << "the tour did not reach " << stop.name;
+    ASSERT_NE(named, nullptr) << "the tour did not reach " << stop.name;
     drainEvents();
+    // What the stop names must be what the user sees, or its checks look at another screen.
+    ASSERT_EQ(notOnTop(tour, named), "") << stop.name;
+    QWidget* shown = named->window();
     const QString pictures = qEnvironmentVariable("KORVEX_TOUR_PICTURES");
     if (!pictures.isEmpty()) {
         // Picture mode: the checks are the plain run's business.
         savePicture(tour, pictures, stop.name);
         return;
     }
-    const auto found = findings(tour, shown);
+    const auto found = findings(tour, shown, stop.name);
     if (stop.knownFault) {
         // A fault another change mends: the stop stays in the tour, and tells when it is mended.
         EXPECT_FALSE(found.empty()) << stop.name << " no longer shows the known fault ("
@@ -551,12 +902,12 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              t.safetyAccepted = false;
              t.start();
-             return whole(t);
+             return settled(t, t.top<SafetyGuidelinesScreen>());
          }},
         {"playerListEmpty",
          [](Tour& t) {
              t.start();
-             return playerList(t) ? whole(t) : nullptr;
+             return settled(t, playerList(t));
          }},
         {"playerListFew",
          [](Tour& t) {
@@ -564,7 +915,7 @@ const std::vector<TourStop>& tourStops() {
              t.addPlayer("Ben Okafor", EventType::airPistol10m);
              t.addPlayer("Carla Ruiz-Montenegro", EventType::rifle3P50m);
              t.start();
-             return playerList(t) ? whole(t) : nullptr;
+             return settled(t, playerList(t));
          }},
         {"playerListSelecting",
          [](Tour& t) {
@@ -575,7 +926,7 @@ const std::vector<TourStop>& tourStops() {
              if (!list)
                  return static_cast<QWidget*>(nullptr);
              list->setSelectionMode(true);
-             return whole(t);
+             return settled(t, list);
          }},
         {"addPlayerForm",
          [](Tour& t) {
@@ -584,7 +935,7 @@ const std::vector<TourStop>& tourStops() {
              if (!list)
                  return static_cast<QWidget*>(nullptr);
              list->addPlayerDialog();
-             return whole(t);
+             return settled(t, t.shown<AddPlayerDialog>());
          }},
         {"pinDialog",
          [](Tour& t) {
@@ -594,7 +945,7 @@ const std::vector<TourStop>& tourStops() {
              if (!list)
                  return static_cast<QWidget*>(nullptr);
              list->handlePlayerSelection(p);
-             return t.shown<PinDialog>() ? whole(t) : nullptr;
+             return settled(t, t.shown<PinDialog>());
          }},
         {"editPlayerForm",
          [](Tour& t) {
@@ -603,9 +954,10 @@ const std::vector<TourStop>& tourStops() {
              auto* list = playerList(t);
              if (!list)
                  return static_cast<QWidget*>(nullptr);
+             // The PIN, then the profile's page with its fields to edit.
              list->editPlayerProfile(p);
              answerPin(t);
-             return whole(t);
+             return settled(t, t.top<PlayerProfileScreen>());
          }},
         {"handQuestion",
          [](Tour& t) {
@@ -616,7 +968,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              list->handlePlayerSelection(p);
              answerPin(t);
-             return t.button(QStringLiteral("Right")) ? whole(t) : nullptr;
+             return settled(t, layerOf(t.button(QStringLiteral("Right"))));
          }},
         {"matchSelector",
          [](Tour& t) {
@@ -626,7 +978,7 @@ const std::vector<TourStop>& tourStops() {
              if (!selector)
                  return static_cast<QWidget*>(nullptr);
              selector->handleMatchSelection(MatchMode::match60);
-             return whole(t);
+             return settled(t, selector);
          }},
         {"scoringNotLinked",
          [](Tour& t) { return scoring(t, MatchMode::practice, EventType::airRifle10m); }},
@@ -674,10 +1026,11 @@ const std::vector<TourStop>& tourStops() {
         {"wrongTarget",
          [](Tour& t) {
              // A 10 m target linked for a 25 m event: the wrong-target dialog.
-             return scoring(t, MatchMode::match60, EventType::sportsPistol25m, [&t](HomeScreen& h) {
-                 h.connection().dropdownActions().connectTo("127.0.0.1", t.emu.port());
-                 t.shownKind("korvex::device_controls::WrongDeviceDialog");
-             });
+             if (!scoring(t, MatchMode::match60, EventType::sportsPistol25m, [&t](HomeScreen& h) {
+                     h.connection().dropdownActions().connectTo("127.0.0.1", t.emu.port());
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::WrongDeviceDialog>());
          }},
         {"scoringRapidFire25m",
          [](Tour& t) { return scoring(t, MatchMode::match60, EventType::rapidFire25m); }},
@@ -686,38 +1039,180 @@ const std::vector<TourStop>& tourStops() {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m,
                             [&t](HomeScreen& h) { t.link(h, 3); });
          }},
+        // Each on/off control of the scoring screen in the state the stops above do not show
+        // it in (both themes are every stop's business).
+        {"scoringAnnouncementsOff",
+         [](Tour& t) {
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
+                          [&t](HomeScreen& h) { t.link(h); }))
+                 return static_cast<QWidget*>(nullptr);
+             // The menu closes itself and goes: watched, not held.
+             QPointer<QMenu> menu = announcementsOff(t);
+             if (!menu)
+                 return static_cast<QWidget*>(nullptr);
+             QTest::keyClick(menu, Qt::Key_Escape);
+             if (!waitUntil([&menu] { return !menu || !menu->isVisible(); }))
+                 return static_cast<QWidget*>(nullptr);
+             return t.shown<AnnouncementControls>() ? settled(t, t.top<HomeScreen>()) : nullptr;
+         }},
+        {"announcementMenuOff",
+         [](Tour& t) {
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
+                          [&t](HomeScreen& h) { t.link(h); }))
+                 return static_cast<QWidget*>(nullptr);
+             // The menu is a window of its own over the screen: the menu is what is looked at.
+             return settled(t, announcementsOff(t));
+         }},
+        {"scoringIntegerNoTotals",
+         [](Tour& t) {
+             bool clicked = false;
+             QWidget* shown =
+                 scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     fireSeries(t, h, 12);
+                     clicked = clickNamed(h, "decimalSwitch") && clickNamed(h, "totalsSwitch") &&
+                               !h.session().useDecimalScoring() && !h.showTotals();
+                 });
+             return clicked ? shown : nullptr;
+         }},
+        {"scoringAnalysisOn",
+         [](Tour& t) {
+             bool clicked = false;
+             QWidget* shown =
+                 scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     fireSeries(t, h, 7);
+                     clicked = clickNamed(h, "analysisSwitch") && h.showAnalysis();
+                 });
+             return clicked ? shown : nullptr;
+         }},
+        {"scoringAutoZoomOn",
+         [](Tour& t) {
+             bool clicked = false;
+             QWidget* shown =
+                 scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     fireSeries(t, h, 5);
+                     clicked = !h.autoZoom().enabled() && clickNamed(h, "autoButton") &&
+                               h.autoZoom().enabled();
+                 });
+             return clicked ? shown : nullptr;
+         }},
+        {"scoringImmersiveAutoZoomOn",
+         [](Tour& t) {
+             bool clicked = false;
+             QWidget* shown =
+                 scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     fireSeries(t, h, 3);
+                     h.cycleFocusMode();
+                     drainEvents();
+                     h.finishAnimations();
+                     clicked = clickNamed(h, "immersiveAuto") && h.autoZoom().enabled();
+                 });
+             return clicked ? shown : nullptr;
+         }},
+        {"scoringClockToggled",
+         [](Tour& t) {
+             bool clicked = false;
+             QWidget* shown =
+                 scoring(t, MatchMode::match60, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     // The clock's other state than the one a new match opens with.
+                     QToolButton* play = h.matchTimer()->playPauseButton();
+                     if (!play->isVisible())
+                         return;
+                     const bool paused = h.session().isPaused();
+                     QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
+                     drainEvents();
+                     clicked = h.session().isPaused() != paused;
+                 });
+             return clicked ? shown : nullptr;
+         }},
+        {"scoringShotColumnCollapsed",
+         [](Tour& t) {
+             bool clicked = false;
+             QWidget* shown =
+                 scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     fireSeries(t, h, 5);
+                     auto* handle = h.findChild<QWidget*>(QStringLiteral("shotColumnHandle"));
+                     if (!handle || !handle->isVisible())
+                         return;
+                     QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
+                     drainEvents();
+                     h.finishAnimations();
+                     clicked = h.focusModes().shotColumnCollapsed();
+                 });
+             return clicked ? shown : nullptr;
+         }},
+        {"scoringSightingToggle",
+         [](Tour& t) { return settled(t, sightingRowShown(t)); }},
+        {"scoringSightingToggleSwitched",
+         [](Tour& t) {
+             HomeScreen* home = sightingRowShown(t);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             const bool before = home->session().showSightingPage();
+             return clickNamed(*home, "sightingToggle") &&
+                            home->session().showSightingPage() != before
+                        ? settled(t, home)
+                        : nullptr;
+         }},
+        {"scoringFollowThroughOn",
+         [](Tour& t) {
+             bool clicked = false;
+             QWidget* shown =
+                 scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     QCheckBox* ft = h.followThroughSwitch();
+                     clicked = ft && !ft->isChecked() && clickNamed(h, "followThroughSwitch") &&
+                               waitUntil([ft] { return ft->isChecked(); });
+                 });
+             return clicked ? shown : nullptr;
+         }},
         {"systemPanel",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 h.openSystemPanel();
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.openSystemPanel();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::SystemControlsPanel>());
          }},
         {"ledPanel",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 h.openLedPanel();
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.openLedPanel();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::LedControlsPanel>());
          }},
         {"paperPanel",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 h.openPaperPanel();
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.openPaperPanel();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::PaperControlsPanel>());
          }},
         {"trainingPanel",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 h.openTrainingPanel();
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.openTrainingPanel();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::TrainingControlsPanel>());
          }},
         {"exitQuestion",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m,
-                            [](HomeScreen& h) { h.showExitConfirmation(); });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
+                          [](HomeScreen& h) { h.showExitConfirmation(); }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, layerShowing(t, QStringLiteral("Exit Korvex")));
          }},
         {"eventSheet",
          [](Tour& t) {
@@ -727,7 +1222,7 @@ const std::vector<TourStop>& tourStops() {
              if (!list)
                  return static_cast<QWidget*>(nullptr);
              showEventPickerSheet(list, p, [](std::optional<EventPickerResult>) {});
-             return whole(t);
+             return settled(t, t.shown<EventPickerContent>());
          }},
         {"securitySettings",
          [](Tour& t) {
@@ -736,7 +1231,7 @@ const std::vector<TourStop>& tourStops() {
              if (!list)
                  return static_cast<QWidget*>(nullptr);
              list->openSecuritySettings();
-             return t.top<SecuritySettingsScreen>() ? whole(t) : nullptr;
+             return settled(t, t.top<SecuritySettingsScreen>());
          }},
         {"resumeList",
          [](Tour& t) {
@@ -747,7 +1242,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              selector->handleMatchSelection(MatchMode::practice);
              selector->openSessionList();
-             return t.top<SessionResumeScreen>() ? whole(t) : nullptr;
+             return settled(t, t.top<SessionResumeScreen>());
          }},
         {"playerProfile",
          [](Tour& t) {
@@ -758,7 +1253,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              selector->showPlayerProfile();
              answerPin(t);
-             return t.top<PlayerProfileScreen>() ? whole(t) : nullptr;
+             return settled(t, t.top<PlayerProfileScreen>());
          }},
         {"changePinDialog",
          [](Tour& t) {
@@ -769,7 +1264,7 @@ const std::vector<TourStop>& tourStops() {
              if (!profile)
                  return static_cast<QWidget*>(nullptr);
              profile->showChangePinDialog();
-             return whole(t);
+             return settled(t, t.shownNamed("verifyCurrentPin"));
          }},
         {"addEventDialog",
          [](Tour& t) {
@@ -780,7 +1275,7 @@ const std::vector<TourStop>& tourStops() {
              if (!profile)
                  return static_cast<QWidget*>(nullptr);
              profile->showAddEventDialog();
-             return whole(t);
+             return settled(t, t.shownNamed("addEventDialog"));
          }},
         {"mergeProfiles",
          [](Tour& t) {
@@ -792,13 +1287,13 @@ const std::vector<TourStop>& tourStops() {
              if (!profile)
                  return static_cast<QWidget*>(nullptr);
              profile->openMerge();
-             return t.top<ProfileMergeScreen>() ? whole(t) : nullptr;
+             return settled(t, t.top<ProfileMergeScreen>());
          }},
         {"help",
          [](Tour& t) {
              t.start();
              t.screens().openHelp();
-             return t.top<HelpScreen>() ? whole(t) : nullptr;
+             return settled(t, t.top<HelpScreen>());
          }},
         {"licences",
          [](Tour& t) {
@@ -826,7 +1321,9 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"analysisAllSessions",
          [](Tour& t) {
-             return dashboard(t, [](AnalysisDashboardScreen& d) { d.showAllSessions(); });
+             if (!dashboard(t, [](AnalysisDashboardScreen& d) { d.showAllSessions(); }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("allSessionsSheet"));
          }},
         {"review", [](Tour& t) { return review(t, 0); }},
         {"reviewPage2", [](Tour& t) { return review(t, 1); }},
@@ -842,7 +1339,7 @@ const std::vector<TourStop>& tourStops() {
              return reviewOf(t, p, "tour-3p", 0);
          }},
         {"academyHub",
-         [](Tour& t) { return academy(t, [](Tour&, KXAcademyScreen&) {}); }},
+         [](Tour& t) { return settled(t, academy(t, [](Tour&, KXAcademyScreen&) {})); }},
         {"academyHubOtherEvent",
          [](Tour& t) {
              // A 25 m shooter: the Academy's modes show as not available for the event.
@@ -850,39 +1347,54 @@ const std::vector<TourStop>& tourStops() {
              t.start();
              PlayerScreens s = t.screens();
              t.nav().push([s, p] { return s.academy->makeAcademyHub(p); });
-             return t.top<KXAcademyScreen>() ? settled(t) : nullptr;
+             return settled(t, t.top<KXAcademyScreen>());
          }},
         {"academyTour",
          [](Tour& t) {
-             return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
-                 tour.screens().academy->showTour(&hub, hub.player(), [](Player) {});
-             });
+             // Its slides are made once the Academy's figures are read.
+             if (!academy(t, [](Tour& tour, KXAcademyScreen& hub) {
+                     tour.screens().academy->showTour(&hub, hub.player(), [](Player) {});
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             auto* carousel = t.shown<AcademyTourCarousel>();
+             if (!carousel || !waitUntil([carousel] { return carousel->hasStats(); }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, carousel);
          }},
-        {"kxFinalsPicker", [](Tour& t) { return academyMode(t, academy_modes::kKXFinals); }},
+        {"kxFinalsPicker",
+         [](Tour& t) { return settled(t, loadedPicker<KXFinalsScreen>(t, academy_modes::kKXFinals)); }},
         {"championshipSimPicker",
-         [](Tour& t) { return academyMode(t, academy_modes::kChampionshipSim); }},
-        {"rankMePicker", [](Tour& t) { return academyMode(t, academy_modes::kRankMe); }},
+         [](Tour& t) {
+             return settled(
+                 t, loadedPicker<ChampionshipSimScreen>(t, academy_modes::kChampionshipSim));
+         }},
+        {"rankMePicker",
+         [](Tour& t) { return settled(t, loadedPicker<RankMeScreen>(t, academy_modes::kRankMe)); }},
         {"shadowMatchPicker",
          [](Tour& t) {
              // Its level is read off the user-interface thread: the page once it is shown.
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
              if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
                  return static_cast<QWidget*>(nullptr);
-             return settled(t);
+             return settled(t, picker);
          }},
         {"shadowFinalsPicker",
-         [](Tour& t) { return academyMode(t, academy_modes::kShadowFinals); }},
-        {"challengerStages",
-         [](Tour& t) { return academyMode(t, academy_modes::kChallenger); }},
-        {"spreadStages", [](Tour& t) { return academyMode(t, academy_modes::kSpread); }},
-        {"catchMeStages", [](Tour& t) { return academyMode(t, academy_modes::kCatchMe); }},
+         [](Tour& t) {
+             // Its opponents are read off the user-interface thread: Start once they are.
+             auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
+             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, picker);
+         }},
+        {"challengerStages", [](Tour& t) { return settled(t, stages(t, academy_modes::kChallenger)); }},
+        {"spreadStages", [](Tour& t) { return settled(t, stages(t, academy_modes::kSpread)); }},
+        {"catchMeStages", [](Tour& t) { return settled(t, stages(t, academy_modes::kCatchMe)); }},
         {"shadowFinalsBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
              if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
                  return static_cast<QWidget*>(nullptr);
-             picker->openBrowser();
-             return settled(t);
+             return settled(t, picker->openBrowser());
          }},
         {"shadowFinalsHistory",
          [](Tour& t) {
@@ -890,7 +1402,7 @@ const std::vector<TourStop>& tourStops() {
              if (!picker)
                  return static_cast<QWidget*>(nullptr);
              picker->openHistory();
-             return t.top<ShadowFinalsHistoryScreen>() ? settled(t) : nullptr;
+             return settled(t, t.top<ShadowFinalsHistoryScreen>());
          }},
         {"shadowFinalsRace",
          [](Tour& t) {
@@ -905,7 +1417,7 @@ const std::vector<TourStop>& tourStops() {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
              if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
                  return static_cast<QWidget*>(nullptr);
-             return picker->openOpponentBrowser() ? settled(t) : nullptr;
+             return settled(t, picker->openOpponentBrowser());
          }},
         {"shadowMatchRace",
          [](Tour& t) {
@@ -917,20 +1429,22 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"consolePassword",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 h.onSystemLongPress();
-                 h.consoleGate()->onAccessDelayElapsed();
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.onSystemLongPress();
+                     h.consoleGate()->onAccessDelayElapsed();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, layerShowing(t, QStringLiteral("Command Console Access")));
          }},
-        {"commandConsole", [](Tour& t) { return console(t) ? settled(t) : nullptr; }},
+        {"commandConsole", [](Tour& t) { return settled(t, console(t)); }},
         {"consoleAdminPassword",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
              if (!c)
                  return static_cast<QWidget*>(nullptr);
              c->showAdminPasswordDialog();
-             return settled(t);
+             return settled(t, layerShowing(t, QStringLiteral("Admin Access")));
          }},
         {"consoleAdminPanel",
          [](Tour& t) {
@@ -938,7 +1452,7 @@ const std::vector<TourStop>& tourStops() {
              if (!c)
                  return static_cast<QWidget*>(nullptr);
              c->showAdminPanel();
-             return settled(t);
+             return settled(t, c->adminPanel());
          }},
         {"calibrationWizard",
          [](Tour& t) {
@@ -946,18 +1460,21 @@ const std::vector<TourStop>& tourStops() {
              if (!c)
                  return static_cast<QWidget*>(nullptr);
              c->showAdminPanel();
-             settled(t);
+             settled(t, c);
              t.click(QStringLiteral("Calibrate Target"), c->adminPanel());
-             return t.top<CalibrationWizardScreen>() ? settled(t) : nullptr;
+             return settled(t, t.top<CalibrationWizardScreen>());
          }},
         {"headbandScan",
          [](Tour& t) {
              LumivoScanDialog* dialog = headbandScan(t);
              return dialog ? static_cast<QWidget*>(dialog) : nullptr;
          }},
-        {"focusPanel", [](Tour& t) { return focusRecorded(t) ? settled(t) : nullptr; }},
-        {"focusAnalysis",
-         [](Tour& t) { return focusAnalysis(t) ? settled(t) : nullptr; }},
+        {"focusPanel",
+         [](Tour& t) {
+             return focusRecorded(t) ? settled(t, t.shownKind("korvex::FloatingFocusWidget"))
+                                     : nullptr;
+         }},
+        {"focusAnalysis", [](Tour& t) { return settled(t, focusAnalysis(t)); }},
         {"focusHistory",
          [](Tour& t) {
              LumivoAnalysisScreen* analysis = focusAnalysis(t);
@@ -968,7 +1485,7 @@ const std::vector<TourStop>& tourStops() {
              auto* history = t.top<FocusHistoryScreen>();
              if (!history || !waitUntil([history] { return !history->isLoading(); }, 30000))
                  return static_cast<QWidget*>(nullptr);
-             return settled(t);
+             return settled(t, history);
          }},
         {"focusAnalysisPromo",
          [](Tour& t) {
@@ -976,7 +1493,7 @@ const std::vector<TourStop>& tourStops() {
              if (!review(t, 0))
                  return static_cast<QWidget*>(nullptr);
              t.top<SessionReviewScreen>()->actionButton(QStringLiteral("lumivo"))->click();
-             return t.top<LumivoAnalysisScreen>() ? settled(t) : nullptr;
+             return settled(t, t.top<LumivoAnalysisScreen>());
          }},
         {"selectorPlayerMenu",
          [](Tour& t) {
@@ -986,7 +1503,7 @@ const std::vector<TourStop>& tourStops() {
              if (!selector)
                  return static_cast<QWidget*>(nullptr);
              selector->showPlayerOptions();
-             return settled(t);
+             return settled(t, layerShowing(t, QStringLiteral("View Profile")));
          }},
         {"selectorContact",
          [](Tour& t) {
@@ -996,15 +1513,18 @@ const std::vector<TourStop>& tourStops() {
              if (!selector)
                  return static_cast<QWidget*>(nullptr);
              selector->showContactInfo();
-             return settled(t);
+             return settled(t, t.shownNamed("contactPanel"));
          }},
         {"academyModeExplained",
          [](Tour& t) {
-             return academy(t, [](Tour& tour, KXAcademyScreen& hub) {
-                 auto* screens = dynamic_cast<AcademyScreens*>(tour.screens().academy);
-                 if (screens)
-                     screens->explainMode(&hub, hub.player(), academy_modes::kShadowFinals);
-             });
+             // The slide comes once the Academy's figures are read.
+             if (!academy(t, [](Tour& tour, KXAcademyScreen& hub) {
+                     auto* screens = dynamic_cast<AcademyScreens*>(tour.screens().academy);
+                     if (screens)
+                         screens->explainMode(&hub, hub.player(), academy_modes::kShadowFinals);
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("academySlideDialog"));
          }},
         {"challengerGame",
          [](Tour& t) {
@@ -1012,7 +1532,7 @@ const std::vector<TourStop>& tourStops() {
              if (!home)
                  return static_cast<QWidget*>(nullptr);
              t.fire(*home, 0.1, 0.1);
-             return settled(t);
+             return settled(t, home);
          }},
         {"spreadGame",
          [](Tour& t) {
@@ -1021,12 +1541,12 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              t.fire(*home, 0.1, 0.1);
              t.fire(*home, -0.3, 0.2);
-             return settled(t);
+             return settled(t, home);
          }},
         {"catchMeGame",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kCatchMe);
-             return home ? settled(t) : nullptr;
+             return settled(t, home);
          }},
         {"gameResult",
          [](Tour& t) {
@@ -1035,7 +1555,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              t.fire(*home, 0.1, 0.1);
              t.fire(*home, 15.0, 0.0);  // far out: the game is lost
-             return t.shownKind("korvex::GameResultPanel", 10000) ? settled(t) : nullptr;
+             return settled(t, t.shownKind("korvex::GameResultPanel", 10000));
          }},
         {"reviewOfLiveMatch",
          [](Tour& t) {
@@ -1045,7 +1565,7 @@ const std::vector<TourStop>& tourStops() {
                      h.showReviewOptions();
                  }))
                  return static_cast<QWidget*>(nullptr);
-             return t.top<SessionReviewScreen>() ? settled(t) : nullptr;
+             return settled(t, t.top<SessionReviewScreen>());
          }},
         {"reviewShareDialog",
          [](Tour& t) {
@@ -1073,7 +1593,7 @@ const std::vector<TourStop>& tourStops() {
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
              if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
                  return static_cast<QWidget*>(nullptr);
-             return picker->openPickerSheet() ? settled(t) : nullptr;
+             return settled(t, picker->openPickerSheet());
          }},
         {"championshipSimPickerSheet",
          [](Tour& t) {
@@ -1081,7 +1601,7 @@ const std::vector<TourStop>& tourStops() {
              if (!picker)
                  return static_cast<QWidget*>(nullptr);
              drainEvents();
-             return picker->openPickerSheet() ? settled(t) : nullptr;
+             return settled(t, picker->openPickerSheet());
          }},
         {"kxFinalsStandings",
          [](Tour& t) {
@@ -1094,7 +1614,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              for (int i = 0; i < 24 && !t.shownKind("korvex::KXFinalsStandingsPanel", 0); ++i)
                  fireInFinal(t, *home, 0.4 * (i % 3), 0.3);
-             return t.shownKind("korvex::KXFinalsStandingsPanel") ? settled(t) : nullptr;
+             return settled(t, t.shownKind("korvex::KXFinalsStandingsPanel"));
          }},
         {"kxFinalsResult",
          [](Tour& t) {
@@ -1113,40 +1633,65 @@ const std::vector<TourStop>& tourStops() {
                  fireInFinal(t, *live, 0.4 * (i % 3), 0.3);
              }
              // The last standings come after the last shot; the result page once they close.
-             const bool shown = waitUntil([&t] {
+             KXFinalsResultPage* result = nullptr;
+             waitUntil([&t, &result] {
                  if (auto* standings = qobject_cast<KXFinalsStandingsPanel*>(
                          t.shownKind("korvex::KXFinalsStandingsPanel", 0)))
                      standings->finish();
-                 return t.shown<KXFinalsResultPage>(0) != nullptr;
+                 return (result = t.shown<KXFinalsResultPage>(0)) != nullptr;
              });
-             return shown ? settled(t) : nullptr;
+             return settled(t, result);
          }},
         {"connectionMenu",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 h.connection().showConnectionDropdown(h.connection().link().deviceInfo());
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.connection().showConnectionDropdown(h.connection().link().deviceInfo());
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::ConnectionDropdownMenu>());
+         }},
+        {"connectionMenuWifiForm",
+         [](Tour& t) {
+             // The menu's Wi-Fi section opened with a click on its header: the station form.
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.connection().showConnectionDropdown(h.connection().link().deviceInfo());
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             auto* header = qobject_cast<QAbstractButton*>(t.shownNamed("wifiHeader"));
+             if (!header)
+                 return static_cast<QWidget*>(nullptr);
+             QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
+             return t.shownNamed("wifiSendButton")
+                        ? settled(t, t.shown<device_controls::ConnectionDropdownMenu>())
+                        : nullptr;
          }},
         {"connectionSettings",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 if (auto* box = h.findChild<device_controls::ConnectionControls*>())
-                     box->toggleSettingsPanel();
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     if (auto* box = h.findChild<device_controls::ConnectionControls*>())
+                         box->toggleSettingsPanel();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("connectionSettingsPanel"));
          }},
         {"wifiSetup",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 h.connection().showWifiSetupDialog();
-             });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     h.connection().showWifiSetupDialog();
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<WifiSetupDialog>());
          }},
         {"autoScan",
          [](Tour& t) {
-             return scoring(t, MatchMode::practice, EventType::airRifle10m,
-                            [](HomeScreen& h) { h.connection().showAutoScanPopup(); });
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
+                          [](HomeScreen& h) { h.connection().showAutoScanPopup(); }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<NetworkScanDialog>());
          }},
         {"coachCardClosed",
          [](Tour& t) {
@@ -1157,7 +1702,7 @@ const std::vector<TourStop>& tourStops() {
              if (!card)
                  return static_cast<QWidget*>(nullptr);
              card->setExpanded(false);
-             return settled(t);
+             return settled(t, card);
          }},
         {"coachCardOpen",
          [](Tour& t) {
@@ -1168,7 +1713,7 @@ const std::vector<TourStop>& tourStops() {
              if (!card)
                  return static_cast<QWidget*>(nullptr);
              card->setExpanded(true);
-             return settled(t);
+             return settled(t, card);
          }},
         {"scoringFinalsCommands",
          [](Tour& t) {
@@ -1191,7 +1736,7 @@ const std::vector<TourStop>& tourStops() {
                      shootMatch(t, h);
                      h.session().onCertificateTimer();
                  });
-             return shown && t.top<CertificateScreen>() ? settled(t) : nullptr;
+             return shown ? settled(t, t.top<CertificateScreen>()) : nullptr;
          }},
         {"shadowFinalsResult",
          [](Tour& t) {
@@ -1209,7 +1754,7 @@ const std::vector<TourStop>& tourStops() {
              picker->startMatch();
              return raceToItsEnd(t, false, "korvex::ShadowMatchResultScreen");
          }},
-        {"gameWon", [](Tour& t) { return trainerGameWon(t) ? settled(t) : nullptr; }},
+        {"gameWon", [](Tour& t) { return settled(t, trainerGameWon(t)); }},
         {"rankMeResult",
          [](Tour& t) {
              return competitionToItsEnd<RankMeScreen, RankMeResultPage>(t, academy_modes::kRankMe);
@@ -1236,7 +1781,157 @@ const std::vector<TourStop>& tourStops() {
              if (!card)
                  return static_cast<QWidget*>(nullptr);
              card->click();
-             return t.top<KXTrainerCertificateScreen>() ? settled(t) : nullptr;
+             return settled(t, t.top<KXTrainerCertificateScreen>());
+         }},
+        // ---- A real shooter's extremes: top shooting, long practices, 25 m, the longest names
+        {"scoringTopMatch",
+         [](Tour& t) {
+             // Two full series of tens fired (108.5 and 104.3) and the next begun, read with the
+             // bars and the shot column shown, on the first series' page.
+             const Player p = topShooter(t);
+             t.start();
+             return scoringFor(t, p, MatchMode::match60, [&t](HomeScreen& h) {
+                 while (h.session().currentPhase() != MatchPhase::match)
+                     h.session().skipPhase();
+                 t.link(h);
+                 for (int i = 0; i < 23; ++i)
+                     t.fire(h, topHit(i).x(), topHit(i).y());
+                 showTotals(h);
+                 // Paged back to the first series: its 108.5 (100) in the shot column.
+                 h.onSeriesChanged(0);
+             });
+         }},
+        {"scoringPractice100",
+         [](Tour& t) {
+             const Player p = topShooter(t);
+             t.start();
+             HomeScreen* home = resumed(t, p, MatchMode::practice, "tour-p105");
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             t.link(*home);
+             return settled(t, home);
+         }},
+        {"reviewPractice100",
+         [](Tour& t) {
+             // The series page of shots 81 to 100.
+             const Player p = topShooter(t);
+             t.start();
+             return reviewFromList(t, p, MatchMode::practice, "tour-p105", -3);
+         }},
+        {"reviewPractice105",
+         [](Tour& t) {
+             const Player p = topShooter(t);
+             t.start();
+             return reviewFromList(t, p, MatchMode::practice, "tour-p105", -2);
+         }},
+        {"scoring25mShots",
+         [](Tour& t) {
+             t.emu.range25().setEnabled(true);
+             // A sighting series, the match's first series and the second under way.
+             return scoring(t, MatchMode::match60, EventType::sportsPistol25m, [&t](HomeScreen& h) {
+                 while (h.session().currentPhase() != MatchPhase::match)
+                     h.session().skipPhase();
+                 t.link(h, 2);
+                 EXPECT_TRUE(fire25mSeries(t, h, {9.6, 10.2, 8.8, 10.0, 9.9}));
+                 EXPECT_TRUE(fire25mSeries(t, h, {10.4, 9.8, 10.9, 10.1, 9.6}));
+                 EXPECT_TRUE(fire25mSeries(t, h, {10.7, 8.9, 10.0}));
+                 showTotals(h);
+             });
+         }},
+        {"review25m",
+         [](Tour& t) {
+             const Player p = t.addPlayer("Ben Okafor", EventType::standardPistol25m);
+             t.storeSession(tour_data::match25m("tour-25m", p, EventType::standardPistol25m));
+             return reviewOf(t, p, "tour-25m", 0);
+         }},
+        {"review25mSeries",
+         [](Tour& t) {
+             const Player p = t.addPlayer("Ben Okafor", EventType::standardPistol25m);
+             t.storeSession(tour_data::match25m("tour-25m", p, EventType::standardPistol25m));
+             return reviewOf(t, p, "tour-25m", 2);
+         }},
+        {"reviewTopMatch", [](Tour& t) { return reviewTop(t, 0); }},
+        {"reviewTopMatchPage2", [](Tour& t) { return reviewTop(t, 1); }},
+        {"reviewTopMatchPage3", [](Tour& t) { return reviewTop(t, 2); }},
+        {"reviewTopMatchPage4", [](Tour& t) { return reviewTop(t, 3); }},
+        {"reviewTopMatchPage5", [](Tour& t) { return reviewTop(t, 4); }},
+        {"reviewTopMatchPage6", [](Tour& t) { return reviewTop(t, 5); }},
+        {"dashboardTop",
+         [](Tour& t) {
+             return dashboard(
+                 t,
+                 [](AnalysisDashboardScreen& d) {
+                     for (CollapsibleSection* section : d.sections())
+                         if (!section->isExpanded())
+                             section->toggle();
+                 },
+                 topShooter);
+         }},
+        {"analysisAllSessionsTop",
+         [](Tour& t) {
+             if (!dashboard(
+                     t, [](AnalysisDashboardScreen& d) { d.showAllSessions(); }, topShooter))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("allSessionsSheet"));
+         }},
+        {"resumeListTop",
+         [](Tour& t) {
+             const Player p = topShooter(t);
+             t.start();
+             auto* selector = matchSelector(t, p);
+             if (!selector)
+                 return static_cast<QWidget*>(nullptr);
+             selector->handleMatchSelection(MatchMode::practice);
+             selector->openSessionList();
+             return settled(t, t.top<SessionResumeScreen>());
+         }},
+        {"certificateTopMatch",
+         [](Tour& t) {
+             // The top match resumed one shot before its end, its last ten fired: the
+             // certificate its finish leads to.
+             const Player p = topShooter(t);
+             t.storeSession(tour_data::unfinished(tour_data::topMatch("tour-top-live", p), 1));
+             t.start();
+             HomeScreen* home = resumed(t, p, MatchMode::match60, "tour-top-live");
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             t.link(*home);
+             t.fire(*home, topHit(59).x(), topHit(59).y());
+             if (home->session().currentPhase() != MatchPhase::complete)
+                 return static_cast<QWidget*>(nullptr);
+             home->session().onCertificateTimer();
+             return settled(t, t.top<CertificateScreen>());
+         }},
+        {"championshipSimResultTop",
+         [](Tour& t) {
+             return competitionToItsEnd<ChampionshipSimScreen, ChampionshipResultPage>(
+                 t, academy_modes::kChampionshipSim, topShooter, topHit);
+         }},
+        {"playerListLongName",
+         [](Tour& t) {
+             topShooter(t);
+             t.addPlayer("Ben Okafor", EventType::airPistol10m);
+             t.start();
+             return settled(t, playerList(t));
+         }},
+        {"editProfileLongName",
+         [](Tour& t) {
+             // The profile's own form, filled with the longest texts.
+             const Player p = topShooter(t);
+             t.start();
+             openPlayerProfile(t.screens(), p);
+             auto* profile = t.top<PlayerProfileScreen>();
+             if (!profile)
+                 return static_cast<QWidget*>(nullptr);
+             profile->editContactInfo();
+             return settled(t, t.shownNamed("contactEditor"));
+         }},
+        {"playerProfileLongName",
+         [](Tour& t) {
+             const Player p = topShooter(t);
+             t.start();
+             openPlayerProfile(t.screens(), p);
+             return settled(t, t.top<PlayerProfileScreen>());
          }},
     };
     return stops;

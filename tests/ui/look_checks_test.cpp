@@ -3,14 +3,22 @@
 // reads well, on small fixtures whose colours are known.
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cctype>
 #include <functional>
@@ -21,6 +29,7 @@
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/text_fit.h"
 
 namespace korvex::test {
 namespace {
@@ -551,6 +560,358 @@ TEST_F(LookChecks, PanelsTheUserPlacesAreLeftOut) {
     EXPECT_TRUE(checkCovered(window.get(), {"QFrame"}).empty());
 }
 
+// ---- painted fit ----
+
+// A widget that paints one text its own way.
+class PaintsText : public QWidget {
+public:
+    explicit PaintsText(std::function<void(QPainter&, const QRect&)> paint)
+        : paint_(std::move(paint)) {
+        setFixedSize(120, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(Qt::black);
+        paint_(p, rect());
+    }
+
+private:
+    std::function<void(QPainter&, const QRect&)> paint_;
+};
+
+QFont pixels(int px, bool bold = false) {
+    QFont f = bodyFont(px);
+    f.setBold(bold);
+    return f;
+}
+
+struct FitCase {
+    const char* name;
+    std::function<void(QPainter&, const QRect&)> paint;
+    const char* cut;  // what the finding says, nullptr when the text is whole
+};
+
+const FitCase kFitCases[] = {
+    // drawText clips to its rect when the text is wider: the "1" of "108.5" is cut in half.
+    {"widerThanItsBox",
+     [](QPainter& p, const QRect&) {
+         p.setFont(pixels(20, true));
+         p.drawText(QRectF(40, 5, 40, 30), Qt::AlignCenter, QStringLiteral("108.5 (100)"));
+     },
+     "is cut by its painter's clip"},
+    // A box lower than the line clips the digits' tops and bottoms.
+    {"tallerThanItsBox",
+     [](QPainter& p, const QRect&) {
+         p.setFont(pixels(30));
+         p.drawText(QRectF(10, 10, 100, 14), Qt::AlignCenter, QStringLiteral("9.6"));
+     },
+     "is cut by its painter's clip"},
+    // A clip of the widget's own (a rounded card's inside) cuts the text's right end.
+    {"clipOfItsOwn",
+     [](QPainter& p, const QRect&) {
+         p.setClipRect(QRect(0, 0, 45, 40));
+         p.setFont(pixels(16));
+         p.drawText(QPointF(5, 25), QStringLiteral("Mean Radius"));
+     },
+     "is cut by its painter's clip 10,80 45x40"},
+    // Unclipped, the text runs past the widget's right edge, where nothing shows it.
+    {"pastItsWidget",
+     [](QPainter& p, const QRect& r) {
+         p.setFont(pixels(16));
+         p.drawText(QPointF(r.width() - 30, 25), QStringLiteral("Eye Blinks Detected"));
+     },
+     "runs out of its widget"},
+    {"fittedToItsBox",
+     [](QPainter& p, const QRect&) {
+         const QRectF box(10, 5, 40, 30);
+         p.setFont(text_fit::fitted(pixels(20, true), QStringLiteral("108.5 (100)"), box.size()));
+         p.drawText(box, Qt::AlignCenter, QStringLiteral("108.5 (100)"));
+     },
+     nullptr},
+    // Inside a clip with room to spare (the painter clips, the text is whole).
+    {"wholeInsideAClip",
+     [](QPainter& p, const QRect& r) {
+         p.setClipRect(r.adjusted(2, 2, -2, -2));
+         p.setFont(pixels(16));
+         p.drawText(r, Qt::AlignCenter, QStringLiteral("10.0"));
+     },
+     nullptr},
+    // The last column of a glyph's antialiased edge on the clip's edge is not a cut.
+    {"edgeOnTheClip",
+     [](QPainter& p, const QRect&) {
+         p.setFont(pixels(16));
+         const QString text = QStringLiteral("9.6");
+         const double w = QFontMetricsF(p.font()).horizontalAdvance(text);
+         const double h = QFontMetricsF(p.font()).height();
+         p.drawText(QRectF(10, 5, w, h), Qt::AlignCenter, text);
+     },
+     nullptr},
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PaintedFit : public LookChecks, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(PaintedFit, CutGlyphsFailAndWholeOnesPass) {
+    auto* w = new PaintsText(GetParam().paint);
+    window->layout()->addWidget(w);
+    show();
+    const auto found = checkPaintedFit(window.get());
+    if (!GetParam().cut) {
+        EXPECT_TRUE(found.empty()) << joined(found);
+        return;
+    }
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found.front().widget, w);
+    EXPECT_NE(found.front().reason.find(GetParam().cut), std::string::npos)
+        << found.front().describe();
+    EXPECT_NE(found.front().reason.find("ink pixels outside"), std::string::npos)
+        << found.front().describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PaintedFit, ::testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A label too narrow for its text is cut by the clip drawText sets; a scroll area's rows
+// scrolled half out of view and a line edit's long text scrolled sideways are not cuts.
+TEST_F(LookChecks, PaintedFitOfLabelsAndScrolledTexts) {
+    QLabel* narrow = addLabel(QStringLiteral("Eye Blinks Detected"), "color: black;");
+    narrow->setFixedWidth(60);
+    auto* edit = new QLineEdit(QStringLiteral("A name far longer than the field shows at all"));
+    edit->setFixedWidth(80);
+    window->layout()->addWidget(edit);
+    auto* area = new QScrollArea;
+    area->setFixedHeight(50);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    for (int i = 0; i < 6; ++i)
+        rows->addWidget(new QLabel(QStringLiteral("Series %1").arg(i + 1)));
+    area->setWidget(list);
+    window->layout()->addWidget(area);
+    window->resize(400, 300);
+    show();
+    area->verticalScrollBar()->setValue(7);
+    drainEvents();
+    const auto found = checkPaintedFit(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found.front().widget, narrow);
+    EXPECT_EQ(found.front().text, QStringLiteral("Eye Blinks Detected"));
+}
+
+// ---- modal backdrops ----
+
+// A dialog's backdrop as the program's modal layers paint it: the whole of its parent dimmed.
+QWidget* backdrop(QWidget* parent) {
+    QWidget* scrim = styled(parent, "background:rgba(0,0,0,138);");
+    scrim->setGeometry(parent->rect());
+    styled(scrim, "background:white;")->setGeometry(QRect(120, 50, 160, 100));
+    return scrim;
+}
+
+// A round floating button, as the scoring screen's focus button is: its own paint only.
+QWidget* floatingButton(QWidget* parent, QPoint at) {
+    QWidget* button = styled(parent, "background:#263238; border-radius:16px;");
+    button->setGeometry(QRect(at, QSize(90, 32)));
+    return button;
+}
+
+// Each case builds a screen with a modal open and returns the widget that wrongly stands above
+// its backdrop (null: nothing does).
+struct BackdropCase {
+    const char* name;
+    std::function<QWidget*(QWidget* window)> build;
+};
+
+const BackdropCase kBackdropCases[] = {
+    {"floating button raised over a dialog's backdrop",
+     [](QWidget* window) {
+         backdrop(window);
+         QWidget* button = floatingButton(window, {300, 160});
+         button->raise();
+         return button;
+     }},
+    {"floating button under the backdrop",
+     [](QWidget* window) {
+         floatingButton(window, {300, 160});
+         backdrop(window);
+         return static_cast<QWidget*>(nullptr);
+     }},
+    // The backdrop inside the screen, the button a child of the window: above it all the same.
+    {"window's floating button over a screen's backdrop",
+     [](QWidget* window) {
+         QWidget* screen = styled(window, "background:#212121;");
+         screen->setGeometry(window->rect());
+         backdrop(screen);
+         return floatingButton(window, {10, 10});
+     }},
+    {"a second dialog over the first",
+     [](QWidget* window) {
+         backdrop(window);
+         backdrop(window);
+         return static_cast<QWidget*>(nullptr);
+     }},
+    {"a menu's clear layer over the dialog",
+     [](QWidget* window) {
+         backdrop(window);
+         auto* layer = new QWidget(window);
+         layer->setGeometry(window->rect());
+         styled(layer, "background:white;")->setGeometry(QRect(130, 60, 80, 60));
+         return static_cast<QWidget*>(nullptr);
+     }},
+    // Not backdrops: an opaque page hides what is under it, a tint lets presses through.
+    {"button over an opaque page",
+     [](QWidget* window) {
+         styled(window, "background:#212121;")->setGeometry(window->rect());
+         floatingButton(window, {300, 160});
+         return static_cast<QWidget*>(nullptr);
+     }},
+    // The window's message bar speaks over a dialog by design: the caller leaves it out.
+    {"message bar left out by its class",
+     [](QWidget* window) {
+         backdrop(window);
+         auto* bar = new QFrame(window);
+         bar->setStyleSheet("background:#374151;");
+         bar->setGeometry(QRect(8, 150, 384, 40));
+         return static_cast<QWidget*>(nullptr);
+     }},
+    {"button over a tint letting presses through",
+     [](QWidget* window) {
+         QWidget* tint = styled(window, "background:rgba(0,0,0,60);");
+         tint->setAttribute(Qt::WA_TransparentForMouseEvents);
+         tint->setGeometry(window->rect());
+         floatingButton(window, {300, 160});
+         return static_cast<QWidget*>(nullptr);
+     }},
+};
+
+void PrintTo(const BackdropCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AboveBackdrop : public LookChecks, public ::testing::WithParamInterface<BackdropCase> {};
+
+TEST_P(AboveBackdrop, OnlyTheModalStandsAboveItsBackdrop) {
+    show();
+    QWidget* wrong = GetParam().build(window.get());
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->show();
+    drainEvents();
+    const auto found = checkAboveBackdrop(window.get(), {"QFrame"});
+    std::vector<QWidget*> flagged;
+    for (const LookFinding& f : found)
+        flagged.push_back(f.widget.data());
+    EXPECT_EQ(flagged, wrong ? std::vector<QWidget*>{wrong} : std::vector<QWidget*>{})
+        << joined(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modals, AboveBackdrop, ::testing::ValuesIn(kBackdropCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// ---- wholly shown ----
+
+// A round face filling its square, as a target face does.
+class RoundFace : public QWidget {
+public:
+    explicit RoundFace(QWidget* parent) : QWidget(parent) { setObjectName("face"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor("#F5F5DC"));
+        p.drawEllipse(rect());
+    }
+};
+
+// Each case places the 100 px face (or its holder) on the 400x200 window and says what is
+// wrong with it: "" when it shows whole, else a word the finding carries.
+struct FaceCase {
+    const char* name;
+    std::function<void(QWidget* window, QWidget* holder, RoundFace* face)> place;
+    const char* fault;
+};
+
+const FaceCase kFaceCases[] = {
+    {"whole", [](QWidget*, QWidget*, RoundFace*) {}, ""},
+    {"pushed below its holder's foot",
+     [](QWidget*, QWidget*, RoundFace* face) { face->move(0, 60); }, "cut"},
+    {"past the window's edge", [](QWidget*, QWidget* holder, RoundFace*) { holder->move(20, 140); },
+     "cut"},
+    {"squeezed to nothing", [](QWidget*, QWidget*, RoundFace* face) { face->resize(100, 0); },
+     "no room"},
+    {"pill over a corner, off the round",
+     [](QWidget* window, QWidget*, RoundFace*) {
+         styled(window, "background:#6B7280;")->setGeometry(QRect(20, 20, 12, 12));
+     },
+     ""},
+    {"panel over its middle",
+     [](QWidget* window, QWidget*, RoundFace*) {
+         styled(window, "background:white;")->setGeometry(QRect(60, 40, 80, 60));
+     },
+     "covered"},
+    {"dialog beside it on a backdrop",
+     [](QWidget* window, QWidget*, RoundFace*) { backdrop(window); }, ""},
+    {"dialog over it on a backdrop",
+     [](QWidget* window, QWidget*, RoundFace*) {
+         QWidget* scrim = backdrop(window);
+         styled(scrim, "background:white;")->setGeometry(QRect(40, 40, 60, 60));
+     },
+     "covered"},
+    {"under a page, none other showing",
+     [](QWidget* window, QWidget*, RoundFace*) {
+         styled(window, "background:#212121;")->setGeometry(window->rect());
+     },
+     "no face shows"},
+};
+
+void PrintTo(const FaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WhollyShown : public LookChecks, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(WhollyShown, FaceNeitherCutNorCovered) {
+    const FaceCase& c = GetParam();
+    show();
+    // The holder clips the face, as a target panel between the bars and the window's foot does.
+    auto* holder = new QWidget(window.get());
+    holder->setGeometry(QRect(20, 20, 100, 100));
+    auto* face = new RoundFace(holder);
+    face->setGeometry(QRect(0, 0, 100, 100));
+    c.place(window.get(), holder, face);
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->show();
+    drainEvents();
+    const std::vector<std::string> found = notWhollyShown(window.get(), "face");
+    std::string all;
+    for (const std::string& line : found)
+        all += line + "\n";
+    if (std::string(c.fault).empty()) {
+        EXPECT_TRUE(found.empty()) << all;
+    } else {
+        ASSERT_EQ(found.size(), 1u) << all;
+        EXPECT_NE(found.front().find(c.fault), std::string::npos) << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, WhollyShown, ::testing::ValuesIn(kFaceCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
 // ---- icons ----
 
 // Paints an icon glyph itself, on a plate of its own, as a game's panel does.
@@ -631,6 +992,444 @@ TEST_P(IconContrast, IconAgainstWhatIsAroundIt) {
 
 INSTANTIATE_TEST_SUITE_P(Icons, IconContrast, ::testing::ValuesIn(kIconCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- item views ----
+
+TEST_F(LookChecks, ItemViewTextsAreCheckedInTheirFonts) {
+    // A list like the share dialog's: an item whose leading symbol no shipped face draws, an
+    // item in the icon face showing its icon, and an item of the icon face given a code point
+    // the face lacks (an empty box where the icon should be).
+    auto* list = new QListWidget;
+    list->setObjectName("shareList");
+    new QListWidgetItem(QStringLiteral("General Share"), list);
+    new QListWidgetItem(QStringLiteral("\U0001F5BC  Share as Image"), list);
+    auto* icon = new QListWidgetItem(QString(QChar(MaterialIcons::kShare)), list);
+    icon->setFont(AppFonts::icons(20));
+    auto* missing = new QListWidgetItem(QString(QChar(0x0416)), list);  // Cyrillic: no icon
+    missing->setFont(AppFonts::icons(20));
+    // A hidden row shows nothing.
+    new QListWidgetItem(QStringLiteral("\u23ED hidden"), list);
+    list->setRowHidden(4, true);
+    // A tree's collapsed children show nothing either; an expanded item's do.
+    auto* tree = new QTreeWidget;
+    tree->setHeaderHidden(true);
+    auto* shut = new QTreeWidgetItem(tree, {QStringLiteral("Closed")});
+    new QTreeWidgetItem(shut, {QStringLiteral("\u23ED in a closed branch")});
+    auto* open = new QTreeWidgetItem(tree, {QStringLiteral("Open")});
+    new QTreeWidgetItem(open, {QStringLiteral("\u23ED in an open branch")});
+    open->setExpanded(true);
+    window->layout()->addWidget(list);
+    window->layout()->addWidget(tree);
+    window->resize(400, 400);
+    show();
+    const auto found = checkGlyphs(window.get());
+    std::vector<QString> texts;
+    for (const LookFinding& f : found)
+        texts.push_back(f.text);
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("\U0001F5BC  Share as Image"),
+                                           QString(QChar(0x0416)),
+                                           QStringLiteral("\u23ED in an open branch")}))
+        << joined(found);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().widget, list);
+    EXPECT_NE(found.front().describe().find("shareList"), std::string::npos);
+    EXPECT_EQ(found.front().reason.rfind("item ", 0), 0u) << found.front().reason;
+}
+
+// ---- shortcut marks ----
+
+TEST(ShortcutMarks, LoneAmpersandsAreFoundAndDoubledOnesRead) {
+    struct Case {
+        QString text;
+        bool lone;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Save & Apply"), true, QStringLiteral("Save  Apply")},
+        {QStringLiteral("Save && Apply"), false, QStringLiteral("Save & Apply")},
+        {QStringLiteral("&Open"), true, QStringLiteral("Open")},
+        {QStringLiteral("Rock &&& Roll"), true, QStringLiteral("Rock & Roll")},
+        {QStringLiteral("Trailing &"), true, QStringLiteral("Trailing ")},
+        {QStringLiteral("No marks"), false, QStringLiteral("No marks")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hasLoneAmpersand(c.text), c.lone) << c.text.toStdString();
+        EXPECT_EQ(withoutShortcutMarks(c.text), c.shown) << c.text.toStdString();
+    }
+}
+
+TEST_F(LookChecks, LoneAmpersandsInControlTextsAreFound) {
+    auto add = [this](QWidget* w, const char* name) {
+        w->setObjectName(name);
+        window->layout()->addWidget(w);
+        return w;
+    };
+    QWidget* button = add(new QPushButton(QStringLiteral("Send & Reboot")), "send");
+    add(new QPushButton(QStringLiteral("Skip && Start Match")), "skip");
+    QWidget* check = add(new QCheckBox(QStringLiteral("Terms & conditions")), "terms");
+    auto* group = new QGroupBox(QStringLiteral("Timing & Rhythm"));
+    add(group, "timing");
+    auto* tabs = new QTabBar;
+    tabs->addTab(QStringLiteral("Scores"));
+    tabs->addTab(QStringLiteral("Data & Privacy"));
+    add(tabs, "tabs");
+    auto* field = new QLineEdit;
+    add(field, "field");
+    auto* buddy = new QLabel(QStringLiteral("SSID & password"));
+    buddy->setBuddy(field);
+    add(buddy, "buddy");
+    // Without a buddy a label shows its "&" as written.
+    add(new QLabel(QStringLiteral("Olympic & World Cup fields")), "plainLabel");
+    auto* hidden = new QPushButton(QStringLiteral("Hidden & gone"));
+    add(hidden, "hidden");
+    hidden->hide();
+    auto* menuButton = new QPushButton(QStringLiteral("Menu"));
+    add(menuButton, "menuButton");
+    auto* menu = new QMenu(menuButton);
+    menu->setObjectName("menu");
+    menu->addAction(QStringLiteral("Set router SSID & password"));
+    menu->addAction(QStringLiteral("Connect"));
+    window->resize(400, 500);
+    show();
+    menu->popup(menuButton->mapToGlobal(QPoint()));
+    drainEvents();
+    const auto found = checkShortcutMarks(window.get());
+    std::vector<QWidget*> widgets;
+    for (const LookFinding& f : found)
+        widgets.push_back(f.widget.data());
+    EXPECT_EQ(widgets,
+              (std::vector<QWidget*>{button, check, group, tabs, buddy, menu}))
+        << joined(found);
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found.front().reason.find("'Send  Reboot'"), std::string::npos)
+        << found.front().reason;
+    menu->hide();
+}
+
+// ---- check boxes and radio buttons ----
+
+struct BoxCase {
+    const char* name;
+    bool radio;
+    const char* indicator;  // the style sheet of the unticked box; empty: the style's own
+    bool ticked;
+    bool enabled;
+    bool shows;  // passes the check
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// On a dark card: #2C2C2C behind. Outlines of #9E9E9E stand at 5.1:1, #5A5A5A at 1.9:1.
+const BoxCase kBoxCases[] = {
+    {"outlinedCheckBox", false, "border: 2px solid #9E9E9E; background: transparent;", false, true,
+     true},
+    {"outlinedRadio", true, "border: 2px solid #9E9E9E; border-radius: 9px; background: none;",
+     false, true, true},
+    {"filledBox", false, "border: none; background: #E0E0E0;", false, true, true},
+    {"faintOutline", false, "border: 2px solid #5A5A5A; background: transparent;", false, true,
+     false},
+    // What the safety page drew: a transparent box on the card, only the label showing.
+    {"boxInTheCardsColour", false, "border: none; background: transparent;", false, true, false},
+    {"faintRadio", true, "border: 1px solid #3A3A3A; border-radius: 9px; background: none;",
+     false, true, false},
+    // A ticked box shows its tick; a disabled one is left out, as WCAG leaves it.
+    {"tickedIsNotJudged", false, "border: none; background: transparent;", true, true, true},
+    {"disabledIsLeftOut", false, "border: none; background: transparent;", false, false, true},
+};
+
+class BoxIndicator : public LookChecks, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(BoxIndicator, UntickedBoxStandsOutFromItsBackground) {
+    const BoxCase& c = GetParam();
+    auto* card = new QFrame;
+    card->setObjectName("card");
+    card->setStyleSheet("#card { background: #2C2C2C; }");
+    auto* row = new QHBoxLayout(card);
+    QAbstractButton* box = nullptr;
+    const QString kind = c.radio ? QStringLiteral("QRadioButton") : QStringLiteral("QCheckBox");
+    if (c.radio)
+        box = new QRadioButton(QStringLiteral("Left hand"));
+    else
+        box = new QCheckBox(QStringLiteral("I have read the guidelines"));
+    QString sheet = kind + QStringLiteral(" { color: white; background: transparent; } ") + kind +
+                    QStringLiteral("::indicator { width: 18px; height: 18px; }");
+    if (*c.indicator)
+        sheet += kind + QStringLiteral("::indicator:unchecked { %1 }")
+                            .arg(QString::fromLatin1(c.indicator));
+    box->setStyleSheet(sheet);
+    box->setChecked(c.ticked);
+    box->setEnabled(c.enabled);
+    row->addWidget(box);
+    window->layout()->addWidget(card);
+    show();
+    const auto found = checkIndicators(window.get());
+    EXPECT_EQ(found.empty(), c.shows) << joined(found);
+    for (const LookFinding& f : found)
+        EXPECT_EQ(f.widget, box) << f.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxIndicator, ::testing::ValuesIn(kBoxCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LookChecks, CoveredBoxIsLeftOutAndTheFindingSaysWhatWasMeasured) {
+    QPalette dark = window->palette();
+    dark.setColor(QPalette::Window, QColor("#2C2C2C"));
+    window->setPalette(dark);
+    window->setAutoFillBackground(true);
+    const QString sheet = QStringLiteral(
+        "QCheckBox { color: white; background: transparent; }"
+        "QCheckBox::indicator { width: 18px; height: 18px; }"
+        "QCheckBox::indicator:unchecked { border: none; background: transparent; }");
+    auto* shown = new QCheckBox(QStringLiteral("Shown"));
+    shown->setStyleSheet(sheet);
+    auto* covered = new QCheckBox(QStringLiteral("Under a sheet"));
+    covered->setStyleSheet(sheet);
+    window->layout()->addWidget(shown);
+    window->layout()->addWidget(covered);
+    show();
+    auto* sheetOver = new QWidget(window.get());
+    sheetOver->setAutoFillBackground(true);
+    sheetOver->setGeometry(covered->geometry().adjusted(-6, -6, 6, 6));
+    sheetOver->show();
+    drainEvents();
+    const auto found = checkIndicators(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found.front().widget, shown);
+    EXPECT_NE(found.front().reason.find("#2c2c2c around it"), std::string::npos)
+        << found.front().reason;
+}
+
+// ---- texts a widget paints itself ----
+
+// A widget that paints its fill and its texts itself, as a face, a chart or a card does.
+class PaintedTexts : public QWidget {
+public:
+    using Paint = std::function<void(QPainter&, const QRect&)>;
+    explicit PaintedTexts(Paint paint) : paint_(std::move(paint)) { setFixedHeight(80); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint_(p, rect());
+    }
+
+private:
+    Paint paint_;
+};
+
+// "Series 2  98.4" in `colour` at `px`, left on the widget's middle line.
+void seriesText(QPainter& p, const QRect& r, QColor colour, int px, bool bold = false) {
+    QFont f = bodyFont(px);
+    f.setBold(bold);
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(r.adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Series 2  98.4"));
+}
+
+// The same over a plain `fill`.
+PaintedTexts::Paint textOn(const char* fill, QColor colour, int px, bool bold = false) {
+    return [=](QPainter& p, const QRect& r) {
+        p.fillRect(r, QColor(fill));
+        seriesText(p, r, colour, px, bold);
+    };
+}
+
+// Thin light rings round a point left of the widget, as a target's scoring rings run under a
+// card's texts, drawn within `area` only.
+void rings(QPainter& p, const QRect& area) {
+    p.save();
+    p.setClipRect(area);
+    p.setPen(QPen(QColor("#cfd8dc"), 1.5));
+    p.setBrush(Qt::NoBrush);
+    for (int radius = 8; radius < 2 * area.right() + 80; radius += 5)
+        p.drawEllipse(QPoint(-40, area.center().y()), radius, radius);
+    p.restore();
+}
+
+struct PaintedCase {
+    const char* name;
+    PaintedTexts::Paint paint;
+    bool readable;
+    // What a finding must name as behind the text; any colour when empty.
+    std::function<bool(const QColor&)> behind = {};
+};
+
+void PrintTo(const PaintedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::function<bool(const QColor&)> exactly(const char* colour) {
+    return [colour](const QColor& c) { return c == QColor(colour); };
+}
+
+const PaintedCase kPaintedCases[] = {
+    {"whiteOnSlate", textOn("#37474f", Qt::white, 14), true},
+    {"greyOnDarkGrey", textOn("#424242", QColor("#757575"), 16), false, exactly("#424242")},
+    {"translucentWhiteOnMidGrey", textOn("#9e9e9e", QColor(255, 255, 255, 60), 16), false,
+     exactly("#9e9e9e")},
+    // Its opacity fades a text as its pen's alpha does: white reads on #616161, not at 30 %.
+    {"fadedByThePainter",
+     [](QPainter& p, const QRect& r) {
+         p.fillRect(r, QColor("#616161"));
+         p.setOpacity(0.3);
+         seriesText(p, r, Qt::white, 16);
+     },
+     false, exactly("#616161")},
+    {"lightGreyLarge", textOn("#ffffff", QColor("#949494"), 24), true},
+    {"lightGreySmall", textOn("#ffffff", QColor("#949494"), 16), false, exactly("#ffffff")},
+    {"lightGreyLargeBold", textOn("#ffffff", QColor("#949494"), 19, true), true},
+    // A small font the painter scales up to a large text, as a face drawn to its widget's size.
+    {"lightGreyScaledToLarge",
+     [](QPainter& p, const QRect& r) {
+         p.fillRect(r, Qt::white);
+         p.scale(2, 2);
+         seriesText(p, QRect(r.topLeft(), r.size() / 2), QColor("#949494"), 12);
+     },
+     true},
+    // A figure drawn glyph by glyph (its own tracking, as a chart's centred figures are): the
+    // neighbouring glyphs of the other runs are no background.
+    {"textDrawnRunByRun",
+     [](QPainter& p, const QRect& r) {
+         p.fillRect(r, QColor("#263238"));
+         const QFont f = bodyFont(18);
+         p.setFont(f);
+         p.setPen(Qt::white);
+         const QFontMetricsF fm(f);
+         double x = 12;
+         for (const QChar ch : QStringLiteral("98.4 10.9*")) {
+             p.drawText(QPointF(x, r.center().y()), QString(ch));
+             x += fm.horizontalAdvance(ch) - 1;
+         }
+     },
+     true},
+    // Rings crossing under the glyphs: most of the box is the slate the text reads well on, but
+    // where it crosses a ring it is read against the ring (or its anti-aliased edge).
+    {"ringLinesUnderTheGlyphs",
+     [](QPainter& p, const QRect& r) {
+         p.fillRect(r, QColor("#37474f"));
+         rings(p, r);
+         seriesText(p, r, Qt::white, 14);
+     },
+     false,
+     [](const QColor& c) { return c.lightness() > QColor("#37474f").lightness() + 60; }},
+    // The same rings stopping short of the text: what lies off its glyphs does not count.
+    {"ringLinesBesideTheText",
+     [](QPainter& p, const QRect& r) {
+         p.fillRect(r, QColor("#37474f"));
+         rings(p, QRect(0, 0, r.width() / 2, r.height()));
+         seriesText(p, r.adjusted(r.width() / 2, 0, 0, 0), Qt::white, 14);
+     },
+     true},
+};
+
+class PaintedContrast : public LookChecks, public ::testing::WithParamInterface<PaintedCase> {};
+
+TEST_P(PaintedContrast, TextAgainstThePixelsAroundItsGlyphs) {
+    const PaintedCase& c = GetParam();
+    auto* painter = new PaintedTexts(c.paint);
+    window->layout()->addWidget(painter);
+    show();
+    const auto found = checkPaintedContrast(window.get());
+    EXPECT_EQ(found.empty(), c.readable) << joined(found);
+    for (const LookFinding& f : found) {
+        EXPECT_EQ(f.widget, painter) << f.describe();
+        const auto at = f.reason.find(" on #");
+        ASSERT_NE(at, std::string::npos) << f.reason;
+        if (c.behind)
+            EXPECT_TRUE(c.behind(QColor(QString::fromStdString(f.reason.substr(at + 4, 7)))))
+                << f.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Painters, PaintedContrast, ::testing::ValuesIn(kPaintedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A finding gives the text as drawn and the figure measured against what its size asks.
+TEST_F(LookChecks, PaintedTextFindingGivesTheFigure) {
+    window->layout()->addWidget(new PaintedTexts(textOn("#424242", QColor("#757575"), 16)));
+    show();
+    const auto found = checkPaintedContrast(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found.front().text, "Series 2 98.4");
+    const QString figure =
+        QString::number(contrastRatio(QColor("#757575"), QColor("#424242")), 'f', 2);
+    EXPECT_NE(found.front().reason.find(figure.toStdString() + ":1 < 4.5:1"), std::string::npos)
+        << found.front().reason;
+}
+
+// A painter fills what its font leaves unset (here the family) from its widget's font: the glyphs
+// are read where that font draws them, not where the program's default face would. A faint
+// figure is then found, against the fill around its glyphs (drawn again in another face, its
+// glyphs would miss the screen's: read against their own ink, or taken for painted over).
+TEST_F(LookChecks, PaintedTextIsReadInItsWidgetsFont) {
+    auto* painter = new PaintedTexts([](QPainter& p, const QRect& r) {
+        p.fillRect(r, QColor("#37474f"));
+        QFont sizeOnly;
+        sizeOnly.setPixelSize(30);
+        sizeOnly.setBold(true);
+        sizeOnly.setResolveMask(QFont::SizeResolved | QFont::WeightResolved);
+        p.setFont(sizeOnly);
+        p.setPen(QColor("#62727b"));
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("10.4"));
+    });
+    painter->setFont(AppFonts::display(18));
+    window->layout()->addWidget(painter);
+    show();
+    const auto found = checkPaintedContrast(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_NE(found.front().reason.find("#62727b on #37474f"), std::string::npos)
+        << found.front().reason;
+}
+
+// A number its widget then paints over (the next shot's disc on an older shot's number) is
+// covered, as one under another widget is; a faint number left in view beside it is still read.
+TEST_F(LookChecks, PaintedTextItsWidgetPaintsOverIsLeftOut) {
+    window->layout()->addWidget(new PaintedTexts([](QPainter& p, const QRect& r) {
+        p.fillRect(r, QColor("#37474f"));
+        p.setFont(bodyFont(20));
+        p.setPen(Qt::white);
+        p.drawText(QRect(10, 0, 60, r.height()), Qt::AlignCenter, QStringLiteral("3"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor("#8bc34a"));
+        p.drawEllipse(QPoint(40, r.center().y()), 26, 26);
+        p.setFont(bodyFont(20));
+        p.setPen(QColor("#6a7a82"));
+        p.drawText(QRect(200, 0, 100, r.height()), Qt::AlignCenter, QStringLiteral("7"));
+    }));
+    show();
+    const auto found = checkPaintedContrast(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found.front().text, "7");
+}
+
+// What other checks measure, or what is out of play, is left to them: a label's own text
+// (checkContrast), an icon glyph (checkIconContrast), a disabled widget, a text under a sheet.
+TEST_F(LookChecks, PaintedContrastLeavesOutWhatOthersMeasure) {
+    auto* measured = new PaintedTexts(textOn("#424242", QColor("#5a5a5a"), 16));
+    window->layout()->addWidget(measured);
+    addLabel("Label text", "color: #5a5a5a; background: #4a4a4a;");
+    window->layout()->addWidget(new PaintedIcon(QColor("#546E7A"), QColor("#37474F")));
+    auto* disabled = new PaintedTexts(textOn("#424242", QColor("#5a5a5a"), 16));
+    disabled->setEnabled(false);
+    window->layout()->addWidget(disabled);
+    // A see-through pen: what covers it is found from the widgets, not from its pixels.
+    auto* covered = new PaintedTexts(textOn("#424242", QColor(0x5a, 0x5a, 0x5a, 200), 16));
+    window->layout()->addWidget(covered);
+    window->resize(400, 420);
+    show();
+    auto* sheet = new QWidget(window.get());
+    sheet->setAutoFillBackground(true);
+    sheet->setGeometry(covered->geometry());
+    sheet->show();
+    drainEvents();
+    const auto found = checkPaintedContrast(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(found);
+    EXPECT_EQ(found.front().widget, measured);
+}
 
 }  // namespace
 }  // namespace korvex::test

@@ -108,6 +108,7 @@ TEST(MaterialIconsTest, EachCodePointDrawsTheIconItIsNamedFor) {
         {MaterialIcons::kAnalytics, "analytics"},
         {MaterialIcons::kLanguage, "language"},
         {MaterialIcons::kEmail, "email"},
+        {MaterialIcons::kImage, "image"},
         {MaterialIcons::kList, "list"},
         {MaterialIcons::kGpsFixed, "gps_fixed"},
         {MaterialIcons::kPrecisionManufacturing, "precision_manufacturing"},

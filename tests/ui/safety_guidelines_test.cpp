@@ -1,4 +1,5 @@
 #include "core/safety/safety_guidelines.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
 #include "ui/screens/safety_guidelines_screen.h"
 
@@ -186,6 +187,22 @@ TEST_F(SafetyScreenTest, ScrollingThroughOpensTheBoxAndTickingOpensContinue) {
     QTest::mouseClick(screen->continueButton(), Qt::LeftButton);
     EXPECT_EQ(stored, 1);
     EXPECT_EQ(continued.count(), 1);
+}
+
+// Once it can be ticked, the box shows where to tick before it is ticked (its style drew it in
+// the card's colour: only the label showed), and ticking it does not move the label.
+TEST_F(SafetyScreenTest, TheBoxShowsBeforeItIsTickedAndTickingKeepsItsPlace) {
+    open(1000, 620);
+    bar()->setValue(bar()->maximum());
+    ASSERT_TRUE(screen->acceptBox()->isEnabled());
+    ASSERT_FALSE(screen->acceptBox()->isChecked());
+    const auto found = test::checkIndicators(screen.get());
+    EXPECT_TRUE(found.empty()) << test::describe(found).front();
+    const QSize unticked = screen->acceptBox()->sizeHint();
+    QTest::mouseClick(screen->acceptBox(), Qt::LeftButton, {},
+                      QPoint(8, screen->acceptBox()->height() / 2));
+    ASSERT_TRUE(screen->acceptBox()->isChecked());
+    EXPECT_EQ(screen->acceptBox()->sizeHint(), unticked);
 }
 
 TEST_F(SafetyScreenTest, ContinueCannotBeTakenBeforeTheBoxIsTicked) {

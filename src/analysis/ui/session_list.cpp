@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analysis/dashboard_content.h"
+#include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/responsive.h"
@@ -126,7 +127,9 @@ void SessionListTile::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setBrush(fill);
     p->drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p->setFont(badgeFont(option.font));
-    p->setPen(tone);
+    // The badge's word in its tone, darkened until it reads on the tinted badge (the status
+    // green and steel blue themselves fall short on it).
+    p->setPen(QColor::fromRgba(readableOn(tone.rgba(), drawnOver(fill.rgba(), 0xFFFFFFFF))));
     p->drawText(badge, Qt::AlignCenter, q(s.statusDisplay()));
 
     // Date and mode, cut to the room left.

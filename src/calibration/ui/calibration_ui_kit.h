@@ -16,6 +16,8 @@ class ModalOverlay;
 namespace calibration_ui {
 
 inline constexpr QRgb kRed = 0xFFEF4444;
+// The red as text on the wizard's dark pages (kRed itself is a shade too dark there).
+inline constexpr QRgb kRedOnDark = 0xFFF87171;
 inline constexpr QRgb kGrey = 0xFF6B7280;
 // The grey as text on the light dialogs (kGrey itself reads only as a fill under white).
 inline constexpr QRgb kGreyText = 0xFF4B5563;

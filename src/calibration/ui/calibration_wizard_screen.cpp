@@ -306,7 +306,7 @@ void CalibrationWizardScreen::buildPreparation() {
 
     auto* buttons = new QHBoxLayout;
     auto* start = filled(QStringLiteral("Start Calibration"), QColor::fromRgba(kGrey));
-    auto* reset = outlined(QStringLiteral("Reset to Factory"), QColor::fromRgba(kRed));
+    auto* reset = outlined(QStringLiteral("Reset to Factory"), QColor::fromRgba(kRedOnDark));
     start->setEnabled(w.isConnected());
     reset->setEnabled(w.isConnected());
     connect(start, &QPushButton::clicked, this, &CalibrationWizardScreen::onStart);
@@ -572,7 +572,7 @@ void CalibrationWizardScreen::buildReviewPanel() {
     reviewPanel_->addWidget(apply);
     auto* row = new QHBoxLayout;
     auto* redo = outlined(QStringLiteral("Redo Marking"), QColor::fromRgba(kGrey));
-    auto* cancel = outlined(QStringLiteral("Cancel"), QColor::fromRgba(kRed));
+    auto* cancel = outlined(QStringLiteral("Cancel"), QColor::fromRgba(kRedOnDark));
     connect(redo, &QPushButton::clicked, this, [this] { wizard_->redoMarking(); });
     connect(cancel, &QPushButton::clicked, this, &CalibrationWizardScreen::requestLeave);
     row->addWidget(redo);

@@ -6,6 +6,7 @@
 
 #include "calibration/console_log.h"
 #include "calibration/console_log_model.h"
+#include "core/theme/readable_colour.h"
 
 namespace korvex {
 
@@ -44,7 +45,11 @@ QSize ConsoleLogDelegate::sizeHint(const QStyleOptionViewItem& option,
 void ConsoleLogDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     p->save();
-    const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
+    // The log's colours carry meaning (grey sent, green received, red errors); each is shown in
+    // the shade of it that reads on the view's base, dark in the dark theme.
+    const Argb base = option.palette.color(QPalette::Base).rgba();
+    const QColor colour =
+        QColor::fromRgba(readableOn(index.data(Qt::ForegroundRole).value<QColor>().rgba(), base));
     QFont font = monoFont();
     const QFontMetrics fm(font);
     QRect r = option.rect.adjusted(kPad, 0, -kPad, 0);
@@ -76,7 +81,7 @@ void ConsoleLogDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setBrush(fill);
     p->drawRoundedRect(block, 4, 4);
     p->setFont(font);
-    p->setPen(tone.darker(130));
+    p->setPen(QColor::fromRgba(readableOn(tone.darker(130).rgba(), drawnOver(fill.rgba(), base))));
     p->drawText(block.adjusted(kPad, kPad / 2, -kPad, 0), Qt::AlignLeft | Qt::AlignTop,
                 index.data(ConsoleLogModel::JsonRole).toString());
     p->restore();

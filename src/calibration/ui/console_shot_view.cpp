@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 
 namespace korvex {
 
@@ -64,7 +65,9 @@ void ShotCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setPen(Qt::NoPen);
         p->setBrush(bg);
         p->drawRoundedRect(r, 4, 4);
-        p->setPen(Qt::white);
+        // White on the dark number badge; the amber score badge takes the dark text colour
+        // (white was 2.2:1 on it).
+        p->setPen(QColor::fromRgba(textOn(bg.rgba())));
         p->drawText(r, Qt::AlignCenter, text);
         return w;
     };
@@ -170,7 +173,10 @@ void ConsoleShotView::resizeEvent(QResizeEvent* event) {
 void ConsoleShotView::paintEvent(QPaintEvent* event) {
     if (model() && model()->rowCount() == 0) {
         QPainter p(viewport());
-        p.setPen(QColor(0x6B, 0x72, 0x80));
+        // The console's grey where it reads on the view's base, a lighter shade of it on the
+        // dark theme's.
+        p.setPen(QColor::fromRgba(
+            readableOn(0xFF6B7280, viewport()->palette().color(QPalette::Base).rgba())));
         const QRect r = viewport()->rect();
         QFont f = font();
         f.setPixelSize(48);

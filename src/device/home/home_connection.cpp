@@ -203,6 +203,9 @@ void HomeConnection::handleIncompatibleDevice(const DeviceInfo& info, EventType 
         // Reconnecting would only meet the same target again: stay down until the user acts.
         hold_ = Hold::refusedTarget;
         if (hooks_.handleIncompatibleDevice) hooks_.handleIncompatibleDevice(info, event);
+        // The link dropped the target on its own: the user is told why and what to do, as when
+        // the match's event is found unsupported after the link was made.
+        if (!disposed_) offerWrongDeviceChoice(info, event);
     });
 }
 
@@ -436,9 +439,13 @@ void HomeConnection::showWrongDeviceDialogIfNeeded(const DeviceInfo& info) {
     if (supportsEvent(model, *event)) return;
     debugLog("[HomeScreen] Device-event mismatch: " + modelName + " does not support " +
              eventName);
+    offerWrongDeviceChoice(info, *event);
+}
+
+void HomeConnection::offerWrongDeviceChoice(const DeviceInfo& info, EventType event) {
     if (!hooks_.showWrongDeviceDialog) return;
     QPointer<HomeConnection> self(this);
-    hooks_.showWrongDeviceDialog(info, *event, [self](std::optional<WrongDeviceAction> action) {
+    hooks_.showWrongDeviceDialog(info, event, [self](std::optional<WrongDeviceAction> action) {
         if (!self || self->disposed_ || !action) return;
         self->guarded("Wrong-target choice", [&] {
             if (*action == WrongDeviceAction::changeEvent && self->hooks_.showWarning)

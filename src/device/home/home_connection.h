@@ -199,6 +199,8 @@ private:
 
     // Identity steps.
     void showWrongDeviceDialogIfNeeded(const DeviceInfo& info);
+    // The wrong-target dialog for `event`; the user's choice leaves the target.
+    void offerWrongDeviceChoice(const DeviceInfo& info, EventType event);
     void saveConnectedDevice(const DeviceInfo& info);
     void sendNextSetting();
 

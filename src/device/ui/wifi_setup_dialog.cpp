@@ -73,7 +73,8 @@ WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* paren
     cancel_->setObjectName("cancelButton");
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel_);
-    save_ = new QPushButton("Save & Apply");
+    // "&&": a lone "&" would mark a shortcut and vanish from the button.
+    save_ = new QPushButton("Save && Apply");
     save_->setObjectName("saveButton");
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,9 +2,11 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +21,30 @@ namespace {
 long long nowMs() {
     return Clock::nowLocal().millisecondsSinceEpoch();
 }
+
+// The settings panel's layer: the window dimmed and blocked like any modal layer, with the panel
+// hung below the bars at the box's end of the window rather than centred, so it reads as the
+// box's own panel.
+class SettingsPanelLayer : public ModalOverlay {
+public:
+    SettingsPanelLayer(QWidget* host, std::function<QRect(const QSize&)> place)
+        : ModalOverlay(host, true), place_(std::move(place)) {
+        setObjectName(QStringLiteral("connectionSettingsLayer"));
+    }
+
+protected:
+    QRect panelGeometry() const override { return place_(size()); }
+    void resizeEvent(QResizeEvent* event) override {
+        ModalOverlay::resizeEvent(event);
+        // The layer follows the window before the window lays out the bars and the box the
+        // panel hangs from: place it again once they stand where the new size puts them.
+        QMetaObject::invokeMethod(
+            this, [this] { placePanel(); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::function<QRect(const QSize&)> place_;
+};
 }  // namespace
 
 ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan plan, Inputs inputs,
@@ -55,6 +81,17 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     panel_->setObjectName(QStringLiteral("connectionSettingsPanel"));
     panel_->setStyleSheet(
         QStringLiteral("#connectionSettingsPanel { background: white; border-radius: 8px; }"));
+    // White in either theme, as the other panels over the scoring screen are: its texts and
+    // fields take dark colours of their own rather than the screen's light ones.
+    QPalette light = panel_->palette();
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::WindowText, QColor(0x37, 0x41, 0x51));
+    light.setColor(QPalette::Base, QColor(0xF3, 0xF4, 0xF6));
+    light.setColor(QPalette::Text, QColor(0x11, 0x18, 0x27));
+    light.setColor(QPalette::PlaceholderText, QColor(0x6B, 0x72, 0x80));
+    light.setColor(QPalette::Button, QColor(0xE5, 0xE7, 0xEB));
+    light.setColor(QPalette::ButtonText, QColor(0x37, 0x41, 0x51));
+    panel_->setPalette(light);
     auto* form = new QVBoxLayout(panel_);
     auto* header = new QHBoxLayout;
     header->addWidget(plainLabel(QStringLiteral("Connection Settings"), panel_,
@@ -86,8 +123,8 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     buttons->addWidget(apply);
     form->addLayout(buttons);
     panel_->setFixedWidth(300);
+    panel_->setAutoFillBackground(true);
     panel_->hide();
-    column->addWidget(panel_);
 
     // The pulse: 1.0 down to 0.7 and back, without end, while the box is active.
     pulse_.setStartValue(1.0);
@@ -103,6 +140,15 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     pressTimer_.setInterval(500);
     connect(&pressTimer_, &QTimer::timeout, this, &ConnectionControls::longPressRecognised);
     refreshBox();
+}
+
+ConnectionControls::~ConnectionControls() {
+    // The layer stands over the window, not inside this box: it goes with the box, and the
+    // panel with it.
+    if (panelOverlay_) {
+        panelOverlay_->disconnect(this);
+        panelOverlay_->closeOverlay();
+    }
 }
 
 void ConnectionControls::setInputs(const Inputs& inputs) {
@@ -227,9 +273,58 @@ void ConnectionControls::submitPassword(const QString& entry) {
 
 void ConnectionControls::toggleSettingsPanel() {
     qDebug().noquote() << "Toggle settings panel called. Current state:" << panelOpen_;
-    panelOpen_ = !panelOpen_;
-    qDebug().noquote() << (panelOpen_ ? "Opening settings panel" : "Closing settings panel");
-    panel_->setVisible(panelOpen_);
+    qDebug().noquote() << (panelOpen_ ? "Closing settings panel" : "Opening settings panel");
+    if (panelOpen_)
+        closeSettingsPanel();
+    else
+        openSettingsPanel();
+}
+
+void ConnectionControls::openSettingsPanel() {
+    panelOpen_ = true;
+    auto* layer = new SettingsPanelLayer(
+        this, [this](const QSize& size) { return settingsPanelGeometry(size); });
+    layer->setPanel(panel_);
+    panelOverlay_ = layer;
+    // A press outside the panel or Escape closes it, as the close button does.
+    connect(layer, &ModalOverlay::dismissRequested, this, &ConnectionControls::closeSettingsPanel);
+    // The panel is this box's: it comes back, with what was typed, when its layer goes.
+    connect(layer, &ModalOverlay::closed, this, [this] {
+        panelOpen_ = false;
+        panel_->hide();
+        panel_->setParent(this);
+    });
+    layer->open();
+}
+
+void ConnectionControls::closeSettingsPanel() {
+    if (panelOverlay_)
+        panelOverlay_->closeOverlay();
+    panelOpen_ = false;
+}
+
+QRect ConnectionControls::settingsPanelGeometry(const QSize& layer) const {
+    constexpr int margin = ModalOverlay::kMargin;
+    const QWidget* w = window();
+    const QRect box(box_->mapTo(w, QPoint()), box_->size());
+    int top = box.bottom() + 1;
+    if (panelBelow_ && panelBelow_->isVisible() && panelBelow_->window() == w)
+        top = std::max(top, panelBelow_->mapTo(w, QPoint(0, panelBelow_->height())).y());
+    top += margin;
+    // At the window's right end, where the box stands: over the side of the screen with the
+    // scores, clear of the target face beside it even on a 4:3 screen.
+    const int width = std::min(panel_->width(), layer.width() - 2 * margin);
+    const int left = std::max(margin, layer.width() - margin - width);
+    const int height =
+        std::min(panel_->sizeHint().height(), std::max(0, layer.height() - top - margin));
+    return {left, top, std::max(width, 0), height};
+}
+
+void ConnectionControls::hideEvent(QHideEvent* event) {
+    // A box that leaves the screen (bars collapsed, a page over it) takes its panel along.
+    if (!event->spontaneous() && panelOpen_)
+        closeSettingsPanel();
+    QFrame::hideEvent(event);
 }
 
 void ConnectionControls::applySettings() {

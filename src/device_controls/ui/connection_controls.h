@@ -22,7 +22,9 @@ namespace korvex::device_controls {
 
 // The home screen's status bar of the target link: one box that says whether the link is down,
 // being set up, waiting for the target's name, or up with a verified target. A hold of 10 s on
-// the box and the console password open a panel to type the target's address and port.
+// the box and the console password open a panel to type the target's address and port. The
+// panel opens over the window in a layer of its own, at the box's (right) end of the window below
+// the bars it names (setPanelBelow), so the toolbar keeps its height and the screen its layout.
 class ConnectionControls : public QFrame {
     Q_OBJECT
 
@@ -41,6 +43,11 @@ public:
 
     ConnectionControls(SettingsService settings, AddressPlan plan, Inputs inputs,
                        QWidget* parent = nullptr);
+    ~ConnectionControls() override;
+
+    // The widget whose foot the settings panel opens below (the screen's bars); without one, or
+    // while it is hidden, the panel opens just below the box.
+    void setPanelBelow(QWidget* bars) { panelBelow_ = bars; }
 
     // Applies a new address and port (the home screen's updateConnectionSettings).
     std::function<void(const std::string& address, int port)> onSettingsChanged;
@@ -56,6 +63,8 @@ public:
     QLineEdit* addressField() const { return address_; }
     QLineEdit* portField() const { return port_; }
     QWidget* passwordDialog() const { return passwordDialog_; }
+    // The layer the open settings panel stands in; null while it is closed.
+    ModalOverlay* settingsOverlay() const { return panelOverlay_; }
     void longPressRecognised();
     void longPressEnded();
     void submitPassword(const QString& entry);
@@ -66,10 +75,15 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showPasswordDialog();
     void refreshBox();
+    void openSettingsPanel();
+    void closeSettingsPanel();
+    // Where the settings panel stands in its layer (the window's coordinates).
+    QRect settingsPanelGeometry(const QSize& layer) const;
 
     SettingsService settings_;
     AddressPlan plan_;
@@ -89,6 +103,8 @@ private:
     QLineEdit* port_;
     QPointer<QWidget> passwordDialog_;
     QPointer<ModalOverlay> passwordOverlay_;
+    QPointer<ModalOverlay> panelOverlay_;
+    QPointer<QWidget> panelBelow_;
 };
 
 }  // namespace korvex::device_controls

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 #include "device/ip_mask.h"
 #include "device_controls/ui/panel_kit.h"
@@ -15,6 +16,7 @@
 #include "discovery/ui/mode_style.h"
 #include "discovery/ui/saved_device_card.h"
 #include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
 #include "ui/transient_message.h"
 
 namespace korvex::device_controls {
@@ -258,8 +260,9 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
     const bool enabled = isWifiEnabled();
     auto* header = new QPushButton(section);
     header->setObjectName(QStringLiteral("wifiHeader"));
+    // "&&" in a button's text: a lone "&" is a shortcut mark, and would vanish.
     header->setText(QStringLiteral("Configure WiFi (STA)\n") +
-                    (enabled ? QStringLiteral("Set router SSID & password")
+                    (enabled ? QStringLiteral("Set router SSID && password")
                              : QStringLiteral("Connect to device first")) +
                     (wifiExpanded_ ? QStringLiteral("  ▲") : QStringLiteral("  ▼")));
     header->setEnabled(enabled);
@@ -272,9 +275,13 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
     if (wifiExpanded_ && enabled) {
         auto* box = new QFrame(section);
         box->setObjectName(QStringLiteral("wifiForm"));
+        // The fields' own text colour: they took the palette's black, which neither the typed
+        // text nor its placeholder read in on the dark green.
         box->setStyleSheet(
             QStringLiteral(
-                "#wifiForm { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                "#wifiForm { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                "#wifiForm QLineEdit { color: white; background: rgba(0,0,0,0.25); border: 1px "
+                "solid rgba(255,255,255,0.3); border-radius: 6px; padding: 4px 6px; }")
                 .arg(tint(kGreen, 0.1), css(kGreen)));
         auto* form = new QVBoxLayout(box);
         form->addWidget(plainLabel(QStringLiteral("Router SSID"), box, kWhite));
@@ -288,11 +295,19 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
         wifiPassword_->setEchoMode(QLineEdit::Password);
         wifiPassword_->setPlaceholderText(QStringLiteral("Enter WiFi password"));
         form->addWidget(wifiPassword_);
-        form->addWidget(
-            plainLabel(QStringLiteral("ⓘ Device will reboot and connect to this network"), box,
-                       QStringLiteral("color: rgba(255,255,255,0.7);")));
+        // The info mark from the shipped icon face: the circled letter is in no shipped font.
+        auto* note = new QHBoxLayout;
+        const QString noteColour = QStringLiteral("color: rgba(255,255,255,0.7);");
+        auto* info = plainLabel(QString(QChar(MaterialIcons::kInfo)), box, noteColour);
+        info->setFont(AppFonts::icons(16));
+        note->addWidget(info);
+        note->addWidget(
+            plainLabel(QStringLiteral("Device will reboot and connect to this network"), box,
+                       noteColour),
+            1);
+        form->addLayout(note);
         auto* send =
-            filledButton(sending_ ? QStringLiteral("Sending...") : QStringLiteral("Send & Reboot"),
+            filledButton(sending_ ? QStringLiteral("Sending...") : QStringLiteral("Send && Reboot"),
                          kGreen, Qt::white, box);
         send->setObjectName(QStringLiteral("wifiSendButton"));
         send->setEnabled(!sending_);

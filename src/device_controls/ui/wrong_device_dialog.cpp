@@ -22,6 +22,8 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
     setObjectName(QStringLiteral("wrongDeviceDialog"));
     setStyleSheet(QStringLiteral("#wrongDeviceDialog { background: white; border-radius: 12px; }"));
     const WrongDeviceContent content = wrongDeviceContent(info, event);
+    // The model's colour tints its chip; the chip's text and the warning glyph are a shade of
+    // their colour dark enough to read on that tint.
     const QColor modelColor = QColor::fromRgba(targetModelColor(content.model));
 
     auto* column = new QVBoxLayout(this);
@@ -29,7 +31,7 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
     auto* warning =
         plainLabel(QString(QChar(MaterialIcons::kWarning)), this,
                    QStringLiteral("color: %1; background: %2; border-radius: 16px; padding: 4px;")
-                       .arg(css(kOrange), tint(kOrange, 0.15)));
+                       .arg(css(kOrange.darker(170)), tint(kOrange, 0.15)));
     warning->setFont(AppFonts::icons(22));
     titleRow->addWidget(warning);
     titleRow->addWidget(plainLabel(QStringLiteral("Incompatible Target"), this,
@@ -44,7 +46,7 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
     chipRow->addWidget(plainLabel(
         content.modelName, this,
         QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-            .arg(css(modelColor), tint(modelColor, 0.12))));
+            .arg(css(modelColor.darker(170)), tint(modelColor, 0.12))));
     auto* version = plainLabel(content.version, this, QStringLiteral("color: #6B7280;"));
     version->setObjectName(QStringLiteral("targetVersion"));
     chipRow->addWidget(version);

@@ -303,22 +303,29 @@ void FloatingFocusWidget::buildExpanded() {
         grid->addLayout(cell, i / 2, i % 2);
     }
     c->addLayout(grid);
-    auto* blinkRow = new QHBoxLayout;
-    auto* eye = icon(FocusIcons::kVisibility, 22, kAmber, content);
-    eye->setStyleSheet(QStringLiteral("background: rgba(255,193,7,40); color: #FFC107; border-radius: 6px; padding: 4px;"));
-    blinkRow->addWidget(eye);
-    auto* blinkTexts = new QVBoxLayout;
-    blinkTexts->addWidget(text(QStringLiteral("Eye Blinks Detected"), content, captionStyle()));
-    blinkCount_ = text(QStringLiteral("0"), content, QStringLiteral("color: #FFC107; font-weight: bold; font-size: 18px;"));
-    blinkTexts->addWidget(blinkCount_);
-    blinkRow->addLayout(blinkTexts, 1);
-    reset_ = iconButton(FocusIcons::kRefresh, QStringLiteral("Reset Session"), content);
-    connect(reset_, &QToolButton::clicked, this, [this] { service_.resetSession(); });
-    blinkRow->addWidget(reset_);
-    c->addLayout(blinkRow);
     c->addStretch(1);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
+    // The blink count stays in view below the scrolling metrics: at the default size the
+    // metrics scroll, and the count at their end showed only its top half.
+    auto* blinkBar = new QWidget(expanded_);
+    blinkBar->setFont(content->font());  // the metrics' text size, as when it scrolled with them
+    auto* blinkRow = new QHBoxLayout(blinkBar);
+    blinkRow->setContentsMargins(10, 6, 10, 0);
+    auto* eye = icon(FocusIcons::kVisibility, 22, kAmber, blinkBar);
+    eye->setStyleSheet(QStringLiteral("background: rgba(255,193,7,40); color: #FFC107; border-radius: 6px; padding: 4px;"));
+    blinkRow->addWidget(eye);
+    auto* blinkTexts = new QVBoxLayout;
+    blinkTexts->addWidget(text(QStringLiteral("Eye Blinks Detected"), blinkBar, captionStyle()));
+    blinkCount_ = text(QStringLiteral("0"), blinkBar,
+                       QStringLiteral("color: #FFC107; font-weight: bold; font-size: 18px;"));
+    blinkCount_->setObjectName(QStringLiteral("blinkCount"));
+    blinkTexts->addWidget(blinkCount_);
+    blinkRow->addLayout(blinkTexts, 1);
+    reset_ = iconButton(FocusIcons::kRefresh, QStringLiteral("Reset Session"), blinkBar);
+    connect(reset_, &QToolButton::clicked, this, [this] { service_.resetSession(); });
+    blinkRow->addWidget(reset_);
+    column->addWidget(blinkBar);
     auto* handleRow = new QHBoxLayout;
     handleRow->addStretch(1);
     resizeHandle_ = icon(FocusIcons::kOpenInFull, 14, kSlate, expanded_);

@@ -13,10 +13,13 @@
 
 #include <algorithm>
 
+#include "core/theme/readable_colour.h"
 #include "focus/lumivo_widget_model.h"
 #include "focus/ui/focus_icons.h"
 #include "ui/app_fonts.h"
+#include "ui/button_text.h"
 #include "ui/responsive.h"
+#include "ui/text_fit.h"
 
 namespace korvex {
 
@@ -138,7 +141,10 @@ void LumivoControls::paintEvent(QPaintEvent*) {
     p.drawPath(path);
 
     QString label = boxLabel();
-    QColor labelColor = connected ? QColor(Qt::white) : QColor::fromRgba(status.labelColor);
+    // Connected, the box takes the focus band's colour: white where white reads on it, the dark
+    // text colour on the lighter bands (white was 2.8:1 on the green).
+    QColor labelColor = connected ? QColor::fromRgba(textOn(fill.rgba()))
+                                  : QColor::fromRgba(status.labelColor);
     QFont font = AppFonts::display(std::max(8.0, box.height() * 0.5));
     font.setBold(true);
     const QFont small = AppFonts::display(std::max(7.0, box.height() * 0.4));
@@ -166,7 +172,7 @@ void LumivoControls::paintEvent(QPaintEvent*) {
     p.drawText(QPointF(x, cy - fm.height() / 2 + fm.ascent()), label);
     x += fm.horizontalAdvance(label) + 4;
     if (iconSize > 0) {
-        QColor faded(Qt::white);
+        QColor faded = labelColor;
         faded.setAlphaF(0.8);
         const QFont icon = AppFonts::icons(iconSize);
         const QFontMetricsF im(icon);
@@ -182,10 +188,13 @@ void LumivoControls::paintEvent(QPaintEvent*) {
     if (showsCaption()) {
         QFont caption = AppFonts::display(r.captionSize());
         caption.setWeight(QFont::Medium);
-        p.setFont(caption);
+        // A toolbar lower than the box and its caption need leaves the caption less room than
+        // its line: it shrinks to what is left below the box rather than hang out of the bar.
+        const QString name = QStringLiteral("Lumivo");
+        const QRectF below(0, boxRect().bottom() + 2, width(), height() - boxRect().bottom() - 2);
+        p.setFont(text_fit::fitted(caption, name, below.size()));
         p.setPen(Qt::white);
-        p.drawText(QRectF(0, boxRect().bottom() + 2, width(), height() - boxRect().bottom() - 2),
-                   Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Lumivo"));
+        p.drawText(below, Qt::AlignHCenter | Qt::AlignTop, name);
     }
 }
 
@@ -445,7 +454,7 @@ void LumivoScanDialog::rebuildBody() {
             line->setObjectName(QStringLiteral("lumivoDevice"));
             // Green 800: the status green is too faint on the dialog's light buttons.
             line->setIcon(AppFonts::glyphIcon(FocusIcons::kHeadset, 20, QColor(0xFF2E7D32)));
-            line->setText(QString::fromStdString(device.name));
+            line->setText(buttonText(QString::fromStdString(device.name)));
             line->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
             line->setEnabled(!isConnecting_);
             connect(line, &QPushButton::clicked, this, [this, device] { chooseDevice(device); });

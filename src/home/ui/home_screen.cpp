@@ -39,6 +39,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
+#include "ui/unticked_box.h"
 
 namespace korvex {
 
@@ -496,6 +497,7 @@ void HomeScreen::buildViews() {
 
     card_ = new ShotInfoCard(this);
     focusButton_ = new FocusCycleButton(this);
+    grid_->keepClearOf(focusButton_);
     complete_ = new MatchCompleteOverlay(this);
     complete_->hide();
 
@@ -765,6 +767,8 @@ void HomeScreen::refreshFrame() {
             QStringLiteral("#rightPanel{background:%1} #sightingToggleLabel{color:%2} "
                            "#finalsInfoStrip{color:%2}")
                 .arg(css(light ? 0xFFFFFFFF : 0xFF2D2D2D), css(c.textPrimary)));
+        // The style's unticked box is lost on the light theme's white.
+        outlineUntickedBox(sightingSwitch_, QColor::fromRgba(c.textSecondary));
         fullscreen_->setStyleSheet(QStringLiteral("#fullscreenView{background:%1}")
                                        .arg(css(light ? 0xFFFAFAFA : 0xFF2A2A2A)));
     }
@@ -787,8 +791,13 @@ void HomeScreen::refreshFrame() {
         animateBars(barsTarget);
     focusButton_->setLabel(focus_.buttonLabel());
     const bool completeShown = session_->showMatchCompleteOverlay() && !fullscreen;
-    if (complete_->isVisibleTo(this) != completeShown)
+    if (complete_->isVisibleTo(this) != completeShown) {
         complete_->setVisible(completeShown);
+        // Nothing but the match-complete view stands over its dimmed backdrop: the hint that
+        // points at the Focus button, now out of play under it, goes.
+        if (completeShown)
+            expireImmersiveHint();
+    }
     if (completeShown)
         complete_->setScore(home_texts::matchCompleteScore(
             session_->useDecimalScoring(), session_->totalDecimalScore(), session_->totalScore(),
@@ -902,6 +911,11 @@ std::optional<std::vector<std::vector<Shot>>> HomeScreen::opponentShots() const 
 }
 
 void HomeScreen::refreshTarget() {
+    // The rapid-fire views follow the theme (their key below does not change with it).
+    const HomeScreenThemeColors& pal =
+        lightPalette() ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
+    rapidColumn_->setThemeColors(pal);
+    rapidLayout_->setThemeColors(pal);
     auto opponents = opponentShots();
     const TargetKey key{.revision = shotsRevision_,
                         .current = session_->currentSeriesIndex(),
@@ -1148,17 +1162,21 @@ void HomeScreen::placeFloating() {
     if (focusButton_->geometry() != button)
         focusButton_->setGeometry(button);
     if (focus_.isFullscreen()) {
-        const QRect full(0, 0, width(), height());
-        if (fsTarget_->geometry() != full)
-            fsTarget_->setGeometry(full);
+        // Never narrower than its "ZOOM" caption and the zoom figure need.
+        const int panelWidth = std::max(static_cast<int>(0.9 * u.buttonHeight()) + 10,
+                                        fsZoomPanel_->minimumSizeHint().width());
+        // The target leaves the zoom panel its strip on the right: on a 4:3 screen the face
+        // would otherwise reach under the panel, which hid the edge of its rings.
+        const QRect target(
+            0, 0, std::max(0, width() - panelWidth - static_cast<int>(2 * u.smallPadding())),
+            height());
+        if (fsTarget_->geometry() != target)
+            fsTarget_->setGeometry(target);
         const int tiny = static_cast<int>(u.tinyPadding());
         fsClock_->adjustSize();
         // Beside the shot column, which runs the full height on the left: over it, the clock
         // would hide the column's header.
         fsClock_->move(fsTarget_->pageLeft() + tiny, tiny);
-        // Never narrower than its "ZOOM" caption and the zoom figure need.
-        const int panelWidth = std::max(static_cast<int>(0.9 * u.buttonHeight()) + 10,
-                                        fsZoomPanel_->minimumSizeHint().width());
         fsZoomPanel_->setGeometry(static_cast<int>(width() - u.smallPadding() - panelWidth),
                                   static_cast<int>(0.15 * height()), panelWidth,
                                   static_cast<int>(0.7 * height()));
@@ -1167,7 +1185,11 @@ void HomeScreen::placeFloating() {
         fsClock_->raise();
         fsZoomPanel_->raise();
     }
-    focusButton_->raise();
+    // The match-complete view stays above every floating control: under its dimmed backdrop
+    // they are out of play, as the rest of the screen is. The button stands just under it; once
+    // there these calls change nothing and repaint nothing (a clock tick places it again).
+    complete_->raise();
+    focusButton_->stackUnder(complete_);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent*) {
@@ -1191,10 +1213,14 @@ void HomeScreen::hideEvent(QHideEvent* event) {
     // The immersive hint speaks of this screen's Focus button: it leaves with the screen rather
     // than hiding the foot of the page shown next.
     if (!event->spontaneous())
-        if (TransientMessage* m = TransientMessage::shownIn(this);
-            m && m->text() == QLatin1String(home_texts::kImmersiveHint))
-            m->expire();
+        expireImmersiveHint();
     QWidget::hideEvent(event);
+}
+
+void HomeScreen::expireImmersiveHint() {
+    if (TransientMessage* m = TransientMessage::shownIn(this);
+        m && m->text() == QLatin1String(home_texts::kImmersiveHint))
+        m->expire();
 }
 
 void HomeScreen::closeEvent(QCloseEvent* event) {

@@ -281,6 +281,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Takes the hint about the Focus button off the window, if it shows.
+    void expireImmersiveHint();
     void buildViews();
     void wire();
     void refresh();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "calibration/console_gate.h"
+#include "core/theme/readable_colour.h"
 #include "device_controls/advanced_features_service.h"
 #include "device_controls/dev_tool.h"
 #include "device_controls/player_settings.h"
@@ -28,6 +29,7 @@
 #include "home/ui/paint_util.h"
 #include "match/announcement_service.h"
 #include "ui/navigator.h"
+#include "ui/unticked_box.h"
 
 namespace korvex {
 
@@ -303,12 +305,19 @@ void HomeScreen::refreshDeviceControls() {
         label->setText(ft.label);
     const HomeScreenThemeColors& palette =
         lightPalette() ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
+    // The follow-through orange, in the shade of it that reads on the header of either theme
+    // (the orange itself stood at 3.1:1 on the light theme's white, 4.47:1 on the dark grey).
+    const QRgb headerBackground = lightPalette() ? 0xFFFFFFFF : 0xFF2D2D2D;
     const QString sheet =
-        ft.highlighted ? QStringLiteral("color:#EF6C00;font-weight:700")
-                       : QStringLiteral("color:%1;font-weight:500")
-                             .arg(paint_util::color(palette.textPrimary).name(QColor::HexArgb));
+        ft.highlighted
+            ? QStringLiteral("color:%1;font-weight:700")
+                  .arg(QColor::fromRgba(readableOn(0xFFEF6C00, headerBackground)).name())
+            : QStringLiteral("color:%1;font-weight:500")
+                  .arg(paint_util::color(palette.textPrimary).name(QColor::HexArgb));
     if (label->styleSheet() != sheet)
         label->setStyleSheet(sheet);
+    // The style's unticked box is lost on the light theme's white.
+    outlineUntickedBox(device_->followThrough, paint_util::color(palette.textSecondary));
     if (device_->followThrough->isChecked() != on)
         device_->followThrough->setChecked(on);
 }

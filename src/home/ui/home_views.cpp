@@ -22,6 +22,7 @@
 #include "ui/material_icons.h"
 #include "ui/round_photo.h"
 #include "ui/theme/theme_toggle_button.h"
+#include "ui/unticked_box.h"
 
 namespace korvex {
 
@@ -380,9 +381,14 @@ void HomeToolbar::setZoom(double zoom, bool autoZoom) {
     updating_ = false;
     setTextIfChanged(zoomLabel_, zoomDisplayText(autoZoom, zoom));
     // The bar's box stays under the colour: without it the white "A" stood on a white button.
-    const QString style = QStringLiteral("QToolButton{color:%1;%2font-weight:700}")
-                              .arg(autoZoom ? QStringLiteral("#69F0AE") : QStringLiteral("white"),
-                                   QLatin1String(kBarButtonBox));
+    // On, the box's edge turns green and the "A" pale green: the green accent itself stood at
+    // 4.1:1 on the box, short of a text's 4.5:1; this one stands at 4.8:1.
+    const QString style =
+        autoZoom ? QStringLiteral("QToolButton{color:#B9F6CA;%1border-color:#69F0AE;"
+                                  "font-weight:700}")
+                       .arg(QLatin1String(kBarButtonBox))
+                 : QStringLiteral("QToolButton{color:white;%1font-weight:700}")
+                       .arg(QLatin1String(kBarButtonBox));
     if (auto_->property("autoOn").toBool() != autoZoom || !auto_->property("autoOn").isValid()) {
         auto_->setProperty("autoOn", autoZoom);
         auto_->setStyleSheet(style);
@@ -471,10 +477,14 @@ void ImmersiveBar::setZoom(double zoom, bool autoZoom) {
     if (auto_->property("autoOn").isValid() && auto_->property("autoOn").toBool() == autoZoom)
         return;
     auto_->setProperty("autoOn", autoZoom);
-    auto_->setStyleSheet(autoZoom ? sheet("QToolButton{color:#69F0AE;background:rgba(76,175,80,"
-                                          "100);border-radius:4px;padding:0 6px}")
+    // On: white on the green fill, with a green edge (the green accent as the text stood at
+    // 3.5:1 on the fill). The edge is there, clear, when off, so the button keeps its size.
+    auto_->setStyleSheet(autoZoom ? sheet("QToolButton{color:white;background:rgba(76,175,80,"
+                                          "100);border:1px solid #69F0AE;border-radius:4px;"
+                                          "padding:0 6px}")
                                   : sheet("QToolButton{color:rgba(255,255,255,225);background:"
-                                          "rgba(255,255,255,30);border-radius:4px;padding:0 6px}"));
+                                          "rgba(255,255,255,30);border:1px solid transparent;"
+                                          "border-radius:4px;padding:0 6px}"));
 }
 
 void ImmersiveBar::handleSwipe(double velocityDown) {
@@ -548,6 +558,11 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     nf.setItalic(true);
     nf.setPixelSize(16);
     name_->setFont(nf);
+    // A long name must not push the total off the header: the label takes the room left and
+    // shows as much of the name as fits.
+    name_->setMinimumWidth(1);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_->installEventFilter(this);
     shots_ = new QLabel(this);
     shots_->setObjectName("headerShots");
     shots_->setTextFormat(Qt::PlainText);
@@ -574,6 +589,21 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     column->addLayout(main);
 }
 
+bool ScoringHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == name_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        fitName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScoringHeader::fitName() {
+    const QString& full = content_.name;
+    const QString shown =
+        name_->fontMetrics().elidedText(full, Qt::ElideRight, name_->contentsRect().width());
+    setTextIfChanged(name_, shown);
+    if (name_->toolTip() != full)
+        name_->setToolTip(shown == full ? QString() : full);
+}
+
 void ScoringHeader::setContent(const HeaderContent& c) {
     if (has_ && c == content_)
         return;
@@ -598,7 +628,7 @@ void ScoringHeader::setContent(const HeaderContent& c) {
         photo_->setDiameter(static_cast<int>(c.photoDiameter));
         photo_->setPhoto(c.photoPath, c.isMale);
     }
-    setTextIfChanged(name_, c.name);
+    fitName();
     shots_->setVisible(c.shotsLine.has_value());
     setTextIfChanged(shots_, c.shotsLine.value_or(QString()));
     setTextIfChanged(total_, c.totalValue);
@@ -610,6 +640,9 @@ void ScoringHeader::setContent(const HeaderContent& c) {
             l->setStyleSheet(QStringLiteral("color:%1").arg(primary));
         for (QLabel* l : {shots_, caption_})
             l->setStyleSheet(QStringLiteral("color:%1").arg(secondary));
+        // The style's unticked box is lost on the light theme's white.
+        for (QCheckBox* box : {decimal_, totals_, analysis_})
+            outlineUntickedBox(box, paint_util::color(c.palette.textSecondary));
         update();
     }
 }
@@ -640,10 +673,12 @@ void ShotInfoCard::setContent(const shot_card::Texts& t, bool light, bool draggi
 void ShotInfoCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = texts_.waiting ? QColor(light_ ? 0xFF6B7280 : 0xFF718096)
-                                 : QColor(light_ ? 0xFF374151 : 0xFF4A5568);
-    // Translucent, but dark enough that its white texts and icons still read over the paper.
-    fill.setAlphaF(dragging_ ? 0.9 : 0.8);
+    const HomeScreenThemeColors& pal =
+        light_ ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
+    QColor fill = paint_util::color(texts_.waiting ? pal.accentMuted : pal.accent);
+    // Translucent, but dark and solid enough that its small white lines still read where the
+    // card floats over white paper (the rings under it only darken what is behind them).
+    fill.setAlphaF(dragging_ ? 0.95 : 0.9);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(dragging_ ? QPen(QColor(255, 255, 255, 204), 2) : Qt::NoPen);
     p.setBrush(fill);
@@ -660,12 +695,12 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
     if (texts_.waiting) {
         clockRect_ = arrowRect_ = {};
         if (!dragging_)
-            line(QStringLiteral("\u2022\u2022\u2022"), 10, 400, QColor(255, 255, 255, 153));
+            line(QStringLiteral("\u2022\u2022\u2022"), 10, 400, QColor(255, 255, 255, 230));
         line(QStringLiteral("\u25EF"), 24, 400, white);
         line(texts_.headline, 13, 600, white);
         line(texts_.chip, 11, 600, white);
         QColor hint = white;
-        hint.setAlphaF(0.7);
+        hint.setAlphaF(0.9);
         line(texts_.hint, 9, 400, hint);
         return;
     }

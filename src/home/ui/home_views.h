@@ -210,8 +210,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The name cut with an ellipsis where its box ends; the whole name in its tooltip.
+    void fitName();
+
     HeaderContent content_;
     bool has_ = false;
     QLabel* decimalLabel_;

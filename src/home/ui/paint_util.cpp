@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include <QFontMetricsF>
 #include <QPainter>
+
+#include "ui/text_fit.h"
 
 namespace korvex::paint_util {
 
@@ -16,17 +17,21 @@ QFont font(double pixelSize, int weight) {
 
 void drawFitted(QPainter& painter, const QRectF& box, const QString& text, double pixelSize,
                 int weight, const QColor& color, Qt::Alignment align) {
-    if (text.isEmpty() || box.width() <= 0)
+    if (text.isEmpty() || box.width() <= 0 || box.height() <= 0)
         return;
-    QFont f = font(pixelSize, weight);
-    const double natural = QFontMetricsF(f).horizontalAdvance(text);
-    if (natural > box.width() && natural > 0)
-        f = font(std::max(1.0, pixelSize * box.width() / natural), weight);
     painter.save();
-    painter.setFont(f);
+    painter.setFont(text_fit::fitted(font(pixelSize, weight), text, box.size()));
     painter.setPen(color);
     painter.drawText(box, static_cast<int>(align) | Qt::TextSingleLine, text);
     painter.restore();
+}
+
+int commonSize(const std::vector<FittedText>& texts, double pixelSize, int weight) {
+    std::vector<text_fit::Item> items;
+    items.reserve(texts.size());
+    for (const FittedText& t : texts)
+        items.push_back({t.text, font(pixelSize, t.weight > 0 ? t.weight : weight), t.box});
+    return text_fit::commonPixelSize(items, font(pixelSize, weight).pixelSize());
 }
 
 }  // namespace korvex::paint_util

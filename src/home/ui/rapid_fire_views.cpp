@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/theme/readable_colour.h"
 #include "home/ui/paint_util.h"
 #include "ui/responsive.h"
 
@@ -13,13 +14,32 @@ namespace korvex {
 using paint_util::color;
 
 namespace {
-QColor white(double opacity) {
-    return QColor(255, 255, 255, static_cast<int>(opacity * 255 + 0.5));
-}
 QColor withOpacity(Argb argb, double opacity) {
     QColor c = color(argb);
     c.setAlphaF(static_cast<float>(opacity));
     return c;
+}
+
+// The texts of both views in the theme's text colour: at full strength, or muted (a caption, a
+// target without its shot). Muted stays readable at caption size on the column's shade and on
+// the target area in either theme.
+QColor strong(const HomeScreenThemeColors& pal) {
+    return color(pal.textPrimary);
+}
+QColor muted(const HomeScreenThemeColors& pal) {
+    return withOpacity(pal.textPrimary, 0.7);
+}
+
+// A score's colour as it reads on `background` (yellow and light green on the light theme's
+// white darken to a shade that does).
+QColor scoreColour(Argb score, Argb background) {
+    return color(readableOn(score, background));
+}
+
+// The shade the column lays over the screen behind it: a dark veil on the dark theme, a faint
+// one on the light theme (a dark one there turns its texts grey on grey).
+QColor columnShade(const HomeScreenThemeColors& pal) {
+    return pal == HomeScreenThemeColors::light() ? QColor(0, 0, 0, 13) : QColor(0, 0, 0, 77);
 }
 }  // namespace
 
@@ -27,6 +47,13 @@ RapidFireShotColumn::RapidFireShotColumn(QWidget* parent) : QWidget(parent) {}
 
 void RapidFireShotColumn::setSeries(std::vector<Shot> shots, bool isFinals) {
     series_ = RapidFireSeries(std::move(shots), isFinals);
+    update();
+}
+
+void RapidFireShotColumn::setThemeColors(const HomeScreenThemeColors& palette) {
+    if (palette_ == palette)
+        return;
+    palette_ = palette;
     update();
 }
 
@@ -46,11 +73,13 @@ void RapidFireShotColumn::paintEvent(QPaintEvent*) {
     const double icon = r.smallIconSize();
     const double radius = 0.5 * r.cardRadius();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 77));
+    p.setBrush(columnShade(palette_));
     p.drawRoundedRect(rect(), radius, radius);
+    // The column's shade over the screen behind it, for the scores' colours.
+    const Argb shaded = drawnOver(columnShade(palette_).rgba(), palette_.targetAreaBackground);
     const double titleHeight = r.smallTextSize() * 1.6;
     paint_util::drawFitted(p, QRectF(pad, pad, width() - 2 * pad, titleHeight),
-                           QStringLiteral("Shots"), r.smallTextSize(), 700, white(0.7),
+                           QStringLiteral("Shots"), r.smallTextSize(), 700, muted(palette_),
                            Qt::AlignLeft | Qt::AlignVCenter);
     const double lineHeight = r.bodySize() * 1.5 + 0.75 * pad;
     for (int n = 1; n <= kRapidFireTargets; ++n) {
@@ -65,19 +94,20 @@ void RapidFireShotColumn::paintEvent(QPaintEvent*) {
         x += dot + pad;
         paint_util::drawFitted(p, QRectF(x, y, 1.1 * icon, lineHeight),
                                QStringLiteral("T%1").arg(n), r.captionSize(), shot ? 600 : 400,
-                               shot ? Qt::white : white(0.38), Qt::AlignLeft | Qt::AlignVCenter);
+                               shot ? strong(palette_) : muted(palette_),
+                               Qt::AlignLeft | Qt::AlignVCenter);
         x += 1.1 * icon;
         if (shot) {
             paint_util::drawFitted(p, QRectF(x, y, 1.9 * icon, lineHeight),
                                    RapidFireSeries::scoreText(*shot), r.bodySize(), 700,
-                                   color(series_.scoreColor(shot->decimalScore)),
+                                   scoreColour(series_.scoreColor(shot->decimalScore), shaded),
                                    Qt::AlignRight | Qt::AlignVCenter);
             paint_util::drawFitted(p, QRectF(x + 1.9 * icon, y, 2.1 * icon, lineHeight),
                                    RapidFireSeries::timeText(*shot), r.captionSize(), 400,
-                                   white(0.54), Qt::AlignRight | Qt::AlignVCenter);
+                                   muted(palette_), Qt::AlignRight | Qt::AlignVCenter);
         } else {
             paint_util::drawFitted(p, QRectF(x, y, 1.9 * icon, lineHeight), QStringLiteral("---"),
-                                   r.bodySize(), 700, white(0.3),
+                                   r.bodySize(), 700, muted(palette_),
                                    Qt::AlignRight | Qt::AlignVCenter);
         }
     }
@@ -91,6 +121,13 @@ void RapidFireTargetLayout::setInputs(std::vector<Shot> shots, bool isFinals, bo
     connected_ = isConnected;
     zoom_ = zoomLevel;
     green_ = isGreenPhase;
+    update();
+}
+
+void RapidFireTargetLayout::setThemeColors(const HomeScreenThemeColors& palette) {
+    if (palette_ == palette)
+        return;
+    palette_ = palette;
     update();
 }
 
@@ -157,11 +194,12 @@ void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
         paint_util::drawFitted(p,
                                QRectF(big.left() + dot + r.tinyPadding(), titleTop,
                                       big.width() * 0.5, r.titleSize() * 1.5),
-                               QStringLiteral("Target %1").arg(n), r.titleSize(), 700, Qt::white,
+                               QStringLiteral("Target %1").arg(n), r.titleSize(), 700,
+                               strong(palette_),
                                Qt::AlignLeft | Qt::AlignVCenter);
         paint_util::drawFitted(
             p, QRectF(big.center().x(), titleTop, big.width() * 0.5, r.titleSize() * 1.5),
-            QStringLiteral("(tap to close)"), r.smallTextSize(), 400, white(0.54),
+            QStringLiteral("(tap to close)"), r.smallTextSize(), 400, muted(palette_),
             Qt::AlignRight | Qt::AlignVCenter);
         const auto& slot = series_.shotsByTarget()[static_cast<std::size_t>(n - 1)];
         std::vector<Shot> shots;
@@ -172,14 +210,15 @@ void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
                            1.5 * r.titleSize() * 1.4);
         if (!slot) {
             paint_util::drawFitted(p, below, QStringLiteral("No shot"), r.subtitleSize(), 400,
-                                   white(0.54));
+                                   muted(palette_));
         } else {
             QString text = RapidFireSeries::scoreText(*slot);
-            paint_util::drawFitted(p, below, text, 1.5 * r.titleSize(), 700,
-                                   color(series_.scoreColor(slot->decimalScore)));
+            paint_util::drawFitted(
+                p, below, text, 1.5 * r.titleSize(), 700,
+                scoreColour(series_.scoreColor(slot->decimalScore), palette_.targetAreaBackground));
             if (slot->shotTime)
                 paint_util::drawFitted(p, below, RapidFireSeries::timeText(*slot), r.bodySize(),
-                                       400, white(0.54), Qt::AlignRight | Qt::AlignVCenter);
+                                       400, muted(palette_), Qt::AlignRight | Qt::AlignVCenter);
         }
         return;
     }
@@ -195,9 +234,9 @@ void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
         int weight;
         QColor colour;
     };
-    const Part parts[] = {{QStringLiteral("Series Total: "), r.bodySize(), 400, white(0.7)},
-                          {series_.totalText(), r.titleSize(), 700, Qt::white},
-                          {series_.countText(), r.bodySize(), 400, white(0.54)}};
+    const Part parts[] = {{QStringLiteral("Series Total: "), r.bodySize(), 400, muted(palette_)},
+                          {series_.totalText(), r.titleSize(), 700, strong(palette_)},
+                          {series_.countText(), r.bodySize(), 400, muted(palette_)}};
     double lineWidth = 0;
     for (const Part& part : parts)
         lineWidth +=
@@ -221,13 +260,15 @@ void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
         const QRectF label(box.left(), box.bottom() + 0.5 * r.tinyPadding(), box.width(),
                            r.captionSize() * 1.4);
         paint_util::drawFitted(p, label, QStringLiteral("T%1").arg(n), r.captionSize(),
-                               slot ? 700 : 400, slot ? Qt::white : white(0.54));
+                               slot ? 700 : 400, slot ? strong(palette_) : muted(palette_));
         const QRectF score(box.left(), label.bottom(), box.width(), r.bodySize() * 1.4);
         if (slot) {
-            paint_util::drawFitted(p, score, RapidFireSeries::scoreText(*slot), r.bodySize(), 700,
-                                   color(series_.scoreColor(slot->decimalScore)));
+            paint_util::drawFitted(
+                p, score, RapidFireSeries::scoreText(*slot), r.bodySize(), 700,
+                scoreColour(series_.scoreColor(slot->decimalScore), palette_.targetAreaBackground));
         } else {
-            paint_util::drawFitted(p, score, QStringLiteral("---"), r.bodySize(), 700, white(0.3));
+            paint_util::drawFitted(p, score, QStringLiteral("---"), r.bodySize(), 700,
+                                   muted(palette_));
         }
     }
 }

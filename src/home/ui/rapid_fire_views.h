@@ -15,6 +15,8 @@ class RapidFireShotColumn : public QWidget {
 public:
     explicit RapidFireShotColumn(QWidget* parent = nullptr);
     void setSeries(std::vector<Shot> shots, bool isFinals);
+    // The theme's palette its texts are drawn from (the dark one until told).
+    void setThemeColors(const HomeScreenThemeColors& palette);
     const RapidFireSeries& series() const { return series_; }
     QSize sizeHint() const override;
 
@@ -23,6 +25,7 @@ protected:
 
 private:
     RapidFireSeries series_{{}, false};
+    HomeScreenThemeColors palette_ = HomeScreenThemeColors::dark();
 };
 
 // All hits of the series on one combined face above five small faces; a small face opens large
@@ -33,6 +36,8 @@ public:
     explicit RapidFireTargetLayout(QWidget* parent = nullptr);
     void setInputs(std::vector<Shot> shots, bool isFinals, bool isConnected, double zoomLevel,
                    bool isGreenPhase);
+    // The theme's palette its texts are drawn from (the dark one until told).
+    void setThemeColors(const HomeScreenThemeColors& palette);
     std::optional<int> expandedTarget() const { return expanded_; }
     const RapidFireSeries& series() const { return series_; }
     // The box of small target n (1..5) in the overview.
@@ -49,6 +54,7 @@ private:
                    double borderWidth, double radius, FaceCache& cache);
 
     RapidFireSeries series_{{}, false};
+    HomeScreenThemeColors palette_ = HomeScreenThemeColors::dark();
     bool connected_ = false;
     double zoom_ = 1.0;
     bool green_ = false;

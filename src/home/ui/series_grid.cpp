@@ -1,5 +1,8 @@
 #include "home/ui/series_grid.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -16,6 +19,75 @@ using paint_util::color;
 
 namespace {
 constexpr Argb kSteelBlue = grid_colors::kSteelBlue;
+
+// The sizes each kind of text starts from, as parts of the geometry's cell font, and the weights.
+constexpr double kCellScale = 1.0;
+constexpr double kTimedCellScale = 0.85;
+constexpr double kTimeScale = 0.55;
+constexpr double kEmptyScale = 0.8;
+constexpr double kTotalScale = 0.9;
+
+// The boxes the texts are drawn into, from a cell's box (its rect less a pixel each side).
+QSizeF cellBox(const GridGeometry& g) {
+    return {g.cellWidth - 2, g.cellHeight - 2};
+}
+QSizeF innerBox(const GridGeometry& g) {
+    return {g.cellWidth - 6, g.cellHeight - 6};
+}
+QSizeF timedValueBox(const GridGeometry& g) {
+    return {innerBox(g).width(), innerBox(g).height() * 0.6};
+}
+QSizeF timeBox(const GridGeometry& g) {
+    return {innerBox(g).width(), innerBox(g).height() * 0.4};
+}
+QSizeF totalBox(const GridGeometry& g) {
+    return {g.totalWidth - 4, g.cellHeight - 4};
+}
+
+// `common` when the grid gave one, else the kind's own starting size.
+double sizeOr(int common, double own) {
+    return common > 0 ? common : own;
+}
+}  // namespace
+
+GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows) {
+    GridTextSizes out;
+    if (rows.empty())
+        return out;
+    const GridGeometry& g = rows.front().geometry;
+    std::vector<paint_util::FittedText> labels, cells, timed, times, empties, totals;
+    for (const GridRowContent& row : rows) {
+        if (!row.row.sightingCard) {
+            labels.push_back({row.row.label, QSizeF(g.labelWidth, wholePixels(g.cellHeight + 4))});
+            if (row.total)
+                totals.push_back({*row.total, totalBox(g)});
+        }
+        for (const GridCell& cell : row.cells) {
+            switch (cell.kind) {
+                case GridCell::Kind::empty:
+                    empties.push_back({cell.text, cellBox(g)});
+                    break;
+                case GridCell::Kind::plain:
+                case GridCell::Kind::revealed:
+                    if (cell.time) {
+                        timed.push_back({cell.text, timedValueBox(g)});
+                        times.push_back({*cell.time, timeBox(g)});
+                    } else {
+                        cells.push_back({cell.text, innerBox(g)});
+                    }
+                    break;
+                case GridCell::Kind::dot:
+                    break;
+            }
+        }
+    }
+    out.label = paint_util::commonSize(labels, g.labelFont, 600);
+    out.cell = paint_util::commonSize(cells, kCellScale * g.cellFont, 600);
+    out.timedCell = paint_util::commonSize(timed, kTimedCellScale * g.cellFont, 600);
+    out.time = paint_util::commonSize(times, kTimeScale * g.cellFont, 400);
+    out.empty = paint_util::commonSize(empties, kEmptyScale * g.cellFont, 600);
+    out.total = paint_util::commonSize(totals, kTotalScale * g.cellFont, 700);
+    return out;
 }
 
 SeriesGridRow::SeriesGridRow(QWidget* parent) : QWidget(parent) {}
@@ -76,6 +148,7 @@ void SeriesGridRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const GridGeometry& g = content_.geometry;
+    const GridTextSizes& sizes = content_.sizes;
     const HomeScreenThemeColors& pal = content_.palette;
     const double radius = 0.25 * responsiveUtilsFor(this).cardRadius();
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -94,8 +167,8 @@ void SeriesGridRow::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawRoundedRect(totalBox, 4, 4);
-        paint_util::drawFitted(p, totalBox, content_.total.value_or(QString()), g.cellFont * 0.9,
-                               700, color(kSteelBlue));
+        paint_util::drawFitted(p, totalBox, content_.total.value_or(QString()),
+                               kTotalScale * g.cellFont, 700, color(kSteelBlue));
         // The eye symbol: an almond with its pupil.
         const QRectF eye(2, g.cellHeight + 4, g.labelWidth - 4, g.cellHeight);
         const double w = std::min(eye.width(), eye.height()) * 0.8;
@@ -110,7 +183,7 @@ void SeriesGridRow::paintEvent(QPaintEvent*) {
         p.setBrush(color(content_.current ? pal.revealedCellBackground : pal.cellBackground));
         p.drawRoundedRect(frame, radius, radius);
         paint_util::drawFitted(p, QRectF(0, 0, g.labelWidth, height()), content_.row.label,
-                               g.labelFont, 600, color(pal.textPrimary));
+                               sizeOr(sizes.label, g.labelFont), 600, color(pal.textPrimary));
     }
 
     for (int i = 0; i < static_cast<int>(content_.cells.size()); ++i) {
@@ -121,7 +194,8 @@ void SeriesGridRow::paintEvent(QPaintEvent*) {
                 p.setPen(QPen(color(cell.border), cell.borderWidth));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(box);
-                paint_util::drawFitted(p, box, cell.text, 0.8 * g.cellFont, 600,
+                paint_util::drawFitted(p, box, cell.text,
+                                       sizeOr(sizes.empty, kEmptyScale * g.cellFont), 600,
                                        color(cell.textColor));
                 break;
             case GridCell::Kind::dot: {
@@ -151,14 +225,16 @@ void SeriesGridRow::paintEvent(QPaintEvent*) {
                                      inner.height() * 0.6);
                     const QRectF bottom(inner.left(), top.bottom(), inner.width(),
                                         inner.height() * 0.4);
-                    paint_util::drawFitted(p, top, cell.text, 0.85 * g.cellFont, 600,
-                                           color(cell.textColor));
+                    paint_util::drawFitted(p, top, cell.text,
+                                           sizeOr(sizes.timedCell, kTimedCellScale * g.cellFont),
+                                           600, color(cell.textColor));
                     const bool strong = cell.textColor == grid_colors::kWhite;
                     paint_util::drawFitted(
-                        p, bottom, *cell.time, 0.55 * g.cellFont, 400,
+                        p, bottom, *cell.time, sizeOr(sizes.time, kTimeScale * g.cellFont), 400,
                         color(strong ? grid_colors::kWhite70 : pal.textSecondary));
                 } else {
-                    paint_util::drawFitted(p, inner, cell.text, g.cellFont, 600,
+                    paint_util::drawFitted(p, inner, cell.text,
+                                           sizeOr(sizes.cell, kCellScale * g.cellFont), 600,
                                            color(cell.textColor));
                 }
                 break;
@@ -171,8 +247,8 @@ void SeriesGridRow::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Qt::white, 0.5));
         p.setBrush(color(content_.current ? grid_colors::kCurrentTotal : grid_colors::kOtherTotal));
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
-        paint_util::drawFitted(p, box.adjusted(2, 2, -2, -2), *content_.total, 0.9 * g.cellFont,
-                               700, Qt::white);
+        paint_util::drawFitted(p, box.adjusted(2, 2, -2, -2), *content_.total,
+                               sizeOr(sizes.total, kTotalScale * g.cellFont), 700, Qt::white);
     }
 }
 
@@ -197,9 +273,48 @@ void SeriesGrid::setInputs(SeriesGridInputs inputs) {
 }
 
 void SeriesGrid::resizeEvent(QResizeEvent*) {
-    const int pad = wholePixels(responsiveUtilsFor(this).tinyPadding());
-    scroll_->setGeometry(rect().adjusted(pad, pad, -pad, -pad));
+    placeList();
     refresh();
+}
+
+void SeriesGrid::keepClearOf(QWidget* floating) {
+    if (floating_)
+        floating_->removeEventFilter(this);
+    floating_ = floating;
+    if (floating_)
+        floating_->installEventFilter(this);
+    placeList();
+}
+
+bool SeriesGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == floating_) {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+                placeList();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SeriesGrid::placeList() {
+    const int pad = wholePixels(responsiveUtilsFor(this).tinyPadding());
+    int foot = pad;
+    // Only a widget standing at the grid's foot takes rows' room; one the user dragged higher
+    // floats over the rows as a window would.
+    if (floating_ && floating_->isVisible() && floating_->parentWidget()) {
+        const QRect over(mapFrom(floating_->parentWidget(), floating_->pos()), floating_->size());
+        if (over.intersects(rect()) && over.bottom() >= height() - over.height())
+            foot = std::max(foot, height() - over.top() + pad);
+    }
+    const QRect list = rect().adjusted(pad, pad, -pad, -foot);
+    if (scroll_->geometry() != list)
+        scroll_->setGeometry(list);
 }
 
 void SeriesGrid::refresh() {
@@ -219,8 +334,10 @@ void SeriesGrid::refresh() {
         rows_.pop_back();
     }
     const HomeScreenThemeColors palette = ThemeService::instance().homeScreenColors();
+    std::vector<GridRowContent> contents;
+    contents.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        GridRowContent content;
+        GridRowContent& content = contents.emplace_back();
         content.row = rows[i];
         content.geometry = g;
         content.palette = palette;
@@ -232,12 +349,40 @@ void SeriesGrid::refresh() {
             content.total = model_.totalText(rows[i].seriesIndex);
             content.current = rows[i].seriesIndex == model_.inputs().currentSeriesIndex;
         }
-        rows_[i]->setContent(std::move(content));
+    }
+    const GridTextSizes sizes = gridTextSizes(contents);
+    int current = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (contents[i].current)
+            current = static_cast<int>(i);
+        contents[i].sizes = sizes;
+        rows_[i]->setContent(std::move(contents[i]));
     }
     if (model_.listKey() != listKey_) {
         listKey_ = model_.listKey();
         scroll_->verticalScrollBar()->setValue(0);
+        followed_ = {};
     }
+    // The series being shot stays in view: a practice runs past the rows the grid can show, and
+    // its newest series would otherwise be shot below them. The grid follows it when it moves on
+    // (or rows come, or the view's height changes), and leaves a shooter who scrolled back
+    // through earlier series where they are until then.
+    const Followed now{current, static_cast<int>(rows.size()), scroll_->height()};
+    if (current >= 0 && now != followed_) {
+        followed_ = now;
+        // Once the scroll area has taken the list's new height (it does on the layout's request,
+        // already posted), the row stands where it will be shown.
+        QMetaObject::invokeMethod(this, &SeriesGrid::showCurrentRow, Qt::QueuedConnection);
+    }
+}
+
+void SeriesGrid::showCurrentRow() {
+    const int current = followed_.row;
+    if (current < 0 || current >= static_cast<int>(rows_.size()))
+        return;
+    layout_->activate();
+    scroll_->ensureWidgetVisible(rows_[static_cast<std::size_t>(current)], 0,
+                                 wholePixels(responsiveUtilsFor(this).tinyPadding()));
 }
 
 }  // namespace korvex

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "home/series_grid_model.h"
@@ -11,6 +12,18 @@ class QVBoxLayout;
 
 namespace korvex {
 
+// The pixel size each kind of text is drawn at in every row: the grid's numbers line up in rows
+// and columns, so each kind takes the one size the widest of them needs (0: the row's own).
+struct GridTextSizes {
+    int label = 0;
+    int cell = 0;       // a shot's value
+    int timedCell = 0;  // a shot's value above its time
+    int time = 0;
+    int empty = 0;  // an empty position's mark
+    int total = 0;
+    bool operator==(const GridTextSizes&) const = default;
+};
+
 // What one row of the grid draws; a row repaints only when this changes.
 struct GridRowContent {
     GridRow row;
@@ -18,10 +31,12 @@ struct GridRowContent {
     std::optional<QString> total;
     bool current = false;
     GridGeometry geometry;
+    GridTextSizes sizes;
     HomeScreenThemeColors palette = HomeScreenThemeColors::dark();
     bool operator==(const GridRowContent& o) const {
         return row == o.row && cells == o.cells && total == o.total && current == o.current &&
-               palette == o.palette && geometry.cellWidth == o.geometry.cellWidth &&
+               sizes == o.sizes && palette == o.palette &&
+               geometry.cellWidth == o.geometry.cellWidth &&
                geometry.cellHeight == o.geometry.cellHeight &&
                geometry.labelWidth == o.geometry.labelWidth &&
                geometry.totalWidth == o.geometry.totalWidth &&
@@ -56,6 +71,9 @@ private:
     int paints_ = 0;
 };
 
+// The sizes the rows' texts are drawn at together (GridTextSizes).
+GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows);
+
 // The scrolling table of series under the score header.
 class SeriesGrid : public QWidget {
     Q_OBJECT
@@ -66,12 +84,19 @@ public:
     const SeriesGridModel& model() const { return model_; }
     CellReveal& reveal() { return reveal_; }
     std::vector<SeriesGridRow*> rowWidgets() const { return rows_; }
+    // A floating widget (the focus button) whose place the rows keep clear of while it stands
+    // over the grid's foot: the list then ends above it instead of running under it.
+    void keepClearOf(QWidget* floating);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
+    void placeList();
+    // Scrolls the current series' row into view.
+    void showCurrentRow();
 
     SeriesGridModel model_{SeriesGridInputs{}};
     CellReveal reveal_;
@@ -80,6 +105,15 @@ private:
     QVBoxLayout* layout_;
     std::vector<SeriesGridRow*> rows_;
     QString listKey_;
+    QPointer<QWidget> floating_;
+    // The current row the list was last scrolled to, with the row count and view height then.
+    struct Followed {
+        int row = -1;
+        int rows = 0;
+        int viewHeight = 0;
+        bool operator==(const Followed&) const = default;
+    };
+    Followed followed_;
 };
 
 }  // namespace korvex

@@ -65,7 +65,21 @@ protected:
         const Metrics m = metricsFor(column_, column_->large());
         const auto& pal = homePalette();
         const auto cols = model.columns();
-        for (int i = 0; i < static_cast<int>(model.shots().size()); ++i) {
+        const int shots = static_cast<int>(model.shots().size());
+        // Each column's numbers at one size: the one its widest needs.
+        std::vector<double> sizes(cols.size(), m.caption);
+        const auto columnBoxesOfRow = columnBoxes(model, 0, width(), m.s, 0, m.rowHeight);
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            if (cols[c].kind == ShotColumnKind::direction)
+                continue;
+            std::vector<paint_util::FittedText> texts;
+            for (int i = 0; i < shots; ++i) {
+                const ShotCellText cell = model.cell(i, cols[c].kind);
+                texts.push_back({cell.text, columnBoxesOfRow[c].size(), cell.weight});
+            }
+            sizes[c] = paint_util::commonSize(texts, m.caption, 400);
+        }
+        for (int i = 0; i < shots; ++i) {
             const QRectF row(0, i * m.rowHeight, width(), m.rowHeight);
             p.fillRect(row, paint_util::color(i % 2 == 0 ? pal.cellBackground
                                                          : pal.revealedCellBackground));
@@ -95,7 +109,7 @@ protected:
                 const Argb colour = cell.color       ? *cell.color
                                     : cell.secondary ? pal.textSecondary
                                                      : pal.textPrimary;
-                paint_util::drawFitted(p, boxes[c], cell.text, m.caption, cell.weight,
+                paint_util::drawFitted(p, boxes[c], cell.text, sizes[c], cell.weight,
                                        paint_util::color(colour));
             }
         }
@@ -165,23 +179,36 @@ void ShotDetailsColumn::paintEvent(QPaintEvent*) {
     const double w = width() - 2 * m.pad;
     const auto cols = model_.columns();
     const auto boxes = columnBoxes(model_, x, w, m.s, m.pad, m.headerHeight);
+    std::vector<paint_util::FittedText> headers;
     for (std::size_t c = 0; c < cols.size(); ++c)
-        paint_util::drawFitted(p, boxes[c], cols[c].header, m.caption, 600,
+        headers.push_back({cols[c].header, boxes[c].size()});
+    const double headerSize = paint_util::commonSize(headers, m.caption, 600);
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        paint_util::drawFitted(p, boxes[c], cols[c].header, headerSize, 600,
                                paint_util::color(pal.textPrimary));
     p.setPen(QPen(paint_util::color(pal.border), 1));
     p.drawLine(QPointF(x, m.pad + m.headerHeight), QPointF(x + w, m.pad + m.headerHeight));
 
     const auto stats = model_.statistics(big);
+    // The labels at one size and the values at one size, as the two columns they read as.
+    const QSizeF half(w * 0.5, m.statHeight);
+    std::vector<paint_util::FittedText> labels, values;
+    for (const StatLine& line : stats) {
+        labels.push_back({line.label, half});
+        values.push_back({line.value, half});
+    }
+    const double labelSize = paint_util::commonSize(labels, m.small, 500);
+    const double valueSize = paint_util::commonSize(values, m.small, 600);
     double y = height() - m.pad - m.statHeight * stats.size();
     p.drawLine(QPointF(x, y - m.pad - 1), QPointF(x + w, y - m.pad - 1));
     for (const StatLine& line : stats) {
         const QRectF box(x, y, w, m.statHeight);
         paint_util::drawFitted(p, QRectF(box.left(), box.top(), box.width() * 0.5, box.height()),
-                               line.label, m.small, 500, paint_util::color(pal.textPrimary),
+                               line.label, labelSize, 500, paint_util::color(pal.textPrimary),
                                Qt::AlignLeft | Qt::AlignVCenter);
         paint_util::drawFitted(
             p, QRectF(box.center().x(), box.top(), box.width() * 0.5, box.height()), line.value,
-            m.small, 600, paint_util::color(pal.textPrimary), Qt::AlignRight | Qt::AlignVCenter);
+            valueSize, 600, paint_util::color(pal.textPrimary), Qt::AlignRight | Qt::AlignVCenter);
         y += m.statHeight;
     }
 }

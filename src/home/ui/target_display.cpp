@@ -67,12 +67,14 @@ TargetDisplay::TargetDisplay(QWidget* parent)
     next_->setEnabled(false);
     previous_->setAutoRaise(true);
     next_->setAutoRaise(true);
+    title_->setObjectName("seriesTitle");
     title_->setAlignment(Qt::AlignCenter);
     title_->setTextFormat(Qt::PlainText);
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setStyleSheet(QStringLiteral("background: #EEEEEE; color: #6B7280;"));
     unavailable_->hide();
     columnHolder_->setAttribute(Qt::WA_NoSystemBackground);
+    handle_->setObjectName(QStringLiteral("shotColumnHandle"));
     handle_->installEventFilter(this);
     pageArea_->installEventFilter(this);
     face_->installEventFilter(this);
@@ -185,7 +187,11 @@ void TargetDisplay::rebuildPage() {
     face_->setVisible(face != nullptr);
     if (face)
         face_->setFace(std::move(face), model_.inputs().showGroupAnalysis);
-    title_->setText(model_.title(onSighting));
+    const QString title = model_.title(onSighting);
+    const bool titleCameOrWent = title.isEmpty() != title_->text().isEmpty();
+    title_->setText(title);
+    if (titleCameOrWent)
+        relayout();
     column_->setShots(model_.columnShots(onSighting), model_.isSpreadMode(), model_.showFocus());
 }
 
@@ -215,7 +221,8 @@ void TargetDisplay::relayout() {
     const bool header = !in.hideSeriesHeader;
     previous_->setVisible(header);
     next_->setVisible(header);
-    title_->setVisible(header);
+    // A page without a title (the sighting phase's) shows no empty pill between the arrows.
+    title_->setVisible(header && !title_->text().isEmpty());
     if (header) {
         const int icon = wholePixels(r.iconSize());
         const double textSize = r.isLandscape() ? r.subtitleSize() : r.bodySize();

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "core/theme/readable_colour.h"
 #include "home/ui/paint_util.h"
 #include "ui/responsive.h"
 
@@ -97,8 +98,10 @@ void PhaseIndicatorCompact::paintEvent(QPaintEvent*) {
     p.drawEllipse(c, dot * 0.8, dot * 0.8);
     p.setBrush(Qt::white);
     p.drawEllipse(c, dot / 2, dot / 2);
+    // White on the grey, red and blue chips; the green one takes the dark text colour (white was
+    // 3.3:1 on it).
     paint_util::drawFitted(p, QRectF(height(), 0, width() - height() * 1.3, height()), chip_.label,
-                           r.smallTextSize(), 600, Qt::white);
+                           r.smallTextSize(), 600, paint_util::color(textOn(chip_.color)));
 }
 
 }  // namespace korvex

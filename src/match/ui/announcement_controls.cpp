@@ -15,13 +15,16 @@
 #include <cmath>
 
 #include "match/announcement_service.h"
+#include "ui/unticked_box.h"
 
 namespace korvex {
 
 namespace {
 
 constexpr int kRowHeight = 48;
-const QColor kGrey(0x9E, 0x9E, 0x9E);
+// Grey 400, the "off" speaker: grey 500 stood at 2.85:1 on the toolbar, too faint to read as
+// a control at all; this one stands at 4:1 there, and the cross still tells it from "on".
+const QColor kGrey(0xBD, 0xBD, 0xBD);
 const QColor kOrange(0xFF, 0x98, 0x00);
 // Green 400: the status green stands out too little on the toolbar's grey.
 const QColor kGreen(0x66, 0xBB, 0x6A);
@@ -82,6 +85,9 @@ QWidget* row(QMenu* menu, const QString& title, const QString& subtitle, QWidget
     if (control) {
         control->setParent(w);
         h->addWidget(control);
+        // The style's unticked box is lost on the menu's white: outlined in the title's colour.
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            outlineUntickedBox(box, w->palette().color(QPalette::WindowText));
     }
     w->setEnabled(active);
     auto* action = new QWidgetAction(menu);

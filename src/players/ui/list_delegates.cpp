@@ -29,6 +29,8 @@ const QColor kAmber(0xFFF59E0B);
 const QColor kTrack(0xFFE5E7EB);
 const QColor kBorder(0xFFE5E7EB);
 const QColor kSubtleGrey(0xFF6B7280);
+// The subtle grey reads on a white card, not on the page's grey under the headings (4.2:1).
+const QColor kHeadingGrey(0xFF4B5563);
 
 QFont pixelFont(const QFont& base, int px, bool bold = false) {
     QFont f(base);
@@ -422,7 +424,7 @@ void ProfileSessionDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     if (index.data(ProfileSessionModel::kHeadingRole).toBool()) {
         QFont f = pixelFont(option.font, 12, true);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        drawLine(p, f, kSubtleGrey, row.adjusted(4, 10, -4, 0),
+        drawLine(p, f, kHeadingGrey, row.adjusted(4, 10, -4, 0),
                  index.data(Qt::DisplayRole).toString());
         p->restore();
         return;

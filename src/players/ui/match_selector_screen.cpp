@@ -21,6 +21,7 @@
 #include "players/ui/session_resume_screen.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
+#include "ui/button_text.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
 
@@ -92,7 +93,7 @@ void MatchSelectorScreen::render() {
     chip->setObjectName("playerChip");
     chip->setStyleSheet(
         QStringLiteral("color: white; background: transparent; text-align: left; border: none;"));
-    chip->setText(player_ ? qs(player_->name) + "\n" + qs(player_->categoryDisplay()) +
+    chip->setText(player_ ? buttonText(qs(player_->name)) + "\n" + qs(player_->categoryDisplay()) +
                                 QStringLiteral(" \u2022 ") + qs(player_->eventDisplay()) +
                                 QStringLiteral("  \u25BE")
                           : QStringLiteral("Select Player  \u25BE"));

@@ -21,6 +21,7 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "ui/bottom_sheet.h"
+#include "ui/button_text.h"
 #include "ui/navigator.h"
 #include "ui/scroll_page.h"
 #include "ui/segmented_choice.h"
@@ -367,7 +368,7 @@ QWidget* ProfileMergeScreen::buildSelect() {
     for (const Player& p : candidates_) {
         auto* card = new QPushButton(list);
         card->setObjectName(QStringLiteral("candidate_") + qs(p.id));
-        card->setText(qs(p.name) + "\n" + qs(p.categoryDisplay()) + "  [" +
+        card->setText(buttonText(qs(p.name)) + "\n" + qs(p.categoryDisplay()) + "  [" +
                       qs(std::string(displayName(p.currentEventType()))) + "]   \u203A");
         card->setStyleSheet(QStringLiteral(
             "text-align: left; padding: 10px; color: #1F2937; background: #F9FAFB;"));

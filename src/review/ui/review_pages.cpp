@@ -567,8 +567,10 @@ QWidget* ReviewPageBuilder::seriesCard(int seriesIndex) const {
         shade->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(bg)));
         grid->addWidget(shade, y, 0, 1, static_cast<int>(cols.size()));
         int x = 0;
-        grid->addWidget(label(qs(row.number), table, 12, false, row.pending ? kMuted : kInk), y,
-                        x++);
+        // A shot still to come sits on the blue tint, where the muted grey is too pale.
+        const QRgb muted = row.pending ? kMutedOnTint : kMuted;
+        grid->addWidget(label(qs(row.number), table, 12, false, row.pending ? kMutedOnTint : kInk),
+                        y, x++);
         auto* score = label(qs(row.score), table, 12, !row.pending);
         score->setObjectName("scoreCell");
         grid->addWidget(score, y, x++);
@@ -581,17 +583,18 @@ QWidget* ReviewPageBuilder::seriesCard(int seriesIndex) const {
             posRow->addStretch(1);
             grid->addWidget(pos, y, x++);
         } else {
-            grid->addWidget(label("-", table, 12, false, kMuted), y, x++);
+            grid->addWidget(label("-", table, 12, false, muted), y, x++);
         }
         if (model.showFocusColumn)
             grid->addWidget(
-                label(qs(row.focus), table, 12, false, row.focusColor ? *row.focusColor : kMuted),
+                label(qs(row.focus), table, 12, false, row.focusColor ? *row.focusColor : muted),
                 y, x++);
         if (model.showShotTimeColumn)
             grid->addWidget(
                 label(qs(row.shotTime), table, 12, false, row.shotTimeQuick ? kQuickGreen : kInk),
                 y, x++);
-        auto* time = label(qs(row.time), table, 12, false, row.pending ? kMuted : row.timeColor);
+        auto* time =
+            label(qs(row.time), table, 12, false, row.pending ? kMutedOnTint : row.timeColor);
         time->setObjectName("timeCell");
         grid->addWidget(time, y, x++);
     }

@@ -32,6 +32,7 @@
 #include "review/ui/review_pages.h"
 #include "ui/app_fonts.h"
 #include "ui/job_progress_panel.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
 
@@ -127,11 +128,21 @@ void shareDialog(QWidget* host, std::function<void(std::optional<QString>)> chos
     auto* title = new QLabel(QStringLiteral("Share to"), dialog);
     col->addWidget(title);
     auto* list = new QListWidget(dialog);
-    const QString icons[] = {QStringLiteral("\u21AA"), QStringLiteral("\u2709"),
-                             QStringLiteral("\u2709"), QStringLiteral("\U0001F5BC")};
-    int i = 0;
+    // Icons from the shipped icon face, drawn beside the text rather than inside it: a symbol
+    // in the text comes from whatever font the machine has, or shows as an empty box.
+    constexpr int kIconPixels = 20;
+    list->setIconSize(QSize(kIconPixels, kIconPixels));
+    const QColor iconColour = list->palette().color(QPalette::Text);
+    auto glyphFor = [](const QString& key) {
+        if (key == QLatin1String("whatsapp") || key == QLatin1String("facebook"))
+            return MaterialIcons::kEmail;
+        if (key == QLatin1String("image"))
+            return MaterialIcons::kImage;
+        return MaterialIcons::kShare;
+    };
     for (const ShareChoice& c : shareChoices()) {
-        auto* item = new QListWidgetItem(icons[i++] + QStringLiteral("  ") + c.label, list);
+        auto* item = new QListWidgetItem(
+            AppFonts::glyphIcon(glyphFor(c.key), kIconPixels, iconColour), c.label, list);
         item->setData(Qt::UserRole, c.key);
     }
     col->addWidget(list);

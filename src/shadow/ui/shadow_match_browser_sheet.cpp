@@ -187,7 +187,9 @@ void ShadowMatchBrowserDelegate::paintTile(QPainter* p, const QRect& r, std::siz
 
     const QFont small = textFont(sizes_.small);
     p->setFont(small);
-    p->setPen(white(0.38));
+    // The rank and the source line are the tile's quiet texts, but texts all the same: at 38 %
+    // white they stood at 3.6:1 on the sheet.
+    p->setPen(white(0.6));
     p->drawText(g.position, Qt::AlignLeft | Qt::AlignVCenter,
                 QString::number(browser_.position(sorted)));
     const QFont nationFont = textFont(sizes_.small, true);
@@ -208,7 +210,7 @@ void ShadowMatchBrowserDelegate::paintTile(QPainter* p, const QRect& r, std::siz
                 QFontMetrics(small).elidedText(qs(o.name), Qt::ElideRight, g.texts.width()));
     if (!source.isEmpty()) {
         p->setFont(sourceFont);
-        p->setPen(white(0.38));
+        p->setPen(white(0.6));
         p->drawText(QRect(g.texts.left(), top + nameHeight, g.texts.width(), sourceHeight),
                     Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(sourceFont).elidedText(source, Qt::ElideRight, g.texts.width()));

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvex {
 
@@ -303,11 +304,22 @@ void SafetyGuidelinesScreen::applyMetrics() {
     acceptFont.setPixelSize(wholePixels(r.bodySize()));
     acceptBox_->setFont(acceptFont);
     // The tick box grows with its label; restyling also makes the box measure itself anew.
+    // Unticked, the style would draw the box in the card's own colour (the sheet's transparent
+    // background reaches its fill and outline), so only the label would show and nothing would
+    // say where to tick: an outline in the label's grey marks it, ahead of being ticked too
+    // (dimmer, still at 3:1 on the card). The outline sits inside the box's size, so ticking it
+    // does not move the label.
+    const int box = wholePixels(r.bodySize());
+    const int outline = std::max(2, box / 10);
     acceptBox_->setStyleSheet(
-        QStringLiteral(
-            "QCheckBox { spacing: %1px; } QCheckBox::indicator { width: %2px; height: %2px; }")
+        QStringLiteral("QCheckBox { spacing: %1px; } QCheckBox::indicator { width: %2px; height: "
+                       "%2px; } QCheckBox::indicator:unchecked { width: %3px; height: %3px; "
+                       "border: %4px solid #BDBDBD; border-radius: 3px; background: transparent; "
+                       "} QCheckBox::indicator:unchecked:disabled { border-color: #808080; }")
             .arg(wholePixels(r.bodySize() * 0.5))
-            .arg(wholePixels(r.bodySize())));
+            .arg(box)
+            .arg(box - 2 * outline)
+            .arg(outline));
 
     QFont buttonFont(QStringLiteral("Impact"));
     buttonFont.setStyleHint(QFont::SansSerif);

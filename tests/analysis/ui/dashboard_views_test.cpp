@@ -234,10 +234,14 @@ TEST_F(Views, SessionTileBadgesInTheirColours) {
         view.show();
         test::drainEvents();
         const QImage image = view.viewport()->grab().toImage();
-        // The status dot at the left and the badge's text are in the category's colour.
+        // The status dot at the left is in the category's colour, and so is the badge's word, in
+        // the shade of it that reads on the badge's tint.
         const QRect left(0, 0, 40, image.height());
         EXPECT_TRUE(hasColour(image.copy(left), c.colour)) << c.badge;
-        EXPECT_TRUE(hasColour(image.copy(QRect(300, 0, 400, image.height())), c.colour))
+        const Argb tint = drawnOver((c.colour & 0x00FFFFFFu) | (26u << 24), 0xFFFFFFFFu);
+        const Argb word = readableOn(c.colour, tint);
+        EXPECT_GE(contrastRatio(word, tint), kReadableText) << c.badge;
+        EXPECT_TRUE(hasColour(image.copy(QRect(300, 0, 400, image.height())), word, 8))
             << c.badge;
     }
 }

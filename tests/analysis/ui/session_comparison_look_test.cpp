@@ -9,6 +9,7 @@
 
 #include "analysis/ui/session_comparison_view.h"
 #include "comparison_points.h"
+#include "support/look_checks.h"
 #include "support/visible_text.h"
 
 namespace korvex::test {
@@ -39,7 +40,10 @@ TEST(SessionComparisonLook, TextsHaveGlyphsAreWholeAndTheFaceIsSquare) {
     const auto missing = atEachSize(&window, screenSizes(), [&] { return missingGlyphs(&window); });
     EXPECT_TRUE(missing.empty()) << joined(missing);
     const auto cut = atEachSize(&window, screenSizes(), [&] {
-        return clippedTexts(&window, QStringLiteral("look-comparison"));
+        std::vector<std::string> found = clippedTexts(&window, QStringLiteral("look-comparison"));
+        for (const std::string& line : describe(checkPaintedFit(&window)))
+            found.push_back("painted: " + line);
+        return found;
     });
     EXPECT_TRUE(cut.empty()) << joined(cut);
     const auto squeezed =

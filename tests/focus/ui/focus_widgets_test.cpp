@@ -84,6 +84,24 @@ TEST(LumivoControlsTest, StatusBoxesAndFocusBands) {
     }
 }
 
+// A headband's name is the device's own text: an "&" in it reads as written on its button in
+// the scan dialog, not as a shortcut mark.
+TEST(LumivoControlsTest, AnAmpersandInAHeadbandsNameReadsAsWritten) {
+    WidgetFixture f;
+    QWidget window;
+    window.resize(1280, 800);
+    auto* controls = new LumivoControls(f.service, {}, &window);
+    window.show();
+    controls->handleTap();
+    auto* dialog = qobject_cast<LumivoScanDialog*>(controls->openDialog());
+    ASSERT_NE(dialog, nullptr);
+    f.link.find("AA:01", "Band & Co");
+    ASSERT_EQ(dialog->deviceButtons().size(), 1u);
+    EXPECT_EQ(test::withoutShortcutMarks(dialog->deviceButtons().front()->text()), "Band & Co");
+    const auto found = test::checkShortcutMarks(dialog);
+    EXPECT_TRUE(found.empty()) << test::describe(found).front();
+}
+
 TEST(LumivoControlsTest, TapsAndLongPressByState) {
     WidgetFixture f;
     QWidget window;
@@ -305,6 +323,44 @@ TEST(FloatingFocusWidgetTest, DefaultSizeScrollsInTheDarkStyleAndEveryTextReads)
     }
     const auto unreadable = test::describe(test::checkContrast(&panel));
     EXPECT_TRUE(unreadable.empty()) << ::testing::PrintToString(unreadable);
+}
+
+// The blink count is the panel's one figure a shooter glances at between shots: at every size
+// the panel takes, from its smallest to its largest and with a four-digit count, it shows whole
+// in the panel without scrolling, and no text of the panel is cut.
+TEST(FloatingFocusWidgetTest, BlinkCountShowsWholeAtEverySize) {
+    WidgetFixture f;
+    QWidget screen;
+    screen.resize(1280, 800);
+    const QSizeF sizes[] = {lumivo_ui::kMinPanelSize,
+                            {320, 420},
+                            {lumivo_ui::kMinPanelSize.width(), 420},
+                            {320, lumivo_ui::kMinPanelSize.height()},
+                            lumivo_ui::kMaxPanelSize};
+    for (const QSizeF& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        FloatingFocusWidget panel(f.service, {}, &screen, {20, 100}, size);
+        panel.show();
+        screen.show();
+        test::drainEvents();
+        ASSERT_EQ(panel.size(), size.toSize());
+        auto* count = panel.findChild<QLabel*>(QStringLiteral("blinkCount"));
+        ASSERT_NE(count, nullptr);
+        count->setText(QStringLiteral("1288"));
+        test::drainEvents();
+        const QRect shown(count->mapTo(&panel, QPoint()), count->size());
+        QRect view = panel.rect();
+        for (QScrollArea* area : panel.findChildren<QScrollArea*>())
+            if (area->isAncestorOf(count))
+                view = QRect(area->viewport()->mapTo(&panel, QPoint()), area->viewport()->size());
+        const QSize needed = count->fontMetrics().size(Qt::TextSingleLine, count->text());
+        EXPECT_TRUE(view.contains(shown)) << "the count at " << shown.y() << ".." << shown.bottom()
+                                          << " in a view of " << view.y() << ".." << view.bottom();
+        EXPECT_GE(count->height(), needed.height());
+        EXPECT_GE(count->width(), needed.width());
+        const auto cut = test::describe(test::checkPaintedFit(&panel));
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    }
 }
 
 TEST(FocusBarPainterTest, BarsStandOnTheBaselineWithoutUpperClamp) {

@@ -14,6 +14,7 @@
 #include "players/ui/session_resume_screen.h"
 #include "players_test_support.h"
 #include "store_test_support.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -105,7 +106,11 @@ TEST_P(PlayerScreensLook, EveryCharacterHasAGlyphInItsFont) {
 
 TEST_P(PlayerScreensLook, NoTextIsCut) {
     const auto cut = atEachSize(&nav, screenSizes(), [&] {
-        return clippedTexts(&nav, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
+        std::vector<std::string> found =
+            clippedTexts(&nav, QStringLiteral("look-") + QString::fromLatin1(GetParam().name));
+        for (const std::string& line : describe(checkPaintedFit(&nav)))
+            found.push_back("painted: " + line);
+        return found;
     });
     EXPECT_TRUE(cut.empty()) << joined(cut);
 }

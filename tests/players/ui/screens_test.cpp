@@ -31,6 +31,7 @@
 #include "players/ui/session_resume_screen.h"
 #include "players_test_support.h"
 #include "store_test_support.h"
+#include "support/look_checks.h"
 #include "support/wheel_check.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -449,6 +450,25 @@ TEST_F(ScreensTest, SelectorWithoutAPlayerTakesTheMostRecentlyActive) {
     nav.push([selector] { return selector; });
     ASSERT_TRUE(selector->player());
     EXPECT_EQ(selector->player()->id, "p1");
+}
+
+// A name is the user's own text: an "&" in it reads as written on the buttons that carry it
+// (the selector's player chip, a merge candidate's card), not as a shortcut mark.
+TEST_F(ScreensTest, AnAmpersandInANameReadsAsWrittenOnItsButtons) {
+    Player kept = store.store(completePlayer("keep", "Rock & Roll"));
+    store.store(completePlayer("merge", "Salt & Pepper", {EventType::airRifle10m}));
+    nav.push([this, kept] { return new MatchSelectorScreen(screens, kept); });
+    auto* chip = find<QPushButton>("playerChip");
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(withoutShortcutMarks(chip->text()).startsWith("Rock & Roll\n"))
+        << chip->text().toStdString();
+    nav.push([this, kept] { return new ProfileMergeScreen(screens, kept); });
+    auto* card = find<QPushButton>("candidate_merge");
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(withoutShortcutMarks(card->text()).startsWith("Salt & Pepper\n"))
+        << card->text().toStdString();
+    const auto found = checkShortcutMarks(nav.window());
+    EXPECT_TRUE(found.empty()) << describe(found).front();
 }
 
 TEST_F(ScreensTest, UpgradePageKeepsItsEntriesWhenTheWriteFails) {

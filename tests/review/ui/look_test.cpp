@@ -10,6 +10,7 @@
 #include "review/ui/review_screens.h"
 #include "review/ui/session_review_screen.h"
 #include "review_fixtures.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -77,8 +78,11 @@ TEST_F(ReviewLook, EveryCharacterHasAGlyphInItsFont) {
 
 TEST_F(ReviewLook, NoTextIsCut) {
     const auto cut = onEveryPage([&] {
-        return clippedTexts(
+        std::vector<std::string> found = clippedTexts(
             &nav, QStringLiteral("look-review-page%1").arg(screen->pager()->currentIndex()));
+        for (const std::string& line : describe(checkPaintedFit(&nav)))
+            found.push_back("painted: " + line);
+        return found;
     });
     EXPECT_TRUE(cut.empty()) << joined(cut);
 }

@@ -551,9 +551,12 @@ TEST_F(ReviewScreen, ShareDialogOffersNoInstagramAndCsvSuccessNamesTheFile) {
     auto* list = dialog->findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
     QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
+    for (int i = 0; i < list->count(); ++i) {
         entries << list->item(i)->text();
-    EXPECT_EQ(entries.size(), 4);
+        // The icon beside the entry, drawn from the shipped icon face.
+        EXPECT_FALSE(list->item(i)->icon().isNull()) << entries.back().toStdString();
+    }
+    EXPECT_EQ(entries, QStringList({"General Share", "WhatsApp", "Facebook", "Share as Image"}));
     EXPECT_FALSE(entries.join(" ").contains("Instagram"));
     dialog->reject();  // dismissed: nothing more happens
     QApplication::processEvents();
