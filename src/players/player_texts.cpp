@@ -68,7 +68,9 @@ std::vector<std::pair<std::string, std::string>> personalInfoRows(const Player& 
 std::vector<std::pair<std::string, std::string>> statRows(const Player& p) {
     return {
         {"Total Sessions", std::to_string(p.totalSessions)},
-        {"Best Score", format::shortest(p.bestScore)},
+        // A decimal total is a sum of tenths, stored with the sum's binary noise (533.1 as
+        // 533.0999999999999): its shortest form is that of the one-decimal score it is.
+        {"Best Score", format::shortest(format::rounded(p.bestScore, 1))},
         {"Average Score", format::fixed(p.averageScore, 1)},
         {"Total Training Time", p.formattedTrainingTime()},
     };

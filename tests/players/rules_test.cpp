@@ -221,6 +221,13 @@ TEST(PlayerTexts, PersonalInfo) {
     Player fresh = completePlayer("q", "Bo");
     EXPECT_EQ(player_texts::statRows(fresh)[1].second, "0.0");
     EXPECT_EQ(player_texts::statRows(fresh)[2].second, "0.0");
+    // A best total summed from tenths reads as the score it is, not the sum's binary noise.
+    for (const auto& [best, shown] : std::vector<std::pair<double, std::string>>{
+             {0.1 * 5331, "533.1"}, {533.0999999999999, "533.1"}, {600.0, "600.0"},
+             {654.0000000000001, "654.0"}}) {
+        fresh.bestScore = best;
+        EXPECT_EQ(player_texts::statRows(fresh)[1].second, shown) << best;
+    }
     EXPECT_EQ(player_texts::modeHeading(MatchMode::kxSpread), "KXSPREAD");
 }
 

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOption>
@@ -1173,6 +1174,30 @@ std::vector<LookFinding> checkShortcutMarks(QWidget* root) {
     return out;
 }
 
+// ---- figures ----
+
+std::vector<LookFinding> checkNumberNoise(QWidget* root) {
+    // Six zeros or nines in a row after the point, past at least one digit: no figure the
+    // program measures has that many decimals, a double's sum of tenths does.
+    static const QRegularExpression noise(QStringLiteral("\\d\\.\\d+?(?:0{6,}[1-9]|9{6,})"));
+    std::vector<LookFinding> out;
+    // A label's text is both shown and painted: one finding for it.
+    QSet<QPair<const QWidget*, QString>> seen;
+    auto check = [&](QWidget* w, const QString& text) {
+        if (w && noise.match(text).hasMatch() && !seen.contains({w, text})) {
+            seen.insert({w, text});
+            out.push_back(finding(w, text,
+                                  QStringLiteral("shows a figure with its binary noise "
+                                                 "(all a double's digits, not its decimals)")));
+        }
+    };
+    for (const ShownText& t : shownTexts(root))
+        check(t.widget.data(), t.text);
+    for (const PaintedText& t : paintedItems(root).texts)
+        check(t.widget.data(), t.text);
+    return out;
+}
+
 // ---- check boxes and radio buttons ----
 //
 // An unticked box is known by its outline (or its fill): WCAG asks 3:1 of the graphics that
@@ -1606,24 +1631,19 @@ std::vector<LookFinding> checkPaintedFit(QWidget* root) {
         // outer ring numbers lie past the view's edge, where its rings are too).
         if (byClip.pixels + byOwn.pixels >= inked)
             continue;
-        if (byClip.pixels > 0)
-            out.push_back(finding(w, shownText(t.text),
-                                  QStringLiteral("is cut by its painter's clip %1: %2 of its %3 "
-                                                 "ink pixels outside (%4), drawn in %5 px")
-                                      .arg(rectText(clipRect))
-                                      .arg(byClip.pixels)
-                                      .arg(inked)
-                                      .arg(byClip.sides())
-                                      .arg(QFontInfo(t.font).pixelSize())));
-        if (byOwn.pixels > 0)
-            out.push_back(finding(w, shownText(t.text),
-                                  QStringLiteral("runs out of its widget %1: %2 of its %3 ink "
-                                                 "pixels outside (%4), drawn in %5 px")
-                                      .arg(rectText(own))
-                                      .arg(byOwn.pixels)
-                                      .arg(inked)
-                                      .arg(byOwn.sides())
-                                      .arg(QFontInfo(t.font).pixelSize())));
+        const auto report = [&](const Cut& cut, const QString& where) {
+            if (cut.pixels > 0)
+                out.push_back(finding(w, shownText(t.text),
+                                      QStringLiteral("%1: %2 of its %3 ink pixels outside (%4), "
+                                                     "drawn in %5 px")
+                                          .arg(where)
+                                          .arg(cut.pixels)
+                                          .arg(inked)
+                                          .arg(cut.sides())
+                                          .arg(QFontInfo(t.font).pixelSize())));
+        };
+        report(byClip, QStringLiteral("is cut by its painter's clip ") + rectText(clipRect));
+        report(byOwn, QStringLiteral("runs out of its widget ") + rectText(own));
     }
     return out;
 }

@@ -130,6 +130,13 @@ std::vector<LookFinding> checkIconContrast(QWidget* root);
 // way, so every lone "&" is a text shown wrong; "&&" shows one "&" and passes.
 std::vector<LookFinding> checkShortcutMarks(QWidget* root);
 
+// ---- figures ----
+
+// Every shown or painted text under `root` with a figure that carries a sum's binary noise
+// ("533.0999999999999", "654.0000000000001"): a number written with all the digits a double
+// holds instead of the decimals it was measured in.
+std::vector<LookFinding> checkNumberNoise(QWidget* root);
+
 // The text as Qt shows it once it has taken the shortcut marks out ("&&" -> "&", a lone "&"
 // gone), and whether `text` holds a lone "&".
 QString withoutShortcutMarks(const QString& text);

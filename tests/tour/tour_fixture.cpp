@@ -107,7 +107,16 @@ Player Tour::addPlayer(Player p, bool handAsked) {
 }
 
 void Tour::storeSession(const Session& session) {
-    services_->database().saveSessionOnce(session);
+    DatabaseHelper& db = services_->database();
+    db.saveSessionOnce(session);
+    // A finished match ends as the program ends one: the player's figures count it, and the
+    // coach's memory folds it in at the next start.
+    if (session.status == "complete")
+        db.completeSession(session.id, session.playerId, session.totalDecimalScore);
+}
+
+Player Tour::stored(const Player& player) {
+    return services_->database().getPlayerById(player.id).value_or(player);
 }
 
 QWidget* Tour::shownWhere(const std::function<bool(QWidget*)>& check, int timeoutMs) {

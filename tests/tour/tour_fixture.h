@@ -55,7 +55,10 @@ public:
     // The same for a profile filled in beyond its name (club, coach, state, country...): its id,
     // PIN and the Academy's tour are set here.
     Player addPlayer(Player profile, bool handAsked = true);
+    // Stores `session`; a finished one is completed as the program completes a match.
     void storeSession(const Session& session);
+    // `player` as stored now: its figures count the finished sessions stored since.
+    Player stored(const Player& player);
 
     // The top page once it is a T (within the deadline); nullptr otherwise.
     template <class T>

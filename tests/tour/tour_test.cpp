@@ -187,6 +187,8 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("box: " + line);
             for (const std::string& line : describe(checkPaintedContrast(shown)))
                 found.push_back("painted: " + line);
+            for (const std::string& line : describe(checkNumberNoise(shown)))
+                found.push_back("figure: " + line);
             return found;
         });
         for (const std::string& line : lines)
@@ -280,7 +282,7 @@ Player shooterWithHistory(Tour& tour) {
     tour.storeSession(storedMatch("tour-m60", p, MatchMode::match60, 60));
     tour.storeSession(storedMatch("tour-m40", p, MatchMode::match40, 40));
     tour.storeSession(storedMatch("tour-p1", p, MatchMode::practice, 23, "in_progress"));
-    return p;
+    return tour.stored(p);
 }
 
 // The top shooter: the longest texts a profile carries, a top match (series 104.3 to 109.0), a
@@ -300,7 +302,7 @@ Player topShooter(Tour& tour) {
     tour.storeSession(tour_data::topMatch("tour-top", p));
     tour.storeSession(tour_data::perfectMatch("tour-perfect", p));
     tour.storeSession(tour_data::longPractice("tour-p105", p, 105));
-    return p;
+    return tour.stored(p);
 }
 
 // Where hit `i` of the top match's series lands, for the stand-in target to report (the

@@ -34,6 +34,18 @@
 namespace korvex::test {
 namespace {
 
+// A table case's name as a test's name: letters, digits and '_' only.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    }
+};
+
 std::string joined(const std::vector<LookFinding>& findings) {
     std::string out;
     for (const std::string& line : describe(findings))
@@ -197,7 +209,7 @@ const ContrastCase kContrastCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Styles, LabelContrast, ::testing::ValuesIn(kContrastCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A widget painting a stripe behind the text: the text reads as badly as on its worse stripe.
 class Stripes : public QWidget {
@@ -525,13 +537,7 @@ TEST_P(CoveredText, OnlyWhatPaintsOverItsInkCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Covers, CoveredText, ::testing::ValuesIn(kCoverCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         CaseName());
 
 TEST_F(LookChecks, CoveredTextNamesWhatCoversIt) {
     QLabel* label = addLabel(QStringLiteral("Dec"), "color:white; background:#263238;");
@@ -674,7 +680,7 @@ TEST_P(PaintedFit, CutGlyphsFailAndWholeOnesPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PaintedFit, ::testing::ValuesIn(kFitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A label too narrow for its text is cut by the clip drawText sets; a scroll area's rows
 // scrolled half out of view and a line edit's long text scrolled sideways are not cuts.
@@ -809,13 +815,7 @@ TEST_P(AboveBackdrop, OnlyTheModalStandsAboveItsBackdrop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modals, AboveBackdrop, ::testing::ValuesIn(kBackdropCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         CaseName());
 
 // ---- wholly shown ----
 
@@ -904,13 +904,7 @@ TEST_P(WhollyShown, FaceNeitherCutNorCovered) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, WhollyShown, ::testing::ValuesIn(kFaceCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Faces, WhollyShown, ::testing::ValuesIn(kFaceCases), CaseName());
 
 // ---- icons ----
 
@@ -991,7 +985,7 @@ TEST_P(IconContrast, IconAgainstWhatIsAroundIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, IconContrast, ::testing::ValuesIn(kIconCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- item views ----
 
@@ -1171,7 +1165,7 @@ TEST_P(BoxIndicator, UntickedBoxStandsOutFromItsBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, BoxIndicator, ::testing::ValuesIn(kBoxCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(LookChecks, CoveredBoxIsLeftOutAndTheFindingSaysWhatWasMeasured) {
     QPalette dark = window->palette();
@@ -1346,7 +1340,7 @@ TEST_P(PaintedContrast, TextAgainstThePixelsAroundItsGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Painters, PaintedContrast, ::testing::ValuesIn(kPaintedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A finding gives the text as drawn and the figure measured against what its size asks.
 TEST_F(LookChecks, PaintedTextFindingGivesTheFigure) {
@@ -1429,6 +1423,41 @@ TEST_F(LookChecks, PaintedContrastLeavesOutWhatOthersMeasure) {
     const auto found = checkPaintedContrast(window.get());
     ASSERT_EQ(found.size(), 1u) << joined(found);
     EXPECT_EQ(found.front().widget, measured);
+}
+
+// A figure with a double's binary noise is flagged, shown or painted; figures with their own
+// decimals, a time and a long whole number are not.
+TEST_F(LookChecks, FiguresWithBinaryNoiseAreFlagged) {
+    const std::vector<std::pair<QString, bool>> cases{
+        {QStringLiteral("Best Score 533.0999999999999"), true},
+        {QStringLiteral("654.0000000000001"), true},
+        {QStringLiteral("0.30000000000000004"), true},
+        {QStringLiteral("533.1"), false},
+        {QStringLiteral("654.0 (600)"), false},
+        {QStringLiteral("r = 0.90"), false},
+        {QStringLiteral("1000000 shots, 10:00:00"), false},
+        {QStringLiteral("x=0, y=-3"), false},
+    };
+    std::vector<QLabel*> labels;
+    for (const auto& [text, noisy] : cases)
+        labels.push_back(addLabel(text, "color: black;"));
+    auto* painted = new PaintedTexts([](QPainter& p, const QRect& r) {
+        p.setFont(bodyFont(16));
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("Total 108.49999999999999"));
+    });
+    window->layout()->addWidget(painted);
+    show();
+    std::vector<QWidget*> expected;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (cases[i].second)
+            expected.push_back(labels[i]);
+    expected.push_back(painted);
+    std::vector<QWidget*> flagged;
+    const auto found = checkNumberNoise(window.get());
+    for (const LookFinding& f : found)
+        flagged.push_back(f.widget.data());
+    EXPECT_EQ(flagged, expected) << joined(found);
 }
 
 }  // namespace

@@ -66,17 +66,25 @@ protected:
         const auto& pal = homePalette();
         const auto cols = model.columns();
         const int shots = static_cast<int>(model.shots().size());
+        // Each column's texts, worked out once for the sizes and the drawing.
+        std::vector<std::vector<ShotCellText>> cells(cols.size());
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            if (cols[c].kind == ShotColumnKind::direction)
+                continue;
+            cells[c].reserve(static_cast<std::size_t>(shots));
+            for (int i = 0; i < shots; ++i)
+                cells[c].push_back(model.cell(i, cols[c].kind));
+        }
         // Each column's numbers at one size: the one its widest needs.
         std::vector<double> sizes(cols.size(), m.caption);
         const auto columnBoxesOfRow = columnBoxes(model, 0, width(), m.s, 0, m.rowHeight);
         for (std::size_t c = 0; c < cols.size(); ++c) {
-            if (cols[c].kind == ShotColumnKind::direction)
+            if (cells[c].empty())
                 continue;
             std::vector<paint_util::FittedText> texts;
-            for (int i = 0; i < shots; ++i) {
-                const ShotCellText cell = model.cell(i, cols[c].kind);
+            texts.reserve(cells[c].size());
+            for (const ShotCellText& cell : cells[c])
                 texts.push_back({cell.text, columnBoxesOfRow[c].size(), cell.weight});
-            }
             sizes[c] = paint_util::commonSize(texts, m.caption, 400);
         }
         for (int i = 0; i < shots; ++i) {
@@ -105,7 +113,7 @@ protected:
                     p.restore();
                     continue;
                 }
-                const ShotCellText cell = model.cell(i, cols[c].kind);
+                const ShotCellText& cell = cells[c][static_cast<std::size_t>(i)];
                 const Argb colour = cell.color       ? *cell.color
                                     : cell.secondary ? pal.textSecondary
                                                      : pal.textPrimary;
