@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QListView>
 #include <QLoggingCategory>
+#include <QScrollArea>
+#include <QTest>
 
 #include "app/app_root.h"
 #include "app/app_services.h"
@@ -15,7 +25,12 @@
 #include "home/ui/home_screen.h"
 #include "match/match_session.h"
 #include "platform/url_launcher.h"
+#include "core/enums.h"
+#include "players/list_models.h"
+#include "players/ui/list_delegates.h"
 #include "players/ui/match_selector_screen.h"
+#include "players/ui/pin_dialog.h"
+#include "players/ui/player_list_screen.h"
 #include "support/look_checks.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -90,7 +105,23 @@ PlayerScreens Tour::screens() {
 }
 
 Player Tour::addPlayer(const std::string& name, EventType event, bool handAsked) {
-    return addPlayer(Player{.name = name, .age = 24, .eventType = event}, handAsked);
+    // Filled in as the add-player form has a user fill it: a profile short of these details is
+    // sent through the one-time upgrade form when it is chosen on the list.
+    Player p{.name = name, .age = 24, .eventType = event};
+    p.dob = DateTime::local(2002, 3, 14);
+    p.mobile = "+91 98765 43210";
+    std::string mail;
+    for (char c : name)
+        if (std::isalpha(static_cast<unsigned char>(c)))
+            mail += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (c == ' ' && !mail.empty() && mail.back() != '.')
+            mail += '.';
+    p.email = mail + "@example.org";
+    p.club = "Riverside Shooting Club";
+    p.state = "Karnataka";
+    p.country = "India";
+    p.profileVersion = 1;
+    return addPlayer(p, handAsked);
 }
 
 Player Tour::addPlayer(Player p, bool handAsked) {
@@ -165,19 +196,271 @@ QAbstractButton* Tour::button(const QString& text, QWidget* root, int timeoutMs)
 void Tour::click(const QString& text, QWidget* root) {
     QAbstractButton* b = button(text, root);
     ASSERT_NE(b, nullptr) << "no button \"" << text.toStdString() << "\"";
-    b->click();
+    tap(b, text);
+}
+
+namespace {
+
+std::string named(const QWidget* w) {
+    std::string out = w->metaObject()->className();
+    if (!w->objectName().isEmpty())
+        out += " \"" + w->objectName().toStdString() + "\"";
+    return out;
+}
+
+// Whether `w` answers to `name` as a user or the program's own code would call it.
+bool calledBy(const QWidget* w, const QString& name) {
+    if (w->objectName() == name || (!w->toolTip().isEmpty() && w->toolTip() == name) ||
+        (!w->accessibleName().isEmpty() && w->accessibleName() == name))
+        return true;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return withoutShortcutMarks(b->text()).trimmed() == name;
+    return false;
+}
+
+// Every scroll area `w` lies in scrolled so that `w` shows, as a user scrolls to it.
+void scrollIntoView(QWidget* w) {
+    for (QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(a))
+            if (area->widget() && area->widget()->isAncestorOf(w))
+                area->ensureWidgetVisible(w, 8, 8);
+}
+
+}  // namespace
+
+QWidget* Tour::control(const QString& name, QWidget* root, int timeoutMs) {
+    QWidget* found = nullptr;
+    waitUntil(
+        [&] {
+            QWidget* firstShown = nullptr;
+            const QWidgetList roots =
+                root ? QWidgetList{root} : QApplication::topLevelWidgets();
+            for (QWidget* r : roots) {
+                if (!r->isVisible())
+                    continue;
+                QWidgetList all = r->findChildren<QWidget*>();
+                all.prepend(r);
+                for (QWidget* w : all) {
+                    if (!w->isVisible() || !calledBy(w, name))
+                        continue;
+                    // Of several with the name, the one a tap reaches (the others lie under a
+                    // sheet, say).
+                    if (untappable(w, w->rect().center()).empty()) {
+                        found = w;
+                        return true;
+                    }
+                    if (!firstShown)
+                        firstShown = w;
+                }
+            }
+            found = firstShown;
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+std::string Tour::untappable(QWidget* w, QPoint at) {
+    if (!w->isVisible())
+        return named(w) + " is not shown";
+    if (!w->isEnabled())
+        return named(w) + " is disabled";
+    if (!w->rect().contains(at))
+        return "the point lies outside " + named(w);
+    QWidget* win = w->window();
+    for (QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+        if (!a->rect().contains(w->mapTo(a, at)))
+            return named(w) + " lies outside what " + named(a) + " shows";
+    if (win != w) {
+        QWidget* hit = win->childAt(w->mapTo(win, at));
+        if (hit != w && !(hit && w->isAncestorOf(hit)))
+            return named(w) + " is covered by " + (hit ? named(hit) : std::string("nothing"));
+    }
+    // A modal window or an open popup over the point takes the tap instead.
+    const QPoint global = w->mapToGlobal(at);
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == win || !other->isVisible() || other->isAncestorOf(win))
+            continue;
+        const bool takesInput =
+            other->isModal() || other->windowType() == Qt::Popup;
+        if (takesInput && other->frameGeometry().contains(global))
+            return named(w) + " lies under the window " + named(other);
+    }
+    return {};
+}
+
+bool Tour::tap(QWidget* w, const QString& what, std::optional<QPoint> at) {
+    if (!w) {
+        ADD_FAILURE() << "no control \"" << what.toStdString() << "\" to tap";
+        return false;
+    }
+    scrollIntoView(w);
     drainEvents();
+    const QPoint point = at.value_or(w->rect().center());
+    const std::string why = untappable(w, point);
+    if (!why.empty()) {
+        ADD_FAILURE() << "\"" << what.toStdString() << "\" cannot be tapped: " << why;
+        return false;
+    }
+    QTest::mouseClick(w, Qt::LeftButton, {}, point);
+    drainEvents();
+    return true;
+}
+
+bool Tour::tap(const QString& name, QWidget* root) {
+    return tap(control(name, root), name);
+}
+
+bool Tour::longPress(QWidget* w, const QString& what, const std::function<bool()>& held) {
+    if (!w) {
+        ADD_FAILURE() << "no control \"" << what.toStdString() << "\" to press";
+        return false;
+    }
+    scrollIntoView(w);
+    const QPoint point = w->rect().center();
+    const std::string why = untappable(w, point);
+    if (!why.empty()) {
+        ADD_FAILURE() << "\"" << what.toStdString() << "\" cannot be pressed: " << why;
+        return false;
+    }
+    QPointer<QWidget> pressed(w);
+    QTest::mousePress(w, Qt::LeftButton, {}, point);
+    const bool answered = waitUntil(held);
+    if (pressed)
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, point);
+    drainEvents();
+    if (!answered)
+        ADD_FAILURE() << "a long press on \"" << what.toStdString() << "\" did nothing";
+    return answered;
+}
+
+bool Tour::chooseFromMenu(QWidget* opener, const QString& what, const QString& entry) {
+    if (!opener) {
+        ADD_FAILURE() << "no control \"" << what.toStdString() << "\" to open a menu";
+        return false;
+    }
+    // A menu may run its own event loop until it closes: its entry is tapped from inside it.
+    std::string failure = "the menu did not open";
+    bool chosen = false;
+    QTimer poll;
+    int rounds = 0;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                menu = m;
+        if (menu) {
+            poll.stop();
+            QAction* found = nullptr;
+            for (QAction* a : menu->actions())
+                if (withoutShortcutMarks(a->text()).trimmed() == entry)
+                    found = a;
+            if (!found || !found->isVisible() || !found->isEnabled()) {
+                failure = "the menu has no entry \"" + entry.toStdString() + "\" to tap";
+                menu->close();
+                return;
+            }
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(found).center());
+            chosen = true;
+            return;
+        }
+        if (++rounds > 500)
+            poll.stop();
+    });
+    poll.start(10);
+    if (!tap(opener, what)) {
+        poll.stop();
+        return false;
+    }
+    waitUntil([&] { return chosen || !poll.isActive(); });
+    poll.stop();
+    drainEvents();
+    if (!chosen)
+        ADD_FAILURE() << "\"" << what.toStdString() << "\": " << failure;
+    return chosen;
+}
+
+bool Tour::type(const QString& name, const QString& text, QWidget* root) {
+    auto* field = qobject_cast<QLineEdit*>(control(name, root));
+    if (!field || !tap(field, name))
+        return false;
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    drainEvents();
+    return true;
+}
+
+int Tour::rowWithId(QListView* view, int role, const std::string& id) {
+    int row = -1;
+    const QString wanted = QString::fromStdString(id);
+    waitUntil([&] {
+        QAbstractItemModel* model = view->model();
+        for (int r = 0; model && r < model->rowCount(); ++r)
+            if (model->index(r, 0).data(role).toString() == wanted) {
+                row = r;
+                return true;
+            }
+        return false;
+    });
+    if (row < 0) {
+        ADD_FAILURE() << "no card of \"" << id << "\" in " << named(view);
+        return -1;
+    }
+    view->scrollTo(view->model()->index(row, 0));
+    drainEvents();
+    return row;
+}
+
+bool Tour::tapCard(QListView* view, int row, int part, const QString& what) {
+    const QRect at = CardDelegate::partRectIn(view, row, static_cast<CardPart>(part));
+    if (at.isEmpty()) {
+        ADD_FAILURE() << "the card shows no \"" << what.toStdString() << "\"";
+        return false;
+    }
+    return tap(view->viewport(), what, at.center());
+}
+
+MatchSelectorScreen* Tour::selectPlayer(const Player& player) {
+    auto* list = top<PlayerManagementScreen>();
+    if (!list) {
+        ADD_FAILURE() << "the player list is not in front";
+        return nullptr;
+    }
+    waitUntil([list] { return !list->isLoading(); });
+    const int row = rowWithId(list->listView(), PlayerListModel::kIdRole, player.id);
+    const QString card = QStringLiteral("the card of ") + QString::fromStdString(player.name);
+    if (row < 0 || !tapCard(list->listView(), row, static_cast<int>(CardPart::card), card))
+        return nullptr;
+    // The PIN, when the list asks for it.
+    auto pinShown = [this] {
+        for (PinDialog* d : window().findChildren<PinDialog*>())
+            if (d->isVisible())
+                return true;
+        return false;
+    };
+    waitUntil([&] { return pinShown() || qobject_cast<MatchSelectorScreen*>(nav().top()); });
+    if (pinShown() && (!type(QStringLiteral("pinField"), QStringLiteral("1234")) ||
+                       !tap(QStringLiteral("pinVerify"))))
+        return nullptr;
+    auto* selector = top<MatchSelectorScreen>();
+    if (!selector)
+        ADD_FAILURE() << "the card of " << player.name << " led to no match selector";
+    return selector;
+}
+
+MatchSelectorScreen* Tour::chooseMode(const Player& player, MatchMode mode) {
+    MatchSelectorScreen* selector = selectPlayer(player);
+    const QString card = QStringLiteral("modeCard_") + QString::fromLatin1(enumName(mode).data(),
+                                                                            static_cast<qsizetype>(enumName(mode).size()));
+    if (!selector || !tap(card, selector))
+        return nullptr;
+    return top<MatchSelectorScreen>();
 }
 
 HomeScreen* Tour::openScoring(const Player& player, MatchMode mode) {
-    PlayerScreens s = screens();
-    nav().push([s, player] { return new MatchSelectorScreen(s, player); });
-    auto* selector = top<MatchSelectorScreen>();
-    EXPECT_NE(selector, nullptr);
-    if (!selector)
+    MatchSelectorScreen* selector = chooseMode(player, mode);
+    if (!selector || !tap(QStringLiteral("startMatch"), selector))
         return nullptr;
-    selector->handleMatchSelection(mode);
-    selector->startNewMatch();
     HomeScreen* home = top<HomeScreen>();
     EXPECT_NE(home, nullptr);
     if (home)
@@ -204,6 +487,14 @@ void Tour::fire(HomeScreen& home, double x, double y) {
         return n;
     };
     const int before = filed();
+    if (shotPaceSeconds > 0) {
+        clock.advance(std::chrono::seconds(shotPaceSeconds));
+        if (!isFinalsMode(home.session().config().mode))
+            for (int i = 0; i < shotPaceSeconds && screen; ++i)
+                screen->session().handleTimerTick();
+        if (!screen)
+            return;
+    }
     emu.send(QByteArray::fromStdString(R"({"x":)" + std::to_string(x) + R"(,"y":)" +
                                        std::to_string(y) + "}"));
     ASSERT_TRUE(waitUntil([&] { return !screen || filed() > before; }));

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QByteArray>
+#include <QPoint>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/clock.h"
 #include "core/models/player.h"
 #include "core/models/session.h"
 #include "headband_simulator/headband_simulator.h"
@@ -18,12 +20,18 @@
 #include "target_emulator/target_emulator.h"
 #include "ui/navigator.h"
 
+class QListView;
+
 namespace korvex {
 class AppServices;
 class AppRoot;
 class AppErrorBoundary;
 class HomeScreen;
 }  // namespace korvex
+
+namespace korvex {
+class MatchSelectorScreen;
+}
 
 namespace korvex::test {
 
@@ -90,17 +98,68 @@ public:
     // The visible button under `root` (the window when null) whose text, without mnemonics and
     // surrounding blanks, is `text`.
     QAbstractButton* button(const QString& text, QWidget* root = nullptr, int timeoutMs = 5000);
-    // Clicks it (fails the test when it is not there) and lets the program answer.
+    // Taps it as a user does (fails the test when it is not there or cannot be tapped) and lets
+    // the program answer.
     void click(const QString& text, QWidget* root = nullptr);
 
-    // The scoring screen of a new match of `mode` for `player`, opened from the match selector.
+    // ---- Taps on the program's own controls ---------------------------------------------------
+    // A user reaches each place through the controls in front of them; these fail the test, with
+    // the control's name, when the control is not there, hidden, disabled or covered, so a place
+    // the program offers no way to is found out.
+
+    // The visible control under `root` (every shown window when null) that is called `name`:
+    // its object name, its tooltip, its accessible name or, for a button, its text (an icon
+    // button's text is its glyph). Null when none shows within the deadline.
+    QWidget* control(const QString& name, QWidget* root = nullptr, int timeoutMs = 5000);
+    // Why a tap at `at` in `w` would not reach `w` as things stand ("" when it would): not shown,
+    // disabled, outside its window, or another widget or window over that point.
+    std::string untappable(QWidget* w, QPoint at);
+    // Taps `w` at `at` (its middle when not given), scrolled into view first as a user scrolls
+    // a page to a control; fails the test naming `what` when the tap would not reach it.
+    bool tap(QWidget* w, const QString& what, std::optional<QPoint> at = {});
+    // The control `name` (see control()) tapped; fails the test when there is none to tap.
+    bool tap(const QString& name, QWidget* root = nullptr);
+    // `w` pressed and held until `held` holds (the program's own long-press timer has run),
+    // then let go; fails the test naming `what` when it is not there to press or never answers.
+    bool longPress(QWidget* w, const QString& what, const std::function<bool()>& held);
+    // The entry `entry` of the menu that a tap on `opener` opens, tapped; fails the test naming
+    // `what` when the menu does not open or has no such entry to tap.
+    bool chooseFromMenu(QWidget* opener, const QString& what, const QString& entry);
+    // `text` typed into the field called `name`; fails the test when it is not there.
+    bool type(const QString& name, const QString& text, QWidget* root = nullptr);
+    // The row of `view` whose `role` holds `id`, scrolled into view; -1 (and a failure) when
+    // the list has no such row within the deadline.
+    int rowWithId(QListView* view, int role, const std::string& id);
+    // A tap on the painted part `part` (a CardPart) of the card in row `row` of `view`.
+    bool tapCard(QListView* view, int row, int part, const QString& what);
+
+    // ---- The user's ways in, from the program's first page ------------------------------------
+    // The player list's card of `player` tapped and the PIN answered (and the hand question,
+    // when it is asked): the match selector the list leads to.
+    MatchSelectorScreen* selectPlayer(const Player& player);
+    // The match selector of `player`, with the mode card of `mode` tapped.
+    MatchSelectorScreen* chooseMode(const Player& player, MatchMode mode);
+
+    // The scoring screen of a new match of `mode` for `player`: from the player list, the
+    // player's card, the mode's card and "Start Match".
     HomeScreen* openScoring(const Player& player, MatchMode mode);
     // Links the scoring screen to the stand-in target, reporting the hardware model `model`
     // (1: 10 m air, 2: 25 m and 50 m, 3: 50 m rifle), and waits for its identity.
     void link(HomeScreen& home, int model = 1);
-    // The target reports a hit; returns once the screen's match has filed it.
+    // The target reports a hit `shotPaceSeconds` after the last one on the program's clock (a
+    // match clock that runs has ticked those seconds; a final's commands keep their own time);
+    // returns once the screen's match has filed it.
     void fire(HomeScreen& home, double x, double y);
+    int shotPaceSeconds = 30;
 
+    // The program's clock: it moves only when the tour moves it (a shooter's pace between shots,
+    // a long press), so what a screen shows of time is the same on every run.
+    FakeClock clock{SystemClock().now()};
+
+private:
+    ScopedClock clockInForce_{clock};
+
+public:
     emulator::TargetEmulator emu;
     headband_sim::HeadbandSimulator headband{{.name = "LumiBand-Tour", .seed = 7, .battery = 80,
                                               .autoFrames = false}};

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "academy/ui/kx_finals_standings_dialog.h"
 #include "academy/ui/rank_me_screen.h"
 #include "analysis/ui/analysis_dashboard_screen.h"
+#include "app/app_services.h"
 #include "analysis/ui/dashboard_widgets.h"
 #include "calibration/console_gate.h"
 #include "calibration/ui/calibration_wizard_screen.h"
@@ -70,6 +72,7 @@
 #include "device_controls/ui/wrong_device_dialog.h"
 #include "focus/ui/focus_history_screen.h"
 #include "focus/ui/lumivo_analysis_screen.h"
+#include "focus/lumivo_service.h"
 #include "focus/ui/lumivo_controls.h"
 #include "games/ui/certificate_screens.h"
 #include "games/ui/game_result_dialog.h"
@@ -86,6 +89,10 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "players/ui/player_list_screen.h"
+#include "players/list_models.h"
+#include "players/ui/list_delegates.h"
+#include "home/smart_zoom.h"
+#include "support/mouse_drag.h"
 #include "home_screen/home_screen_test_support.h"
 #include "support/look_checks.h"
 #include "support/visible_text.h"
@@ -316,22 +323,118 @@ QPointF topHit(int i) {
 }
 
 PlayerManagementScreen* playerList(Tour& tour) {
-    return tour.top<PlayerManagementScreen>();
+    auto* list = tour.top<PlayerManagementScreen>();
+    if (list)
+        waitUntil([list] { return !list->isLoading(); });
+    return list;
 }
 
-// The PIN dialog the list opens for `p`, answered with the right PIN.
+// The PIN dialog in front, answered with the right PIN as a user types it.
 void answerPin(Tour& tour) {
-    auto* pin = tour.shown<PinDialog>();
-    ASSERT_NE(pin, nullptr) << "no PIN dialog";
-    pin->field()->setText(QStringLiteral("1234"));
-    pin->verify();
-    drainEvents();
+    ASSERT_NE(tour.shown<PinDialog>(), nullptr) << "no PIN dialog";
+    tour.type(QStringLiteral("pinField"), QStringLiteral("1234"));
+    tour.tap(QStringLiteral("pinVerify"));
 }
 
+// A tap on the painted part `part` of the card of `p` on the player list.
+bool tapPlayerCard(Tour& tour, const Player& p, CardPart part, const char* what) {
+    auto* list = playerList(tour);
+    if (!list)
+        return false;
+    const int row = tour.rowWithId(list->listView(), PlayerListModel::kIdRole, p.id);
+    return row >= 0 && tour.tapCard(list->listView(), row, static_cast<int>(part),
+                                    QString::fromLatin1(what));
+}
+
+// The match selector the player list leads to for `p` (its card, the PIN).
 MatchSelectorScreen* matchSelector(Tour& tour, const Player& p) {
-    PlayerScreens s = tour.screens();
-    tour.nav().push([s, p] { return new MatchSelectorScreen(s, p); });
-    return tour.top<MatchSelectorScreen>();
+    return tour.selectPlayer(p);
+}
+
+// The profile page of `p` as the player list opens it: the card's edit button, the PIN.
+PlayerProfileScreen* profileOf(Tour& tour, const Player& p) {
+    if (!tapPlayerCard(tour, p, CardPart::edit, "Edit Player"))
+        return nullptr;
+    answerPin(tour);
+    return tour.top<PlayerProfileScreen>();
+}
+
+// The resume list of `p` for `mode`: the mode's card, "Load Sessions", once it has read them.
+SessionResumeScreen* sessionList(Tour& tour, const Player& p, MatchMode mode) {
+    MatchSelectorScreen* selector = tour.chooseMode(p, mode);
+    if (!selector || !tour.tap(QStringLiteral("loadSessions"), selector))
+        return nullptr;
+    auto* list = tour.top<SessionResumeScreen>();
+    if (!list || !waitUntil([list] { return !list->isLoading(); }))
+        return nullptr;
+    drainEvents();
+    return list;
+}
+
+// The tab `title` of the first tab bar under `root`, tapped.
+bool tapTab(Tour& tour, QWidget* root, const QString& title) {
+    auto* bar = root->findChild<QTabBar*>();
+    for (int i = 0; bar && i < bar->count(); ++i)
+        if (bar->tabText(i) == title)
+            return tour.tap(bar, title, bar->tabRect(i).center());
+    ADD_FAILURE() << "no tab \"" << title.toStdString() << "\"";
+    return false;
+}
+
+// The card of the stored session `id` on the resume list's tab `tab` (0: in progress, 1:
+// completed): its action ("Resume Session" / "View Details") tapped.
+bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::string& id) {
+    if (tab == 1 && !tapTab(tour, &list, QStringLiteral("COMPLETED")))
+        return false;
+    QListView* view = list.listView(tab);
+    const int row = view ? tour.rowWithId(view, SessionCardModel::kIdRole, id) : -1;
+    return row >= 0 && tour.tapCard(view, row, static_cast<int>(CardPart::action),
+                                    tab == 1 ? QStringLiteral("View Details")
+                                             : QStringLiteral("Resume Session"));
+}
+
+// The review's page `page` (from the end when negative: -1 the last), through its page dots.
+QWidget* reviewPage(Tour& tour, SessionReviewScreen* screen, int page) {
+    if (!screen)
+        return nullptr;
+    drainEvents();
+    if (page < 0)
+        page += screen->totalPages();
+    if (page < 0 || page >= screen->totalPages()) {
+        ADD_FAILURE() << "the review has no page " << page + 1;
+        return nullptr;
+    }
+    if (page != 0 && !tour.tap(QStringLiteral("pageDot%1").arg(page + 1), screen))
+        return nullptr;
+    drainEvents();
+    finishRunningAnimations(screen);
+    return screen;
+}
+
+// The scoring screen moved on to its match phase with "Skip Phase", as a shooter who needs no
+// preparation or sighting time does.
+bool skipToMatch(Tour& tour, HomeScreen& home) {
+    QPointer<HomeScreen> live(&home);
+    for (int i = 0; i < 4 && live && live->session().currentPhase() != MatchPhase::match; ++i)
+        if (!tour.tap(QStringLiteral("skipPhaseButton"), live))
+            return false;
+    return live && live->session().currentPhase() == MatchPhase::match;
+}
+
+// The auto zoom's pending evaluation run now, as its timers would run it: the zoom applied.
+void settleAutoZoom(Tour& tour, HomeScreen& home) {
+    AutoZoomScheduler& zoom = home.autoZoom();
+    for (int i = 0; i < 6 && (zoom.debouncePending() || zoom.heldPending()); ++i) {
+        if (zoom.debouncePending()) {
+            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kDebounceMs));
+            zoom.onDebounce();
+        } else {
+            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kMinIntervalMs));
+            zoom.onHeld();
+        }
+        drainEvents();
+    }
+    home.finishAnimations();
 }
 
 // `n` hits in a loose group, the way a shooter's series lands.
@@ -344,8 +447,7 @@ void fireSeries(Tour& tour, HomeScreen& home, int n) {
 
 // The match of the scoring screen shot from its match phase to its end.
 void shootMatch(Tour& tour, HomeScreen& home) {
-    while (home.session().currentPhase() != MatchPhase::match)
-        home.session().skipPhase();
+    ASSERT_TRUE(skipToMatch(tour, home));
     tour.link(home);
     for (int i = 0; i < 40 && home.session().currentPhase() != MatchPhase::complete; ++i)
         tour.fire(home, 2.0 * std::cos(i * 1.3), 2.0 * std::sin(i * 1.3));
@@ -354,6 +456,25 @@ void shootMatch(Tour& tour, HomeScreen& home) {
 // Whether the scoring screen is still there with a match to shoot.
 bool stillShooting(const QPointer<HomeScreen>& home) {
     return home && home->session().currentPhase() != MatchPhase::complete;
+}
+
+// In a final: its commands run on (their timers' handlers) until the range's command chip
+// ("LOAD", "START") shows over the target.
+bool runFinalsToCommandChip(HomeScreen& home) {
+    FinalsController& c = dynamic_cast<FinalsFlow&>(home.session().flow()).controller();
+    auto* chip = home.findChild<QLabel*>(QStringLiteral("finalsCommandChip"));
+    for (int guard = 0; chip && guard < 2000; ++guard) {
+        drainEvents();
+        if (chip->isVisible()) {
+            home.finishAnimations();
+            return true;
+        }
+        if (c.isCommandPending())
+            c.onCommandDelay();
+        else
+            c.onTick();
+    }
+    return false;
 }
 
 // In a final: the commands run on to the next fire command, then a hit.
@@ -365,47 +486,35 @@ void fireInFinal(Tour& tour, HomeScreen& home, double x, double y) {
 // The stored session `id` of `p`, resumed from the match selector's list of sessions: its
 // scoring screen.
 HomeScreen* resumed(Tour& tour, const Player& p, MatchMode mode, const std::string& id) {
-    auto* selector = matchSelector(tour, p);
-    if (!selector)
+    SessionResumeScreen* list = sessionList(tour, p, mode);
+    if (!list || !tapSessionCard(tour, *list, 0, id))
         return nullptr;
-    selector->handleMatchSelection(mode);
-    selector->openSessionList();
-    auto* list = tour.top<SessionResumeScreen>();
-    const std::optional<Session> stored = tour.screens().db->getSessionById(id);
-    if (!list || !stored || !waitUntil([list] { return !list->isLoading(); }))
-        return nullptr;
-    list->resume(*stored);
     HomeScreen* home = tour.top<HomeScreen>();
     if (home)
         home->finishAnimations();
     return home;
 }
 
-// The report of the stored session `id` of `p` as its list opens it, at page `page` (from the
-// end when negative: -1 the last).
+// The report of the stored session `id` of `p`, at page `page` (from the end when negative: -1
+// the last): a finished match from its card's "View Details" on the list's completed tab, one
+// still under way resumed and reviewed from the scoring screen's "Review".
 QWidget* reviewFromList(Tour& tour, const Player& p, MatchMode mode, const std::string& id,
                         int page) {
-    auto* selector = matchSelector(tour, p);
-    if (!selector)
-        return nullptr;
-    selector->handleMatchSelection(mode);
-    selector->openSessionList();
-    auto* list = tour.top<SessionResumeScreen>();
     const std::optional<Session> stored = tour.screens().db->getSessionById(id);
-    if (!list || !stored || !waitUntil([list] { return !list->isLoading(); }))
+    if (!stored) {
+        ADD_FAILURE() << "no stored session " << id;
         return nullptr;
-    list->viewDetails(*stored);
-    auto* screen = tour.top<SessionReviewScreen>();
-    if (!screen)
-        return nullptr;
-    if (page < 0)
-        page += screen->totalPages();
-    if (page < 0 || page >= screen->totalPages())
-        return nullptr;
-    screen->goToPage(page);
-    drainEvents();
-    finishRunningAnimations(screen);
-    return screen;
+    }
+    if (stored->status == "complete") {
+        SessionResumeScreen* list = sessionList(tour, p, mode);
+        if (!list || !tapSessionCard(tour, *list, 1, id))
+            return nullptr;
+    } else {
+        HomeScreen* home = resumed(tour, p, mode, id);
+        if (!home || !tour.tap(QStringLiteral("toolbarReview"), home))
+            return nullptr;
+    }
+    return reviewPage(tour, tour.top<SessionReviewScreen>(), page);
 }
 
 // A series of the 25 m range started from the scoring screen's strip and fired at `decimals`
@@ -414,13 +523,11 @@ bool fire25mSeries(Tour& tour, HomeScreen& home, const std::vector<double>& deci
     auto* flow = dynamic_cast<Range25Flow*>(&home.session().flow());
     if (!flow || !home.range25Strip())
         return false;
-    home.range25Strip()->startButton()->click();
-    drainEvents();
-    Range25StartDialog* dialog = home.range25Strip()->startDialog();
-    if (!dialog)
+    if (!tour.tap(home.range25Strip()->startButton(), QStringLiteral("the 25 m strip's Start")))
         return false;
-    dialog->startButton()->click();
-    drainEvents();
+    Range25StartDialog* dialog = home.range25Strip()->startDialog();
+    if (!dialog || !tour.tap(dialog->startButton(), QStringLiteral("the start dialog's Start")))
+        return false;
     // The range's seconds, one by one, until it turns green.
     auto& range = tour.emu.range25();
     if (!waitUntil([&range] { return range.phase() != emulator::RangeMode25m::Phase::idle; }))
@@ -449,14 +556,25 @@ bool fire25mSeries(Tour& tour, HomeScreen& home, const std::vector<double>& deci
 }
 
 // A timed match's firing hides the bars and the shot column: the shooter brings both back to
-// read the totals, once the one-time hint about them has had its few seconds.
-void showTotals(HomeScreen& home) {
-    home.focusModes().showBars();
-    if (home.focusModes().shotColumnCollapsed())
-        home.focusModes().toggleShotColumn();
+// read the totals (a swipe down on the slim bar, a tap on the column's handle), once the
+// one-time hint about them has had its few seconds.
+void showTotals(Tour& tour, HomeScreen& home) {
     if (TransientMessage* hint = TransientMessage::shownIn(&home))
         hint->expire();
     drainEvents();
+    if (auto* bar = home.findChild<QWidget*>(QStringLiteral("immersiveBar"));
+        bar && bar->isVisible()) {
+        EXPECT_EQ(tour.untappable(bar, {bar->width() / 2, 2}), "");
+        drag(bar, {bar->width() / 2, 2}, {bar->width() / 2, bar->height() + 60});
+        drainEvents();
+        home.finishAnimations();
+    }
+    if (home.focusModes().shotColumnCollapsed())
+        tour.tap(QStringLiteral("shotColumnHandle"), &home);
+    if (TransientMessage* hint = TransientMessage::shownIn(&home))
+        hint->expire();
+    drainEvents();
+    home.finishAnimations();
 }
 
 // The scoring screen of a new match of `mode` for `p` (stored before the start).
@@ -476,21 +594,35 @@ QWidget* scoringFor(Tour& tour, const Player& p, MatchMode mode,
 
 QWidget* scoring(Tour& tour, MatchMode mode, EventType event,
                  const std::function<void(HomeScreen&)>& then = {}) {
+    const Player p = tour.addPlayer("Asha Verma", event);
     tour.start();
-    return scoringFor(tour, tour.addPlayer("Asha Verma", event), mode, then);
+    return scoringFor(tour, p, mode, then);
 }
 
-QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&)>& then,
+// Every section of the dashboard opened with a tap on its header.
+void openAllSections(Tour& tour, AnalysisDashboardScreen& d) {
+    for (CollapsibleSection* section : d.sections())
+        if (!section->isExpanded()) {
+            tour.tap(section->header(), QStringLiteral("a section's header"));
+            while (section->isAnimating())
+                section->advanceAnimation(1000);
+            drainEvents();
+        }
+}
+
+// The analysis dashboard of the player `who` makes: the match selector's "Analysis".
+QWidget* dashboard(Tour& tour, const std::function<void(Tour&, AnalysisDashboardScreen&)>& then,
                    const std::function<Player(Tour&)>& who = shooterWithHistory) {
     const Player p = who(tour);
     tour.start();
-    PlayerScreens s = tour.screens();
-    tour.nav().push([s, p] { return s.analysis->makeAnalysisDashboard(p); });
+    MatchSelectorScreen* selector = matchSelector(tour, p);
+    if (!selector || !tour.tap(QStringLiteral("analysisButton"), selector))
+        return nullptr;
     auto* d = tour.top<AnalysisDashboardScreen>();
     if (!d || !waitUntil([d] { return !d->isLoading(); }))
         return nullptr;
     drainEvents();
-    then(*d);
+    then(tour, *d);
     finishRunningAnimations(d);
     for (CollapsibleSection* section : d->sections())
         while (section->isAnimating())
@@ -499,22 +631,16 @@ QWidget* dashboard(Tour& tour, const std::function<void(AnalysisDashboardScreen&
     return d;
 }
 
-// The report of the stored match `id` of `p`, at page `page`.
+// The report of the stored match `id` of `p`, at page `page`, as its mode's list of sessions
+// opens it.
 QWidget* reviewOf(Tour& tour, const Player& p, const std::string& id, int page) {
     tour.start();
-    PlayerScreens s = tour.screens();
-    const std::optional<Session> stored = s.db->getSessionById(id);
-    if (!stored)
+    const std::optional<Session> stored = tour.screens().db->getSessionById(id);
+    if (!stored) {
+        ADD_FAILURE() << "no stored session " << id;
         return nullptr;
-    SessionReviewRequest request{.session = *stored, .player = p, .eventType = p.eventType};
-    tour.nav().push([s, request] { return s.review->makeSessionReview(request); });
-    auto* screen = tour.top<SessionReviewScreen>();
-    if (!screen || page >= screen->totalPages())
-        return nullptr;
-    screen->goToPage(page);
-    drainEvents();
-    finishRunningAnimations(screen);
-    return screen;
+    }
+    return reviewFromList(tour, p, stored->matchType, id, page);
 }
 
 // The report of the stored 60-shot match, at page `page`.
@@ -534,8 +660,10 @@ KXAcademyScreen* academy(Tour& tour, const std::function<void(Tour&, KXAcademySc
                          const std::function<Player(Tour&)>& who = shooterWithHistory) {
     const Player p = who(tour);
     tour.start();
-    PlayerScreens s = tour.screens();
-    tour.nav().push([s, p] { return s.academy->makeAcademyHub(p); });
+    // The Academy's card on the match selector, then "Start Match".
+    MatchSelectorScreen* selector = tour.chooseMode(p, MatchMode::kxAcademy);
+    if (!selector || !tour.tap(QStringLiteral("startMatch"), selector))
+        return nullptr;
     auto* hub = tour.top<KXAcademyScreen>();
     if (!hub)
         return nullptr;
@@ -553,9 +681,9 @@ QWidget* academyMode(Tour& tour, const char* key,
     QWidget* hubPage = nullptr;
     QWidget* shown = academy(
         tour,
-        [&hubPage, key](Tour&, KXAcademyScreen& hub) {
+        [&hubPage, key](Tour& t, KXAcademyScreen& hub) {
             hubPage = &hub;
-            hub.openMode(key);
+            t.tap(QStringLiteral("modeCard_") + QString::fromLatin1(key), &hub);
         },
         who);
     if (!shown || !waitUntil([&] { return tour.nav().top() != hubPage; }))
@@ -563,6 +691,18 @@ QWidget* academyMode(Tour& tour, const char* key,
     drainEvents();
     finishRunningAnimations(&tour.window());
     return tour.nav().top();
+}
+
+// The sheet in front with the list it offers, once the list holds something; nullptr (and a
+// failure) when it shows an empty list.
+QWidget* listedSheet(Tour& tour) {
+    auto* sheet = tour.shown<DraggableSheet>();
+    auto* list = sheet ? sheet->findChild<QListWidget*>() : nullptr;
+    if (!list || !waitUntil([list] { return list->count() > 0; })) {
+        ADD_FAILURE() << "the sheet lists nothing";
+        return nullptr;
+    }
+    return sheet;
 }
 
 // The modal layer that holds `w` (a dialog's button, say); nullptr when there is none.
@@ -613,8 +753,8 @@ HomeScreen* linkedScoring(Tour& tour) {
 // The same, moved on to its match phase.
 HomeScreen* matchPhase(Tour& tour) {
     HomeScreen* home = linkedScoring(tour);
-    for (int i = 0; home && i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
-        home->session().skipPhase();
+    if (home && !skipToMatch(tour, *home))
+        return nullptr;
     return home;
 }
 
@@ -660,22 +800,52 @@ QWidget* race(Tour& tour, int shots, bool final) {
     return settled(tour, home);
 }
 
-// The command console, opened as a user does: a long press on System, its password.
-CommandConsoleScreen* console(Tour& tour) {
+// The console's password dialog, asked for as a user does: a long press on System, then the
+// gate's delay run out (its timer's handler).
+QWidget* consoleAccess(Tour& tour) {
     if (!scoring(tour, MatchMode::practice, EventType::airRifle10m, [&tour](HomeScreen& h) {
             tour.link(h);
-            h.onSystemLongPress();
-            h.consoleGate()->onAccessDelayElapsed();
+            ConsoleGate* gate = h.consoleGate();
+            if (tour.longPress(tour.control(QStringLiteral("toolbarSystem"), &h),
+                               QStringLiteral("System"),
+                               [gate] { return gate->pendingAccessDelays() > 0; }))
+                gate->onAccessDelayElapsed();
         }))
         return nullptr;
-    // Typed into its dialog and sent with Access, which closes the dialog.
-    QWidget* dialog = layerShowing(tour, QStringLiteral("Command Console Access"));
-    auto* field = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("consolePassword")) : nullptr;
-    if (!field)
+    return layerShowing(tour, QStringLiteral("Command Console Access"));
+}
+
+// The command console, opened as a user does: a long press on System, its password.
+CommandConsoleScreen* console(Tour& tour) {
+    QWidget* dialog = consoleAccess(tour);
+    if (!dialog)
         return nullptr;
-    field->setText(QString::fromStdString(station_codes::kDefaultConsolePassword));
+    // Typed into its dialog and sent with Access, which closes the dialog.
+    if (!tour.type(QStringLiteral("consolePassword"),
+                   QString::fromStdString(station_codes::kDefaultConsolePassword), dialog))
+        return nullptr;
     tour.click(QStringLiteral("Access"), dialog);
     return tour.top<CommandConsoleScreen>();
+}
+
+// The console's admin password dialog: the console's menu, "Admin Panel".
+QWidget* consoleAdminAccess(Tour& tour, CommandConsoleScreen& c) {
+    if (!tour.chooseFromMenu(tour.control(QStringLiteral("\u22EE"), &c),
+                             QStringLiteral("the console's menu"), QStringLiteral("Admin Panel")))
+        return nullptr;
+    return layerShowing(tour, QStringLiteral("Admin Access"));
+}
+
+// The console's admin panel: its password typed, "Login".
+QWidget* consoleAdminPanel(Tour& tour, CommandConsoleScreen& c) {
+    QWidget* dialog = consoleAdminAccess(tour, c);
+    if (!dialog ||
+        !tour.type(QStringLiteral("adminPassword"),
+                   QString::fromStdString(station_codes::kDefaultConsoleAdminPassword), dialog) ||
+        !tour.tap(QStringLiteral("Login"), dialog))
+        return nullptr;
+    waitUntil([&c] { return c.adminPanel() != nullptr; });
+    return c.adminPanel();
 }
 
 // The headband's scan dialog, opened from the scoring screen's toolbar, once it lists the
@@ -685,9 +855,8 @@ LumivoScanDialog* headbandScan(Tour& tour) {
                  [&tour](HomeScreen& h) { tour.link(h); }))
         return nullptr;
     auto* controls = tour.shown<LumivoControls>();
-    if (!controls)
+    if (!tour.tap(controls, QStringLiteral("the headband's button")))
         return nullptr;
-    controls->handleTap();
     auto* dialog = qobject_cast<LumivoScanDialog*>(controls->openDialog());
     if (!dialog || !waitUntil([dialog] { return !dialog->deviceButtons().empty(); }))
         return nullptr;
@@ -704,7 +873,8 @@ HomeScreen* game(Tour& tour, const char* key) {
     QWidget* card = nullptr;
     if (!waitUntil([&] { return (card = stages->stageCard(GameStage::beginner)) != nullptr; }))
         return nullptr;
-    QTest::mouseClick(card, Qt::LeftButton);
+    if (!tour.tap(card, QStringLiteral("the beginner stage's card")))
+        return nullptr;
     return matchPhase(tour);
 }
 
@@ -714,7 +884,8 @@ HomeScreen* focusRecorded(Tour& tour) {
     LumivoScanDialog* dialog = headbandScan(tour);
     if (!dialog)
         return nullptr;
-    dialog->deviceButtons().front()->click();
+    if (!tour.tap(dialog->deviceButtons().front(), QStringLiteral("the headband in the list")))
+        return nullptr;
     if (!waitUntil([&tour] { return tour.headband.streamingClients() == 1; }))
         return nullptr;
     HomeScreen* home = tour.top<HomeScreen>();
@@ -725,6 +896,12 @@ HomeScreen* focusRecorded(Tour& tour) {
             tour.headband.tick();
         tour.fire(*home, 1.0 - 0.3 * shot, 0.5);
     }
+    // The samples reach the database on the recording's own flush.
+    if (LumivoService* focus = LumivoService::instance()) {
+        EXPECT_TRUE(focus->isRecording()) << "the headband's samples are not being recorded";
+        EXPECT_TRUE(waitUntil([focus] { return focus->bufferedSampleCount() == 0; }))
+            << "the recorded samples were not written";
+    }
     return tour.shownKind("korvex::FloatingFocusWidget") ? home : nullptr;
 }
 
@@ -733,11 +910,12 @@ LumivoAnalysisScreen* focusAnalysis(Tour& tour) {
     HomeScreen* home = focusRecorded(tour);
     if (!home)
         return nullptr;
-    home->showReviewOptions();
-    auto* review = tour.top<SessionReviewScreen>();
-    if (!review)
+    if (!tour.tap(QStringLiteral("toolbarReview"), home))
         return nullptr;
-    review->actionButton(QStringLiteral("lumivo"))->click();
+    auto* review = tour.top<SessionReviewScreen>();
+    if (!review || !tour.tap(review->actionButton(QStringLiteral("lumivo")),
+                             QStringLiteral("the review's focus analysis")))
+        return nullptr;
     auto* analysis = tour.top<LumivoAnalysisScreen>();
     if (analysis)
         finishRunningAnimations(analysis);
@@ -772,9 +950,9 @@ QWidget* competitionToItsEnd(Tour& tour, const char* key,
                              const std::function<Player(Tour&)>& who = shooterWithHistory,
                              const std::function<QPointF(int)>& hit = goodHit) {
     auto* picker = academyPage<Picker>(tour, key, who);
-    if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+    if (!picker || !waitUntil([picker] { return !picker->isLoading(); }) ||
+        !tour.tap(QStringLiteral("startButton"), picker))
         return nullptr;
-    picker->startMatch();
     QPointer<HomeScreen> live(matchPhase(tour));
     for (int i = 0; i < 70 && stillShooting(live) && !tour.shown<Result>(0); ++i)
         tour.fire(*live, hit(i).x(), hit(i).y());
@@ -792,14 +970,50 @@ QWidget* trainerGameWon(Tour& tour) {
     return tour.shownKind("korvex::GameResultPanel", 10000);
 }
 
-// Clicks the visible button named `name` on the scoring screen as a user does, and lets the
-// screen answer. False when it is not there to click.
-bool clickNamed(HomeScreen& home, const char* name) {
-    auto* button = home.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    if (!button || !button->isVisible() || !button->isEnabled())
+// Whether the zoom shown is the auto zoom's (above the whole face); fails the test otherwise.
+bool zoomApplied(HomeScreen& home) {
+    if (home.zoomLevel() > 1.05)
+        return true;
+    ADD_FAILURE() << "the auto zoom left the target at " << home.zoomLevel() << "x";
+    return false;
+}
+
+// The status bar tapped: its quick menu, and the entry `entry` of it tapped.
+bool quickMenuEntry(Tour& tour, HomeScreen& home, const QString& entry) {
+    if (!tour.tap(QStringLiteral("statusBox"), &home))
         return false;
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    drainEvents();
+    QWidget* menu = tour.shownNamed("connectionQuickMenu");
+    if (!menu) {
+        ADD_FAILURE() << "a tap on the status bar opened no quick menu";
+        return false;
+    }
+    return tour.tap(entry, menu);
+}
+
+// The connection settings as a user opens them: the status bar held for ten seconds (on the
+// program's clock), then the console password.
+bool openConnectionSettings(Tour& tour, HomeScreen& home) {
+    auto* controls = home.findChild<device_controls::ConnectionControls*>();
+    QWidget* box = controls ? tour.control(QStringLiteral("statusBox"), controls) : nullptr;
+    if (!tour.longPress(box, QStringLiteral("the status bar"), [&tour, controls] {
+            if (!controls->longPressHeld())
+                return false;
+            tour.clock.advance(std::chrono::seconds(11));
+            return true;
+        }))
+        return false;
+    QWidget* dialog = tour.shownNamed("connectionSettingsAccess");
+    return dialog &&
+           tour.type(QStringLiteral("passwordField"),
+                     QString::fromStdString(station_codes::kDefaultConsolePassword), dialog) &&
+           tour.tap(QStringLiteral("accessButton"), dialog);
+}
+
+// Taps the control named `name` on the scoring screen as a user does, and lets the screen
+// answer. False (and a failure) when it is not there to tap.
+bool clickNamed(Tour& tour, HomeScreen& home, const char* name) {
+    if (!tour.tap(QString::fromLatin1(name), &home))
+        return false;
     home.finishAnimations();
     return true;
 }
@@ -808,10 +1022,8 @@ bool clickNamed(HomeScreen& home, const char* name) {
 // open.
 QMenu* announcementMenu(Tour& tour) {
     auto* speaker = tour.shown<AnnouncementControls>();
-    if (!speaker)
+    if (!tour.tap(speaker, QStringLiteral("the toolbar's speaker")))
         return nullptr;
-    QTest::mouseClick(speaker, Qt::LeftButton, {}, speaker->rect().center());
-    drainEvents();
     QMenu* menu = nullptr;
     waitUntil([&] {
         for (QMenu* m : speaker->findChildren<QMenu*>())
@@ -828,26 +1040,25 @@ QMenu* announcementsOff(Tour& tour) {
     QMenu* menu = announcementMenu(tour);
     QWidget* enableRow = menu ? menu->findChild<QWidget*>(QStringLiteral("enable")) : nullptr;
     auto* enable = enableRow ? enableRow->findChild<QCheckBox*>() : nullptr;
-    if (!enable || !enable->isChecked())
+    if (!enable || !enable->isChecked() ||
+        !tour.tap(enable, QStringLiteral("Enable Announcements")))
         return nullptr;
-    enable->click();
-    drainEvents();
     return enable->isChecked() ? nullptr : menu;
 }
 
 // A match of 60 of the 10 m rifle, linked, two sighting shots fired and then on into its match
 // phase: the header's "Show Sighting Shots" row shows.
 HomeScreen* sightingRowShown(Tour& tour) {
-    tour.start();
     const Player p = tour.addPlayer("Asha Verma", EventType::airRifle10m);
+    tour.start();
     HomeScreen* home = tour.openScoring(p, MatchMode::match60);
     if (!home)
         return nullptr;
     tour.link(*home);
     tour.fire(*home, 1.0, 0.5);
     tour.fire(*home, -0.8, 1.2);
-    for (int i = 0; i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
-        home->session().skipPhase();
+    if (!skipToMatch(tour, *home))
+        return nullptr;
     drainEvents();
     home->finishAnimations();
     auto* row = home->findChild<QWidget*>(QStringLiteral("sightingToggleRow"));
@@ -925,50 +1136,39 @@ const std::vector<TourStop>& tourStops() {
              t.addPlayer("Ben Okafor", EventType::airPistol10m);
              t.start();
              auto* list = playerList(t);
-             if (!list)
+             if (!list || !t.tap(QStringLiteral("selectMultiple"), list))
                  return static_cast<QWidget*>(nullptr);
-             list->setSelectionMode(true);
              return settled(t, list);
          }},
         {"addPlayerForm",
          [](Tour& t) {
              t.start();
              auto* list = playerList(t);
-             if (!list)
+             if (!list || !t.tap(QStringLiteral("addButton"), list))
                  return static_cast<QWidget*>(nullptr);
-             list->addPlayerDialog();
              return settled(t, t.shown<AddPlayerDialog>());
          }},
         {"pinDialog",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
-             auto* list = playerList(t);
-             if (!list)
+             if (!tapPlayerCard(t, p, CardPart::card, "the player's card"))
                  return static_cast<QWidget*>(nullptr);
-             list->handlePlayerSelection(p);
              return settled(t, t.shown<PinDialog>());
          }},
         {"editPlayerForm",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
-             auto* list = playerList(t);
-             if (!list)
-                 return static_cast<QWidget*>(nullptr);
-             // The PIN, then the profile's page with its fields to edit.
-             list->editPlayerProfile(p);
-             answerPin(t);
-             return settled(t, t.top<PlayerProfileScreen>());
+             // The card's edit button, the PIN, then the profile's page with its fields.
+             return settled(t, profileOf(t, p));
          }},
         {"handQuestion",
          [](Tour& t) {
              const Player p = t.addPlayer("Dev Patel", EventType::airPistol10m, false);
              t.start();
-             auto* list = playerList(t);
-             if (!list)
+             if (!tapPlayerCard(t, p, CardPart::card, "the player's card"))
                  return static_cast<QWidget*>(nullptr);
-             list->handlePlayerSelection(p);
              answerPin(t);
              return settled(t, layerOf(t.button(QStringLiteral("Right"))));
          }},
@@ -976,11 +1176,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
-             auto* selector = matchSelector(t, p);
-             if (!selector)
-                 return static_cast<QWidget*>(nullptr);
-             selector->handleMatchSelection(MatchMode::match60);
-             return settled(t, selector);
+             return settled(t, t.chooseMode(p, MatchMode::match60));
          }},
         {"scoringNotLinked",
          [](Tour& t) { return scoring(t, MatchMode::practice, EventType::airRifle10m); }},
@@ -1001,7 +1197,7 @@ const std::vector<TourStop>& tourStops() {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  fireSeries(t, h, 3);
-                 h.cycleFocusMode();
+                 clickNamed(t, h, "focusCycleButton");
              });
          }},
         {"scoringFullscreen",
@@ -1009,8 +1205,8 @@ const std::vector<TourStop>& tourStops() {
              return scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
                  fireSeries(t, h, 3);
-                 h.cycleFocusMode();
-                 h.cycleFocusMode();
+                 clickNamed(t, h, "focusCycleButton");
+                 clickNamed(t, h, "focusCycleButton");
              });
          }},
         {"scoringMatch60",
@@ -1072,7 +1268,7 @@ const std::vector<TourStop>& tourStops() {
                  scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
                      t.link(h);
                      fireSeries(t, h, 12);
-                     clicked = clickNamed(h, "decimalSwitch") && clickNamed(h, "totalsSwitch") &&
+                     clicked = clickNamed(t, h, "decimalSwitch") && clickNamed(t, h, "totalsSwitch") &&
                                !h.session().useDecimalScoring() && !h.showTotals();
                  });
              return clicked ? shown : nullptr;
@@ -1084,7 +1280,7 @@ const std::vector<TourStop>& tourStops() {
                  scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
                      t.link(h);
                      fireSeries(t, h, 7);
-                     clicked = clickNamed(h, "analysisSwitch") && h.showAnalysis();
+                     clicked = clickNamed(t, h, "analysisSwitch") && h.showAnalysis();
                  });
              return clicked ? shown : nullptr;
          }},
@@ -1095,8 +1291,11 @@ const std::vector<TourStop>& tourStops() {
                  scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
                      t.link(h);
                      fireSeries(t, h, 5);
-                     clicked = !h.autoZoom().enabled() && clickNamed(h, "autoButton") &&
+                     clicked = !h.autoZoom().enabled() && clickNamed(t, h, "autoButton") &&
                                h.autoZoom().enabled();
+                     // What the stop names: the zoom the auto zoom chose, applied.
+                     settleAutoZoom(t, h);
+                     clicked = clicked && zoomApplied(h);
                  });
              return clicked ? shown : nullptr;
          }},
@@ -1107,10 +1306,12 @@ const std::vector<TourStop>& tourStops() {
                  scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
                      t.link(h);
                      fireSeries(t, h, 3);
-                     h.cycleFocusMode();
+                     clickNamed(t, h, "focusCycleButton");
                      drainEvents();
                      h.finishAnimations();
-                     clicked = clickNamed(h, "immersiveAuto") && h.autoZoom().enabled();
+                     clicked = clickNamed(t, h, "immersiveAuto") && h.autoZoom().enabled();
+                     settleAutoZoom(t, h);
+                     clicked = clicked && zoomApplied(h);
                  });
              return clicked ? shown : nullptr;
          }},
@@ -1122,11 +1323,9 @@ const std::vector<TourStop>& tourStops() {
                      t.link(h);
                      // The clock's other state than the one a new match opens with.
                      QToolButton* play = h.matchTimer()->playPauseButton();
-                     if (!play->isVisible())
-                         return;
                      const bool paused = h.session().isPaused();
-                     QTest::mouseClick(play, Qt::LeftButton, {}, play->rect().center());
-                     drainEvents();
+                     if (!t.tap(play, QStringLiteral("the clock's play/pause")))
+                         return;
                      clicked = h.session().isPaused() != paused;
                  });
              return clicked ? shown : nullptr;
@@ -1138,12 +1337,8 @@ const std::vector<TourStop>& tourStops() {
                  scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
                      t.link(h);
                      fireSeries(t, h, 5);
-                     auto* handle = h.findChild<QWidget*>(QStringLiteral("shotColumnHandle"));
-                     if (!handle || !handle->isVisible())
+                     if (!clickNamed(t, h, "shotColumnHandle"))
                          return;
-                     QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
-                     drainEvents();
-                     h.finishAnimations();
                      clicked = h.focusModes().shotColumnCollapsed();
                  });
              return clicked ? shown : nullptr;
@@ -1156,7 +1351,7 @@ const std::vector<TourStop>& tourStops() {
              if (!home)
                  return static_cast<QWidget*>(nullptr);
              const bool before = home->session().showSightingPage();
-             return clickNamed(*home, "sightingToggle") &&
+             return clickNamed(t, *home, "sightingToggle") &&
                             home->session().showSightingPage() != before
                         ? settled(t, home)
                         : nullptr;
@@ -1168,7 +1363,7 @@ const std::vector<TourStop>& tourStops() {
                  scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
                      t.link(h);
                      QCheckBox* ft = h.followThroughSwitch();
-                     clicked = ft && !ft->isChecked() && clickNamed(h, "followThroughSwitch") &&
+                     clicked = ft && !ft->isChecked() && clickNamed(t, h, "followThroughSwitch") &&
                                waitUntil([ft] { return ft->isChecked(); });
                  });
              return clicked ? shown : nullptr;
@@ -1177,7 +1372,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     h.openSystemPanel();
+                     clickNamed(t, h, "toolbarSystem");
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::SystemControlsPanel>());
@@ -1186,7 +1381,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     h.openLedPanel();
+                     clickNamed(t, h, "toolbarLED");
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::LedControlsPanel>());
@@ -1195,7 +1390,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     h.openPaperPanel();
+                     clickNamed(t, h, "toolbarPaper");
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::PaperControlsPanel>());
@@ -1204,7 +1399,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     h.openTrainingPanel();
+                     clickNamed(t, h, "toolbarTraining");
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::TrainingControlsPanel>());
@@ -1212,48 +1407,45 @@ const std::vector<TourStop>& tourStops() {
         {"exitQuestion",
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
-                          [](HomeScreen& h) { h.showExitConfirmation(); }))
+                          [&t](HomeScreen& h) { clickNamed(t, h, "exitButton"); }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, layerShowing(t, QStringLiteral("Exit Korvex")));
          }},
         {"eventSheet",
          [](Tour& t) {
+             // A shooter of two events chooses the event when she picks her card.
              const Player p = shooterWithHistory(t);
+             t.services().database().insertPlayerEvent(
+                 PlayerEvent{.playerId = p.id, .eventType = EventType::airPistol10m});
              t.start();
-             auto* list = playerList(t);
-             if (!list)
+             if (!tapPlayerCard(t, p, CardPart::card, "the player's card"))
                  return static_cast<QWidget*>(nullptr);
-             showEventPickerSheet(list, p, [](std::optional<EventPickerResult>) {});
+             answerPin(t);
              return settled(t, t.shown<EventPickerContent>());
          }},
         {"securitySettings",
          [](Tour& t) {
              t.start();
              auto* list = playerList(t);
-             if (!list)
+             if (!list || !t.tap(QStringLiteral("securityButton"), list))
                  return static_cast<QWidget*>(nullptr);
-             list->openSecuritySettings();
              return settled(t, t.top<SecuritySettingsScreen>());
          }},
         {"resumeList",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
-             auto* selector = matchSelector(t, p);
-             if (!selector)
-                 return static_cast<QWidget*>(nullptr);
-             selector->handleMatchSelection(MatchMode::practice);
-             selector->openSessionList();
-             return settled(t, t.top<SessionResumeScreen>());
+             return settled(t, sessionList(t, p, MatchMode::practice));
          }},
         {"playerProfile",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
+             // The player's chip, "View Profile", the PIN.
              auto* selector = matchSelector(t, p);
-             if (!selector)
+             if (!selector || !t.tap(QStringLiteral("playerChip"), selector) ||
+                 !t.tap(QStringLiteral("View Profile")))
                  return static_cast<QWidget*>(nullptr);
-             selector->showPlayerProfile();
              answerPin(t);
              return settled(t, t.top<PlayerProfileScreen>());
          }},
@@ -1261,22 +1453,18 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
-             openPlayerProfile(t.screens(), p);
-             auto* profile = t.top<PlayerProfileScreen>();
-             if (!profile)
+             auto* profile = profileOf(t, p);
+             if (!profile || !t.tap(QStringLiteral("changePin"), profile))
                  return static_cast<QWidget*>(nullptr);
-             profile->showChangePinDialog();
              return settled(t, t.shownNamed("verifyCurrentPin"));
          }},
         {"addEventDialog",
          [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
-             openPlayerProfile(t.screens(), p);
-             auto* profile = t.top<PlayerProfileScreen>();
-             if (!profile)
+             auto* profile = profileOf(t, p);
+             if (!profile || !t.tap(QStringLiteral("addEvent"), profile))
                  return static_cast<QWidget*>(nullptr);
-             profile->showAddEventDialog();
              return settled(t, t.shownNamed("addEventDialog"));
          }},
         {"mergeProfiles",
@@ -1284,46 +1472,48 @@ const std::vector<TourStop>& tourStops() {
              const Player p = shooterWithHistory(t);
              t.addPlayer("Asha V.", EventType::airRifle10m);
              t.start();
-             openPlayerProfile(t.screens(), p);
-             auto* profile = t.top<PlayerProfileScreen>();
-             if (!profile)
+             auto* profile = profileOf(t, p);
+             if (!profile || !t.tap(QStringLiteral("mergeProfiles"), profile))
                  return static_cast<QWidget*>(nullptr);
-             profile->openMerge();
              return settled(t, t.top<ProfileMergeScreen>());
          }},
         {"help",
          [](Tour& t) {
              t.start();
-             t.screens().openHelp();
+             if (!t.tap(QStringLiteral("helpButton"), playerList(t)))
+                 return static_cast<QWidget*>(nullptr);
              return settled(t, t.top<HelpScreen>());
          }},
         {"licences",
          [](Tour& t) {
              t.start();
-             t.screens().openHelp();
+             if (!t.tap(QStringLiteral("helpButton"), playerList(t)))
+                 return static_cast<QWidget*>(nullptr);
              auto* help = t.top<HelpScreen>();
-             if (!help)
+             // The button sits in its topic's body: the topic's header opens it.
+             auto* licences =
+                 help ? help->findChild<QPushButton*>(QStringLiteral("helpViewLicenses")) : nullptr;
+             QWidget* card = licences ? licences->parentWidget() : nullptr;
+             while (card && card->objectName() != QLatin1String("helpCard"))
+                 card = card->parentWidget();
+             if (!card || !t.tap(QStringLiteral("helpCardHeader"), card))
                  return static_cast<QWidget*>(nullptr);
-             // The button sits in its topic's body: a hidden button clicks as a shown one does.
-             auto* licences = help->findChild<QPushButton*>(QStringLiteral("helpViewLicenses"));
-             if (!licences)
+             finishRunningAnimations(help);
+             if (!t.tap(licences, QStringLiteral("View Licenses")))
                  return static_cast<QWidget*>(nullptr);
-             licences->click();
              return static_cast<QWidget*>(t.shown<LicensePage>());
          }},
         {"analysisDashboard",
-         [](Tour& t) { return dashboard(t, [](AnalysisDashboardScreen&) {}); }},
+         [](Tour& t) { return dashboard(t, [](Tour&, AnalysisDashboardScreen&) {}); }},
         {"analysisDashboardAllOpen",
          [](Tour& t) {
-             return dashboard(t, [](AnalysisDashboardScreen& d) {
-                 for (CollapsibleSection* section : d.sections())
-                     if (!section->isExpanded())
-                         section->toggle();
-             });
+             return dashboard(t, openAllSections);
          }},
         {"analysisAllSessions",
          [](Tour& t) {
-             if (!dashboard(t, [](AnalysisDashboardScreen& d) { d.showAllSessions(); }))
+             if (!dashboard(t, [](Tour& tour, AnalysisDashboardScreen& d) {
+                     tour.tap(QStringLiteral("showAllButton"), &d);
+                 }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shownNamed("allSessionsSheet"));
          }},
@@ -1344,18 +1534,20 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) { return settled(t, academy(t, [](Tour&, KXAcademyScreen&) {})); }},
         {"academyHubOtherEvent",
          [](Tour& t) {
-             // A 25 m shooter: the Academy's modes show as not available for the event.
+             // A 25 m shooter: the Academy is not offered for the event. Its card on the match
+             // selector shows it, and a tap on it leaves the selector as it was.
              const Player p = t.addPlayer("Ben Okafor", EventType::sportsPistol25m);
              t.start();
-             PlayerScreens s = t.screens();
-             t.nav().push([s, p] { return s.academy->makeAcademyHub(p); });
-             return settled(t, t.top<KXAcademyScreen>());
+             MatchSelectorScreen* selector = t.chooseMode(p, MatchMode::kxAcademy);
+             if (!selector || !t.control(QStringLiteral("comingSoon"), selector))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.top<MatchSelectorScreen>());
          }},
         {"academyTour",
          [](Tour& t) {
              // Its slides are made once the Academy's figures are read.
              if (!academy(t, [](Tour& tour, KXAcademyScreen& hub) {
-                     tour.screens().academy->showTour(&hub, hub.player(), [](Player) {});
+                     tour.tap(QStringLiteral("tourAllModesButton"), &hub);
                  }))
                  return static_cast<QWidget*>(nullptr);
              auto* carousel = t.shown<AcademyTourCarousel>();
@@ -1394,76 +1586,64 @@ const std::vector<TourStop>& tourStops() {
         {"shadowFinalsBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
-             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
+             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }) ||
+                 !t.tap(QStringLiteral("browseButton"), picker))
                  return static_cast<QWidget*>(nullptr);
-             return settled(t, picker->openBrowser());
+             return settled(t, t.shown<DraggableSheet>());
          }},
         {"shadowFinalsHistory",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
-             if (!picker)
+             if (!picker || !t.tap(QStringLiteral("historyAction"), picker))
                  return static_cast<QWidget*>(nullptr);
-             picker->openHistory();
              return settled(t, t.top<ShadowFinalsHistoryScreen>());
          }},
         {"shadowFinalsRace",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
-             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
+             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }) ||
+                 !t.tap(QStringLiteral("startButton"), picker))
                  return static_cast<QWidget*>(nullptr);
-             picker->startMatch();
              return race(t, 4, true);
          }},
         {"shadowMatchBrowser",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
-             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+             if (!picker ||
+                 !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000) ||
+                 !t.tap(QStringLiteral("opponentField"), picker))
                  return static_cast<QWidget*>(nullptr);
-             return settled(t, picker->openOpponentBrowser());
+             return settled(t, t.shown<DraggableSheet>());
          }},
         {"shadowMatchRace",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
-             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+             if (!picker ||
+                 !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000) ||
+                 !t.tap(QStringLiteral("startButton"), picker))
                  return static_cast<QWidget*>(nullptr);
-             picker->startMatch();
              return race(t, 4, false);
          }},
-        {"consolePassword",
-         [](Tour& t) {
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     h.onSystemLongPress();
-                     h.consoleGate()->onAccessDelayElapsed();
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, layerShowing(t, QStringLiteral("Command Console Access")));
-         }},
+        {"consolePassword", [](Tour& t) { return settled(t, consoleAccess(t)); }},
         {"commandConsole", [](Tour& t) { return settled(t, console(t)); }},
         {"consoleAdminPassword",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
-             if (!c)
-                 return static_cast<QWidget*>(nullptr);
-             c->showAdminPasswordDialog();
-             return settled(t, layerShowing(t, QStringLiteral("Admin Access")));
+             return c ? settled(t, consoleAdminAccess(t, *c)) : nullptr;
          }},
         {"consoleAdminPanel",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
-             if (!c)
-                 return static_cast<QWidget*>(nullptr);
-             c->showAdminPanel();
-             return settled(t, c->adminPanel());
+             return c ? settled(t, consoleAdminPanel(t, *c)) : nullptr;
          }},
         {"calibrationWizard",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
-             if (!c)
+             QWidget* panel = c ? consoleAdminPanel(t, *c) : nullptr;
+             if (!panel)
                  return static_cast<QWidget*>(nullptr);
-             c->showAdminPanel();
              settled(t, c);
-             t.click(QStringLiteral("Calibrate Target"), c->adminPanel());
+             t.click(QStringLiteral("Calibrate Target"), panel);
              return settled(t, t.top<CalibrationWizardScreen>());
          }},
         {"headbandScan",
@@ -1480,9 +1660,8 @@ const std::vector<TourStop>& tourStops() {
         {"focusHistory",
          [](Tour& t) {
              LumivoAnalysisScreen* analysis = focusAnalysis(t);
-             if (!analysis)
+             if (!analysis || !t.tap(QStringLiteral("focusTrendsButton"), analysis))
                  return static_cast<QWidget*>(nullptr);
-             analysis->openFocusHistory();
              // Its history is read off the user-interface thread: the page once it has it.
              auto* history = t.top<FocusHistoryScreen>();
              if (!history || !waitUntil([history] { return !history->isLoading(); }, 30000))
@@ -1492,9 +1671,10 @@ const std::vector<TourStop>& tourStops() {
         {"focusAnalysisPromo",
          [](Tour& t) {
              // A review without focus data offers the headband instead.
-             if (!review(t, 0))
+             if (!review(t, 0) ||
+                 !t.tap(t.top<SessionReviewScreen>()->actionButton(QStringLiteral("lumivo")),
+                        QStringLiteral("the review's focus analysis")))
                  return static_cast<QWidget*>(nullptr);
-             t.top<SessionReviewScreen>()->actionButton(QStringLiteral("lumivo"))->click();
              return settled(t, t.top<LumivoAnalysisScreen>());
          }},
         {"selectorPlayerMenu",
@@ -1502,9 +1682,8 @@ const std::vector<TourStop>& tourStops() {
              const Player p = shooterWithHistory(t);
              t.start();
              auto* selector = matchSelector(t, p);
-             if (!selector)
+             if (!selector || !t.tap(QStringLiteral("playerChip"), selector))
                  return static_cast<QWidget*>(nullptr);
-             selector->showPlayerOptions();
              return settled(t, layerShowing(t, QStringLiteral("View Profile")));
          }},
         {"selectorContact",
@@ -1512,18 +1691,20 @@ const std::vector<TourStop>& tourStops() {
              const Player p = shooterWithHistory(t);
              t.start();
              auto* selector = matchSelector(t, p);
-             if (!selector)
+             if (!selector || !t.tap(QStringLiteral("titleBlock"), selector))
                  return static_cast<QWidget*>(nullptr);
-             selector->showContactInfo();
              return settled(t, t.shownNamed("contactPanel"));
          }},
         {"academyModeExplained",
          [](Tour& t) {
              // The slide comes once the Academy's figures are read.
              if (!academy(t, [](Tour& tour, KXAcademyScreen& hub) {
-                     auto* screens = dynamic_cast<AcademyScreens*>(tour.screens().academy);
-                     if (screens)
-                         screens->explainMode(&hub, hub.player(), academy_modes::kShadowFinals);
+                     QWidget* card = tour.control(
+                         QStringLiteral("modeCard_") +
+                             QString::fromLatin1(academy_modes::kShadowFinals),
+                         &hub);
+                     if (card)
+                         tour.tap(QStringLiteral("whatIsThisButton"), card);
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shownNamed("academySlideDialog"));
@@ -1564,16 +1745,17 @@ const std::vector<TourStop>& tourStops() {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
                      fireSeries(t, h, 12);
-                     h.showReviewOptions();
+                     clickNamed(t, h, "toolbarReview");
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.top<SessionReviewScreen>());
          }},
         {"reviewShareDialog",
          [](Tour& t) {
-             if (!review(t, 0))
+             if (!review(t, 0) ||
+                 !t.tap(t.top<SessionReviewScreen>()->actionButton(QStringLiteral("share")),
+                        QStringLiteral("Share")))
                  return static_cast<QWidget*>(nullptr);
-             t.top<SessionReviewScreen>()->actionButton(QStringLiteral("share"))->click();
              return t.shownNamed("shareDialog");
          }},
         {"reviewCsvExported",
@@ -1583,34 +1765,36 @@ const std::vector<TourStop>& tourStops() {
              dialogs->saveIntoFolder = QString::fromStdString(saves.path());
              setFileDialogsOverride(dialogs);
              QWidget* shown = nullptr;
-             if (review(t, 0)) {
-                 t.top<SessionReviewScreen>()->actionButton(QStringLiteral("exportCsv"))->click();
+             if (review(t, 0) &&
+                 t.tap(t.top<SessionReviewScreen>()->actionButton(QStringLiteral("exportCsv")),
+                       QStringLiteral("Export CSV")))
                  shown = t.shownNamed("csvSuccess");
-             }
              setFileDialogsOverride(nullptr);
              return shown;
          }},
         {"kxFinalsPickerSheet",
          [](Tour& t) {
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
-             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }) ||
+                 !t.tap(QStringLiteral("competitionField"), picker))
                  return static_cast<QWidget*>(nullptr);
-             return settled(t, picker->openPickerSheet());
+             return settled(t, listedSheet(t));
          }},
         {"championshipSimPickerSheet",
          [](Tour& t) {
+             // The sheet lists the competitions once the picker has read them.
              auto* picker = academyPage<ChampionshipSimScreen>(t, academy_modes::kChampionshipSim);
-             if (!picker)
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }) ||
+                 !t.tap(QStringLiteral("competitionField"), picker))
                  return static_cast<QWidget*>(nullptr);
-             drainEvents();
-             return settled(t, picker->openPickerSheet());
+             return settled(t, listedSheet(t));
          }},
         {"kxFinalsStandings",
          [](Tour& t) {
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
-             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }) ||
+                 !t.tap(QStringLiteral("startButton"), picker))
                  return static_cast<QWidget*>(nullptr);
-             picker->startFinals();
              HomeScreen* home = linkedScoring(t);
              if (!home)
                  return static_cast<QWidget*>(nullptr);
@@ -1621,34 +1805,33 @@ const std::vector<TourStop>& tourStops() {
         {"kxFinalsResult",
          [](Tour& t) {
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
-             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }))
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }) ||
+                 !t.tap(QStringLiteral("startButton"), picker))
                  return static_cast<QWidget*>(nullptr);
-             picker->startFinals();
              HomeScreen* home = linkedScoring(t);
              if (!home)
                  return static_cast<QWidget*>(nullptr);
              QPointer<HomeScreen> live(home);
              for (int i = 0; i < 40 && stillShooting(live); ++i) {
-                 if (auto* standings = qobject_cast<KXFinalsStandingsPanel*>(
-                         t.shownKind("korvex::KXFinalsStandingsPanel", 0)))
-                     standings->finish();
+                 if (t.shownKind("korvex::KXFinalsStandingsPanel", 0))
+                     t.tap(QStringLiteral("standingsButton"));
                  fireInFinal(t, *live, 0.4 * (i % 3), 0.3);
              }
              // The last standings come after the last shot; the result page once they close.
              KXFinalsResultPage* result = nullptr;
              waitUntil([&t, &result] {
-                 if (auto* standings = qobject_cast<KXFinalsStandingsPanel*>(
-                         t.shownKind("korvex::KXFinalsStandingsPanel", 0)))
-                     standings->finish();
+                 if (t.shownKind("korvex::KXFinalsStandingsPanel", 0))
+                     t.tap(QStringLiteral("standingsButton"));
                  return (result = t.shown<KXFinalsResultPage>(0)) != nullptr;
              });
              return settled(t, result);
          }},
         {"connectionMenu",
          [](Tour& t) {
+             // The status bar's quick menu, its "Saved" entry.
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     h.connection().showConnectionDropdown(h.connection().link().deviceInfo());
+                     quickMenuEntry(t, h, QStringLiteral("Saved"));
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::ConnectionDropdownMenu>());
@@ -1658,23 +1841,22 @@ const std::vector<TourStop>& tourStops() {
              // The menu's Wi-Fi section opened with a click on its header: the station form.
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     h.connection().showConnectionDropdown(h.connection().link().deviceInfo());
+                     quickMenuEntry(t, h, QStringLiteral("Saved"));
                  }))
                  return static_cast<QWidget*>(nullptr);
              auto* header = qobject_cast<QAbstractButton*>(t.shownNamed("wifiHeader"));
-             if (!header)
+             if (!t.tap(header, QStringLiteral("the menu's Wi-Fi header")))
                  return static_cast<QWidget*>(nullptr);
-             QTest::mouseClick(header, Qt::LeftButton, {}, header->rect().center());
              return t.shownNamed("wifiSendButton")
                         ? settled(t, t.shown<device_controls::ConnectionDropdownMenu>())
                         : nullptr;
          }},
         {"connectionSettings",
          [](Tour& t) {
+             // A ten-second press on the status bar, then the console password.
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     if (auto* box = h.findChild<device_controls::ConnectionControls*>())
-                         box->toggleSettingsPanel();
+                     openConnectionSettings(t, h);
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shownNamed("connectionSettingsPanel"));
@@ -1683,15 +1865,17 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
-                     h.connection().showWifiSetupDialog();
+                     quickMenuEntry(t, h, QStringLiteral("WiFi Setup"));
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<WifiSetupDialog>());
          }},
         {"autoScan",
          [](Tour& t) {
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
-                          [](HomeScreen& h) { h.connection().showAutoScanPopup(); }))
+             // The status bar's quick menu, its "Scan" entry.
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     quickMenuEntry(t, h, QStringLiteral("Scan"));
+                 }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<NetworkScanDialog>());
          }},
@@ -1701,9 +1885,9 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              auto* card = static_cast<coach::CoachAnalysisCard*>(
                  t.shownKind("korvex::coach::CoachAnalysisCard"));
-             if (!card)
+             if (!card || (card->isExpanded() && !t.tap(QStringLiteral("coachToggle"), card)) ||
+                 card->isExpanded())
                  return static_cast<QWidget*>(nullptr);
-             card->setExpanded(false);
              return settled(t, card);
          }},
         {"coachCardOpen",
@@ -1712,17 +1896,19 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              auto* card = static_cast<coach::CoachAnalysisCard*>(
                  t.shownKind("korvex::coach::CoachAnalysisCard"));
-             if (!card)
+             if (!card || (!card->isExpanded() && !t.tap(QStringLiteral("coachToggle"), card)) ||
+                 !card->isExpanded())
                  return static_cast<QWidget*>(nullptr);
-             card->setExpanded(true);
              return settled(t, card);
          }},
         {"scoringFinalsCommands",
          [](Tour& t) {
+             // The first series fired, then the range's command for the next one: its chip.
              return scoring(t, MatchMode::finals, EventType::airRifle10m, [&t](HomeScreen& h) {
                  t.link(h);
-                 fireInFinal(t, h, 1.0, 0.5);
-                 fireInFinal(t, h, -0.5, 0.8);
+                 for (int i = 0; i < 5; ++i)
+                     fireInFinal(t, h, 1.0 - 0.4 * i, 0.5);
+                 EXPECT_TRUE(runFinalsToCommandChip(h)) << "no range command chip";
              });
          }},
         {"scoringMatchComplete",
@@ -1736,24 +1922,25 @@ const std::vector<TourStop>& tourStops() {
              QWidget* shown =
                  scoring(t, MatchMode::match40, EventType::airPistol10m, [&t](HomeScreen& h) {
                      shootMatch(t, h);
-                     h.session().onCertificateTimer();
+                     clickNamed(t, h, "certificateButton");
                  });
              return shown ? settled(t, t.top<CertificateScreen>()) : nullptr;
          }},
         {"shadowFinalsResult",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
-             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }))
+             if (!picker || !waitUntil([picker] { return picker->startButton()->isEnabled(); }) ||
+                 !t.tap(QStringLiteral("startButton"), picker))
                  return static_cast<QWidget*>(nullptr);
-             picker->startMatch();
              return raceToItsEnd(t, true, "korvex::ShadowFinalsResultScreen");
          }},
         {"shadowMatchResult",
          [](Tour& t) {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
-             if (!picker || !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000))
+             if (!picker ||
+                 !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000) ||
+                 !t.tap(QStringLiteral("startButton"), picker))
                  return static_cast<QWidget*>(nullptr);
-             picker->startMatch();
              return raceToItsEnd(t, false, "korvex::ShadowMatchResultScreen");
          }},
         {"gameWon", [](Tour& t) { return settled(t, trainerGameWon(t)); }},
@@ -1771,18 +1958,16 @@ const std::vector<TourStop>& tourStops() {
              // The won stage's certificate, from its card on the game's stage screen, opened
              // again from the Academy the result leads back to.
              QWidget* result = trainerGameWon(t);
-             auto* done = result ? result->findChild<QPushButton*>("gameResultButton") : nullptr;
-             if (!done)
+             if (!result || !t.tap(QStringLiteral("gameResultButton"), result))
                  return static_cast<QWidget*>(nullptr);
-             done->click();
              auto* hub = t.top<KXAcademyScreen>();
-             if (!hub)
+             if (!hub || !t.tap(QStringLiteral("modeCard_") +
+                                    QString::fromLatin1(academy_modes::kChallenger),
+                                hub))
                  return static_cast<QWidget*>(nullptr);
-             hub->openMode(academy_modes::kChallenger);
-             auto* card = qobject_cast<QAbstractButton*>(t.shownNamed("certificateCard", 10000));
-             if (!card)
+             auto* card = t.shownNamed("certificateCard", 10000);
+             if (!t.tap(card, QStringLiteral("the won stage's certificate")))
                  return static_cast<QWidget*>(nullptr);
-             card->click();
              return settled(t, t.top<KXTrainerCertificateScreen>());
          }},
         // ---- A real shooter's extremes: top shooting, long practices, 25 m, the longest names
@@ -1793,14 +1978,22 @@ const std::vector<TourStop>& tourStops() {
              const Player p = topShooter(t);
              t.start();
              return scoringFor(t, p, MatchMode::match60, [&t](HomeScreen& h) {
-                 while (h.session().currentPhase() != MatchPhase::match)
-                     h.session().skipPhase();
+                 ASSERT_TRUE(skipToMatch(t, h));
                  t.link(h);
                  for (int i = 0; i < 23; ++i)
                      t.fire(h, topHit(i).x(), topHit(i).y());
-                 showTotals(h);
-                 // Paged back to the first series: its 108.5 (100) in the shot column.
-                 h.onSeriesChanged(0);
+                 showTotals(t, h);
+                 // Paged back to the first series with the target's left arrow: its 108.5 (100)
+                 // in the shot column.
+                 for (int i = 0; i < 4 && h.session().currentSeriesIndex() != 0; ++i) {
+                     QToolButton* back = nullptr;
+                     for (QToolButton* b : h.findChildren<QToolButton*>())
+                         if (b->isVisible() && b->arrowType() == Qt::LeftArrow)
+                             back = b;
+                     if (!t.tap(back, QStringLiteral("the target's previous series")))
+                         break;
+                 }
+                 h.finishAnimations();
              });
          }},
         {"scoringPractice100",
@@ -1831,13 +2024,12 @@ const std::vector<TourStop>& tourStops() {
              t.emu.range25().setEnabled(true);
              // A sighting series, the match's first series and the second under way.
              return scoring(t, MatchMode::match60, EventType::sportsPistol25m, [&t](HomeScreen& h) {
-                 while (h.session().currentPhase() != MatchPhase::match)
-                     h.session().skipPhase();
+                 ASSERT_TRUE(skipToMatch(t, h));
                  t.link(h, 2);
                  EXPECT_TRUE(fire25mSeries(t, h, {9.6, 10.2, 8.8, 10.0, 9.9}));
                  EXPECT_TRUE(fire25mSeries(t, h, {10.4, 9.8, 10.9, 10.1, 9.6}));
                  EXPECT_TRUE(fire25mSeries(t, h, {10.7, 8.9, 10.0}));
-                 showTotals(h);
+                 showTotals(t, h);
              });
          }},
         {"review25m",
@@ -1860,19 +2052,16 @@ const std::vector<TourStop>& tourStops() {
         {"reviewTopMatchPage6", [](Tour& t) { return reviewTop(t, 5); }},
         {"dashboardTop",
          [](Tour& t) {
-             return dashboard(
-                 t,
-                 [](AnalysisDashboardScreen& d) {
-                     for (CollapsibleSection* section : d.sections())
-                         if (!section->isExpanded())
-                             section->toggle();
-                 },
-                 topShooter);
+             return dashboard(t, openAllSections, topShooter);
          }},
         {"analysisAllSessionsTop",
          [](Tour& t) {
              if (!dashboard(
-                     t, [](AnalysisDashboardScreen& d) { d.showAllSessions(); }, topShooter))
+                     t,
+                     [](Tour& tour, AnalysisDashboardScreen& d) {
+                         tour.tap(QStringLiteral("showAllButton"), &d);
+                     },
+                     topShooter))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shownNamed("allSessionsSheet"));
          }},
@@ -1880,12 +2069,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              const Player p = topShooter(t);
              t.start();
-             auto* selector = matchSelector(t, p);
-             if (!selector)
-                 return static_cast<QWidget*>(nullptr);
-             selector->handleMatchSelection(MatchMode::practice);
-             selector->openSessionList();
-             return settled(t, t.top<SessionResumeScreen>());
+             return settled(t, sessionList(t, p, MatchMode::practice));
          }},
         {"certificateTopMatch",
          [](Tour& t) {
@@ -1899,9 +2083,9 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              t.link(*home);
              t.fire(*home, topHit(59).x(), topHit(59).y());
-             if (home->session().currentPhase() != MatchPhase::complete)
+             if (home->session().currentPhase() != MatchPhase::complete ||
+                 !clickNamed(t, *home, "certificateButton"))
                  return static_cast<QWidget*>(nullptr);
-             home->session().onCertificateTimer();
              return settled(t, t.top<CertificateScreen>());
          }},
         {"championshipSimResultTop",
@@ -1921,19 +2105,16 @@ const std::vector<TourStop>& tourStops() {
              // The profile's own form, filled with the longest texts.
              const Player p = topShooter(t);
              t.start();
-             openPlayerProfile(t.screens(), p);
-             auto* profile = t.top<PlayerProfileScreen>();
-             if (!profile)
+             auto* profile = profileOf(t, p);
+             if (!profile || !t.tap(QStringLiteral("editProfileInfo"), profile))
                  return static_cast<QWidget*>(nullptr);
-             profile->editContactInfo();
              return settled(t, t.shownNamed("contactEditor"));
          }},
         {"playerProfileLongName",
          [](Tour& t) {
              const Player p = topShooter(t);
              t.start();
-             openPlayerProfile(t.screens(), p);
-             return settled(t, t.top<PlayerProfileScreen>());
+             return settled(t, profileOf(t, p));
          }},
     };
     return stops;

@@ -60,6 +60,8 @@ public:
     QLabel* statusLabel() const { return status_; }
     bool isPulsing() const { return pulse_.state() == QAbstractAnimation::Running; }
     bool isPanelOpen() const { return panelOpen_; }
+    // Whether the press under way has lasted long enough to count as a long press.
+    bool longPressHeld() const { return pressRecognised_; }
     QLineEdit* addressField() const { return address_; }
     QLineEdit* portField() const { return port_; }
     QWidget* passwordDialog() const { return passwordDialog_; }
