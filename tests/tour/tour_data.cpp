@@ -133,6 +133,23 @@ Session storedMatch(const std::string& id, const Player& p, MatchMode mode, int 
                          status);
 }
 
+sql::Rows focusSamples(const std::string& id, double averageFocus) {
+    sql::Rows rows;
+    const std::int64_t start = kStoredAt.millisecondsSinceEpoch();
+    for (int i = 0; i < 600; ++i) {
+        sql::Row sample;
+        sample["session_id"] = id;
+        sample["series_id"] = Json(nullptr);
+        sample["timestamp"] = start + i * 100;
+        const double focus = averageFocus + 12.0 * std::sin(i / 40.0);
+        sample["focus"] = focus;
+        sample["distraction"] = 100.0 - focus;
+        sample["blink_detected"] = i % 37 == 0 ? 1 : 0;
+        rows.push_back(std::move(sample));
+    }
+    return rows;
+}
+
 const std::vector<int>& topSeriesTenths() {
     static const std::vector<int> tenths = {1085, 1043, 1090, 1067, 1059, 1076};
     return tenths;

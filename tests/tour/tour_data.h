@@ -7,6 +7,7 @@
 #include "core/enums.h"
 #include "core/models/player.h"
 #include "core/models/session.h"
+#include "database/sql.h"
 
 // The shooting the tour shows: stored matches whose every hit sits where its score says, with
 // the figures a user really meets at the extremes (a top air-rifle match, a practice past shot
@@ -42,6 +43,10 @@ std::vector<double> seriesOfTens(int tenths);
 Session storedSession(const std::string& id, const Player& p, MatchMode mode, EventType event,
                       const std::vector<std::vector<double>>& series,
                       const std::string& status = "complete");
+
+// A minute of the headband's samples (ten a second) recorded with the session `id`, its focus
+// swaying round `averageFocus`, with a blink every few seconds.
+sql::Rows focusSamples(const std::string& id, double averageFocus);
 
 // A stored match of `shots` shots in series of ten, of ordinary shooting (7.0 to 10.8).
 Session storedMatch(const std::string& id, const Player& p, MatchMode mode, int shots,

@@ -268,9 +268,12 @@ std::string Tour::untappable(QWidget* w, QPoint at) {
     if (!w->rect().contains(at))
         return "the point lies outside " + named(w);
     QWidget* win = w->window();
-    for (QWidget* a = w->parentWidget(); a; a = a->parentWidget())
+    for (QWidget* a = w->parentWidget(); a && !w->isWindow(); a = a->parentWidget()) {
         if (!a->rect().contains(w->mapTo(a, at)))
             return named(w) + " lies outside what " + named(a) + " shows";
+        if (a == win)
+            break;
+    }
     if (win != w) {
         QWidget* hit = win->childAt(w->mapTo(win, at));
         if (hit != w && !(hit && w->isAncestorOf(hit)))

@@ -312,6 +312,14 @@ Player topShooter(Tour& tour) {
     return tour.stored(p);
 }
 
+// `p` with more finished practices behind her than the dashboard lists on its page.
+Player withManySessions(Tour& tour, const Player& p) {
+    for (int i = 0; i < 20; ++i)
+        tour.storeSession(storedMatch("tour-extra-" + std::to_string(i), p, MatchMode::practice,
+                                      10 + i % 3 * 5));
+    return tour.stored(p);
+}
+
 // Where hit `i` of the top match's series lands, for the stand-in target to report (the
 // program scores it from there).
 QPointF topHit(int i) {
@@ -523,13 +531,18 @@ bool fire25mSeries(Tour& tour, HomeScreen& home, const std::vector<double>& deci
     auto* flow = dynamic_cast<Range25Flow*>(&home.session().flow());
     if (!flow || !home.range25Strip())
         return false;
-    if (!tour.tap(home.range25Strip()->startButton(), QStringLiteral("the 25 m strip's Start")))
+    // The range's last series runs out its time before the strip offers the next one.
+    auto& range = tour.emu.range25();
+    for (int i = 0; i < 600 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
+        range.tick();
+    QAbstractButton* start = home.range25Strip()->startButton();
+    waitUntil([start] { return start->isVisible(); });
+    if (!tour.tap(start, QStringLiteral("the 25 m strip's Start")))
         return false;
     Range25StartDialog* dialog = home.range25Strip()->startDialog();
     if (!dialog || !tour.tap(dialog->startButton(), QStringLiteral("the start dialog's Start")))
         return false;
     // The range's seconds, one by one, until it turns green.
-    auto& range = tour.emu.range25();
     if (!waitUntil([&range] { return range.phase() != emulator::RangeMode25m::Phase::idle; }))
         return false;
     for (int i = 0; i < 60 && range.phase() == emulator::RangeMode25m::Phase::red; ++i)
@@ -593,8 +606,11 @@ QWidget* scoringFor(Tour& tour, const Player& p, MatchMode mode,
 }
 
 QWidget* scoring(Tour& tour, MatchMode mode, EventType event,
-                 const std::function<void(HomeScreen&)>& then = {}) {
+                 const std::function<void(HomeScreen&)>& then = {},
+                 const std::function<void(const Player&)>& history = {}) {
     const Player p = tour.addPlayer("Asha Verma", event);
+    if (history)
+        history(p);
     tour.start();
     return scoringFor(tour, p, mode, then);
 }
@@ -850,9 +866,11 @@ QWidget* consoleAdminPanel(Tour& tour, CommandConsoleScreen& c) {
 
 // The headband's scan dialog, opened from the scoring screen's toolbar, once it lists the
 // simulated headband.
-LumivoScanDialog* headbandScan(Tour& tour) {
-    if (!scoring(tour, MatchMode::practice, EventType::airRifle10m,
-                 [&tour](HomeScreen& h) { tour.link(h); }))
+LumivoScanDialog* headbandScan(Tour& tour,
+                               const std::function<void(const Player&)>& history = {}) {
+    if (!scoring(
+            tour, MatchMode::practice, EventType::airRifle10m,
+            [&tour](HomeScreen& h) { tour.link(h); }, history))
         return nullptr;
     auto* controls = tour.shown<LumivoControls>();
     if (!tour.tap(controls, QStringLiteral("the headband's button")))
@@ -880,8 +898,8 @@ HomeScreen* game(Tour& tour, const char* key) {
 
 // The headband linked through the scoring screen's scan dialog and streaming, and a shot
 // filed with its focus: the floating focus panel shows. The scoring screen.
-HomeScreen* focusRecorded(Tour& tour) {
-    LumivoScanDialog* dialog = headbandScan(tour);
+HomeScreen* focusRecorded(Tour& tour, const std::function<void(const Player&)>& history = {}) {
+    LumivoScanDialog* dialog = headbandScan(tour, history);
     if (!dialog)
         return nullptr;
     if (!tour.tap(dialog->deviceButtons().front(), QStringLiteral("the headband in the list")))
@@ -906,8 +924,9 @@ HomeScreen* focusRecorded(Tour& tour) {
 }
 
 // The focus analysis of the match just shot with the headband, from its review.
-LumivoAnalysisScreen* focusAnalysis(Tour& tour) {
-    HomeScreen* home = focusRecorded(tour);
+LumivoAnalysisScreen* focusAnalysis(Tour& tour,
+                                    const std::function<void(const Player&)>& history = {}) {
+    HomeScreen* home = focusRecorded(tour, history);
     if (!home)
         return nullptr;
     if (!tour.tap(QStringLiteral("toolbarReview"), home))
@@ -1511,9 +1530,13 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"analysisAllSessions",
          [](Tour& t) {
-             if (!dashboard(t, [](Tour& tour, AnalysisDashboardScreen& d) {
-                     tour.tap(QStringLiteral("showAllButton"), &d);
-                 }))
+             // The sheet is offered once the list outgrows the page.
+             if (!dashboard(
+                     t,
+                     [](Tour& tour, AnalysisDashboardScreen& d) {
+                         tour.tap(QStringLiteral("showAllButton"), &d);
+                     },
+                     [](Tour& tour) { return withManySessions(tour, shooterWithHistory(tour)); }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shownNamed("allSessionsSheet"));
          }},
@@ -1659,7 +1682,16 @@ const std::vector<TourStop>& tourStops() {
         {"focusAnalysis", [](Tour& t) { return settled(t, focusAnalysis(t)); }},
         {"focusHistory",
          [](Tour& t) {
-             LumivoAnalysisScreen* analysis = focusAnalysis(t);
+             // The trends are offered once three sessions hold focus data: two earlier practices
+             // shot with the headband, and this one.
+             LumivoAnalysisScreen* analysis = focusAnalysis(t, [&t](const Player& p) {
+                 for (int i = 0; i < 2; ++i) {
+                     const std::string id = "tour-focus-" + std::to_string(i);
+                     t.storeSession(storedMatch(id, p, MatchMode::practice, 20));
+                     t.services().database().insertFocusSamplesBatch(
+                         tour_data::focusSamples(id, 60 + 8 * i));
+                 }
+             });
              if (!analysis || !t.tap(QStringLiteral("focusTrendsButton"), analysis))
                  return static_cast<QWidget*>(nullptr);
              // Its history is read off the user-interface thread: the page once it has it.
@@ -1910,7 +1942,9 @@ const std::vector<TourStop>& tourStops() {
                      fireInFinal(t, h, 1.0 - 0.4 * i, 0.5);
                  EXPECT_TRUE(runFinalsToCommandChip(h)) << "no range command chip";
              });
-         }},
+         },
+         "the range command chip stands over the target face and the series title; the "
+         "scoring screen's layout change places it"},
         {"scoringMatchComplete",
          [](Tour& t) {
              return scoring(t, MatchMode::match40, EventType::airPistol10m,
@@ -1974,7 +2008,7 @@ const std::vector<TourStop>& tourStops() {
         {"scoringTopMatch",
          [](Tour& t) {
              // Two full series of tens fired (108.5 and 104.3) and the next begun, read with the
-             // bars and the shot column shown, on the first series' page.
+             // bars and the shot column shown.
              const Player p = topShooter(t);
              t.start();
              return scoringFor(t, p, MatchMode::match60, [&t](HomeScreen& h) {
@@ -1982,18 +2016,9 @@ const std::vector<TourStop>& tourStops() {
                  t.link(h);
                  for (int i = 0; i < 23; ++i)
                      t.fire(h, topHit(i).x(), topHit(i).y());
+                 // The series grid holds the finished series' 108.5 (100) and 104.3 (100); the
+                 // target's pages follow the match and are not the shooter's to turn back.
                  showTotals(t, h);
-                 // Paged back to the first series with the target's left arrow: its 108.5 (100)
-                 // in the shot column.
-                 for (int i = 0; i < 4 && h.session().currentSeriesIndex() != 0; ++i) {
-                     QToolButton* back = nullptr;
-                     for (QToolButton* b : h.findChildren<QToolButton*>())
-                         if (b->isVisible() && b->arrowType() == Qt::LeftArrow)
-                             back = b;
-                     if (!t.tap(back, QStringLiteral("the target's previous series")))
-                         break;
-                 }
-                 h.finishAnimations();
              });
          }},
         {"scoringPractice100",
@@ -2061,7 +2086,7 @@ const std::vector<TourStop>& tourStops() {
                      [](Tour& tour, AnalysisDashboardScreen& d) {
                          tour.tap(QStringLiteral("showAllButton"), &d);
                      },
-                     topShooter))
+                     [](Tour& tour) { return withManySessions(tour, topShooter(tour)); }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shownNamed("allSessionsSheet"));
          }},
