@@ -861,6 +861,10 @@ QWidget* consoleAdminPanel(Tour& tour, CommandConsoleScreen& c) {
         !tour.tap(QStringLiteral("Login"), dialog))
         return nullptr;
     waitUntil([&c] { return c.adminPanel() != nullptr; });
+    // "Admin mode activated" has its few seconds over the console, then goes.
+    if (TransientMessage* notice = TransientMessage::shownIn(&tour.window()))
+        notice->expire();
+    drainEvents();
     return c.adminPanel();
 }
 

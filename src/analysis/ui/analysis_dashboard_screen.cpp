@@ -24,7 +24,9 @@
 #include "faces/heatmap_target_painter.h"
 #include "faces/target_faces.h"
 #include "review/stored_review.h"
+#include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/app_typography.h"
 #include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
@@ -103,6 +105,12 @@ QColor rgba(unsigned c) {
     return QColor::fromRgba(c);
 }
 
+// The accent `color` as ink on its own light tint over the white card: a green or amber accent
+// reads too faint on its tint, so the nearest darker shade of it that does.
+QColor inkOnTint(unsigned color, const QColor& tint) {
+    return readableShade(rgba(color), QColor::fromRgba(drawnOver(tint.rgba(), 0xFFFFFFFF)));
+}
+
 // The pieces the sections share.
 struct Parts {
     ResponsiveUtils r;
@@ -131,11 +139,11 @@ struct Parts {
         auto* col = new QVBoxLayout(box);
         col->setContentsMargins(6, 8, 6, 8);
         col->setSpacing(2);
-        auto* icon = glyph(dashboardGlyph(c.icon), wholePixels(r.smallIconSize()), rgba(c.color),
-                           box);
+        const QColor ink = inkOnTint(c.color, tint);
+        auto* icon = glyph(dashboardGlyph(c.icon), wholePixels(r.smallIconSize()), ink, box);
         icon->setAlignment(Qt::AlignCenter);
         col->addWidget(icon);
-        auto* value = plain(q(c.value), box, 0, rgba(c.color), true);
+        auto* value = plain(q(c.value), box, 0, ink, true);
         value->setObjectName("statValue");
         QFont vf = AppFonts::display(wholePixels(r.subtitleSize()));
         vf.setBold(true);
@@ -756,10 +764,11 @@ QWidget* AnalysisDashboardScreen::buildFatigue() {
                 QStringLiteral("#notableSeriesTile { background: %1; border-radius: 8px; }")
                     .arg(tint.name(QColor::HexArgb)));
             auto* row = new QHBoxLayout(box);
-            row->addWidget(glyph(icon, wholePixels(parts.r.iconSize()), rgba(color), box), 0,
+            const QColor ink = inkOnTint(color, tint);
+            row->addWidget(glyph(icon, wholePixels(parts.r.iconSize()), ink, box), 0,
                            Qt::AlignTop);
             auto* texts = new QVBoxLayout;
-            texts->addWidget(plain(title, box, wholePixels(parts.r.bodySize()), rgba(color), true));
+            texts->addWidget(plain(title, box, wholePixels(parts.r.bodySize()), ink, true));
             auto* line = plain(q(scoreText(n.score, decimal) + "  -  " + n.description()), box,
                                wholePixels(parts.r.smallTextSize()), rgba(kDashboardDark));
             line->setObjectName("notableSeriesText");

@@ -209,9 +209,12 @@ void MatchSelectorScreen::render() {
                 auto* soon = plainLabel(QStringLiteral("COMING SOON"), card);
                 soon->setObjectName("comingSoon");
                 soon->setFont(AppFonts::display(14));
+                // The orange reads too faint on its own pale tint at this size: its darker shade.
                 soon->setStyleSheet(
-                    QStringLiteral("color: #EA580C; font-weight: bold; background: #FFF7ED; "
-                                   "border: 1px solid #EA580C;"));
+                    QStringLiteral("color: %1; font-weight: bold; background: #FFF7ED; "
+                                   "border: 1px solid #EA580C;")
+                        .arg(readableShade(QColor(0xEA, 0x58, 0x0C), QColor(0xFF, 0xF7, 0xED))
+                                 .name()));
                 soon->setAlignment(Qt::AlignCenter);
                 inner->addWidget(soon);
             } else {
