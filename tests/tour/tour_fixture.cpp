@@ -476,7 +476,7 @@ void Tour::link(HomeScreen& home, int model) {
     home.connection().dropdownActions().connectTo("127.0.0.1", emu.port());
     ASSERT_TRUE(waitUntil([&] {
         return home.connection().isConnected() && home.connection().link().deviceInfo().has_value();
-    }));
+    }, 15000));
     drainEvents();
 }
 

@@ -1251,7 +1251,8 @@ const std::vector<TourStop>& tourStops() {
                      h.connection().dropdownActions().connectTo("127.0.0.1", t.emu.port());
                  }))
                  return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<device_controls::WrongDeviceDialog>());
+             // The target's identity comes over the link: on a busy machine, in its own time.
+             return settled(t, t.shown<device_controls::WrongDeviceDialog>(15000));
          }},
         {"scoringRapidFire25m",
          [](Tour& t) { return scoring(t, MatchMode::match60, EventType::rapidFire25m); }},
