@@ -17,6 +17,7 @@
 #include "focus/lumivo_widget_model.h"
 #include "focus/ui/focus_icons.h"
 #include "ui/app_fonts.h"
+#include "ui/modal_overlay.h"
 #include "ui/button_text.h"
 #include "ui/responsive.h"
 #include "ui/text_fit.h"
@@ -274,8 +275,11 @@ void LumivoControls::showDisconnectConfirmation() {
         if (self)
             self->disconnectHeadband();
     });
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    dialog->setStyleSheet(QStringLiteral("#lumivoDisconnectDialog { background: white; border-radius: 12px; }"));
     dialog_ = dialog;
-    dialog->open();
+    // A tap outside closes it as "Cancel" does.
+    openDialogInLayer(dialog, window(), true);
 }
 
 void LumivoControls::disconnectHeadband() {
@@ -290,7 +294,9 @@ LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
     : QDialog(parent), service_(service) {
     AppFonts::ensureLoaded();
     setObjectName(QStringLiteral("lumivoScanDialog"));
-    setModal(true);
+    // The card the window's dialogs are drawn on (it opens in the window's modal layer).
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#lumivoScanDialog { background: white; border-radius: 12px; }"));
     setWindowTitle(QStringLiteral("Lumivo"));
     const ResponsiveUtils r = responsiveUtilsFor(parent ? parent : this);
     const double w = std::clamp(0.5 * r.width(), 280.0, 400.0);
@@ -360,12 +366,12 @@ LumivoScanDialog::~LumivoScanDialog() { pulse_.stop(); }
 LumivoScanDialog* LumivoScanDialog::show(LumivoService& service, QWidget* parent,
                                          std::function<void(bool)> onResult) {
     auto* dialog = new LumivoScanDialog(service, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, dialog, [onResult = std::move(onResult)](int result) {
         if (onResult)
             onResult(result == QDialog::Accepted);
     });
-    dialog->open();
+    // Over the dimmed window as every other dialog; a tap outside does not close it.
+    openDialogInLayer(dialog, parent, false);
     return dialog;
 }
 

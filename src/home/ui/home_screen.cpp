@@ -475,7 +475,8 @@ void HomeScreen::buildViews() {
         if (services_.skipFinalsPhase)
             services_.skipFinalsPhase();
     });
-    rp->addWidget(finalsSkipButton_);
+    // A button of its own width in the column, not a strip out to the window's edge.
+    rp->addWidget(finalsSkipButton_, 0, Qt::AlignHCenter);
     sightingRow_ = new QWidget(rightPanel_);
     sightingRow_->setObjectName("sightingToggleRow");
     auto* sg = new QHBoxLayout(sightingRow_);
@@ -1304,7 +1305,12 @@ void HomeScreen::refreshFinals() {
                 .arg(fill.green())
                 .arg(fill.blue()));
         finalsChip_->adjustSize();
-        finalsChip_->move((targetPanel_->width() - finalsChip_->width()) / 2, 8);
+        // Over the face, under the series title and its arrows: centred on the page area
+        // and 8 px below its top (the top of the panel when the face has no title row).
+        const QRect page = target_->isVisibleTo(targetPanel_)
+                               ? target_->pageArea().translated(target_->pos())
+                               : targetPanel_->rect();
+        finalsChip_->move(page.x() + (page.width() - finalsChip_->width()) / 2, page.y() + 8);
         finalsChip_->raise();
     }
     finalsChip_->setVisible(chip.has_value() && !fullscreen);
