@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "ui/modal_overlay.h"
+
 namespace korvex {
 namespace {
 
@@ -22,8 +24,22 @@ bool fillsWithDefault(const QWidget* w) {
            w->palette().brush(QPalette::Active, QPalette::Window).style() == Qt::SolidPattern;
 }
 
-void clearDefaultFill(QWidget* w) {
-    if (fillsWithDefault(w))
+// Whether a widget around `area` paints the page it lies on: one with a style sheet's
+// background or a fill of a colour of its own, found before the window or a modal layer. A
+// scroll area that is itself the page (a sheet's panel over the dimmed window) keeps its fill.
+bool liesOnAPage(const QWidget* area) {
+    for (const QWidget* w = area->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const ModalOverlay*>(w))
+            return false;
+        if (w->testAttribute(Qt::WA_StyledBackground) ||
+            (w->autoFillBackground() && !fillsWithDefault(w)))
+            return true;
+    }
+    return false;
+}
+
+void clearDefaultFill(QWidget* w, const QWidget* area) {
+    if (fillsWithDefault(w) && liesOnAPage(area))
         w->setAutoFillBackground(false);
 }
 
@@ -44,7 +60,7 @@ protected:
             // A content widget set after its area showed.
             if (auto* area = qobject_cast<QScrollArea*>(view->parentWidget());
                 area && area->viewport() == view && area->widget() == w)
-                clearDefaultFill(w);
+                clearDefaultFill(w, area);
         }
         return false;
     }
@@ -74,9 +90,9 @@ void followPage(QScrollBar* bar) {
 void followPage(QAbstractScrollArea* area) {
     if (!area)
         return;
-    clearDefaultFill(area->viewport());
+    clearDefaultFill(area->viewport(), area);
     if (auto* scroll = qobject_cast<QScrollArea*>(area))
-        clearDefaultFill(scroll->widget());
+        clearDefaultFill(scroll->widget(), area);
     followPage(area->verticalScrollBar());
     followPage(area->horizontalScrollBar());
 }

@@ -12,7 +12,9 @@ namespace korvex {
 // theme (applyAppTheme), so that no screen has to remember it.
 //
 // - A scroll area's view and its content widget that nobody coloured (they still fill with the
-//   application's default window colour) fill nothing: the page behind shows through.
+//   application's default window colour) fill nothing when the scroll area lies on a page a
+//   widget around it paints: that page shows through. A scroll area that is the page itself
+//   (a sheet's panel in a modal layer) keeps its fill.
 // - Every scroll bar is drawn on a clear groove with a handle of mid grey at 63 % opacity, which
 //   stands out from a dark page and from a white one alike, and no arrow buttons.
 void installPageScrolling();

@@ -1956,7 +1956,7 @@ std::vector<LookFinding> checkTextSize(QWidget* root, double minimum) {
                               QStringLiteral("too small to read: capitals %1 px high < %2 px (%3 "
                                              "px %4)")
                                   .arg(cap, 0, 'f', 1)
-                                  .arg(minimum, 0, 'f', 0)
+                                  .arg(minimum, 0, 'f', 1)
                                   .arg(font.pixelSize() > 0 ? font.pixelSize() : info.pixelSize())
                                   .arg(info.family())));
     }

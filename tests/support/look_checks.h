@@ -210,11 +210,12 @@ std::vector<LookFinding> checkScrollBars(QWidget* root);
 
 // ---- text size ----
 
-// The least cap height, in pixels as drawn, of a text a person is meant to read: 7 px, the
+// The least cap height, in pixels as drawn, of a text a person is meant to read: 6.5 px. The
 // capitals of a 10 px sans face (the smallest fixed text size the screens' descriptions give;
-// their caption size is 12 px). Capitals rather than the x-height: the display face's texts
-// ("SCAN", "LOAD", figures) are mostly capitals and digits.
-inline constexpr double kLegibleCapHeight = 7;
+// their caption size is 12 px) stand 6.9 to 7.3 px high and pass; a 9 px one's (6.4 px), and
+// the display face's at a caption's 12 px (5.9 px), do not. Capitals rather than the x-height:
+// the display face's texts ("SCAN", "LOAD", figures) are mostly capitals and digits.
+inline constexpr double kLegibleCapHeight = 6.5;
 
 // Every text under `root` drawn with capitals lower than `minimum` pixels: its font's cap height
 // as seen (a painter that scales its run scales it too), taken from what each widget paints

@@ -38,6 +38,7 @@
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
+#include "ui/responsive.h"
 #include "ui/transient_message.h"
 #include "ui/unticked_box.h"
 
@@ -730,6 +731,10 @@ void HomeScreen::refresh() {
         // The game's live panel sits right under the header.
         gamePanelAsked_ = true;
         if (QWidget* panel = gameViews_->makePanel(rightPanel_, config_.mode)) {
+            // Inside the column's margins, as the series grid's rows: it touched the target
+            // face on one side and the window's edge on the other.
+            const int pad = wholePixels(utils().tinyPadding());
+            panel->setContentsMargins(pad, 0, pad, 0);
             auto* column = static_cast<QVBoxLayout*>(rightPanel_->layout());
             column->insertWidget(column->indexOf(header_) + 1, panel);
         }
