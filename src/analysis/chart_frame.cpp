@@ -117,7 +117,7 @@ void drawText(QPainter& painter, const QString& text, const QFont& font, const Q
 double Frame::pointX(int i, int n) const {
     if (n <= 1)
         return kLeft + plotWidth() / 2;
-    return kLeft + i * plotWidth() / (n - 1);
+    return kLeft + pointInset + i * (plotWidth() - pointInset) / (n - 1);
 }
 
 void Frame::drawGrid(QPainter& painter, double fontSize) const {

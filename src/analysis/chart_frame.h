@@ -56,6 +56,9 @@ struct Frame {
     static constexpr double kRight = 16;
     static constexpr double kTop = 16;
     static constexpr double kBottom = 24;
+    // Room kept at the plot's left before its first point: a marker wider than the grid
+    // labels' gap to the axis would stand over the label of its line.
+    double pointInset = 0;
 
     double plotWidth() const { return size.width() - kLeft - kRight; }
     double plotHeight() const { return size.height() - kTop - kBottom; }

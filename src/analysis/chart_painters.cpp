@@ -56,6 +56,11 @@ void drawThinnedLabels(QPainter& painter, const Frame& frame, const std::vector<
 
 // ---- Score trend ----------------------------------------------------------------------------
 
+namespace {
+constexpr double kBestRadius = 7;
+constexpr double kBestReach = kBestRadius + 1;
+}  // namespace
+
 ScoreTrendPainter::ScoreTrendPainter(std::vector<double> scores, std::vector<QString> labels,
                                      std::vector<bool> completedFlags,
                                      std::optional<std::vector<double>> movingAverage,
@@ -102,7 +107,9 @@ void ScoreTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
     if (scores_.empty())
         return;
     const auto [yMin, yMax] = paddedRange(scores_, 0.1);
-    const Frame frame{size, yMin, yMax};
+    // The best's ring (radius 7 and half its pen) reaches 8 px left of its point: the first
+    // point stands that far in, so that the ring keeps the grid labels' 6 px clear.
+    const Frame frame{size, yMin, yMax, kBestReach};
     if (!frame.drawable())
         return;
     const int n = static_cast<int>(scores_.size());
@@ -147,10 +154,10 @@ void ScoreTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
     if (bestIndex_ && *bestIndex_ >= 0 && *bestIndex_ < n && finitePoint(at(*bestIndex_))) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(rgba(kBestColor));
-        painter.drawEllipse(at(*bestIndex_), 7, 7);
+        painter.drawEllipse(at(*bestIndex_), kBestRadius, kBestRadius);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(rgba(kBestColor, 200), 2));
-        painter.drawEllipse(at(*bestIndex_), 7, 7);
+        painter.drawEllipse(at(*bestIndex_), kBestRadius, kBestRadius);
     }
     painter.restore();
 }

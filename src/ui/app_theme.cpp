@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/theme/readable_colour.h"
+#include "ui/page_scrolling.h"
 
 namespace korvex {
 
@@ -27,6 +28,8 @@ void applyAppTheme(QWidget* page, int bodyPixelSize) {
     QFont body("Arial");
     body.setPixelSize(bodyPixelSize);
     page->setFont(body);
+    // Scroll areas and bars anywhere in the program look like the page they lie on.
+    installPageScrolling();
 }
 
 QColor readableTextOn(const QColor& fill) {

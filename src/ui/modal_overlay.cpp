@@ -1,5 +1,6 @@
 #include "ui/modal_overlay.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -107,6 +108,23 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
 void ModalOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placePanel();
+}
+
+ModalOverlay* openDialogInLayer(QDialog* dialog, QWidget* host, bool dismissible) {
+    auto* overlay = new ModalOverlay(host, dismissible);
+    // The layer owns it now: a dialog that deleted itself on closing would go twice.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowFlags(Qt::Widget);
+    const QSize most = dialog->maximumSize();
+    overlay->setPanelMaximumSize(
+        QSize(most.width() < QWIDGETSIZE_MAX ? most.width() : overlay->panelMaximumSize().width(),
+              most.height()));
+    overlay->setPanel(dialog);
+    QObject::connect(dialog, &QDialog::finished, overlay, &ModalOverlay::closeOverlay);
+    QObject::connect(overlay, &ModalOverlay::dismissRequested, dialog, &QDialog::reject);
+    overlay->open();
+    dialog->setFocus(Qt::OtherFocusReason);
+    return overlay;
 }
 
 }  // namespace korvex

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QDialog;
+
 namespace korvex {
 
 // A modal layer over a window: it dims the window, blocks input to it, and holds one panel in
@@ -56,5 +58,12 @@ private:
     bool dismissible_;
     bool closed_ = false;
 };
+
+// Opens `dialog` as the panel of a modal layer over `host`'s window, as the window's other
+// dialogs open: the window dimmed behind it and held inside it, rather than a window of its own
+// that nothing dims. The layer takes the dialog over (it goes with the layer) and closes when the
+// dialog finishes; a dismissal (a press outside or Escape, when `dismissible`) rejects it. The
+// dialog's own maximum size bounds the panel.
+ModalOverlay* openDialogInLayer(QDialog* dialog, QWidget* host, bool dismissible);
 
 }  // namespace korvex

@@ -63,4 +63,13 @@ int commonPixelSize(const std::vector<Item>& items, int fallback) {
     return size == 0 ? fallback : size;
 }
 
+QFont legible(const QFont& font) {
+    QFont out = font;
+    if (out.pixelSize() <= 0)
+        out.setPixelSize(QFontInfo(font).pixelSize());
+    while (QFontMetricsF(out).capHeight() < kLegibleCapHeight && out.pixelSize() < 200)
+        out.setPixelSize(out.pixelSize() + 1);
+    return out;
+}
+
 }  // namespace korvex::text_fit

@@ -27,6 +27,14 @@ int fittedPixelSize(const QFont& font, const QString& text, const QSizeF& box);
 // `font` at fittedPixelSize().
 QFont fitted(const QFont& font, const QString& text, const QSizeF& box);
 
+// The least height of a text's capitals, in pixels, at which a person reads it: a 10 px sans
+// face's (6.9 to 7.3 px) pass, a 9 px one's (6.4 px) do not.
+inline constexpr double kLegibleCapHeight = 6.5;
+
+// `font`, made larger where its capitals stand lower than kLegibleCapHeight: the display face's
+// capitals are half its size, so at a caption's 12 px they stood 6 px high.
+QFont legible(const QFont& font);
+
 // One of the texts a row or a column of a grid shows, with the font it is drawn in and its box.
 struct Item {
     QString text;

@@ -1,6 +1,7 @@
 #include "support/look_checks.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -19,9 +20,11 @@
 #include <QRadioButton>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextBlock>
@@ -33,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "core/theme/theme_service.h"
 #include "support/painted_items.h"
@@ -1644,6 +1648,317 @@ std::vector<LookFinding> checkPaintedFit(QWidget* root) {
         };
         report(byClip, QStringLiteral("is cut by its painter's clip ") + rectText(clipRect));
         report(byOwn, QStringLiteral("runs out of its widget ") + rectText(own));
+    }
+    return out;
+}
+
+// ---- light defaults on dark pages ----
+//
+// The window's grab is searched for pixels of exactly a light default colour; a pixel counts
+// when it lies in a kLightDefaultBlock square of them (found with a table of sums), and the
+// counted pixels are grouped into areas that touch. An area's page is the band of pixels
+// around its bounding box that are not light default themselves.
+
+namespace {
+
+constexpr int kPageBand = 6;              // pixels around an area read as its page
+constexpr double kDarkPageLuminance = 0.184;  // relative luminance of #777777, mid grey
+
+double luminanceOf(QRgb c) {
+    return luminance(QColor::fromRgb(c));
+}
+
+struct LightArea {
+    QRect box;
+    int pixels = 0;
+    QPoint sample;  // a pixel of the area
+};
+
+// The areas of `mask` (1: a light default pixel) that hold a `block` square, within `image`.
+std::vector<LightArea> lightAreas(const std::vector<uint8_t>& mask, int w, int h, int block) {
+    std::vector<int> sum(static_cast<std::size_t>((w + 1) * (h + 1)), 0);
+    auto at = [w](int x, int y) { return static_cast<std::size_t>(y * (w + 1) + x); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sum[at(x + 1, y + 1)] = mask[static_cast<std::size_t>(y * w + x)] + sum[at(x, y + 1)] +
+                                    sum[at(x + 1, y)] - sum[at(x, y)];
+    std::vector<uint8_t> counted(mask.size(), 0);
+    for (int y = 0; y + block <= h; ++y)
+        for (int x = 0; x + block <= w; ++x) {
+            const int n = sum[at(x + block, y + block)] - sum[at(x, y + block)] -
+                          sum[at(x + block, y)] + sum[at(x, y)];
+            if (n == block * block)
+                for (int dy = 0; dy < block; ++dy)
+                    std::fill_n(counted.begin() + (y + dy) * w + x, block, uint8_t(1));
+        }
+    std::vector<LightArea> out;
+    std::vector<int> stack;
+    for (int start = 0; start < w * h; ++start) {
+        if (counted[static_cast<std::size_t>(start)] != 1)
+            continue;
+        LightArea area;
+        area.sample = QPoint(start % w, start / w);
+        area.box = QRect(area.sample, QSize(1, 1));
+        counted[static_cast<std::size_t>(start)] = 2;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % w, y = i / w;
+            ++area.pixels;
+            area.box |= QRect(x, y, 1, 1);
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& [nx, ny] : next)
+                if (nx >= 0 && ny >= 0 && nx < w && ny < h &&
+                    counted[static_cast<std::size_t>(ny * w + nx)] == 1) {
+                    counted[static_cast<std::size_t>(ny * w + nx)] = 2;
+                    stack.push_back(ny * w + nx);
+                }
+        }
+        out.push_back(area);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<QColor> lightDefaultColours() {
+    const QPalette standard = QApplication::style()->standardPalette();
+    std::vector<QColor> out;
+    for (const QPalette::ColorRole role :
+         {QPalette::Window, QPalette::Button, QPalette::AlternateBase}) {
+        const QColor c = standard.color(QPalette::Active, role);
+        // A style whose standard palette is dark has no light default to find.
+        if (luminance(c) > 0.5 && std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<LookFinding> checkLightDefaults(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QWidget* window = root->window();
+    const QImage shown = picture(window);
+    const QRect limit = inWindow(root, root->rect()) & shown.rect();
+    if (limit.isEmpty())
+        return out;
+    std::vector<QRgb> defaults;
+    for (const QColor& c : lightDefaultColours())
+        defaults.push_back(c.rgb() & 0xFFFFFF);
+    // Pictures a widget draws (a photo, a logo) may hold that grey: they are not its page.
+    QImage pictures(limit.size(), QImage::Format_Alpha8);
+    pictures.fill(0);
+    {
+        QPainter p(&pictures);
+        p.translate(-limit.topLeft());
+        for (const PaintedPicture& pic : paintedItems(root).pictures)
+            p.fillRect(pic.rect, Qt::black);
+    }
+    const int w = limit.width(), h = limit.height();
+    std::vector<uint8_t> mask(static_cast<std::size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(limit.y() + y));
+        const uchar* inPicture = pictures.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            mask[static_cast<std::size_t>(y * w + x)] =
+                inPicture[x] == 0 && std::find(defaults.begin(), defaults.end(),
+                                               line[limit.x() + x] & 0xFFFFFF) != defaults.end();
+    }
+    struct PerWidget {
+        QWidget* widget = nullptr;
+        int pixels = 0;
+        int areas = 0;
+        LightArea largest;
+        QRgb colour = 0;
+        QRgb page = 0;
+    };
+    std::vector<PerWidget> found;
+    for (const LightArea& area : lightAreas(mask, w, h, kLightDefaultBlock)) {
+        const QRect band =
+            area.box.adjusted(-kPageBand, -kPageBand, kPageBand, kPageBand) & QRect(0, 0, w, h);
+        std::vector<QRgb> page;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (!area.box.contains(x, y) && !mask[static_cast<std::size_t>(y * w + x)])
+                    page.push_back(shown.pixel(limit.x() + x, limit.y() + y));
+        if (page.empty())
+            continue;  // the whole of what is looked at: no page around it to judge by
+        std::nth_element(page.begin(), page.begin() + page.size() / 2, page.end(),
+                         [](QRgb a, QRgb b) { return luminanceOf(a) < luminanceOf(b); });
+        const QRgb median = page[page.size() / 2];
+        if (luminanceOf(median) >= kDarkPageLuminance)
+            continue;
+        const QPoint inWin = limit.topLeft() + area.sample;
+        QWidget* under = window->childAt(inWin);
+        if (!under)
+            under = window;
+        auto it = std::find_if(found.begin(), found.end(),
+                               [under](const PerWidget& f) { return f.widget == under; });
+        if (it == found.end()) {
+            found.push_back({under});
+            it = std::prev(found.end());
+        }
+        it->pixels += area.pixels;
+        ++it->areas;
+        if (area.pixels > it->largest.pixels) {
+            it->largest = area;
+            it->colour = shown.pixel(inWin);
+            it->page = median;
+        }
+    }
+    for (const PerWidget& f : found) {
+        const QRect box = f.largest.box.translated(limit.topLeft());
+        out.push_back(finding(
+            f.widget, QString(),
+            QStringLiteral("light default %1 painted on a dark page (%2): %3 px in %4 area(s), "
+                           "the largest at %5,%6 %7x%8")
+                .arg(QColor::fromRgb(f.colour).name(), QColor::fromRgb(f.page).name())
+                .arg(f.pixels)
+                .arg(f.areas)
+                .arg(box.x())
+                .arg(box.y())
+                .arg(box.width())
+                .arg(box.height())));
+    }
+    return out;
+}
+
+// ---- scroll bars ----
+
+namespace {
+
+constexpr double kBarFromPage = 3.0;   // groove against page beyond which the bar is foreign
+// Handle inside against groove below which the handle is an empty box: the inside shows the
+// groove itself (Fusion's own light handle stands 1.12:1 from its groove, with an outline).
+constexpr double kHandleShows = 1.05;
+
+// The commonest colour of `image` within `rect`, leaving out `without`.
+std::optional<QRgb> commonest(const QImage& image, const QRect& rect, const QRect& without = {}) {
+    std::map<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (!without.contains(x, y))
+                ++counts[image.pixel(x, y) & 0xFFFFFF];
+    if (counts.empty())
+        return std::nullopt;
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Where the style draws `bar`'s handle, in the bar's coordinates.
+QRect sliderRect(QScrollBar* bar) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.activeSubControls = QStyle::SC_None;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider,
+                                        bar);
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkScrollBars(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    std::map<QWidget*, QImage> pictures;
+    for (QScrollBar* bar : root->findChildren<QScrollBar*>()) {
+        if (!bar->isVisible() || bar->width() < 4 || bar->height() < 4)
+            continue;
+        QWidget* window = bar->window();
+        auto shot = pictures.find(window);
+        if (shot == pictures.end())
+            shot = pictures.emplace(window, picture(window)).first;
+        const QImage& shown = shot->second;
+        const QRect whole = inWindow(bar, bar->rect());
+        if (whole != QRect(bar->mapTo(window, QPoint()), bar->size()) ||
+            !shown.rect().contains(whole))
+            continue;  // cut by what holds it: not the bar a person sees
+        // The page it scrolls: the scroll area's view.
+        QAbstractScrollArea* area = nullptr;
+        for (QWidget* p = bar->parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QAbstractScrollArea*>(p);
+        if (!area)
+            continue;
+        const QRect view = inWindow(area->viewport(), area->viewport()->rect()) & shown.rect();
+        const QRect handle = sliderRect(bar).translated(whole.topLeft()) & whole;
+        const std::optional<QRgb> page = view.isEmpty() ? std::nullopt : commonest(shown, view);
+        const std::optional<QRgb> groove = commonest(shown, whole, handle);
+        if (!page || !groove)
+            continue;
+        const QColor g = QColor::fromRgb(*groove);
+        const QColor pg = QColor::fromRgb(*page);
+        const QString what = bar->orientation() == Qt::Vertical ? QStringLiteral("vertical bar")
+                                                                : QStringLiteral("horizontal bar");
+        const double fromPage = contrastRatio(g, pg);
+        if (fromPage > kBarFromPage)
+            out.push_back(finding(bar, what,
+                                  QStringLiteral("does not follow its page: groove %1 on a page of "
+                                                 "%2 (%3:1 > %4:1)")
+                                      .arg(g.name(), pg.name())
+                                      .arg(fromPage, 0, 'f', 2)
+                                      .arg(kBarFromPage, 0, 'f', 1)));
+        if (bar->maximum() <= bar->minimum())
+            continue;
+        const QRect inside = handle.adjusted(2, 2, -2, -2);
+        const std::optional<QRgb> fill = inside.isEmpty() ? std::nullopt : commonest(shown, inside);
+        const double shows = fill ? contrastRatio(QColor::fromRgb(*fill), g) : 1.0;
+        if (shows < kHandleShows)
+            out.push_back(finding(
+                bar, what,
+                QStringLiteral("handle not drawn: inside it %1 on a groove of %2 (%3:1 < %4:1), "
+                               "handle at %5,%6 %7x%8")
+                    .arg(fill ? QColor::fromRgb(*fill).name() : QStringLiteral("nothing"), g.name())
+                    .arg(shows, 0, 'f', 2)
+                    .arg(kHandleShows, 0, 'f', 2)
+                    .arg(handle.x())
+                    .arg(handle.y())
+                    .arg(handle.width())
+                    .arg(handle.height())));
+    }
+    return out;
+}
+
+// ---- text size ----
+
+std::vector<LookFinding> checkTextSize(QWidget* root, double minimum) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    std::set<std::pair<QWidget*, QString>> seen;
+    for (const PaintedText& t : paintedItems(root).texts) {
+        QWidget* w = t.widget.data();
+        if (!w || t.text.trimmed().isEmpty() || isIconRun(t))
+            continue;
+        const QRect shows = inWindow(w, w->rect()) & w->window()->rect();
+        const QRect ink = t.box & shows;
+        if (ink.isEmpty() || inkPixels(inkMask(t, ink)) < kFewestInkPixels)
+            continue;
+        const QFont font = seenFont(t);
+        const double cap = QFontMetricsF(font).capHeight();
+        if (cap >= minimum || !seen.insert({w, t.text}).second)
+            continue;
+        const QFontInfo info(font);
+        out.push_back(finding(w, shownText(t.text),
+                              QStringLiteral("too small to read: capitals %1 px high < %2 px (%3 "
+                                             "px %4)")
+                                  .arg(cap, 0, 'f', 1)
+                                  .arg(minimum, 0, 'f', 1)
+                                  .arg(font.pixelSize() > 0 ? font.pixelSize() : info.pixelSize())
+                                  .arg(info.family())));
     }
     return out;
 }

@@ -179,4 +179,48 @@ void useTheme(ThemeService& theme, bool dark);
 // of whose ink shows is out of the picture, not cut; none of these counts. See look_checks.cpp.
 std::vector<LookFinding> checkPaintedFit(QWidget* root);
 
+// ---- light defaults on dark pages ----
+
+// The light colours Qt gives a widget nobody coloured, from the light palette every platform
+// starts from (the style's standard palette): the window and button grey #EFEFEF and the
+// alternate base. The program never paints them on purpose.
+std::vector<QColor> lightDefaultColours();
+
+// The side of a square of light default pixels that counts as an area (a text's antialiased
+// edge or a thin line is no area of a page).
+inline constexpr int kLightDefaultBlock = 8;
+
+// Every area of `root`'s window within `root` painted in a light default colour
+// (lightDefaultColours) that stands on a dark page: pixels of exactly that colour covering at
+// least one kLightDefaultBlock x kLightDefaultBlock square, outside the pictures widgets draw
+// (a photo may hold that grey), whose surroundings (a band of pixels around the area) are
+// dark (their median relative luminance is below that of mid grey #777777). One finding per
+// widget under the area, with its size in pixels and the largest area's place.
+std::vector<LookFinding> checkLightDefaults(QWidget* root);
+
+// ---- scroll bars ----
+
+// Every visible scroll bar under `root` that does not follow the page it scrolls, in its
+// window's grab(): its groove (the bar's commonest colour outside its handle) stands out from
+// the page (the commonest colour of the scrolled view) by more than 3:1, a light bar on a dark
+// page or a dark one on a light page; or, when it has a range to scroll, its handle is not
+// drawn: the inside of the handle (the style's slider rectangle less 2 px) shows the groove's
+// own colour (less than 1.05:1 from it), as a bar a bare style sheet rule draws as empty boxes.
+std::vector<LookFinding> checkScrollBars(QWidget* root);
+
+// ---- text size ----
+
+// The least cap height, in pixels as drawn, of a text a person is meant to read: 6.5 px. The
+// capitals of a 10 px sans face (the smallest fixed text size the screens' descriptions give;
+// their caption size is 12 px) stand 6.9 to 7.3 px high and pass; a 9 px one's (6.4 px), and
+// the display face's at a caption's 12 px (5.9 px), do not. Capitals rather than the x-height:
+// the display face's texts ("SCAN", "LOAD", figures) are mostly capitals and digits.
+inline constexpr double kLegibleCapHeight = 6.5;
+
+// Every text under `root` drawn with capitals lower than `minimum` pixels: its font's cap height
+// as seen (a painter that scales its run scales it too), taken from what each widget paints
+// (paintedItems), so a label's text and one a paintEvent draws itself alike. Icon glyphs and
+// texts none of whose ink shows are left out.
+std::vector<LookFinding> checkTextSize(QWidget* root, double minimum = kLegibleCapHeight);
+
 }  // namespace korvex::test

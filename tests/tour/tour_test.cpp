@@ -2,7 +2,8 @@
 // at each window size it is laid out for and in both themes, no text is cut or covered by
 // another widget, every target face stays square, every character is drawn with a real glyph
 // of a shipped font, every text and icon stands out from what is behind it, no "&" turns into a
-// shortcut mark, and every unticked check box and radio button shows its box. Each stop is one
+// shortcut mark, every unticked check box and radio button shows its box, no dark page shows
+// Qt's light default grey, scroll bars follow their page, and no text is too small to read. Each stop is one
 // ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES set to a
 // folder, each stop also leaves its picture there at 1280x800 (scripts/screenshots.sh).
 #include <gtest/gtest.h>
@@ -196,6 +197,12 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("painted: " + line);
             for (const std::string& line : describe(checkNumberNoise(shown)))
                 found.push_back("figure: " + line);
+            for (const std::string& line : describe(checkLightDefaults(shown)))
+                found.push_back("light default: " + line);
+            for (const std::string& line : describe(checkScrollBars(shown)))
+                found.push_back("scroll bar: " + line);
+            for (const std::string& line : describe(checkTextSize(shown)))
+                found.push_back("text size: " + line);
             return found;
         });
         for (const std::string& line : lines)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <memory>
@@ -1459,6 +1461,196 @@ TEST_F(LookChecks, FiguresWithBinaryNoiseAreFlagged) {
         flagged.push_back(f.widget.data());
     EXPECT_EQ(flagged, expected) << joined(found);
 }
+
+
+// ---- light defaults on dark pages ----
+
+// A dark page holding one block filled in `fill` (size `block`), drawn as the widget paints it.
+struct LightCase {
+    const char* name;
+    QColor page;
+    QColor fill;
+    QSize block;
+    bool asPicture;  // the block is a picture the widget draws (a photo may hold that grey)
+    bool found;
+};
+
+const QColor kLightDefault(0xEF, 0xEF, 0xEF);
+
+const LightCase kLightCases[] = {
+    {"defaultGreyOnADarkPage", QColor("#2d2d2d"), kLightDefault, {60, 30}, false, true},
+    {"defaultGreyOnAWhitePage", Qt::white, kLightDefault, {60, 30}, false, false},
+    {"thinLineOfTheGrey", QColor("#2d2d2d"), kLightDefault, {60, 5}, false, false},
+    {"anotherLightGreyOnADarkPage", QColor("#2d2d2d"), QColor(0xEE, 0xEE, 0xEE), {60, 30}, false,
+     false},
+    {"pictureHoldingTheGrey", QColor("#2d2d2d"), kLightDefault, {60, 30}, true, false},
+};
+
+class LightDefaults : public LookChecks, public ::testing::WithParamInterface<LightCase> {};
+
+TEST_P(LightDefaults, DefaultGreyAreasOnDarkPages) {
+    const LightCase& c = GetParam();
+    window->setStyleSheet(QStringLiteral("background: %1;").arg(c.page.name()));
+    auto* holder = new QWidget;
+    holder->setFixedHeight(80);
+    auto* block = new QLabel(holder);
+    block->setGeometry(QRect(QPoint(20, 20), c.block));
+    if (c.asPicture) {
+        QPixmap picture(c.block);
+        picture.fill(c.fill);
+        block->setPixmap(picture);
+    } else {
+        block->setStyleSheet(QStringLiteral("background: %1;").arg(c.fill.name()));
+    }
+    window->layout()->addWidget(holder);
+    show();
+    const auto found = checkLightDefaults(window.get());
+    EXPECT_EQ(!found.empty(), c.found) << joined(found);
+    for (const LookFinding& f : found) {
+        EXPECT_EQ(f.widget, block) << f.describe();
+        EXPECT_NE(f.reason.find("#efefef"), std::string::npos) << f.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LightDefaults, ::testing::ValuesIn(kLightCases), CaseName());
+
+TEST(LightDefaultColours, AreTheLightPalettesOwn) {
+    const auto colours = lightDefaultColours();
+    EXPECT_NE(std::find(colours.begin(), colours.end(), QColor(0xEF, 0xEF, 0xEF)), colours.end());
+    for (const QColor& c : colours)
+        EXPECT_GT(c.lightness(), 200) << c.name().toStdString();
+}
+
+// ---- scroll bars ----
+
+struct BarCase {
+    const char* name;
+    QColor page;
+    // The bar's own palette: Qt's light standard one (what a bar under a style sheet gets),
+    // else the page's it inherits.
+    bool lightPalette;
+    QString barStyle;  // the bar's own style sheet; empty: the style draws it from the palette
+    bool follows;
+    bool drawn;
+};
+
+const QString kClearBar = QStringLiteral(
+    "QScrollBar { background: transparent; } QScrollBar::handle { background: "
+    "rgba(128,128,128,160); min-height: 20px; } QScrollBar::add-line, QScrollBar::sub-line { "
+    "height: 0; }");
+
+const BarCase kBarCases[] = {
+    // Qt's light default bar on a dark page.
+    {"lightDefaultBarOnADarkPage", QColor("#2d2d2d"), true, {}, false, true},
+    // Fusion's own bar: a light handle with an outline, on a lighter groove.
+    {"lightDefaultBarOnAWhitePage", Qt::white, true, {}, true, true},
+    {"clearBarWithAGreyHandleOnADarkPage", QColor("#2d2d2d"), false, kClearBar, true, true},
+    {"clearBarWithAGreyHandleOnAWhitePage", Qt::white, false, kClearBar, true, true},
+    // A bare background rule: the style sheet draws the bar's parts as empty boxes.
+    {"bareBackgroundRule", QColor("#2d2d2d"), false, QStringLiteral("background: transparent;"),
+     true, false},
+};
+
+class ScrollBars : public LookChecks, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(ScrollBars, BarFollowsItsPageAndShowsItsHandle) {
+    const BarCase& c = GetParam();
+    window->resize(300, 200);
+    QPalette page = window->palette();
+    page.setColor(QPalette::Window, c.page);
+    window->setPalette(page);
+    window->setAutoFillBackground(true);
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setFixedSize(200, 600);
+    area->setWidget(content);
+    QScrollBar* bar = area->verticalScrollBar();
+    if (c.lightPalette)
+        bar->setPalette(QApplication::style()->standardPalette());
+    bar->setStyleSheet(c.barStyle);
+    window->layout()->addWidget(area);
+    show();
+    ASSERT_TRUE(bar->isVisible());
+    const auto found = checkScrollBars(window.get());
+    const auto says = [&](const char* what) {
+        return std::any_of(found.begin(), found.end(), [what](const LookFinding& f) {
+            return f.reason.find(what) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(!says("does not follow its page"), c.follows) << joined(found);
+    EXPECT_EQ(!says("handle not drawn"), c.drawn) << joined(found);
+    for (const LookFinding& f : found)
+        EXPECT_EQ(f.widget, bar) << f.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, ScrollBars, ::testing::ValuesIn(kBarCases), CaseName());
+
+// ---- text size ----
+
+struct SizeCase {
+    const char* name;
+    std::function<QWidget*()> make;
+    bool legible;
+};
+
+const SizeCase kSizeCases[] = {
+    {"bodyLabel",
+     [] {
+         auto* l = new QLabel(QStringLiteral("Series 2"));
+         l->setFont(bodyFont(16));
+         return static_cast<QWidget*>(l);
+     },
+     true},
+    {"tinyLabel",
+     [] {
+         auto* l = new QLabel(QStringLiteral("Lumivo"));
+         l->setFont(bodyFont(8));
+         return static_cast<QWidget*>(l);
+     },
+     false},
+    // An icon is a graphic, not text to read.
+    {"smallIconGlyph",
+     [] {
+         auto* l = new QLabel(QString(QChar(MaterialIcons::kSkipNext)));
+         l->setFont(AppFonts::icons(10));
+         return static_cast<QWidget*>(l);
+     },
+     true},
+    // A painter that scales its text down shows it smaller than its font says.
+    {"paintedTextScaledDown",
+     [] {
+         return static_cast<QWidget*>(new PaintedTexts([](QPainter& p, const QRect& r) {
+             p.scale(0.4, 0.4);
+             seriesText(p, QRect(r.topLeft(), r.size() / 0.4), Qt::white, 16);
+         }));
+     },
+     false},
+    {"paintedTextAtItsSize",
+     [] {
+         return static_cast<QWidget*>(new PaintedTexts(
+             [](QPainter& p, const QRect& r) { seriesText(p, r, Qt::white, 16); }));
+     },
+     true},
+};
+
+class TextSize : public LookChecks, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(TextSize, CapitalsHighEnoughToRead) {
+    const SizeCase& c = GetParam();
+    window->setStyleSheet(QStringLiteral("background: #202020; color: white;"));
+    QWidget* w = c.make();
+    window->layout()->addWidget(w);
+    show();
+    const auto found = checkTextSize(window.get());
+    EXPECT_EQ(found.empty(), c.legible) << joined(found);
+    for (const LookFinding& f : found) {
+        EXPECT_EQ(f.widget, w) << f.describe();
+        EXPECT_NE(f.reason.find("capitals"), std::string::npos) << f.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextSize, ::testing::ValuesIn(kSizeCases), CaseName());
 
 }  // namespace
 }  // namespace korvex::test

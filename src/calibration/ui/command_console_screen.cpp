@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -341,6 +342,19 @@ void CommandConsoleScreen::adminButton(const console_admin::AdminCommand& comman
                 });
 }
 
+namespace {
+
+// The line between two sections of the admin panel, drawn in the panel's text colour.
+QFrame* sectionDivider() {
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("adminDivider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+}  // namespace
+
 QWidget* CommandConsoleScreen::buildAdminContent() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("adminContent"));
@@ -369,7 +383,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     for (const auto& cmd : console_admin::kAdminCommands) {
         if (cmd.section != section) {
             if (!section.empty())
-                list->addWidget(plainLabel(QStringLiteral("—")));
+                list->addWidget(sectionDivider());
             section = std::string(cmd.section);
             list->addWidget(plainLabel(qs(section), nullptr, QStringLiteral("font-weight: bold;")));
         }
@@ -380,6 +394,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
         list->addWidget(b);
     }
 
+    list->addWidget(sectionDivider());
     list->addWidget(plainLabel(QStringLiteral("Calibration Settings"), nullptr,
                                QStringLiteral("font-weight: bold;")));
     auto* angleRow = new QHBoxLayout;
@@ -421,6 +436,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     }
     list->addLayout(grid);
 
+    list->addWidget(sectionDivider());
     list->addWidget(plainLabel(QStringLiteral("Target Name Configuration"), nullptr,
                                QStringLiteral("font-weight: bold;")));
     list->addWidget(plainLabel(QStringLiteral("Select a name for this target:")));

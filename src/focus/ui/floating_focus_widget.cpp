@@ -23,6 +23,7 @@
 #include "focus/ui/focus_page_parts.h"
 #include "focus/ui/lumivo_controls.h"
 #include "ui/app_fonts.h"
+#include "ui/text_fit.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -248,7 +249,7 @@ void FloatingFocusWidget::buildExpanded() {
     h->addWidget(icon(FocusIcons::kPsychology, 20, kBlue, header_));
     auto* title = text(QStringLiteral("Lumivo Focus Tracker"), header_, QStringLiteral("color: white;"));
     // Sized to fit beside the three buttons down to the narrowest panel (280).
-    QFont titleFont = AppFonts::display(14);
+    QFont titleFont = text_fit::legible(AppFonts::display(14));
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setMinimumWidth(0);
@@ -296,6 +297,7 @@ void FloatingFocusWidget::buildExpanded() {
                  {"Duration", kCyan}};
     for (int i = 0; i < 6; ++i) {
         auto* cell = new QVBoxLayout;
+        cell->setSpacing(0);  // a label and its value read as one item
         cell->addWidget(text(items[i].label, content, captionStyle() + QStringLiteral("font-size: 11px;")));
         auto* value = text(QString(), content, "color: " + css(items[i].colour) + "; font-weight: bold;");
         metricValues_[items[i].label] = value;
@@ -303,15 +305,11 @@ void FloatingFocusWidget::buildExpanded() {
         grid->addLayout(cell, i / 2, i % 2);
     }
     c->addLayout(grid);
-    c->addStretch(1);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
-    // The blink count stays in view below the scrolling metrics: at the default size the
-    // metrics scroll, and the count at their end showed only its top half.
-    auto* blinkBar = new QWidget(expanded_);
-    blinkBar->setFont(content->font());  // the metrics' text size, as when it scrolled with them
+    // The blink counter scrolls with the metrics, after them: kept below the scrolling area it
+    // took the height the metrics' last row needed, which the default size then hid.
+    auto* blinkBar = new QWidget(content);
     auto* blinkRow = new QHBoxLayout(blinkBar);
-    blinkRow->setContentsMargins(10, 6, 10, 0);
+    blinkRow->setContentsMargins(0, 6, 0, 0);
     auto* eye = icon(FocusIcons::kVisibility, 22, kAmber, blinkBar);
     eye->setStyleSheet(QStringLiteral("background: rgba(255,193,7,40); color: #FFC107; border-radius: 6px; padding: 4px;"));
     blinkRow->addWidget(eye);
@@ -325,7 +323,10 @@ void FloatingFocusWidget::buildExpanded() {
     reset_ = iconButton(FocusIcons::kRefresh, QStringLiteral("Reset Session"), blinkBar);
     connect(reset_, &QToolButton::clicked, this, [this] { service_.resetSession(); });
     blinkRow->addWidget(reset_);
-    column->addWidget(blinkBar);
+    c->addWidget(blinkBar);
+    c->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
     auto* handleRow = new QHBoxLayout;
     handleRow->addStretch(1);
     resizeHandle_ = icon(FocusIcons::kOpenInFull, 14, kSlate, expanded_);

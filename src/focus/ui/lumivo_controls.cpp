@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "focus/lumivo_widget_model.h"
 #include "focus/ui/focus_icons.h"
 #include "ui/app_fonts.h"
+#include "ui/modal_overlay.h"
 #include "ui/button_text.h"
 #include "ui/responsive.h"
 #include "ui/text_fit.h"
@@ -96,23 +98,41 @@ QColor LumivoControls::boxColor() const {
 
 bool LumivoControls::showsCaption() const { return !responsiveUtilsFor(this).isPhone(); }
 
+namespace {
+
+// "Lumivo" under the box: the display face at the caption size, made legible (the face's
+// capitals are half its size: at 12 px they stood 6 px high).
+QFont captionFont(const ResponsiveUtils& r) {
+    QFont caption = AppFonts::display(r.captionSize());
+    caption.setWeight(QFont::Medium);
+    return text_fit::legible(caption);
+}
+
+double captionHeight(const ResponsiveUtils& r) {
+    return std::ceil(QFontMetricsF(captionFont(r)).height());
+}
+
+}  // namespace
+
 QSize LumivoControls::sizeHint() const {
     const ResponsiveUtils r = responsiveUtilsFor(this);
-    const double captionH = showsCaption() ? r.captionSize() * 1.6 : 0;
+    const double captionH = showsCaption() ? captionHeight(r) : 0;
     return QSize(wholePixels(1.0 * r.buttonWidth()), wholePixels(0.65 * r.buttonHeight() + captionH + 4));
 }
 
 QSize LumivoControls::minimumSizeHint() const {
     const ResponsiveUtils r = responsiveUtilsFor(this);
-    const double captionH = showsCaption() ? r.captionSize() * 1.6 : 0;
+    const double captionH = showsCaption() ? captionHeight(r) : 0;
     return QSize(wholePixels(0.65 * r.buttonWidth()), wholePixels(0.65 * r.buttonHeight() + captionH + 4));
 }
 
 QRectF LumivoControls::boxRect() const {
     const ResponsiveUtils r = responsiveUtilsFor(this);
-    const double captionH = showsCaption() ? r.captionSize() * 1.6 : 0;
+    const double captionH = showsCaption() ? captionHeight(r) : 0;
     const double w = std::clamp<double>(width() - 4, 0.65 * r.buttonWidth(), 1.2 * r.buttonWidth());
-    const double h = std::max(0.65 * r.buttonHeight(), height() - captionH - 4);
+    // A toolbar lower than the box and its caption ask gives the box less height: the caption
+    // keeps the line it needs to be read.
+    const double h = std::max(0.5 * r.buttonHeight(), height() - captionH - 4);
     return QRectF((width() - std::min<double>(w, width() - 2)) / 2, 2, std::min<double>(w, width() - 2), h);
 }
 
@@ -186,10 +206,9 @@ void LumivoControls::paintEvent(QPaintEvent*) {
     }
     p.setOpacity(1);
     if (showsCaption()) {
-        QFont caption = AppFonts::display(r.captionSize());
-        caption.setWeight(QFont::Medium);
-        // A toolbar lower than the box and its caption need leaves the caption less room than
-        // its line: it shrinks to what is left below the box rather than hang out of the bar.
+        const QFont caption = captionFont(r);
+        // A toolbar lower than even the smaller box and the caption's line leaves the caption
+        // less room: it shrinks to what is left below the box rather than hang out of the bar.
         const QString name = QStringLiteral("Lumivo");
         const QRectF below(0, boxRect().bottom() + 2, width(), height() - boxRect().bottom() - 2);
         p.setFont(text_fit::fitted(caption, name, below.size()));
@@ -274,8 +293,11 @@ void LumivoControls::showDisconnectConfirmation() {
         if (self)
             self->disconnectHeadband();
     });
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    dialog->setStyleSheet(QStringLiteral("#lumivoDisconnectDialog { background: white; border-radius: 12px; }"));
     dialog_ = dialog;
-    dialog->open();
+    // A tap outside closes it as "Cancel" does.
+    openDialogInLayer(dialog, window(), true);
 }
 
 void LumivoControls::disconnectHeadband() {
@@ -290,7 +312,9 @@ LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
     : QDialog(parent), service_(service) {
     AppFonts::ensureLoaded();
     setObjectName(QStringLiteral("lumivoScanDialog"));
-    setModal(true);
+    // The card the window's dialogs are drawn on (it opens in the window's modal layer).
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#lumivoScanDialog { background: white; border-radius: 12px; }"));
     setWindowTitle(QStringLiteral("Lumivo"));
     const ResponsiveUtils r = responsiveUtilsFor(parent ? parent : this);
     const double w = std::clamp(0.5 * r.width(), 280.0, 400.0);
@@ -360,12 +384,12 @@ LumivoScanDialog::~LumivoScanDialog() { pulse_.stop(); }
 LumivoScanDialog* LumivoScanDialog::show(LumivoService& service, QWidget* parent,
                                          std::function<void(bool)> onResult) {
     auto* dialog = new LumivoScanDialog(service, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, dialog, [onResult = std::move(onResult)](int result) {
         if (onResult)
             onResult(result == QDialog::Accepted);
     });
-    dialog->open();
+    // Over the dimmed window as every other dialog; a tap outside does not close it.
+    openDialogInLayer(dialog, parent, false);
     return dialog;
 }
 

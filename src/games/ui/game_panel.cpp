@@ -156,7 +156,8 @@ void GamePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    // Within the margins its column gives it (contentsMargins), as the rows below it stand.
+    path.addRoundedRect(QRectF(contentsRect()).adjusted(1, 1, -1, -1), 8, 8);
     p.fillPath(path, QColor(0x1F, 0x29, 0x37));
     p.setPen(QPen(band_, 1.5));
     p.drawPath(path);

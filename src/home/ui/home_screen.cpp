@@ -38,6 +38,7 @@
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
+#include "ui/responsive.h"
 #include "ui/transient_message.h"
 #include "ui/unticked_box.h"
 
@@ -475,7 +476,8 @@ void HomeScreen::buildViews() {
         if (services_.skipFinalsPhase)
             services_.skipFinalsPhase();
     });
-    rp->addWidget(finalsSkipButton_);
+    // A button of its own width in the column, not a strip out to the window's edge.
+    rp->addWidget(finalsSkipButton_, 0, Qt::AlignHCenter);
     sightingRow_ = new QWidget(rightPanel_);
     sightingRow_->setObjectName("sightingToggleRow");
     auto* sg = new QHBoxLayout(sightingRow_);
@@ -729,6 +731,10 @@ void HomeScreen::refresh() {
         // The game's live panel sits right under the header.
         gamePanelAsked_ = true;
         if (QWidget* panel = gameViews_->makePanel(rightPanel_, config_.mode)) {
+            // Inside the column's margins, as the series grid's rows: it touched the target
+            // face on one side and the window's edge on the other.
+            const int pad = wholePixels(utils().tinyPadding());
+            panel->setContentsMargins(pad, 0, pad, 0);
             auto* column = static_cast<QVBoxLayout*>(rightPanel_->layout());
             column->insertWidget(column->indexOf(header_) + 1, panel);
         }
@@ -1304,7 +1310,12 @@ void HomeScreen::refreshFinals() {
                 .arg(fill.green())
                 .arg(fill.blue()));
         finalsChip_->adjustSize();
-        finalsChip_->move((targetPanel_->width() - finalsChip_->width()) / 2, 8);
+        // Over the face, under the series title and its arrows: centred on the page area
+        // and 8 px below its top (the top of the panel when the face has no title row).
+        const QRect page = target_->isVisibleTo(targetPanel_)
+                               ? target_->pageArea().translated(target_->pos())
+                               : targetPanel_->rect();
+        finalsChip_->move(page.x() + (page.width() - finalsChip_->width()) / 2, page.y() + 8);
         finalsChip_->raise();
     }
     finalsChip_->setVisible(chip.has_value() && !fullscreen);

@@ -204,6 +204,10 @@ int TargetDisplay::pageLeft() const {
     return last->x() + last->width();
 }
 
+QRect TargetDisplay::pageArea() const {
+    return pageArea_->geometry();
+}
+
 void TargetDisplay::relayout() {
     const ResponsiveUtils r = responsiveUtilsFor(this);
     const auto& in = model_.inputs();

@@ -32,6 +32,8 @@ public:
     ShotDetailsColumn* shotColumn() const { return column_; }
     // Where the page's own area begins: right of the shot column (and its handle) as shown.
     int pageLeft() const;
+    // The area below the title row where the page (the face) is shown, in this view.
+    QRect pageArea() const;
     bool pageAvailable() const;
 
     // Zoom 1 ↔ 5 at once; the screen hears of it 50 ms later.

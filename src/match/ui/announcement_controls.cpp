@@ -219,6 +219,10 @@ QMenu* AnnouncementControls::buildMenu() {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
+        // A heading, not a choice: its row takes no click, yet it reads as the titles around
+        // it do, not in the greyed colour of a disabled entry.
+        l->setStyleSheet(QStringLiteral("color: %1;")
+                             .arg(l->palette().color(QPalette::Active, QPalette::WindowText).name()));
     }
 
     auto comboRow = [&](const QString& title,

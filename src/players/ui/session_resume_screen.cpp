@@ -75,7 +75,13 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
     tabs_->addTab(tabPages_[1], QStringLiteral("COMPLETED"));
     layout->addWidget(tabs_, 1);
     auto* cleanAll = primaryButton(QStringLiteral("CLEAN EMPTY"), this);
-    layout->addWidget(cleanAll, 0, Qt::AlignRight);
+    // A floating button keeps the screen's edge margin: flush in the window's corner, its
+    // rounded corners were cut off.
+    auto* cleanRow = new QHBoxLayout;
+    cleanRow->setContentsMargins(16, 8, 16, 16);
+    cleanRow->addStretch(1);
+    cleanRow->addWidget(cleanAll);
+    layout->addLayout(cleanRow);
     connect(clean, &QPushButton::clicked, this, &SessionResumeScreen::cleanEmptySessions);
     connect(cleanAll, &QPushButton::clicked, this, &SessionResumeScreen::cleanEmptySessions);
     connect(refresh, &QPushButton::clicked, this, &SessionResumeScreen::loadAllSessions);

@@ -58,6 +58,15 @@ public:
         setText(text);
     }
 
+    // The whole text's width, whatever part of it shows now: a row that lays the label out at
+    // its own width gives it the whole text again once there is room.
+    QSize sizeHint() const override {
+        const QSize shown = QLabel::sizeHint();
+        if (!elide_)
+            return shown;
+        return {fontMetrics().horizontalAdvance(full_) + 2 * margin() + 1, shown.height()};
+    }
+
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QLabel::resizeEvent(e);
@@ -188,10 +197,13 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
     row->addLayout(mid, 1);
     auto* opp = new QVBoxLayout;
     auto* oppName = new QHBoxLayout;
+    // The trophy stands beside the name, both at the right: the free room goes before them.
+    oppName->addStretch(1);
     oppName->addWidget(glyph(MaterialIcons::kEmojiEvents, kGold, 14));
-    oppName->addWidget(new TextLabel(q(r.opponent.name), Qt::white, 16, true, true,
-                                     Qt::AlignRight | Qt::AlignVCenter),
-                       1);
+    auto* oppNameText = new TextLabel(q(r.opponent.name), Qt::white, 16, true, true,
+                                      Qt::AlignRight | Qt::AlignVCenter);
+    oppNameText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    oppName->addWidget(oppNameText);
     opp->addLayout(oppName);
     opp->addWidget(new TextLabel(q(r.opponent.nation), white(0.54), 13, false, true,
                                  Qt::AlignRight | Qt::AlignVCenter));

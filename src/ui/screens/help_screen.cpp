@@ -6,6 +6,7 @@
 #include "core/build_info.h"
 #include "ui/responsive.h"
 #include "ui/screens/license_page.h"
+#include "ui/modal_overlay.h"
 #include "ui/tap_area.h"
 
 #include <QAction>
@@ -503,8 +504,21 @@ void HelpScreen::hideFailureMessage() {
 void HelpScreen::openLicensePage() {
     auto* page = new LicensePage(QString::fromUtf8(build_info::kApplicationName),
                                  model_.versionText(), this);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->open();
+    // A card of the help screen's theme over the dimmed window: it no longer lies inside the
+    // screen, so the screen's style sheet does not reach it and it carries its own.
+    const HelpScreenColors& c = colors_;
+    const int radius = wholePixels(responsiveUtilsFor(this).cardRadius());
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(
+        QStringLiteral("QDialog#licensePage { background: %1; border: 1px solid %2; "
+                       "border-radius: %4px; } "
+                       "#licensePage QLabel { color: %3; background: transparent; } "
+                       "#licensePage QScrollArea, QWidget#licenseList { background: %1; "
+                       "border: none; }")
+            .arg(css(c.card), css(c.divider), css(c.text))
+            .arg(radius));
+    page->setMaximumSize(560, 640);
+    openDialogInLayer(page, this, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,8 +627,6 @@ QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-r
 #helpScreen QScrollBar::handle { background: %5; border-radius: 3px; min-height: 24px; min-width: 24px; }
 #helpScreen QScrollBar::add-line, #helpScreen QScrollBar::sub-line { width: 0; height: 0; }
 #helpScreen QScrollBar::add-page, #helpScreen QScrollBar::sub-page { background: transparent; }
-QDialog#licensePage { background: %1; }
-#licensePage QScrollArea, QWidget#licenseList { background: %2; border: none; }
 #helpScreen QLabel#helpFailure { background: %15; color: #FFFFFF; border-radius: 6px; padding: 8px; font-size: %8px; }
 )")
             .arg(css(c.background), css(c.card), css(c.text), css(c.secondaryText), css(c.divider))
