@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/theme/readable_colour.h"
+#include "ui/app_fonts.h"
 
 namespace korvex {
 
@@ -24,7 +25,8 @@ void applyAppTheme(QWidget* page, int bodyPixelSize) {
     palette.setColor(QPalette::ToolTipText, Qt::white);
     page->setPalette(palette);
     page->setAutoFillBackground(true);
-    QFont body("Arial");
+    QFont body;
+    body.setFamilies({AppFonts::shippedFamilyFor(QStringLiteral("Arial"))});
     body.setPixelSize(bodyPixelSize);
     page->setFont(body);
 }

@@ -100,6 +100,13 @@ public:
     void link(HomeScreen& home, int model = 1);
     // The target reports a hit; returns once the screen's match has filed it.
     void fire(HomeScreen& home, double x, double y);
+    // Links the scoring screen to the simulated headband as a user does (its toolbar control,
+    // the scan dialog, the headband found) and waits until it streams. Frames then come only
+    // from headband.tick().
+    bool linkHeadband(HomeScreen& home);
+    // The page a mode of the Academy opens (academy_modes::kSpread, ...), from the hub of
+    // `player`; nullptr when none opened.
+    QWidget* openAcademyMode(const Player& player, const std::string& key);
 
     emulator::TargetEmulator emu;
     headband_sim::HeadbandSimulator headband{{.name = "LumiBand-Tour", .seed = 7, .battery = 80,
