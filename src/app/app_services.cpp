@@ -329,9 +329,11 @@ ReviewScreens* AppServices::reviewScreens(Navigator& nav) {
         // same navigator, reading the samples from the program's database.
         DatabaseHelper* database = database_.get();
         Navigator* navigator = &nav;
-        reviews->setFocusScreenFactory([database, navigator](const FocusScreenRequest& r) -> QWidget* {
-            return new LumivoAnalysisScreen(r.sessionId, r.series, r.player, r.hasFocusData,
-                                            LumivoAnalysisServices{database, navigator});
+        LumivoService* lumivo = lumivo_.get();
+        reviews->setFocusScreenFactory([database, navigator, lumivo](const FocusScreenRequest& r) -> QWidget* {
+            return new LumivoAnalysisScreen(
+                r.sessionId, r.series, r.player, r.hasFocusData,
+                LumivoAnalysisServices{database, navigator, [lumivo] { lumivo->flushBuffer(); }});
         });
     }
     return reviews.get();
@@ -456,7 +458,10 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                                             });
                     installDeviceControls(hooks, host, connection, *repository, *scan);
                 };
-                hs.openReview = [this, navigator](const ReviewRequest& request) {
+                hs.openReview = [this, navigator, lumivo](const ReviewRequest& request) {
+                    // The review reads the match's focus as stored: what the headband sent
+                    // since the last timed write is written first.
+                    lumivo->flushBuffer();
                     ReviewScreens* screens = reviewScreens(*navigator);
                     navigator->push([screens, request] { return screens->makeReview(request); });
                 };

@@ -1,7 +1,6 @@
 #include "calibration/console_log_model.h"
 
 #include <QColor>
-#include <QFontDatabase>
 #include <algorithm>
 
 namespace korvex::console_view {
@@ -38,8 +37,6 @@ QVariant ConsoleLogModel::data(const QModelIndex& index, int role) const {
             if (row.kind != ConsoleRow::Kind::formattedJson)
                 return {};
             return QColor::fromRgba(row.received ? 0x1A10B981 : 0x146B7280);
-        case Qt::FontRole:
-            return QFontDatabase::systemFont(QFontDatabase::FixedFont);
         case KindRole:
             return static_cast<int>(row.kind);
         case PrefixRole:

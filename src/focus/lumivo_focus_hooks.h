@@ -17,6 +17,7 @@ public:
     bool wasBlinkWithin() const override;
     void startRecording(const std::string& sessionId) override;
     void stopRecording() override;
+    void writeHeldSamples() override;
     void setSeriesSource(std::function<std::optional<std::string>()> currentSeriesId) override;
 
 private:

@@ -139,6 +139,7 @@ void LumivoService::onConnected(const QString& name, int value) {
         return;
     deviceName_ = name.toStdString();
     deviceValue_ = value;
+    hasReading_ = false;
     resetSessionMetrics();
     debugPrint("Lumivo: Connected to " + *deviceName_);
     emit deviceChanged();
@@ -202,6 +203,7 @@ void LumivoService::onFrame(const QByteArray& bytes) {
 void LumivoService::apply(const HeadbandFrame& frame, std::int64_t now) {
     currentFocus_ = frame.focus;
     currentDistraction_ = frame.distraction;
+    hasReading_ = true;
     if (frame.blink) {
         ++blinkCount_;
         blinkDetector_.registerBlink(now);

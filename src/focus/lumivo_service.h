@@ -58,6 +58,11 @@ public:
     bool isConnected() const { return state_ == LumivoConnectionState::connected; }
     bool isScanning() const { return state_ == LumivoConnectionState::scanning; }
     double currentFocus() const { return currentFocus_; }
+    // The headband's focus once it has sent a reading since it connected; none before (the
+    // shown 0 is no reading of the shooter).
+    std::optional<double> focusReading() const {
+        return hasReading_ ? std::optional<double>(currentFocus_) : std::nullopt;
+    }
     double currentDistraction() const { return currentDistraction_; }
     int blinkCount() const { return blinkCount_; }
     int deviceValue() const { return deviceValue_; }
@@ -116,6 +121,7 @@ private:
     Deps deps_;
     LumivoConnectionState state_ = LumivoConnectionState::disconnected;
     double currentFocus_ = 0;
+    bool hasReading_ = false;
     double currentDistraction_ = 0;
     int blinkCount_ = 0;
     int deviceValue_ = -1;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include <QString>
 
 class QWidget;
 
@@ -10,6 +13,15 @@ class QWidget;
 #include "home/target_display_model.h"
 
 namespace korvex {
+
+// A game's figure in the scoring header's total column, in place of the match total.
+struct GameHeaderTotal {
+    QString value;
+    QString caption;
+    bool alert = false;  // the value in the verdict red, else the primary text colour
+    double scale = 1.0;  // of the total's size
+    bool operator==(const GameHeaderTotal&) const = default;
+};
 
 // What a running training game adds to the scoring screen's grid, target and shot card: the
 // grid's game colours, the live group with its limit on the target and the fullscreen target, and
@@ -31,6 +43,12 @@ public:
     virtual std::optional<shot_card::GameScore> shotCardScore(const Shot& lastShot,
                                                               MatchMode mode) const {
         (void)lastShot;
+        (void)mode;
+        return std::nullopt;
+    }
+    // The scoring header's total column while the game puts its own figure there (none: the
+    // match total and "Decimal" / "Integer").
+    virtual std::optional<GameHeaderTotal> headerTotal(MatchMode mode) const {
         (void)mode;
         return std::nullopt;
     }

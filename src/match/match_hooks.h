@@ -100,6 +100,9 @@ public:
     virtual bool wasBlinkWithin() const { return false; }
     virtual void startRecording(const std::string& /*sessionId*/) {}
     virtual void stopRecording() {}
+    // Writes the samples held for the next timed write now, so that a page opened at once reads
+    // every one (the recording goes on).
+    virtual void writeHeldSamples() {}
     // The match tells where its samples belong while it runs: the id of the series the next shot
     // files into. An empty function: no match runs.
     virtual void setSeriesSource(std::function<std::optional<std::string>()> /*currentSeriesId*/) {}

@@ -218,6 +218,9 @@ void MatchSession::handleMatchComplete() {
     emit stateChanged();
     log("Match complete");
     addMessage("Match complete - no more shots will be counted");
+    // The review offered now reads the headband's samples up to the last shot, not up to the
+    // last timed write.
+    focus().writeHeldSamples();
     // The match's last shot is stored before the match is marked complete and the performance
     // memory folds it: a crash between them leaves the match to resume with every shot, or
     // complete with every shot, never complete without its last one (a complete match is not

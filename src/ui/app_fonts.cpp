@@ -1,7 +1,9 @@
 #include "ui/app_fonts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QStringList>
@@ -16,6 +18,7 @@ namespace {
 struct Loaded {
     QString display;
     QString icons;
+    QString mono;
 };
 
 QString load(const char* fileName) {
@@ -31,8 +34,34 @@ QString load(const char* fileName) {
 }
 
 const Loaded& loaded() {
-    static const Loaded fonts{load(kDisplayFontFile), load(kIconFontFile)};
+    static const Loaded fonts = [] {
+        Loaded f{load(kDisplayFontFile), load(kIconFontFile), load(kMonoFontFile)};
+        for (const char* file : kTextFontFiles)
+            load(file);
+        QString text;
+        for (const char* file : kDefaultFontFiles) {
+            const QString family = load(file);
+            if (text.isEmpty())
+                text = family;
+        }
+        // Every widget's text in the shipped face, at the size the platform gives.
+        if (!text.isEmpty() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QFont font = QApplication::font();
+            font.setFamilies({text});
+            QApplication::setFont(font);
+        }
+        return f;
+    }();
     return fonts;
+}
+
+// The shipped `family` at `pixelSize` (`hint` only says what kind of face it is).
+QFont asked(const QString& family, QFont::StyleHint hint, qreal pixelSize) {
+    QFont font;
+    font.setFamilies({family});
+    font.setStyleHint(hint);
+    font.setPixelSize(std::max(1, qRound(pixelSize)));
+    return font;
 }
 
 QFont face(const QString& family, qreal pixelSize) {
@@ -55,6 +84,41 @@ QString displayFamily() {
 
 QString iconFamily() {
     return loaded().icons;
+}
+
+QString shippedFamilyFor(const QString& family) {
+    static const QHash<QString, QString> standIns{
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("Times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("Courier"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    ensureLoaded();
+    return standIns.value(family, family);
+}
+
+QString monoFamily() {
+    return loaded().mono;
+}
+
+QFont mono(qreal pixelSize) {
+    return asked(loaded().mono.isEmpty() ? QStringLiteral("DejaVu Sans Mono") : loaded().mono,
+                 QFont::Monospace, pixelSize);
+}
+
+QFont typewriter(qreal pixelSize) {
+    return asked(shippedFamilyFor(QStringLiteral("Courier")), QFont::Monospace, pixelSize);
+}
+
+QFont serif(qreal pixelSize) {
+    return asked(shippedFamilyFor(QStringLiteral("Times New Roman")), QFont::Serif, pixelSize);
+}
+
+QFont printedSans(qreal pixelSize) {
+    return asked(shippedFamilyFor(QStringLiteral("Arial")), QFont::SansSerif, pixelSize);
 }
 
 QFont display(qreal pixelSize) {

@@ -7,6 +7,7 @@
 
 #include "core/theme/readable_colour.h"
 #include "ui/page_scrolling.h"
+#include "ui/app_fonts.h"
 
 namespace korvex {
 
@@ -25,7 +26,8 @@ void applyAppTheme(QWidget* page, int bodyPixelSize) {
     palette.setColor(QPalette::ToolTipText, Qt::white);
     page->setPalette(palette);
     page->setAutoFillBackground(true);
-    QFont body("Arial");
+    QFont body;
+    body.setFamilies({AppFonts::shippedFamilyFor(QStringLiteral("Arial"))});
     body.setPixelSize(bodyPixelSize);
     page->setFont(body);
     // Scroll areas and bars anywhere in the program look like the page they lie on.

@@ -1,11 +1,13 @@
 #include "ui/app_typography.h"
 
+#include "ui/app_fonts.h"
 #include "ui/responsive.h"
 
 namespace korvex {
 
 QFont TextStyle::font() const {
-    QFont f(family);
+    QFont f;
+    f.setFamilies({AppFonts::shippedFamilyFor(family)});
     f.setPixelSize(wholePixels(size));
     f.setWeight(static_cast<QFont::Weight>(weight));
     f.setItalic(italic);
@@ -14,7 +16,7 @@ QFont TextStyle::font() const {
 
 QString TextStyle::styleSheet() const {
     QString css = QStringLiteral("font-family: \"%1\"; font-size: %2px; font-weight: %3;")
-                      .arg(family)
+                      .arg(AppFonts::shippedFamilyFor(family))
                       .arg(wholePixels(size))
                       .arg(weight);
     if (italic)

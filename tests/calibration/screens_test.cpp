@@ -29,6 +29,7 @@
 #include "core/settings/settings_service.h"
 #include "emulator_fixture.h"
 #include "support/wheel_check.h"
+#include "ui/app_fonts.h"
 #include "ui/bottom_sheet.h"
 #include "ui/transient_message.h"
 
@@ -295,8 +296,7 @@ TEST_F(ConsoleScreenTest, GridLogViewAndCommandField) {
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, 400, 0);
     const QModelIndex row = screen->logView()->model()->index(0, 0);
-    const int lineHeight =
-        QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).height();
+    const int lineHeight = QFontMetrics(AppFonts::mono(12)).height();
     EXPECT_GT(screen->logView()->itemDelegate()->sizeHint(option, row).height(), 5 * lineHeight);
     EXPECT_FALSE(screen->logView()->grab().isNull());
 

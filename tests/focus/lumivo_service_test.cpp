@@ -220,6 +220,24 @@ TEST(LumivoServiceStateTest, ConnectedHeadbandGivesNameValueAndLiveValuesThatSur
     EXPECT_FALSE(hooks.wasBlinkWithin());
 }
 
+TEST(LumivoServiceStateTest, AShotHasNoFocusUntilTheHeadbandLinkedNowHasSentOne) {
+    ServiceFixture f;
+    LumivoFocusHooks hooks(f.service);
+    f.connect();
+    // Linked, nothing sent yet: the 0 shown is no reading.
+    EXPECT_TRUE(hooks.isConnected());
+    EXPECT_FALSE(hooks.focusLevel());
+    f.frame(64);
+    EXPECT_EQ(hooks.focusLevel(), std::optional<double>(64));
+    // Linked again: the last connection's value is no reading of this one.
+    f.service.disconnect();
+    f.connect();
+    EXPECT_DOUBLE_EQ(f.service.currentFocus(), 64);
+    EXPECT_FALSE(hooks.focusLevel());
+    f.frame(81);
+    EXPECT_EQ(hooks.focusLevel(), std::optional<double>(81));
+}
+
 // ---- Bad frames -------------------------------------------------------------------------------
 
 TEST(LumivoServiceFrameTest, MalformedFramesAreDroppedCountedAndLoggedOnceASecond) {

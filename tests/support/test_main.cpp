@@ -4,8 +4,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "core/assets_dir.h"
 #include "core/logging/app_logger.h"
 #include "core/settings/preferences.h"
+#include "support/visible_text.h"
+#include "ui/app_fonts.h"
 
 // One QApplication per test executable, on the offscreen platform unless told otherwise, with
 // the known folders redirected to throw-away test locations: the program log and the program's
@@ -18,6 +21,16 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     korvex::AppLogger::setDocumentsFolder(scratch.filePath("documents"));
     korvex::Preferences::setDefaultLocation(scratch.filePath("preferences.ini"));
+    // The shipped faces, the default one included, as main() loads them before any window.
+    {
+        const QByteArray assets = qgetenv(korvex::kAssetsDirVariable);
+        korvex::test::useSourceAssets();
+        korvex::AppFonts::ensureLoaded();
+        if (assets.isNull())
+            qunsetenv(korvex::kAssetsDirVariable);
+        else
+            qputenv(korvex::kAssetsDirVariable, assets);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     korvex::AppLogger::waitForIdle();

@@ -14,7 +14,9 @@
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QTest>
+#include <QPushButton>
 
+#include "academy/ui/kx_academy_screen.h"
 #include "app/app_root.h"
 #include "app/app_services.h"
 #include "app/error_boundary.h"
@@ -22,6 +24,7 @@
 #include "database/database_helper.h"
 #include "device/home/home_connection.h"
 #include "device/peer_check.h"
+#include "focus/ui/lumivo_controls.h"
 #include "home/ui/home_screen.h"
 #include "match/match_session.h"
 #include "platform/url_launcher.h"
@@ -504,6 +507,36 @@ void Tour::fire(HomeScreen& home, double x, double y) {
     drainEvents();
     if (screen)
         screen->finishAnimations();
+}
+
+bool Tour::linkHeadband(HomeScreen& home) {
+    auto* controls = home.findChild<LumivoControls*>();
+    if (!controls)
+        return false;
+    controls->handleTap();
+    auto* dialog = qobject_cast<LumivoScanDialog*>(controls->openDialog());
+    if (!dialog || !waitUntil([dialog] { return !dialog->deviceButtons().empty(); }))
+        return false;
+    drainEvents();
+    dialog->deviceButtons().front()->click();
+    const bool streaming = waitUntil([this] { return headband.streamingClients() == 1; });
+    drainEvents();
+    return streaming;
+}
+
+QWidget* Tour::openAcademyMode(const Player& player, const std::string& key) {
+    PlayerScreens s = screens();
+    nav().push([s, player] { return s.academy->makeAcademyHub(player); });
+    auto* hub = top<KXAcademyScreen>();
+    if (!hub)
+        return nullptr;
+    finishRunningAnimations(hub);
+    hub->openMode(key);
+    if (!waitUntil([&] { return nav().top() != hub; }))
+        return nullptr;
+    drainEvents();
+    finishRunningAnimations(&window());
+    return nav().top();
 }
 
 }  // namespace korvex::test

@@ -151,6 +151,13 @@ public:
     // returns once the screen's match has filed it.
     void fire(HomeScreen& home, double x, double y);
     int shotPaceSeconds = 30;
+    // Links the scoring screen to the simulated headband as a user does (its toolbar control,
+    // the scan dialog, the headband found) and waits until it streams. Frames then come only
+    // from headband.tick().
+    bool linkHeadband(HomeScreen& home);
+    // The page a mode of the Academy opens (academy_modes::kSpread, ...), from the hub of
+    // `player`; nullptr when none opened.
+    QWidget* openAcademyMode(const Player& player, const std::string& key);
 
     // The program's clock: it moves only when the tour moves it (a shooter's pace between shots,
     // a long press), so what a screen shows of time is the same on every run.

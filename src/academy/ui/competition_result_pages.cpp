@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include "academy/pdf/kx_finals_pdf_generator.h"
 #include "academy/pdf/qualification_pdf.h"
 #include "academy/ui/kx_finals_standings_dialog.h"
+#include "academy/ui/nation_cell.h"
 #include "core/format.h"
 #include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
@@ -35,6 +37,8 @@ const QColor kGrey(0xFF9CA3AF);
 const QColor kWhite(0xFFF9FAFB);
 const QColor kAmberText(result_rows::kAmber);
 const QColor kCutGreen(result_rows::kGreen);
+// Room beside a table cell's text (the cell's margins and the header's padding).
+constexpr int kCellPadding = 14;
 constexpr char16_t kPictureAsPdf = 0xe415;
 
 QString text(const std::string& s) {
@@ -97,6 +101,16 @@ QTableView* rankingView(QualificationTableModel* model, QWidget* parent) {
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(QualificationTableModel::name, QHeaderView::Stretch);
     header->setMinimumSectionSize(28);
+    // The nation column keeps a code's width: a country written out in full (a player's own)
+    // is cut with an ellipsis in its row rather than pushing every name aside.
+    QFont bold = view->font();
+    bold.setBold(true);
+    const int width =
+        std::max(nation_cell::codeWidth(bold),
+                 QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("NOC"))) +
+        kCellPadding;
+    header->setSectionResizeMode(QualificationTableModel::nation, QHeaderView::Fixed);
+    header->resizeSection(QualificationTableModel::nation, width);
     const int cut = model->cutRow();
     if (cut >= 0)
         view->setSpan(cut, 0, 1, model->columnCount());
@@ -236,6 +250,9 @@ QVariant QualificationTableModel::data(const QModelIndex& index, int role) const
         default:
             return text(row->series[static_cast<std::size_t>(column - Column::s1)]);
         }
+    case Qt::ToolTipRole:
+        // The whole of a nation cut to a code's width.
+        return column == Column::nation && row->nation.size() > 3 ? text(row->nation) : QVariant();
     case Qt::ForegroundRole:
         if (column == Column::qualifiedMark)
             return kCutGreen;
@@ -269,7 +286,17 @@ QVariant QualificationTableModel::data(const QModelIndex& index, int role) const
 
 QVariant QualificationTableModel::headerData(int section, Qt::Orientation orientation,
                                              int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        // Each heading stands as its column's texts do.
+        if (section == Column::name)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        if (section == Column::total)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignCenter);
+    }
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case Column::rank:
@@ -526,6 +553,7 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
         cell(QString::number(row.position), 0, Qt::AlignLeft, colour);
         cell(text(row.nation), 1, Qt::AlignLeft,
              row.isUser ? colour.lighter(130) : colour);
+        nation_cell::fitToCode(static_cast<QLabel*>(grid->itemAtPosition(r, 1)->widget()));
         cell(text(row.name), 2, Qt::AlignLeft, colour);
         cell(text(row.totalText), 3, Qt::AlignRight, colour);
         cell(text(row.status), 4, Qt::AlignHCenter,

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "academy/ui/nation_cell.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
 #include "ui/modal_overlay.h"
@@ -103,7 +104,9 @@ KXFinalsStandingsPanel::KXFinalsStandingsPanel(KXFinalsBreakStandings standings,
             grid->addWidget(l, r, c);
         };
         add(label(QString::number(row.position), rows, 16, colour, false, true), 0, Qt::AlignLeft);
-        add(label(text(row.nation), rows, 13, colour), 1, Qt::AlignLeft);
+        QLabel* nation = label(text(row.nation), rows, 13, colour);
+        nation_cell::fitToCode(nation);
+        add(nation, 1, Qt::AlignLeft);
         auto* name = label(text(row.name), rows, 13, row.isUser ? kAmber.name() : colour,
                            row.isUser);
         QFont f = name->font();

@@ -1,7 +1,6 @@
 #include "calibration/ui/calibration_wizard_screen.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include "core/format.h"
 #include "core/theme/home_screen_theme_colors.h"
 #include "device_controls/ui/panel_kit.h"
+#include "ui/app_fonts.h"
 #include "ui/modal_overlay.h"
 
 namespace korvex {
@@ -58,8 +58,7 @@ QLabel* heading(const QString& text) {
 }
 
 QString mono() {
-    return QStringLiteral("font-family: '%1';")
-        .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    return QStringLiteral("font-family: '%1';").arg(AppFonts::mono(12).family());
 }
 
 QFrame* card(const QString& title) {

@@ -149,6 +149,9 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     logView_ = new QListView;
     logView_->setModel(&console_->logModel());
     logView_->setItemDelegate(new ConsoleLogDelegate(logView_));
+    // The lines are drawn in the fixed-width face; the view's own font says so to whatever
+    // measures its items.
+    logView_->setFont(AppFonts::mono(12));
     logView_->setUniformItemSizes(false);
     logView_->setWordWrap(false);
     logView_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -1,12 +1,12 @@
 #include "calibration/ui/console_log_delegate.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "calibration/console_log.h"
 #include "calibration/console_log_model.h"
 #include "core/theme/readable_colour.h"
+#include "ui/app_fonts.h"
 
 namespace korvex {
 
@@ -22,9 +22,7 @@ bool isBlock(const QModelIndex& index) {
 }
 
 QFont monoFont() {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(12);
-    return f;
+    return AppFonts::mono(12);
 }
 }  // namespace
 

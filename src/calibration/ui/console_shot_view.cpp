@@ -1,12 +1,12 @@
 #include "calibration/ui/console_shot_view.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 
 #include "core/format.h"
 #include "core/theme/readable_colour.h"
+#include "ui/app_fonts.h"
 
 namespace korvex {
 
@@ -52,8 +52,7 @@ void ShotCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setBrush(fill);
     p->drawRoundedRect(card, 8, 8);
 
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(12);
+    QFont mono = AppFonts::mono(12);
     QFont bold = mono;
     bold.setBold(true);
     const double pad = 8;

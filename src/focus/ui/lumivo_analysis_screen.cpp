@@ -206,6 +206,8 @@ void LumivoAnalysisScreen::loadFocusData() {
     if (loadStarted_ || !hasFocusData_)
         return;
     loadStarted_ = true;
+    if (services_.writeHeldSamples)
+        services_.writeHeldSamples();
     if (services_.database)
         load_ =
             loadLumivoAnalysis(*services_.database, sessionId_, series_,
@@ -251,6 +253,8 @@ void LumivoAnalysisScreen::openFocusHistory() {
     const std::string sessionId = sessionId_;
     DatabaseHelper* database = services_.database;
     Navigator* navigator = services_.navigator;
+    if (services_.writeHeldSamples)
+        services_.writeHeldSamples();
     navigator->push([=] {
         return new FocusHistoryScreen(player.id, player.name, player.eventType, sessionId, database,
                                       navigator);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ class Navigator;
 struct LumivoAnalysisServices {
     DatabaseHelper* database = nullptr;  // none: nothing is read, the page shows no samples
     Navigator* navigator = nullptr;      // back, and the focus history pushed on it
+    // Writes what the headband sent since its last timed write, before a page reads the samples
+    // (none: the stored samples are read as they are).
+    std::function<void()> writeHeldSamples{};
 };
 
 // What the headband recorded during one finished session: every series' focus over time (or one

@@ -98,16 +98,6 @@ void GamePanel::update() {
             colourText(trailing_, Qt::white);
         }
         shown = true;
-    } else if (mode_ == MatchMode::kxSpread && hooks_->getKXSpreadThreshold()) {
-        const double limit = *hooks_->getKXSpreadThreshold();
-        const double group = hooks_->getLiveKXSpreadValue();
-        band_ = games_ui::colour(group > limit ? game_colours::kRed : game_colours::kGreen);
-        badge_->setText(QStringLiteral("GROUP"));
-        colourText(badge_, band_);
-        headline_->setText(QString::fromStdString(format::fixed(group, 1) + "mm / ≤" +
-                                                  format::fixed(limit, 0) + "mm"));
-        colourText(headline_, band_);
-        shown = true;
     } else if (mode_ == MatchMode::catchMe && catchMe_ && catchMe_->session()) {
         const CatchMeSession& s = *catchMe_->session();
         band_ = games_ui::colour(stage_texts::trackerBand(s));

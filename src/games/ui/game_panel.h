@@ -12,12 +12,10 @@ namespace korvex {
 
 class HomeGameHooks;
 class KXTrainerService;
-class KXSpreadService;
 class CatchMeService;
 
 // The running game's live panel under the scoring header: DU Ruzezuredo's stage and streak
-// (KXTrainerStatusWidget's content), ZA Zevore's live group size against its limit, or the
-// Darir Ed tracker (total against the target, shots left, the average still needed). Follows
+// (KXTrainerStatusWidget's content) or the Darir Ed tracker (total against the target, shots left, the average still needed). Follows
 // the hooks' changes; hidden while there is nothing to show.
 class GamePanel : public QWidget {
     Q_OBJECT

@@ -80,8 +80,21 @@ std::optional<shot_card::GameScore> GameViews::shotCardScore(const Shot& shot,
     return std::nullopt;
 }
 
+std::optional<GameHeaderTotal> GameViews::headerTotal(MatchMode mode) const {
+    if (mode != MatchMode::kxSpread)
+        return std::nullopt;
+    // The grid hides every score behind a dot: the total would give them away.
+    const std::optional<double> limit = hooks_.getKXSpreadThreshold();
+    const double group = hooks_.getLiveKXSpreadValue();
+    return GameHeaderTotal{.value = QString::fromStdString(stage_texts::spreadGroupLine(group, limit)),
+                           .caption = QStringLiteral("Spread / Threshold"),
+                           .alert = stage_texts::spreadGroupExceeded(group, limit),
+                           .scale = 0.85};
+}
+
 QWidget* GameViews::makePanel(QWidget* parent, MatchMode mode) {
-    if (mode != MatchMode::kxAcademy && mode != MatchMode::kxSpread && mode != MatchMode::catchMe)
+    // ZA Zevore's group stands in the header's total column; it has no panel of its own.
+    if (mode != MatchMode::kxAcademy && mode != MatchMode::catchMe)
         return nullptr;
     return new GamePanel(hooks_, mode, trainer_, catchMe_, parent);
 }

@@ -14,7 +14,8 @@ class KXTrainerService;
 // The running game's part of the scoring screen's grid and target, read from its hooks: DU
 // Ruzezuredo's stage for the grid's pass / fail colours, Darir Ed's required average, ZA Zevore's
 // limit with the live group (its shots, centre and size) on the target, and the shot card's
-// block: the last shot against DU Ruzezuredo's threshold, ZA Zevore's group against its limit.
+// block: the last shot against DU Ruzezuredo's threshold, ZA Zevore's group against its limit;
+// in the header, ZA Zevore's group against its limit in place of the total its grid hides.
 class GameViews : public QObject, public HomeGameViews {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     QWidget* makePanel(QWidget* parent, MatchMode mode) override;
     std::optional<shot_card::GameScore> shotCardScore(const Shot& lastShot,
                                                       MatchMode mode) const override;
+    std::optional<GameHeaderTotal> headerTotal(MatchMode mode) const override;
 
 private:
     HomeGameHooks& hooks_;

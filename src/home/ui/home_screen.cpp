@@ -1016,6 +1016,13 @@ void HomeScreen::refreshHeader() {
     h.totalValue = home_texts::totalValue(session_->useDecimalScoring(),
                                           session_->totalDecimalScore(), session_->totalScore());
     h.totalCaption = home_texts::totalCaption(session_->useDecimalScoring());
+    if (gameViews_)
+        if (const std::optional<GameHeaderTotal> game = gameViews_->headerTotal(config_.mode)) {
+            h.totalValue = game->value;
+            h.totalCaption = game->caption;
+            h.totalAlert = game->alert;
+            h.totalScale = game->scale;
+        }
     h.palette = lightPalette() ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
     h.narrow = u.isPhone();
     h.photoDiameter = std::round((u.isPhone() ? 1.5 : 3.0) * u.iconSize());

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/assets_dir.h"
@@ -29,6 +30,9 @@ namespace korvex {
 namespace {
 
 const QColor kBarGrey(0xFF374151);
+// The scoring header's total, and the verdict red of a game's figure over its limit.
+constexpr int kTotalPixels = 26;
+constexpr QRgb kVerdictRed = 0xFFF44336;
 const QColor kChipGrey(0xFF6B7280);
 
 QString sheet(const char* css) {
@@ -577,7 +581,7 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont tf = total_->font();
     tf.setBold(true);
-    tf.setPixelSize(26);
+    tf.setPixelSize(kTotalPixels);
     total_->setFont(tf);
     total_->setMinimumWidth(QFontMetrics(tf).horizontalAdvance("00000.0") + 4);
     caption_ = new QLabel(this);
@@ -633,10 +637,21 @@ void ScoringHeader::setContent(const HeaderContent& c) {
     setTextIfChanged(shots_, c.shotsLine.value_or(QString()));
     setTextIfChanged(total_, c.totalValue);
     setTextIfChanged(caption_, c.totalCaption);
+    const int totalPixels = std::max(1, static_cast<int>(std::lround(kTotalPixels * c.totalScale)));
+    if (total_->font().pixelSize() != totalPixels) {
+        QFont tf = total_->font();
+        tf.setPixelSize(totalPixels);
+        total_->setFont(tf);
+    }
+    const QString totalSheet = QStringLiteral("color:%1").arg(
+        (c.totalAlert ? QColor::fromRgba(kVerdictRed) : paint_util::color(c.palette.textPrimary))
+            .name(QColor::HexArgb));
+    if (total_->styleSheet() != totalSheet)
+        total_->setStyleSheet(totalSheet);
     if (paletteChanged) {
         const QString primary = paint_util::color(c.palette.textPrimary).name(QColor::HexArgb);
         const QString secondary = paint_util::color(c.palette.textSecondary).name(QColor::HexArgb);
-        for (QLabel* l : {decimalLabel_, totalsLabel_, analysisLabel_, name_, total_})
+        for (QLabel* l : {decimalLabel_, totalsLabel_, analysisLabel_, name_})
             l->setStyleSheet(QStringLiteral("color:%1").arg(primary));
         for (QLabel* l : {shots_, caption_})
             l->setStyleSheet(QStringLiteral("color:%1").arg(secondary));

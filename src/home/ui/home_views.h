@@ -183,6 +183,8 @@ struct HeaderContent {
     std::optional<QString> shotsLine{};
     QString totalValue;
     QString totalCaption;
+    bool totalAlert = false;   // the value in the verdict red (a game's figure over its limit)
+    double totalScale = 1.0;   // of the total's size
     HomeScreenThemeColors palette = HomeScreenThemeColors::dark();
     bool narrow = false;
     double photoDiameter = 48;
@@ -199,6 +201,7 @@ public:
     QCheckBox* totalsSwitch() const { return totals_; }
     QCheckBox* analysisSwitch() const { return analysis_; }
     QLabel* totalLabel() const { return total_; }
+    QLabel* totalCaptionLabel() const { return caption_; }
     QLabel* shotsLabel() const { return shots_; }
     QLabel* nameLabel() const { return name_; }
     RoundPhoto* photo() const { return photo_; }

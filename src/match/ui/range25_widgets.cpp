@@ -1,6 +1,7 @@
 #include "match/ui/range25_widgets.h"
 
 #include <QColor>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -501,8 +502,8 @@ Range25TimerStrip::Range25TimerStrip(Range25Flow& flow, QWidget* parent)
     c->setContentsMargins(8, 2, 8, 2);
     c->addWidget(glyph(kTimer, 0xFFFFFFFF, 16, countdownChip_));
     countdown_ = plain(QString(), countdownChip_);
-    QFont mono(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
+    // Fixed-width figures: the chip keeps its width as the seconds count down.
+    QFont mono = AppFonts::mono(QFontInfo(countdown_->font()).pixelSize());
     mono.setBold(true);
     countdown_->setFont(mono);
     c->addWidget(countdown_);

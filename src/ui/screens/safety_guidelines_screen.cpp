@@ -1,5 +1,6 @@
 #include "ui/screens/safety_guidelines_screen.h"
 
+#include "ui/app_fonts.h"
 #include "ui/responsive.h"
 
 #include <QCheckBox>
@@ -258,9 +259,8 @@ void SafetyGuidelinesScreen::applyMetrics() {
     gapAfterAcceptance_->changeSize(0, wholePixels(gapAcceptance), QSizePolicy::Minimum,
                                     QSizePolicy::Fixed);
 
-    QFont titleFont(QStringLiteral("Courier"));
-    titleFont.setStyleHint(QFont::Monospace);
-    titleFont.setPixelSize(wholePixels(titleSize));
+    // The typewriter look of a printed notice, in the shipped face with Courier's metrics.
+    QFont titleFont = AppFonts::typewriter(wholePixels(titleSize));
     titleFont.setBold(true);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, titleSize * kTitleLetterSpacing);
     title_->setFont(titleFont);
@@ -284,15 +284,11 @@ void SafetyGuidelinesScreen::applyMetrics() {
                 f.setPixelSize(wholePixels(r.bodySize() * 0.9));
                 break;
             case Role::disclaimerHeading:
-                f = QFont(QStringLiteral("Times New Roman"));
-                f.setStyleHint(QFont::Serif);
-                f.setPixelSize(wholePixels(r.bodySize() * 1.1));
+                f = AppFonts::serif(wholePixels(r.bodySize() * 1.1));
                 f.setBold(true);
                 break;
             case Role::disclaimerText:
-                f = QFont(QStringLiteral("Arial"));
-                f.setStyleHint(QFont::SansSerif);
-                f.setPixelSize(wholePixels(r.bodySize() * 0.9));
+                f = AppFonts::printedSans(wholePixels(r.bodySize() * 0.9));
                 f.setItalic(true);
                 break;
         }
