@@ -537,6 +537,12 @@ QWidget* Tour::openAcademyMode(const Player& player, const std::string& key) {
     drainEvents();
     finishRunningAnimations(&window());
     return nav().top();
+emulator::ControlReply Tour::control(const QString& line) {
+    if (!control_)
+        control_ = std::make_unique<emulator::ControlRunner>(emu);
+    emulator::ControlReply reply = control_->execute(line);
+    EXPECT_TRUE(reply.ok) << line.toStdString() << ": " << reply.error.toStdString();
+    return reply;
 }
 
 }  // namespace korvex::test

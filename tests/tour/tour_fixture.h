@@ -17,6 +17,7 @@
 #include "headband_simulator/headband_simulator.h"
 #include "players/ui/player_screens.h"
 #include "support/test_support.h"
+#include "target_emulator/control_runner.h"
 #include "target_emulator/target_emulator.h"
 #include "ui/navigator.h"
 
@@ -158,6 +159,9 @@ public:
     // The page a mode of the Academy opens (academy_modes::kSpread, ...), from the hub of
     // `player`; nullptr when none opened.
     QWidget* openAcademyMode(const Player& player, const std::string& key);
+    // One control line of the stand-in target ("relay SESSION_START lane=7", "identity lock=0",
+    // "echo"), as typed at its console; fails the test when the line is refused.
+    emulator::ControlReply control(const QString& line);
 
     // The program's clock: it moves only when the tour moves it (a shooter's pace between shots,
     // a long press), so what a screen shows of time is the same on every run.
@@ -178,6 +182,7 @@ private:
     std::unique_ptr<AppServices> services_;
     std::unique_ptr<AppErrorBoundary> window_;
     QPointer<AppRoot> root_;
+    std::unique_ptr<emulator::ControlRunner> control_;
 };
 
 }  // namespace korvex::test
