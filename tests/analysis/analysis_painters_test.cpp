@@ -230,7 +230,8 @@ TEST(ScoreTrend, SingleSessionSitsInTheMiddleAndUnfinishedBreaksTheLine) {
         paintOn(ScoreTrendPainter({90, 95, 100}, {"a", "b", "c"}, {true, false, true}, {}, {}, 10),
                 300, 200);
     // No segment: the midpoint between the first and second dots stays empty of line colour.
-    const double x0 = 40, x1 = 162;
+    // The first point stands 8 px into the plot (the best's ring stays clear of the grid labels).
+    const double x0 = 48, x1 = 166;
     const auto yOf = [](double v) { return 176 - (v - 89) / 12.0 * 160; };
     const QColor mid = broken.pixelColor((x0 + x1) / 2, (yOf(90) + yOf(95)) / 2);
     EXPECT_FALSE(near(mid, 0x374151) && mid.alpha() > 100);
@@ -241,7 +242,15 @@ TEST(ScoreTrend, SingleSessionSitsInTheMiddleAndUnfinishedBreaksTheLine) {
     const QImage joined =
         paintOn(ScoreTrendPainter({90, 95}, {"a", "b"}, {true, true}, {}, {}, 10), 300, 200);
     const auto yTwo = [](double v) { return 176 - (v - 89.5) / 6.0 * 160; };
-    EXPECT_TRUE(near(joined.pixelColor(162, (yTwo(90) + yTwo(95)) / 2), 0x374151, 30));
+    EXPECT_TRUE(near(joined.pixelColor(166, (yTwo(90) + yTwo(95)) / 2), 0x374151, 30));
+    // The best (the first, 95 over 90) rings its point: nothing of the ring reaches the grid
+    // labels, which end 6 px left of the plot (x = 34).
+    const QImage best =
+        paintOn(ScoreTrendPainter({95, 90}, {"a", "b"}, {true, true}, {}, 0, 10), 300, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 34; x < 40; ++x)
+            EXPECT_FALSE(near(best.pixelColor(x, y), 0xFFD700, 40) && best.pixelColor(x, y).alpha() > 60)
+                << x << "," << y;
 }
 
 TEST(ScoreTrend, MovingAverageAndBestIndex) {
