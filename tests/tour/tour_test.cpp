@@ -41,6 +41,7 @@
 #include "calibration/ui/calibration_wizard_screen.h"
 #include "calibration/ui/command_console_screen.h"
 #include "coach/ui/coach_analysis_card.h"
+#include "core/settings/settings_service.h"
 #include "core/settings/station_codes.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
@@ -62,6 +63,8 @@
 #include "device/home/home_connection.h"
 #include "device_controls/ui/connection_controls.h"
 #include "device_controls/ui/connection_dropdown_menu.h"
+#include "device_controls/ui/connection_quick_menu.h"
+#include "home/ui/unauthorized_hardware_dialog.h"
 #include "device/ui/wifi_setup_dialog.h"
 #include "discovery/ui/network_scan_dialog.h"
 #include "device_controls/ui/hardware_panels_ui.h"
@@ -1934,6 +1937,50 @@ const std::vector<TourStop>& tourStops() {
              t.start();
              openPlayerProfile(t.screens(), p);
              return settled(t, t.top<PlayerProfileScreen>());
+         }},
+        // ---- The connection menu and the link's refusals, reached from the scoring screen
+        {"connectionQuickMenu",
+         [](Tour& t) {
+             // Linked in range mode, where the menu offers every entry, opened by a tap on the
+             // app bar's badge.
+             SettingsService().setConnectionMode(NetworkMode::range);
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     if (QWidget* badge = h.connectionBadge())
+                         QTest::mouseClick(badge, Qt::LeftButton, {}, badge->rect().center());
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::ConnectionQuickMenu>());
+         }},
+        {"unauthorizedHardware",
+         [](Tour& t) {
+             // The screen dials its target by itself (the access point is the stand-in's
+             // address here), and the target's marker does not verify.
+             SettingsService settings;
+             AddressPlan plan = settings.getAddressPlan();
+             plan.targetAccessPointAddress = "127.0.0.1";
+             settings.setAddressPlan(plan);
+             t.emu.setMarkerWrong();
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<UnauthorizedHardwareDialog>(10000));
+         }},
+        {"changeEventWarning",
+         [](Tour& t) {
+             // A 10 m target dialled for a 25 m match: "Use 10m Air Pistol" in the wrong-target
+             // dialog leaves the orange notice over the scoring screen.
+             SettingsService settings;
+             AddressPlan plan = settings.getAddressPlan();
+             plan.targetAccessPointAddress = "127.0.0.1";
+             settings.setAddressPlan(plan);
+             if (!scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
+                     auto* dialog = t.shown<device_controls::WrongDeviceDialog>(10000);
+                     if (dialog && dialog->useButton())
+                         QTest::mouseClick(dialog->useButton(), Qt::LeftButton, {},
+                                           dialog->useButton()->rect().center());
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownKind("korvex::TransientMessage"));
          }},
     };
     return stops;

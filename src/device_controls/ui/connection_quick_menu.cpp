@@ -13,12 +13,43 @@
 #include "device_controls/ui/panel_kit.h"
 #include "discovery/ui/mode_style.h"
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex::device_controls {
 
 namespace {
 const NetworkMode kModes[] = {NetworkMode::direct, NetworkMode::range, NetworkMode::lan};
 const QColor kGreenAccent = QColor::fromRgba(0xFF00E676);
+
+// The mode's icon in the shipped icon face: a device sending its own Wi-Fi, a router, a wired
+// network.
+char16_t modeGlyph(NetworkMode mode) {
+    switch (mode) {
+        case NetworkMode::direct:
+            return MaterialIcons::kWifiTethering;
+        case NetworkMode::range:
+            return MaterialIcons::kRouter;
+        case NetworkMode::lan:
+            return MaterialIcons::kLan;
+    }
+    return MaterialIcons::kRouter;
+}
+
+char16_t actionGlyph(QuickAction action) {
+    switch (action) {
+        case QuickAction::connect:
+            return MaterialIcons::kPower;
+        case QuickAction::disconnect:
+            return MaterialIcons::kLinkOff;
+        case QuickAction::scan:
+            return MaterialIcons::kRadar;
+        case QuickAction::saved:
+            return MaterialIcons::kDevices;
+        case QuickAction::wifiSetup:
+            return MaterialIcons::kWifi;
+    }
+    return MaterialIcons::kDevices;
+}
 
 class PlacedOverlay : public ModalOverlay {
 public:
@@ -40,32 +71,48 @@ private:
 ConnectionModeBadge::ConnectionModeBadge(NetworkMode mode, bool isConnected, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("connectionModeBadge"));
+    setAttribute(Qt::WA_StyledBackground);
+    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 10, 4);
-    light_ = plainLabel(QStringLiteral("●"), this);
-    icon_ = plainLabel({}, this, QStringLiteral("color: white;"));
+    row->setContentsMargins(10, 3, 8, 3);
+    row->setSpacing(5);
+    // The status light is a painted disc: no face is asked for a bullet character.
+    light_ = new QLabel(this);
+    light_->setObjectName(QStringLiteral("badgeLight"));
+    light_->setFixedSize(8, 8);
+    icon_ = plainLabel({}, this, QStringLiteral("color: white; background: transparent;"));
     icon_->setFont(AppFonts::icons(16));
     label_ = plainLabel({}, this,
-                        QStringLiteral("color: white; font-weight: 600; letter-spacing: 0.5px;"));
-    label_->setFont(AppFonts::display(15));
+                        QStringLiteral("color: white; background: transparent; font-weight: 600;"));
+    QFont labelFont = AppFonts::display(15);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    label_->setFont(labelFont);
+    auto* chevron = plainLabel(QString(QChar(MaterialIcons::kArrowDropDown)), this,
+                               QStringLiteral("color: rgba(255,255,255,0.7); background: transparent;"));
+    chevron->setFont(AppFonts::icons(16));
     row->addWidget(light_);
     row->addWidget(icon_);
     row->addWidget(label_);
-    row->addWidget(
-        plainLabel(QStringLiteral("▾"), this, QStringLiteral("color: rgba(255,255,255,0.7);")));
+    row->addWidget(chevron);
     setState(mode, isConnected);
 }
 
 void ConnectionModeBadge::setState(NetworkMode mode, bool isConnected) {
     label_->setText(mode_style::labelOr(mode, {}));
-    icon_->setText(mode_style::symbol(mode));
-    light_->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(isConnected ? css(kGreenAccent) : QStringLiteral("#EF4444")));
+    icon_->setText(QString(QChar(modeGlyph(mode))));
+    const QColor light = isConnected ? kGreenAccent : mode_style::kError;
+    light_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(css(light)));
+    // Not connected, the pill is clear on the dark app bar: its border carries the mode's colour.
     setStyleSheet(
         QStringLiteral(
-            "#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            "#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 13px; }")
             .arg(isConnected ? css(mode_style::color(mode)) : QStringLiteral("transparent"),
                  css(mode_style::color(mode))));
+}
+
+void ConnectionModeBadge::mousePressEvent(QMouseEvent* event) {
+    // The badge takes the press: the release that makes the tap comes back to it.
+    event->accept();
 }
 
 void ConnectionModeBadge::mouseReleaseEvent(QMouseEvent* event) {
@@ -122,6 +169,9 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
             mode_style::labelOr(mode, {}) + (state.detected ? QStringLiteral("\n•") : QString()),
             this);
         chip->setObjectName(QStringLiteral("modeChip"));
+        chip->setIcon(AppFonts::glyphIcon(
+            modeGlyph(mode), 16,
+            state.selected || state.detected ? color : QColor(255, 255, 255, 128)));
         chip->setProperty("mode", int(mode));
         chip->setProperty("highlighted", state.selected || state.detected);
         chip->setProperty("detected", state.detected);
@@ -177,6 +227,7 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
                 QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
                                "border-radius: 8px; padding: 8px; }")
                     .arg(css(color), tint(color, 0.12)));
+            button->setIcon(AppFonts::glyphIcon(actionGlyph(b.action), 18, color));
             std::function<void()> action = actionFor(b.action);
             connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
             layout->addWidget(button);

@@ -25,6 +25,7 @@ public:
     QLabel* label() const { return label_; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
