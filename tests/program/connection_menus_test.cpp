@@ -101,7 +101,7 @@ ConnectionQuickMenu* openMenu(Tour& tour, HomeScreen& home, Opener by) {
 
 // The entry of the menu named `label`: an action button or a mode chip.
 void tapEntry(ConnectionQuickMenu& menu, const QString& label) {
-    QPushButton* button = menu.actionButton(label);
+    QAbstractButton* button = menu.actionButton(label);
     for (NetworkMode mode : {NetworkMode::direct, NetworkMode::range, NetworkMode::lan})
         if (!button && menu.modeChip(mode)->text().startsWith(label))
             button = menu.modeChip(mode);

@@ -128,6 +128,10 @@ const char* const kFaces[] = {"korvex::TargetFaceView"};
 // opens over the scoring screen as a window would (there is no place on it the panel's size
 // leaves free), and what it hides is where the user puts it.
 const std::vector<const char*> kUserPlaced = {"korvex::FloatingFocusWidget"};
+// What may cover other widgets besides them: the window's message bar, which stands along the
+// bottom for its few seconds on purpose and leaves by itself.
+const std::vector<const char*> kMayCover = {"korvex::FloatingFocusWidget",
+                                            "korvex::TransientMessage"};
 
 // The stops where the target face is the point of the screen: it shows whole, neither cut by
 // the bars or the window nor hidden under a panel (the connection settings open over the screen
@@ -172,7 +176,7 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("glyph: " + line);
             for (const std::string& line : describe(checkContrast(shown)))
                 found.push_back("contrast: " + line);
-            for (const std::string& line : describe(checkCovered(shown, kUserPlaced)))
+            for (const std::string& line : describe(checkCovered(shown, kMayCover)))
                 found.push_back("covered: " + line);
             for (const std::string& line : describe(checkPaintedFit(shown)))
                 found.push_back("cut: " + line);
@@ -1960,6 +1964,7 @@ const std::vector<TourStop>& tourStops() {
              AddressPlan plan = settings.getAddressPlan();
              plan.targetAccessPointAddress = "127.0.0.1";
              settings.setAddressPlan(plan);
+             settings.setConnectionMode(NetworkMode::direct);
              t.emu.setMarkerWrong();
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m))
                  return static_cast<QWidget*>(nullptr);
@@ -1973,14 +1978,18 @@ const std::vector<TourStop>& tourStops() {
              AddressPlan plan = settings.getAddressPlan();
              plan.targetAccessPointAddress = "127.0.0.1";
              settings.setAddressPlan(plan);
-             if (!scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
+             settings.setConnectionMode(NetworkMode::direct);
+             QWidget* home =
+                 scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
                      auto* dialog = t.shown<device_controls::WrongDeviceDialog>(10000);
                      if (dialog && dialog->useButton())
                          QTest::mouseClick(dialog->useButton(), Qt::LeftButton, {},
                                            dialog->useButton()->rect().center());
-                 }))
+                 });
+             // The screen, with the notice in its window's message bar.
+             if (!home || !t.shownKind("korvex::TransientMessage"))
                  return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shownKind("korvex::TransientMessage"));
+             return settled(t, home);
          }},
     };
     return stops;
