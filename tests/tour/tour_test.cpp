@@ -905,6 +905,16 @@ namespace {
 // A stop whose third member names a fault shows that fault today and is mended by another change
 // under way; the stop then checks only that something is still found, and fails once nothing
 // is, so that the line is taken off when the mend lands.
+// In direct mode with the target's access point at the stand-in's address, the scoring screen
+// dials the stand-in by itself as it starts.
+void dialledByTheScreen() {
+    SettingsService settings;
+    AddressPlan plan = settings.getAddressPlan();
+    plan.targetAccessPointAddress = "127.0.0.1";
+    settings.setAddressPlan(plan);
+    settings.setConnectionMode(NetworkMode::direct);
+}
+
 const std::vector<TourStop>& tourStops() {
     static const std::vector<TourStop> stops = {
         {"safetyGuidelines",
@@ -1958,13 +1968,8 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"unauthorizedHardware",
          [](Tour& t) {
-             // The screen dials its target by itself (the access point is the stand-in's
-             // address here), and the target's marker does not verify.
-             SettingsService settings;
-             AddressPlan plan = settings.getAddressPlan();
-             plan.targetAccessPointAddress = "127.0.0.1";
-             settings.setAddressPlan(plan);
-             settings.setConnectionMode(NetworkMode::direct);
+             // The screen dials its target by itself, and the target's marker does not verify.
+             dialledByTheScreen();
              t.emu.setMarkerWrong();
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m))
                  return static_cast<QWidget*>(nullptr);
@@ -1974,11 +1979,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              // A 10 m target dialled for a 25 m match: "Use 10m Air Pistol" in the wrong-target
              // dialog leaves the orange notice over the scoring screen.
-             SettingsService settings;
-             AddressPlan plan = settings.getAddressPlan();
-             plan.targetAccessPointAddress = "127.0.0.1";
-             settings.setAddressPlan(plan);
-             settings.setConnectionMode(NetworkMode::direct);
+             dialledByTheScreen();
              QWidget* home =
                  scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
                      auto* dialog = t.shown<device_controls::WrongDeviceDialog>(10000);
