@@ -350,6 +350,7 @@ void HomeScreen::buildViews() {
     barsColumn->setSpacing(0);
     appBar_ = new AppBarRow(services_.battery, bars_);
     barsColumn->addWidget(appBar_);
+    installConnectionBadge();
     competitionBanner_ = makeSlot("competitionBannerSlot", bars_);
     competitionBanner_->setMinimumSize(0, 0);
     competitionBanner_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
