@@ -64,6 +64,14 @@ Tour::Tour() {
     // the scan dialog and automatic connection scan what the program's scan service allows.
     if (qEnvironmentVariableIsEmpty("KORVEX_TEST"))
         qputenv("KORVEX_TEST", "1");
+    // The target's own access point (what the direct mode dials by itself and the quick menu's
+    // Connect dials) is loopback too, set before the services read the address plan.
+    {
+        SettingsService settings;
+        AddressPlan plan = settings.getAddressPlan();
+        plan.targetAccessPointAddress = "127.0.0.1";
+        EXPECT_TRUE(settings.setAddressPlan(plan));
+    }
     services_ = std::make_unique<AppServices>();
     // The target the scoring screen links to is the stand-in, never a real network's.
     SettingsService().saveConnectionSettings("127.0.0.1", emu.port());
