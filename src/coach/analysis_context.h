@@ -32,8 +32,8 @@ struct AnalysisContext {
     std::optional<double> expectedGroupSize{};
     std::vector<TechniqueError> techniqueErrors;
     std::vector<SessionPattern> patterns;
-    double bestScore = 0;
-    double averageScore = 0;
+    double bestScore = 0;     // the shooter's best before this session, on the 60-shot scale
+    double averageScore = 0;  // the shooter's average, on the 60-shot scale
     std::optional<std::map<int, double>> fatigueCurve{};
     std::optional<double> fatigueDrop{};
     std::optional<double> rhythmMedian{};
@@ -50,6 +50,10 @@ struct AnalysisContext {
     // as the session's result. `matchShots` is the count that scale was taken from.
     std::optional<double> scaledScore{};
     int matchShots = 0;
+    // The decimal total on the 60-shot scale, present for a session of another length: what the
+    // comparisons with the shooter's own history (`bestScore`, `averageScore`, both on that
+    // scale) take in place of `decimalScore`.
+    std::optional<double> scaledDecimal{};
 };
 
 }  // namespace korvex::coach

@@ -32,8 +32,27 @@ const BaselineWording& words(const AnalysisContext& c) {
     return baselineWording(c.sampleBaselines);
 }
 
+// The session's decimal total as its history is measured: on the 60-shot scale.
+double comparedScore(const AnalysisContext& c) {
+    return c.scaledDecimal.value_or(c.decimalScore);
+}
+
 bool newBest(const AnalysisContext& c) {
-    return c.bestScore > 0 && c.decimalScore >= c.bestScore;
+    return c.bestScore > 0 && comparedScore(c) >= c.bestScore;
+}
+
+// " on the 60-shot scale" after a comparison with the history made on that scale, else "".
+std::string historySuffix(const AnalysisContext& c) {
+    return c.scaledDecimal ? " on the 60-shot scale" : "";
+}
+
+// The decimal total the history was compared with: "415.6 over 40 shots (623.4 on the 60-shot
+// scale)" for a session of another length, else as it stands.
+std::string comparedText(const AnalysisContext& c) {
+    if (!c.scaledDecimal)
+        return CoachingTemplates::formatScore(c.decimalScore);
+    return CoachingTemplates::formatScore(c.decimalScore) + " over " + whole(c.matchShots) +
+           " shots (" + CoachingTemplates::formatScore(*c.scaledDecimal) + " on the 60-shot scale)";
 }
 
 std::string pct(int p) {
@@ -85,7 +104,7 @@ std::string CoachingTemplates::scaleSuffix(const AnalysisContext& c) {
 std::string CoachingTemplates::buildHeadline(const AnalysisContext& c) {
     const std::string s = formatScore(c.score);
     if (newBest(c))
-        return "New PB! " + s + kSep + "Outstanding.";
+        return "New PB" + historySuffix(c) + "! " + s + kSep + "Outstanding.";
     if (!c.scorePercentile)
         return s + kSep + "Session complete.";
     const int p = *c.scorePercentile;
@@ -100,22 +119,23 @@ std::string CoachingTemplates::buildHeadline(const AnalysisContext& c) {
 std::string CoachingTemplates::buildScoreContext(const AnalysisContext& c) {
     std::string out;
     if (!c.scorePercentile || !c.tier)
-        out = "Score: " + formatScore(c.score) + ".";
+        out = "Score: " + (c.scaledDecimal ? comparedText(c) : formatScore(c.score)) + ".";
     else
         out = judgedScore(c) + " puts you at the " + pct(*c.scorePercentile) +
               " of " + words(c).competitionShooters + " (" + formatTierName(*c.tier) +
               " level).";
     if (c.averageScore > 0) {
-        const double d = c.decimalScore - c.averageScore;
+        const double d = comparedScore(c) - c.averageScore;
         if (d > 2)
             out += " That's " + fixed(d, 1) + " above your average of " + fixed(c.averageScore, 1) +
-                   ".";
+                   historySuffix(c) + ".";
         else if (d < -2)
             out += " That's " + fixed(std::abs(d), 1) + " below your average of " +
-                   fixed(c.averageScore, 1) + ".";
+                   fixed(c.averageScore, 1) + historySuffix(c) + ".";
     }
     if (newBest(c))
-        out += " NEW PERSONAL BEST" + kSep + "beating your previous " + fixed(c.bestScore, 1) + "!";
+        out += " NEW PERSONAL BEST" + historySuffix(c) + kSep + "beating your previous " +
+               fixed(c.bestScore, 1) + "!";
     return out;
 }
 
@@ -347,8 +367,8 @@ std::vector<std::string> CoachingTemplates::buildActionItems(const AnalysisConte
 std::string CoachingTemplates::buildOneLiner(const AnalysisContext& c) {
     std::vector<std::string> parts;
     if (newBest(c))
-        parts.push_back("New personal best! " + formatScore(c.decimalScore) +
-                        " beats your previous " + fixed(c.bestScore, 1) + ".");
+        parts.push_back("New personal best! " + comparedText(c) + " beats your previous " +
+                        fixed(c.bestScore, 1) + ".");
     if (c.scorePercentile)
         parts.push_back(judgedScore(c) + " puts you at the " + pct(*c.scorePercentile) +
                         " of " + words(c).shooters + " (" + (c.tier ? formatTierName(*c.tier) : "") +

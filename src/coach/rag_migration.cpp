@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coach/rag_updater.h"
+#include "core/analysis/sixty_shot_scale.h"
 #include "core/clock.h"
 #include "core/crash_point.h"
 #include "core/format.h"
@@ -50,17 +51,23 @@ std::optional<double> numberColumn(const Json& row, const char* name) {
 // and keeps each summary, since the COMMON record folds the same sessions as the mode records.
 class SummaryReader {
 public:
-    explicit SummaryReader(SQLite::Database& db)
+    // `kept`: summaries a record holds already, by session, taken in place of the stored rows.
+    SummaryReader(SQLite::Database& db, std::map<std::string, RagSessionSummary> kept)
         : db_(db),
           series_(db,
                   "SELECT id, decimalTotalScore FROM series WHERE sessionId = ? ORDER BY "
-                  "seriesIndex ASC") {}
+                  "seriesIndex ASC"),
+          kept_(std::move(kept)) {}
 
     std::optional<RagSessionSummary> summaryOf(std::size_t index, const Json& row) {
         auto it = cache_.find(index);
         if (it != cache_.end())
             return it->second;
-        std::optional<RagSessionSummary> summary = build(row);
+        // The summary made when the session ended has the group, MPI and rhythm figures that
+        // its stored rows do not give.
+        const auto held = kept_.find(idText(row.value("id", Json())));
+        std::optional<RagSessionSummary> summary =
+            held != kept_.end() ? std::optional<RagSessionSummary>(held->second) : build(row);
         cache_.emplace(index, summary);
         return summary;
     }
@@ -135,6 +142,7 @@ private:
     SQLite::Statement series_;
     std::map<std::size_t, std::unique_ptr<SQLite::Statement>> shots_;
     std::map<std::size_t, std::optional<RagSessionSummary>> cache_;
+    std::map<std::string, RagSessionSummary> kept_;
 };
 
 // Folds the rows (indexes into the read list, oldest first, the last 20 only) into a new record.
@@ -177,7 +185,46 @@ bool RagMigration::needsMigration(DatabaseHelper& db, const std::string& playerI
 
 void RagMigration::migratePlayer(DatabaseHelper& db, const std::string& playerId,
                                  const std::string& eventName) {
+    build(db, playerId, eventName, nullptr);
+}
+
+bool RagMigration::needsRescaling(const RagMap& rags) {
+    for (const auto& [key, rag] : rags) {
+        if (rag.version >= PlayerRag::kScaledVersion)
+            continue;
+        // Under the first rules a 60-shot session (or one of unknown length) gave the figures it
+        // gives now: only a record that folded another length holds raw totals.
+        const long long shots = rag.lifetime.totalShots;
+        if (shots != static_cast<long long>(sixty_shot_scale::kShots) * rag.lifetime.totalSessions)
+            return true;
+        for (const RagSessionSummary& s : rag.recentSessions)
+            if (s.totalShots != 0 && s.totalShots != sixty_shot_scale::kShots)
+                return true;
+    }
+    return false;
+}
+
+void RagMigration::rebuildPlayer(DatabaseHelper& db, const std::string& playerId,
+                                 const std::string& eventName, const RagMap& old) {
+    build(db, playerId, eventName, &old);
+}
+
+void RagMigration::build(DatabaseHelper& db, const std::string& playerId,
+                         const std::string& eventName, const RagMap* old) {
     debugPrint("[RagMigration] Starting migration for player=" + playerId + " event=" + eventName);
+    std::map<std::string, RagSessionSummary> kept;
+    if (old)
+        for (const auto& [key, rag] : *old)
+            for (const RagSessionSummary& s : rag.recentSessions)
+                kept.emplace(s.sessionId, s);
+    // The records of the first rules go in the commit that writes their successors; none is
+    // left to be found old again.
+    auto dropOld = [&](SQLite::Database& connection) {
+        if (old)
+            sql::execute(connection,
+                         "DELETE FROM player_performance_rag WHERE player_id = ? AND event_type = ?",
+                         {playerId, eventName});
+    };
     try {
         SQLite::Database& connection = db.database();
         const sql::Rows rows = sql::query(connection,
@@ -190,6 +237,8 @@ void RagMigration::migratePlayer(DatabaseHelper& db, const std::string& playerId
         if (rows.empty()) {
             debugPrint("[RagMigration] No completed sessions found for player=" + playerId +
                        "  -  skipping");
+            if (old)
+                db.safeTransaction([&](SQLite::Database& c) { dropOld(c); }, "performance_memory_rebuild");
             return;
         }
         debugPrint("[RagMigration] Found " + std::to_string(rows.size()) + " completed session(s)");
@@ -212,7 +261,7 @@ void RagMigration::migratePlayer(DatabaseHelper& db, const std::string& playerId
             keys += (keys.empty() ? "" : ", ") + key;
         debugPrint("[RagMigration] Modes found: " + keys);
 
-        SummaryReader reader(connection);
+        SummaryReader reader(connection, std::move(kept));
         std::vector<PlayerRag> records;
         for (const auto& [key, indexes] : groups) {
             debugPrint("[RagMigration] Mode=" + key + ": processing " +
@@ -235,7 +284,8 @@ void RagMigration::migratePlayer(DatabaseHelper& db, const std::string& playerId
         // a crash leaves no record (the next load rebuilds), never a COMMON that lacks the
         // sessions of the others, and no session of the rebuild is folded again later.
         db.safeTransaction(
-            [&](SQLite::Database&) {
+            [&](SQLite::Database& c) {
+                dropOld(c);
                 for (const PlayerRag& rag : records) {
                     db.upsertPlayerRag(rag.toDbMap());
                     debugPrint("[RagMigration] Persisted RAG mode=" + rag.matchMode +

@@ -26,6 +26,19 @@ public:
                               const std::string& eventName);
     // The mode key of a stored match type ("MatchMode.match60" or "match60"), or none.
     static std::optional<std::string> parseMatchMode(const Json& matchType);
+
+    // Whether records of the first rules (version 1) may hold raw totals of sessions of another
+    // length than 60 shots in their score figures.
+    static bool needsRescaling(const RagMap& rags);
+    // Builds the pair's records again as migratePlayer does, each session on the 60-shot scale,
+    // in place of `old` (all of the pair's records, removed in the same commit); a session that
+    // one of them holds in summary keeps that summary. A failure is printed and changes nothing.
+    static void rebuildPlayer(DatabaseHelper& db, const std::string& playerId,
+                              const std::string& eventName, const RagMap& old);
+
+private:
+    static void build(DatabaseHelper& db, const std::string& playerId, const std::string& eventName,
+                      const RagMap* old);
 };
 
 }  // namespace korvex::coach

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -176,8 +177,12 @@ struct PlayerRag {
     LifetimeStats lifetime;
     ExpectedTarget expectedTarget;
     RagMilestones milestones;
+    // 1: folded under the first rules, which took every total as it stood, so a session of
+    // another length than 60 shots may have set the score figures on its raw total.
+    // kScaledVersion: every score figure on the 60-shot scale (what RagUpdater writes now).
     int version = 1;
     std::string updatedAt;
+    static constexpr int kScaledVersion = 2;
 
     // The empty record of a key, updated now.
     static PlayerRag empty(std::string playerId, std::string eventType, std::string matchMode);
@@ -191,5 +196,8 @@ struct PlayerRag {
 
     bool operator==(const PlayerRag&) const = default;
 };
+
+// Records of one player and event, keyed by match mode, in the order they were put in.
+using RagMap = std::vector<std::pair<std::string, PlayerRag>>;
 
 }  // namespace korvex::coach

@@ -8,6 +8,7 @@
 #include "coach/rag_migration.h"
 #include "coach/rag_updater.h"
 #include "core/analysis/group_analysis.h"
+#include "core/analysis/sixty_shot_scale.h"
 #include "core/clock.h"
 #include "core/crash_point.h"
 #include "core/format.h"
@@ -139,6 +140,12 @@ void RagService::doLoad(const std::string& playerId, const std::string& eventNam
     readRows(playerId, eventName);
     debugPrint("[RagService] Loaded " + std::to_string(rags_.size()) +
                " RAG(s) for player=" + playerId + " event=" + eventName);
+    if (RagMigration::needsRescaling(rags_)) {
+        debugPrint("[RagService] Records of raw totals  -  rebuilding on the 60-shot scale for player=" +
+                   playerId + " event=" + eventName);
+        RagMigration::rebuildPlayer(database_, playerId, eventName, rags_);
+        readRows(playerId, eventName);
+    }
     if (rags_.empty() && RagMigration::needsMigration(database_, playerId, eventName)) {
         debugPrint("[RagService] No RAGs found  -  running one-time migration for player=" +
                    playerId + " event=" + eventName);
@@ -299,7 +306,11 @@ RagSessionSummary RagService::buildSessionSummary(const std::string& sessionId,
             if (v < mean - 2.0 * sd)
                 ++s.flyerCount;
     }
-    s.metExpectedTarget = expectedTarget && std::lround(totalScore) >= *expectedTarget;
+    // The expected score is on the 60-shot scale, as every figure of the memory; a session too
+    // short to be compared meets no target.
+    s.metExpectedTarget =
+        expectedTarget && sixty_shot_scale::comparable(totalShots) &&
+        std::lround(sixty_shot_scale::scaled(totalScore, totalShots)) >= *expectedTarget;
     // A shot without a finite position or score must not carry NaN into the memory.
     return finiteSummary(std::move(s));
 }

@@ -17,9 +17,6 @@ class DatabaseHelper;
 
 namespace korvex::coach {
 
-// Records of one player and event, keyed by match mode, in the order they were put in.
-using RagMap = std::vector<std::pair<std::string, PlayerRag>>;
-
 // Keeps the performance memory of one player and event at a time: loads it (rebuilding it once
 // from stored sessions when there is none), folds each finished session into the record of its
 // mode and into COMMON with the cross-mode analysis, and stores every changed record at once.

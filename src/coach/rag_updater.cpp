@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/analysis/sixty_shot_scale.h"
 #include "core/clock.h"
 
 namespace korvex::coach {
@@ -23,6 +24,12 @@ std::optional<DateTime> readDate(const std::string& text) {
 // A session judged against no target (none set yet) is no evidence of hitting or missing one.
 int expectedFor(const ExpectedTarget& old, const RagSessionSummary& summary) {
     return summary.expectedWas ? *summary.expectedWas : old.nextScore;
+}
+
+// A session's total as every score figure of a record takes it: on the 60-shot scale, so that
+// sessions of any length are measured against each other (a 600-shot practice is no best).
+double scoreOf(const RagSessionSummary& s) {
+    return sixty_shot_scale::scaled(s.totalScore, s.totalShots);
 }
 
 }  // namespace
@@ -103,6 +110,9 @@ TrendDirection RagUpdater::calculateTrend(const std::vector<double>& values) {
 
 PlayerRag RagUpdater::updateWithSession(const PlayerRag& rag, const RagSessionSummary& input) {
     const RagSessionSummary summary = finiteSummary(input);
+    // A few shots say too little: on the 60-shot scale they would set the best and the target.
+    if (!sixty_shot_scale::comparable(summary.totalShots))
+        return rag;
     std::vector<RagSessionSummary> sessions = rag.recentSessions;
     sessions.push_back(summary);
     if (sessions.size() > static_cast<std::size_t>(PlayerRag::kMaxRecentSessions))
@@ -112,12 +122,15 @@ PlayerRag RagUpdater::updateWithSession(const PlayerRag& rag, const RagSessionSu
     ExpectedTarget target = evaluateAndSetTarget(rag.expectedTarget, lifetime, summary, universal);
     RagMilestones milestones = updateMilestones(rag.milestones, summary, target,
                                                 expectedFor(rag.expectedTarget, summary) > 0);
-    return rag.copyWith({.universal = std::move(universal),
-                         .recentSessions = std::move(sessions),
-                         .lifetime = std::move(lifetime),
-                         .expectedTarget = std::move(target),
-                         .milestones = std::move(milestones),
-                         .updatedAt = Clock::nowLocal().toIso8601String()});
+    PlayerRag updated = rag.copyWith({.universal = std::move(universal),
+                                      .recentSessions = std::move(sessions),
+                                      .lifetime = std::move(lifetime),
+                                      .expectedTarget = std::move(target),
+                                      .milestones = std::move(milestones),
+                                      .updatedAt = Clock::nowLocal().toIso8601String()});
+    // Only a record folded under these rules has every figure on the scale.
+    updated.version = PlayerRag::kScaledVersion;
+    return updated;
 }
 
 UniversalStats RagUpdater::computeUniversalStats(const std::vector<RagSessionSummary>& sessions) {
@@ -129,7 +142,7 @@ UniversalStats RagUpdater::computeUniversalStats(const std::vector<RagSessionSum
     std::vector<double> totals;
     long long shots = 0, innerTens = 0, flyers = 0;
     for (const auto& s : sessions) {
-        totals.push_back(s.totalScore);
+        totals.push_back(scoreOf(s));
         shots += s.totalShots;
         innerTens += s.innerTens;
         flyers += s.flyerCount;
@@ -214,7 +227,7 @@ UniversalStats RagUpdater::computeUniversalStats(const std::vector<RagSessionSum
 
 LifetimeStats RagUpdater::updateLifetimeStats(const LifetimeStats& old,
                                               const RagSessionSummary& summary) {
-    const double total = summary.totalScore;
+    const double total = scoreOf(summary);
     LifetimeStats l = old;
     l.totalSessions = old.totalSessions + 1;
     l.totalShots = old.totalShots + summary.totalShots;
@@ -245,7 +258,7 @@ ExpectedTarget RagUpdater::evaluateAndSetTarget(const ExpectedTarget& old,
                                                 const LifetimeStats& lifetime,
                                                 const RagSessionSummary& summary,
                                                 const UniversalStats& universal) {
-    const int actual = roundHalfAway(summary.totalScore);
+    const int actual = roundHalfAway(scoreOf(summary));
     const int expected = expectedFor(old, summary);
     std::vector<ExpectedVsActual> history = old.history;
     if (expected > 0) {
@@ -308,8 +321,8 @@ RagMilestones RagUpdater::updateMilestones(const RagMilestones& old,
             {.type = type, .value = value, .date = summary.date, .sessionId = summary.sessionId});
     };
     const PersonalBest* score = firstOf("score");
-    if (summary.totalScore > (score ? score->value : 0.0))
-        replace("score", summary.totalScore);
+    if (scoreOf(summary) > (score ? score->value : 0.0))
+        replace("score", scoreOf(summary));
     if (summary.groupSizeMm) {
         const PersonalBest* group = firstOf("groupSizeMm");
         if (!group || *summary.groupSizeMm < group->value)

@@ -75,9 +75,7 @@ std::optional<std::vector<double>> VeyraService::blockIntervals(const std::vecto
 }
 
 double VeyraService::sixtyShotScale(double score, int matchShots) {
-    if (matchShots == kBaselineShots || matchShots <= 0)
-        return score;
-    return std::round(score * kBaselineShots / matchShots * 10.0) / 10.0;
+    return sixty_shot_scale::scaled(score, matchShots);
 }
 
 CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) const {
@@ -137,8 +135,14 @@ CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) co
             c.rhythmMedian = r->p50;
         c.fatigueCurve = baselines_.getGlobalFatigueCurve(event, male);
     }
-    c.bestScore = in.bestScore;
-    c.averageScore = in.averageScore;
+    // The history is of other lengths too, every total on the 60-shot scale: so is this one. Too
+    // few shots are compared with nothing, as they are judged against no baseline.
+    if (matchShots >= kFewestJudgedShots) {
+        if (matchShots != kBaselineShots)
+            c.scaledDecimal = sixtyShotScale(in.decimalTotal, matchShots);
+        c.bestScore = in.bestScore;
+        c.averageScore = in.averageScore;
+    }
     const auto& s = in.seriesScores;
     if (s.size() >= 4) {
         const std::size_t h = (s.size() + 1) / 2;

@@ -8,6 +8,7 @@
 #include "coach/baseline_repository.h"
 #include "coach/coaching_templates.h"
 #include "coach/error_classifier.h"
+#include "core/analysis/sixty_shot_scale.h"
 #include "core/models/player.h"
 #include "core/models/shot.h"
 #include "review/session_summary.h"
@@ -30,6 +31,8 @@ struct SessionAnalysisInput {
     Player player;
     std::optional<std::vector<SessionSummary>> recentSummaries{};  // oldest first
     std::vector<double> seriesScores;
+    // The shooter's history of the session's event, each session's decimal total on the 60-shot
+    // scale (0: none): its mean and its best before this session.
     double averageScore = 0;
     double bestScore = 0;
     double decimalTotal = 0;
@@ -69,9 +72,10 @@ public:
     static EventType eventFor(const Player& player, std::optional<EventType> sessionEvent);
 
     // The baselines are figures of 60-shot qualification matches.
-    static constexpr int kBaselineShots = 60;
-    // Fewer match shots than this say too little for a verdict against the baselines.
-    static constexpr int kFewestJudgedShots = 10;
+    static constexpr int kBaselineShots = sixty_shot_scale::kShots;
+    // Fewer match shots than this say too little for a verdict against the baselines or the
+    // shooter's own history.
+    static constexpr int kFewestJudgedShots = sixty_shot_scale::kFewestJudgedShots;
     // `score` of a session of `matchShots` match shots on the baselines' 60-shot scale: the total
     // per match shot times 60, to a tenth (halves away from zero); a 60-shot total as it is.
     static double sixtyShotScale(double score, int matchShots);

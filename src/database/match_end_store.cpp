@@ -12,6 +12,7 @@
 #include "core/crash_point.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
+#include "database/event_stats.h"
 
 namespace korvex {
 
@@ -86,6 +87,12 @@ bool DatabaseHelper::countMatchEnd(SQLite::Database& db, const std::string& sess
                      "UPDATE players SET totalSessions = ?, bestScore = ?, averageScore = ?, totalTrainingTime = ?, "
                      "lastActive = ?, updatedAt = ? WHERE id = ?",
                      {count + 1, newBest, newAverage, minutes + duration / 60, activeAt, nowText(), playerId});
+        // The event's row counts the same completed sessions, recomputed whole as a merge does,
+        // in the commit that marks the match counted: a crash leaves both or neither.
+        tolerantly(db, "Error updating player event stats: ", [&] {
+            const Json event = sql::queryValue(db, "SELECT eventType FROM sessions WHERE id = ?", {sessionId});
+            if (event.is_string()) database::recomputeEventStats(db, playerId, event.get<std::string>());
+        });
     }
     tolerantly(db, "Error marking the match counted: ", [&] {
         sql::execute(db, "UPDATE match_end_effects SET playerCounted = 1 WHERE sessionId = ?", {sessionId});

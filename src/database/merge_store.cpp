@@ -10,6 +10,7 @@
 #include "core/models/record_fields.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
+#include "database/event_stats.h"
 
 namespace korvex {
 
@@ -236,33 +237,35 @@ void DatabaseHelper::mergeProfiles(const std::string& keptPlayerId, const std::s
 }
 
 void DatabaseHelper::updatePlayerEventStats(const std::string& playerId, EventType eventType) {
-    const std::string event(enumName(eventType));
     try {
-        auto& db = database();
-        const auto stats = sql::queryFirst(db,
-                                           "SELECT COUNT(*) AS count, MAX(totalDecimalScore) AS best, "
-                                           "AVG(totalDecimalScore) AS average FROM sessions "
-                                           "WHERE playerId = ? AND eventType = ? AND status = 'complete'",
-                                           {playerId, event});
-        const std::int64_t count = stats ? integerOf(stats->value("count", Json())) : 0;
-        const Json bestValue = stats ? stats->value("best", Json()) : Json();
-        const double best = bestValue.is_number() ? bestValue.get<double>() : 0.0;
-        double average = 0.0;
-        if (count >= 1) {
-            const Json mean = stats->value("average", Json());
-            if (mean.is_number()) {
-                average = format::rounded(mean.get<double>(), 1);
-            }
-        }
-        sql::execute(db,
-                     "UPDATE player_events SET totalSessions = ?, bestScore = ?, avgScore = ? "
-                     "WHERE playerId = ? AND eventType = ?",
-                     {count, best, average, playerId, event});
-        debugPrint("Updated stats for " + playerId + "/" + event + ": " + std::to_string(count) +
-                   " sessions, best: " + format::shortest(best));
+        database::recomputeEventStats(database(), playerId, std::string(enumName(eventType)));
     } catch (const std::exception& e) {
         debugPrint(std::string("Error updating player event stats: ") + e.what());
     }
+}
+
+void database::recomputeEventStats(SQLite::Database& db, const std::string& playerId, const std::string& event) {
+    const auto stats = sql::queryFirst(db,
+                                       "SELECT COUNT(*) AS count, MAX(totalDecimalScore) AS best, "
+                                       "AVG(totalDecimalScore) AS average FROM sessions "
+                                       "WHERE playerId = ? AND eventType = ? AND status = 'complete'",
+                                       {playerId, event});
+    const std::int64_t count = stats ? integerOf(stats->value("count", Json())) : 0;
+    const Json bestValue = stats ? stats->value("best", Json()) : Json();
+    const double best = bestValue.is_number() ? bestValue.get<double>() : 0.0;
+    double average = 0.0;
+    if (count >= 1) {
+        const Json mean = stats->value("average", Json());
+        if (mean.is_number()) {
+            average = format::rounded(mean.get<double>(), 1);
+        }
+    }
+    sql::execute(db,
+                 "UPDATE player_events SET totalSessions = ?, bestScore = ?, avgScore = ? "
+                 "WHERE playerId = ? AND eventType = ?",
+                 {count, best, average, playerId, event});
+    debugPrint("Updated stats for " + playerId + "/" + event + ": " + std::to_string(count) +
+               " sessions, best: " + format::shortest(best));
 }
 
 }  // namespace korvex

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "database/database_helper.h"
+#include "database/stored_player.h"
 #include "database/debug_print.h"
 #include "database/pin_hash.h"
 
@@ -93,6 +94,14 @@ std::optional<Player> DatabaseHelper::getPlayerById(const std::string& playerId)
         debugPrint(std::string("Error getting player by ID: ") + e.what());
         return std::nullopt;
     }
+}
+
+Player storedOrHeld(DatabaseHelper* db, const Player& held) {
+    if (!db) return held;
+    std::optional<Player> stored = db->getPlayerById(held.id);
+    if (!stored) return held;
+    stored->activeEventType = held.activeEventType;
+    return *stored;
 }
 
 std::vector<PlayerEvent> DatabaseHelper::getPlayerEvents(const std::string& playerId) {

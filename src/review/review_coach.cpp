@@ -4,7 +4,7 @@ namespace korvex {
 
 ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
                                     const std::optional<std::vector<SessionSummary>>& recent,
-                                    std::optional<double> previousBest) {
+                                    const ScoreHistory& history) {
     ReviewCoachInputs in;
     if (r.player)
         in.player = *r.player;
@@ -24,8 +24,8 @@ ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
     }
     in.recentSummaries = recent;
     if (r.player) {
-        in.averageScore = r.player->averageScore;
-        in.bestScore = previousBest.value_or(0.0);
+        in.averageScore = history.average.value_or(0.0);
+        in.bestScore = history.best.value_or(0.0);
     }
     in.decimalTotal = r.totalDecimalScore;
     in.wholeTotal = r.totalScore;

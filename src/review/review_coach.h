@@ -31,8 +31,9 @@ struct ReviewCoachInputs {
     Player player;
     std::optional<std::vector<SessionSummary>> recentSummaries;  // none until loaded
     std::vector<double> seriesScores;
+    // The player's history of the event before the reviewed session, on the 60-shot scale
+    // (0: none, so no comparison is made and no new best claimed).
     double averageScore = 0;
-    // The best before the reviewed session (0: none, so no new best is claimed).
     double bestScore = 0;
     double decimalTotal = 0;
     double wholeTotal = 0;
@@ -71,11 +72,11 @@ inline EventType reviewEventOf(const ReviewRequest& r) {
 }
 
 // The coach's inputs for the review of `r`: series sums of decimal scores for the 10 m air rifle
-// (the session's event, else the player's), else of whole scores. `previousBest` is the player's
-// best before this session (none: unknown or none), never the stored best, which the end of this
-// very session may have raised to its own total.
+// (the session's event, else the player's), else of whole scores. `history` is what the player
+// had before this session (none: unknown or none), never the stored figures: raw totals of every
+// length, which the end of this very session may have changed.
 ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
                                     const std::optional<std::vector<SessionSummary>>& recent,
-                                    std::optional<double> previousBest = std::nullopt);
+                                    const ScoreHistory& history = {});
 
 }  // namespace korvex

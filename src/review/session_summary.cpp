@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/analysis/sixty_shot_scale.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 
@@ -32,7 +33,10 @@ double meanShotIntervalSeconds(const Session& session) {
 
 SessionSummary SessionSummary::fromSession(const Session& session) {
     SessionSummary out;
-    out.decimalScore = session.totalDecimalScore;
+    int matchShots = 0;
+    for (const Series& s : session.series)
+        matchShots += static_cast<int>(s.shots.size());
+    out.decimalScore = sixty_shot_scale::scaled(session.totalDecimalScore, matchShots);
     double sumX = 0;
     double sumY = 0;
     std::vector<const Shot*> scored;
@@ -106,30 +110,45 @@ std::vector<SessionSummary> loadRecentSessionSummaries(DatabaseHelper& db,
     return out;
 }
 
-std::optional<double> loadPreviousBestScore(DatabaseHelper& db, const std::string& playerId,
-                                            EventType event, const DateTime& startTime,
-                                            const std::string& sessionId) {
+ScoreHistory loadScoreHistory(DatabaseHelper& db, const std::string& playerId, EventType event,
+                              const DateTime& startTime, const std::string& sessionId) {
     // Start times are compared as instants, not as texts: stored times differ in their digits.
-    const sql::Rows rows = sql::query(db.database(),
-                                      "SELECT id, startTime, totalDecimalScore FROM sessions "
-                                      "WHERE playerId = ? AND eventType = ? AND status = 'complete'",
-                                      {playerId, std::string(enumName(event))});
-    std::optional<double> best;
+    // A shot without an undo mark (older rows) was never undone.
+    const sql::Rows rows = sql::query(
+        db.database(),
+        "SELECT s.id AS id, s.startTime AS startTime, s.totalDecimalScore AS total, "
+        "(SELECT COUNT(*) FROM series se JOIN shots sh ON sh.seriesId = se.id "
+        "WHERE se.sessionId = s.id AND IFNULL(sh.was_undone, 0) = 0) AS shots "
+        "FROM sessions s WHERE s.playerId = ? AND s.eventType = ? AND s.status = 'complete'",
+        {playerId, std::string(enumName(event))});
+    ScoreHistory history;
+    double sum = 0;
+    int counted = 0;
     for (const sql::Row& row : rows) {
         const Json& id = row.at("id");
         const Json& start = row.at("startTime");
-        const Json& total = row.at("totalDecimalScore");
+        const Json& total = row.at("total");
+        const Json& shots = row.at("shots");
         if (!id.is_string() || id.get<std::string>() == sessionId || !start.is_string() ||
-            !total.is_number())
+            !total.is_number() || !shots.is_number_integer())
+            continue;
+        const int matchShots = shots.get<int>();
+        if (matchShots < sixty_shot_scale::kFewestJudgedShots)
             continue;
         const auto started = DateTime::tryParse(start.get<std::string>());
         if (!started || !(*started < startTime))
             continue;
-        const double value = total.get<double>();
-        if (std::isfinite(value) && (!best || value > *best))
-            best = value;
+        const double value = sixty_shot_scale::scaled(total.get<double>(), matchShots);
+        if (!std::isfinite(value))
+            continue;
+        if (!history.best || value > *history.best)
+            history.best = value;
+        sum += value;
+        ++counted;
     }
-    return best;
+    if (counted > 0)
+        history.average = sum / counted;
+    return history;
 }
 
 }  // namespace korvex

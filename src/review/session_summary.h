@@ -15,7 +15,9 @@ class DatabaseHelper;
 // One earlier session as the coach's pattern detection sees it. Group figures are taken over
 // the match shots scoring above 0 (all 0 when there is none).
 struct SessionSummary {
-    double decimalScore = 0;  // the session's decimal total
+    // The session's decimal total on the 60-shot scale, so that trends over sessions of
+    // different lengths compare like with like.
+    double decimalScore = 0;
     double groupSize = 0;     // 2 x mean radius, mm
     double mpiX = 0;
     double mpiY = 0;  // stored sign: positive below the centre
@@ -35,13 +37,17 @@ double meanShotIntervalSeconds(const Session& session);
 std::vector<SessionSummary> loadRecentSessionSummaries(DatabaseHelper& db,
                                                        const std::string& playerId);
 
-// The best the player had before a session: the greatest decimal total of the player's completed
-// sessions of `event` that started before `startTime`, the session itself left out (the same
-// event, status and total the player's stored best is made of). None when there is none: the
-// stored best cannot serve, since completing the session itself may have raised it. Reads only;
-// a read failure reaches the caller.
-std::optional<double> loadPreviousBestScore(DatabaseHelper& db, const std::string& playerId,
-                                            EventType event, const DateTime& startTime,
-                                            const std::string& sessionId);
+// What a reviewed session is compared with: the player's completed sessions of `event` that
+// started before `startTime`, the session itself left out, each with at least ten match shots and
+// its decimal total taken on the 60-shot scale (the same event, status and total the player's
+// stored best is made of, but of any length). The stored best and average cannot serve: they are
+// raw totals of every length, and completing the session itself may have raised them.
+struct ScoreHistory {
+    std::optional<double> best;
+    std::optional<double> average;
+};
+// Reads only; a read failure reaches the caller.
+ScoreHistory loadScoreHistory(DatabaseHelper& db, const std::string& playerId, EventType event,
+                              const DateTime& startTime, const std::string& sessionId);
 
 }  // namespace korvex

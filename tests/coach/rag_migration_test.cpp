@@ -49,8 +49,9 @@ TEST_F(RagMigrationTest, MatchTypesMapToModeKeys) {
 TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
     database_.addSession(
         {.id = "a", .matchType = "MatchMode.match60", .totalScore = 540, .startTime = day(1)});
-    database_.addSeries("a", 0, 101.5, 10, 4, 2);  // two undone shots count for nothing
-    database_.addSeries("a", 1, 99.25, 10, 1);
+    // A 60-shot match: its total stands as it is on the memory's 60-shot scale.
+    database_.addSeries("a", 0, 101.5, 32, 4, 2);  // two undone shots count for nothing
+    database_.addSeries("a", 1, 99.25, 30, 1);
     database_.addSession({.id = "b",
                           .matchType = "match60",
                           .eventType = nullptr,
@@ -85,7 +86,7 @@ TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
     EXPECT_EQ(a.sessionId, "a");
     EXPECT_EQ(a.date, "2025-03-01");
     EXPECT_EQ(a.decimalScore, 560.5);  // from totalDecimalScore, which the save writes
-    EXPECT_EQ(a.totalShots, 18);
+    EXPECT_EQ(a.totalShots, 60);
     EXPECT_EQ(a.innerTens, 5);
     EXPECT_EQ(a.seriesScores, (std::vector<double>{101.5, 99.25}));
     EXPECT_EQ(a.durationMin, 50.0);
@@ -102,7 +103,7 @@ TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
     EXPECT_EQ(service_.ragForMode("practice")->universal.sessionCount, 1);
     const PlayerRag common = *service_.commonRag();
     EXPECT_EQ(common.universal.sessionCount, 5);  // a, b, c, d, e; no empty id
-    EXPECT_EQ(common.universal.totalShots, 18);
+    EXPECT_EQ(common.universal.totalShots, 60);
     EXPECT_TRUE(common.modeStats.empty());
     EXPECT_EQ(common.universal.mpiTendencyX, "centered");
 }
@@ -179,6 +180,58 @@ TEST_F(RagMigrationTest, AMatchTheRebuildFoldedIsNotFoldedAgain) {
     EXPECT_TRUE(database_.helper().isMemoryFolded("m"));
     EXPECT_EQ(service_.ragForMode("match60")->lifetime.totalSessions, 2);
     EXPECT_EQ(service_.commonRag()->lifetime.totalSessions, 2);
+}
+
+// Records folded before every score figure was on the 60-shot scale hold a long practice's raw
+// total as their best: the load builds them again from the stored sessions, each summary the old
+// records hold kept (with the group figures its stored rows lack), and the old records go in the
+// same commit. Records that only ever folded 60-shot matches read the same either way and stay.
+TEST_F(RagMigrationTest, RecordsOfRawTotalsAreBuiltAgainOnTheSixtyShotScale) {
+    database_.addSession({.id = "m1", .totalScore = 620, .startTime = day(1)});
+    database_.addSeries("m1", 0, 620.5, 60);
+    database_.addSession(
+        {.id = "p600", .matchType = "MatchMode.practice", .totalScore = 6221, .startTime = day(2)});
+    database_.addSeries("p600", 0, 6221.7, 600);
+
+    // What the first rules made of them: the practice's 6221 the best and the target's base.
+    auto summary = [](const std::string& id, double total, int shots) {
+        RagSessionSummary s = test::summaryOf(total, id);
+        s.totalShots = shots;
+        s.groupSizeMm = 12.5;
+        return s;
+    };
+    PlayerRag common = PlayerRag::empty("p1", "airRifle10m", PlayerRag::kCommonMode);
+    common.recentSessions = {summary("m1", 620, 60), summary("p600", 6221, 600)};
+    common.lifetime = {.totalSessions = 2, .totalShots = 660, .scoreAllTimeAvg = 3420.5,
+                       .scoreAllTimeBest = 6221, .scoreAllTimeWorst = 620};
+    common.milestones.personalBests = {{"score", 6221, "2025-03-02", "p600"}};
+    PlayerRag practice = PlayerRag::empty("p1", "airRifle10m", "practice");
+    practice.recentSessions = {summary("p600", 6221, 600)};
+    practice.lifetime = {.totalSessions = 1, .totalShots = 600, .scoreAllTimeBest = 6221};
+    PlayerRag match60 = PlayerRag::empty("p1", "airRifle10m", "match60");
+    match60.recentSessions = {summary("m1", 620, 60)};
+    match60.lifetime = {.totalSessions = 1, .totalShots = 60, .scoreAllTimeBest = 620};
+    for (const PlayerRag* r : {&common, &practice, &match60}) {
+        EXPECT_EQ(r->version, 1);
+        database_.helper().upsertPlayerRag(r->toDbMap());
+    }
+    EXPECT_FALSE(RagMigration::needsRescaling({{"match60", match60}}));
+    EXPECT_TRUE(RagMigration::needsRescaling({{"match60", match60}, {"practice", practice}}));
+
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    const PlayerRag rebuilt = *service_.commonRag();
+    EXPECT_EQ(rebuilt.version, PlayerRag::kScaledVersion);
+    EXPECT_EQ(rebuilt.lifetime.totalSessions, 2);
+    EXPECT_DOUBLE_EQ(rebuilt.lifetime.scoreAllTimeBest, 622.1);
+    EXPECT_DOUBLE_EQ(rebuilt.universal.score.best, 622.1);
+    ASSERT_EQ(rebuilt.milestones.personalBests.size(), 2u);
+    EXPECT_EQ(rebuilt.milestones.personalBests[1].type, "score");
+    EXPECT_DOUBLE_EQ(rebuilt.milestones.personalBests[1].value, 622.1);
+    ASSERT_EQ(rebuilt.recentSessions.size(), 2u);
+    EXPECT_EQ(rebuilt.recentSessions[1].groupSizeMm, 12.5);  // the kept summary, not the row's
+    EXPECT_EQ(rebuilt.recentSessions[1].totalScore, 6221);   // kept as shot
+    EXPECT_EQ(database_.helper().getPlayerRags("p1", "airRifle10m").size(), 3u);
+    EXPECT_FALSE(RagMigration::needsRescaling(service_.allRags()));
 }
 
 TEST_F(RagMigrationTest, ValuesThatLookLikeSqlStayValues) {

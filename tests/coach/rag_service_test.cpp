@@ -74,7 +74,8 @@ TEST_F(RagServiceTest, EndOfMatchFoldsQueuedIntoModeAndCommonRecords) {
     EXPECT_EQ(s.durationMin, 12.5);
     EXPECT_EQ(s.avgIntervalSec, 40.0);
     EXPECT_FALSE(s.expectedWas);  // no record of the mode yet
-    EXPECT_EQ(first.expectedTarget.nextScore, 99);
+    // Ten shots of 98 are 588 on the memory's 60-shot scale: the next target is one above.
+    EXPECT_EQ(first.expectedTarget.nextScore, 589);
 
     clock_.advance(std::chrono::hours(24));
     hooks.updateAfterSession(input("m2", 101));
@@ -85,7 +86,7 @@ TEST_F(RagServiceTest, EndOfMatchFoldsQueuedIntoModeAndCommonRecords) {
     EXPECT_NE(mode2["updated_at"], mode["updated_at"]);
     const PlayerRag second = PlayerRag::fromDbMap(mode2);
     ASSERT_EQ(second.recentSessions.size(), 2u);
-    EXPECT_EQ(second.recentSessions[1].expectedWas, 99);  // the target the loaded record held
+    EXPECT_EQ(second.recentSessions[1].expectedWas, 589);  // the target the loaded record held
     EXPECT_TRUE(second.recentSessions[1].metExpectedTarget);
     EXPECT_EQ(second.milestones.currentTargetHitStreak, 1);
     EXPECT_EQ(PlayerRag::fromDbMap(storedRow("COMMON")).universal.sessionCount, 2);
@@ -200,12 +201,22 @@ TEST_F(RagServiceTest, SessionSummaryMeasuresIntervalsFlyersAndTheTarget) {
     // Gaps of 2, 10 and 200 s: only 10 lies within 3 to 120 s.
     RagSessionSummary s =
         RagService::buildSessionSummary("x", {shotAt(12), shotAt(0), shotAt(212), shotAt(2)}, 559.5,
-                                        580.1, 1, 4, {95.0}, 10.0, 560);
+                                        580.1, 1, 60, {95.0}, 10.0, 560);
     EXPECT_EQ(s.avgIntervalSec, 10.0);
     EXPECT_TRUE(s.metExpectedTarget);
     EXPECT_EQ(s.expectedWas, 560);
     EXPECT_EQ(s.flyerCount, 0);
-    EXPECT_FALSE(RagService::buildSessionSummary("x", {shotAt(0)}, 559.4, 0, 0, 1, {}, 0, 560)
+    EXPECT_FALSE(RagService::buildSessionSummary("x", {shotAt(0)}, 559.4, 0, 0, 60, {}, 0, 560)
+                     .metExpectedTarget);
+    // The target is on the 60-shot scale: 373 over 40 shots is 559.5, 3732 over 400 is 559.8.
+    EXPECT_TRUE(RagService::buildSessionSummary("x", {shotAt(0)}, 373, 0, 0, 40, {}, 0, 560)
+                    .metExpectedTarget);
+    EXPECT_TRUE(RagService::buildSessionSummary("x", {shotAt(0)}, 3732, 0, 0, 400, {}, 0, 560)
+                    .metExpectedTarget);
+    EXPECT_FALSE(RagService::buildSessionSummary("x", {shotAt(0)}, 5590, 0, 0, 600, {}, 0, 560)
+                     .metExpectedTarget);
+    // Too short to be compared: no target met, however high the total per shot.
+    EXPECT_FALSE(RagService::buildSessionSummary("x", {shotAt(0)}, 98, 0, 0, 9, {}, 0, 560)
                      .metExpectedTarget);
 
     // Gaps of exactly 3 and 120 s count.

@@ -230,6 +230,47 @@ TEST_F(RagUpdaterTest, NonFiniteFiguresAreDroppedBeforeFolding) {
     EXPECT_TRUE(rag.milestones.personalBests.size() == 1);
 }
 
+// Every score figure of a record is on the 60-shot scale: a session of any length at the same
+// level per shot leaves the same figures behind a history of 60-shot matches, so a 600-shot
+// practice never becomes the best or the target later matches are measured against, and a
+// session too short to say anything is not folded at all.
+TEST_F(RagUpdaterTest, ScoreFiguresAreOnTheSixtyShotScaleWhateverTheLength) {
+    const PlayerRag history = foldTotals({620, 633});  // next target 632
+    struct Case {
+        int shots;
+        double total;
+    } cases[] = {{10, 104}, {40, 416}, {60, 624}, {600, 6240}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shots) + " shots");
+        RagSessionSummary session = summaryOf(c.total, "s3");
+        session.totalShots = c.shots;
+        const PlayerRag rag = RagUpdater::updateWithSession(history, session);
+        EXPECT_NEAR(rag.universal.score.average, (620 + 633 + 624) / 3.0, 1e-9);
+        EXPECT_EQ(rag.universal.score.best, 633);
+        EXPECT_EQ(rag.universal.score.worst, 620);
+        EXPECT_EQ(rag.lifetime.scoreAllTimeBest, 633);
+        EXPECT_NEAR(rag.lifetime.scoreAllTimeAvg, (620 + 633 + 624) / 3.0, 1e-9);
+        ASSERT_EQ(rag.milestones.personalBests.size(), 1u);
+        EXPECT_EQ(rag.milestones.personalBests[0].value, 633);
+        EXPECT_EQ(rag.milestones.personalBests[0].sessionId, "s2");
+        ASSERT_FALSE(rag.expectedTarget.history.empty());
+        EXPECT_EQ(rag.expectedTarget.history.back().actual, 624);
+        EXPECT_EQ(rag.expectedTarget.history.back().result, "miss");  // 624 against 632
+        EXPECT_EQ(rag.expectedTarget.nextScore, 630);
+        EXPECT_EQ(rag.version, PlayerRag::kScaledVersion);
+        // The session itself is kept as it was shot.
+        EXPECT_EQ(rag.recentSessions.back().totalScore, c.total);
+        EXPECT_EQ(rag.recentSessions.back().totalShots, c.shots);
+    }
+    // Nine shots say too little: the record stays as it was.
+    RagSessionSummary few = summaryOf(98, "s3");
+    few.totalShots = 9;
+    const PlayerRag unchanged = RagUpdater::updateWithSession(history, few);
+    EXPECT_EQ(unchanged.recentSessions.size(), 2u);
+    EXPECT_EQ(unchanged.lifetime.totalSessions, 2);
+    EXPECT_EQ(unchanged.milestones.personalBests, history.milestones.personalBests);
+}
+
 TEST(ListDoubleExtTest, AverageAndFirstIndexOfTheMinimum) {
     EXPECT_EQ(ListDoubleExt::average({}), 0.0);
     EXPECT_EQ(ListDoubleExt::indexOfMin({}), 0);

@@ -215,6 +215,57 @@ TEST_F(VeyraServiceTest, SessionsOfAnyLengthAreJudgedOnTheSixtyShotScale) {
     }
 }
 
+// The shooter's history (60-shot matches of 620.0 and 633.4: best 633.4, average 626.7, both on
+// the 60-shot scale as the review reads them) is compared with the session's decimal total per
+// match shot times 60: a long practice is no best, a short session is no worse for being short.
+TEST_F(VeyraServiceTest, ComparisonsWithTheShootersHistoryAreOnTheSixtyShotScale) {
+    struct Case {
+        int shots;
+        double total;
+        bool newBest;
+        std::string headlineStart;
+        std::string average;  // the sentence about the average, "" for none
+    } cases[] = {
+        {10, 106.0, true, "New PB on the 60-shot scale! 106  -  ",
+         " That's 9.3 above your average of 626.7 on the 60-shot scale."},
+        {40, 415.6, false, "415.6  -  ", " That's 3.3 below your average of 626.7 on the 60-shot scale."},
+        {60, 630.0, false, "630  -  ", " That's 3.3 above your average of 626.7."},
+        {60, 640.1, true, "New PB! 640.1  -  Outstanding.", " That's 13.4 above your average of 626.7."},
+        {600, 6221.7, false, "6221.7  -  ", " That's 4.5 below your average of 626.7 on the 60-shot scale."},
+        // Too few shots for a verdict: compared with nothing.
+        {9, 99.0, false, "99  -  Session complete.", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.shots) + " shots");
+        auto in = input(EventType::airRifle10m, k.shots, k.total, std::floor(k.total) - 20);
+        in.bestScore = 633.4;
+        in.averageScore = 626.7;
+        const auto r = veyra.analyzeSession(in);
+        EXPECT_EQ(r.headline.rfind(k.headlineStart, 0), 0u) << r.headline;
+        const std::string& context = r.report.scoreContext;
+        if (k.average.empty()) {
+            EXPECT_EQ(context.find("your average"), std::string::npos) << context;
+        } else {
+            EXPECT_NE(context.find(k.average), std::string::npos) << context;
+        }
+        EXPECT_EQ(context.find("NEW PERSONAL BEST") != std::string::npos, k.newBest) << context;
+        EXPECT_EQ(r.oneLiner.find("New personal best!") != std::string::npos, k.newBest) << r.oneLiner;
+    }
+    // The best's texts name the scale and the session's own total beside it.
+    auto in = input(EventType::airRifle10m, 10, 106.0, 86);
+    in.bestScore = 633.4;
+    in.averageScore = 626.7;
+    const auto r = veyra.analyzeSession(in);
+    EXPECT_NE(r.report.scoreContext.find(" NEW PERSONAL BEST on the 60-shot scale  -  beating your previous 633.4!"),
+              std::string::npos)
+        << r.report.scoreContext;
+    EXPECT_EQ(r.oneLiner.rfind("New personal best! 106 over 10 shots (636 on the 60-shot scale) beats your "
+                               "previous 633.4.",
+                               0),
+              0u)
+        << r.oneLiner;
+}
+
 // Within 15 points of the next tier the action list names the target; a shorter session's points
 // are on the 60-shot scale, where each of its rings weighs 60 / shots.
 TEST_F(VeyraServiceTest, TheTierTargetOfAShorterSessionWeighsItsRings) {

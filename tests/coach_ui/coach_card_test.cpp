@@ -276,8 +276,11 @@ TEST_F(CoachInReview, APersonalBestIsJudgedAgainstTheSessionsBeforeTheReviewedOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sql::execute(db.db(), "DELETE FROM sessions");
-        for (const Row& row : c.rows)
+        // Each a 60-shot match: the history compared with takes sessions of ten shots or more.
+        for (const Row& row : c.rows) {
             db.addSession(row);
+            db.addSeries(row.id, 0, row.totalDecimalScore.get<double>(), 60);
+        }
         nav.push([&] { return screens.makeReview(request); });
         // The first paint starts the reads; the card is analysed again with them.
         QApplication::processEvents();

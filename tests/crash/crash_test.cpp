@@ -659,6 +659,24 @@ std::vector<std::string> checkFile(const Scenario& s, const std::string& folder,
                                " complete matches, best " + std::to_string(best) + ", average " +
                                std::to_string(average));
     }
+    // Each event's row holds the player's complete matches of that event (a merge's rule: the
+    // mean to one decimal, so within half a tenth of the exact one).
+    for (const sql::Row& e : sql::query(
+             db,
+             "SELECT e.playerId AS player, e.eventType AS event, e.totalSessions AS n, e.bestScore AS best, "
+             "e.avgScore AS average, COUNT(s.id) AS matches, COALESCE(MAX(s.totalDecimalScore), 0) AS top, "
+             "COALESCE(AVG(s.totalDecimalScore), 0) AS mean FROM player_events e LEFT JOIN sessions s "
+             "ON s.playerId = e.playerId AND s.eventType = e.eventType AND s.status = 'complete' "
+             "GROUP BY e.id")) {
+        const auto real = [](const Json& v) { return v.is_number() ? v.get<double>() : 0.0; };
+        if (integer(e["n"]) != integer(e["matches"]) || std::abs(real(e["best"]) - real(e["top"])) > 1e-6 ||
+            std::abs(real(e["average"]) - real(e["mean"])) > 0.051)
+            findings.push_back("event " + json::dump(e["event"]) + " of " + json::dump(e["player"]) + ": " +
+                               json::dump(e["n"]) + " sessions, best " + json::dump(e["best"]) + ", average " +
+                               json::dump(e["average"]) + " for " + json::dump(e["matches"]) +
+                               " complete matches, best " + json::dump(e["top"]) + ", average " +
+                               json::dump(e["mean"]));
+    }
     // A race that ran to its match's end is in the history exactly once; no other match is.
     if (s.races) {
         for (const sql::Row& r : sql::query(

@@ -165,6 +165,62 @@ TEST_F(MatchEndStoreTest, TheStartCountsWhatTheEndsStillOwe) {
     }
 }
 
+// The event's row holds the player's completed sessions of that event, as a merge recomputes it:
+// the end that counts a match (live or at the next start) recomputes it in the same commit.
+TEST_F(MatchEndStoreTest, TheEndThatCountsAMatchRecomputesItsEventsRow) {
+    sql::execute(f.db(),
+                 "INSERT INTO player_events (playerId, eventType, isPrimary, bestScore, avgScore, totalSessions, "
+                 "addedAt) VALUES ('p1', 'airRifle10m', 1, 0, 0, 0, '2024-01-01T00:00:00.000'), "
+                 "('p1', 'airPistol10m', 0, 0, 0, 0, '2024-01-01T00:00:00.000')");
+    auto eventRow = [&](const char* event) {
+        return *sql::queryFirst(f.db(),
+                                "SELECT totalSessions, bestScore, avgScore FROM player_events "
+                                "WHERE playerId = 'p1' AND eventType = ?",
+                                {event});
+    };
+    auto match = [&](const std::string& id, double total) {
+        Session s = storedSession(id, "p1");
+        s.eventType = EventType::airRifle10m;
+        s.totalDecimalScore = total;
+        return s;
+    };
+
+    // Live: the end's own completion.
+    save(f.helper(), match("s1", 98.44));
+    f.helper().completeSession("s1", "p1", 98.44);
+    EXPECT_EQ(eventRow("airRifle10m")["totalSessions"], 1);
+    EXPECT_EQ(eventRow("airRifle10m")["bestScore"], 98.44);
+
+    // Killed after the end's save stored it complete, before the count: the next start does it.
+    Session second = match("s2", 99.0);
+    second.status = "complete";
+    second.currentPhase = MatchPhase::complete;
+    f.helper().saveSessionOnce(second, endOfMatch());
+    EXPECT_EQ(eventRow("airRifle10m")["totalSessions"], 1);
+    EXPECT_EQ(f.helper().countOwedMatchEnds(), 1);
+    const sql::Row row = eventRow("airRifle10m");
+    EXPECT_EQ(row["totalSessions"], 2);
+    EXPECT_EQ(row["bestScore"], 99.0);
+    EXPECT_EQ(row["avgScore"], 98.7);
+    // Counted once: a second start, or a second end of the same match, changes nothing.
+    EXPECT_EQ(f.helper().countOwedMatchEnds(), 0);
+    f.helper().completeSession("s2", "p1", 99.0);
+    EXPECT_EQ(eventRow("airRifle10m"), row);
+
+    // Killed inside the counting commit: neither the figures nor the event's row moved.
+    save(f.helper(), match("s3", 90.0));
+    crash_point::setHandler([](std::string_view name) {
+        if (name == "match.status_written") throw std::runtime_error("stopped");
+    });
+    f.helper().completeSession("s3", "p1", 90.0);
+    EXPECT_EQ(eventRow("airRifle10m"), row);
+    EXPECT_EQ(player()["totalSessions"], 6);
+    crash_point::setHandler({});
+
+    // The other event is left as it was.
+    EXPECT_EQ(eventRow("airPistol10m")["totalSessions"], 0);
+}
+
 TEST_F(MatchEndStoreTest, ARaceResultIsStoredOnceAndTakesTheRaceOffWhatIsOwed) {
     saveEnd("s1", "p1", Json{{"race", 1}});
     ShadowFinalsSessionInput row{.sessionId = "s1", .playerId = "p1", .eventType = "airRifle10m",

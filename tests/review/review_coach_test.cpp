@@ -48,13 +48,17 @@ TEST(ReviewCoachInputs, SeriesSumsFollowTheSessionsEvent) {
             EXPECT_DOUBLE_EQ(in.seriesScores[i], c.sums[i]);
         EXPECT_EQ(in.shots.size(), 3u);  // sighting shots are not the coach's
         EXPECT_EQ(in.sessionEvent, c.sessionEvent);
-        EXPECT_EQ(in.averageScore, 540);
-        // The stored best may be this session's own total: never the one it is judged by.
+        // The stored figures are raw totals of every length, and the stored best may be this
+        // session's own total: neither is what it is judged by.
+        EXPECT_EQ(in.averageScore, 0);
         EXPECT_EQ(in.bestScore, 0);
         EXPECT_DOUBLE_EQ(in.decimalTotal, 31.1);
         EXPECT_EQ(in.wholeTotal, 29);
     }
-    EXPECT_EQ(reviewCoachInputs(r, std::nullopt, 552.5).bestScore, 552.5);
+    const ReviewCoachInputs history =
+        reviewCoachInputs(r, std::nullopt, ScoreHistory{.best = 552.5, .average = 548.25});
+    EXPECT_EQ(history.bestScore, 552.5);
+    EXPECT_EQ(history.averageScore, 548.25);
     r.player->activeEventType = EventType::airRifle10m;
     r.eventType.reset();
     EXPECT_DOUBLE_EQ(reviewCoachInputs(r, std::nullopt).seriesScores[0], 10.4 + 9.8);

@@ -315,6 +315,40 @@ TEST(ReviewTexts, GuestAndPlayerLines) {
               "First Last's AR 10mW 60 Shot Match session on 5/3/2025");
 }
 
+// What a review compares a session with: the player's earlier complete sessions of the event,
+// each on the 60-shot scale, so that a 600-shot practice neither is the best nor drags the
+// average; sessions of fewer than ten shots, later ones, unfinished ones, other events and the
+// session itself are left out.
+TEST_F(StoredSessions, ScoreHistoryTakesEveryEarlierSessionOnTheSixtyShotScale) {
+    helper().insertPlayer(fixturePlayer("p-h", "History", EventType::airRifle10m));
+    int day = 0;
+    auto add = [&](const std::string& id, std::vector<int> series, double total,
+                   EventType event = EventType::airRifle10m, const char* status = "complete") {
+        Session s = fixtureSession(id, "p-h", MatchMode::practice, TargetType::airRifle, event, series);
+        s.totalDecimalScore = total;
+        s.status = status;
+        s.startTime = test::kReviewStart.add(std::chrono::hours(24 * ++day));
+        store(s);
+        return s;
+    };
+    add("m1", std::vector<int>(6, 10), 620.0);
+    add("practice600", std::vector<int>(60, 10), 6221.7);  // 622.2 on the scale
+    add("m2", std::vector<int>(6, 10), 633.4);
+    add("short9", {9}, 105.0);  // 700 on the scale, were it counted
+    add("pistol", std::vector<int>(6, 10), 640.0, EventType::airPistol10m);
+    add("unfinished", std::vector<int>(6, 10), 650.0, EventType::airRifle10m, "in_progress");
+    const Session reviewed = add("reviewed", std::vector<int>(4, 10), 420.0);
+    add("later", std::vector<int>(6, 10), 645.0);
+
+    const ScoreHistory history =
+        loadScoreHistory(helper(), "p-h", EventType::airRifle10m, reviewed.startTime, reviewed.id);
+    ASSERT_TRUE(history.best && history.average);
+    EXPECT_DOUBLE_EQ(*history.best, 633.4);
+    EXPECT_NEAR(*history.average, (620.0 + 622.2 + 633.4) / 3, 1e-9);
+    // Nothing before the first session.
+    EXPECT_FALSE(loadScoreHistory(helper(), "p-h", EventType::airRifle10m, test::kReviewStart, "x").best);
+}
+
 TEST_F(StoredSessions, RecentSummariesKeepTheTenLatestOfFortyShotsOrMore) {
     // 12 more 40-shot sessions a day apart, and one of 39.
     for (int i = 0; i < 12; ++i) {
@@ -330,8 +364,9 @@ TEST_F(StoredSessions, RecentSummariesKeepTheTenLatestOfFortyShotsOrMore) {
     store(short39);
     const auto summaries = loadRecentSessionSummaries(helper(), "p-ar");
     ASSERT_EQ(summaries.size(), 10u);
-    EXPECT_DOUBLE_EQ(summaries.front().decimalScore, 302);
-    EXPECT_DOUBLE_EQ(summaries.back().decimalScore, 311);
+    // Their totals on the 60-shot scale, as the trends compare them.
+    EXPECT_DOUBLE_EQ(summaries.front().decimalScore, 453);
+    EXPECT_DOUBLE_EQ(summaries.back().decimalScore, 466.5);
     EXPECT_EQ(summaries.back().seriesScores.size(), 4u);
     ASSERT_TRUE(summaries.back().avgIntervalSec.has_value());
     EXPECT_DOUBLE_EQ(*summaries.back().avgIntervalSec, 30.0);

@@ -3,28 +3,10 @@
 #include "academy/ui/academy_tour_carousel.h"
 #include "academy/ui/kx_academy_screen.h"
 #include "database/database_helper.h"
+#include "database/stored_player.h"
 #include "ui/navigator.h"
 
-#include <QDebug>
-
 namespace korvex {
-
-namespace {
-
-// The player's stored row, or the held copy when there is none or it cannot be read.
-Player storedOrHeld(DatabaseHelper* db, const Player& held) {
-    if (db) {
-        try {
-            if (auto stored = db->getPlayerById(held.id))
-                return *stored;
-        } catch (const std::exception& e) {
-            qWarning() << "Academy: could not re-read the player:" << e.what();
-        }
-    }
-    return held;
-}
-
-}  // namespace
 
 AcademyScreens::AcademyScreens(Navigator& navigator, Services services)
     : navigator_(navigator), services_(std::move(services)), modes_(navigator) {}
@@ -52,6 +34,7 @@ QWidget* AcademyScreens::makeAcademyHub(const Player& player) {
     hub.explainMode = [this, db](QWidget* host, const Player& p, const std::string& key) {
         explainMode(host, storedOrHeld(db, p), key);
     };
+    hub.storedPlayer = [db](const Player& p) { return storedOrHeld(db, p); };
     return new KXAcademyScreen(std::move(hub), player);
 }
 

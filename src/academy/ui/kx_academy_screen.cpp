@@ -168,6 +168,9 @@ bool KXAcademyScreen::isCompetitionSupported() const {
 }
 
 void KXAcademyScreen::openMode(const std::string& key) {
+    // The hub outlives the matches played from it: each mode starts from the stored player.
+    if (services_.storedPlayer)
+        player_ = services_.storedPlayer(player_);
     if (services_.navigator)
         services_.navigator->open(key, player_);
 }

@@ -24,6 +24,8 @@ struct AcademyHubServices {
     bool sampleData = false;
     std::function<void(QWidget* host, const Player& player)> showTour;
     std::function<void(QWidget* host, const Player& player, const std::string& key)> explainMode;
+    // The player as stored now (the hub's copy otherwise).
+    std::function<Player(const Player& held)> storedPlayer;
 };
 
 // The Korvex Academy hub: the eight modes as cards in two groups, each opening its start screen

@@ -21,6 +21,7 @@
 #include "analysis/ui/session_list.h"
 #include "core/format.h"
 #include "database/database_helper.h"
+#include "database/stored_player.h"
 #include "faces/heatmap_target_painter.h"
 #include "faces/target_faces.h"
 #include "review/stored_review.h"
@@ -880,14 +881,11 @@ void AnalysisDashboardScreen::openStoredSession(const std::string& sessionId) {
     const std::optional<Session> session = services_.db->getSessionById(sessionId);
     if (!session || !isStillShown(this))
         return;
-    std::optional<Player> player = services_.db->getPlayerById(player_.id);
-    if (!player)
-        player = player_;
-    if (!isStillShown(this))
-        return;
     // The screen's own event choice (the shooter's current event) decides where the stored
     // one does not apply.
-    player->activeEventType = player_.activeEventType;
+    const Player player = storedOrHeld(services_.db, player_);
+    if (!isStillShown(this))
+        return;
     const ReviewRequest request =
         buildStoredSessionReview(*session, player, StoredReviewOpener::analysisHistory);
     if (services_.openReview)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "coach/baseline_wording.h"
+#include "core/analysis/sixty_shot_scale.h"
 #include "core/format.h"
 #include "review/pdf/pdf_page_kit.h"
 
@@ -423,12 +424,18 @@ std::string CoachPdfPage::footerSource(bool sample) {
 
 std::optional<std::string> CoachPdfPage::targetVerdict(const AnalysisContext& c,
                                                        const std::optional<PlayerRag>& modeRag) {
-    if (!modeRag || modeRag->expectedTarget.nextScore <= 0)
+    if (!modeRag || modeRag->expectedTarget.nextScore <= 0 ||
+        !sixty_shot_scale::comparable(c.matchShots))
         return std::nullopt;
-    // The expected score is in whole rings: compared with the whole total, never the decimal one.
-    const long long diff = roundHalfAway(c.wholeScore) - modeRag->expectedTarget.nextScore;
-    return diff < 0 ? "Missed by " + format::integer(-diff)
-                    : "Exceeded by " + format::integer(diff);
+    // The expected score is in whole rings on the 60-shot scale, as the memory keeps every
+    // figure: compared with the whole total on that scale, never the decimal one.
+    const long long diff =
+        roundHalfAway(sixty_shot_scale::scaled(c.wholeScore, c.matchShots)) -
+        modeRag->expectedTarget.nextScore;
+    const std::string scale =
+        c.matchShots > 0 && c.matchShots != sixty_shot_scale::kShots ? " on the 60-shot scale" : "";
+    return diff < 0 ? "Missed by " + format::integer(-diff) + scale
+                    : "Exceeded by " + format::integer(diff) + scale;
 }
 
 std::string CoachPdfPage::enhancePerformance(const std::string& scoreContext,

@@ -18,6 +18,7 @@
 #include "core/logging/app_logger.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
+#include "database/stored_player.h"
 #include "home/home_texts.h"
 #include "home/timer_views.h"
 #include "home/ui/battery_status.h"
@@ -1527,14 +1528,8 @@ void HomeScreen::showReviewOptions() {
         return;
     }
     std::optional<Player> player = config_.player;
-    if (player && services_.database) {
-        try {
-            if (std::optional<Player> stored = services_.database->getPlayerById(player->id))
-                player = stored;
-        } catch (const std::exception& e) {
-            AppLogger::error(std::string("Review: player could not be read again: ") + e.what());
-        }
-    }
+    if (player)
+        player = storedOrHeld(services_.database, *player);
     if (!isStillShown(this) || !services_.openReview)
         return;
     ReviewRequest r;

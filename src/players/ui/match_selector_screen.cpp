@@ -14,6 +14,7 @@
 
 #include "core/match_config.h"
 #include "database/database_helper.h"
+#include "database/stored_player.h"
 #include "players/mode_cards.h"
 #include "players/pin_verifier.h"
 #include "players/ui/pin_dialog.h"
@@ -41,7 +42,9 @@ MatchSelectorScreen::MatchSelectorScreen(PlayerScreens screens, std::optional<Pl
     layout_ = new QVBoxLayout(this);
     pin_ = makePinVerifier(this, screens_.db);
     if (player) {
-        player_ = std::move(player);
+        // The copy handed over is as old as the choice that made it: after a match it misses
+        // what the match's end stored.
+        player_ = storedOrHeld(screens_.db, *player);
         render();
         QTimer::singleShot(0, this, [this] { maybeShowAcademyTour(); });
     } else {
@@ -145,6 +148,7 @@ void MatchSelectorScreen::render() {
         if (!player_ || !screens_.analysis)
             return;
         PlayerScreens s = screens_;
+        reloadPlayer();
         Player p = *player_;
         s.navigator->push([s, p] { return s.analysis->makeAnalysisDashboard(p); });
     });
@@ -280,6 +284,7 @@ void MatchSelectorScreen::startNewMatch() {
     if (action == mode_cards::StartAction::nothing || !isStillShown(this))
         return;
     PlayerScreens s = screens_;
+    reloadPlayer();
     const Player p = *player_;
     if (action == mode_cards::StartAction::academy) {
         if (!s.academy)
@@ -301,6 +306,7 @@ void MatchSelectorScreen::openSessionList() {
     if (!selectedMode_ || !player_ || !isStillShown(this))
         return;
     PlayerScreens s = screens_;
+    reloadPlayer();
     const Player p = *player_;
     const MatchMode mode = *selectedMode_;
     s.navigator->push([s, p, mode] { return new SessionResumeScreen(s, p, mode); });
@@ -347,12 +353,37 @@ void MatchSelectorScreen::showPlayerProfile() {
         return;
     // The profile changes the player's details and PIN: its PIN is asked as on the list.
     QPointer<MatchSelectorScreen> self(this);
+    reloadPlayer();
     const Player p = *player_;
-    pin_->verify(p, [self, p](bool ok) {
-        if (!ok || !self || !isStillShown(self))
+    pin_->verify(p, [self](bool ok) {
+        if (!ok || !self || !isStillShown(self) || !self->player_)
             return;
-        openPlayerProfile(self->screens_, p);
+        // Read when it opens, not when it was asked for: the PIN dialog may stay open long.
+        self->reloadPlayer();
+        openPlayerProfile(self->screens_, *self->player_);
     });
+}
+
+bool MatchSelectorScreen::reloadPlayer() {
+    if (!player_)
+        return false;
+    const Player stored = storedOrHeld(screens_.db, *player_);
+    const bool headerChanged = stored.name != player_->name ||
+                               stored.photoPath != player_->photoPath ||
+                               stored.isMale != player_->isMale ||
+                               stored.categoryDisplay() != player_->categoryDisplay() ||
+                               stored.eventDisplay() != player_->eventDisplay();
+    player_ = stored;
+    return headerChanged;
+}
+
+void MatchSelectorScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown again over a page that changed the player (a profile edit, a match played from
+    // the session list): the header and every page opened from here read the stored player.
+    if (shownBefore_ && reloadPlayer())
+        render();
+    shownBefore_ = true;
 }
 
 void MatchSelectorScreen::showContactInfo() {

@@ -34,15 +34,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void loadLastActivePlayer();
     void render();
+    // Takes the stored player in place of the held copy; answers whether the header changed.
+    bool reloadPlayer();
 
     PlayerScreens screens_;
     std::optional<Player> player_;
     std::optional<MatchMode> selectedMode_;
     bool tourShown_ = false;
+    bool shownBefore_ = false;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     PinVerifier* pin_;

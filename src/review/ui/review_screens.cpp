@@ -39,11 +39,10 @@ SessionReviewScreen* ReviewScreens::makeReview(const ReviewRequest& request) {
         deps.loadRecentSummaries = [db](const std::string& playerId) {
             return loadRecentSessionSummaries(*db, playerId);
         };
-        deps.loadPreviousBest = [db](const ReviewRequest& r) -> std::optional<double> {
+        deps.loadScoreHistory = [db](const ReviewRequest& r) -> ScoreHistory {
             if (!r.player)
-                return std::nullopt;
-            return loadPreviousBestScore(*db, r.player->id, reviewEventOf(r), r.startTime,
-                                         r.sessionId);
+                return {};
+            return loadScoreHistory(*db, r.player->id, reviewEventOf(r), r.startTime, r.sessionId);
         };
     }
     return new SessionReviewScreen(request, std::move(deps));

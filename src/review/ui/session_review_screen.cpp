@@ -570,18 +570,17 @@ void SessionReviewScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void SessionReviewScreen::loadRecentSessions() {
-    if (!request_.player || (!deps_.loadRecentSummaries && !deps_.loadPreviousBest))
+    if (!request_.player || (!deps_.loadRecentSummaries && !deps_.loadScoreHistory))
         return;
     try {
         std::optional<std::vector<SessionSummary>> summaries;
         if (deps_.loadRecentSummaries)
             summaries = deps_.loadRecentSummaries(request_.player->id);
-        const std::optional<double> previousBest =
-            deps_.loadPreviousBest ? deps_.loadPreviousBest(request_) : std::nullopt;
+        ScoreHistory history = deps_.loadScoreHistory ? deps_.loadScoreHistory(request_) : ScoreHistory{};
         if (!isStillShown(this))
             return;
         recentSummaries_ = std::move(summaries);
-        previousBest_ = previousBest;
+        scoreHistory_ = history;
         // The coach's card is analysed again with them (it may gain the trends).
         rebuildCoachCard();
         update();
@@ -595,7 +594,7 @@ QWidget* SessionReviewScreen::buildCoachCard(QWidget* parent) {
     const auto& coach = deps_.coach;
     if (!coach || !coach->isReady() || !request_.player)
         return nullptr;
-    ReviewCoachInputs in = reviewCoachInputs(request_, recentSummaries_, previousBest_);
+    ReviewCoachInputs in = reviewCoachInputs(request_, recentSummaries_, scoreHistory_);
     if (in.shots.empty())
         return nullptr;
     const bool dark = palette().color(QPalette::Window).lightness() < 128;

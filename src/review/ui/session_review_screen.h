@@ -32,7 +32,7 @@ struct ReviewScreenDeps {
     // The player's recent-session summaries for the coach; started after the first paint.
     std::function<std::vector<SessionSummary>(const std::string& playerId)> loadRecentSummaries;
     // The player's best before the reviewed session, read with the summaries (none: none).
-    std::function<std::optional<double>(const ReviewRequest&)> loadPreviousBest;
+    std::function<ScoreHistory(const ReviewRequest&)> loadScoreHistory;
     // The "Share to" choice; by default a dialog.
     std::function<void(QWidget* host, std::function<void(std::optional<QString>)>)> chooseShare;
     Navigator* navigator = nullptr;  // where the focus analysis opens
@@ -124,7 +124,7 @@ private:
     int currentPage_ = 0;
     bool painted_ = false;
     std::optional<std::vector<SessionSummary>> recentSummaries_;
-    std::optional<double> previousBest_;
+    ScoreHistory scoreHistory_;
     std::shared_ptr<ReviewPageCapture> ownCapture_;
     std::shared_ptr<ReviewActions> actions_;
     QWidget* appBar_ = nullptr;
