@@ -10,6 +10,8 @@
 #include "core/assets_dir.h"
 #include "core/logging/app_logger.h"
 #include "home/ui/paint_util.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/responsive.h"
 #include "ui/tap_area.h"
 #include "ui/transient_message.h"
@@ -19,14 +21,16 @@ namespace korvex {
 
 namespace {
 
+// The icon font's handset, envelope and globe: the text faces' symbols for them are missing
+// from some faces and drawn from whatever the machine has in others.
 QString glyph(ContactIcon icon) {
     switch (icon) {
         case ContactIcon::phone:
-            return QStringLiteral("\u260E");
+            return QString(QChar(MaterialIcons::kCall));
         case ContactIcon::mail:
-            return QStringLiteral("\u2709");
+            return QString(QChar(MaterialIcons::kEmail));
         case ContactIcon::web:
-            return QStringLiteral("\u25CE");
+            return QString(QChar(MaterialIcons::kLanguage));
     }
     return {};
 }
@@ -113,7 +117,7 @@ ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, 
         auto* chip = new QLabel(glyph(entry.icon), row);
         chip->setAlignment(Qt::AlignCenter);
         chip->setFixedSize(wholePixels(icon * 1.6), wholePixels(icon * 1.6));
-        chip->setFont(paint_util::font(icon));
+        chip->setFont(AppFonts::icons(wholePixels(icon)));
         chip->setStyleSheet(
             QStringLiteral("background: #F0F4FF; color: #374151; border-radius: %1px;")
                 .arg(wholePixels(icon * 0.8)));
@@ -125,9 +129,10 @@ ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, 
         QPalette pal = text->palette();
         pal.setColor(QPalette::WindowText, QColor(0xFF2563EB));
         text->setPalette(pal);
-        auto* open = new QLabel(QStringLiteral("\u2197"), row);
+        auto* open = new QLabel(QString(QChar(MaterialIcons::kOpenInNew)), row);
+        open->setObjectName(QStringLiteral("contactOpenMark"));
         open->setStyleSheet(QStringLiteral("color: #2563EB;"));
-        open->setFont(paint_util::font(0.6 * icon));
+        open->setFont(AppFonts::icons(wholePixels(0.6 * icon)));
         line->addWidget(chip);
         line->addWidget(text, 1);
         line->addWidget(open);
