@@ -119,4 +119,19 @@ inline constexpr char16_t kArrowDownward = 0xe5db;
 inline constexpr char16_t kSchedule = 0xe8b5;  // a clock face
 inline constexpr char16_t kShield = 0xe9e0;
 
+inline constexpr char16_t kSwapHoriz = 0xe8d4;   // two opposed arrows: a change of mode
+inline constexpr char16_t kMenuBook = 0xea19;    // an open book
+inline constexpr char16_t kCall = 0xe0b0;        // a telephone handset
+inline constexpr char16_t kOpenInNew = 0xe89e;   // a box with an arrow leaving it
+inline constexpr char16_t kPowerOff = 0xe646;       // a struck plug
+inline constexpr char16_t kPower = 0xe63c;       // a plug
+inline constexpr char16_t kReceipt = 0xe8b0;
+inline constexpr char16_t kSettingsBackupRestore = 0xe8ba;
+inline constexpr char16_t kMerge = 0xeb98;
+inline constexpr char16_t kPersonAdd = 0xe7fe;
+inline constexpr char16_t kHistory = 0xe889;
+inline constexpr char16_t kUpload = 0xf09b;
+inline constexpr char16_t kChat = 0xe0b7;      // a speech bubble
+inline constexpr char16_t kFacebook = 0xf234;  // the service's mark
+
 }  // namespace korvex::MaterialIcons

@@ -123,6 +123,22 @@ TEST(MaterialIconsTest, EachCodePointDrawsTheIconItIsNamedFor) {
         {MaterialIcons::kArrowUpward, "arrow_upward"},
         {MaterialIcons::kArrowDownward, "arrow_downward"},
         {MaterialIcons::kSchedule, "schedule"},
+        {MaterialIcons::kSwapHoriz, "swap_horiz"},
+        {MaterialIcons::kMenuBook, "menu_book"},
+        {MaterialIcons::kCall, "call"},
+        {MaterialIcons::kOpenInNew, "open_in_new"},
+        {MaterialIcons::kPowerOff, "power_off"},
+        {MaterialIcons::kPower, "power"},
+        {MaterialIcons::kReceipt, "receipt"},
+        {MaterialIcons::kSettingsBackupRestore, "settings_backup_restore"},
+        {MaterialIcons::kMerge, "merge"},
+        {MaterialIcons::kPersonAdd, "person_add"},
+        {MaterialIcons::kHistory, "history"},
+        {MaterialIcons::kUpload, "upload"},
+        {MaterialIcons::kChat, "chat"},
+        {MaterialIcons::kFacebook, "facebook"},
+        {0xe8ff, "zoom_in"},  // the scoring toolbar's zoom mark
+        {0xe145, "add"},      // the player list's add button
     };
     for (const Icon& icon : table) {
         const quint32 byName = shapedGlyph(QString::fromLatin1(icon.name), icons);

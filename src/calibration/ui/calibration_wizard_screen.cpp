@@ -18,6 +18,7 @@
 #include "core/theme/home_screen_theme_colors.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
+#include "ui/back_control.h"
 #include "ui/modal_overlay.h"
 
 namespace korvex {
@@ -114,8 +115,8 @@ CalibrationWizardScreen::CalibrationWizardScreen(EventType eventType, Connection
     auto* root = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     back_ = new QToolButton;
-    back_->setText(QStringLiteral("←"));
-    back_->setToolTip(QStringLiteral("Back"));
+    back_->setAutoRaise(true);
+    makeBackControl(back_);
     back_->setObjectName(QStringLiteral("back"));
     connect(back_, &QToolButton::clicked, this, &CalibrationWizardScreen::requestLeave);
     bar->addWidget(back_);

@@ -26,6 +26,7 @@
 #include "calibration/ui/console_shot_view.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
+#include "ui/back_control.h"
 #include "ui/bottom_sheet.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
@@ -58,8 +59,8 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
 
     auto* bar = new QHBoxLayout;
     auto* back = new QToolButton;
-    back->setText(QStringLiteral("←"));
-    back->setToolTip(QStringLiteral("Back"));
+    back->setAutoRaise(true);
+    makeBackControl(back);
     connect(back, &QToolButton::clicked, this, [this] { leavePage(this); });
     bar->addWidget(back);
     // On the application's dark page: a label with a style sheet of its own is drawn in the

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/transient_message.h"
 
 namespace korvex::device_controls {
@@ -97,7 +98,9 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     header->addWidget(plainLabel(QStringLiteral("Connection Settings"), panel_,
                                  QStringLiteral("font-weight: bold;")),
                       1);
-    auto* close = textButton(QStringLiteral("✕"), QColor(0x6B, 0x72, 0x80), panel_);
+    auto* close = textButton(QString(), QColor(0x6B, 0x72, 0x80), panel_);
+    AppFonts::setGlyph(close, MaterialIcons::kClose, 22);
+    close->setToolTip(QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &ConnectionControls::toggleSettingsPanel);
     header->addWidget(close);
     form->addLayout(header);

@@ -1,6 +1,7 @@
 #include "device_controls/ui/panel_kit.h"
 
 #include "core/theme/readable_colour.h"
+#include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 
 namespace korvex::device_controls {
@@ -38,6 +39,18 @@ QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QW
                        "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }")
             .arg(css(fill), css(textColor)));
     return button;
+}
+
+void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill, QColor textColor) {
+    if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableText)
+        textColor = readableTextOn(fill);
+    constexpr int kSide = 18;
+    QIcon icon;
+    icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, textColor).pixmap(2 * kSide), QIcon::Normal);
+    icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, QColor(0x9C, 0xA3, 0xAF)).pixmap(2 * kSide),
+                   QIcon::Disabled);
+    button->setIcon(icon);
+    button->setIconSize(QSize(kSide, kSide));
 }
 
 QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent) {

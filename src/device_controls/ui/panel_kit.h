@@ -16,6 +16,10 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr, const QString
 // A button with a flat fill and text colour.
 QPushButton* filledButton(const QString& text, QColor fill, QColor textColor = Qt::white,
                           QWidget* parent = nullptr);
+// Puts the icon-font `glyph` before the text of a button made by filledButton, in the button's
+// text colour (`textColor` as filledButton resolved it) and greyed as its text while disabled.
+void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill,
+                          QColor textColor = Qt::white);
 QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent = nullptr);
 // A centred modal panel over host's window; `dismissible`: a tap outside closes it.
 ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible,

@@ -10,7 +10,9 @@
 #include "device_controls/ui/panel_kit.h"
 #include "firmware/ui/ota_confirm_dialog.h"
 #include "firmware/ui/ota_update_section.h"
+#include "ui/app_fonts.h"
 #include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
 #include "ui/transient_message.h"
 
 namespace korvex::device_controls {
@@ -23,6 +25,21 @@ const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
     return plainLabel(text, parent,
                       QStringLiteral("font-weight: bold; color: %1;").arg(css(kGrey)));
+}
+
+// The icon of a command: what it does to the target, at a glance.
+char16_t commandGlyph(const SystemCommand& command) {
+    if (command.key == "GET_NAME")
+        return MaterialIcons::kPower;
+    if (command.key == "BYE")
+        return MaterialIcons::kPowerOff;
+    if (command.key == "RESET")
+        return MaterialIcons::kRestartAlt;
+    if (command.key == "ECHO")
+        return MaterialIcons::kCheckCircle;
+    if (command.key == "TEST")
+        return command.value == 6 ? MaterialIcons::kReceipt : MaterialIcons::kLightbulb;
+    return 0;
 }
 
 QFrame* divider(QWidget* parent) {
@@ -46,7 +63,9 @@ SystemControlsPanel::SystemControlsPanel(SystemControls& controls, SettingsServi
             QStringLiteral("System Controls"), this,
             QStringLiteral("font-weight: bold; font-size: 18px; color: %1;").arg(css(kGrey))),
         1);
-    auto* close = textButton(QStringLiteral("✕"), kGrey, this);
+    auto* close = textButton(QString(), kGrey, this);
+    AppFonts::setGlyph(close, MaterialIcons::kClose, 22);
+    close->setToolTip(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, [this] {
         emit closeRequested();
@@ -77,6 +96,8 @@ SystemControlsPanel::SystemControlsPanel(SystemControls& controls, SettingsServi
         }
         auto* button =
             filledButton(command.label, QColor::fromRgba(command.color), Qt::white, this);
+        if (const char16_t glyph = commandGlyph(command))
+            setFilledButtonGlyph(button, glyph, QColor::fromRgba(command.color));
         button->setToolTip(command.tooltip);
         connect(button, &QPushButton::clicked, this, [this, command] { press(command); });
         addButton(grid, index++, button);
@@ -86,10 +107,12 @@ SystemControlsPanel::SystemControlsPanel(SystemControls& controls, SettingsServi
     grid = new QGridLayout;
     column->addLayout(grid);
     auto* setName = filledButton(QStringLiteral("Set Target Name"), kGrey, Qt::white, this);
+    setFilledButtonGlyph(setName, MaterialIcons::kEdit, kGrey);
     setName->setToolTip(QStringLiteral("Change the target device name (admin only)"));
     connect(setName, &QPushButton::clicked, this, [this] { showAdminDialog(false); });
     addButton(grid, 0, setName);
     auto* reset = filledButton(QStringLiteral("Factory Reset"), kRed, Qt::white, this);
+    setFilledButtonGlyph(reset, MaterialIcons::kSettingsBackupRestore, kRed);
     reset->setToolTip(QStringLiteral("Reset all target settings to factory defaults (admin only)"));
     connect(reset, &QPushButton::clicked, this, [this] { showAdminDialog(true); });
     addButton(grid, 1, reset);

@@ -12,8 +12,10 @@
 
 #include "device_controls/ui/device_icons.h"
 #include "device_controls/ui/panel_kit.h"
+#include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 #include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
 #include "ui/transient_message.h"
 
 namespace korvex::device_controls {
@@ -52,7 +54,9 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
         who->addWidget(status_);
         header->addLayout(who);
     }
-    auto* close = textButton(QStringLiteral("✕"), Qt::black, this);
+    auto* close = textButton(QString(), Qt::black, this);
+    AppFonts::setGlyph(close, MaterialIcons::kClose, 22);
+    close->setToolTip(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("close"));
     connect(close, &QPushButton::clicked, this, &TrainingControlsPanel::closeRequested);
     header->addWidget(close);

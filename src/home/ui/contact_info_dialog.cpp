@@ -11,6 +11,7 @@
 #include "core/logging/app_logger.h"
 #include "home/ui/paint_util.h"
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/responsive.h"
 #include "ui/tap_area.h"
 #include "ui/transient_message.h"
@@ -20,14 +21,16 @@ namespace korvex {
 
 namespace {
 
+// The icon font's handset, envelope and globe: the text faces' symbols for them are missing
+// from some faces and drawn from whatever the machine has in others.
 QString glyph(ContactIcon icon) {
     switch (icon) {
         case ContactIcon::phone:
-            return QStringLiteral("\u260E");
+            return QString(QChar(MaterialIcons::kCall));
         case ContactIcon::mail:
-            return QStringLiteral("\u2709");
+            return QString(QChar(MaterialIcons::kEmail));
         case ContactIcon::web:
-            return QStringLiteral("\u25CE");
+            return QString(QChar(MaterialIcons::kLanguage));
     }
     return {};
 }
@@ -78,7 +81,7 @@ QAbstractButton* makeContactRow(UrlLauncher& launcher, const ContactEntry& entry
     auto* chip = new QLabel(glyph(entry.icon), row);
     chip->setAlignment(Qt::AlignCenter);
     chip->setFixedSize(wholePixels(icon * 1.6), wholePixels(icon * 1.6));
-    chip->setFont(paint_util::font(icon));
+    chip->setFont(AppFonts::icons(wholePixels(icon)));
     chip->setStyleSheet(QStringLiteral("background: #F0F4FF; color: #374151; border-radius: %1px;")
                             .arg(wholePixels(icon * 0.8)));
     auto* text = new ElidedLabel(entry.text, row);
@@ -89,9 +92,10 @@ QAbstractButton* makeContactRow(UrlLauncher& launcher, const ContactEntry& entry
     QPalette pal = text->palette();
     pal.setColor(QPalette::WindowText, QColor(0xFF2563EB));
     text->setPalette(pal);
-    auto* open = new QLabel(QStringLiteral("\u2197"), row);
+    auto* open = new QLabel(QString(QChar(MaterialIcons::kOpenInNew)), row);
+    open->setObjectName(QStringLiteral("contactOpenMark"));
     open->setStyleSheet(QStringLiteral("color: #2563EB;"));
-    open->setFont(paint_util::font(0.6 * icon));
+    open->setFont(AppFonts::icons(wholePixels(0.6 * icon)));
     line->addWidget(chip);
     line->addWidget(text, 1);
     line->addWidget(open);

@@ -479,6 +479,8 @@ void HomeScreen::buildViews() {
     rp->addWidget(finalsSkip_);
     finalsSkipButton_ = new QPushButton(rightPanel_);
     finalsSkipButton_->setObjectName("finalsSkipButton");
+    finalsSkipButton_->setIcon(AppFonts::glyphIcon(MaterialIcons::kSkipNext, 18, Qt::white));
+    finalsSkipButton_->setIconSize(QSize(18, 18));
     finalsSkipButton_->setStyleSheet(QStringLiteral(
         "QPushButton{background:#374151;color:white;border-radius:6px;padding:6px 12px}"));
     finalsSkipButton_->hide();

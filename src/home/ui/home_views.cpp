@@ -34,6 +34,8 @@ const QColor kBarGrey(0xFF374151);
 constexpr int kTotalPixels = 26;
 constexpr QRgb kVerdictRed = 0xFFF44336;
 const QColor kChipGrey(0xFF6B7280);
+// The app bar's icons: 0.9 of the small icon size.
+constexpr int kBarIconSize = 18;
 
 QString sheet(const char* css) {
     return QString::fromLatin1(css);
@@ -52,6 +54,19 @@ QToolButton* barButton(const QString& text, QWidget* parent) {
                                     "QToolButton:disabled{color:rgba(255,255,255,80)}")
                          .arg(QLatin1String(kBarButtonBox)));
     return b;
+}
+
+// A white glyph of the icon font for a bar button; dimmed as the button's word is while the
+// button is disabled.
+QIcon barIcon(char16_t glyph, int pixelSize) {
+    QIcon icon;
+    const std::pair<QIcon::Mode, int> kModes[] = {{QIcon::Normal, 255}, {QIcon::Disabled, 80}};
+    for (const auto& [mode, alpha] : kModes) {
+        QColor colour(Qt::white);
+        colour.setAlpha(alpha);
+        icon.addPixmap(AppFonts::glyphIcon(glyph, pixelSize, colour).pixmap(pixelSize * 2), mode);
+    }
+    return icon;
 }
 
 QLabel* whiteLabel(const QString& text, QWidget* parent, int px = 12, bool bold = false) {
@@ -92,6 +107,9 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     row->setSpacing(4);
     mode_ = barButton(QStringLiteral("Mode"), this);
     mode_->setObjectName("modeButton");
+    mode_->setIcon(barIcon(MaterialIcons::kSwapHoriz, kBarIconSize));
+    mode_->setIconSize(QSize(kBarIconSize, kBarIconSize));
+    mode_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     connect(mode_, &QToolButton::clicked, this, [this] {
         if (!competition_)
             emit modeClicked();
@@ -112,6 +130,10 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     row->addWidget(theme_);
     help_ = barButton(QStringLiteral("Help"), this);
     help_->setObjectName("helpButton");
+    help_->setToolTip(QStringLiteral("Help"));
+    help_->setIcon(barIcon(MaterialIcons::kMenuBook, kBarIconSize));
+    help_->setIconSize(QSize(kBarIconSize, kBarIconSize));
+    help_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(help_, &QToolButton::clicked, this, &AppBarRow::helpClicked);
     row->addWidget(help_);
     clock_ = new QLabel(this);
@@ -127,8 +149,12 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
         battery_ = new BatteryStatus(*battery, this);
         row->addWidget(battery_);
     }
-    exit_ = barButton(QString(QChar(0x2715)), this);
+    exit_ = barButton(QString(), this);
     exit_->setObjectName("exitButton");
+    exit_->setIcon(barIcon(MaterialIcons::kClose, kBarIconSize));
+    exit_->setIconSize(QSize(kBarIconSize, kBarIconSize));
+    exit_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    exit_->setMinimumSize(2 * kBarIconSize, 2 * kBarIconSize);
     exit_->setToolTip(QStringLiteral("Exit App"));
     connect(exit_, &QToolButton::clicked, this, &AppBarRow::exitClicked);
     row->addWidget(exit_);
@@ -227,9 +253,10 @@ void AppBarRow::setCompetitionActive(bool active) {
 }
 
 void AppBarRow::setNarrow(bool narrow, double height) {
-    const QString help = narrow ? QStringLiteral("?") : QStringLiteral("Help");
-    if (help_->text() != help)
-        help_->setText(help);
+    // The book alone where the bar is narrow; the word beside it elsewhere.
+    const Qt::ToolButtonStyle help = narrow ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    if (help_->toolButtonStyle() != help)
+        help_->setToolButtonStyle(help);
     if (this->height() != static_cast<int>(height))
         setFixedHeight(static_cast<int>(height));
 }
@@ -316,7 +343,11 @@ HomeToolbar::HomeToolbar(QWidget* announcementControls, QWidget* parent) : QWidg
     zoomGroup_ = new QWidget(box);
     auto* zoom = new QHBoxLayout(zoomGroup_);
     zoom->setContentsMargins(0, 0, 0, 0);
-    zoom->addWidget(whiteLabel(QStringLiteral("\u2295"), zoomGroup_, 16));
+    // The zoom-in magnifier of the icon font (0xe8ff, zoom_in).
+    auto* zoomIcon = whiteLabel(QString(QChar(0xe8ff)), zoomGroup_, 18);
+    zoomIcon->setObjectName("zoomIcon");
+    zoomIcon->setFont(AppFonts::icons(18));
+    zoom->addWidget(zoomIcon);
     auto* sliderColumn = new QVBoxLayout;
     slider_ = new QSlider(Qt::Horizontal, zoomGroup_);
     slider_->setObjectName("zoomSlider");

@@ -25,10 +25,31 @@
 #include "ui/button_text.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/tap_area.h"
 
 namespace korvex {
 
 using namespace player_ui;
+
+namespace {
+
+const QColor kLinkBlue(0xFF2563EB);
+
+// The icon-font `glyph` before a plain button's text, in the button's own text colour (greyed
+// with it while disabled).
+void setButtonGlyph(QPushButton* button, char16_t glyph) {
+    constexpr int kSide = 18;
+    QIcon icon;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        const QColor ink = button->palette().color(
+            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
+        icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, ink).pixmap(2 * kSide), mode);
+    }
+    button->setIcon(icon);
+    button->setIconSize(QSize(kSide, kSide));
+}
+
+}  // namespace
 
 MatchSelectorScreen::MatchSelectorScreen(PlayerScreens screens, std::optional<Player> player,
                                          QWidget* parent)
@@ -138,8 +159,10 @@ void MatchSelectorScreen::render() {
     auto* analysis = new QPushButton(QStringLiteral("Analysis"), content_);
     analysis->setObjectName("analysisButton");
     analysis->setEnabled(player_.has_value());
+    setButtonGlyph(analysis, MaterialIcons::kAnalytics);
     auto* help = new QPushButton(QStringLiteral("Help"), content_);
     help->setObjectName("helpButton");
+    setButtonGlyph(help, MaterialIcons::kMenuBook);
     side->addWidget(analysis);
     side->addWidget(help);
     header->addLayout(side);
@@ -166,6 +189,7 @@ void MatchSelectorScreen::render() {
     auto* body = new QVBoxLayout(panel);
     if (!player_) {
         body->addStretch();
+        body->addWidget(glyphLabel(MaterialIcons::kPersonAdd, 72, kAccentGrey, panel));
         for (const char* line :
              {"Select a player to continue", "Add or select an existing player to start a match"}) {
             auto* l = plainLabel(QString::fromUtf8(line), panel);
@@ -253,13 +277,17 @@ void MatchSelectorScreen::render() {
         body->addWidget(scroll, 1);
         if (selectedMode_) {
             auto* buttons = new QHBoxLayout;
-            auto* start = primaryButton(QStringLiteral("\u25B6 Start Match"), panel);
+            auto* start = primaryButton(QStringLiteral("Start Match"), panel);
             start->setObjectName("startMatch");
+            start->setIcon(AppFonts::glyphIcon(MaterialIcons::kPlayArrow, 20, Qt::white));
+            start->setIconSize(QSize(20, 20));
             connect(start, &QPushButton::clicked, this, &MatchSelectorScreen::startNewMatch);
             buttons->addWidget(start, 1);
             if (!mode_cards::isAcademyMode(*selectedMode_)) {
                 auto* load = outlineButton(QStringLiteral("Load Sessions"), kAccentGrey, panel);
                 load->setObjectName("loadSessions");
+                load->setIcon(AppFonts::glyphIcon(MaterialIcons::kHistory, 20, kAccentGrey));
+                load->setIconSize(QSize(20, 20));
                 connect(load, &QPushButton::clicked, this, &MatchSelectorScreen::openSessionList);
                 buttons->addWidget(load, 1);
             }
@@ -335,17 +363,44 @@ void MatchSelectorScreen::showPlayerOptions() {
     if (!player_ || !isStillShown(this))
         return;
     QPointer<MatchSelectorScreen> self(this);
-    askChoice(
-        this, QStringLiteral("Player Options"), QString(),
-        {QStringLiteral("View Profile"), QStringLiteral("Change Player"), QStringLiteral("Cancel")},
-        true, [self](int i) {
-            if (!self)
-                return;
-            if (i == 0)
-                self->showPlayerProfile();
-            if (i == 1)
-                self->showPlayerSelector();
+    auto* panel = new QWidget;
+    panel->setObjectName("playerOptions");
+    panel->setMinimumWidth(320);
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(20, 20, 20, 12);
+    auto* title = plainLabel(QStringLiteral("Player Options"), panel);
+    title->setObjectName("playerOptionsTitle");
+    title->setStyleSheet(
+        QStringLiteral("font-weight: bold; font-size: 18px; color: %1;").arg(kAccentGrey.name()));
+    col->addWidget(title);
+    col->addSpacing(8);
+    // Each entry closes the menu before it navigates.
+    auto entry = [&](const QString& name, char16_t icon, const QString& sub,
+                     void (MatchSelectorScreen::*then)()) {
+        auto* tile = listTile(name, sub, icon, false, panel);
+        tile->setObjectName(QStringLiteral("option_") + name);
+        connect(tile, &QPushButton::clicked, panel, [self, panel, then] {
+            closePanelOf(panel);
+            if (self)
+                (self->*then)();
         });
+        col->addWidget(tile);
+    };
+    entry(QStringLiteral("View Profile"), glyph::kPerson,
+          QStringLiteral("View player details and statistics"),
+          &MatchSelectorScreen::showPlayerProfile);
+    entry(QStringLiteral("Change Player"), glyph::kGroup, QStringLiteral("Select a different player"),
+          &MatchSelectorScreen::showPlayerSelector);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    cancel->setObjectName("choice_Cancel");
+    cancel->setFlat(true);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px "
+                                         "16px; font-weight: 600; }")
+                              .arg(kDarkGrey.name()));
+    connect(cancel, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
+    col->addSpacing(4);
+    col->addWidget(cancel, 0, Qt::AlignRight);
+    openPanel(this, panel, true);
 }
 
 void MatchSelectorScreen::showPlayerProfile() {
@@ -399,21 +454,34 @@ void MatchSelectorScreen::showContactInfo() {
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     heading->addWidget(title, 1);
     col->addLayout(heading);
-    auto row = [this, panel, col](const QString& text, const QString& url) {
-        auto* b = new QPushButton(text + QStringLiteral("  \u2197"), panel);
-        b->setStyleSheet(
-            QStringLiteral("color: #2563EB; text-decoration: underline; text-align: left; border: "
-                           "none; background: white;"));
-        connect(b, &QPushButton::clicked, this, [this, url] {
+    auto row = [this, panel, col](char16_t glyph, const QString& text, const QString& url) {
+        auto* tap = new TapArea(panel);
+        tap->setObjectName("contactRow");
+        tap->setAccessibleName(text);
+        auto* line = new QHBoxLayout(tap);
+        line->setContentsMargins(4, 6, 4, 6);
+        line->setSpacing(12);
+        line->addWidget(glyphLabel(glyph, 22, kAccentGrey, tap));
+        auto* value = new ElidedLabel(text, tap);
+        QFont f = value->font();
+        f.setUnderline(true);
+        value->setFont(f);
+        // By its own sheet: the panel's sheet would repaint a palette colour in its text grey.
+        value->setStyleSheet(QStringLiteral("color: %1;").arg(kLinkBlue.name()));
+        line->addWidget(value, 1);
+        line->addWidget(glyphLabel(MaterialIcons::kOpenInNew, 14, kLinkBlue, tap));
+        connect(tap, &QAbstractButton::clicked, this, [this, url] {
             if (screens_.openUrl)
                 screens_.openUrl(url);
         });
-        col->addWidget(b);
+        col->addWidget(tap);
     };
-    row(screens_.webAddress, screens_.webAddress);
-    row(screens_.supportEmail, QStringLiteral("mailto:") + screens_.supportEmail);
+    panel->setMinimumWidth(340);
+    row(MaterialIcons::kLanguage, screens_.webAddress, screens_.webAddress);
+    row(MaterialIcons::kEmail, screens_.supportEmail,
+        QStringLiteral("mailto:") + screens_.supportEmail);
     for (const QString& phone : screens_.supportPhones)
-        row(phone, QStringLiteral("tel:") + phone);
+        row(MaterialIcons::kCall, phone, QStringLiteral("tel:") + phone);
     auto* close = new QPushButton(QStringLiteral("Close"), panel);
     connect(close, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
     col->addWidget(close, 0, Qt::AlignRight);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -140,7 +141,8 @@ EventPickerContent::EventPickerContent(const Player& player,
     : QWidget(parent) {
     setObjectName("eventPicker");
     setStyleSheet(QStringLiteral(
-        "#eventPicker { background: white; } #eventPicker QLabel { color: #1F2937; }"));
+        "#eventPicker, #eventPickerList { background: white; } #eventPicker QLabel { color: "
+        "#1F2937; }"));
     auto* layout = new QVBoxLayout(this);
     auto* handle = new QWidget(this);
     handle->setFixedSize(40, 4);
@@ -155,30 +157,32 @@ EventPickerContent::EventPickerContent(const Player& player,
     layout->addWidget(title);
     auto* scroll = new ScrollPage(nullptr, this);
     auto* list = new QWidget;
+    list->setObjectName("eventPickerList");
     auto* rows = new QVBoxLayout(list);
-    auto addRow = [&](const QString& objectName, const QString& main, const QString& sub,
-                      std::function<void()> tap) {
-        auto* row = new QPushButton(list);
-        row->setObjectName(objectName);
-        row->setStyleSheet(QStringLiteral(
-            "QPushButton { text-align: left; padding: 10px; border: none; "
-            "border-bottom: 1px solid #E5E7EB; color: #1F2937; background: white; }"));
-        row->setText(main + QStringLiteral("\n") + sub + QStringLiteral("   \u203A"));
-        connect(row, &QPushButton::clicked, this, std::move(tap));
-        rows->addWidget(row);
-    };
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
     for (const PlayerEvent& e : player.events) {
         const EventType type = e.eventType;
-        addRow(QStringLiteral("eventTile_") + qs(std::string(enumName(type))),
-               qs(std::string(displayName(type))), qs(player_texts::eventStatsLine(e)),
-               [chosen, type] {
-                   chosen(EventPickerResult{type, false});
-               });
+        auto* tile = listTile(qs(std::string(displayName(type))),
+                              qs(player_texts::eventStatsLine(e)), 0, true, list);
+        tile->setObjectName(QStringLiteral("eventTile_") + qs(std::string(enumName(type))));
+        connect(tile, &QPushButton::clicked, this,
+                [chosen, type] { chosen(EventPickerResult{type, false}); });
+        rows->addWidget(tile);
     }
-    addRow(QStringLiteral("mergeRow"), QStringLiteral("Merge Another Profile"),
-           QStringLiteral("Combine a duplicate profile into this one"), [chosen] {
-               chosen(EventPickerResult{std::nullopt, true});
-           });
+    // The merge row is set apart from the events by a divider, as a different kind of answer.
+    auto* divider = new QFrame(list);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #D1D5DB;"));
+    rows->addSpacing(8);
+    rows->addWidget(divider);
+    auto* merge = listTile(QStringLiteral("Merge Another Profile"),
+                           QStringLiteral("Combine a duplicate profile into this one"),
+                           glyph::kMerge, true, list);
+    merge->setObjectName(QStringLiteral("mergeRow"));
+    connect(merge, &QPushButton::clicked, this,
+            [chosen] { chosen(EventPickerResult{std::nullopt, true}); });
+    rows->addWidget(merge);
     rows->addStretch();
     scroll->setWidget(list);
     layout->addWidget(scroll);

@@ -34,6 +34,11 @@ namespace korvex {
 
 using namespace player_ui;
 
+namespace {
+// The plus of the icon font ("add"): the floating button that adds a player.
+constexpr char16_t kAddGlyph = 0xe145;
+}  // namespace
+
 void openPlayerProfile(PlayerScreens screens, const Player& player) {
     screens.navigator->push([screens, player] { return new PlayerProfileScreen(screens, player); });
 }
@@ -55,15 +60,33 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     AppFonts::setGlyph(searchButton, MaterialIcons::kSearch);
     searchButton->setToolTip(QStringLiteral("Search Players"));
     searchButton->setObjectName("searchButton");
+    // The bar's actions are icons with tooltips; Help and Exit are framed, Help with its word.
+    auto iconAction = [](QPushButton* b, char16_t glyph, const QString& tip) {
+        AppFonts::setGlyph(b, glyph);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setMinimumSize(36, 36);
+        return b;
+    };
+    const QString frame = QStringLiteral(
+        "QPushButton { border: 1px solid rgba(255, 255, 255, 77); border-radius: 6px; "
+        "padding: 4px 10px; }");
     auto* help = new QPushButton(QStringLiteral("Help"));
     help->setObjectName("helpButton");
-    auto* exit = new QPushButton(QStringLiteral("Exit App"));
+    help->setIcon(AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, Qt::white));
+    help->setIconSize(QSize(18, 18));
+    help->setStyleSheet(frame);
+    auto* exit = iconAction(new QPushButton, MaterialIcons::kClose, QStringLiteral("Exit App"));
     exit->setObjectName("exitButton");
-    auto* importButton = new QPushButton(QStringLiteral("Import Players"));
+    exit->setStyleSheet(frame);
+    auto* importButton =
+        iconAction(new QPushButton, MaterialIcons::kUpload, QStringLiteral("Import Players"));
     importButton->setObjectName("importPlayers");
-    auto* selectButton = new QPushButton(QStringLiteral("Select Multiple"));
+    auto* selectButton =
+        iconAction(new QPushButton, MaterialIcons::kSelectAll, QStringLiteral("Select Multiple"));
     selectButton->setObjectName("selectMultiple");
-    exportSelected_ = new QPushButton(QStringLiteral("Export Selected"));
+    exportSelected_ =
+        iconAction(new QPushButton, MaterialIcons::kDownload, QStringLiteral("Export Selected"));
     exportSelected_->setObjectName("exportSelected");
     exportSelected_->hide();
     selectAll_ = new QPushButton;
@@ -71,7 +94,9 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     selectAll_->setFont(AppFonts::icons(24));
     selectAll_->hide();
     QWidget* bar = titleBar(QStringLiteral("Player Management"), {},
-                            {selectAll_, exportSelected_, selectButton, importButton, security, searchButton, help, exit}, this);
+                            {security, selectAll_, exportSelected_, searchButton, importButton,
+                             selectButton, help, exit},
+                            this);
     search_ = new QLineEdit(bar);
     search_->setObjectName("searchField");
     search_->setPlaceholderText(QStringLiteral("Search players..."));
@@ -102,7 +127,8 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
     // Enter on a card: what a tap on it does.
     connect(view_, &QListView::activated, this,
             [this](const QModelIndex& index) { cardClicked(index.row(), CardPart::card); });
-    auto* add = primaryButton(QStringLiteral("+"), this);
+    auto* add = primaryButton(QString(), this);
+    AppFonts::setGlyph(add, kAddGlyph, 28);
     addButton_ = add;
     add->setObjectName("addButton");
     add->setToolTip(QStringLiteral("Add Player"));
@@ -141,11 +167,19 @@ PlayerManagementScreen::PlayerManagementScreen(PlayerScreens screens, QWidget* p
             addPlayerDialog();
     });
     connect(importButton, &QPushButton::clicked, this, &PlayerManagementScreen::handleBatchImport);
-    connect(selectButton, &QPushButton::clicked, this, [this, selectButton] {
-        setSelectionMode(!selecting_);
-        selectButton->setText(selecting_ ? QStringLiteral("Cancel Selection")
-                                         : QStringLiteral("Select Multiple"));
-    });
+    connect(selectButton, &QPushButton::clicked, this,
+            [this, selectButton, searchButton, importButton] {
+                setSelectionMode(!selecting_);
+                const QString tip = selecting_ ? QStringLiteral("Cancel Selection")
+                                               : QStringLiteral("Select Multiple");
+                AppFonts::setGlyph(selectButton,
+                                   selecting_ ? MaterialIcons::kCancel : MaterialIcons::kSelectAll);
+                selectButton->setToolTip(tip);
+                selectButton->setAccessibleName(tip);
+                // Searching and importing belong to the list, not to a selection.
+                searchButton->setVisible(!selecting_);
+                importButton->setVisible(!selecting_);
+            });
     connect(exportSelected_, &QPushButton::clicked, this, &PlayerManagementScreen::handleBatchExport);
     connect(selectAll_, &QPushButton::clicked, this, &PlayerManagementScreen::selectAllPlayers);
 
@@ -438,7 +472,7 @@ void PlayerManagementScreen::setExporting(bool on) {
     exporting_ = on;
     if (addButton_) {
         addButton_->setEnabled(!on);
-        addButton_->setText(on ? QStringLiteral("\u231B") : QStringLiteral("+"));
+        AppFonts::setGlyph(addButton_, on ? MaterialIcons::kHourglassTop : kAddGlyph, 28);
     }
 }
 

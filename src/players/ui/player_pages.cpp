@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <any>
 
 #include "core/clock.h"
@@ -21,10 +22,12 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "ui/bottom_sheet.h"
+#include "ui/material_icons.h"
 #include "ui/button_text.h"
 #include "ui/navigator.h"
 #include "ui/scroll_page.h"
 #include "ui/segmented_choice.h"
+#include "ui/toggle_switch.h"
 
 namespace korvex {
 
@@ -59,6 +62,17 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     return new ScrollPage(content, parent);
 }
 
+// A white card with rounded corners on the page's light grey.
+QWidget* securityCard(QWidget* parent, const char* name) {
+    auto* card = new QWidget(parent);
+    card->setObjectName(name);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E5E7EB; "
+                                       "border-radius: 12px; }")
+                            .arg(QLatin1String(name)));
+    return card;
+}
+
 QString boldStyle(int px) {
     return QStringLiteral("font-weight: bold; font-size: %1px; color: #1F2937;").arg(px);
 }
@@ -72,52 +86,82 @@ SecuritySettingsScreen::SecuritySettingsScreen(PlayerScreens screens, QWidget* p
     setObjectName("securitySettings");
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
-        QStringLiteral("#securitySettings { background: #F3F4F6; } QLabel { color: #1F2937; }"));
+        QStringLiteral("#securitySettings, #securitySettingsContent { background: #F3F4F6; } "
+                       "QLabel { color: #1F2937; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(titleBar(
         QStringLiteral("Security Settings"), [this] { emit backRequested(); }, {}, this));
-    body_ = new QWidget(this);
-    auto* col = new QVBoxLayout(body_);
-    auto* heading = plainLabel(QStringLiteral("Player PIN Settings"), body_);
+    // The page's column scrolls as a whole: the information card runs long in a short window.
+    auto* content = new QWidget;
+    content->setObjectName("securitySettingsContent");
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    auto* heading = plainLabel(QStringLiteral("Player PIN Settings"), content);
     heading->setStyleSheet(boldStyle(18));
     col->addWidget(heading);
-    switch_ = new QCheckBox(QStringLiteral("Require PIN for Match Entry"), body_);
-    switch_->setObjectName("requirePinSwitch");
-    col->addWidget(switch_);
-    col->addWidget(plainLabel(
+
+    auto* pinCard = securityCard(content, "pinSettingsCard");
+    auto* pinRow = new QHBoxLayout(pinCard);
+    pinRow->setContentsMargins(16, 12, 12, 12);
+    pinRow->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* switchTitle = plainLabel(QStringLiteral("Require PIN for Match Entry"), pinCard);
+    switchTitle->setObjectName("requirePinTitle");
+    switchTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
+    texts->addWidget(switchTitle);
+    auto* switchSubtitle = plainLabel(
         QStringLiteral("When disabled, players can start matches without PIN verification\n"
                        "\u26A0\uFE0F Edit/Delete/Training operations always require PIN"),
-        body_));
-    auto* info = plainLabel(QStringLiteral("Security Information"), body_);
+        pinCard);
+    switchSubtitle->setObjectName("requirePinSubtitle");
+    switchSubtitle->setWordWrap(true);
+    switchSubtitle->setStyleSheet(QStringLiteral("color: #4B5563; font-size: 13px;"));
+    texts->addWidget(switchSubtitle);
+    pinRow->addLayout(texts, 1);
+    switch_ = new ToggleSwitch(pinCard);
+    switch_->setObjectName("requirePinSwitch");
+    switch_->setAccessibleName(QStringLiteral("Require PIN for Match Entry"));
+    switch_->setChecked(true);
+    pinRow->addWidget(switch_, 0, Qt::AlignVCenter);
+    col->addWidget(pinCard);
+
+    auto* info = plainLabel(QStringLiteral("Security Information"), content);
     info->setStyleSheet(boldStyle(18));
+    col->addSpacing(8);
     col->addWidget(info);
-    auto* protection = plainLabel(QStringLiteral("PIN Protection:"), body_);
-    protection->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    col->addWidget(protection);
-    col->addWidget(plainLabel(
-        QStringLiteral("\u2022 All players must have a 4-digit PIN for security"), body_));
-    auto* always = plainLabel(
-        QStringLiteral(
-            "\u2022 Edit, Delete, and Training operations ALWAYS require PIN verification"),
-        body_);
-    always->setStyleSheet(QStringLiteral("color: #374151; font-weight: 600;"));
-    col->addWidget(always);
-    col->addWidget(plainLabel(
-        QStringLiteral(
-            "\u2022 Match entry PIN can be disabled for convenience on personal devices"),
-        body_));
-    col->addWidget(plainLabel(
-        QStringLiteral("\u2022 Export operations do not require PIN verification"), body_));
-    auto* note = plainLabel(QStringLiteral("Note: PIN security cannot be disabled for profile "
-                                           "modifications to ensure data protection."),
-                            body_);
-    note->setStyleSheet(QStringLiteral("color: #B91C1C; font-style: italic;"));
-    col->addWidget(note);
+    auto* infoCard = securityCard(content, "securityInfoCard");
+    auto* lines = new QVBoxLayout(infoCard);
+    lines->setContentsMargins(16, 14, 16, 14);
+    lines->setSpacing(6);
+    auto line = [infoCard, lines](const QString& text, const QString& style = {}) {
+        auto* l = plainLabel(text, infoCard);
+        l->setWordWrap(true);
+        if (!style.isEmpty())
+            l->setStyleSheet(style);
+        lines->addWidget(l);
+        return l;
+    };
+    line(QStringLiteral("PIN Protection:"), QStringLiteral("font-weight: bold;"));
+    line(QStringLiteral("\u2022 All players must have a 4-digit PIN for security"));
+    line(QStringLiteral(
+             "\u2022 Edit, Delete, and Training operations ALWAYS require PIN verification"),
+         QStringLiteral("color: #374151; font-weight: 600;"));
+    line(QStringLiteral(
+        "\u2022 Match entry PIN can be disabled for convenience on personal devices"));
+    line(QStringLiteral("\u2022 Export operations do not require PIN verification"));
+    lines->addSpacing(8);
+    line(QStringLiteral("Note: PIN security cannot be disabled for profile modifications to "
+                        "ensure data protection."),
+         QStringLiteral("color: #B91C1C; font-style: italic;"));
+    col->addWidget(infoCard);
     col->addStretch();
+    body_ = scrolling(content, this);
     layout->addWidget(body_, 1);
     body_->hide();
-    connect(switch_, &QCheckBox::toggled, this, &SecuritySettingsScreen::toggleRequirePin);
+    connect(switch_, &QAbstractButton::toggled, this, &SecuritySettingsScreen::toggleRequirePin);
     loadSettings();
 }
 
@@ -356,22 +400,53 @@ QWidget* ProfileMergeScreen::buildSelect() {
         return w;
     }
     if (candidates_.empty()) {
+        col->addStretch();
+        col->addWidget(glyphLabel(MaterialIcons::kPeople, 64, kAccentGrey, w), 0, Qt::AlignCenter);
         auto* none = plainLabel(QStringLiteral("No other players to merge with"), w);
         none->setObjectName("noCandidates");
         col->addWidget(none, 0, Qt::AlignCenter);
+        col->addStretch();
         return w;
     }
     col->addWidget(
         plainLabel(QStringLiteral("Select a player to merge into ") + qs(kept_.name), w));
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
+    const int photoEdge = std::clamp(static_cast<int>(window()->width() * 0.12), 40, 64);
     for (const Player& p : candidates_) {
         auto* card = new QPushButton(list);
         card->setObjectName(QStringLiteral("candidate_") + qs(p.id));
-        card->setText(buttonText(qs(p.name)) + "\n" + qs(p.categoryDisplay()) + "  [" +
-                      qs(std::string(displayName(p.currentEventType()))) + "]   \u203A");
+        card->setAccessibleName(qs(p.name));
+        card->setCursor(Qt::PointingHandCursor);
         card->setStyleSheet(QStringLiteral(
-            "text-align: left; padding: 10px; color: #1F2937; background: #F9FAFB;"));
+            "QPushButton#%1 { background: #F9FAFB; border: 1px solid #E5E7EB; border-radius: 12px; "
+            "} QPushButton#%1:hover { background: #F3F4F6; }")
+                                .arg(card->objectName()));
+        auto* line = new QHBoxLayout(card);
+        line->setContentsMargins(12, 10, 8, 10);
+        line->setSpacing(12);
+        auto* photo = new RoundPhoto(photoEdge, card);
+        photo->setPhoto(p.photoPath, p.isMale);
+        photo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(photo);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = plainLabel(qs(p.name), card);
+        name->setObjectName("candidateName");
+        name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+        texts->addWidget(name);
+        texts->addWidget(plainLabel(qs(p.categoryDisplay()), card));
+        auto* chip = plainLabel(qs(std::string(displayName(p.currentEventType()))), card);
+        chip->setObjectName("eventChip");
+        chip->setStyleSheet(QStringLiteral("background: #E5E7EB; border-radius: 8px; padding: 2px "
+                                           "8px; font-size: 12px;"));
+        texts->addWidget(chip, 0, Qt::AlignLeft);
+        line->addLayout(texts, 1);
+        line->addWidget(glyphLabel(glyph::kChevronRight, 22, kAccentGrey, card));
+        for (QLabel* l : card->findChildren<QLabel*>())
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A button takes its size from its text, not from the layout inside it.
+        card->setMinimumHeight(line->sizeHint().height());
         connect(card, &QPushButton::clicked, this, [this, p] { onPlayerSelected(p); });
         rows->addWidget(card);
     }
@@ -503,7 +578,8 @@ QWidget* ProfileMergeScreen::buildPreview() {
         return box;
     };
     columns->addWidget(column(kept_, keptSessions, QStringLiteral("KEEP"), kGreen));
-    columns->addWidget(plainLabel(QStringLiteral("\u2190"), w));
+    // The merged profile's data flows into the kept one.
+    columns->addWidget(glyphLabel(MaterialIcons::kArrowBack, 28, kAccentGrey, w));
     columns->addWidget(column(*selected_, mergedSessions, QStringLiteral("MERGE"), kRed));
     col->addLayout(columns);
     auto* heading = plainLabel(QStringLiteral("What will happen"), w);

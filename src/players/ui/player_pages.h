@@ -19,6 +19,7 @@ namespace korvex {
 
 class PinVerifier;
 class DobPickerField;
+class ToggleSwitch;
 
 // "Security Settings": the program-wide PIN requirement for match entry.
 class SecuritySettingsScreen : public QWidget {
@@ -37,7 +38,7 @@ private:
     bool requirePin_ = true;
     bool loading_ = true;
     QWidget* body_;
-    QCheckBox* switch_;
+    ToggleSwitch* switch_;
 };
 
 // "Complete Your Profile": the one-time completion of an older profile. Answers the updated

@@ -29,14 +29,24 @@ namespace korvex {
 using namespace player_ui;
 
 namespace {
-QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body) {
+// A heading, after its icon when it has one (`icon` 0: none).
+QLayout* heading(const QString& title, char16_t icon, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    if (icon)
+        row->addWidget(glyphLabel(icon, 20, kAccentGrey, parent));
+    auto* text = plainLabel(title, parent);
+    text->setProperty("heading", true);
+    row->addWidget(text, 1);
+    return row;
+}
+
+QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body, char16_t icon = 0) {
     auto* w = new QWidget(parent);
     w->setObjectName("profileCard");
     w->setAttribute(Qt::WA_StyledBackground);
     *body = new QVBoxLayout(w);
-    auto* heading = plainLabel(title, w);
-    heading->setProperty("heading", true);
-    (*body)->addWidget(heading);
+    (*body)->addLayout(heading(title, icon, w));
     return w;
 }
 
@@ -79,7 +89,8 @@ PlayerProfileScreen::PlayerProfileScreen(PlayerScreens screens, Player player, Q
     AppFonts::setGlyph(changePin, MaterialIcons::kVpnKey);
     changePin->setObjectName("changePin");
     changePin->setToolTip(QStringLiteral("Change PIN"));
-    auto* exit = new QPushButton(QStringLiteral("\u2715"));
+    auto* exit = new QPushButton;
+    AppFonts::setGlyph(exit, MaterialIcons::kClose);
     exit->setObjectName("exitApp");
     exit->setToolTip(QStringLiteral("Exit App"));
     Navigator* nav = screens_.navigator;
@@ -171,8 +182,10 @@ void PlayerProfileScreen::render() {
         auto* bar = new QHBoxLayout;
         auto* save = primaryButton(QStringLiteral("Save Changes"), inner);
         save->setObjectName("saveChanges");
+        save->setIcon(AppFonts::glyphIcon(MaterialIcons::kSave, 18, Qt::white));
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), inner);
         cancel->setObjectName("cancelChanges");
+        cancel->setIcon(AppFonts::glyphIcon(MaterialIcons::kCancel, 18, kRed));
         cancel->setStyleSheet(QStringLiteral("color: #DC2626;"));
         connect(save, &QPushButton::clicked, this, &PlayerProfileScreen::saveChanges);
         connect(cancel, &QPushButton::clicked, this, &PlayerProfileScreen::cancelChanges);
@@ -184,11 +197,12 @@ void PlayerProfileScreen::render() {
     c->addWidget(card(QStringLiteral("Player Stats"), inner, &body));
     for (const auto& [k, v] : player_texts::statRows(p))
         statRow(body, k, v, inner);
-    c->addWidget(card(QStringLiteral("Personal Info"), inner, &body));
+    c->addWidget(card(QStringLiteral("Personal Info"), inner, &body, MaterialIcons::kPerson));
     for (const auto& [k, v] : player_texts::personalInfoRows(p))
         statRow(body, k, v, inner);
     auto* editInfo = new QPushButton(QStringLiteral("Edit Profile Info"), inner);
     editInfo->setObjectName("editProfileInfo");
+    editInfo->setIcon(AppFonts::glyphIcon(MaterialIcons::kEdit, 18, kAccentGrey));
     connect(editInfo, &QPushButton::clicked, this, &PlayerProfileScreen::editContactInfo);
     body->addWidget(editInfo, 0, Qt::AlignLeft);
     auto* events = card(QStringLiteral("Events"), inner, &body);
@@ -215,11 +229,11 @@ void PlayerProfileScreen::render() {
     c->addWidget(events);
     auto* merge = outlineButton(QStringLiteral("Merge Profiles"), kAccentGrey, inner);
     merge->setObjectName("mergeProfiles");
+    merge->setIcon(AppFonts::glyphIcon(glyph::kMerge, 20, kAccentGrey));
+    merge->setIconSize(QSize(20, 20));
     connect(merge, &QPushButton::clicked, this, &PlayerProfileScreen::openMerge);
     c->addWidget(merge);
-    auto* recent = plainLabel(QStringLiteral("Recent Sessions"), inner);
-    recent->setProperty("heading", true);
-    c->addWidget(recent);
+    c->addLayout(heading(QStringLiteral("Recent Sessions"), MaterialIcons::kHistory, inner));
     auto groups = state_.orderedGroupLists();
     if (groups.empty()) {
         auto* none = plainLabel(QStringLiteral("No sessions found"), inner);

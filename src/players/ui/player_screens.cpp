@@ -9,6 +9,7 @@
 #include <map>
 
 #include "ui/app_fonts.h"
+#include "ui/back_control.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
@@ -71,6 +72,49 @@ QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* pa
     return b;
 }
 
+QPushButton* listTile(const QString& title, const QString& subtitle, char16_t icon, bool chevron,
+                      QWidget* parent) {
+    auto* tile = new QPushButton(parent);
+    tile->setAccessibleName(title);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; border-bottom: 1px solid #E5E7EB; background: white; "
+        "border-radius: 0; } QPushButton:hover { background: #F9FAFB; } QPushButton:pressed { "
+        "background: #F3F4F6; }"));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 10, 8, 10);
+    row->setSpacing(14);
+    // The labels leave every press to the tile under them.
+    auto passThrough = [](QLabel* l) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return l;
+    };
+    if (icon)
+        row->addWidget(passThrough(glyphLabel(icon, 24, kAccentGrey, tile)));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = passThrough(plainLabel(title, tile));
+    titleLabel->setObjectName("tileTitle");
+    titleLabel->setStyleSheet(QStringLiteral(
+        "color: %1; font-size: 15px; font-weight: 600; background: transparent;")
+                                  .arg(kNearBlack.name()));
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto* sub = passThrough(plainLabel(subtitle, tile));
+        sub->setObjectName("tileSubtitle");
+        sub->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
+                               .arg(kAccentGrey.name()));
+        texts->addWidget(sub);
+    }
+    row->addLayout(texts, 1);
+    if (chevron)
+        row->addWidget(passThrough(glyphLabel(glyph::kChevronRight, 22, kAccentGrey, tile)));
+    // A button takes its size from its text, not from a layout inside it.
+    tile->setMinimumSize(row->minimumSize());
+    tile->setMinimumHeight(row->sizeHint().height());
+    return tile;
+}
+
 QWidget* titleBar(const QString& title, std::function<void()> back,
                   const std::vector<QWidget*>& actions, QWidget* parent) {
     auto* bar = new QWidget(parent);
@@ -84,9 +128,9 @@ QWidget* titleBar(const QString& title, std::function<void()> back,
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(8, 6, 8, 6);
     if (back) {
-        auto* b = new QPushButton(QStringLiteral("\u2190"), bar);
+        auto* b = new QPushButton(bar);
         b->setObjectName("backButton");
-        b->setToolTip(QStringLiteral("Back"));
+        makeBackControl(b);
         QObject::connect(b, &QPushButton::clicked, bar, [back] { back(); });
         layout->addWidget(b);
     }

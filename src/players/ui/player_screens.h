@@ -68,6 +68,7 @@ inline constexpr char16_t kMerge = 0xeb98;
 inline constexpr char16_t kCheck = 0xe5ca;
 inline constexpr char16_t kSchedule = 0xe8b5;
 inline constexpr char16_t kChevronRight = 0xe5cc;
+inline constexpr char16_t kGroup = 0xe7ef;
 }  // namespace glyph
 char16_t modeGlyph(const std::string& iconName);
 
@@ -76,6 +77,11 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* glyphLabel(char16_t glyph, int pixelSize, const QColor& color, QWidget* parent = nullptr);
 QPushButton* primaryButton(const QString& text, QWidget* parent = nullptr);
 QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* parent = nullptr);
+// A tappable row of a list or menu: an optional icon (`icon` 0: none), the title in semi-bold
+// near-black over a smaller grey subtitle (none when empty), and a chevron at the right when
+// `chevron`. The labels are named "tileTitle" and "tileSubtitle".
+QPushButton* listTile(const QString& title, const QString& subtitle, char16_t icon, bool chevron,
+                      QWidget* parent = nullptr);
 // The dark grey title bar with an optional back control; `actions` go at the right.
 QWidget* titleBar(const QString& title, std::function<void()> back,
                   const std::vector<QWidget*>& actions, QWidget* parent = nullptr);

@@ -36,7 +36,8 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
     AppFonts::setGlyph(clean, MaterialIcons::kCleaningServices);
     clean->setObjectName("cleanEmpty");
     clean->setToolTip(QStringLiteral("Clean Empty Sessions"));
-    auto* refresh = new QPushButton(QStringLiteral("\u21BB"));
+    auto* refresh = new QPushButton;
+    AppFonts::setGlyph(refresh, MaterialIcons::kRefresh);
     refresh->setObjectName("refresh");
     refresh->setToolTip(QStringLiteral("Refresh Sessions"));
     Navigator* nav = screens_.navigator;

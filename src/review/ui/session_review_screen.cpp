@@ -133,9 +133,13 @@ void shareDialog(QWidget* host, std::function<void(std::optional<QString>)> chos
     constexpr int kIconPixels = 20;
     list->setIconSize(QSize(kIconPixels, kIconPixels));
     const QColor iconColour = list->palette().color(QPalette::Text);
+    // The icon font has Facebook's mark but none of WhatsApp's: a chat bubble says "message"
+    // there. An envelope would say e-mail, which neither route sends.
     auto glyphFor = [](const QString& key) {
-        if (key == QLatin1String("whatsapp") || key == QLatin1String("facebook"))
-            return MaterialIcons::kEmail;
+        if (key == QLatin1String("whatsapp"))
+            return MaterialIcons::kChat;
+        if (key == QLatin1String("facebook"))
+            return MaterialIcons::kFacebook;
         if (key == QLatin1String("image"))
             return MaterialIcons::kImage;
         return MaterialIcons::kShare;
@@ -398,7 +402,8 @@ QWidget* SessionReviewScreen::buildIndicator() {
     auto* row = new QHBoxLayout(bar);
     auto* backButton = new QToolButton(bar);
     backButton->setObjectName("previousPage");
-    backButton->setText(QStringLiteral("\u25C0"));
+    AppFonts::setGlyph(backButton, MaterialIcons::kArrowBack, 22);
+    backButton->setToolTip(QStringLiteral("Previous page"));
     connect(backButton, &QToolButton::clicked, this, &SessionReviewScreen::previousPage);
     back_ = backButton;
     row->addWidget(backButton);
@@ -424,7 +429,8 @@ QWidget* SessionReviewScreen::buildIndicator() {
     row->addWidget(scroll, 1);
     auto* forwardButton = new QToolButton(bar);
     forwardButton->setObjectName("nextPage");
-    forwardButton->setText(QStringLiteral("\u25B6"));
+    AppFonts::setGlyph(forwardButton, MaterialIcons::kArrowForward, 22);
+    forwardButton->setToolTip(QStringLiteral("Next page"));
     connect(forwardButton, &QToolButton::clicked, this, &SessionReviewScreen::nextPage);
     forward_ = forwardButton;
     row->addWidget(forwardButton);

@@ -4,6 +4,9 @@
 #include "core/theme/readable_colour.h"
 
 #include "core/build_info.h"
+#include "ui/app_fonts.h"
+#include "ui/back_control.h"
+#include "ui/material_icons.h"
 #include "ui/responsive.h"
 #include "ui/screens/license_page.h"
 #include "ui/modal_overlay.h"
@@ -279,9 +282,7 @@ QWidget* HelpScreen::buildTopBar() {
     auto* row = new QHBoxLayout(bar);
     auto* back = new QToolButton(bar);
     back->setObjectName("helpBack");
-    back->setText(QStringLiteral("\u2190"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setAccessibleName(QStringLiteral("Back"));
+    makeBackControl(back);
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &HelpScreen::backRequested);
     back_ = back;
@@ -372,26 +373,29 @@ TapArea* HelpScreen::buildTappableContactRow(const ContactRow& row) {
     tap->setAccessibleName(row.display);
     auto* layout = new QHBoxLayout(tap);
     layout->setContentsMargins(4, 6, 4, 6);
-    QString glyph;
+    // The icon font's handset, envelope and globe (the style sheet sets their size).
+    char16_t glyph = MaterialIcons::kLanguage;
     switch (row.kind) {
         case ContactRow::Kind::phone:
-            glyph = QStringLiteral("\u260E");
+            glyph = MaterialIcons::kCall;
             break;
         case ContactRow::Kind::email:
-            glyph = QStringLiteral("\u2709");
+            glyph = MaterialIcons::kEmail;
             break;
         case ContactRow::Kind::web:
-            glyph = QStringLiteral("\u2295");
+            glyph = MaterialIcons::kLanguage;
             break;
     }
-    auto* icon = new QLabel(glyph, tap);
+    auto* icon = new QLabel(QString(QChar(glyph)), tap);
     icon->setObjectName("helpContactIcon");
+    icon->setFont(AppFonts::icons(20));
     layout->addWidget(icon);
     auto* value = new QLabel(row.display, tap);
     value->setObjectName("helpContactValue");
     layout->addWidget(value);
-    auto* external = new QLabel(QStringLiteral("\u2197"), tap);
+    auto* external = new QLabel(QString(QChar(MaterialIcons::kOpenInNew)), tap);
     external->setObjectName("helpContactExternal");
+    external->setFont(AppFonts::icons(14));
     external->setToolTip(QStringLiteral("Opens in another application"));
     layout->addWidget(external);
     layout->addStretch(1);
@@ -404,8 +408,10 @@ QWidget* HelpScreen::buildOpenSourceLicenses(const HelpTopic& topic) {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 8, 0, 0);
     column->addWidget(buildBody(topic.body));
-    viewLicenses_ = new QPushButton(
-        QStringLiteral("\u2630  ") + QString::fromUtf8(help_text::kViewLicenses), panel);
+    // The book of the icon font, in the text's colour (restyle follows the theme).
+    viewLicenses_ = new QPushButton(QString::fromUtf8(help_text::kViewLicenses), panel);
+    viewLicenses_->setIcon(AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, colors_.text));
+    viewLicenses_->setIconSize(QSize(18, 18));
     viewLicenses_->setObjectName("helpViewLicenses");
     viewLicenses_->setAccessibleName(QString::fromUtf8(help_text::kViewLicenses));
     connect(viewLicenses_, &QPushButton::clicked, this, &HelpScreen::openLicensePage);
@@ -603,7 +609,7 @@ void HelpScreen::restyle(bool force) {
 #helpScreen QLabel { color: %3; background: transparent; }
 #helpTopBar { background: %1; border-bottom: 1px solid %5; }
 #helpTitle { font-size: %6px; font-weight: 600; }
-#helpBack { color: %3; font-size: %6px; border: none; padding: 4px 8px; }
+#helpBack { color: %3; border: none; padding: 4px 8px; }
 #helpSearch { background: %2; border: 1px solid %5; border-radius: %12px; padding: %13px; font-size: %7px; }
 #helpChips, #helpChipRow, #helpList, #helpListContent, #helpEmpty { background: transparent; }
 QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-radius: %12px; padding: 4px 12px; font-size: %9px; font-weight: 400; }
@@ -674,6 +680,8 @@ QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-r
     for (QLabel* l : findChildren<QLabel*>("helpCardIcon"))
         l->setFixedSize(square, square);
     searchIcon_->setIcon(QIcon(searchGlyph(wholePixels(r.bodySize()), c.secondaryText, false)));
+    if (viewLicenses_)
+        viewLicenses_->setIcon(AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, c.text));
     if (auto* emptyIcon = findChild<QLabel*>("helpEmptyIcon")) {
         emptyIcon->setPixmap(searchGlyph(wholePixels(r.iconSize() * 2), c.secondaryText, true));
     }

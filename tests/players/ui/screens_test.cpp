@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -38,6 +39,7 @@
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/segmented_choice.h"
+#include "ui/toggle_switch.h"
 #include "ui/transient_message.h"
 
 namespace korvex::test {
@@ -368,6 +370,27 @@ TEST_F(ScreensTest, RequirementSwitchedInSecuritySettingsAppliesOnReturn) {
     EXPECT_FALSE(screens.settings().getRequirePin());
 }
 
+// The setting is a switch in its card: a press on it writes the setting at once, no save.
+TEST_F(ScreensTest, SecuritySettingsSwitchWritesTheSettingWhenPressed) {
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    list->openSecuritySettings();
+    auto* page = find<SecuritySettingsScreen>();
+    ASSERT_TRUE(page);
+    auto* toggle = page->findChild<ToggleSwitch*>("requirePinSwitch");
+    ASSERT_TRUE(toggle);
+    ASSERT_TRUE(toggle->isVisible());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(find<QWidget>("pinSettingsCard")->isAncestorOf(toggle));
+    EXPECT_TRUE(find<QWidget>("securityInfoCard"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(page->requirePin());
+    EXPECT_FALSE(screens.settings().getRequirePin());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(screens.settings().getRequirePin());
+}
+
 TEST_F(ScreensTest, SelectingAPlayerWithThePinOpensTheSelectorAndStartsAMatch) {
     Player ana = store.store(completePlayer("p1", "Ana", {EventType::airRifle10m}));
     screens.settings().setHandednessAsked("p1");
@@ -426,6 +449,37 @@ TEST_F(ScreensTest, ViewProfileFromTheSelectorAsksThePin) {
     EXPECT_TRUE(find<PlayerProfileScreen>());
 }
 
+// The player menu: two entries, each with its subtitle; an entry closes the menu and goes on.
+TEST_F(ScreensTest, PlayerMenuOffersTwoEntriesWithSubtitlesAndEachGoesOn) {
+    Player ana = store.store(completePlayer("p1", "Ana"));
+    auto* selector = new MatchSelectorScreen(screens, ana);
+    nav.push([selector] { return selector; });
+    const struct {
+        const char* entry;
+        const char* subtitle;
+    } entries[] = {{"option_View Profile", "View player details and statistics"},
+                   {"option_Change Player", "Select a different player"}};
+    selector->showPlayerOptions();
+    for (const auto& e : entries) {
+        auto* tile = find<QPushButton>(e.entry);
+        ASSERT_TRUE(tile) << e.entry;
+        auto* subtitle = tile->findChild<QLabel*>("tileSubtitle");
+        ASSERT_TRUE(subtitle) << e.entry;
+        EXPECT_EQ(subtitle->text(), e.subtitle);
+    }
+    click("option_View Profile");
+    EXPECT_FALSE(find<QPushButton>("option_Change Player"));
+    if (find<PinDialog>())
+        answerPin("1234");
+    EXPECT_TRUE(find<PlayerProfileScreen>());
+    nav.pop();
+    flush();
+    selector->showPlayerOptions();
+    click("option_Change Player");
+    EXPECT_TRUE(find<PlayerManagementScreen>());
+    EXPECT_FALSE(find<MatchSelectorScreen>());
+}
+
 TEST_F(ScreensTest, ASelectorClosedWhileItsPinDialogWaitsTakesTheDialogWithIt) {
     Player ana = store.store(completePlayer("p1", "Ana"));
     nav.push([] { return new QWidget; });
@@ -465,8 +519,10 @@ TEST_F(ScreensTest, AnAmpersandInANameReadsAsWrittenOnItsButtons) {
     nav.push([this, kept] { return new ProfileMergeScreen(screens, kept); });
     auto* card = find<QPushButton>("candidate_merge");
     ASSERT_TRUE(card);
-    EXPECT_TRUE(withoutShortcutMarks(card->text()).startsWith("Salt & Pepper\n"))
-        << card->text().toStdString();
+    auto* name = card->findChild<QLabel*>("candidateName");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Salt & Pepper");
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
     const auto found = checkShortcutMarks(nav.window());
     EXPECT_TRUE(found.empty()) << describe(found).front();
 }
