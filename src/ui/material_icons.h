@@ -124,7 +124,6 @@ inline constexpr char16_t kMenuBook = 0xea19;    // an open book
 inline constexpr char16_t kCall = 0xe0b0;        // a telephone handset
 inline constexpr char16_t kOpenInNew = 0xe89e;   // a box with an arrow leaving it
 inline constexpr char16_t kPowerOff = 0xe646;       // a struck plug
-inline constexpr char16_t kPower = 0xe63c;       // a plug
 inline constexpr char16_t kReceipt = 0xe8b0;
 inline constexpr char16_t kSettingsBackupRestore = 0xe8ba;
 inline constexpr char16_t kMerge = 0xeb98;
