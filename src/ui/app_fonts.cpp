@@ -95,6 +95,8 @@ QString shippedFamilyFor(const QString& family) {
         {QStringLiteral("Courier"), QStringLiteral("Liberation Mono")},
         {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
         {QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")},
+        // No free face has Impact's metrics: the default face, as a machine without it drew.
+        {QStringLiteral("Impact"), QStringLiteral("DejaVu Sans")},
     };
     ensureLoaded();
     return standIns.value(family, family);

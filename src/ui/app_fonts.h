@@ -53,7 +53,7 @@ QFont printedSans(qreal pixelSize);
 
 // The shipped family drawn for a named face the program's styles ask for: Liberation Sans for
 // "Arial", Liberation Serif for "Times New Roman", Liberation Mono for "Courier" (each with its
-// metrics), DejaVu Sans for "Verdana"; any other name as it stands. A face the machine happens to
+// metrics), DejaVu Sans for "Verdana" and "Impact"; any other name as it stands. A face the machine happens to
 // have never decides what is drawn.
 QString shippedFamilyFor(const QString& family);
 

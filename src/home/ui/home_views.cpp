@@ -745,6 +745,11 @@ void ScoringHeader::setContent(const HeaderContent& c) {
         tf.setPixelSize(totalPixels);
         total_->setFont(tf);
     }
+    // A game's figure can be wider than a total: the column takes what its text needs.
+    const int totalWidth = std::max(QFontMetrics(total_->font()).horizontalAdvance("00000.0"),
+                                    QFontMetrics(total_->font()).horizontalAdvance(c.totalValue));
+    if (total_->minimumWidth() != totalWidth)
+        total_->setMinimumWidth(totalWidth);
     const QString totalSheet = QStringLiteral("color:%1").arg(
         (c.totalAlert ? QColor::fromRgba(kVerdictRed) : paint_util::color(c.palette.textPrimary))
             .name(QColor::HexArgb));

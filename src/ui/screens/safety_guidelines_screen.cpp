@@ -295,8 +295,8 @@ void SafetyGuidelinesScreen::applyMetrics() {
         label->setFont(f);
     }
 
-    QFont acceptFont(QStringLiteral("Verdana"));
-    acceptFont.setStyleHint(QFont::SansSerif);
+    QFont acceptFont;
+    acceptFont.setFamilies({AppFonts::shippedFamilyFor(QStringLiteral("Verdana"))});
     acceptFont.setPixelSize(wholePixels(r.bodySize()));
     acceptBox_->setFont(acceptFont);
     // The tick box grows with its label; restyling also makes the box measure itself anew.
@@ -317,8 +317,8 @@ void SafetyGuidelinesScreen::applyMetrics() {
             .arg(box - 2 * outline)
             .arg(outline));
 
-    QFont buttonFont(QStringLiteral("Impact"));
-    buttonFont.setStyleHint(QFont::SansSerif);
+    QFont buttonFont;
+    buttonFont.setFamilies({AppFonts::shippedFamilyFor(QStringLiteral("Impact"))});
     buttonFont.setPixelSize(wholePixels(r.bodySize()));
     buttonFont.setWeight(QFont::DemiBold);
     buttonFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
