@@ -171,7 +171,7 @@ TEST_F(CompetitionLaneTest, ControllerSessionIsFollowedAndAcknowledged) {
     };
     for (const ControllerLine& c : lines) {
         SCOPED_TRACE(c.line);
-        tour.control(QString::fromUtf8(c.line));
+        tour.emulatorControl(QString::fromUtf8(c.line));
         ASSERT_TRUE(waitUntil([&] {
             return (!c.console || logged(c.console)) && (!c.ackId || ackFor(c.ackId));
         })) << "the station did not follow";
@@ -227,11 +227,11 @@ class LaneEnds : public CompetitionLaneTest, public ::testing::WithParamInterfac
 
 TEST_P(LaneEnds, EverythingIsReset) {
     const LaneEnd& c = GetParam();
-    tour.control(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=9"));
+    tour.emulatorControl(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=9"));
     ASSERT_TRUE(waitUntil([&] { return lane().isPaused; }));
     const int before = timesLogged(c.console);
     for (const char* line : c.controlLines)
-        tour.control(QString::fromUtf8(line));
+        tour.emulatorControl(QString::fromUtf8(line));
     ASSERT_TRUE(waitUntil([&] { return timesLogged(c.console) > before; })) << c.console;
     drainEvents();
 

@@ -549,7 +549,9 @@ QWidget* Tour::openAcademyMode(const Player& player, const std::string& key) {
     drainEvents();
     finishRunningAnimations(&window());
     return nav().top();
-emulator::ControlReply Tour::control(const QString& line) {
+}
+
+emulator::ControlReply Tour::emulatorControl(const QString& line) {
     if (!control_)
         control_ = std::make_unique<emulator::ControlRunner>(emu);
     emulator::ControlReply reply = control_->execute(line);

@@ -161,7 +161,7 @@ public:
     QWidget* openAcademyMode(const Player& player, const std::string& key);
     // One control line of the stand-in target ("relay SESSION_START lane=7", "identity lock=0",
     // "echo"), as typed at its console; fails the test when the line is refused.
-    emulator::ControlReply control(const QString& line);
+    emulator::ControlReply emulatorControl(const QString& line);
 
     // The program's clock: it moves only when the tour moves it (a shooter's pace between shots,
     // a long press), so what a screen shows of time is the same on every run.

@@ -2184,11 +2184,11 @@ const std::vector<TourStop>& tourStops() {
                  t.link(h);
                  const CompetitionState& lane = h.connection().competitionState();
                  EXPECT_TRUE(waitUntil([&] { return lane.controllerVerified; }));
-                 t.control(QStringLiteral(
+                 t.emulatorControl(QStringLiteral(
                      R"(relay SESSION_CONFIG lane=7 data={"shooter":{"name":"Mira Kade-Oyelaran","club":"Pune RC"},)"
                      R"("event":{"type":"AR10","name":"10m Air Rifle"},"session":{"type":"QUAL","name":"Qualification"}})"));
-                 t.control(QStringLiteral("relay SESSION_START lane=7 msgId=s1"));
-                 t.control(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=42"));
+                 t.emulatorControl(QStringLiteral("relay SESSION_START lane=7 msgId=s1"));
+                 t.emulatorControl(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=42"));
                  EXPECT_TRUE(waitUntil([&] { return lane.isPaused && lane.shooterName; }));
              });
          }},
@@ -2200,7 +2200,7 @@ const std::vector<TourStop>& tourStops() {
              device_controls::SystemControlsPanel* panel = nullptr;
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
                      t.link(h);
-                     if (clickNamed(h, "toolbarSystem"))
+                     if (clickNamed(t, h, "toolbarSystem"))
                          panel = t.shown<device_controls::SystemControlsPanel>();
                  }) ||
                  !panel)
