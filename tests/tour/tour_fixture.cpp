@@ -445,6 +445,17 @@ MatchSelectorScreen* Tour::selectPlayer(const Player& player) {
         return nullptr;
     }
     waitUntil([list] { return !list->isLoading(); });
+    // A profile a test stored after the list was read (behind the program's back) shows once the
+    // list reads the database again, as it does whenever it is shown anew.
+    QAbstractItemModel* cards = list->listView()->model();
+    bool listed = false;
+    for (int r = 0; cards && r < cards->rowCount(); ++r)
+        listed = listed || cards->index(r, 0).data(PlayerListModel::kIdRole).toString() ==
+                               QString::fromStdString(player.id);
+    if (!listed) {
+        list->loadPlayers();
+        waitUntil([list] { return !list->isLoading(); });
+    }
     const int row = rowWithId(list->listView(), PlayerListModel::kIdRole, player.id);
     const QString card = QStringLiteral("the card of ") + QString::fromStdString(player.name);
     if (row < 0 || !tapCard(list->listView(), row, static_cast<int>(CardPart::card), card))
