@@ -21,6 +21,7 @@
 #include "analysis/ui/analysis_screens.h"
 #include "app/help_route.h"
 #include "app/home_link_status.h"
+#include "app/home_link_wiring.h"
 #include "app/home_screen_opener.h"
 #include "app/match_end_recovery.h"
 #include "app/shadow_routes.h"
@@ -343,6 +344,7 @@ void AppServices::installHomeDeviceControls(HomeScreenServices& hs, Navigator& n
     hs.advancedFeatures = &device_controls::AdvancedFeaturesService::instance();
     hs.haptics = haptics_.get();
     hs.ota = ota_.get();
+    hs.makeFirmwareLink = makeProgramFirmwareLink;
     AutoBackupService* backups = backups_.get();
     hs.triggerBackup = [backups](const std::vector<Player>& players) {
         backups->triggerBackupIfNeeded(players);
@@ -441,6 +443,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                     hostBattery_ = std::make_unique<SystemHostBattery>();
                 hs.scanner = targetScanner_.get();
                 hs.savedDevices = savedTargets_.get();
+                hs.connectionOptions = programLinkOptions(hs.settings(), *scan_, *ota_);
                 hs.battery = hostBattery_.get();
                 DiscoveryTargetScanner* scanner = targetScanner_.get();
                 NetworkScanService* scan = scan_.get();

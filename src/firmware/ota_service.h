@@ -80,6 +80,8 @@ public:
     bool isRunning() const { return running_; }
     QString firmwareFolder() const;
     const OtaTimings& timings() const { return settings_.timings; }
+    // Takes effect at the next wait (tests hold an update where it stands, or hurry it).
+    void setTimings(const OtaTimings& timings) { settings_.timings = timings; }
 
     // Timer handlers (their timers call them; tests call them directly).
     void onChunkTimeout();

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -68,6 +69,9 @@
 #include "device_controls/ui/system_controls_panel.h"
 #include "device_controls/ui/training_controls_panel.h"
 #include "device_controls/ui/wrong_device_dialog.h"
+#include "firmware/ota_service.h"
+#include "firmware/ui/ota_confirm_dialog.h"
+#include "firmware/ui/ota_update_section.h"
 #include "focus/ui/focus_history_screen.h"
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/ui/lumivo_controls.h"
@@ -1934,6 +1938,39 @@ const std::vector<TourStop>& tourStops() {
              t.start();
              openPlayerProfile(t.screens(), p);
              return settled(t, t.top<PlayerProfileScreen>());
+         }},
+        {"systemPanelFirmwareUpdating",
+         [](Tour& t) {
+             // The System sheet opened with a tap on the toolbar, its firmware update started
+             // there and held where it stands: the target leaves the chunk unacknowledged and
+             // the update's limits are stretched beyond the stop's checks.
+             device_controls::SystemControlsPanel* panel = nullptr;
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+                     t.link(h);
+                     if (clickNamed(h, "toolbarSystem"))
+                         panel = t.shown<device_controls::SystemControlsPanel>();
+                 }) ||
+                 !panel)
+                 return static_cast<QWidget*>(nullptr);
+             auto* section = panel->findChild<OtaUpdateSection*>();
+             if (!section)
+                 return static_cast<QWidget*>(nullptr);
+             OtaService& ota = OtaService::instance();
+             ota.setTimings({.chunkTimeoutMs = 600'000, .totalTimeoutMs = 600'000});
+             t.emu.firmware().setFault(emulator::FirmwareReceiver::Fault::SilentChunk, 1);
+             t.click(QStringLiteral("UPDATE FIRMWARE"), section);
+             auto* confirm = t.shown<OtaConfirmDialog>();
+             if (!confirm)
+                 return static_cast<QWidget*>(nullptr);
+             t.click(QStringLiteral("Start Update"), confirm);
+             if (!waitUntil([&ota] { return ota.status().phase == OtaPhase::transferring; }))
+                 return static_cast<QWidget*>(nullptr);
+             for (QWidget* w = section->parentWidget(); w; w = w->parentWidget())
+                 if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                     area->ensureWidgetVisible(section);
+                     break;
+                 }
+             return settled(t, static_cast<QWidget*>(panel));
          }},
     };
     return stops;

@@ -42,7 +42,8 @@ OtaConfirmDialog::OtaConfirmDialog(QWidget* parent) : QDialog(parent) {
     start_ = new QPushButton(QStringLiteral("Start Update"), this);
     start_->setObjectName("otaConfirmStart");
     start_->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2E7D32; color: white; padding: 6px 14px; }"));
+        QStringLiteral("QPushButton { background: #2E7D32; color: white; padding: 6px 14px;"
+                       " border: none; border-radius: 4px; }"));
     buttons->addWidget(cancel_);
     buttons->addWidget(start_);
     column->addLayout(buttons);

@@ -14,6 +14,8 @@
 #include "firmware/firmware_link.h"
 #include "firmware/ota_service.h"
 #include "firmware/ui/ota_confirm_dialog.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 namespace {
@@ -23,7 +25,8 @@ constexpr const char* kGreen = "#2E7D32";
 // same family reads in both.
 constexpr const char* kOrange = "#C2410C";
 constexpr const char* kRed = "#C62828";
-constexpr const char* kGrey = "#757575";
+// Grey 700: grey 600 fell short of a readable contrast on the light grey and light blue boxes.
+constexpr const char* kGrey = "#616161";
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -46,18 +49,18 @@ QLabel* line(const char* name, const QString& text, const char* colour, QWidget*
     return label;
 }
 
-QLabel* icon(QStyle::StandardPixmap which, QWidget* parent) {
+QLabel* icon(char16_t glyph, const char* colour, QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setPixmap(parent->style()->standardIcon(which).pixmap(18, 18));
+    label->setPixmap(AppFonts::glyphIcon(glyph, 18, QColor(QLatin1String(colour))).pixmap(18, 18));
     return label;
 }
 
 // An icon and a text in one row; the row is the widget to show or hide.
-QWidget* iconRow(QStyle::StandardPixmap which, QLabel* text, QWidget* parent) {
+QWidget* iconRow(char16_t glyph, const char* colour, QLabel* text, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(icon(which, row));
+    layout->addWidget(icon(glyph, colour, row));
     text->setParent(row);
     layout->addWidget(text, 1);
     return row;
@@ -114,7 +117,7 @@ void OtaUpdateSection::buildIdlePage() {
     auto* layout = new QVBoxLayout(page);
 
     currentVersion_ = line("otaCurrentVersion", {}, nullptr, page);
-    layout->addWidget(iconRow(QStyle::SP_DriveHDIcon, currentVersion_, page));
+    layout->addWidget(iconRow(MaterialIcons::kMemory, kGrey, currentVersion_, page));
     legacyNote_ =
         line("otaLegacyNote", QString::fromLatin1(OtaUpdateView::kLegacyNote), kOrange, page);
     layout->addWidget(legacyNote_);
@@ -128,10 +131,13 @@ void OtaUpdateSection::buildIdlePage() {
 
     updateButton_ = new QPushButton(QString::fromLatin1(OtaUpdateView::kUpdateButton), page);
     updateButton_->setObjectName("otaUpdateButton");
-    updateButton_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // The style's own reload icon is coloured and sank the white text's contrast.
+    updateButton_->setIcon(AppFonts::glyphIcon(MaterialIcons::kFileDownload, 18, Qt::white));
     updateButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     updateButton_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; padding: 8px; }"
+        // Without a border of its own the style keeps its lighter bevel under the white text.
+        QStringLiteral("QPushButton { background: %1; color: white; padding: 8px; border: none;"
+                       " border-radius: 4px; }"
                        "QPushButton:disabled { background: #BDBDBD; color: #EEEEEE; }")
             .arg(QLatin1String(kGreen)));
     connect(updateButton_, &QPushButton::clicked, this, &OtaUpdateSection::startUpdate);
@@ -145,7 +151,7 @@ void OtaUpdateSection::buildIdlePage() {
     layout->addWidget(noManifest_);
     auto* upToDateText =
         line("otaUpToDateText", QString::fromLatin1(OtaUpdateView::kUpToDate), kGreen, page);
-    upToDate_ = iconRow(QStyle::SP_DialogApplyButton, upToDateText, page);
+    upToDate_ = iconRow(MaterialIcons::kCheckCircle, kGreen, upToDateText, page);
     upToDate_->setObjectName("otaUpToDate");
     layout->addWidget(upToDate_);
     connectPrompt_ =
@@ -208,7 +214,7 @@ void OtaUpdateSection::buildCompletePage() {
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    layout->addWidget(iconRow(QStyle::SP_DialogApplyButton, title, page));
+    layout->addWidget(iconRow(MaterialIcons::kCheckCircle, kGreen, title, page));
     completeVersion_ = line("otaCompleteVersion", {}, nullptr, page);
     layout->addWidget(completeVersion_);
     layout->addWidget(
@@ -230,7 +236,7 @@ void OtaUpdateSection::buildErrorPage() {
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    layout->addWidget(iconRow(QStyle::SP_MessageBoxCritical, title, page));
+    layout->addWidget(iconRow(MaterialIcons::kError, kRed, title, page));
     errorMessage_ = line("otaErrorMessage", {}, nullptr, page);
     layout->addWidget(errorMessage_);
 
@@ -243,7 +249,8 @@ void OtaUpdateSection::buildErrorPage() {
     retryButton_ = new QPushButton(QStringLiteral("Retry"), page);
     retryButton_->setObjectName("otaRetryButton");
     retryButton_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; padding: 6px; }"
+        QStringLiteral("QPushButton { background: %1; color: white; padding: 6px; border: none;"
+                       " border-radius: 4px; }"
                        "QPushButton:disabled { background: #BDBDBD; color: #EEEEEE; }")
             .arg(QLatin1String(kRed)));
     buttons->addWidget(errorDismiss_, 1);

@@ -293,6 +293,8 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
         settings, *scanner, *saved, session_->connectionHooks(std::move(base)),
         services_.connectionOptions.value_or(HomeConnection::Options::fromSettings(settings)));
     session_->attachConnection(connection_.get());
+    if (!services_.firmwareLink && services_.makeFirmwareLink)
+        ownFirmwareLink_ = services_.makeFirmwareLink(connection_->link());
 
     buildViews();
     wire();
@@ -943,7 +945,8 @@ void HomeScreen::refreshTarget() {
                                       : std::vector<Shot>{};
         const bool finals = home_texts::isFinalsMode(config_.mode);
         rapidColumn_->setSeries(shots, finals);
-        rapidLayout_->setInputs(shots, finals, connection_->isConnected(), zoom_, false);
+        rapidLayout_->setInputs(shots, finals, connection_->isConnected(), zoom_,
+                                isRange25Green());
         return;
     }
     TargetDisplayInputs in;
@@ -1805,6 +1808,16 @@ void HomeScreen::wireRange25Flow() {
     range25Strip_ = new Range25TimerStrip(*flow, range25Slot_);
     box->addWidget(range25Strip_);
     range25Strip_->refresh();
+    // The rapid-fire target's frame glows while the range shows green.
+    connect(flow, &Range25Flow::changed, this, [this] {
+        if (rapidLayout_)
+            rapidLayout_->setGreenPhase(isRange25Green());
+    });
+}
+
+bool HomeScreen::isRange25Green() {
+    const auto* flow = dynamic_cast<const Range25Flow*>(&session_->flow());
+    return flow && flow->phase25m() == CompetitionPhase25m::green;
 }
 
 void HomeScreen::refreshFlowViews() {

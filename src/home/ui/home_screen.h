@@ -15,6 +15,7 @@
 #include "core/ui_metrics/responsive_utils.h"
 #include "device/home/home_connection.h"
 #include "device_controls/device_controls_hooks.h"
+#include "firmware/firmware_link.h"
 #include "home/home_game_views.h"
 #include "home/focus_modes.h"
 #include "home/home_texts.h"
@@ -131,9 +132,13 @@ struct HomeScreenServices {
     // --- Device controls ------------------------------------------------------------------
     // The troubleshooting unlock (none: the LED button has no indicator and no developer tool).
     device_controls::AdvancedFeaturesService* advancedFeatures = nullptr;
-    // The System sheet's firmware section (none: the sheet shows none).
-    FirmwareLink* firmwareLink = nullptr;
+    // The System sheet's firmware section: the updater (none: the sheet shows no section) and
+    // the link the update talks over. The program makes that link over the screen's own target
+    // link, so it follows whatever the screen is linked to (makeFirmwareLink); a link handed in
+    // (firmwareLink) takes its place. Neither: the section knows no target.
     OtaService* ota = nullptr;
+    std::function<std::unique_ptr<FirmwareLink>(ConnectionHandler&)> makeFirmwareLink;
+    FirmwareLink* firmwareLink = nullptr;
     // The developer tool's random source (none: an unseeded one).
     std::optional<std::uint32_t> devToolSeed;
     // The command console: its password dialog over the screen, and the console itself with the
@@ -162,6 +167,8 @@ public:
 
     MatchSession& session() { return *session_; }
     HomeConnection& connection() { return *connection_; }
+    // The link the System sheet's firmware section and its update use (none: no target known).
+    FirmwareLink* firmwareLink() const;
     FocusModes& focusModes() { return focus_; }
     AutoZoomScheduler& autoZoom() { return zoomer_; }
     shot_card::FullscreenCardTimer& fullscreenCardTimer() { return fsCardTimer_; }
@@ -185,6 +192,7 @@ public:
     QWidget* barsBlock() const { return bars_; }
     TargetDisplay* targetDisplay() const { return target_; }
     TargetDisplay* fullscreenTarget() const { return fsTarget_; }
+    RapidFireTargetLayout* rapidFireLayout() const { return rapidLayout_; }
     QWidget* fullscreenView() const { return fullscreen_; }
     ScoringHeader* header() const { return header_; }
     MatchTimer* matchTimer() const { return timer_; }
@@ -313,6 +321,8 @@ private:
     void wireFinalsFlows();
     void wirePositionFlows();
     void wireRange25Flow();
+    // Whether the 25 m range's firing time (green) runs now.
+    bool isRange25Green();
     void refreshFlowViews();
     void refreshPositionViews();
     void placeFlowViews();
@@ -338,6 +348,8 @@ private:
     std::unique_ptr<TargetScanner> ownScanner_;
     std::unique_ptr<SavedDeviceStore> ownSaved_;
     std::unique_ptr<HomeConnection> connection_;
+    // The firmware update's link over connection_ (after it: it goes first).
+    std::unique_ptr<FirmwareLink> ownFirmwareLink_;
     FocusModes focus_;
     AutoZoomScheduler zoomer_;
     shot_card::FullscreenCardTimer fsCardTimer_;

@@ -346,7 +346,11 @@ void HomeScreen::openSystemPanel() {
         return;
     device_->panel = SystemControlsPanel::showFor(this, *device_->system, services_.settings(),
                                                   connection_->isConnected(),
-                                                  services_.firmwareLink, services_.ota);
+                                                  firmwareLink(), services_.ota);
+}
+
+FirmwareLink* HomeScreen::firmwareLink() const {
+    return services_.firmwareLink ? services_.firmwareLink : ownFirmwareLink_.get();
 }
 
 void HomeScreen::openLedPanel() {

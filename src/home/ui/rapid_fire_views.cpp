@@ -124,6 +124,13 @@ void RapidFireTargetLayout::setInputs(std::vector<Shot> shots, bool isFinals, bo
     update();
 }
 
+void RapidFireTargetLayout::setGreenPhase(bool isGreenPhase) {
+    if (green_ == isGreenPhase)
+        return;
+    green_ = isGreenPhase;
+    update();
+}
+
 void RapidFireTargetLayout::setThemeColors(const HomeScreenThemeColors& palette) {
     if (palette_ == palette)
         return;

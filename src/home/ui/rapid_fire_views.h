@@ -36,6 +36,9 @@ public:
     explicit RapidFireTargetLayout(QWidget* parent = nullptr);
     void setInputs(std::vector<Shot> shots, bool isFinals, bool isConnected, double zoomLevel,
                    bool isGreenPhase);
+    // The range's firing time began or ended: the combined face's frame follows it.
+    void setGreenPhase(bool isGreenPhase);
+    bool isGreenPhase() const { return green_; }
     // The theme's palette its texts are drawn from (the dark one until told).
     void setThemeColors(const HomeScreenThemeColors& palette);
     std::optional<int> expandedTarget() const { return expanded_; }
