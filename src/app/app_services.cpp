@@ -67,6 +67,7 @@
 #include "games/ui/stage_screen.h"
 #include "home/ui/contact_info_dialog.h"
 #include "home/ui/home_screen.h"
+#include "home/ui/unauthorized_hardware_dialog.h"
 #include "match/announcement_service.h"
 #include "platform/haptics.h"
 #include "platform/headband_link.h"
@@ -448,7 +449,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 DiscoveryTargetScanner* scanner = targetScanner_.get();
                 NetworkScanService* scan = scan_.get();
                 SavedDeviceRepository* repository = savedDevices_.get();
-                hs.installConnectionDialogs = [scanner, scan, repository](
+                hs.installConnectionDialogs = [scanner, scan, repository, links](
                                                   HomeConnectionHooks& hooks, QWidget* host,
                                                   std::function<HomeConnection*()> connection) {
                     installConnectionDialogs(hooks, host);
@@ -457,7 +458,17 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                                                 HomeConnection* c = connection();
                                                 return c ? &c->link() : nullptr;
                                             });
-                    installDeviceControls(hooks, host, connection, *repository, *scan);
+                    // The saved devices' drop-down hangs from the app bar's connection badge.
+                    QPointer<QWidget> screen(host);
+                    installDeviceControls(hooks, host, connection, *repository, *scan,
+                                          [screen]() -> QWidget* {
+                                              auto* home = qobject_cast<HomeScreen*>(screen.data());
+                                              return home ? home->connectionBadge() : nullptr;
+                                          });
+                    hooks.showUnauthorizedHardwareDialog = [screen, links] {
+                        if (screen)
+                            UnauthorizedHardwareDialog::showFor(screen, *links);
+                    };
                 };
                 hs.openReview = [this, navigator](const ReviewRequest& request) {
                     ReviewScreens* screens = reviewScreens(*navigator);

@@ -1,5 +1,7 @@
 #include "app/home_link_status.h"
 
+#include <QPointer>
+
 #include "core/settings/settings_service.h"
 #include "device/home/home_connection.h"
 #include "device_controls/ui/connection_controls.h"
@@ -28,6 +30,12 @@ QWidget* makeHomeConnectionControls(HomeScreen& screen) {
     box->setPanelBelow(screen.barsBlock());
     box->onSettingsChanged = [c](const std::string& host, int port) {
         c->updateConnectionSettings(host, port);
+    };
+    // The tap is the screen's: it opens the same connection menu as the app bar's badge.
+    QPointer<HomeScreen> home(&screen);
+    box->onTap = [home] {
+        if (home)
+            home->showConnectionQuickMenu();
     };
     // Every change the box shows reaches the screen through this one signal.
     QObject::connect(&screen, &HomeScreen::linkStateChanged, box,

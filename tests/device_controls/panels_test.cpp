@@ -91,6 +91,36 @@ TEST_F(PanelsTest, StatusBarHoldPasswordAndApply) {
     EXPECT_EQ(bar->portField()->text(), "10950");
 }
 
+TEST_F(PanelsTest, StatusBarTapIsNeitherALongPressNorAFieldOfItsPanel) {
+    auto* bar = new ConnectionControls(settings, {}, {}, &window);
+    int taps = 0;
+    bar->onTap = [&taps] { ++taps; };
+    bar->show();
+    const QPoint centre = bar->rect().center();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(taps, 1);
+
+    // Held until the press counts as a long press (the press timer's tick), then released.
+    QTest::mousePress(bar, Qt::LeftButton, {}, centre);
+    bar->longPressRecognised();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, centre);
+    EXPECT_EQ(taps, 1);
+
+    // The open panel: its surface is the bar's, its fields and buttons are their own.
+    bar->toggleSettingsPanel();
+    test::drainEvents();
+    QLabel* title = nullptr;
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && label->text() == "Connection Settings")
+            title = label;
+    ASSERT_NE(title, nullptr);
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    EXPECT_EQ(taps, 2);
+    QTest::mouseClick(bar->addressField(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(taps, 2);
+    EXPECT_TRUE(bar->isPanelOpen());
+}
+
 TEST_F(PanelsTest, StatusBarShowsNamesAsPlainTextAndPulsesOnChange) {
     ConnectionControls::Inputs in;
     in.isConnected = true;

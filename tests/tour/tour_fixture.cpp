@@ -42,6 +42,10 @@ Tour::Tour() {
     EXPECT_TRUE(headband.listen(0));
     qputenv("KORVEX_HEADBAND_SIM", "127.0.0.1:" + QByteArray::number(headband.port()));
 
+    // Discovery stays on loopback even when a tour is run by hand, outside ctest's environment:
+    // the scan dialog and automatic connection scan what the program's scan service allows.
+    if (qEnvironmentVariableIsEmpty("KORVEX_TEST"))
+        qputenv("KORVEX_TEST", "1");
     services_ = std::make_unique<AppServices>();
     // The target the scoring screen links to is the stand-in, never a real network's.
     SettingsService().saveConnectionSettings("127.0.0.1", emu.port());

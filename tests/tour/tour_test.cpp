@@ -42,6 +42,7 @@
 #include "calibration/ui/calibration_wizard_screen.h"
 #include "calibration/ui/command_console_screen.h"
 #include "coach/ui/coach_analysis_card.h"
+#include "core/settings/settings_service.h"
 #include "core/settings/station_codes.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
@@ -63,6 +64,8 @@
 #include "device/home/home_connection.h"
 #include "device_controls/ui/connection_controls.h"
 #include "device_controls/ui/connection_dropdown_menu.h"
+#include "device_controls/ui/connection_quick_menu.h"
+#include "home/ui/unauthorized_hardware_dialog.h"
 #include "device/ui/wifi_setup_dialog.h"
 #include "discovery/ui/network_scan_dialog.h"
 #include "device_controls/ui/hardware_panels_ui.h"
@@ -129,6 +132,10 @@ const char* const kFaces[] = {"korvex::TargetFaceView"};
 // opens over the scoring screen as a window would (there is no place on it the panel's size
 // leaves free), and what it hides is where the user puts it.
 const std::vector<const char*> kUserPlaced = {"korvex::FloatingFocusWidget"};
+// What may cover other widgets besides them: the window's message bar, which stands along the
+// bottom for its few seconds on purpose and leaves by itself.
+const std::vector<const char*> kMayCover = {"korvex::FloatingFocusWidget",
+                                            "korvex::TransientMessage"};
 
 // The stops where the target face is the point of the screen: it shows whole, neither cut by
 // the bars or the window nor hidden under a panel (the connection settings open over the screen
@@ -173,7 +180,7 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("glyph: " + line);
             for (const std::string& line : describe(checkContrast(shown)))
                 found.push_back("contrast: " + line);
-            for (const std::string& line : describe(checkCovered(shown, kUserPlaced)))
+            for (const std::string& line : describe(checkCovered(shown, kMayCover)))
                 found.push_back("covered: " + line);
             for (const std::string& line : describe(checkPaintedFit(shown)))
                 found.push_back("cut: " + line);
@@ -902,6 +909,16 @@ namespace {
 // A stop whose third member names a fault shows that fault today and is mended by another change
 // under way; the stop then checks only that something is still found, and fails once nothing
 // is, so that the line is taken off when the mend lands.
+// In direct mode with the target's access point at the stand-in's address, the scoring screen
+// dials the stand-in by itself as it starts.
+void dialledByTheScreen() {
+    SettingsService settings;
+    AddressPlan plan = settings.getAddressPlan();
+    plan.targetAccessPointAddress = "127.0.0.1";
+    settings.setAddressPlan(plan);
+    settings.setConnectionMode(NetworkMode::direct);
+}
+
 const std::vector<TourStop>& tourStops() {
     static const std::vector<TourStop> stops = {
         {"safetyGuidelines",
@@ -1971,6 +1988,45 @@ const std::vector<TourStop>& tourStops() {
                      break;
                  }
              return settled(t, static_cast<QWidget*>(panel));
+        // ---- The connection menu and the link's refusals, reached from the scoring screen
+        {"connectionQuickMenu",
+         [](Tour& t) {
+             // Linked in range mode, where the menu offers every entry, opened by a tap on the
+             // app bar's badge.
+             SettingsService().setConnectionMode(NetworkMode::range);
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     if (QWidget* badge = h.connectionBadge())
+                         QTest::mouseClick(badge, Qt::LeftButton, {}, badge->rect().center());
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::ConnectionQuickMenu>());
+         }},
+        {"unauthorizedHardware",
+         [](Tour& t) {
+             // The screen dials its target by itself, and the target's marker does not verify.
+             dialledByTheScreen();
+             t.emu.setMarkerWrong();
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<UnauthorizedHardwareDialog>(10000));
+         }},
+        {"changeEventWarning",
+         [](Tour& t) {
+             // A 10 m target dialled for a 25 m match: "Use 10m Air Pistol" in the wrong-target
+             // dialog leaves the orange notice over the scoring screen.
+             dialledByTheScreen();
+             QWidget* home =
+                 scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
+                     auto* dialog = t.shown<device_controls::WrongDeviceDialog>(10000);
+                     if (dialog && dialog->useButton())
+                         QTest::mouseClick(dialog->useButton(), Qt::LeftButton, {},
+                                           dialog->useButton()->rect().center());
+                 });
+             // The screen, with the notice in its window's message bar.
+             if (!home || !t.shownKind("korvex::TransientMessage"))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, home);
          }},
     };
     return stops;

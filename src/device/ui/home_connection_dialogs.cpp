@@ -5,6 +5,7 @@
 
 #include "device/ui/connection_troubleshooting_dialog.h"
 #include "device/ui/wifi_setup_dialog.h"
+#include "ui/transient_message.h"
 
 namespace korvex {
 
@@ -17,6 +18,12 @@ void installConnectionDialogs(HomeConnectionHooks& hooks, QWidget* parent) {
     };
     hooks.showInformation = [over](const std::string& title, const std::string& text) {
         showInformationDialog(over, QString::fromStdString(title), QString::fromStdString(text));
+    };
+    // Orange, for the standard 4 s.
+    hooks.showWarning = [over](const std::string& text) {
+        if (over)
+            showTransientMessage(over, QString::fromStdString(text),
+                                 QColor::fromRgba(TransientMessage::kWarningBackground));
     };
 }
 

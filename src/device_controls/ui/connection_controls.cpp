@@ -125,6 +125,9 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     panel_->setFixedWidth(300);
     panel_->setAutoFillBackground(true);
     panel_->hide();
+    // Presses on the panel's labels and blank surface reach the panel; its fields and buttons
+    // keep theirs.
+    panel_->installEventFilter(this);
 
     // The pulse: 1.0 down to 0.7 and back, without end, while the box is active.
     pulse_.setStartValue(1.0);
@@ -196,19 +199,43 @@ void ConnectionControls::refreshBox() {
 }
 
 void ConnectionControls::mousePressEvent(QMouseEvent* event) {
-    if (box_->geometry().contains(event->position().toPoint())) {
-        pressRecognised_ = false;
+    pressed_ = event->button() == Qt::LeftButton;
+    pressRecognised_ = false;
+    if (box_->geometry().contains(event->position().toPoint()))
         pressTimer_.start();
-    }
-    QFrame::mousePressEvent(event);
+    event->accept();
 }
 
 void ConnectionControls::mouseReleaseEvent(QMouseEvent* event) {
     pressTimer_.stop();
+    const bool tapped =
+        pressed_ && !pressRecognised_ && rect().contains(event->position().toPoint());
     if (pressRecognised_)
         longPressEnded();
     pressRecognised_ = false;
-    QFrame::mouseReleaseEvent(event);
+    pressed_ = false;
+    event->accept();
+    if (tapped && onTap)
+        onTap();
+}
+
+bool ConnectionControls::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panel_) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            panelPressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const bool tapped =
+                panelPressed_ &&
+                panel_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+            panelPressed_ = false;
+            if (tapped && onTap)
+                onTap();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void ConnectionControls::longPressRecognised() {

@@ -51,6 +51,10 @@ public:
 
     // Applies a new address and port (the home screen's updateConnectionSettings).
     std::function<void(const std::string& address, int port)> onSettingsChanged;
+    // A tap on the bar, or on the open settings panel outside its fields and buttons: the home
+    // screen opens its connection menu. A press held long enough to count as a long press is
+    // not a tap.
+    std::function<void()> onTap;
 
     void setInputs(const Inputs& inputs);
     // The link's target-name notifier changed.
@@ -76,6 +80,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPasswordDialog();
@@ -90,6 +95,8 @@ private:
     Inputs inputs_;
     LongPressGate gate_;
     bool pressRecognised_ = false;
+    bool pressed_ = false;       // a press on the bar waits for its release
+    bool panelPressed_ = false;  // the same on the settings panel's own surface
     bool panelOpen_ = false;
     QTimer pressTimer_;
     QVariantAnimation pulse_;

@@ -5,20 +5,61 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/theme/readable_colour.h"
 #include "core/ui_metrics/responsive_utils.h"
 #include "device/ip_mask.h"
 #include "device_controls/connection_menus.h"
 #include "device_controls/ui/panel_kit.h"
 #include "discovery/ui/mode_style.h"
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex::device_controls {
 
 namespace {
 const NetworkMode kModes[] = {NetworkMode::direct, NetworkMode::range, NetworkMode::lan};
 const QColor kGreenAccent = QColor::fromRgba(0xFF00E676);
+constexpr QRgb kMenuBackground = 0xFF1F2937;
+
+// `color` at `alpha` over whatever lies behind, as an ARGB value.
+QRgb tintArgb(const QColor& color, double alpha) {
+    QColor c = color;
+    c.setAlphaF(alpha);
+    return c.rgba();
+}
+
+// The mode's icon in the shipped icon face: a device sending its own Wi-Fi, a router, a wired
+// network.
+char16_t modeGlyph(NetworkMode mode) {
+    switch (mode) {
+        case NetworkMode::direct:
+            return MaterialIcons::kWifiTethering;
+        case NetworkMode::range:
+            return MaterialIcons::kRouter;
+        case NetworkMode::lan:
+            return MaterialIcons::kLan;
+    }
+    return MaterialIcons::kRouter;
+}
+
+char16_t actionGlyph(QuickAction action) {
+    switch (action) {
+        case QuickAction::connect:
+            return MaterialIcons::kPower;
+        case QuickAction::disconnect:
+            return MaterialIcons::kLinkOff;
+        case QuickAction::scan:
+            return MaterialIcons::kRadar;
+        case QuickAction::saved:
+            return MaterialIcons::kDevices;
+        case QuickAction::wifiSetup:
+            return MaterialIcons::kWifi;
+    }
+    return MaterialIcons::kDevices;
+}
 
 class PlacedOverlay : public ModalOverlay {
 public:
@@ -40,32 +81,57 @@ private:
 ConnectionModeBadge::ConnectionModeBadge(NetworkMode mode, bool isConnected, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("connectionModeBadge"));
+    setAttribute(Qt::WA_StyledBackground);
+    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 10, 4);
-    light_ = plainLabel(QStringLiteral("●"), this);
-    icon_ = plainLabel({}, this, QStringLiteral("color: white;"));
+    row->setContentsMargins(10, 3, 8, 3);
+    row->setSpacing(5);
+    // The status light is a painted disc: no face is asked for a bullet character.
+    light_ = new QLabel(this);
+    light_->setObjectName(QStringLiteral("badgeLight"));
+    light_->setFixedSize(8, 8);
+    icon_ = plainLabel({}, this, QStringLiteral("color: white; background: transparent;"));
     icon_->setFont(AppFonts::icons(16));
     label_ = plainLabel({}, this,
-                        QStringLiteral("color: white; font-weight: 600; letter-spacing: 0.5px;"));
-    label_->setFont(AppFonts::display(15));
+                        QStringLiteral("color: white; background: transparent; font-weight: 600;"));
+    QFont labelFont = AppFonts::display(15);
+    labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    label_->setFont(labelFont);
+    auto* chevron = plainLabel(QString(QChar(MaterialIcons::kArrowDropDown)), this);
+    chevron->setFont(AppFonts::icons(16));
+    chevron_ = chevron;
     row->addWidget(light_);
     row->addWidget(icon_);
     row->addWidget(label_);
-    row->addWidget(
-        plainLabel(QStringLiteral("▾"), this, QStringLiteral("color: rgba(255,255,255,0.7);")));
+    row->addWidget(chevron);
     setState(mode, isConnected);
 }
 
 void ConnectionModeBadge::setState(NetworkMode mode, bool isConnected) {
     label_->setText(mode_style::labelOr(mode, {}));
-    icon_->setText(mode_style::symbol(mode));
-    light_->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(isConnected ? css(kGreenAccent) : QStringLiteral("#EF4444")));
+    icon_->setText(QString(QChar(modeGlyph(mode))));
+    // White on the clear pill over the dark app bar; on a filled pill the ink that reads on the
+    // mode's colour.
+    const QString ink =
+        isConnected ? css(QColor::fromRgba(textOn(mode_style::color(mode).rgba())))
+                    : QStringLiteral("white");
+    const QString inkRule = QStringLiteral("color: %1; background: transparent;").arg(ink);
+    icon_->setStyleSheet(inkRule);
+    label_->setStyleSheet(inkRule + QStringLiteral(" font-weight: 600;"));
+    chevron_->setStyleSheet(inkRule);
+    const QColor light = isConnected ? kGreenAccent : mode_style::kError;
+    light_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(css(light)));
+    // Not connected, the pill is clear on the dark app bar: its border carries the mode's colour.
     setStyleSheet(
         QStringLiteral(
-            "#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 14px; }")
+            "#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 13px; }")
             .arg(isConnected ? css(mode_style::color(mode)) : QStringLiteral("transparent"),
                  css(mode_style::color(mode))));
+}
+
+void ConnectionModeBadge::mousePressEvent(QMouseEvent* event) {
+    // The badge takes the press: the release that makes the tap comes back to it.
+    event->accept();
 }
 
 void ConnectionModeBadge::mouseReleaseEvent(QMouseEvent* event) {
@@ -80,8 +146,8 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
                                          AddressPlan plan, QWidget* parent)
     : QFrame(parent), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("connectionQuickMenu"));
-    setStyleSheet(
-        QStringLiteral("#connectionQuickMenu { background: #1F2937; border-radius: 12px; }"));
+    setStyleSheet(QStringLiteral("#connectionQuickMenu { background: %1; border-radius: 12px; }")
+                      .arg(QColor::fromRgba(kMenuBackground).name()));
     auto* column = new QVBoxLayout(this);
     if (isConnected) {
         const NetworkMode detected = info ? info->networkMode(plan) : NetworkMode::direct;
@@ -118,18 +184,23 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
     for (NetworkMode mode : kModes) {
         const ModeChipState state = modeChipState(mode, currentMode, isConnected, info, plan);
         const QColor color = mode_style::color(mode);
+        const QColor chipInk = QColor::fromRgba(
+            readableOn(color.rgba(), drawnOver(tintArgb(color, 0.2), kMenuBackground)));
         auto* chip = new QPushButton(
             mode_style::labelOr(mode, {}) + (state.detected ? QStringLiteral("\n•") : QString()),
             this);
         chip->setObjectName(QStringLiteral("modeChip"));
+        chip->setIcon(AppFonts::glyphIcon(
+            modeGlyph(mode), 16,
+            state.selected || state.detected ? chipInk : QColor(255, 255, 255, 160)));
         chip->setProperty("mode", int(mode));
         chip->setProperty("highlighted", state.selected || state.detected);
         chip->setProperty("detected", state.detected);
         chip->setStyleSheet(
             state.selected || state.detected
-                ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2; "
+                ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %3; "
                                  "border-radius: 8px; padding: 6px; }")
-                      .arg(tint(color, 0.2), css(color))
+                      .arg(tint(color, 0.2), css(color), css(chipInk))
                 : QStringLiteral(
                       "QPushButton { background: rgba(255,255,255,0.05); border: 1px solid "
                       "rgba(255,255,255,0.1);"
@@ -171,12 +242,21 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
         auto* layout = new QHBoxLayout;
         for (const QuickButton& b : *row) {
             const QColor color = QColor::fromRgba(b.color);
-            auto* button = new QPushButton(b.label, this);
+            // A tile: the icon above its label, both in the action's colour, shaded where the
+            // colour alone would not read on its tint over the menu's dark ground.
+            const QColor ink = QColor::fromRgba(
+                readableOn(color.rgba(), drawnOver(tintArgb(color, 0.12), kMenuBackground)));
+            auto* button = new QToolButton(this);
+            button->setText(b.label);
             button->setObjectName(QStringLiteral("quickAction"));
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            button->setIconSize(QSize(20, 20));
+            button->setIcon(AppFonts::glyphIcon(actionGlyph(b.action), 20, ink));
             button->setStyleSheet(
-                QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1; "
-                               "border-radius: 8px; padding: 8px; }")
-                    .arg(css(color), tint(color, 0.12)));
+                QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; "
+                               "border-radius: 8px; padding: 6px 2px; }")
+                    .arg(css(ink), tint(color, 0.12), css(color)));
             std::function<void()> action = actionFor(b.action);
             connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
             layout->addWidget(button);
@@ -206,8 +286,8 @@ ConnectionQuickMenu* ConnectionQuickMenu::showFor(QWidget* anchor, const std::st
     return menu;
 }
 
-QPushButton* ConnectionQuickMenu::actionButton(const QString& label) const {
-    for (QPushButton* b : findChildren<QPushButton*>(QStringLiteral("quickAction")))
+QAbstractButton* ConnectionQuickMenu::actionButton(const QString& label) const {
+    for (QAbstractButton* b : findChildren<QAbstractButton*>(QStringLiteral("quickAction")))
         if (b->text() == label)
             return b;
     return nullptr;

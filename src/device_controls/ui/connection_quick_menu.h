@@ -9,6 +9,7 @@
 #include "device/home/home_connection_hooks.h"
 #include "ui/modal_overlay.h"
 
+class QAbstractButton;
 class QLabel;
 class QPushButton;
 
@@ -25,12 +26,14 @@ public:
     QLabel* label() const { return label_; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QLabel* light_;
     QLabel* icon_;
     QLabel* label_;
+    QLabel* chevron_;
 };
 
 // The small pop-up of the connection chrome: the current connection, the mode chips and the
@@ -50,7 +53,7 @@ public:
                                         NetworkMode currentMode, QuickMenuActions actions,
                                         AddressPlan plan = {});
 
-    QPushButton* actionButton(const QString& label) const;
+    QAbstractButton* actionButton(const QString& label) const;
     QPushButton* modeChip(NetworkMode mode) const;
     QWidget* currentConnection() const { return current_; }
     void closeMenu();

@@ -10,6 +10,7 @@
 #include "core/assets_dir.h"
 #include "core/logging/app_logger.h"
 #include "home/ui/paint_util.h"
+#include "ui/app_fonts.h"
 #include "ui/responsive.h"
 #include "ui/tap_area.h"
 #include "ui/transient_message.h"
@@ -68,6 +69,63 @@ std::optional<QString> ContactInfoDialog::openEntry(UrlLauncher& launcher,
                                                          : entry.target);
 }
 
+QAbstractButton* makeContactRow(UrlLauncher& launcher, const ContactEntry& entry, bool compact,
+                                const ResponsiveUtils& r, QWidget* parent) {
+    const double textSize = compact ? 0.9 * r.smallTextSize() : r.smallTextSize();
+    const double icon = compact ? 0.8 * r.smallIconSize() : r.smallIconSize();
+    auto* row = new TapArea(parent);
+    auto* line = new QHBoxLayout(row);
+    auto* chip = new QLabel(glyph(entry.icon), row);
+    chip->setAlignment(Qt::AlignCenter);
+    chip->setFixedSize(wholePixels(icon * 1.6), wholePixels(icon * 1.6));
+    chip->setFont(paint_util::font(icon));
+    chip->setStyleSheet(QStringLiteral("background: #F0F4FF; color: #374151; border-radius: %1px;")
+                            .arg(wholePixels(icon * 0.8)));
+    auto* text = new ElidedLabel(entry.text, row);
+    text->setFont(paint_util::font(textSize, 500));
+    QFont underlined = text->font();
+    underlined.setUnderline(true);
+    text->setFont(underlined);
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xFF2563EB));
+    text->setPalette(pal);
+    auto* open = new QLabel(QStringLiteral("\u2197"), row);
+    open->setStyleSheet(QStringLiteral("color: #2563EB;"));
+    open->setFont(paint_util::font(0.6 * icon));
+    line->addWidget(chip);
+    line->addWidget(text, 1);
+    line->addWidget(open);
+    // A link the host cannot open is said for 4 s, as the help screen does; the row stays.
+    QObject::connect(row, &QAbstractButton::clicked, row, [row, &launcher, entry] {
+        if (const std::optional<QString> failure = ContactInfoDialog::openEntry(launcher, entry))
+            showTransientMessage(row, *failure, true);
+    });
+    return row;
+}
+
+QWidget* makeInfoRow(char16_t icon, const QString& text, bool compact, const ResponsiveUtils& r,
+                     QWidget* parent) {
+    const double textSize = compact ? 0.9 * r.smallTextSize() : r.smallTextSize();
+    const double iconSize = compact ? 0.8 * r.smallIconSize() : r.smallIconSize();
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new QLabel(QString(QChar(icon)), row);
+    mark->setFont(AppFonts::icons(iconSize));
+    mark->setStyleSheet(QStringLiteral("color: #374151;"));
+    mark->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    auto* words = new QLabel(row);
+    words->setTextFormat(Qt::PlainText);
+    words->setText(text);
+    words->setWordWrap(true);
+    words->setFont(paint_util::font(textSize));
+    words->setStyleSheet(QStringLiteral("color: #374151;"));
+    words->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    line->addWidget(mark, 0, Qt::AlignTop);
+    line->addWidget(words, 1);
+    return row;
+}
+
 ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, QWidget* parent)
     : QDialog(parent), compact_(isCompactContactPanel(windowWidth)) {
     const ResponsiveUtils r = responsiveUtilsFor(parent != nullptr ? parent : this);
@@ -105,37 +163,8 @@ ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, 
     auto* card = new QWidget(this);
     auto* list = new QVBoxLayout(card);
     list->setSpacing(wholePixels(0.75 * r.smallPadding()));
-    const double textSize = compact_ ? 0.9 * r.smallTextSize() : r.smallTextSize();
-    const double icon = compact_ ? 0.8 * r.smallIconSize() : r.smallIconSize();
     for (const ContactEntry& entry : contactEntries()) {
-        auto* row = new TapArea(card);
-        auto* line = new QHBoxLayout(row);
-        auto* chip = new QLabel(glyph(entry.icon), row);
-        chip->setAlignment(Qt::AlignCenter);
-        chip->setFixedSize(wholePixels(icon * 1.6), wholePixels(icon * 1.6));
-        chip->setFont(paint_util::font(icon));
-        chip->setStyleSheet(
-            QStringLiteral("background: #F0F4FF; color: #374151; border-radius: %1px;")
-                .arg(wholePixels(icon * 0.8)));
-        auto* text = new ElidedLabel(entry.text, row);
-        text->setFont(paint_util::font(textSize, 500));
-        QFont underlined = text->font();
-        underlined.setUnderline(true);
-        text->setFont(underlined);
-        QPalette pal = text->palette();
-        pal.setColor(QPalette::WindowText, QColor(0xFF2563EB));
-        text->setPalette(pal);
-        auto* open = new QLabel(QStringLiteral("\u2197"), row);
-        open->setStyleSheet(QStringLiteral("color: #2563EB;"));
-        open->setFont(paint_util::font(0.6 * icon));
-        line->addWidget(chip);
-        line->addWidget(text, 1);
-        line->addWidget(open);
-        // A link the host cannot open is said for 4 s, as the help screen does; the dialog stays.
-        connect(row, &QAbstractButton::clicked, this, [this, &launcher, entry] {
-            if (const std::optional<QString> failure = openEntry(launcher, entry))
-                showTransientMessage(this, *failure, true);
-        });
+        QAbstractButton* row = makeContactRow(launcher, entry, compact_, r, card);
         list->addWidget(row);
         rows_.push_back(row);
     }

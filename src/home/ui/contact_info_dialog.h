@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "core/ui_metrics/responsive_utils.h"
 #include "home/contact_panel.h"
 
 class QAbstractButton;
@@ -38,5 +39,13 @@ private:
 
 // "assets/logotransparent.png" beside the program.
 QString logoPath();
+
+// The dialogs' shared rows. A contact row: the entry's icon chip, its text in underlined blue and
+// an open-in-new mark; a tap opens the entry (a failure is said in the window's message bar). An
+// info row: an icon of the shipped icon face and a wrapping plain text, not tappable.
+QAbstractButton* makeContactRow(UrlLauncher& launcher, const ContactEntry& entry, bool compact,
+                                const ResponsiveUtils& r, QWidget* parent);
+QWidget* makeInfoRow(char16_t icon, const QString& text, bool compact, const ResponsiveUtils& r,
+                     QWidget* parent);
 
 }  // namespace korvex

@@ -350,6 +350,7 @@ void HomeScreen::buildViews() {
     barsColumn->setSpacing(0);
     appBar_ = new AppBarRow(services_.battery, bars_);
     barsColumn->addWidget(appBar_);
+    installConnectionBadge();
     competitionBanner_ = makeSlot("competitionBannerSlot", bars_);
     barsColumn->addWidget(competitionBanner_);
     QWidget* announcements = nullptr;

@@ -259,6 +259,15 @@ public:
     void openDevTool();
     // A long press on System (the button's hold timer calls it; tests may too).
     void onSystemLongPress();
+    // The System button held down long enough: its release then opens no panel, and the press
+    // counts as a long press (the hold timer calls it; tests may too).
+    void onSystemHoldElapsed();
+
+    // --- Connection menu (the app bar's badge and the status bar open it) -------------------
+    // The quick menu of the link, placed by the status bar (by the badge while the status bar is
+    // not shown); nothing when neither is shown or the screen is gone.
+    void showConnectionQuickMenu();
+    QWidget* connectionBadge() const;
 
     // --- ScoringScreenHooks ------------------------------------------------------------------
     void redraw() override;
@@ -312,6 +321,8 @@ private:
     bool lightPalette() const;
     ResponsiveUtils utils() const;
     bool onSightingPageNow() const;
+    // The app bar's connection badge (home_screen_connection_menu.cpp).
+    void installConnectionBadge();
     // Device controls (home_screen_device_controls.cpp).
     void prepareDeviceControls(MatchHooks& hooks);
     void installDeviceControls();

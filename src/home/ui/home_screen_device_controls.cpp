@@ -29,6 +29,7 @@
 #include "home/ui/paint_util.h"
 #include "match/announcement_service.h"
 #include "ui/navigator.h"
+#include "ui/transient_message.h"
 #include "ui/unticked_box.h"
 
 namespace korvex {
@@ -183,6 +184,11 @@ void HomeScreen::installDeviceControls() {
         if (self && isStillShown(self) && self->services_.showConsolePasswordDialog)
             self->services_.showConsolePasswordDialog(*self, *self->device_->gate);
     };
+    // "Incorrect password": red, for the standard 4 s, in the screen's window.
+    gateHooks.showMessage = [self](const std::string& text, bool error) {
+        if (self)
+            showTransientMessage(self, QString::fromStdString(text), error);
+    };
     gateHooks.openConsole = [self] {
         if (!self || !isStillShown(self) || !self->services_.openCommandConsole)
             return;
@@ -209,10 +215,7 @@ void HomeScreen::installDeviceControls() {
     // The toolbar's device buttons.
     d.systemHold.setSingleShot(true);
     d.systemHold.setInterval(kSystemLongPressMs);
-    connect(&d.systemHold, &QTimer::timeout, this, [this] {
-        device_->systemHeld = true;
-        onSystemLongPress();
-    });
+    connect(&d.systemHold, &QTimer::timeout, this, &HomeScreen::onSystemHoldElapsed);
     if (QToolButton* b = toolbar_->button(QStringLiteral("System"))) {
         b->setEnabled(true);
         connect(b, &QToolButton::pressed, this, [this] {
@@ -434,6 +437,13 @@ void HomeScreen::openDevTool() {
         return;
     device_controls::openDevTool(this, services_.settings(), *device_->devTool, *device_->random,
                                  *services_.advancedFeatures, session_->shotsRemaining());
+}
+
+void HomeScreen::onSystemHoldElapsed() {
+    if (!device_)
+        return;
+    device_->systemHeld = true;
+    onSystemLongPress();
 }
 
 void HomeScreen::onSystemLongPress() {

@@ -102,7 +102,8 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     connect(&pulseTimer_, &QTimer::timeout, this, &AppBarRow::pulseTick);
     pulseTimer_.start();
 
-    row->addWidget(makeSlot("connectionBadgeSlot", this));
+    badgeSlot_ = makeSlot("connectionBadgeSlot", this);
+    row->addWidget(badgeSlot_);
     theme_ = new ThemeToggleButton(18, 6, Qt::white, nullptr, this);
     row->addWidget(theme_);
     help_ = barButton(QStringLiteral("Help"), this);
@@ -195,6 +196,16 @@ void AppBarRow::setBatteryShown(bool shown) {
     }
     battery_ = new BatteryStatus(*hostBattery_, this);
     row->insertWidget(row->indexOf(exit_), battery_);
+}
+
+void AppBarRow::setConnectionBadge(QWidget* badge) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    QWidget* old = badge_ ? badge_ : badgeSlot_;
+    row->insertWidget(row->indexOf(old), badge);
+    row->removeWidget(old);
+    delete old;
+    badgeSlot_ = nullptr;
+    badge_ = badge;
 }
 
 void AppBarRow::setClockText(const QString& text) {

@@ -72,6 +72,9 @@ public:
     BatteryStatus* battery() const { return battery_; }
     // The battery chip exists only while the bar is shown: a new one starts with clear alerts.
     void setBatteryShown(bool shown);
+    // Puts the connection badge in its place between the title and the theme toggle.
+    void setConnectionBadge(QWidget* badge);
+    QWidget* connectionBadge() const { return badge_; }
 
 signals:
     void modeClicked();
@@ -90,6 +93,8 @@ private:
     HostBattery* hostBattery_ = nullptr;
     BatteryStatus* battery_ = nullptr;
     QToolButton* exit_;
+    QWidget* badgeSlot_ = nullptr;
+    QWidget* badge_ = nullptr;
     bool competition_ = false;
 };
 
