@@ -260,7 +260,7 @@ void CompetitionRelay::handleStateSync(const Json& data) {
 
 void CompetitionRelay::handleDisconnect() {
     stateRequestTimer_.stop();
-    setState(CompetitionState::inactive());
+    if (!(state_ == CompetitionState::inactive())) setState(CompetitionState::inactive());
 }
 
 void CompetitionRelay::dispose() { stateRequestTimer_.stop(); }

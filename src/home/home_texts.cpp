@@ -117,6 +117,19 @@ FollowThroughSwitch followThroughSwitch(bool connected, bool is25mEvent, bool co
     return out;
 }
 
+CompetitionBanner competitionBanner(bool laneActive, int lane,
+                                    const std::optional<std::string>& shooterName, bool paused) {
+    CompetitionBanner out;
+    if (!laneActive)
+        return out;
+    out.shown = true;
+    out.title = QStringLiteral("COMPETITION  -  Lane ") + QString::number(lane);
+    if (shooterName)
+        out.shooter = QString::fromStdString(*shooterName);
+    out.pausedChip = paused;
+    return out;
+}
+
 QString finalsInfoText(FinalsStage stage, int seriesIndex, const QString& secondStageInfo) {
     switch (stage) {
         case FinalsStage::sighting:

@@ -67,6 +67,18 @@ struct FollowThroughSwitch {
 FollowThroughSwitch followThroughSwitch(bool connected, bool is25mEvent, bool competitionLaneActive,
                                         const std::optional<Player>& player, bool followThroughOn);
 
+// --- Competition lane ---------------------------------------------------------------------------
+// The banner of a lane that a range controller drives: shown only while the lane is on.
+struct CompetitionBanner {
+    bool shown = false;
+    QString title;           // "COMPETITION  -  Lane 7"
+    QString shooter;         // the controller's shooter; empty when it named none
+    bool pausedChip = false; // "PAUSED" while the controller's timer is paused
+    bool operator==(const CompetitionBanner&) const = default;
+};
+CompetitionBanner competitionBanner(bool laneActive, int lane,
+                                    const std::optional<std::string>& shooterName, bool paused);
+
 // --- Finals strip and command chip ----------------------------------------------------------
 using korvex::isFinalsMode;
 enum class FinalsStage { sighting, firstStage, secondStage, completed };

@@ -187,6 +187,14 @@ HomeConnectionHooks MatchSession::connectionHooks(HomeConnectionHooks h) {
         self->markChanged();
         emit self->stateChanged();
     };
+    h.setClockPaused = [self](bool paused) {
+        if (!self || self->disposed_ || self->isPaused_ == paused)
+            return;
+        self->isPaused_ = paused;
+        // Stored with the session, as the user's own pause is.
+        self->markChanged();
+        emit self->stateChanged();
+    };
     h.startClockIfIdle = [self] {
         // A connect after the end of the match does not restart the clock.
         if (!self || self->disposed_ || self->currentPhase_ == MatchPhase::complete)

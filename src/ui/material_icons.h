@@ -118,5 +118,6 @@ inline constexpr char16_t kPsychology = 0xea4a;
 inline constexpr char16_t kArrowUpward = 0xe5d8;
 inline constexpr char16_t kArrowDownward = 0xe5db;
 inline constexpr char16_t kSchedule = 0xe8b5;  // a clock face
+inline constexpr char16_t kShield = 0xe9e0;
 
 }  // namespace korvex::MaterialIcons

@@ -253,7 +253,8 @@ TEST_P(MalformedLines, GiveAClearError) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, MalformedLines,
     ::testing::Values(
-        BadCase{"fire 1 2", "unknown command 'fire'"}, BadCase{"shot", "shot needs x and y"},
+        BadCase{"fire 1 2", "unknown command 'fire'"},
+        BadCase{"controller stop", "controller takes nothing, or 'reset'"}, BadCase{"shot", "shot needs x and y"},
         BadCase{"shot 1", "shot needs x and y"},
         BadCase{"shot abc 1", "x must be a number or a JSON value, got 'abc'"},
         BadCase{"shot 1,2 -0.4", "x must be a number or a JSON value, got '1,2'"},

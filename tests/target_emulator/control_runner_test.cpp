@@ -63,6 +63,44 @@ TEST_F(ControlRunnerTest, DrivesTheEmulatorsModes) {
     EXPECT_EQ(emulator.identity()["MODEL"], 1);
 }
 
+// The controller's own session comes from the relay lines sent in its name; a display's state
+// request is answered from it, and its acknowledgements settle what the controller waits for.
+TEST_F(ControlRunnerTest, PlaysTheRangeController) {
+    for (const char* line : {"relay SESSION_START lane=7 msgId=s1",
+                             "relay PHASE_CHANGE lane=7 msgId=p1 phase=FINAL",
+                             "relay TIMER_PAUSE lane=7 msgId=7 elapsed=42"}) {
+        const ControlReply r = runner.execute(line);
+        ASSERT_TRUE(r.ok) << line << ": " << r.error.toStdString();
+    }
+    EXPECT_EQ(runner.execute("controller").lines,
+              QStringList{"session on, phase FINAL, paused at 42 s; awaiting DISPLAY_ACK for s1 "
+                          "(SESSION_START) p1 (PHASE_CHANGE) 7 (TIMER_PAUSE)"});
+    // What the three lines wrote reaches the station first.
+    ASSERT_TRUE(waitUntil([&] { return station.received.count("\"type\"") == 3; }));
+    station.received.clear();
+
+    station.write(R"(>{"type":"STATE_REQUEST","lane":7,"data":{},"timestamp":1})");
+    ASSERT_TRUE(waitUntil([&] { return station.received.endsWith('}'); }));
+    const auto answer = json::tryParse(station.received.toStdString());
+    ASSERT_TRUE(answer) << station.received.toStdString();
+    EXPECT_EQ((*answer)["type"], "STATE_RESPONSE");
+    EXPECT_EQ((*answer)["lane"], 7);
+    EXPECT_EQ(json::dump((*answer)["data"]),
+              R"({"isSessionActive":true,"phase":"FINAL","isPaused":true,"elapsed":42})");
+
+    // Acknowledgements name the type and the id (a number stays a number); a wrong pair settles
+    // nothing.
+    station.write(R"(>{"type":"DISPLAY_ACK","lane":7,"data":{"ackedMsgId":"s1","ackedType":"SESSION_START"},"timestamp":2})"
+                  R"(>{"type":"DISPLAY_ACK","lane":7,"data":{"ackedMsgId":7,"ackedType":"TIMER_PAUSE"},"timestamp":3})"
+                  R"(>{"type":"DISPLAY_ACK","lane":7,"data":{"ackedMsgId":"p2","ackedType":"PHASE_CHANGE"},"timestamp":4})");
+    ASSERT_TRUE(waitForCommands(4));
+    EXPECT_EQ(runner.execute("controller").lines,
+              QStringList{"session on, phase FINAL, paused at 42 s; awaiting DISPLAY_ACK for p1 "
+                          "(PHASE_CHANGE)"});
+    EXPECT_EQ(runner.execute("controller reset").lines,
+              QStringList{"no session, phase none; every message acknowledged"});
+}
+
 TEST_F(ControlRunnerTest, EchoAndNameSendTheCurrentReplies) {
     emulator.setGapMs(0);
     ASSERT_TRUE(runner.execute("identity name=LANE09").ok);

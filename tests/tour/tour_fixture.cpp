@@ -216,4 +216,12 @@ void Tour::fire(HomeScreen& home, double x, double y) {
         screen->finishAnimations();
 }
 
+emulator::ControlReply Tour::control(const QString& line) {
+    if (!control_)
+        control_ = std::make_unique<emulator::ControlRunner>(emu);
+    emulator::ControlReply reply = control_->execute(line);
+    EXPECT_TRUE(reply.ok) << line.toStdString() << ": " << reply.error.toStdString();
+    return reply;
+}
+
 }  // namespace korvex::test

@@ -15,6 +15,7 @@
 #include "headband_simulator/headband_simulator.h"
 #include "players/ui/player_screens.h"
 #include "support/test_support.h"
+#include "target_emulator/control_runner.h"
 #include "target_emulator/target_emulator.h"
 #include "ui/navigator.h"
 
@@ -100,6 +101,9 @@ public:
     void link(HomeScreen& home, int model = 1);
     // The target reports a hit; returns once the screen's match has filed it.
     void fire(HomeScreen& home, double x, double y);
+    // One control line of the stand-in target ("relay SESSION_START lane=7", "identity lock=0",
+    // "echo"), as typed at its console; fails the test when the line is refused.
+    emulator::ControlReply control(const QString& line);
 
     emulator::TargetEmulator emu;
     headband_sim::HeadbandSimulator headband{{.name = "LumiBand-Tour", .seed = 7, .battery = 80,
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<AppServices> services_;
     std::unique_ptr<AppErrorBoundary> window_;
     QPointer<AppRoot> root_;
+    std::unique_ptr<emulator::ControlRunner> control_;
 };
 
 }  // namespace korvex::test

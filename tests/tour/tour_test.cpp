@@ -2027,6 +2027,23 @@ const std::vector<TourStop>& tourStops() {
              if (!home || !t.shownKind("korvex::TransientMessage"))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, home);
+        {"scoringCompetitionLane",
+         [](Tour& t) {
+             // The target of lane 7, locked by a range controller: the screen is the lane's
+             // display; the controller names its shooter, starts its session and pauses it.
+             t.emu.setIdentityField("NAME", Json("LANE07"));
+             t.emu.setIdentityField("CTRL_LOCKED", Json(1));
+             return scoring(t, MatchMode::match60, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 const CompetitionState& lane = h.connection().competitionState();
+                 EXPECT_TRUE(waitUntil([&] { return lane.controllerVerified; }));
+                 t.control(QStringLiteral(
+                     R"(relay SESSION_CONFIG lane=7 data={"shooter":{"name":"Mira Kade-Oyelaran","club":"Pune RC"},)"
+                     R"("event":{"type":"AR10","name":"10m Air Rifle"},"session":{"type":"QUAL","name":"Qualification"}})"));
+                 t.control(QStringLiteral("relay SESSION_START lane=7 msgId=s1"));
+                 t.control(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=42"));
+                 EXPECT_TRUE(waitUntil([&] { return lane.isPaused && lane.shooterName; }));
+             });
          }},
     };
     return stops;

@@ -741,6 +741,12 @@ ControlAction parseAction(const QString& line) {
                 fail(QStringLiteral("calibration takes nothing, or 'default N|model'"));
             a.text = args[1];
         }
+    } else if (verb == QLatin1String("controller")) {
+        a.verb = Verb::Controller;
+        if (args.size() > 1 || (args.size() == 1 && args[0] != QLatin1String("reset")))
+            fail(QStringLiteral("controller takes nothing, or 'reset'"));
+        if (!args.isEmpty())
+            a.text = args[0];
     } else if (verb == QLatin1String("help")) {
         a.verb = Verb::Help;
     } else if (verb == QLatin1String("quit") || verb == QLatin1String("exit")) {
@@ -845,6 +851,8 @@ QStringList controlHelp() {
         QStringLiteral("  state25 STATE [C=N] [SERIES=N] [SHOTS=N] [SIGHTING=B] [STAGE=TEXT]"),
         QStringLiteral("  relay TYPE [lane=N] [msgId=V] [timestamp=MS] [data={...}] [KEY=VALUE...] "
                        " (KEY=VALUE go into data)"),
+        QStringLiteral("  controller [reset]       the range controller's session (its STATE_RESPONSE) "
+                       "and the messages awaiting DISPLAY_ACK"),
         QStringLiteral("  training KEY [VALUE]     TABATA_OFF TABATA_ON STAMINA_HOLDING "
                        "STAMINA_BLINK TABATA_WARN TABATA_STARTING"),
         QStringLiteral("  training auto MS         TABATA_OFF every MS while a stamina drill is on (0: off)"),

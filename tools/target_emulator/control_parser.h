@@ -64,6 +64,7 @@ enum class Verb {
     Range25,  // text: on | off | scale | shot | status; values: the scale, or x and y
     TrainingAuto,  // number (ms; 0: off)
     Calibration,  // text: empty shows what the target keeps; a default Doppler value or "model"
+    Controller,   // text: empty shows the range controller's session; "reset" forgets it
 };
 
 struct ControlAction {

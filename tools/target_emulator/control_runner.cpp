@@ -351,6 +351,11 @@ ControlReply ControlRunner::execute(const ControlAction& a) {
             r.lines << memory.describe(emulator_.identity());
             return r;
         }
+        case Verb::Controller:
+            if (a.text == QLatin1String("reset"))
+                emulator_.controller().reset();
+            r.lines << emulator_.controller().describe();
+            return r;
     }
     return r;
 }

@@ -400,16 +400,10 @@ void TargetEmulator::answerCommand(EmulatorConnection& conn, const FramedCommand
     }
 
     if (command.relay) {
-        const auto type = json::string(obj, "type");
-        if (!silent_ && answerRelay_ && type == "DISPLAY_PING") {
-            WireObject pong;
-            pong.addText("type", "DISPLAY_PONG");
-            const Json* lane = json::child(obj, "lane");
-            pong.addJson("lane", lane && !lane->is_null() ? *lane : Json(0));
-            pong.addJson("data", Json::object());
-            pong.addJson("timestamp", Json(epochMilliseconds()));
-            conn.send(pong.bytes());
-        }
+        // The controller settles acknowledgements even when it says nothing.
+        const std::optional<QByteArray> answer = controller_.receive(obj);
+        if (!silent_ && answerRelay_ && answer)
+            conn.send(*answer);
         return;
     }
 
@@ -665,6 +659,11 @@ QList<EmulatorConnection*> TargetEmulator::targets(int connection) const {
 }
 
 int TargetEmulator::send(const QByteArray& message, int connection) {
+    if (message.contains("\"type\"")) {
+        if (const std::optional<Json> sent = json::tryParse(message.toStdString());
+            sent && sent->is_object())
+            controller_.noteSent(*sent);
+    }
     const auto list = targets(connection);
     for (auto* conn : list)
         conn->send(message);

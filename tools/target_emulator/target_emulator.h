@@ -18,6 +18,7 @@
 #include "core/json.h"
 #include "core/settings/station_codes.h"
 #include "firmware_receiver.h"
+#include "range_controller.h"
 #include "wire_message.h"
 
 class QTcpServer;
@@ -53,7 +54,7 @@ enum class MarkerMode {
 enum class Answer {
     Echo,   // {"ECHO":..} -> identity reply
     Name,   // {"GET_NAME":..} -> {"NAME":..}
-    Relay,  // >DISPLAY_PING -> DISPLAY_PONG from the range controller
+    Relay,  // the range controller: >DISPLAY_PING -> DISPLAY_PONG, >STATE_REQUEST -> STATE_RESPONSE
     Acks,   // any other command -> {"ACK":"<its first key>"}; off unless asked for
 };
 
@@ -201,6 +202,11 @@ public:
     // The answer to the discovery datagram; it does not listen until told to.
     DiscoveryResponder& discovery() { return *discovery_; }
 
+    // The range controller behind a locked target: its session follows the relay messages
+    // sent (send(), the control line relay), and it answers the lane display's relay messages.
+    RangeController& controller() { return controller_; }
+    const RangeController& controller() const { return controller_; }
+
     // The 25 m range that times series itself; off until switched on.
     RangeMode25m& range25() { return *range25_; }
     // The calibration the target keeps ({"INIT":1}, the sensor offsets, ANGLE, DOPPLER) and
@@ -248,6 +254,7 @@ private:
 
     qint64 factoryResetGuard_ = station_codes::kDefaultFactoryResetGuard;
     CalibrationMemory calibration_;
+    RangeController controller_;
 
     bool silent_ = false;
     bool answerEcho_ = true;

@@ -49,6 +49,21 @@ HomeConnection::HomeConnection(SettingsService settings, TargetScanner& scanner,
             });
         },
         [this] { handleUnauthorizedHardware(); }, options_.link, options_.services);
+    competition_ = std::make_unique<CompetitionRelay>(CompetitionRelay::Hooks{
+        .sendRelayCommand = [this](const Json& m) { link_->sendRelayCommand(m); },
+        .addMessage = [this](const std::string& line) { log(line); },
+        .isConnected = [this] { return isConnected_; },
+        .setPaused =
+            [this](bool paused) {
+                if (hooks_.setClockPaused) hooks_.setClockPaused(paused);
+            }});
+    // Every change of the lane redraws the screen (banner, withheld controls).
+    QObject::connect(competition_.get(), &CompetitionRelay::stateChanged, this,
+                     [this] { guarded("Competition state", [&] { changed(); }); });
+    // A wrongly typed controller message throws here, so the link's routing drops it whole.
+    link_->onRelayMessage = [this](const Json& message) {
+        if (!disposed_) competition_->handleRelayMessage(message);
+    };
     QObject::connect(link_.get(), &ConnectionHandler::deviceInfoChanged, this,
                      &HomeConnection::onDeviceInfoChanged);
     QObject::connect(link_.get(), &ConnectionHandler::statusChanged, this,
@@ -86,6 +101,7 @@ void HomeConnection::dispose() {
                           &settingsPushGapTimer_, &settingsReconfirmTimer_})
         timer->stop();
     pushSteps_.clear();
+    competition_->dispose();
     ++recoveryRun_;
     ++pollRun_;
     QObject::disconnect(link_.get(), nullptr, this, nullptr);
@@ -380,7 +396,7 @@ void HomeConnection::handleDisconnect() {
             log("Timer paused due to connection loss");
             if (hooks_.saveSessionState) hooks_.saveSessionState();
         }
-        if (hooks_.resetCompetitionState) hooks_.resetCompetitionState();
+        competition_->handleDisconnect();
         changed();
         if (autoConnect_) recoveryAfterDisconnectTimer_.start(kRecoveryAfterDisconnectMs);
     });
@@ -420,8 +436,7 @@ void HomeConnection::onDeviceInfoChanged() {
                     showWrongDeviceDialogIfNeeded(copy);
                     saveConnectedDevice(copy);
                     pushPlayerSettingsOnConnect(false);
-                    if (hooks_.checkCompetitionMode && isConnected_)
-                        hooks_.checkCompetitionMode(copy);
+                    if (isConnected_) competition_->checkCompetitionMode(copy);
                 });
             },
             Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/network_mode.h"
 #include "core/settings/settings_service.h"
+#include "device/competition_relay.h"
 #include "device/connection_handler.h"
 #include "device/home/connection_ports.h"
 #include "device/home/home_connection_hooks.h"
@@ -22,7 +23,8 @@ namespace korvex {
 // mode, whether the screen counts the target as connected, the connect/disconnect actions, the
 // handshake after each connection, the reaction to a lost link, auto-connect, the phased
 // recovery, the background poll, the identity hooks (compatibility check, saved device,
-// hardware settings push) and the connection menus' actions with the Wi-Fi station set-up.
+// hardware settings push), the competition lane of a target that a range controller locked,
+// and the connection menus' actions with the Wi-Fi station set-up.
 //
 // It owns the link. The screen owns it and reaches the rest of itself through the hooks.
 // Everything runs on the event loop; every wait is a callback, and each continuation first
@@ -68,6 +70,11 @@ public:
 
     ConnectionHandler& link() { return *link_; }
     const ConnectionHandler& link() const { return *link_; }
+    // The lane display's view of the range controller: on while the target reports itself
+    // locked, reset when the link goes down. Its 30 s state request is its own timer
+    // (tests call competition().onStateRequestTick()).
+    CompetitionRelay& competition() { return *competition_; }
+    const CompetitionState& competitionState() const { return competition_->state(); }
 
     // --- Start-up and teardown --------------------------------------------------------------
     // Reads host, port, mode and LED brightness from the settings.
@@ -221,6 +228,7 @@ private:
     HomeConnectionHooks hooks_;
     Options options_;
     std::unique_ptr<ConnectionHandler> link_;
+    std::unique_ptr<CompetitionRelay> competition_;
 
     std::string host_;
     int port_ = kDefaultTargetPort;

@@ -79,9 +79,9 @@ struct HomeConnectionHooks {
     std::function<void()> startClockIfIdle;  // starts the 1 s clock when it has no timer
     std::function<void()> saveSessionState;
     std::function<void()> leaveImmersiveView;  // cancels auto-hide, shows the bars at once
-    std::function<void()> resetCompetitionState;
     std::function<void()> send25mEventCommandIfNeeded;
-    std::function<void(const DeviceInfo&)> checkCompetitionMode;
+    // A range controller's timer moves the match clock's pause flag (competition lanes).
+    std::function<void(bool paused)> setClockPaused;
 
     // Dialogs and notices.
     std::function<void()> showTroubleshootingDialog;

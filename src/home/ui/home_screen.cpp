@@ -352,6 +352,12 @@ void HomeScreen::buildViews() {
     barsColumn->addWidget(appBar_);
     installConnectionBadge();
     competitionBanner_ = makeSlot("competitionBannerSlot", bars_);
+    competitionBanner_->setMinimumSize(0, 0);
+    competitionBanner_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* laneBox = new QHBoxLayout(competitionBanner_);
+    laneBox->setContentsMargins(0, 0, 0, 0);
+    laneBanner_ = new CompetitionBannerView(competitionBanner_);
+    laneBox->addWidget(laneBanner_);
     barsColumn->addWidget(competitionBanner_);
     QWidget* announcements = nullptr;
     if (services_.announcer) {
@@ -635,8 +641,15 @@ void HomeScreen::wire() {
         showAnalysis_ = on;
         refresh();
     });
-    connect(timer_, &MatchTimer::playPause, this, [this] { session_->togglePause(); });
-    connect(timer_, &MatchTimer::reset, this, [this] { showResetConfirmation(this, *session_); });
+    // On a controller's lane the clock is the controller's: the buttons stay and do nothing.
+    connect(timer_, &MatchTimer::playPause, this, [this] {
+        if (timerPlan(is25mEvent(config_.eventType)).buttonsAct)
+            session_->togglePause();
+    });
+    connect(timer_, &MatchTimer::reset, this, [this] {
+        if (timerPlan(is25mEvent(config_.eventType)).buttonsAct)
+            showResetConfirmation(this, *session_);
+    });
     connect(skip_, &QToolButton::clicked, this, [this] { session_->skipPhase(); });
     connect(sightingSwitch_, &QCheckBox::toggled, this,
             [this](bool on) { session_->setSightingPageSwitch(on); });
@@ -856,7 +869,15 @@ void HomeScreen::finishAnimations() {
 void HomeScreen::refreshBars() {
     const ResponsiveUtils u = utils();
     const std::optional<EventType> event = config_.eventType;
-    toolbar_->setPlan(home_texts::toolbarPlan(width(), height(), is25mEvent(event), false));
+    const bool lane = competitionLaneActive();
+    toolbar_->setPlan(home_texts::toolbarPlan(width(), height(), is25mEvent(event), lane));
+    appBar_->setCompetitionActive(lane);
+    const CompetitionState& competition = connection_->competitionState();
+    const home_texts::CompetitionBanner banner = home_texts::competitionBanner(
+        competition.isActive, competition.lane, competition.shooterName, competition.isPaused);
+    laneBanner_->setContent(banner);
+    if (competitionBanner_->isVisibleTo(this) != banner.shown)
+        competitionBanner_->setVisible(banner.shown);
     toolbar_->setZoom(zoom_, zoomer_.enabled());
     appBar_->setNarrow(u.isPhone(), home_texts::appBarHeight(width(), height(), u.buttonHeight()));
     const ConnectionHandler& link = connection_->link();
@@ -1021,13 +1042,20 @@ void HomeScreen::refreshHeader() {
     header_->setContent(h);
 }
 
+bool HomeScreen::competitionLaneActive() const {
+    return connection_ && connection_->competitionState().isActive;
+}
+
+TimerStripPlan HomeScreen::timerPlan(bool is25m) const {
+    return planTimerStrip(TimerStripInputs{.currentPhase = session_->currentPhase(),
+                                           .is25mEvent = is25m,
+                                           .mode = config_.mode,
+                                           .timerMode = config_.timerMode,
+                                           .competitionLaneActive = competitionLaneActive()});
+}
+
 void HomeScreen::refreshTimerStrip() {
-    const TimerStripPlan plan =
-        planTimerStrip(TimerStripInputs{.currentPhase = session_->currentPhase(),
-                                        .is25mEvent = is25mEvent(config_.eventType),
-                                        .mode = config_.mode,
-                                        .timerMode = config_.timerMode,
-                                        .competitionLaneActive = false});
+    const TimerStripPlan plan = timerPlan(is25mEvent(config_.eventType));
     const bool clock = !plan.empty && !plan.show25mSection;
     if (timer_->isVisibleTo(this) != clock)
         timer_->setVisible(clock);
@@ -1120,12 +1148,7 @@ void HomeScreen::refreshFullscreen() {
         in.opponentShotsBySeries = std::move(opponents);
         fsTarget_->setInputs(std::move(in));
     }
-    const TimerStripPlan plan =
-        planTimerStrip(TimerStripInputs{.currentPhase = session_->currentPhase(),
-                                        .is25mEvent = false,
-                                        .mode = config_.mode,
-                                        .timerMode = config_.timerMode,
-                                        .competitionLaneActive = false});
+    const TimerStripPlan plan = timerPlan(false);
     const Duration shown =
         plan.showsRemaining ? session_->remainingTime() : session_->elapsedTime();
     const QString clock =
@@ -1826,12 +1849,7 @@ void HomeScreen::refreshFlowViews() {
         return;
     if (range25Slot_ && range25Strip_) {
         // The strip stands in the match clock's place whenever the plan shows the 25 m section.
-        const TimerStripPlan plan =
-            planTimerStrip(TimerStripInputs{.currentPhase = session_->currentPhase(),
-                                            .is25mEvent = true,
-                                            .mode = config_.mode,
-                                            .timerMode = config_.timerMode,
-                                            .competitionLaneActive = false});
+        const TimerStripPlan plan = timerPlan(true);
         const bool shown = !plan.empty && plan.show25mSection;
         if (range25Slot_->isVisibleTo(this) != shown)
             range25Slot_->setVisible(shown);

@@ -21,6 +21,7 @@
 #include "home/home_texts.h"
 #include "home/shot_card.h"
 #include "home/smart_zoom.h"
+#include "home/timer_views.h"
 #include "match/match_hooks.h"
 #include "match/match_session.h"
 #include "match/rifle_3p.h"
@@ -43,6 +44,7 @@ class FocusCycleButton;
 class HomeToolbar;
 class HostBattery;
 class ImmersiveBar;
+class CompetitionBannerView;
 class MatchCompleteOverlay;
 class MatchTimer;
 class RapidFireShotColumn;
@@ -310,6 +312,10 @@ private:
     void refreshTimerStrip();
     void refreshCard();
     void refreshBars();
+    // A range controller drives this lane (the target reports itself locked).
+    bool competitionLaneActive() const;
+    // The timer strip's plan for the match as it stands (the clock's own 25 m flag given).
+    TimerStripPlan timerPlan(bool is25m) const;
     void refreshFullscreen();
     void placeFloating();
     void initializeShotInfoPosition();
@@ -402,6 +408,7 @@ private:
     QWidget* bars_ = nullptr;
     AppBarRow* appBar_ = nullptr;
     QWidget* competitionBanner_ = nullptr;
+    CompetitionBannerView* laneBanner_ = nullptr;
     HomeToolbar* toolbar_ = nullptr;
     ImmersiveBar* immersive_ = nullptr;
     QWidget* body_ = nullptr;

@@ -300,7 +300,7 @@ void HomeScreen::refreshDeviceControls() {
         connection_->isConnected(),
         home_texts::is25mEvent(config_.player ? std::optional(config_.player->currentEventType())
                                               : config_.eventType),
-        false, session_->currentPlayer(), on);
+        competitionLaneActive(), session_->currentPlayer(), on);
     if (device_->followThroughRow->isVisibleTo(this) != ft.shown)
         device_->followThroughRow->setVisible(ft.shown);
     QLabel* label = device_->followThroughLabel;

@@ -230,6 +230,66 @@ void AppBarRow::setNarrow(bool narrow, double height) {
         setFixedHeight(static_cast<int>(height));
 }
 
+// --- Competition banner --------------------------------------------------------------------------
+
+namespace {
+const QColor kLaneOrange(0xFF, 0x98, 0x00);
+}  // namespace
+
+CompetitionBannerView::CompetitionBannerView(QWidget* parent) : QWidget(parent) {
+    setObjectName("competitionBanner");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 5, 12, 6);
+    row->setSpacing(8);
+    auto* shield = new QLabel(QString(QChar(MaterialIcons::kShield)), this);
+    shield->setObjectName("competitionShield");
+    shield->setFont(AppFonts::icons(18));
+    shield->setStyleSheet(sheet("color:#FF9800;background:transparent"));
+    row->addWidget(shield);
+    title_ = whiteLabel(QString(), this, 14, true);
+    title_->setObjectName("competitionTitle");
+    QFont f = title_->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    title_->setFont(f);
+    title_->setStyleSheet(sheet("color:#FF9800;background:transparent"));
+    row->addWidget(title_);
+    row->addStretch(1);
+    shooter_ = whiteLabel(QString(), this, 13);
+    shooter_->setObjectName("competitionShooter");
+    shooter_->setStyleSheet(sheet("color:rgba(255,255,255,180);background:transparent"));
+    row->addWidget(shooter_);
+    paused_ = whiteLabel(QStringLiteral("PAUSED"), this, 12, true);
+    paused_->setObjectName("competitionPausedChip");
+    // Red on its red chip, in the light shade of red that reads there.
+    paused_->setStyleSheet(sheet("color:#FFCDD2;background:rgba(244,67,54,80);"
+                                 "border-radius:4px;padding:1px 6px"));
+    row->addWidget(paused_);
+    shooter_->hide();
+    paused_->hide();
+}
+
+void CompetitionBannerView::setContent(const home_texts::CompetitionBanner& content) {
+    if (content == content_)
+        return;
+    content_ = content;
+    setTextIfChanged(title_, content.title);
+    setTextIfChanged(shooter_, content.shooter);
+    shooter_->setVisible(!content.shooter.isEmpty());
+    paused_->setVisible(content.pausedChip);
+}
+
+void CompetitionBannerView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // The orange tint lies on the bars' dark grey, so the strip reads the same in both themes.
+    p.fillRect(rect(), QColor(0xFF1F2937));
+    QColor tint = kLaneOrange;
+    tint.setAlpha(40);
+    p.fillRect(rect(), tint);
+    QColor rule = kLaneOrange;
+    rule.setAlpha(0x66);
+    p.fillRect(QRect(0, height() - 1, width(), 1), rule);
+}
+
 // --- Toolbar -------------------------------------------------------------------------------------
 
 HomeToolbar::HomeToolbar(QWidget* announcementControls, QWidget* parent) : QWidget(parent) {

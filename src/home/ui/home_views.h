@@ -322,6 +322,27 @@ private:
     bool dragged_ = false;
 };
 
+// The strip under the app bar while a range controller drives this lane: the lane, the
+// controller's shooter and its pause.
+class CompetitionBannerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CompetitionBannerView(QWidget* parent = nullptr);
+    void setContent(const home_texts::CompetitionBanner& content);
+    QLabel* titleLabel() const { return title_; }
+    QLabel* shooterLabel() const { return shooter_; }
+    QLabel* pausedChip() const { return paused_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    home_texts::CompetitionBanner content_;
+    QLabel* title_;
+    QLabel* shooter_;
+    QLabel* paused_;
+};
+
 // The match-complete layer with the certificate countdown.
 class MatchCompleteOverlay : public QWidget {
     Q_OBJECT
