@@ -43,7 +43,6 @@ inline constexpr char16_t kCheckCircleOutline = 0xe92d;
 inline constexpr char16_t kSelectAll = 0xe162;
 inline constexpr char16_t kDeselect = 0xebb6;
 inline constexpr char16_t kError = 0xe000;
-inline constexpr char16_t kMemory = 0xe322;  // a chip
 inline constexpr char16_t kWarning = 0xe002;
 inline constexpr char16_t kInfo = 0xe88e;
 inline constexpr char16_t kLock = 0xe897;
