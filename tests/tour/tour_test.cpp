@@ -1988,6 +1988,7 @@ const std::vector<TourStop>& tourStops() {
                      break;
                  }
              return settled(t, static_cast<QWidget*>(panel));
+         }},
         // ---- The connection menu and the link's refusals, reached from the scoring screen
         {"connectionQuickMenu",
          [](Tour& t) {
@@ -2027,6 +2028,7 @@ const std::vector<TourStop>& tourStops() {
              if (!home || !t.shownKind("korvex::TransientMessage"))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, home);
+         }},
         {"scoringCompetitionLane",
          [](Tour& t) {
              // The target of lane 7, locked by a range controller: the screen is the lane's
