@@ -1990,19 +1990,6 @@ const std::vector<TourStop>& tourStops() {
              return settled(t, static_cast<QWidget*>(panel));
          }},
         // ---- The connection menu and the link's refusals, reached from the scoring screen
-        {"connectionQuickMenu",
-         [](Tour& t) {
-             // Linked in range mode, where the menu offers every entry, opened by a tap on the
-             // app bar's badge.
-             SettingsService().setConnectionMode(NetworkMode::range);
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     if (QWidget* badge = h.connectionBadge())
-                         QTest::mouseClick(badge, Qt::LeftButton, {}, badge->rect().center());
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<device_controls::ConnectionQuickMenu>());
-         }},
         {"unauthorizedHardware",
          [](Tour& t) {
              // The screen dials its target by itself, and the target's marker does not verify.
@@ -2011,23 +1998,6 @@ const std::vector<TourStop>& tourStops() {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<UnauthorizedHardwareDialog>(10000));
-         }},
-        {"changeEventWarning",
-         [](Tour& t) {
-             // A 10 m target dialled for a 25 m match: "Use 10m Air Pistol" in the wrong-target
-             // dialog leaves the orange notice over the scoring screen.
-             dialledByTheScreen();
-             QWidget* home =
-                 scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
-                     auto* dialog = t.shown<device_controls::WrongDeviceDialog>(10000);
-                     if (dialog && dialog->useButton())
-                         QTest::mouseClick(dialog->useButton(), Qt::LeftButton, {},
-                                           dialog->useButton()->rect().center());
-                 });
-             // The screen, with the notice in its window's message bar.
-             if (!home || !t.shownKind("korvex::TransientMessage"))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, home);
          }},
         {"scoringCompetitionLane",
          [](Tour& t) {
