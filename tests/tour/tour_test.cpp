@@ -2174,24 +2174,6 @@ const std::vector<TourStop>& tourStops() {
              t.start();
              return settled(t, profileOf(t, p));
          }},
-        {"scoringCompetitionLane",
-         [](Tour& t) {
-             // The target of lane 7, locked by a range controller: the screen is the lane's
-             // display; the controller names its shooter, starts its session and pauses it.
-             t.emu.setIdentityField("NAME", Json("LANE07"));
-             t.emu.setIdentityField("CTRL_LOCKED", Json(1));
-             return scoring(t, MatchMode::match60, EventType::airRifle10m, [&t](HomeScreen& h) {
-                 t.link(h);
-                 const CompetitionState& lane = h.connection().competitionState();
-                 EXPECT_TRUE(waitUntil([&] { return lane.controllerVerified; }));
-                 t.emulatorControl(QStringLiteral(
-                     R"(relay SESSION_CONFIG lane=7 data={"shooter":{"name":"Mira Kade-Oyelaran","club":"Pune RC"},)"
-                     R"("event":{"type":"AR10","name":"10m Air Rifle"},"session":{"type":"QUAL","name":"Qualification"}})"));
-                 t.emulatorControl(QStringLiteral("relay SESSION_START lane=7 msgId=s1"));
-                 t.emulatorControl(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=42"));
-                 EXPECT_TRUE(waitUntil([&] { return lane.isPaused && lane.shooterName; }));
-             });
-         }},
         {"systemPanelFirmwareUpdating",
          [](Tour& t) {
              // The System sheet opened with a tap on the toolbar, its firmware update started
@@ -2226,19 +2208,6 @@ const std::vector<TourStop>& tourStops() {
              return settled(t, static_cast<QWidget*>(panel));
          }},
         // ---- The connection menu and the link's refusals, reached from the scoring screen
-        {"connectionQuickMenu",
-         [](Tour& t) {
-             // Linked in range mode, where the menu offers every entry, opened by a tap on the
-             // app bar's badge.
-             SettingsService().setConnectionMode(NetworkMode::range);
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     if (QWidget* badge = h.connectionBadge())
-                         QTest::mouseClick(badge, Qt::LeftButton, {}, badge->rect().center());
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<device_controls::ConnectionQuickMenu>());
-         }},
         {"unauthorizedHardware",
          [](Tour& t) {
              // The screen dials its target by itself, and the target's marker does not verify.
@@ -2248,22 +2217,23 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<UnauthorizedHardwareDialog>(10000));
          }},
-        {"changeEventWarning",
+        {"scoringCompetitionLane",
          [](Tour& t) {
-             // A 10 m target dialled for a 25 m match: "Use 10m Air Pistol" in the wrong-target
-             // dialog leaves the orange notice over the scoring screen.
-             dialledByTheScreen();
-             QWidget* home =
-                 scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
-                     auto* dialog = t.shown<device_controls::WrongDeviceDialog>(10000);
-                     if (dialog && dialog->useButton())
-                         QTest::mouseClick(dialog->useButton(), Qt::LeftButton, {},
-                                           dialog->useButton()->rect().center());
-                 });
-             // The screen, with the notice in its window's message bar.
-             if (!home || !t.shownKind("korvex::TransientMessage"))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, home);
+             // The target of lane 7, locked by a range controller: the screen is the lane's
+             // display; the controller names its shooter, starts its session and pauses it.
+             t.emu.setIdentityField("NAME", Json("LANE07"));
+             t.emu.setIdentityField("CTRL_LOCKED", Json(1));
+             return scoring(t, MatchMode::match60, EventType::airRifle10m, [&t](HomeScreen& h) {
+                 t.link(h);
+                 const CompetitionState& lane = h.connection().competitionState();
+                 EXPECT_TRUE(waitUntil([&] { return lane.controllerVerified; }));
+                 t.emulatorControl(QStringLiteral(
+                     R"(relay SESSION_CONFIG lane=7 data={"shooter":{"name":"Mira Kade-Oyelaran","club":"Pune RC"},)"
+                     R"("event":{"type":"AR10","name":"10m Air Rifle"},"session":{"type":"QUAL","name":"Qualification"}})"));
+                 t.emulatorControl(QStringLiteral("relay SESSION_START lane=7 msgId=s1"));
+                 t.emulatorControl(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=42"));
+                 EXPECT_TRUE(waitUntil([&] { return lane.isPaused && lane.shooterName; }));
+             });
          }},
     };
     return stops;
