@@ -65,11 +65,14 @@ Tour::Tour() {
     if (qEnvironmentVariableIsEmpty("KORVEX_TEST"))
         qputenv("KORVEX_TEST", "1");
     // The target's own access point (what the direct mode dials by itself and the quick menu's
-    // Connect dials) is loopback too, set before the services read the address plan.
+    // Connect dials) is loopback too, set before the services read the address plan. It is a
+    // loopback subnet of its own where nothing listens: the stand-in target is linked when a test
+    // links it, never twice by the screen's own dialling (a test that wants the screen to dial the
+    // stand-in points the access point at it).
     {
         SettingsService settings;
         AddressPlan plan = settings.getAddressPlan();
-        plan.targetAccessPointAddress = "127.0.0.1";
+        plan.targetAccessPointAddress = "127.0.4.1";
         EXPECT_TRUE(settings.setAddressPlan(plan));
     }
     services_ = std::make_unique<AppServices>();
