@@ -1020,6 +1020,10 @@ bool zoomApplied(HomeScreen& home) {
 }
 
 // The status bar tapped: its quick menu, and the entry `entry` of it tapped.
+// The quick menu offers Scan and Saved in the LAN and range modes (the direct mode has one target,
+// its access point): the stops that reach those entries run in the LAN mode.
+void lanMode() { SettingsService().setConnectionMode(NetworkMode::lan); }
+
 bool quickMenuEntry(Tour& tour, HomeScreen& home, const QString& entry) {
     if (!tour.tap(QStringLiteral("statusBox"), &home))
         return false;
@@ -1894,6 +1898,7 @@ const std::vector<TourStop>& tourStops() {
         {"connectionMenu",
          [](Tour& t) {
              // The status bar's quick menu, its "Saved" entry.
+             lanMode();
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
                      quickMenuEntry(t, h, QStringLiteral("Saved"));
@@ -1904,6 +1909,7 @@ const std::vector<TourStop>& tourStops() {
         {"connectionMenuWifiForm",
          [](Tour& t) {
              // The menu's Wi-Fi section opened with a click on its header: the station form.
+             lanMode();
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.link(h);
                      quickMenuEntry(t, h, QStringLiteral("Saved"));
@@ -1938,6 +1944,7 @@ const std::vector<TourStop>& tourStops() {
         {"autoScan",
          [](Tour& t) {
              // The status bar's quick menu, its "Scan" entry.
+             lanMode();
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      quickMenuEntry(t, h, QStringLiteral("Scan"));
                  }))
