@@ -165,7 +165,11 @@ Figures run(const Services& sv, MatchMode mode, const Player& player, int shots)
     PaintWatch paints;
     paints.watch(screen.shotCard());
     paints.watch(screen.targetDisplay()->faceView());
+    // The game's own figure: DU Ruzezuredo's panel, or ZA Zevore's live group, which stands in
+    // the header's total column.
     QObject* panel = screen.findChild<GamePanel*>(QStringLiteral("gamePanel"));
+    if (game && !panel)
+        panel = screen.findChild<ScoringHeader*>();
     if (game)
         paints.watch(panel);
 
