@@ -131,6 +131,13 @@ double FocusTrendPainter::pointX(std::size_t i, std::size_t n, double width) {
 }
 
 namespace {
+// The rings round the best session's point (gold) and the current one's (white).
+constexpr double kBestRingRadius = 7;
+constexpr double kCurrentRingRadius = 8;
+constexpr double kRingPen = 2;
+// How far the outer ring's ink reaches above its point.
+constexpr double kOuterRingExtent = kCurrentRingRadius + kRingPen / 2;
+
 QColor withAlpha(unsigned argb, int alpha) {
     QColor c = QColor::fromRgba(argb);
     c.setAlpha(alpha);
@@ -184,6 +191,10 @@ void FocusTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
     for (std::size_t i = 1; i < n; ++i)
         painter.drawLine(QPointF(x(i - 1), y(history[i - 1].avgFocus)), QPointF(x(i), y(history[i].avgFocus)));
     const QFont valueFont = sized(painter, fontSize * 0.85, QFont::Bold);
+    // The value stands clear of the rings drawn round the best and the current session, or the
+    // white ring would sit in its digits' background.
+    const double valueBaselineLift = kOuterRingExtent + 3;
+    const double valueAscent = QFontMetricsF(valueFont, painter.device()).ascent();
     for (std::size_t i = 0; i < n; ++i) {
         const QPointF p(x(i), y(history[i].avgFocus));
         painter.setPen(Qt::NoPen);
@@ -191,7 +202,8 @@ void FocusTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
         painter.drawEllipse(p, 4, 4);
         const QString text = QString::fromStdString(format::fixed(history[i].avgFocus, 0));
         drawTextAt(painter, text, valueFont, QColor::fromRgba(kIndigo200),
-                   p.x() - widthOf(painter, valueFont, text) / 2, p.y() - 6 - heightOf(painter, valueFont));
+                   p.x() - widthOf(painter, valueFont, text) / 2,
+                   p.y() - valueBaselineLift - valueAscent);
     }
     painter.setBrush(Qt::NoBrush);
     if (n > 1) {
@@ -199,8 +211,9 @@ void FocusTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
         for (std::size_t i = 1; i < n; ++i)
             if (history[i].avgFocus > history[best].avgFocus)
                 best = i;
-        painter.setPen(QPen(QColor::fromRgba(kGold), 2));
-        painter.drawEllipse(QPointF(x(best), y(history[best].avgFocus)), 7, 7);
+        painter.setPen(QPen(QColor::fromRgba(kGold), kRingPen));
+        painter.drawEllipse(QPointF(x(best), y(history[best].avgFocus)), kBestRingRadius,
+                            kBestRingRadius);
     }
     if (n >= 5) {
         std::vector<double> rolling(n, 0);
@@ -239,8 +252,9 @@ void FocusTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
     }
     for (std::size_t i = 0; i < n; ++i)
         if (!currentSessionId.empty() && history[i].sessionId == currentSessionId) {
-            painter.setPen(QPen(Qt::white, 2));
-            painter.drawEllipse(QPointF(x(i), y(history[i].avgFocus)), 8, 8);
+            painter.setPen(QPen(Qt::white, kRingPen));
+            painter.drawEllipse(QPointF(x(i), y(history[i].avgFocus)), kCurrentRingRadius,
+                                kCurrentRingRadius);
             break;
         }
     const QFont labelFont = sized(painter, fontSize);

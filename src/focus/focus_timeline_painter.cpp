@@ -111,7 +111,7 @@ void FocusTimelinePainter::paint(QPainter& painter, const QSizeF& size) const {
                QPen(withAlpha(kBlue, 120), 1.5), 6, 4);
     const QFont avgFont = fontOf(painter, fontSize * 0.9, QFont::Medium);
     drawText(painter, QString::fromStdString("avg " + format::fixed(avgFocus, 0) + "%"), avgFont,
-             withAlpha(kBlue, 180), right - 2, avgY - 2 - textHeight(painter, avgFont), HAlign::right);
+             QColor::fromRgba(kBlue300), right - 2, avgY - 2 - textHeight(painter, avgFont), HAlign::right);
 
     const QFont scoreFont = fontOf(painter, fontSize * 0.85, QFont::Bold);
     for (const ShotMarker& marker : shotMarkers) {

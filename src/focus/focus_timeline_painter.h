@@ -19,6 +19,8 @@ inline constexpr unsigned kAmber = 0xFFFFC107;
 inline constexpr unsigned kOrange = 0xFFFF9800;
 inline constexpr unsigned kRed = 0xFFF44336;
 inline constexpr unsigned kBlue = 0xFF2196F3;
+// Blue as text on the dark card: the accent blue itself only just reads there.
+inline constexpr unsigned kBlue300 = 0xFF64B5F6;
 inline constexpr unsigned kGrey = 0xFF9E9E9E;
 inline constexpr unsigned kGrey400 = 0xFFBDBDBD;
 inline constexpr unsigned kGrey500 = 0xFF9E9E9E;

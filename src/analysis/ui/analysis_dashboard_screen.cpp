@@ -106,8 +106,8 @@ QColor rgba(unsigned c) {
     return QColor::fromRgba(c);
 }
 
-// The accent `color` as ink on its own light tint over the white card: a green or amber accent
-// reads too faint on its tint, so the nearest darker shade of it that does.
+// `color` as ink on a light accent tint over the white card: a green or amber accent reads too
+// faint on its own tint, the caption grey on most tints, so the nearest darker shade that does.
 QColor inkOnTint(unsigned color, const QColor& tint) {
     return readableShade(rgba(color), QColor::fromRgba(drawnOver(tint.rgba(), 0xFFFFFFFF)));
 }
@@ -151,7 +151,10 @@ struct Parts {
         value->setFont(vf);
         value->setAlignment(Qt::AlignCenter);
         col->addWidget(value);
-        auto* label = plain(q(c.label), box, wholePixels(r.captionSize()), rgba(kDashboardGrey));
+        // The caption grey reads on white but not on every tint (a grey or blue one darkens
+        // the box enough), so the caption takes the nearest darker grey that does.
+        auto* label = plain(q(c.label), box, wholePixels(r.captionSize()),
+                            inkOnTint(kDashboardGrey, tint));
         label->setObjectName("statLabel");
         label->setAlignment(Qt::AlignCenter);
         col->addWidget(label);
@@ -175,7 +178,9 @@ struct Parts {
             auto* cap = plain(caption, box, wholePixels(r.captionSize()), rgba(kDashboardGrey));
             cap->setAlignment(Qt::AlignCenter);
             c->addWidget(cap);
-            auto* val = plain(q(value), box, wholePixels(r.bodySize()), rgba(color), true);
+            // On the white card: steel blue is a shade too light for text of this size.
+            auto* val = plain(q(value), box, wholePixels(r.bodySize()),
+                              readableShade(rgba(color), Qt::white), true);
             val->setAlignment(Qt::AlignCenter);
             c->addWidget(val);
             row->addLayout(c, 1);
@@ -777,7 +782,8 @@ QWidget* AnalysisDashboardScreen::buildFatigue() {
             texts->addWidget(line);
             if (n.isPractice) {
                 auto* note = plain(QStringLiteral("From practice mode"), box,
-                                   wholePixels(parts.r.captionSize()), rgba(kDashboardGrey));
+                                   wholePixels(parts.r.captionSize()),
+                                   inkOnTint(kDashboardGrey, tint));
                 QFont nf = note->font();
                 nf.setItalic(true);
                 note->setFont(nf);

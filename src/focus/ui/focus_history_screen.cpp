@@ -244,8 +244,9 @@ QWidget* FocusHistoryScreen::buildContent() {
         if (point.score > 0)
             row->addWidget(label(qs("Score: " + format::fixed(point.score, 0)),
                                  textFont(r.captionSize()), focus_palette::kGrey400, tile));
+        // The dimmest line of the tile, yet readable: grey 600 fades into the dark tile.
         row->addWidget(label(qs(focus_history_texts::duration(point.sampleCount)),
-                             textFont(r.captionSize()), focus_palette::kGrey600, tile));
+                             textFont(r.captionSize()), focus_palette::kGrey500, tile));
         column->addWidget(tile);
     }
     column->addStretch(1);
