@@ -121,8 +121,8 @@ QString SeriesGridModel::listKey() const {
     return QStringLiteral("series_grid_%1").arg(in_.series.size());
 }
 
-GridGeometry SeriesGridModel::geometry(double availableWidth, const ResponsiveUtils& r,
-                                       int perLine, double minCellHeight) const {
+GridGeometry SeriesGridModel::geometry(double availableWidth, const ResponsiveUtils& r, int perLine,
+                                       double minCellHeight) const {
     GridGeometry g;
     const double a = availableWidth - 2 * r.mediumPadding();
     g.labelWidth = 0.08 * a;

@@ -82,8 +82,8 @@ GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows, int least) 
     std::vector<paint_util::FittedText> labels, cells, timed, times, empties, totals;
     for (const GridRowContent& row : rows) {
         if (!row.row.sightingCard) {
-            labels.push_back({row.row.label,
-                              QSizeF(g.labelWidth, wholePixels(seriesRowHeight(g, row.cells.size())))});
+            labels.push_back({row.row.label, QSizeF(g.labelWidth, wholePixels(seriesRowHeight(
+                                                                      g, row.cells.size())))});
             if (row.total)
                 totals.push_back({*row.total, totalBox(g)});
         }
@@ -141,11 +141,7 @@ GridGeometry layOutLegibly(const SeriesGridModel& model, double availableWidth,
     // events (the time takes 4 tenths of the box).
     const QFontMetricsF metrics(paint_util::font(legible, 700).resolve(font));
     const double line = std::ceil(metrics.ascent() + metrics.descent());
-    const bool timed = std::any_of(rows.begin(), rows.end(), [](const GridRowContent& row) {
-        return std::any_of(row.cells.begin(), row.cells.end(),
-                           [](const GridCell& cell) { return cell.time.has_value(); });
-    });
-    const double minCellHeight = (timed ? line / 0.4 : line) + 6;
+    const double minCellHeight = (model.is25mEvent() ? line / 0.4 : line) + 6;
     // The layout is decided for the widest texts the grid can come to show (an inner ten, a
     // two-figure time, a three-figure total), so that it does not change (nor its sizes) as the
     // shots come in.
@@ -154,8 +150,8 @@ GridGeometry layOutLegibly(const SeriesGridModel& model, double availableWidth,
     GridRowContent widest;
     widest.cells.push_back({GridCell::Kind::plain, model.valueText(decimal ? 10.9 : 10.0, true)});
     if (model.is25mEvent())
-        widest.cells.push_back({GridCell::Kind::plain, widest.cells.front().text,
-                                QStringLiteral("88.8s")});
+        widest.cells.push_back(
+            {GridCell::Kind::plain, widest.cells.front().text, QStringLiteral("88.8s")});
     if (in.showSeriesTotals)
         widest.total = decimal ? QStringLiteral("109.0") : QStringLiteral("109");
     rows.push_back(widest);
@@ -214,8 +210,7 @@ QRectF SeriesGridRow::cellRect(int index) const {
     if (!content_.row.sightingCard) {
         const int perLine = cellsPerLine(g, content_.cells.size());
         return QRectF(g.labelWidth + (index % perLine) * g.cellWidth,
-                      2 + (index / perLine) * (g.cellHeight + kLineGap), g.cellWidth,
-                      g.cellHeight);
+                      2 + (index / perLine) * (g.cellHeight + kLineGap), g.cellWidth, g.cellHeight);
     }
     const double lineWidth = std::max(1.0, width() - g.labelWidth);
     const int perLine = std::max(1, static_cast<int>(lineWidth / (g.cellWidth + kLineGap)));
