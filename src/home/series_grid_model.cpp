@@ -121,7 +121,8 @@ QString SeriesGridModel::listKey() const {
     return QStringLiteral("series_grid_%1").arg(in_.series.size());
 }
 
-GridGeometry SeriesGridModel::geometry(double availableWidth, const ResponsiveUtils& r) const {
+GridGeometry SeriesGridModel::geometry(double availableWidth, const ResponsiveUtils& r, int perLine,
+                                       double minCellHeight) const {
     GridGeometry g;
     const double a = availableWidth - 2 * r.mediumPadding();
     g.labelWidth = 0.08 * a;
@@ -129,11 +130,20 @@ GridGeometry SeriesGridModel::geometry(double availableWidth, const ResponsiveUt
     for (int i = 0; i < seriesCount(); ++i)
         d = std::max(d, getShotsInSeries(i));
     g.maxPositions = d;
-    g.totalWidth = (a - g.labelWidth) / (d + 1.5) * 1.5;
-    const double t = in_.showSeriesTotals ? g.totalWidth + 0.5 * r.tinyPadding() : 0.0;
-    g.cellWidth = (a - g.labelWidth - t) / d;
-    const double h = 0.9 * g.cellWidth;
-    g.cellHeight = is25mEvent() ? 1.4 * h : h;
+    g.perLine = perLine > 0 ? std::min(perLine, d) : d;
+    g.lines = (d + g.perLine - 1) / g.perLine;
+    // A line of `n` cells: each cell's width, with the total box (one and a half cells) beside.
+    auto line = [&](int n, double& total) {
+        total = (a - g.labelWidth) / (n + 1.5) * 1.5;
+        const double t = in_.showSeriesTotals ? total + 0.5 * r.tinyPadding() : 0.0;
+        return (a - g.labelWidth - t) / n;
+    };
+    g.cellWidth = line(g.perLine, g.totalWidth);
+    // The lines of a wrapped row share the height of one square cell: wrapping widens the cells
+    // but costs the list little height.
+    const double tall = is25mEvent() ? 1.4 : 1.0;
+    const double h = std::max(0.9 * g.cellWidth / g.lines, minCellHeight / tall);
+    g.cellHeight = tall * h;
     g.labelFont = 0.45 * g.labelWidth * in_.textScale;
     g.cellFont = 0.55 * h * in_.textScale;
     return g;

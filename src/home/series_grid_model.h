@@ -76,6 +76,10 @@ struct GridGeometry {
     double labelFont = 0;
     double cellFont = 0;
     int maxPositions = 0;
+    // A series' cells stand `perLine` to a line on `lines` lines: a narrow panel wraps a row
+    // rather than shrink its values below what reads.
+    int perLine = 0;
+    int lines = 1;
 };
 
 // One row of the grid: the sighting card or a series (which the list may not hold yet: its
@@ -105,7 +109,12 @@ public:
     std::vector<Shot> sightingShots() const;
     std::vector<GridRow> rows() const;
     QString listKey() const;
-    GridGeometry geometry(double availableWidth, const ResponsiveUtils& r) const;
+    // The grid's boxes across `availableWidth`, a series' cells `perLine` to a line (0, or more
+    // than a series holds: all on one line). Fewer cells to a line widen the cells and the total
+    // box; the lines of a wrapped row share one square cell's height, and stand at least
+    // `minCellHeight` high.
+    GridGeometry geometry(double availableWidth, const ResponsiveUtils& r, int perLine = 0,
+                          double minCellHeight = 0) const;
 
     // The series at an index, none when the list does not hold it.
     const Series* seriesAt(int index) const;

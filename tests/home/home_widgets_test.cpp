@@ -349,6 +349,63 @@ TEST_F(SeriesGridTest, ValuesShareOneSizeAndFitTheirCells) {
     EXPECT_TRUE(cut.empty()) << test::describe(cut).front();
 }
 
+// A narrow panel (the scoring screen's at 1024x768 is about 360 px wide) gives ten cells in a
+// line too little room for a "10.4*" that reads: the row wraps its cells rather than shrink
+// them, and every value, time and total stays readable and whole. A wide panel keeps its line.
+TEST(SeriesGridLegibleTest, ValuesReadAndFitAtEveryPanelWidthWrappingTheRowsWhereNarrow) {
+    struct Case {
+        const char* name;
+        EventType event;
+        int width;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"air rifle, narrow", EventType::airRifle10m, 360, true},
+        {"air rifle, medium", EventType::airRifle10m, 450, true},
+        {"air rifle, wide", EventType::airRifle10m, 700, false},
+        {"25 m with times, narrow", EventType::sportsPistol25m, 360, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(c.width, 700);
+        auto* grid = new SeriesGrid(&window);
+        grid->setGeometry(0, 0, c.width, 700);
+        SeriesGridInputs inputs;
+        inputs.matchMode = MatchMode::match60;
+        inputs.eventType = c.event;
+        inputs.series = numberedSeries(3);
+        for (int i = 0; i < 10; ++i) {
+            Shot shot{.score = 10, .decimalScore = 10.4, .isInnerTen = true};
+            shot.shotTime = 0.1;
+            inputs.series[0].shots.push_back(shot);
+        }
+        inputs.series[1].shots = {Shot{.score = 9, .decimalScore = 9.8}};
+        grid->setInputs(inputs);
+        window.show();
+        QApplication::processEvents();
+        const auto small = test::checkTextSize(grid);
+        EXPECT_TRUE(small.empty()) << test::describe(small).front();
+        const auto cut = test::checkPaintedFit(grid);
+        EXPECT_TRUE(cut.empty()) << test::describe(cut).front();
+        const SeriesGridRow* first = grid->rowWidgets().at(0);
+        const int cells = static_cast<int>(first->content().cells.size());
+        const bool wrapped = first->cellRect(cells - 1).top() > first->cellRect(0).top();
+        EXPECT_EQ(wrapped, c.wraps);
+        // Every cell stands inside its row, clear of the others and of the total box.
+        const QRectF total(first->width() - first->content().geometry.totalWidth - 2, 0,
+                           first->content().geometry.totalWidth, first->height());
+        for (int i = 0; i < cells; ++i) {
+            const QRectF box = first->cellRect(i);
+            EXPECT_TRUE(QRectF(first->rect()).contains(box)) << i;
+            EXPECT_FALSE(box.intersects(total)) << i;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(box.adjusted(0.01, 0.01, -0.01, -0.01).intersects(first->cellRect(j)))
+                    << i << " over " << j;
+        }
+    }
+}
+
 // The shot column's statistics of a series of 100 and more, at the width the scoring screen
 // gives it in each window: whole, with the labels at one size and the values at one size.
 TEST(ShotDetailsColumnTest, StatisticsOfAHundredAndMoreAreWholeAtOneSizePerColumn) {

@@ -188,6 +188,44 @@ TEST(SeriesGridModelTest, GeometryWidensCellsWithoutTotals) {
     EXPECT_NEAR(with.cellFont, 0.55 * with.cellHeight, 1e-9);
 }
 
+TEST(SeriesGridModelTest, WrappedGeometryWidensTheCellsAndSharesOneCellsHeightAmongTheLines) {
+    const ResponsiveUtils r(1024, 768);
+    SeriesGridInputs in;
+    in.matchMode = MatchMode::match60;
+    const SeriesGridModel model(in);
+    const GridGeometry line = model.geometry(360, r);
+    EXPECT_EQ(line.perLine, 10);
+    EXPECT_EQ(line.lines, 1);
+    const GridGeometry two = model.geometry(360, r, 5);
+    EXPECT_EQ(two.perLine, 5);
+    EXPECT_EQ(two.lines, 2);
+    const GridGeometry three = model.geometry(360, r, 4);
+    EXPECT_EQ(three.lines, 3);  // 4, 4 and 2
+    // The label keeps its column; cells and total share what is left as on one line.
+    EXPECT_NEAR(two.labelWidth, line.labelWidth, 1e-9);
+    const double a = 360 - 2 * r.mediumPadding();
+    const double t = two.totalWidth + 0.5 * r.tinyPadding();
+    EXPECT_NEAR(two.labelWidth + 5 * two.cellWidth + t, a, 1e-9);
+    EXPECT_NEAR(two.totalWidth, (a - two.labelWidth) / 6.5 * 1.5, 1e-9);
+    EXPECT_GT(two.cellWidth, 1.5 * line.cellWidth);
+    // The two lines share one square cell's height: wrapping costs the list little height.
+    EXPECT_NEAR(line.cellHeight, 0.9 * line.cellWidth, 1e-9);
+    EXPECT_NEAR(two.cellHeight, 0.9 * two.cellWidth / 2, 1e-9);
+    EXPECT_NEAR(two.cellFont, 0.55 * two.cellHeight, 1e-9);
+    // More cells to a line than a series holds: all on one.
+    EXPECT_EQ(model.geometry(360, r, 12).perLine, 10);
+    // A least height raises the cells (and their font) where they stand lower, nowhere else.
+    const GridGeometry raised = model.geometry(360, r, 5, two.cellHeight + 10);
+    EXPECT_NEAR(raised.cellHeight, two.cellHeight + 10, 1e-9);
+    EXPECT_NEAR(raised.cellFont, 0.55 * raised.cellHeight, 1e-9);
+    EXPECT_NEAR(model.geometry(360, r, 5, 1).cellHeight, two.cellHeight, 1e-9);
+    SeriesGridInputs pistol = in;
+    pistol.eventType = EventType::sportsPistol25m;
+    const GridGeometry tall = SeriesGridModel(pistol).geometry(360, r, 5, 60);
+    EXPECT_NEAR(tall.cellHeight, 60, 1e-9);  // the 25 m cells' extra height counted in
+    EXPECT_NEAR(tall.cellFont, 0.55 * 60 / 1.4, 1e-9);
+}
+
 TEST(SeriesGridModelTest, SpreadGameDotsTurnRedWhenTheGroupOutgrowsTheThreshold) {
     SeriesGridInputs in;
     in.isKXSpreadMode = true;

@@ -22,6 +22,7 @@
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/round_photo.h"
+#include "ui/text_fit.h"
 #include "ui/theme/theme_toggle_button.h"
 #include "ui/unticked_box.h"
 
@@ -823,7 +824,10 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
         line(texts_.chip, 11, 600, white);
         QColor hint = white;
         hint.setAlphaF(0.9);
-        line(texts_.hint, 9, 400, hint);
+        // The card's smallest line, in the face the card draws in (the page's): no smaller than
+        // where that face's capitals read (at 9 px they stood 6.2 px high).
+        const QFont hintFont = text_fit::legible(paint_util::font(9, 400).resolve(font()));
+        line(texts_.hint, hintFont.pixelSize(), 400, hint);
         return;
     }
     // A game's block (a decimal score, a group against its limit) is a longer text: a little

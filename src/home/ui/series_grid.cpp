@@ -1,8 +1,10 @@
 #include "home/ui/series_grid.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -12,6 +14,7 @@
 #include "core/theme/theme_service.h"
 #include "home/ui/paint_util.h"
 #include "ui/responsive.h"
+#include "ui/text_fit.h"
 
 namespace korvex {
 
@@ -44,13 +47,34 @@ QSizeF totalBox(const GridGeometry& g) {
     return {g.totalWidth - 4, g.cellHeight - 4};
 }
 
+// The gap between the lines of a wrapped row (and of the sighting card).
+constexpr double kLineGap = 2;
+
+// Cells to a line of a series' row (a geometry not made by the model: all on one).
+int cellsPerLine(const GridGeometry& g, std::size_t cells) {
+    return g.perLine > 0 ? g.perLine : std::max(1, static_cast<int>(cells));
+}
+
+// The height of a series' row of `cells`: a series shorter than the longest (a 25 m series of
+// 5 in a grid of 10 positions) wraps onto fewer lines.
+double seriesRowHeight(const GridGeometry& g, std::size_t cells) {
+    const int perLine = cellsPerLine(g, cells);
+    const int lines = std::max(1, (static_cast<int>(cells) + perLine - 1) / perLine);
+    return lines * g.cellHeight + (lines - 1) * kLineGap + 4;
+}
+
+// The common size of a kind of text, 0 when no row shows one.
+int kindSize(const std::vector<paint_util::FittedText>& texts, double pixelSize, int weight) {
+    return texts.empty() ? 0 : paint_util::commonSize(texts, pixelSize, weight);
+}
+
 // `common` when the grid gave one, else the kind's own starting size.
 double sizeOr(int common, double own) {
     return common > 0 ? common : own;
 }
 }  // namespace
 
-GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows) {
+GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows, int least) {
     GridTextSizes out;
     if (rows.empty())
         return out;
@@ -58,7 +82,8 @@ GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows) {
     std::vector<paint_util::FittedText> labels, cells, timed, times, empties, totals;
     for (const GridRowContent& row : rows) {
         if (!row.row.sightingCard) {
-            labels.push_back({row.row.label, QSizeF(g.labelWidth, wholePixels(g.cellHeight + 4))});
+            labels.push_back({row.row.label, QSizeF(g.labelWidth, wholePixels(seriesRowHeight(
+                                                                      g, row.cells.size())))});
             if (row.total)
                 totals.push_back({*row.total, totalBox(g)});
         }
@@ -81,13 +106,75 @@ GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows) {
             }
         }
     }
-    out.label = paint_util::commonSize(labels, g.labelFont, 600);
-    out.cell = paint_util::commonSize(cells, kCellScale * g.cellFont, 600);
-    out.timedCell = paint_util::commonSize(timed, kTimedCellScale * g.cellFont, 600);
-    out.time = paint_util::commonSize(times, kTimeScale * g.cellFont, 400);
-    out.empty = paint_util::commonSize(empties, kEmptyScale * g.cellFont, 600);
-    out.total = paint_util::commonSize(totals, kTotalScale * g.cellFont, 700);
+    auto from = [least](double own) { return std::max<double>(own, least); };
+    out.label = kindSize(labels, from(g.labelFont), 600);
+    out.cell = kindSize(cells, from(kCellScale * g.cellFont), 600);
+    out.timedCell = kindSize(timed, from(kTimedCellScale * g.cellFont), 600);
+    out.time = kindSize(times, from(kTimeScale * g.cellFont), 400);
+    out.empty = kindSize(empties, from(kEmptyScale * g.cellFont), 600);
+    out.total = kindSize(totals, from(kTotalScale * g.cellFont), 700);
     return out;
+}
+
+int legibleGridPixelSize(const QFont& font) {
+    // Hinting rounds a small face's capitals to whole pixels, up as often as down (DejaVu
+    // Sans' at 8 px stand 7 px high hinted, 6 px unhinted): the size must read either way.
+    const QFont hinted = paint_util::font(1, 600).resolve(font);
+    QFont unhinted = hinted;
+    unhinted.setHintingPreference(QFont::PreferNoHinting);
+    return std::max(text_fit::legible(hinted).pixelSize(), text_fit::legible(unhinted).pixelSize());
+}
+
+GridGeometry layOutLegibly(const SeriesGridModel& model, double availableWidth,
+                           const ResponsiveUtils& r, const QFont& font,
+                           std::vector<GridRowContent>& rows) {
+    const int legible = legibleGridPixelSize(font);
+    // The texts the cells' room decides; a series' label keeps its column whatever the cells do.
+    auto reads = [legible](const GridTextSizes& s) {
+        for (int size : {s.cell, s.timedCell, s.time, s.empty, s.total})
+            if (size > 0 && size < legible)
+                return false;
+        return true;
+    };
+    // The cells stand high enough for a line of text at the legible size: a value (and the box
+    // it is drawn into is the cell less 3 px each side), or a value above its time in the 25 m
+    // events (the time takes 4 tenths of the box).
+    const QFontMetricsF metrics(paint_util::font(legible, 700).resolve(font));
+    const double line = std::ceil(metrics.ascent() + metrics.descent());
+    const double minCellHeight = (model.is25mEvent() ? line / 0.4 : line) + 6;
+    // The layout is decided for the widest texts the grid can come to show (an inner ten, a
+    // two-figure time, a three-figure total), so that it does not change (nor its sizes) as the
+    // shots come in.
+    const SeriesGridInputs& in = model.inputs();
+    const bool decimal = in.useDecimalScoring || in.isKXSpreadMode;
+    GridRowContent widest;
+    widest.cells.push_back({GridCell::Kind::plain, model.valueText(decimal ? 10.9 : 10.0, true)});
+    if (model.is25mEvent())
+        widest.cells.push_back(
+            {GridCell::Kind::plain, widest.cells.front().text, QStringLiteral("88.8s")});
+    if (in.showSeriesTotals)
+        widest.total = decimal ? QStringLiteral("109.0") : QStringLiteral("109");
+    rows.push_back(widest);
+    const int positions = model.geometry(availableWidth, r).maxPositions;
+    GridGeometry g;
+    int tried = 0;
+    for (int lines = 1; lines <= positions; ++lines) {
+        // As many cells on each line as the lines let (10 on 2 lines: 5 and 5, not 9 and 1).
+        const int perLine = (positions + lines - 1) / lines;
+        if (perLine == tried)
+            continue;
+        tried = perLine;
+        g = model.geometry(availableWidth, r, perLine, minCellHeight);
+        for (GridRowContent& row : rows)
+            row.geometry = g;
+        const GridTextSizes sizes = gridTextSizes(rows, legible);
+        for (GridRowContent& row : rows)
+            row.sizes = sizes;
+        if (reads(sizes))
+            break;
+    }
+    rows.pop_back();
+    return g;
 }
 
 SeriesGridRow::SeriesGridRow(QWidget* parent) : QWidget(parent) {}
@@ -110,24 +197,27 @@ void SeriesGridRow::resizeEvent(QResizeEvent*) {
 int SeriesGridRow::preferredHeight() const {
     const GridGeometry& g = content_.geometry;
     if (!content_.row.sightingCard)
-        return wholePixels(g.cellHeight + 4);
+        return wholePixels(seriesRowHeight(g, content_.cells.size()));
     const double lineWidth = std::max(1.0, width() - g.labelWidth);
-    const int perLine = std::max(1, static_cast<int>(lineWidth / (g.cellWidth + 2)));
+    const int perLine = std::max(1, static_cast<int>(lineWidth / (g.cellWidth + kLineGap)));
     const int lines =
         std::max<int>(1, (static_cast<int>(content_.cells.size()) + perLine - 1) / perLine);
-    return wholePixels(g.cellHeight * 1.0 + 4 + lines * (g.cellHeight + 2) + 4);
+    return wholePixels(g.cellHeight * 1.0 + 4 + lines * (g.cellHeight + kLineGap) + 4);
 }
 
 QRectF SeriesGridRow::cellRect(int index) const {
     const GridGeometry& g = content_.geometry;
-    if (!content_.row.sightingCard)
-        return QRectF(g.labelWidth + index * g.cellWidth, 2, g.cellWidth, g.cellHeight);
+    if (!content_.row.sightingCard) {
+        const int perLine = cellsPerLine(g, content_.cells.size());
+        return QRectF(g.labelWidth + (index % perLine) * g.cellWidth,
+                      2 + (index / perLine) * (g.cellHeight + kLineGap), g.cellWidth, g.cellHeight);
+    }
     const double lineWidth = std::max(1.0, width() - g.labelWidth);
-    const int perLine = std::max(1, static_cast<int>(lineWidth / (g.cellWidth + 2)));
+    const int perLine = std::max(1, static_cast<int>(lineWidth / (g.cellWidth + kLineGap)));
     const int line = index / perLine;
     const int col = index % perLine;
-    return QRectF(g.labelWidth + col * (g.cellWidth + 2),
-                  g.cellHeight + 4 + line * (g.cellHeight + 2), g.cellWidth, g.cellHeight);
+    return QRectF(g.labelWidth + col * (g.cellWidth + kLineGap),
+                  g.cellHeight + 4 + line * (g.cellHeight + kLineGap), g.cellWidth, g.cellHeight);
 }
 
 int SeriesGridRow::cellAt(const QPointF& point) const {
@@ -243,7 +333,9 @@ void SeriesGridRow::paintEvent(QPaintEvent*) {
     }
 
     if (!content_.row.sightingCard && content_.total) {
-        const QRectF box(width() - g.totalWidth - 2, 2, g.totalWidth, g.cellHeight);
+        // Level with the middle of a wrapped row's lines.
+        const QRectF box(width() - g.totalWidth - 2, (height() - g.cellHeight) / 2, g.totalWidth,
+                         g.cellHeight);
         p.setPen(QPen(Qt::white, 0.5));
         p.setBrush(color(content_.current ? grid_colors::kCurrentTotal : grid_colors::kOtherTotal));
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
@@ -321,7 +413,6 @@ void SeriesGrid::refresh() {
     const ResponsiveUtils r = responsiveUtilsFor(this);
     const int pad = wholePixels(r.tinyPadding());
     layout_->setSpacing(pad);
-    const GridGeometry g = model_.geometry(width(), r);
     const auto rows = model_.rows();
     while (rows_.size() < rows.size()) {
         auto* row = new SeriesGridRow(list_);
@@ -339,7 +430,6 @@ void SeriesGrid::refresh() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         GridRowContent& content = contents.emplace_back();
         content.row = rows[i];
-        content.geometry = g;
         content.palette = palette;
         if (rows[i].sightingCard) {
             content.cells = model_.sightingCells(reveal_.revealed(), palette);
@@ -350,12 +440,11 @@ void SeriesGrid::refresh() {
             content.current = rows[i].seriesIndex == model_.inputs().currentSeriesIndex;
         }
     }
-    const GridTextSizes sizes = gridTextSizes(contents);
+    layOutLegibly(model_, width(), r, list_->font(), contents);
     int current = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (contents[i].current)
             current = static_cast<int>(i);
-        contents[i].sizes = sizes;
         rows_[i]->setContent(std::move(contents[i]));
     }
     if (model_.listKey() != listKey_) {

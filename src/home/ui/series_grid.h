@@ -39,6 +39,7 @@ struct GridRowContent {
                geometry.cellWidth == o.geometry.cellWidth &&
                geometry.cellHeight == o.geometry.cellHeight &&
                geometry.labelWidth == o.geometry.labelWidth &&
+               geometry.perLine == o.geometry.perLine && geometry.lines == o.geometry.lines &&
                geometry.totalWidth == o.geometry.totalWidth &&
                geometry.cellFont == o.geometry.cellFont &&
                geometry.labelFont == o.geometry.labelFont;
@@ -71,8 +72,23 @@ private:
     int paints_ = 0;
 };
 
-// The sizes the rows' texts are drawn at together (GridTextSizes).
-GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows);
+// The sizes the rows' texts are drawn at together (GridTextSizes); 0 for a kind no row shows.
+// Each kind starts from `least` pixels where its own size is smaller (and shrinks below it
+// only where its box is too small).
+GridTextSizes gridTextSizes(const std::vector<GridRowContent>& rows, int least = 0);
+
+// The least pixel size the grid draws its values at: where the capitals of `font`'s face (the
+// rows' own) read (text_fit::kLegibleCapHeight).
+int legibleGridPixelSize(const QFont& font);
+
+// Lays the rows out (their geometry and text sizes) so that their texts read in `font` (the
+// rows' own, legibleGridPixelSize): the cells stand high enough for a line of such text, all of
+// a series' cells stand on one line where its values, times, marks and totals fit there, else
+// wrapped onto as few lines as lets them; the rows grow taller and the list scrolls.
+// Returns the geometry.
+GridGeometry layOutLegibly(const SeriesGridModel& model, double availableWidth,
+                           const ResponsiveUtils& r, const QFont& font,
+                           std::vector<GridRowContent>& rows);
 
 // The scrolling table of series under the score header.
 class SeriesGrid : public QWidget {

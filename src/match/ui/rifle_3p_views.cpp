@@ -12,6 +12,7 @@
 #include "ui/app_fonts.h"
 #include "ui/modal_overlay.h"
 #include "ui/responsive.h"
+#include "ui/text_fit.h"
 
 namespace korvex {
 
@@ -48,7 +49,9 @@ QLabel* textLabel(const QString& text, double size, QWidget* parent, bool bold =
     l->setTextFormat(Qt::PlainText);
     QFont f = AppFonts::display(std::max(1, wholePixels(size)));
     f.setBold(bold);
-    l->setFont(f);
+    // The display face's capitals stand at half its size: a caption's counts ("0/20") grow to
+    // where they read.
+    l->setFont(text_fit::legible(f));
     l->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
     return l;

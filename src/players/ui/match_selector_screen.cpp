@@ -26,6 +26,7 @@
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
 #include "ui/tap_area.h"
+#include "ui/text_fit.h"
 
 namespace korvex {
 
@@ -223,9 +224,11 @@ void MatchSelectorScreen::render() {
                                    : kAccentGrey;
             inner->addWidget(glyphLabel(modeGlyph(config.icon), 36, ink, card));
             // The title in the grey of the card's border read too faint on the chosen card's
-            // tint: the same grey's darker shade there.
+            // tint: the same grey's darker shade there. An unavailable card's title stays solid
+            // and readable in the lighter grey on its paler tint; its faded icon and its
+            // "COMING SOON" badge tell it cannot be picked.
             const QColor titleInk = look == mode_cards::CardLook::unavailable
-                                        ? ink
+                                        ? readableShade(kAccentGrey, QColor(0xF6, 0xF7, 0xF8))
                                         : readableShade(ink, QColor(0xE2, 0xE3, 0xE4));
             auto* t = plainLabel(qs(config.title), card);
             t->setObjectName("cardTitle");
@@ -254,7 +257,8 @@ void MatchSelectorScreen::render() {
             }
             if (mode == MatchMode::kxAcademy) {
                 auto* pro = plainLabel(QStringLiteral("PRO"), card);
-                pro->setFont(AppFonts::display(12));
+                // At the badge's 12 px the display face's capitals stood 6 px high.
+                pro->setFont(text_fit::legible(AppFonts::display(12)));
                 pro->setStyleSheet(QStringLiteral(
                     "color: #1F2937; font-weight: bold; background: qlineargradient(x1:0, y1:0, "
                     "x2:1, y2:0, stop:0 #D4A017, stop:1 #F0C040); padding: 1px 6px;"));
