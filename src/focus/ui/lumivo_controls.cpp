@@ -165,8 +165,14 @@ void LumivoControls::paintEvent(QPaintEvent*) {
     // text colour on the lighter bands (white was 2.8:1 on the green).
     QColor labelColor = connected ? QColor::fromRgba(textOn(fill.rgba()))
                                   : QColor::fromRgba(status.labelColor);
-    QFont font = AppFonts::display(std::max(8.0, box.height() * 0.5));
+    // Sized by the box at rest: the pulse shrinks the box, never the label below a legible size.
+    const double restHeight = boxRect().height();
+    QFont font = AppFonts::display(std::max(8.0, restHeight * 0.5));
     font.setBold(true);
+    font = text_fit::legible(font);
+    QFont least = AppFonts::display(8.0);
+    least.setBold(true);
+    const int leastPixels = text_fit::legible(least).pixelSize();
     const QFont small = AppFonts::display(std::max(7.0, box.height() * 0.4));
     const QString blinks = connected && service_.blinkCount() > 0 ? QString::number(service_.blinkCount()) : QString();
     const double iconSize = blinks.isEmpty() ? 0 : box.height() * 0.4;
@@ -176,7 +182,7 @@ void LumivoControls::paintEvent(QPaintEvent*) {
         return QFontMetricsF(font).horizontalAdvance(label) + (ringSize > 0 ? ringSize + 4 : 0) +
                (iconSize > 0 ? iconSize + 2 + QFontMetricsF(small).horizontalAdvance(blinks) + 4 : 0);
     };
-    while (contentWidth() > box.width() - 8 && font.pixelSize() > 6)
+    while (contentWidth() > box.width() - 8 && font.pixelSize() > leastPixels)
         font.setPixelSize(font.pixelSize() - 1);
     double x = box.center().x() - contentWidth() / 2;
     const double cy = box.center().y();
