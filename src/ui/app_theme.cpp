@@ -34,6 +34,17 @@ void applyAppTheme(QWidget* page, int bodyPixelSize) {
     installPageScrolling();
 }
 
+void fillAsSurface(QWidget* panel) {
+    if (!panel)
+        return;
+    if (!panel->palette().isBrushSet(QPalette::Active, QPalette::Window)) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(kSurfaceColour));
+        panel->setPalette(palette);
+    }
+    panel->setAutoFillBackground(true);
+}
+
 QColor readableTextOn(const QColor& fill) {
     return QColor::fromRgba(textOn(fill.rgba()));
 }
