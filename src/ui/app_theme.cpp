@@ -34,6 +34,21 @@ void applyAppTheme(QWidget* page, int bodyPixelSize) {
     installPageScrolling();
 }
 
+void fillAsSurface(QWidget* panel) {
+    if (!panel)
+        return;
+    QPalette palette = panel->palette();
+    if (!palette.isBrushSet(QPalette::Active, QPalette::Window)) {
+        palette.setColor(QPalette::Window, QColor::fromRgba(kSurfaceColour));
+        // Its texts dark on it, whatever the page around would hand down (the themed page's
+        // white, where a sheet opens inside it).
+        if (!palette.isBrushSet(QPalette::Active, QPalette::WindowText))
+            palette.setColor(QPalette::WindowText, QColor::fromRgba(kSurfaceTextColour));
+        panel->setPalette(palette);
+    }
+    panel->setAutoFillBackground(true);
+}
+
 QColor readableTextOn(const QColor& fill) {
     return QColor::fromRgba(textOn(fill.rgba()));
 }

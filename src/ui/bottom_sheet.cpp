@@ -1,5 +1,6 @@
 #include "ui/bottom_sheet.h"
 
+#include "ui/app_theme.h"
 #include "ui/scroll_page.h"
 
 namespace korvex {
@@ -15,7 +16,7 @@ BottomSheet* BottomSheet::open(QWidget* host, QWidget* content, bool dismissible
     scroll->setObjectName(QStringLiteral("bottomSheetPanel"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    content->setAutoFillBackground(true);
+    fillAsSurface(content);
     sheet->content_ = content;
     sheet->setPanel(scroll);
     sheet->ModalOverlay::open();

@@ -7,6 +7,7 @@ namespace korvex {
 // A panel standing at the bottom of a window, full width up to a limit, over a dimmed layer that
 // blocks the window. A press on the dimmed area or Escape closes a dismissible sheet. The sheet
 // owns its content and deletes itself once closed. Content taller than the window scrolls.
+// Content with no window colour of its own is filled with the surface colour (fillAsSurface).
 class BottomSheet : public ModalOverlay {
     Q_OBJECT
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/app_theme.h"
+
 namespace korvex {
 
 namespace {
@@ -51,7 +53,7 @@ DraggableSheet* DraggableSheet::open(QWidget* host, QWidget* content, SheetExten
     auto* sheet = new DraggableSheet(host, extent, dismissible);
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("bottomSheetPanel"));
-    panel->setAutoFillBackground(true);
+    fillAsSurface(panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -59,7 +61,7 @@ DraggableSheet* DraggableSheet::open(QWidget* host, QWidget* content, SheetExten
     sheet->handle_->installEventFilter(sheet);
     layout->addWidget(sheet->handle_);
     layout->addWidget(content, 1);
-    content->setAutoFillBackground(true);
+    fillAsSurface(content);
     sheet->setContent(content);
     sheet->setPanel(panel);
     sheet->ModalOverlay::open();

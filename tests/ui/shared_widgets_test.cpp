@@ -7,10 +7,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/assets_dir.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/bottom_sheet.h"
+#include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
 #include "ui/transient_message.h"
 
@@ -177,6 +180,57 @@ TEST_F(SharedWidgetsTest, SheetIsCappedInWidthAndLeavesRoomToTapOutside) {
     EXPECT_EQ(sheet->content(), content);
     sheet->closeSheet();
 }
+
+// A sheet lies on the window, not on the themed page that opened it: its content is filled with
+// the surface colour unless it has a window colour of its own, never with Qt's default grey.
+struct SurfaceCase {
+    const char* name;
+    bool draggable;
+    std::optional<QColor> own;  // the content's own window colour
+};
+
+const SurfaceCase kSurfaceCases[] = {
+    {"sheetWithUncolouredContent", false, std::nullopt},
+    {"sheetWithContentOfItsOwnColour", false, QColor(0x30, 0x30, 0x30)},
+    {"draggableSheetWithUncolouredContent", true, std::nullopt},
+    {"draggableSheetWithContentOfItsOwnColour", true, QColor(0x30, 0x30, 0x30)},
+};
+
+class SheetSurface : public SharedWidgetsTest, public ::testing::WithParamInterface<SurfaceCase> {};
+
+TEST_P(SheetSurface, FillsContentWithoutAColourWithTheSurface) {
+    const SurfaceCase& c = GetParam();
+    // The sheet opens from the program's dark themed page (here the window itself).
+    applyAppTheme(&window_, 14);
+    auto* content = new QWidget;
+    content->setMinimumHeight(120);
+    auto* label = new QLabel(QStringLiteral("LED Brightness"), content);
+    if (c.own) {
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, *c.own);
+        content->setPalette(palette);
+    }
+    BottomSheet* sheet = c.draggable ? DraggableSheet::open(inner_, content, {0.5, 0.3, 0.9})
+                                     : BottomSheet::open(inner_, content);
+    QCoreApplication::processEvents();
+    const QImage shown = sheet->panel()->grab().toImage();
+    const QPoint inContent = content->mapTo(sheet->panel(), content->rect().center());
+    const QColor expected = c.own ? *c.own : QColor::fromRgba(kSurfaceColour);
+    // Its texts read on it: the themed page's white text does not come along onto the surface.
+    if (!c.own)
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).name().toStdString(),
+                  QColor::fromRgba(kSurfaceTextColour).name().toStdString());
+    EXPECT_EQ(QColor(shown.pixel(inContent)).name().toStdString(), expected.name().toStdString());
+    // The panel around the content (the draggable sheet's handle strip) is the surface too.
+    if (c.draggable && !c.own) {
+        EXPECT_EQ(QColor(shown.pixel(2, 2)).name().toStdString(),
+                  QColor::fromRgba(kSurfaceColour).name().toStdString());
+    }
+    sheet->closeSheet();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetSurface, ::testing::ValuesIn(kSurfaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppFontsTest, ShippedFontsLoadAndAGlyphRenders) {
     qputenv(kAssetsDirVariable, KORVEX_SOURCE_ASSETS_DIR);

@@ -178,6 +178,12 @@ void ChampionshipSimScreen::refresh() {
 
 void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
     list->clear();
+    // A heading takes no tap, and a row without flags is drawn in the palette's faint disabled
+    // grey: the headings wear the secondary text colour of the light surface the list is,
+    // shaded where it would not read on it.
+    const QColor headingInk = QColor::fromRgba(
+        readableOn(HomeScreenThemeColors::light().textSecondary,
+                   list->palette().color(QPalette::Base).rgba()));
     for (const auto& group : cp::groupForSheet(filtered_, query.toStdString())) {
         auto* heading = new QListWidgetItem(
             QStringLiteral("%1 (%2)").arg(qs(group.label)).arg(group.competitions.size()), list);
@@ -185,6 +191,7 @@ void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
         f.setBold(true);
         heading->setFont(f);
         heading->setFlags(Qt::NoItemFlags);
+        heading->setForeground(headingInk);
         for (const auto& c : group.competitions) {
             const QColor colour(cp::competitionColour(c));
             const bool chosen = selected_ && selected_->id == c.id;

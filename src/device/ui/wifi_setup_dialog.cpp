@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "device/ui/dialog_metrics.h"
+#include "ui/app_theme.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -24,6 +25,8 @@ WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* paren
     setObjectName("wifiSetupDialog");
     setWindowTitle(kTitle);
     setModal(true);
+    // A window of its own: it does not inherit the themed page's colours.
+    fillAsSurface(this);
     const ResponsiveUtils metrics = device_ui::metricsFor(this);
     const int gap = wholePixels(metrics.smallPadding());
     const QString bodyFont =

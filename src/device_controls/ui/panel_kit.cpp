@@ -64,7 +64,7 @@ QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent) 
 
 ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible, QSize maxSize) {
     auto* overlay = new ModalOverlay(host, dismissible);
-    panel->setAutoFillBackground(true);
+    fillAsSurface(panel);
     overlay->setPanel(panel);
     overlay->setPanelMaximumSize(maxSize);
     if (dismissible)

@@ -21,7 +21,8 @@ QPushButton* filledButton(const QString& text, QColor fill, QColor textColor = Q
 void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill,
                           QColor textColor = Qt::white);
 QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent = nullptr);
-// A centred modal panel over host's window; `dismissible`: a tap outside closes it.
+// A centred modal panel over host's window; `dismissible`: a tap outside closes it. A panel with
+// no window colour of its own is filled with the surface colour (fillAsSurface).
 ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible,
                         QSize maxSize = {420, 640});
 // "#RRGGBB" of a colour, for style sheets.

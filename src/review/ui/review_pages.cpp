@@ -479,6 +479,11 @@ void setOverviewCoachCard(QWidget* overviewPage, QWidget* card) {
 QWidget* ReviewPageBuilder::overviewPage() const {
     auto* page = new OverviewPage(r_, s_);
     page->setCoachCard(coachCard_ ? coachCard_(page) : nullptr);
+    // Filled in the review's own colour, on the screen and in a capture alike: the page lies on
+    // the application's themed page, whose colour is not the review's.
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kReviewPageColour));
+    page->setPalette(palette);
     page->setAutoFillBackground(true);
     return page;
 }

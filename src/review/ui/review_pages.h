@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -11,6 +12,9 @@
 // The review's pages as widgets. Each page is built from the request and its statistics alone,
 // so the capture can build a page afresh, away from the screen, and get the same picture.
 namespace korvex {
+
+// The review's page colour, behind its cards.
+inline constexpr QRgb kReviewPageColour = 0xFFF3F4F6;
 
 // One target face with shots, filling the widget; with the group overlay when asked.
 class ReviewTargetView : public QWidget {

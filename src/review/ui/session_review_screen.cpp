@@ -299,7 +299,8 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
     AppFonts::ensureLoaded();
     setObjectName("sessionReview");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("#sessionReview { background: #F3F4F6; }");
+    setStyleSheet(QStringLiteral("#sessionReview { background: %1; }")
+                      .arg(QColor::fromRgba(kReviewPageColour).name()));
 
     ReviewCollaborators c = deps_.collaborators;
     if (!c.reports)
