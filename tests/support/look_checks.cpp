@@ -1868,6 +1868,28 @@ QRect sliderRect(QScrollBar* bar) {
                                         bar);
 }
 
+// The strip of `view`, a few pixels deep, along the side where `bar` stands (both in the
+// window's coordinates); empty where the bar does not lie along one of the view's edges.
+QRect besideBar(const QRect& bar, const QRect& view, Qt::Orientation orientation) {
+    constexpr int kDepth = 4;
+    if (orientation == Qt::Vertical) {
+        const QRect rows(view.left(), bar.top(), view.width(), bar.height());
+        if (bar.left() >= view.center().x())
+            return QRect(std::min(view.right(), bar.left() - 1) - kDepth + 1, rows.top(), kDepth,
+                         rows.height()) &
+                   view;
+        return QRect(std::max(view.left(), bar.right() + 1), rows.top(), kDepth, rows.height()) &
+               view;
+    }
+    const QRect columns(bar.left(), view.top(), bar.width(), view.height());
+    if (bar.top() >= view.center().y())
+        return QRect(columns.left(), std::min(view.bottom(), bar.top() - 1) - kDepth + 1,
+                     columns.width(), kDepth) &
+               view;
+    return QRect(columns.left(), std::max(view.top(), bar.bottom() + 1), columns.width(), kDepth) &
+           view;
+}
+
 }  // namespace
 
 std::vector<LookFinding> checkScrollBars(QWidget* root) {
@@ -1895,7 +1917,13 @@ std::vector<LookFinding> checkScrollBars(QWidget* root) {
             continue;
         const QRect view = inWindow(area->viewport(), area->viewport()->rect()) & shown.rect();
         const QRect handle = sliderRect(bar).translated(whole.topLeft()) & whole;
-        const std::optional<QRgb> page = view.isEmpty() ? std::nullopt : commonest(shown, view);
+        // The page the bar stands on is what lies beside it: the view's edge along the bar. The
+        // view's commonest colour would be its cards where they fill most of it, or a sheet
+        // standing over it.
+        const QRect beside = view.isEmpty() ? QRect() : besideBar(whole, view, bar->orientation());
+        const std::optional<QRgb> page = view.isEmpty() ? std::nullopt
+                                         : beside.isEmpty() ? commonest(shown, view)
+                                                            : commonest(shown, beside);
         const std::optional<QRgb> groove = commonest(shown, whole, handle);
         if (!page || !groove)
             continue;

@@ -202,7 +202,7 @@ std::vector<LookFinding> checkLightDefaults(QWidget* root);
 
 // Every visible scroll bar under `root` that does not follow the page it scrolls, in its
 // window's grab(): its groove (the bar's commonest colour outside its handle) stands out from
-// the page (the commonest colour of the scrolled view) by more than 3:1, a light bar on a dark
+// the page (the commonest colour of the scrolled view's strip along the bar) by more than 3:1, a light bar on a dark
 // page or a dark one on a light page; or, when it has a range to scroll, its handle is not
 // drawn: the inside of the handle (the style's slider rectangle less 2 px) shows the groove's
 // own colour (less than 1.05:1 from it), as a bar a bare style sheet rule draws as empty boxes.

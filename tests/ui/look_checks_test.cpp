@@ -1532,6 +1532,8 @@ struct BarCase {
     QString barStyle;  // the bar's own style sheet; empty: the style draws it from the palette
     bool follows;
     bool drawn;
+    // White cards fill most of the view, the page showing only around them.
+    bool cards = false;
 };
 
 const QString kClearBar = QStringLiteral(
@@ -1549,6 +1551,9 @@ const BarCase kBarCases[] = {
     // A bare background rule: the style sheet draws the bar's parts as empty boxes.
     {"bareBackgroundRule", QColor("#2d2d2d"), false, QStringLiteral("background: transparent;"),
      true, false},
+    // The page beside the bar decides, not the cards that fill most of the view.
+    {"clearBarOnADarkPageOfWhiteCards", QColor("#212121"), false, kClearBar, true, true, true},
+    {"lightDefaultBarOnADarkPageOfWhiteCards", QColor("#212121"), true, {}, false, true, true},
 };
 
 class ScrollBars : public LookChecks, public ::testing::WithParamInterface<BarCase> {};
@@ -1564,6 +1569,13 @@ TEST_P(ScrollBars, BarFollowsItsPageAndShowsItsHandle) {
     area->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
     content->setFixedSize(200, 600);
+    if (c.cards) {
+        content->setFixedSize(240, 600);
+        auto* card = new QWidget(content);
+        card->setGeometry(8, 8, 224, 584);
+        card->setStyleSheet(QStringLiteral("background: white;"));
+        card->setAttribute(Qt::WA_StyledBackground);
+    }
     area->setWidget(content);
     QScrollBar* bar = area->verticalScrollBar();
     if (c.lightPalette)
