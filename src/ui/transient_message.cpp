@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 
 namespace korvex {
@@ -86,13 +87,16 @@ void TransientMessage::showMessage(const QString& text, const TransientStyle& st
     iconLabel_->setVisible(icon_ != 0);
     action_->setText(style.action);
     action_->setVisible(!style.action.isEmpty());
+    // White where white reads on the colour; the dark text colour on the light ones (white on the
+    // warning's orange was 2.2:1).
+    const QString ink = QColor::fromRgba(textOn(background.rgba())).name();
     setStyleSheet(QStringLiteral("#transientMessage { background-color: %1; border-radius: 4px; }"
-                                 "#transientMessageText { color: white; font-size: 14px;%2 }"
-                                 "#transientMessageIcon { color: white; }"
-                                 "#transientMessageAction { color: white; font-weight: bold; "
+                                 "#transientMessageText { color: %3; font-size: 14px;%2 }"
+                                 "#transientMessageIcon { color: %3; }"
+                                 "#transientMessageAction { color: %3; font-weight: bold; "
                                  "border: none; background: transparent; }")
                       .arg(background.name(),
-                           style.bold ? QStringLiteral(" font-weight: bold;") : QString()));
+                           style.bold ? QStringLiteral(" font-weight: bold;") : QString(), ink));
     place();
     show();
     raise();

@@ -2215,6 +2215,34 @@ const std::vector<TourStop>& tourStops() {
              return settled(t, static_cast<QWidget*>(panel));
          }},
         // ---- The connection menu and the link's refusals, reached from the scoring screen
+        {"connectionQuickMenu",
+         [](Tour& t) {
+             // Linked in range mode, where the menu offers every entry, opened by a tap on the
+             // app bar's badge.
+             SettingsService().setConnectionMode(NetworkMode::range);
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     t.tap(h.connectionBadge(), QStringLiteral("the app bar's connection badge"));
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::ConnectionQuickMenu>());
+         }},
+        {"changeEventWarning",
+         [](Tour& t) {
+             // A 10 m target dialled for a 25 m match: "Use 10m Air Pistol" in the wrong-target
+             // dialog leaves the orange notice over the scoring screen.
+             dialledByTheScreen();
+             QWidget* home =
+                 scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen&) {
+                     auto* dialog = t.shown<device_controls::WrongDeviceDialog>(10000);
+                     if (dialog)
+                         t.tap(dialog->useButton(), QStringLiteral("Use 10m Air Pistol"));
+                 });
+             // The screen, with the notice in its window's message bar.
+             if (!home || !t.shownKind("korvex::TransientMessage"))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, home);
+         }},
         {"unauthorizedHardware",
          [](Tour& t) {
              // The screen dials its target by itself, and the target's marker does not verify.

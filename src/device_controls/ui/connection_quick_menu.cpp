@@ -67,7 +67,8 @@ public:
 
 protected:
     QRect panelGeometry() const override {
-        const int w = std::clamp(int(width() * 0.22), 240, 340);
+        // Wide enough for the three mode chips' labels beside their icons at the smallest window.
+        const int w = std::clamp(int(width() * 0.22), 280, 340);
         const int h = panel()->sizeHint().height();
         return QRect(std::min(topLeft_.x(), std::max(0, width() - w)), topLeft_.y(), w, h);
     }
@@ -168,11 +169,14 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
         row->addLayout(titles, 1);
         if (info && info->model) {
             const ModelChip chip = modelChip(info->targetModel());
+            const QColor chipColour = QColor::fromRgba(chip.color);
+            // The model's colour, shaded where it would not read on its own tint.
+            const QColor ink = QColor::fromRgba(
+                readableOn(chip.color, drawnOver(tintArgb(chipColour, 0.15), kMenuBackground)));
             auto* label = plainLabel(
                 chip.text, current_,
                 QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 6px;")
-                    .arg(css(QColor::fromRgba(chip.color)),
-                         tint(QColor::fromRgba(chip.color), 0.15)));
+                    .arg(css(ink), tint(chipColour, 0.15)));
             label->setObjectName(QStringLiteral("modelChip"));
             row->addWidget(label);
         }
@@ -192,7 +196,7 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
         chip->setObjectName(QStringLiteral("modeChip"));
         chip->setIcon(AppFonts::glyphIcon(
             modeGlyph(mode), 16,
-            state.selected || state.detected ? chipInk : QColor(255, 255, 255, 160)));
+            state.selected || state.detected ? chipInk : QColor(255, 255, 255, 190)));
         chip->setProperty("mode", int(mode));
         chip->setProperty("highlighted", state.selected || state.detected);
         chip->setProperty("detected", state.detected);
@@ -204,7 +208,7 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
                 : QStringLiteral(
                       "QPushButton { background: rgba(255,255,255,0.05); border: 1px solid "
                       "rgba(255,255,255,0.1);"
-                      " color: rgba(255,255,255,0.5); border-radius: 8px; padding: 6px; }"));
+                      " color: rgba(255,255,255,0.75); border-radius: 8px; padding: 6px; }"));
         connect(chip, &QPushButton::clicked, this, [this, mode] {
             auto changed = actions_.modeChanged;
             run([changed, mode] {
