@@ -1,6 +1,10 @@
 #include "core/help/help_model.h"
+#include "core/assets_dir.h"
 #include "core/build_info.h"
+#include "ui/app_fonts.h"
+#include "support/visible_text.h"
 
+#include <QRawFont>
 #include <QStringList>
 
 #include "qt_print.h"
@@ -93,6 +97,20 @@ TEST(HelpTopics, SixtySixTopicsInListOrderWithTheirCategories) {
         EXPECT_EQ(topics[i].subtitle.isEmpty(), i >= 54 && i <= 59)
             << topics[i].title.toStdString();
     }
+}
+
+// A topic's symbol comes from the shipped default face: one it lacks would be drawn from whatever
+// the machine has (a fixed-width face, say), or as a box.
+TEST(HelpTopics, EverySymbolIsInTheShippedDefaultFace) {
+    test::useSourceAssets();
+    const QRawFont face(assetsRoot() + QStringLiteral("/fonts/") +
+                            QString::fromLatin1(AppFonts::kDefaultFontFiles[0]),
+                        16);
+    ASSERT_TRUE(face.isValid());
+    for (const HelpTopic& topic : helpTopics("1.0.0+1"))
+        for (const char32_t c : topic.icon.toUcs4())
+            EXPECT_TRUE(face.supportsCharacter(c))
+                << topic.title.toStdString() << ": U+" << std::hex << std::uint32_t(c);
 }
 
 TEST(HelpTopics, CategoriesInFilterOrderWithTheirColours) {

@@ -324,7 +324,7 @@ std::vector<HelpTopic> helpTopics(const QString& versionText) {
         topic("\u2637", "LAN Mode", "A wired network", kConnection,
               "Targets on a wired network: pick one from the saved devices or run a network "
               "scan."),
-        topic("\u2315", "Network Scan", "Find targets", kConnection,
+        topic("\u2609", "Network Scan", "Find targets", kConnection,
               "Finds the targets on the local network. Every target found is saved; tap one to "
               "connect."),
         // Troubleshooting
