@@ -154,7 +154,9 @@ GridGeometry layOutLegibly(const SeriesGridModel& model, double availableWidth,
             {GridCell::Kind::plain, widest.cells.front().text, QStringLiteral("88.8s")});
     if (in.showSeriesTotals)
         widest.total = decimal ? QStringLiteral("109.0") : QStringLiteral("109");
-    rows.push_back(widest);
+    // The widest row alone decides the layout (no shot's text is wider), so trying the layouts
+    // costs the same however many series the grid holds; the sizes are then fitted to every row.
+    std::vector<GridRowContent> probe{widest};
     const int positions = model.geometry(availableWidth, r).maxPositions;
     GridGeometry g;
     int tried = 0;
@@ -165,15 +167,17 @@ GridGeometry layOutLegibly(const SeriesGridModel& model, double availableWidth,
             continue;
         tried = perLine;
         g = model.geometry(availableWidth, r, perLine, minCellHeight);
-        for (GridRowContent& row : rows)
-            row.geometry = g;
-        const GridTextSizes sizes = gridTextSizes(rows, legible);
-        for (GridRowContent& row : rows)
-            row.sizes = sizes;
-        if (reads(sizes))
+        probe.front().geometry = g;
+        if (reads(gridTextSizes(probe, legible)))
             break;
     }
+    rows.push_back(widest);
+    for (GridRowContent& row : rows)
+        row.geometry = g;
+    const GridTextSizes sizes = gridTextSizes(rows, legible);
     rows.pop_back();
+    for (GridRowContent& row : rows)
+        row.sizes = sizes;
     return g;
 }
 
