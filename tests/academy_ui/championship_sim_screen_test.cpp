@@ -222,7 +222,9 @@ TEST_F(ChampionshipSimScreenTest, NoCompetitionsShowTheEmptyStates) {
     auto screen = open(EventType::airPistol10m, false);
     EXPECT_EQ(screen->eventCode(), "APW");
     EXPECT_FALSE(screen->selected());
-    EXPECT_EQ(screen->findChild<QPushButton*>("competitionField")->text(), "Select a competition");
+    auto* field = screen->findChild<competition_picker::CompetitionField*>("competitionField");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->lines(), QStringList{"Select a competition"});
     EXPECT_FALSE(screen->findChild<QPushButton*>("startButton")->isEnabled());
 }
 

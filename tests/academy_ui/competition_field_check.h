@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 #include "academy/ui/competition_picker.h"
@@ -20,8 +21,11 @@ inline void expectNameElidedAtTheFieldsWidth(QWidget* screen, const QString& nam
         SCOPED_TRACE(field->width());
         screen->resize(size);
         QApplication::processEvents();
-        const QString shown = field->text().section(QLatin1Char('\n'), 0, 0);
-        EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(shown), field->lineWidth());
+        QLabel* line = field->nameLabel();
+        const QString shown = line->text();
+        EXPECT_EQ(field->shownLines().front(), shown);
+        EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(shown),
+                  line->contentsRect().width());
         if (size.width() == 1280) {
             EXPECT_EQ(shown, name);
         } else {

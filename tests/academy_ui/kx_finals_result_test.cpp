@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
 #include "academy/kx_finals_result_rows.h"
 #include "academy/ui/competition_result_pages.h"
+#include "pixel_check.h"
 #include "support/visible_text.h"
 #include "ui/navigator.h"
 
@@ -92,6 +94,41 @@ TEST(KXFinalsResultPage, MedalOrPlaceInTheHeaderAndCards) {
         ASSERT_TRUE(userName);
         EXPECT_EQ(userName->text(), "Ana");
         EXPECT_EQ(userName->font().strikeOut(), c.place > 3);
+    }
+}
+
+// The shooter's row is framed in its gold round its cells, whatever its place; the rows beside
+// it are not.
+TEST(KXFinalsResultPage, OnlyTheShootersRowIsFramed) {
+    for (const int place : {1, 5, 8}) {
+        SCOPED_TRACE(place);
+        KXFinalsResultPage page(final(place), {});
+        page.resize(1024, 768);
+        page.show();
+        flush();
+        auto* body = page.findChild<QWidget*>("standingsBody");
+        ASSERT_TRUE(body);
+        auto* grid = qobject_cast<QGridLayout*>(body->layout());
+        ASSERT_TRUE(grid);
+        const QImage picture = body->grab().toImage();
+        // Grid row 0 holds the headings; the standings follow in place order.
+        for (int row = 1; row <= 8; ++row) {
+            SCOPED_TRACE(row);
+            const QRect name = grid->itemAtPosition(row, 2)->geometry();
+            const QRect first = grid->itemAtPosition(row, 0)->geometry();
+            const QRect end = grid->itemAtPosition(row, grid->columnCount() - 1)->geometry();
+            // Just outside the cells: above and below the name, before the first and after
+            // the last, where the frame runs.
+            const QPoint edges[] = {{name.center().x(), name.top() - 2},
+                                    {name.center().x(), name.bottom() + 2},
+                                    {first.left() - 7, first.center().y()},
+                                    {end.right() + 7, end.center().y()}};
+            for (const QPoint& p : edges) {
+                const QRgb seen = drawnPixel(picture, p);
+                EXPECT_EQ(nearColour(seen, kx_result_rows::kGold, 16), row == place)
+                    << p.x() << "," << p.y() << " " << colourName(seen).toStdString();
+            }
+        }
     }
 }
 

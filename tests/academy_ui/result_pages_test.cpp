@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include "academy/ui/competition_result_pages.h"
+#include "pixel_check.h"
 #include "support/visible_text.h"
 #include "ui/navigator.h"
 
@@ -175,6 +176,49 @@ TEST(RankMeResultPage, NoGlyphMissingAndNoTextClippedAtEachSize) {
             return out;
         });
         EXPECT_TRUE(findings.empty()) << findings.front();
+        page->hide();
+    }
+}
+
+// The shooter's row of a qualification table is framed in amber round its cells (its top and
+// bottom edge, the left end of its first cell and the right end of its last); the rows beside
+// it are not.
+TEST(QualificationResultPages, OnlyTheShootersRowIsFramedInAmber) {
+    RankMeResultPage rankPage(rankMe(12, 5), {});
+    ChampionshipResultPage champPage(tieAtEighth(), {});
+    for (QWidget* page : {static_cast<QWidget*>(&rankPage), static_cast<QWidget*>(&champPage)}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        page->resize(1024, 768);
+        page->show();
+        flush();
+        auto* view = page->findChild<QTableView*>("rankingTable");
+        ASSERT_TRUE(view);
+        QAbstractItemModel* model = view->model();
+        int user = -1;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data(QualificationTableModel::kUserRowRole).toBool())
+                user = r;
+        ASSERT_GT(user, 0);
+        ASSERT_LT(user + 1, model->rowCount());
+        view->scrollTo(model->index(user, 0));
+        flush();
+        const QImage picture = view->viewport()->grab().toImage();
+        const int last = model->columnCount() - 1;
+        for (const int r : {user - 1, user, user + 1}) {
+            SCOPED_TRACE(r);
+            const QRect name = view->visualRect(model->index(r, QualificationTableModel::name));
+            const QRect first = view->visualRect(model->index(r, 0));
+            const QRect end = view->visualRect(model->index(r, last));
+            const QPoint edges[] = {{name.center().x(), name.top()},
+                                    {name.center().x(), name.bottom()},
+                                    {first.left(), first.center().y()},
+                                    {end.right(), end.center().y()}};
+            for (const QPoint& p : edges) {
+                const QRgb seen = drawnPixel(picture, p);
+                EXPECT_EQ(nearColour(seen, result_rows::kAmber, 8), r == user)
+                    << p.x() << "," << p.y() << " " << colourName(seen).toStdString();
+            }
+        }
         page->hide();
     }
 }

@@ -73,7 +73,8 @@ ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, Q
     column->addWidget(categories_);
 
     column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
-    competitionField_ = new competition_picker::CompetitionField(40, body);
+    competitionField_ = new competition_picker::CompetitionField(
+        40, competition_picker::CompetitionField::lightLook(), body);
     connect(competitionField_, &QPushButton::clicked, this, [this] { openPickerSheet(); });
     column->addWidget(competitionField_);
 
@@ -153,10 +154,10 @@ void ChampionshipSimScreen::refresh() {
         const QColor colour(cp::competitionColour(*selected_));
         // On the field's white, the category's colour a shade darker where it would not stand
         // out as an icon.
-        competitionField_->setIcon(AppFonts::glyphIcon(
+        competitionField_->setLeadingIcon(AppFonts::glyphIcon(
             glyphFor(cp::competitionIcon(*selected_)), 20,
             QColor::fromRgba(readableOn(colour.rgba(), 0xFFFFFFFF, kReadableLarge))));
-        competitionField_->setLines({qs(selected_->displayName())});
+        competitionField_->showChoice(qs(selected_->displayName()));
         competitionField_->setToolTip(qs(selected_->displayName()));
         detailsName_->setText(qs(selected_->displayName()));
         detailsChip_->setText(qs(cp::categoryLabel(*selected_)) + QStringLiteral("  ") +
@@ -168,8 +169,8 @@ void ChampionshipSimScreen::refresh() {
         detailsField_->setText(QString::number(fieldSize_) +
                                QStringLiteral(" competitors in qualification field"));
     } else {
-        competitionField_->setIcon({});
-        competitionField_->setLines({QStringLiteral("Select a competition")});
+        competitionField_->setLeadingIcon({});
+        competitionField_->showHint(QStringLiteral("Select a competition"));
     }
     details_->setVisible(selected_.has_value());
     competition_picker::setStartEnabled(startButton_, selected_ && fieldSize_ > 0,

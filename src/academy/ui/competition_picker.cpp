@@ -1,6 +1,8 @@
 #include "academy/ui/competition_picker.h"
 
 #include <QColor>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 #include <algorithm>
 
 #include "academy/competition_data_service.h"
+#include "core/theme/readable_colour.h"
 #include "academy/ui/picker_frame.h"
 #include "ui/app_fonts.h"
 #include "ui/draggable_sheet.h"
@@ -19,48 +22,179 @@ namespace korvex::competition_picker {
 
 namespace {
 
-// The field's border and padding at each side (its style sheet below).
-constexpr int kBorder = 1;
-constexpr int kPadding = 10;
-// Between the icon and the text, and a little room so a line that just fits is not cut.
-constexpr int kIconGap = 8;
-constexpr int kSlack = 4;
+// The field's inner margins and the gaps between its icon, texts and arrow.
+constexpr int kPaddingX = 10;
+constexpr int kPaddingY = 6;
+constexpr int kGap = 8;
+constexpr int kArrowSize = 24;
+// The caption line's size beside the name's.
+constexpr double kCaptionScale = 0.85;
+constexpr int kLeastCaptionPixels = 12;
+
+QString textStyle(const QColor& colour) {
+    return QStringLiteral("color: %1; background: transparent;").arg(colour.name());
+}
+
+// `font` scaled by `factor`, in the unit it was given in.
+QFont scaled(QFont font, double factor, int leastPixels) {
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(leastPixels, static_cast<int>(font.pixelSize() * factor + 0.5)));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
 
 }  // namespace
 
-CompetitionField::CompetitionField(int minimumHeight, QWidget* parent) : QPushButton(parent) {
+ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    // The text follows the width the layout gives, so it must not ask for more.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumWidth(1);
+}
+
+void ElidingLabel::setFullText(const QString& text) {
+    full_ = text;
+    elide();
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidingLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide();
+}
+
+void ElidingLabel::elide() {
+    const QString shown =
+        fontMetrics().elidedText(full_, Qt::ElideRight, std::max(1, contentsRect().width()));
+    if (shown != text())
+        setText(shown);
+}
+
+CompetitionField::Look CompetitionField::lightLook() {
+    return {.fill = QColor(0xFFFFFFFF),
+            .outline = QColor(0xFFD1D5DB),
+            .name = QColor(0xFF1F2937),
+            .dimmed = QColor(0xFF6B7280),
+            .boldName = false};
+}
+
+CompetitionField::Look CompetitionField::darkLook() {
+    // White at 70 % over the fill: dimmed, and still well above 4.5:1 on it.
+    const QColor fill(0xFF1F2937);
+    return {.fill = fill,
+            .outline = QColor(0xFF4B5563),
+            .name = QColor(0xFFFFFFFF),
+            .dimmed = QColor::fromRgba(drawnOver(0xB3FFFFFF, fill.rgba())),
+            .boldName = true};
+}
+
+CompetitionField::CompetitionField(int minimumHeight, const Look& look, QWidget* parent)
+    : QPushButton(parent), look_(look) {
     setObjectName("competitionField");
     // The lines follow the field's width: their text must not widen the page.
     setMinimumWidth(1);
     setMinimumHeight(minimumHeight);
-    setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: left; padding: 6px %1px; border: %2px solid #D1D5DB; "
-        "border-radius: 6px; background: white; color: #1F2937; }")
-                      .arg(kPadding)
-                      .arg(kBorder));
+    setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 6px; "
+                                 "background: %2; }")
+                      .arg(look_.outline.name(), look_.fill.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    row->setSpacing(kGap);
+    icon_ = new QLabel(this);
+    icon_->setObjectName("fieldIcon");
+    icon_->hide();
+    row->addWidget(icon_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    name_ = new ElidingLabel(this);
+    name_->setObjectName("fieldName");
+    texts->addWidget(name_);
+    caption_ = new ElidingLabel(this);
+    caption_->setObjectName("fieldCaption");
+    caption_->setFont(scaled(font(), kCaptionScale, kLeastCaptionPixels));
+    caption_->setStyleSheet(textStyle(look_.dimmed));
+    caption_->hide();
+    texts->addWidget(caption_);
+    row->addLayout(texts, 1);
+    arrow_ = new QLabel(QString(QChar(MaterialIcons::kArrowDropDown)), this);
+    arrow_->setObjectName("fieldArrow");
+    arrow_->setTextFormat(Qt::PlainText);
+    arrow_->setFont(AppFonts::icons(kArrowSize));
+    arrow_->setAlignment(Qt::AlignCenter);
+    arrow_->setStyleSheet(textStyle(look_.dimmed));
+    row->addWidget(arrow_);
+    // A press anywhere on the field is the field's.
+    for (QWidget* child : {static_cast<QWidget*>(icon_), static_cast<QWidget*>(name_),
+                           static_cast<QWidget*>(caption_), static_cast<QWidget*>(arrow_)})
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    showHint({});
 }
 
-void CompetitionField::setLines(const QStringList& lines) {
-    lines_ = lines;
-    elide();
+// Only the weight is the label's own: the face and size follow the page the field is on.
+void CompetitionField::showHint(const QString& hint) {
+    QFont f;
+    f.setBold(false);
+    name_->setFont(f);
+    name_->setStyleSheet(textStyle(look_.dimmed));
+    name_->setFullText(hint);
+    caption_->setFullText({});
+    caption_->hide();
 }
 
-int CompetitionField::lineWidth() const {
-    const int iconRoom = icon().isNull() ? 0 : iconSize().width() + kIconGap;
-    return std::max(1, width() - 2 * (kBorder + kPadding) - iconRoom - kSlack);
+void CompetitionField::showChoice(const QString& name, const QString& caption) {
+    QFont f;
+    f.setBold(look_.boldName);
+    name_->setFont(f);
+    name_->setStyleSheet(textStyle(look_.name));
+    name_->setFullText(name);
+    caption_->setFullText(caption);
+    caption_->setVisible(!caption.isEmpty());
 }
 
-void CompetitionField::resizeEvent(QResizeEvent* event) {
-    QPushButton::resizeEvent(event);
-    elide();
+void CompetitionField::setLeadingIcon(const QIcon& icon) {
+    const int side = QFontMetrics(name_->font()).height() + 4;
+    icon_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(side, side));
+    icon_->setVisible(!icon.isNull());
 }
 
-void CompetitionField::elide() {
-    const QFontMetrics fm(font());
-    QStringList shown;
-    for (const QString& line : lines_)
-        shown << fm.elidedText(line, Qt::ElideRight, lineWidth());
-    setText(shown.join(QLatin1Char('\n')));
+void CompetitionField::setArrowShown(bool shown) {
+    arrow_->setVisible(shown);
+}
+
+QStringList CompetitionField::lines() const {
+    QStringList out{name_->fullText()};
+    if (!caption_->fullText().isEmpty())
+        out << caption_->fullText();
+    return out;
+}
+
+QStringList CompetitionField::shownLines() const {
+    QStringList out{name_->text()};
+    if (!caption_->fullText().isEmpty())
+        out << caption_->text();
+    return out;
+}
+
+void CompetitionField::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    // The caption keeps its size below the name's in whatever face the page hands down.
+    if (event->type() == QEvent::FontChange && caption_)
+        caption_->setFont(scaled(font(), kCaptionScale, kLeastCaptionPixels));
+}
+
+QSize CompetitionField::sizeHint() const {
+    return layout()->sizeHint().expandedTo(minimumSize());
+}
+
+QSize CompetitionField::minimumSizeHint() const {
+    return layout()->minimumSize().expandedTo(minimumSize());
 }
 
 void whenLoaded(QWidget* screen, CompetitionDataService* data, std::function<void()> show) {

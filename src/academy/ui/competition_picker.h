@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QColor>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <functional>
 
-class QColor;
 class QListWidget;
 class QListWidgetItem;
 
@@ -17,25 +18,72 @@ class CompetitionDataService;
 // start button's state. Each picker keeps its own data, rows and texts.
 namespace competition_picker {
 
-// The chosen competition's field: a button that shows its lines, each cut with an ellipsis at
-// the width the field has now and again on every resize, never at a width taken before the page
-// was laid out.
-class CompetitionField : public QPushButton {
+// A one-line plain-text label that shows as much of its full text as its width holds, cut with
+// an ellipsis, and cuts it again on every resize: its width follows the layout, never its text.
+class ElidingLabel : public QLabel {
 public:
-    CompetitionField(int minimumHeight, QWidget* parent);
+    explicit ElidingLabel(QWidget* parent = nullptr);
 
-    // The full lines; shown whole where they fit.
-    void setLines(const QStringList& lines);
-    const QStringList& lines() const { return lines_; }
-    // The width a line has inside the field's frame, padding and icon.
-    int lineWidth() const;
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void elide();
-    QStringList lines_;
+    QString full_;
+};
+
+// The chosen competition's field: a button with the chosen name (and a caption line under it)
+// or a dimmed hint, an optional icon before them and a drop-down arrow at its right end.
+class CompetitionField : public QPushButton {
+public:
+    // The field's colours: its fill and outline, the name's colour and weight, and the dimmed
+    // colour of the caption, the hint and the arrow.
+    struct Look {
+        QColor fill;
+        QColor outline;
+        QColor name;
+        QColor dimmed;
+        bool boldName = false;
+    };
+    // Dark text in a white box.
+    static Look lightLook();
+    // A dark filled field for the dark page: the name white and bold, the rest dimmed white.
+    static Look darkLook();
+
+    CompetitionField(int minimumHeight, const Look& look, QWidget* parent);
+
+    // A dimmed hint in place of a choice ("Select a competition").
+    void showHint(const QString& hint);
+    // The chosen competition's name, and a caption line under it when `caption` is not empty.
+    void showChoice(const QString& name, const QString& caption = {});
+    // The icon before the texts; a null icon shows none.
+    void setLeadingIcon(const QIcon& icon);
+    void setArrowShown(bool shown);
+
+    // The full lines: the hint, or the name and its caption.
+    QStringList lines() const;
+    // The lines as shown, each cut to the field's width.
+    QStringList shownLines() const;
+    QLabel* nameLabel() const { return name_; }
+    QLabel* captionLabel() const { return caption_; }
+    QLabel* arrowLabel() const { return arrow_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    Look look_;
+    QLabel* icon_ = nullptr;
+    ElidingLabel* name_ = nullptr;
+    ElidingLabel* caption_ = nullptr;
+    QLabel* arrow_ = nullptr;
 };
 
 // Calls `show` once the competition data is ready (at once without data), unless `screen` is

@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,6 +42,11 @@ const QColor kCutGreen(result_rows::kGreen);
 // Room beside a table cell's text (the cell's margins and the header's padding).
 constexpr int kCellPadding = 14;
 constexpr char16_t kPictureAsPdf = 0xe415;
+// The shooter's row is framed in its amber: the outline's width, and how far the frame stands
+// out from the row's cells where they sit in a grid (into the spacing around them).
+constexpr int kFrameWidth = 2;
+constexpr int kFrameOutsetX = 8;
+constexpr int kFrameOutsetY = 3;
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -81,8 +88,75 @@ QWidget* statCard(char16_t icon, const QColor& iconColour, const QString& value,
     return card;
 }
 
+// Paints each cell, then the shooter's row's part of its frame: the top and bottom edge of each
+// of its cells, the left edge of the first and the right edge of the last, one outline round
+// the row.
+class UserRowFrame : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(QualificationTableModel::kUserRowRole).toBool())
+            return;
+        const QRect r = option.rect;
+        const QColor colour = kAmberText;
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), kFrameWidth), colour);
+        painter->fillRect(QRect(r.left(), r.bottom() + 1 - kFrameWidth, r.width(), kFrameWidth),
+                          colour);
+        if (index.column() == 0)
+            painter->fillRect(QRect(r.left(), r.top(), kFrameWidth, r.height()), colour);
+        if (index.column() == index.model()->columnCount() - 1)
+            painter->fillRect(QRect(r.right() + 1 - kFrameWidth, r.top(), kFrameWidth, r.height()),
+                              colour);
+    }
+};
+
+// The KX Finals standings' grid, whose shooter's row is framed round its cells.
+class StandingsBody : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void frameRow(int row, const QColor& colour) {
+        framedRow_ = row;
+        frameColour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid || framedRow_ < 0)
+            return;
+        // The row's cells as its widgets fill them (cellRect() is not to be trusted once the
+        // scroll area has asked the grid for a height for its width).
+        QRect row;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (QLayoutItem* item = grid->itemAtPosition(framedRow_, c))
+                row = row.united(item->geometry());
+        if (!row.isValid())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(frameColour_, kFrameWidth));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = kFrameWidth / 2.0;
+        painter.drawRoundedRect(QRectF(row.adjusted(-kFrameOutsetX, -kFrameOutsetY,
+                                                    kFrameOutsetX, kFrameOutsetY))
+                                    .adjusted(inset, inset, -inset, -inset),
+                                6, 6);
+    }
+
+private:
+    int framedRow_ = -1;
+    QColor frameColour_;
+};
+
 QTableView* rankingView(QualificationTableModel* model, QWidget* parent) {
     auto* view = new QTableView(parent);
+    view->setItemDelegate(new UserRowFrame(view));
     view->setObjectName("rankingTable");
     view->setModel(model);
     view->verticalHeader()->hide();
@@ -234,6 +308,8 @@ QVariant QualificationTableModel::data(const QModelIndex& index, int role) const
         }
     }
     const int column = index.column();
+    if (role == kUserRowRole)
+        return row->isUser;
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
@@ -524,11 +600,14 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #standingsBody { background: %1; }")
                               .arg(kPage.name()));
-    auto* body = new QWidget(scroll);
+    auto* body = new StandingsBody(scroll);
     body->setObjectName("standingsBody");
     auto* grid = new QGridLayout(body);
+    // Room round the cells for the shooter's frame: beside the row, and between the rows.
+    grid->setContentsMargins(kFrameOutsetX + 2, kFrameOutsetY + 2, kFrameOutsetX + 2,
+                             kFrameOutsetY + 2);
     grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(6);
+    grid->setVerticalSpacing(2 * kFrameOutsetY);
     const QStringList headings{"Rk", "NOC", "Name", "Total", "Status"};
     for (int c = 0; c < headings.size(); ++c) {
         auto* h = label(headings[c], body, 12, kGrey, true);
@@ -558,6 +637,8 @@ KXFinalsResultPage::KXFinalsResultPage(KXFinalsResult result, std::function<void
         cell(text(row.totalText), 3, Qt::AlignRight, colour);
         cell(text(row.status), 4, Qt::AlignHCenter,
              QColor::fromRgba(readableOn(row.statusColour, kPage.rgba())));
+        if (row.isUser)
+            body->frameRow(r, colour);
         ++r;
     }
     grid->setColumnStretch(2, 1);

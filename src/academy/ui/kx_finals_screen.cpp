@@ -15,8 +15,10 @@
 #include "academy/competition_data_service.h"
 #include "academy/kx_finals_picker.h"
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/material_icons.h"
 
 namespace korvex {
@@ -30,6 +32,85 @@ constexpr int kIndexRole = Qt::UserRole + 1;
 const QColor kAmber(0xFFFBBF24);
 
 using picker_frame::bodyLabel;
+
+// A tile of the competition sheet, on the sheet's light surface: the chosen final on a faint
+// amber with an amber outline and check, the others on a faint grey. Its amber is taken a shade
+// darker where it would not stand out from the tile (amber on white is 1.7:1), and its dimmed
+// line as dim as it may be and still read.
+struct TileColours {
+    QColor fill;
+    QColor mark;  // the outline, the check and the medal
+    QColor name;
+    QColor dimmed;
+    QColor text;
+};
+
+TileColours tileColours(bool chosen) {
+    const Argb fill = drawnOver(chosen ? 0x26FBBF24 : 0x0A000000, kSurfaceColour);
+    auto on = [fill](Argb colour, double minimum) {
+        return QColor::fromRgba(readableOn(colour, fill, minimum));
+    };
+    return {.fill = QColor::fromRgba(fill),
+            .mark = on(kAmber.rgba(), kReadableLarge),
+            .name = on(0xFF111827, kReadableText),
+            .dimmed = on(0xFF6B7280, kReadableText),
+            .text = on(0xFF374151, kReadableText)};
+}
+
+competition_picker::ElidingLabel* tileLine(const QString& text, const QColor& colour,
+                                           int pixelSize, QFont::Weight weight, QWidget* tile,
+                                           const char* name) {
+    auto* l = new competition_picker::ElidingLabel(tile);
+    l->setObjectName(name);
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
+    l->setFullText(text);
+    return l;
+}
+
+// One final: its name (semi-bold), its city and date (dimmed, smaller), the gold medallist
+// after a medal; the chosen one ends in a check.
+QWidget* competitionTile(const FinalsCompetitionInfo& f, bool chosen, QWidget* parent) {
+    const TileColours c = tileColours(chosen);
+    auto* tile = new QWidget(parent);
+    tile->setObjectName("competitionTile");
+    tile->setProperty("chosen", chosen);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    // A tap on a tile is the list's (its row is the one tapped).
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tile->setStyleSheet(
+        QStringLiteral("#competitionTile { background: %1; border-radius: 10px; border: %2; }")
+            .arg(c.fill.name(),
+                 chosen ? QStringLiteral("2px solid ") + c.mark.name() : QStringLiteral("none")));
+    tile->setToolTip(qs(f.name));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(14, 8, 12, 8);
+    row->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(tileLine(qs(f.name), c.name, 15, QFont::DemiBold, tile, "tileName"));
+    texts->addWidget(tileLine(qs(f.city) + QStringLiteral("  \u2022  ") +
+                                  qs(kp::formatDate(f.date)),
+                              c.dimmed, 12, QFont::Normal, tile, "tileCity"));
+    auto* gold = new QHBoxLayout;
+    gold->setSpacing(4);
+    QLabel* medal = glyphLabel(MaterialIcons::kMilitaryTech, 16, c.mark, tile);
+    medal->setObjectName("tileMedal");
+    gold->addWidget(medal);
+    gold->addWidget(tileLine(qs(kp::goldLine(f)), c.text, 13, QFont::Normal, tile, "tileGold"),
+                    1);
+    texts->addLayout(gold);
+    row->addLayout(texts, 1);
+    if (chosen) {
+        QLabel* check = glyphLabel(MaterialIcons::kCheckCircle, 24, c.mark, tile);
+        check->setObjectName("tileCheck");
+        row->addWidget(check);
+    }
+    return tile;
+}
 
 }  // namespace
 
@@ -62,7 +143,8 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     column->addWidget(tiers_);
 
     column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
-    competitionField_ = new competition_picker::CompetitionField(48, body);
+    competitionField_ = new competition_picker::CompetitionField(
+        48, competition_picker::CompetitionField::darkLook(), body);
     connect(competitionField_, &QPushButton::clicked, this, [this] {
         if (!tierFinals_.empty())
             openPickerSheet();
@@ -140,14 +222,15 @@ void KXFinalsScreen::selectCompetition(const FinalsCompetitionInfo& final) {
 }
 
 void KXFinalsScreen::refresh() {
+    competitionField_->setArrowShown(!tierFinals_.empty());
     if (tierFinals_.empty()) {
-        competitionField_->setLines({QStringLiteral("No competitions available")});
+        competitionField_->showHint(QStringLiteral("No competitions available"));
     } else if (!selected_) {
-        competitionField_->setLines({QStringLiteral("Select a competition")});
+        competitionField_->showHint(QStringLiteral("Select a competition"));
     } else {
-        competitionField_->setLines({qs(selected_->name),
-                                     qs(selected_->city) + QStringLiteral("  \u2022  ") +
-                                         qs(kp::formatDate(selected_->date))});
+        competitionField_->showChoice(qs(selected_->name),
+                                      qs(selected_->city) + QStringLiteral("  \u2022  ") +
+                                          qs(kp::formatDate(selected_->date)));
         competitionField_->setToolTip(qs(selected_->name));
     }
     while (auto* item = previewRows_->takeAt(0)) {
@@ -196,6 +279,11 @@ void KXFinalsScreen::refresh() {
 
 void KXFinalsScreen::fillSheet(QListWidget* list, const QString& query) {
     list->clear();
+    // The tiles mark the chosen final themselves; a selection drawn around their rounded
+    // corners would only smudge them.
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSpacing(3);
     const auto shown = kp::filter(tierFinals_, query.toStdString());
     for (std::size_t i = 0; i < tierFinals_.size(); ++i) {
         const auto& f = tierFinals_[i];
@@ -203,18 +291,12 @@ void KXFinalsScreen::fillSheet(QListWidget* list, const QString& query) {
             continue;
         // Only the chosen final is marked, not every final of the same name.
         const bool chosen = selected_ && *selected_ == f;
-        auto* item = new QListWidgetItem(
-            AppFonts::glyphIcon(MaterialIcons::kMilitaryTech, 22, kAmber),
-            qs(f.name) + QStringLiteral("\n") + qs(f.city) + QStringLiteral("  \u2022  ") +
-                qs(kp::formatDate(f.date)) + QStringLiteral("\n") + qs(kp::goldLine(f)) +
-                (chosen ? QStringLiteral("  \u2713") : QString()),
-            list);
+        auto* item = new QListWidgetItem(list);
         item->setData(kIndexRole, static_cast<int>(i));
-        if (chosen) {
-            QColor tint = kAmber;
-            tint.setAlpha(40);
-            item->setBackground(tint);
-        }
+        QWidget* tile = competitionTile(f, chosen, list->viewport());
+        // The row takes the list's width (a wider hint would only scroll it sideways).
+        item->setSizeHint(QSize(1, tile->sizeHint().height()));
+        list->setItemWidget(item, tile);
     }
 }
 
