@@ -586,9 +586,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
     Navigator* navigator = &nav;
     UrlLauncher* links = &launcher;
     s.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };
-    s.openUrl = [links](const QString& url) {
-        links->launch(QUrl(url), LaunchMode::externalApplication);
-    };
+    s.links = links;
     s.logoPath = assetsRoot() + QStringLiteral("/logotransparent.png");
     return s;
 }

@@ -7,6 +7,7 @@
 #include "core/theme/theme_service.h"
 #include "support/log_capture.h"
 #include "ui/theme/theme_toggle_button.h"
+#include "ui/transient_message.h"
 
 namespace korvex {
 namespace {
@@ -29,6 +30,12 @@ TEST_F(ThemeToggleButtonTest, RefusesUntilTheServiceIsReady) {
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages[0][0].toString(), "Theme service is loading...");
     EXPECT_EQ(messages[0][1].toInt(), 1000);
+    // Said in the window's message bar, for the second the message lasts.
+    TransientMessage* bar = TransientMessage::shownIn(&button);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), "Theme service is loading...");
+    EXPECT_EQ(bar->durationMs(), 1000);
+    EXPECT_FALSE(bar->isError());
     EXPECT_FALSE(service_.isDarkMode());
     EXPECT_FALSE(QSettings(iniPath(), QSettings::IniFormat).contains("home_screen_theme_mode"));
 }

@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/logging/app_logger.h"
 #include "core/match_config.h"
 #include "database/database_helper.h"
 #include "database/stored_player.h"
+#include "home/contact_panel.h"
 #include "players/mode_cards.h"
 #include "players/pin_verifier.h"
 #include "players/ui/pin_dialog.h"
@@ -25,8 +27,10 @@
 #include "ui/button_text.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/responsive.h"
 #include "ui/tap_area.h"
 #include "ui/text_fit.h"
+#include "ui/url_launcher_util.h"
 
 namespace korvex {
 
@@ -136,23 +140,26 @@ void MatchSelectorScreen::render() {
     centre->setObjectName("titleBlock");
     centre->setFlat(true);
     auto* centreLayout = new QVBoxLayout(centre);
-    const QPixmap logo(screens_.logoPath);
-    if (!logo.isNull()) {
-        auto* image = new QLabel(centre);
-        image->setObjectName("logo");
-        image->setPixmap(logo.scaled(72, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        image->setAlignment(Qt::AlignCenter);
-        centreLayout->addWidget(image);
+    if (logoImage_.isNull())
+        logoImage_ = QPixmap(screens_.logoPath);
+    logo_ = nullptr;
+    if (!logoImage_.isNull()) {
+        logo_ = new QLabel(centre);
+        logo_->setObjectName("logo");
+        logo_->setAlignment(Qt::AlignCenter);
+        centreLayout->addWidget(logo_);
     }
     auto* title = plainLabel(QStringLiteral("Korvex 10.9"), centre);
     title->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 22px;"));
     title->setAlignment(Qt::AlignCenter);
     centreLayout->addWidget(title);
-    auto* tagline = plainLabel(screens_.tagline, centre);
-    tagline->setStyleSheet(QStringLiteral("color: #E5E7EB; font-style: italic;"));
-    tagline->setAlignment(Qt::AlignCenter);
-    centreLayout->addWidget(tagline);
-    centre->setMinimumHeight(centreLayout->sizeHint().height());
+    tagline_ = plainLabel(screens_.tagline, centre);
+    tagline_->setObjectName("tagline");
+    tagline_->setStyleSheet(QStringLiteral("color: #E5E7EB; font-style: italic;"));
+    tagline_->setAlignment(Qt::AlignCenter);
+    centreLayout->addWidget(tagline_);
+    titleBlock_ = centre;
+    fitTitleBlock();
     connect(centre, &QPushButton::clicked, this, &MatchSelectorScreen::showContactInfo);
     header->addWidget(centre, 1);
 
@@ -445,6 +452,28 @@ void MatchSelectorScreen::showEvent(QShowEvent* event) {
     shownBefore_ = true;
 }
 
+void MatchSelectorScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTitleBlock();
+}
+
+void MatchSelectorScreen::fitTitleBlock() {
+    if (!titleBlock_)
+        return;
+    // A small window keeps its height for the mode cards: a smaller logo and no tagline.
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const bool roomy = r.shortestSide() >= kRoomyShortestSide;
+    if (logo_) {
+        const int side = wholePixels((roomy ? 3 : 2) * r.iconSize());
+        if (logo_->pixmap().height() != side && logo_->pixmap().width() != side)
+            logo_->setPixmap(
+                logoImage_.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    tagline_->setVisible(roomy);
+    // The block is a button, whose size hint knows nothing of the layout inside it.
+    titleBlock_->setMinimumHeight(titleBlock_->layout()->sizeHint().height());
+}
+
 void MatchSelectorScreen::showContactInfo() {
     auto* panel = new QWidget;
     panel->setObjectName("contactPanel");
@@ -458,7 +487,8 @@ void MatchSelectorScreen::showContactInfo() {
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     heading->addWidget(title, 1);
     col->addLayout(heading);
-    auto row = [this, panel, col](char16_t glyph, const QString& text, const QString& url) {
+    auto row = [this, panel, col](char16_t glyph, const ContactEntry& entry) {
+        const QString& text = entry.text;
         auto* tap = new TapArea(panel);
         tap->setObjectName("contactRow");
         tap->setAccessibleName(text);
@@ -474,22 +504,51 @@ void MatchSelectorScreen::showContactInfo() {
         value->setStyleSheet(QStringLiteral("color: %1;").arg(kLinkBlue.name()));
         line->addWidget(value, 1);
         line->addWidget(glyphLabel(MaterialIcons::kOpenInNew, 14, kLinkBlue, tap));
-        connect(tap, &QAbstractButton::clicked, this, [this, url] {
-            if (screens_.openUrl)
-                screens_.openUrl(url);
-        });
+        connect(tap, &QAbstractButton::clicked, this, [this, entry] { openContact(entry); });
         col->addWidget(tap);
     };
     panel->setMinimumWidth(340);
-    row(MaterialIcons::kLanguage, screens_.webAddress, screens_.webAddress);
-    row(MaterialIcons::kEmail, screens_.supportEmail,
-        QStringLiteral("mailto:") + screens_.supportEmail);
-    for (const QString& phone : screens_.supportPhones)
-        row(MaterialIcons::kCall, phone, QStringLiteral("tel:") + phone);
+    // The build's entries, in this panel's order: the web address, the mail, the telephones.
+    const std::vector<ContactEntry> entries = contactEntries();
+    for (const ContactEntry::Action action :
+         {ContactEntry::Action::openWeb, ContactEntry::Action::supportMail,
+          ContactEntry::Action::dial}) {
+        for (const ContactEntry& entry : entries) {
+            if (entry.action != action)
+                continue;
+            row(action == ContactEntry::Action::openWeb       ? MaterialIcons::kLanguage
+                : action == ContactEntry::Action::supportMail ? MaterialIcons::kEmail
+                                                              : MaterialIcons::kCall,
+                entry);
+        }
+    }
     auto* close = new QPushButton(QStringLiteral("Close"), panel);
     connect(close, &QPushButton::clicked, panel, [panel] { closePanelOf(panel); });
     col->addWidget(close, 0, Qt::AlignRight);
     openPanel(this, panel, true);
+}
+
+void MatchSelectorScreen::openContact(const ContactEntry& entry) {
+    if (!screens_.links)
+        return;
+    UrlLauncherUtil util(*screens_.links);
+    try {
+        switch (entry.action) {
+            case ContactEntry::Action::openWeb:
+                util.launchExternalUrl(entry.target);
+                break;
+            case ContactEntry::Action::supportMail:
+                util.launchSupportEmail();
+                break;
+            case ContactEntry::Action::dial:
+                util.launchExternalUrl(telephoneUrl(entry.target).toString());
+                break;
+        }
+    } catch (const std::exception& e) {
+        // A link the host cannot open is said; the panel stays for another row.
+        AppLogger::error(e.what());
+        showMessage(this, e.what(), true);
+    }
 }
 
 }  // namespace korvex

@@ -23,6 +23,7 @@ class Navigator;
 class DatePicker;
 class ImageFilePicker;
 class AppExit;
+class UrlLauncher;
 
 // What every player screen is built with: the store, the navigator, the settings, the platform
 // dialogs and the hooks to the screens that live elsewhere. Copied freely; owns nothing.
@@ -38,11 +39,10 @@ struct PlayerScreens {
     AnalysisHook* analysis = nullptr;
     SessionReviewHook* review = nullptr;
     std::function<void()> openHelp;
-    std::function<void(const QString& url)> openUrl;
+    // The system's handler of the contact panel's links (web page, support mail, telephone);
+    // without one the rows open nothing. The contact values themselves come from the build.
+    UrlLauncher* links = nullptr;
     QString logoPath;  // the selector's logo; a missing file shows the title alone
-    QString webAddress = "https://korvex.example";
-    QString supportEmail = "support@korvex.example";
-    std::vector<QString> supportPhones{"+1 555 0100", "+1 555 0101", "+1 555 0102"};
     QString tagline = "Every shot, measured.";
 };
 

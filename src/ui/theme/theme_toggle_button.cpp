@@ -2,11 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 #include <cmath>
 
 #include "core/logging/app_logger.h"
 #include "core/theme/theme_service.h"
+#include "ui/transient_message.h"
 
 namespace korvex {
 
@@ -95,7 +95,10 @@ void ThemeToggleButton::turnTowards(bool dark) {
 
 void ThemeToggleButton::showMessage(const QString& text, int durationMs) {
     emit transientMessage(text, durationMs);
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), text, this, rect(), durationMs);
+    // The window's message bar, where every other short message of the program shows.
+    TransientStyle style;
+    style.durationMs = durationMs;
+    showTransientMessage(this, text, style);
 }
 
 void ThemeToggleButton::paintEvent(QPaintEvent*) {

@@ -35,7 +35,8 @@ public:
     const QVariantAnimation& turnAnimation() const { return animation_; }
 
 signals:
-    // A short message for the user (the button also shows it as a tooltip for that long).
+    // A short message for the user (the button also shows it in the window's message bar for
+    // that long).
     void transientMessage(const QString& text, int durationMs);
 
 protected:
