@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -338,6 +340,44 @@ TEST_F(AcademyTourUiTest, WhatIsThisForAnUnknownKeyShowsTheIntroAndATapOutsideCl
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
     flush();
     EXPECT_EQ(openOverlay(), nullptr);
+}
+
+// The dialog is as tall as its slide, up to 92 % of the window: a slide that fits leaves no
+// empty band under its last line; a longer one fills the 92 % and scrolls inside.
+TEST_F(AcademyTourUiTest, WhatIsThisIsAsTallAsItsSlideUpToMostOfTheWindow) {
+    tour.useStats(AcademyStats::fallback());
+    struct Case {
+        QSize window;
+        bool fits;
+    };
+    for (const Case& c : {Case{{1600, 1000}, true}, Case{{1280, 800}, true},
+                          Case{{800, 420}, false}}) {
+        SCOPED_TRACE(c.window.width());
+        nav.resize(c.window);
+        flush();
+        AcademyTourOverlay* dialog = nullptr;
+        showSingleSlide(nav.top(), player, "rankMe", {.tour = &tour, .modes = &modes},
+                        [&](AcademyTourOverlay* o) { dialog = o; });
+        ASSERT_TRUE(dialog);
+        flush();
+        auto* panel = dialog->findChild<QWidget*>("academySlideDialog");
+        auto* scroll = dialog->findChild<QScrollArea*>("slideScroll");
+        ASSERT_TRUE(panel && scroll);
+        const int most = static_cast<int>(c.window.height() * 0.92);
+        if (c.fits) {
+            EXPECT_LT(panel->height(), most);
+            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+            QWidget* content = scroll->widget();
+            EXPECT_LE(scroll->viewport()->height() -
+                          content->heightForWidth(scroll->viewport()->width()),
+                      2);
+        } else {
+            EXPECT_EQ(panel->height(), most);
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        }
+        dialog->closeOverlay();
+        flush();
+    }
 }
 
 TEST_F(AcademyTourUiTest, WhatIsThisOpensNothingWhenTheHostWentMeanwhile) {

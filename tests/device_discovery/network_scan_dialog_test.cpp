@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
@@ -418,6 +419,31 @@ TEST_F(ScanDialogWidgetTest, ARowPressReturnsTheTargetAndEndsTheScan) {
     EXPECT_EQ(result_->address, "127.0.0.2");
     EXPECT_TRUE(dialog->model().userTouched());
     EXPECT_EQ(scan_->status(), ScanStatus::completed);
+}
+
+// While the scan runs: the header's dot is green from the dialog's first frame (the pulse only
+// changes its strength), and the indicator's hint is one centred line across the dialog rather
+// than a narrow block folded under the title.
+TEST_F(ScanDialogWidgetTest, TheScanningHeaderDotIsGreenAtOnceAndTheHintIsOneCentredLine) {
+    auto* dialog = open();
+    ASSERT_EQ(scan_->status(), ScanStatus::scanning);
+    auto* mark = dialog->findChild<QWidget*>(QStringLiteral("statusMark"));
+    ASSERT_TRUE(mark);
+    const QImage image = mark->grab().toImage();
+    const QColor centre = image.pixelColor(image.rect().center());
+    EXPECT_GT(centre.green(), centre.red() + 40) << centre.name().toStdString();
+    EXPECT_GT(centre.green(), centre.blue() + 40) << centre.name().toStdString();
+
+    auto* hint = dialog->findChild<QLabel*>(QStringLiteral("scanningHint"));
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("scanningTitle"));
+    ASSERT_TRUE(hint && title);
+    const QFontMetrics fm(hint->font());
+    EXPECT_LT(hint->heightForWidth(hint->width()), 2 * fm.lineSpacing())
+        << "the hint wraps in a dialog " << dialog->width() << " px wide";
+    EXPECT_TRUE(hint->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(hint->geometry().center().x(), title->geometry().center().x());
+    EXPECT_GT(hint->width(), fm.horizontalAdvance(hint->text()));
+    dialog->model().close();
 }
 
 TEST_F(ScanDialogWidgetTest, APressOutsideOrTheCrossClosesWithoutAResult) {

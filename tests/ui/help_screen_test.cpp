@@ -5,6 +5,7 @@
 #include "ui/tap_area.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace korvex {
@@ -179,6 +182,42 @@ TEST_F(HelpScreenTest, ViewLicensesOpensTheLicencePageWithNameAndVersion) {
     EXPECT_EQ(page->findChild<QLabel*>("licenseAppName")->text(), "Korvex");
     EXPECT_EQ(page->findChild<QLabel*>("licenseVersion")->text(), "1.0.0+1");
     page->close();
+}
+
+// "View Licenses" is drawn in the page's palette in both themes: filled with the page's colour
+// (not Qt's light button grey, on which the dark theme's light book vanished), its book standing
+// out from that fill.
+TEST_F(HelpScreenTest, ViewLicensesIsDrawnInThePagesColours) {
+    open();
+    test::drainEvents();
+    openCard("Open-Source Licenses");
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+               0.0722 * channel(c.blue());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const HelpScreenColors& colors : {HelpScreenColors::dark(), HelpScreenColors::light()}) {
+        screen->applyColors(colors);
+        test::drainEvents();
+        QAbstractButton* button = screen->viewLicensesButton();
+        ASSERT_NE(button, nullptr);
+        const QImage image = button->grab().toImage();
+        const QColor fill = image.pixelColor(image.width() - 6, image.height() / 2);
+        EXPECT_EQ(fill.rgb(), colors.background.rgb()) << fill.name().toStdString();
+        // The book, in the button's first third.
+        double best = 1.0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 3; ++x)
+                best = std::max(best, contrast(image.pixelColor(x, y), fill));
+        EXPECT_GE(best, 3.0);
+    }
 }
 
 TEST_F(HelpScreenTest, BackActionAsksToClose) {

@@ -302,12 +302,26 @@ void AcademySlideWidget::setDismissChecked(bool checked) {
     }
 }
 
-void AcademySlideWidget::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    arrangeBody(width() >= kTwoColumnWidth);
+void AcademySlideWidget::arrangeFor(int width) {
+    arrangeBody(width >= kTwoColumnWidth);
     // The buttons go under each other when the row is short.
     if (ctaRow_)
-        ctaRow_->setDirection(width() < 420 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        ctaRow_->setDirection(width < 420 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+int AcademySlideWidget::naturalHeight(int width) {
+    arrangeFor(width);
+    QWidget* content = scroll_->widget();
+    const int frame = 2 * scroll_->frameWidth();
+    const int inner = width - frame;
+    return (content->hasHeightForWidth() ? content->heightForWidth(inner)
+                                         : content->sizeHint().height()) +
+           frame;
+}
+
+void AcademySlideWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeFor(width());
 }
 
 }  // namespace korvex

@@ -38,6 +38,9 @@ public:
     const AcademySlide& slide() const { return slide_; }
     void setDismissChecked(bool checked);
     bool isTwoColumns() const { return twoColumns_; }
+    // The height the whole slide takes at `width` without scrolling (it arranges itself for that
+    // width, as it will when it gets it).
+    int naturalHeight(int width);
 
     // What tests press and read (null when the slide has none).
     QPushButton* primaryButton() const { return primary_; }
@@ -52,6 +55,7 @@ private:
     QWidget* buildHead(QWidget* parent);
     QWidget* buildSection(const AcademySlideSection& section, QWidget* parent);
     void arrangeBody(bool twoColumns);
+    void arrangeFor(int width);
 
     AcademySlide slide_;
     AcademyStats stats_;

@@ -52,9 +52,16 @@ void AcademyTourOverlay::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(0, 0, 0, 204));
 }
 
+void AcademyTourOverlay::fitToContent(std::function<int(int)> height) {
+    contentHeight_ = std::move(height);
+    placePanel();
+}
+
 QRect AcademyTourOverlay::panelGeometry() const {
     const int w = std::min(academy_tour::maxCardWidth(width()), width());
-    const int h = static_cast<int>(height() * 0.92);
+    int h = static_cast<int>(height() * 0.92);
+    if (contentHeight_)
+        h = std::min(h, contentHeight_(w));
     return QRect((width() - w) / 2, (height() - h) / 2, std::max(w, 0), std::max(h, 0));
 }
 
@@ -334,9 +341,18 @@ void showSingleSlide(QWidget* host, const Player& player, const std::string& key
                     modes->open(launchKey, updated);
             };
         }
-        column->addWidget(new AcademySlideWidget(slide, stats, std::move(actions), false, panel),
-                          1);
+        auto* slideWidget = new AcademySlideWidget(slide, stats, std::move(actions), false, panel);
+        column->addWidget(slideWidget, 1);
         overlay->setPanel(panel);
+        // A short slide's dialog ends below its last line; a long one stops at 92 % and scrolls.
+        QPointer<AcademySlideWidget> shownSlide(slideWidget);
+        overlay->fitToContent([column, top, shownSlide](int width) {
+            if (!shownSlide)
+                return QWIDGETSIZE_MAX;
+            const QMargins m = column->contentsMargins();
+            return m.top() + top->sizeHint().height() + column->spacing() +
+                   shownSlide->naturalHeight(width - m.left() - m.right()) + m.bottom();
+        });
         overlay->open();
         if (shown)
             shown(overlay);

@@ -28,10 +28,16 @@ class AcademyTourOverlay : public ModalOverlay {
     Q_OBJECT
 public:
     AcademyTourOverlay(QWidget* host, bool dismissible);
+    // The tour's card is 92 % of the window high. A card given `height` (its content's height at
+    // a width) is as tall as its content, up to that.
+    void fitToContent(std::function<int(int width)> height);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     QRect panelGeometry() const override;
+
+private:
+    std::function<int(int)> contentHeight_;
 };
 
 // The guided tour: ten slides paged with Previous / Next and a row of dots, the close cross, and

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "discovery/discovery/network_scan_service.h"
@@ -77,6 +79,68 @@ protected:
     }
 
 private:
+    double phase_ = 0.0;
+};
+
+// The header's status mark: while the scan runs a green dot that breathes with the pulse (from
+// half to full strength, in a green glow); a green check once it completed; a grey radar while
+// idle or after an error. Green from the first frame: the pulse only changes its strength.
+class ScanStatusMark : public QWidget {
+public:
+    enum class Look { scanning, completed, idle };
+    static constexpr int kSide = 24;
+
+    explicit ScanStatusMark(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("statusMark"));
+        setFixedSize(kSide, kSide);
+    }
+    void setLook(Look look) {
+        if (look == look_)
+            return;
+        look_ = look;
+        update();
+    }
+    void setPhase(double phase) {
+        phase_ = phase;
+        if (look_ == Look::scanning)
+            update();
+    }
+    // The dot's strength at the pulse's phase: half at the start and end of a period, full in
+    // its middle, so one period flows into the next.
+    double dotOpacity() const { return 0.5 + 0.5 * std::sin(std::numbers::pi * phase_); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(rect()).center();
+        if (look_ == Look::scanning) {
+            const double strength = dotOpacity();
+            QRadialGradient glow(centre, kSide / 2.0);
+            QColor inner = mode_style::kSuccess;
+            inner.setAlphaF(0.45 * strength);
+            QColor outer = mode_style::kSuccess;
+            outer.setAlphaF(0.0);
+            glow.setColorAt(0.35, inner);
+            glow.setColorAt(1.0, outer);
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            p.drawEllipse(centre, kSide / 2.0, kSide / 2.0);
+            QColor dot = mode_style::kSuccess;
+            dot.setAlphaF(strength);
+            p.setBrush(dot);
+            p.drawEllipse(centre, 5.0, 5.0);
+            return;
+        }
+        const bool done = look_ == Look::completed;
+        p.setFont(AppFonts::icons(20));
+        p.setPen(done ? mode_style::kSuccess : mode_style::kNone);
+        p.drawText(rect(), Qt::AlignCenter,
+                   QString(QChar(done ? MaterialIcons::kCheck : MaterialIcons::kRadar)));
+    }
+
+private:
+    Look look_ = Look::idle;
     double phase_ = 0.0;
 };
 
@@ -191,9 +255,7 @@ void NetworkScanDialog::build() {
     // Header: status mark, title, status line, close.
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
-    statusMark_ = new QLabel(header);
-    statusMark_->setObjectName(QStringLiteral("statusMark"));
-    statusMark_->setFixedWidth(24);
+    statusMark_ = new ScanStatusMark(header);
     auto* titles = new QVBoxLayout;
     auto* title = makeLabel(QStringLiteral("Network Scan"),
                             QStringLiteral("font-weight:bold; font-size:16px;"), header);
@@ -205,7 +267,7 @@ void NetworkScanDialog::build() {
     close->setObjectName(QStringLiteral("closeCross"));
     close->setText(QStringLiteral("\u2715"));
     connect(close, &QToolButton::clicked, this, [this] { model_->close(); });
-    headerRow->addWidget(statusMark_);
+    headerRow->addWidget(statusMark_, 0, Qt::AlignVCenter);
     headerRow->addLayout(titles, 1);
     headerRow->addWidget(close);
     root->addWidget(header);
@@ -236,12 +298,18 @@ void NetworkScanDialog::build() {
         auto* l = new QVBoxLayout(scanningPage_);
         auto* rings = new PulseRings(scanningPage_);
         l->addWidget(rings, 0, Qt::AlignHCenter);
-        l->addWidget(
-            makeLabel(QStringLiteral("Scanning network..."), QStringLiteral("font-weight:bold;")),
-            0, Qt::AlignHCenter);
-        l->addWidget(makeLabel(QStringLiteral("Looking for Korvex devices"),
-                               QStringLiteral("color:#9CA3AF;")),
-                     0, Qt::AlignHCenter);
+        // Both lines as wide as the dialog and centred in it: a wrapping label left to its own
+        // width folds its words into a narrow block.
+        auto* scanning =
+            makeLabel(QStringLiteral("Scanning network..."), QStringLiteral("font-weight:bold;"));
+        scanning->setObjectName(QStringLiteral("scanningTitle"));
+        scanning->setAlignment(Qt::AlignHCenter);
+        l->addWidget(scanning);
+        auto* looking = makeLabel(QStringLiteral("Looking for Korvex devices"),
+                                  QStringLiteral("color:#9CA3AF;"));
+        looking->setObjectName(QStringLiteral("scanningHint"));
+        looking->setAlignment(Qt::AlignHCenter);
+        l->addWidget(looking);
         pulse_ = new QVariantAnimation(this);
         pulse_->setStartValue(0.0);
         pulse_->setEndValue(1.0);
@@ -250,9 +318,7 @@ void NetworkScanDialog::build() {
         connect(pulse_, &QVariantAnimation::valueChanged, this, [this, rings](const QVariant& v) {
             const double phase = v.toDouble();
             rings->setPhase(phase);
-            if (model_->status() == ScanStatus::scanning)
-                statusMark_->setStyleSheet(QStringLiteral("color:%1; font-size:18px;")
-                                               .arg(rgba(mode_style::kSuccess, 0.8 + 0.2 * phase)));
+            static_cast<ScanStatusMark*>(statusMark_)->setPhase(phase);
         });
         pulse_->start();
     }
@@ -383,18 +449,16 @@ void NetworkScanDialog::refresh() {
 
 void NetworkScanDialog::rebuildHeader() {
     const ScanStatus status = model_->status();
+    auto* mark = static_cast<ScanStatusMark*>(statusMark_);
     switch (status) {
         case ScanStatus::scanning:
-            statusMark_->setText(QStringLiteral("\u25CF"));
+            mark->setLook(ScanStatusMark::Look::scanning);
             break;
         case ScanStatus::completed:
-            statusMark_->setText(QStringLiteral("\u2713"));
-            statusMark_->setStyleSheet(
-                QStringLiteral("color:%1; font-size:18px;").arg(rgba(mode_style::kSuccess)));
+            mark->setLook(ScanStatusMark::Look::completed);
             break;
         default:
-            statusMark_->setText(QStringLiteral("\u25CE"));
-            statusMark_->setStyleSheet(QStringLiteral("color:#9CA3AF; font-size:18px;"));
+            mark->setLook(ScanStatusMark::Look::idle);
     }
     statusLine_->setText(q(model_->headerStatusText()));
     const auto& context = model_->options().contextMessage;

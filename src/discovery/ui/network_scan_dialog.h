@@ -80,7 +80,7 @@ private:
     Done done_;
 
     QVariantAnimation* pulse_ = nullptr;
-    QLabel* statusMark_ = nullptr;
+    QWidget* statusMark_ = nullptr;  // ScanStatusMark: the scan's state at a glance
     QLabel* statusLine_ = nullptr;
     QFrame* contextRow_ = nullptr;  // the banner: its icon and contextBanner_
     QLabel* contextBanner_ = nullptr;

@@ -1,5 +1,6 @@
 #include "players/ui/match_selector_screen.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "core/logging/app_logger.h"
 #include "core/match_config.h"
@@ -40,19 +42,73 @@ namespace {
 
 const QColor kLinkBlue(0xFF2563EB);
 
-// The icon-font `glyph` before a plain button's text, in the button's own text colour (greyed
-// with it while disabled).
-void setButtonGlyph(QPushButton* button, char16_t glyph) {
+// The header's buttons stand on the page's dark gradient: white text and icon in a thin white
+// frame, dimmed as a whole while the button cannot be used.
+const QColor kHeaderInk(Qt::white);
+const QColor kHeaderInkDisabled(0x9C, 0xA3, 0xAF);
+
+void styleHeaderButton(QPushButton* button, char16_t glyph) {
     constexpr int kSide = 18;
     QIcon icon;
-    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
-        const QColor ink = button->palette().color(
-            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
-        icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, ink).pixmap(2 * kSide), mode);
-    }
+    icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, kHeaderInk).pixmap(2 * kSide), QIcon::Normal);
+    icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, kHeaderInkDisabled).pixmap(2 * kSide),
+                   QIcon::Disabled);
     button->setIcon(icon);
     button->setIconSize(QSize(kSide, kSide));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { color: %1; background: rgba(255, 255, 255, 20); "
+            "border: 1px solid rgba(255, 255, 255, 110); border-radius: 8px; padding: 6px 12px; "
+            "font-weight: 600; } "
+            "QPushButton:hover { background: rgba(255, 255, 255, 41); } "
+            "QPushButton:pressed { background: rgba(255, 255, 255, 61); } "
+            "QPushButton:disabled { color: %2; background: transparent; "
+            "border: 1px dashed rgba(255, 255, 255, 64); }")
+            .arg(kHeaderInk.name(), kHeaderInkDisabled.name()));
 }
+
+// The academy line names its modes "DU Ruzezuredo • ZA Zevore • Darir Ed": a line too long for
+// its card breaks beside a bullet, never inside a mode's name.
+QString keepNamesWhole(const QString& text) {
+    static const QString bullet = QStringLiteral(" \u2022 ");
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (!line.contains(bullet))
+            continue;
+        QStringList names = line.split(bullet);
+        for (QString& name : names)
+            name.replace(QLatin1Char(' '), QChar(0x00A0));
+        line = names.join(bullet);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Keeps a badge in its card's top right corner, above the card's content and outside its layout:
+// the badge takes no room from the icon, title and description below it.
+class CornerPin : public QObject {
+public:
+    CornerPin(QWidget* badge, QWidget* card, int inset) : QObject(badge), badge_(badge), inset_(inset) {
+        card->installEventFilter(this);
+        place(card);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            place(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place(QWidget* card) {
+        badge_->adjustSize();
+        badge_->move(card->width() - badge_->width() - inset_, inset_);
+        badge_->raise();
+    }
+    QWidget* badge_;
+    int inset_;
+};
 
 }  // namespace
 
@@ -167,10 +223,10 @@ void MatchSelectorScreen::render() {
     auto* analysis = new QPushButton(QStringLiteral("Analysis"), content_);
     analysis->setObjectName("analysisButton");
     analysis->setEnabled(player_.has_value());
-    setButtonGlyph(analysis, MaterialIcons::kAnalytics);
+    styleHeaderButton(analysis, MaterialIcons::kAnalytics);
     auto* help = new QPushButton(QStringLiteral("Help"), content_);
     help->setObjectName("helpButton");
-    setButtonGlyph(help, MaterialIcons::kMenuBook);
+    styleHeaderButton(help, MaterialIcons::kMenuBook);
     side->addWidget(analysis);
     side->addWidget(help);
     header->addLayout(side);
@@ -210,6 +266,7 @@ void MatchSelectorScreen::render() {
         heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
         body->addWidget(heading);
         auto* cards = new QHBoxLayout;
+        std::vector<QPushButton*> made;
         for (MatchMode mode : mode_cards::availableModes(player_)) {
             const auto config = mode_cards::configFor(mode, player_);
             const auto look = mode_cards::lookOf(mode, selectedMode_, player_);
@@ -256,7 +313,7 @@ void MatchSelectorScreen::render() {
                 soon->setAlignment(Qt::AlignCenter);
                 inner->addWidget(soon);
             } else {
-                auto* d = plainLabel(qs(config.description), card);
+                auto* d = plainLabel(keepNamesWhole(qs(config.description)), card);
                 d->setObjectName("cardDescription");
                 d->setAlignment(Qt::AlignCenter);
                 d->setStyleSheet(QStringLiteral("color: #616161;"));
@@ -265,12 +322,21 @@ void MatchSelectorScreen::render() {
             if (mode == MatchMode::kxAcademy) {
                 auto* pro = plainLabel(QStringLiteral("PRO"), card);
                 // At the badge's 12 px the display face's capitals stood 6 px high.
-                pro->setFont(text_fit::legible(AppFonts::display(12)));
+                QFont proFont = text_fit::legible(AppFonts::display(12));
+                proFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+                pro->setFont(proFont);
+                pro->setObjectName("proBadge");
+                pro->setWordWrap(false);
                 pro->setStyleSheet(QStringLiteral(
                     "color: #1F2937; font-weight: bold; background: qlineargradient(x1:0, y1:0, "
-                    "x2:1, y2:0, stop:0 #D4A017, stop:1 #F0C040); padding: 1px 6px;"));
-                inner->insertWidget(0, pro, 0, Qt::AlignRight);
+                    "x2:1, y2:0, stop:0 #D4A017, stop:1 #F0C040); padding: 1px 6px; "
+                    "border-radius: 4px;"));
+                pro->setAttribute(Qt::WA_TransparentForMouseEvents);
+                new CornerPin(pro, card, 6);
             }
+            // What the cards hold stands at their top; a card taller than its content (its
+            // row's tallest sets the height) leaves the room below it.
+            inner->addStretch(1);
             // A button does not grow with the layout inside it: tall enough for its wrapped
             // description at its narrowest, so no line of it is cut off.
             card->setMinimumHeight(
@@ -278,7 +344,14 @@ void MatchSelectorScreen::render() {
             connect(card, &QPushButton::clicked, this,
                     [this, mode] { handleMatchSelection(mode); });
             cards->addWidget(card);
+            made.push_back(card);
         }
+        // One row of cards, all as tall as the tallest: a card's height says nothing.
+        int tallest = 0;
+        for (QPushButton* card : made)
+            tallest = std::max(tallest, card->minimumHeight());
+        for (QPushButton* card : made)
+            card->setMinimumHeight(tallest);
         auto* cardRow = new QWidget;
         cardRow->setLayout(cards);
         auto* scroll = new QScrollArea(panel);

@@ -325,21 +325,38 @@ void PlayerManagementScreen::render() {
         col->addWidget(retry, 0, Qt::AlignCenter);
         col->addStretch();
     } else if (shown.empty()) {
-        col->addStretch();
+        // A white card in the middle of the page: the add-person mark over the two lines.
+        auto* card = new QWidget(body_);
+        card->setObjectName("emptyCard");
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral(
+            "#emptyCard { background: white; border: 1px solid #E5E7EB; border-radius: 12px; }"));
+        card->setMaximumWidth(480);
+        auto* inside = new QVBoxLayout(card);
+        inside->setContentsMargins(32, 28, 32, 28);
+        inside->setSpacing(8);
+        auto* icon = glyphLabel(MaterialIcons::kPersonAdd, 64, kAccentGrey, card);
+        icon->setObjectName("emptyIcon");
+        inside->addWidget(icon, 0, Qt::AlignHCenter);
         const bool searched = !query_.isEmpty();
         auto* line = grey(plainLabel(searched ? QStringLiteral("No players match your search")
                                               : QStringLiteral("No players yet"),
-                                     body_),
+                                     card),
                           18, true);
         line->setObjectName("emptyTitle");
-        col->addWidget(line);
-        col->addWidget(
-            grey(plainLabel(searched ? QStringLiteral("Try a different search term")
-                                     : QStringLiteral("Add your first player with the + button"),
-                            body_),
-                 14, false));
+        // Short fixed lines: a wrapping label would fold them into its preferred narrow shape.
+        line->setWordWrap(false);
+        inside->addWidget(line);
+        auto* hint = grey(plainLabel(searched ? QStringLiteral("Try a different search term")
+                                              : QStringLiteral("Add your first player with the + button"),
+                                     card),
+                          14, false);
+        hint->setObjectName("emptyHint");
+        hint->setWordWrap(false);
+        hint->setStyleSheet(hint->styleSheet() + QStringLiteral(" color: #4B5563;"));
+        inside->addWidget(hint);
         if (searched) {
-            auto* clear = primaryButton(QStringLiteral("Clear Search"), body_);
+            auto* clear = primaryButton(QStringLiteral("Clear Search"), card);
             connect(clear, &QPushButton::clicked, this, [this] {
                 searching_ = false;
                 search_->clear();
@@ -347,8 +364,11 @@ void PlayerManagementScreen::render() {
                 query_.clear();
                 render();
             });
-            col->addWidget(clear, 0, Qt::AlignCenter);
+            inside->addSpacing(8);
+            inside->addWidget(clear, 0, Qt::AlignCenter);
         }
+        col->addStretch();
+        col->addWidget(card, 0, Qt::AlignHCenter);
         col->addStretch();
     }
     const bool showList = !loading_ && !loadError_ && !shown.empty();

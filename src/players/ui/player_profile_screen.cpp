@@ -1,6 +1,7 @@
 #include "players/ui/player_profile_screen.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,12 +42,19 @@ QLayout* heading(const QString& title, char16_t icon, QWidget* parent) {
     return row;
 }
 
-QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body, char16_t icon = 0) {
+// A card headed by `title`; `action` (when given) stands at the right end of the heading's row.
+QWidget* card(const QString& title, QWidget* parent, QVBoxLayout** body, char16_t icon = 0,
+              QWidget* action = nullptr) {
     auto* w = new QWidget(parent);
     w->setObjectName("profileCard");
     w->setAttribute(Qt::WA_StyledBackground);
     *body = new QVBoxLayout(w);
-    (*body)->addLayout(heading(title, icon, w));
+    QLayout* head = heading(title, icon, w);
+    if (action) {
+        action->setParent(w);
+        static_cast<QHBoxLayout*>(head)->addWidget(action, 0, Qt::AlignVCenter);
+    }
+    (*body)->addLayout(head);
     return w;
 }
 
@@ -59,15 +67,22 @@ protected:
     void wheelEvent(QWheelEvent* e) override { e->ignore(); }
 };
 
+// A label and its value on one row. The label keeps its words on one line and the value takes
+// the rest of the row, so a value wraps only when the whole row cannot hold it; an address (an
+// e-mail, a phone number) is never broken at all: a break inside it reads as two addresses.
 void statRow(QVBoxLayout* body, const std::string& label, const std::string& value,
-             QWidget* parent) {
+             QWidget* parent, bool address = false) {
     auto* row = new QHBoxLayout;
-    row->addWidget(plainLabel(qs(label), parent), 1);
+    row->setSpacing(16);
+    auto* name = plainLabel(qs(label), parent);
+    name->setWordWrap(false);
+    row->addWidget(name, 0, Qt::AlignTop);
     auto* v = plainLabel(qs(value), parent);
     v->setObjectName(QStringLiteral("value_") + qs(label));
     v->setProperty("statValue", true);
-    v->setAlignment(Qt::AlignRight);
-    row->addWidget(v);
+    v->setWordWrap(!address);
+    v->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    row->addWidget(v, 1);
     body->addLayout(row);
 }
 }  // namespace
@@ -199,17 +214,30 @@ void PlayerProfileScreen::render() {
         statRow(body, k, v, inner);
     c->addWidget(card(QStringLiteral("Personal Info"), inner, &body, MaterialIcons::kPerson));
     for (const auto& [k, v] : player_texts::personalInfoRows(p))
-        statRow(body, k, v, inner);
+        statRow(body, k, v, inner, k == "Email" || k == "Mobile");
     auto* editInfo = new QPushButton(QStringLiteral("Edit Profile Info"), inner);
     editInfo->setObjectName("editProfileInfo");
     editInfo->setIcon(AppFonts::glyphIcon(MaterialIcons::kEdit, 18, kAccentGrey));
     connect(editInfo, &QPushButton::clicked, this, &PlayerProfileScreen::editContactInfo);
     body->addWidget(editInfo, 0, Qt::AlignLeft);
-    auto* events = card(QStringLiteral("Events"), inner, &body);
-    auto* add = new QPushButton(QStringLiteral("+ Add"), events);
+    auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName("addEvent");
+    add->setCursor(Qt::PointingHandCursor);
+    add->setIcon(AppFonts::glyphIcon(glyph::kAdd, 18, kDarkGrey));
+    add->setIconSize(QSize(18, 18));
+    add->setStyleSheet(QStringLiteral(
+        "QPushButton { color: %1; background: transparent; border: none; border-radius: 6px; "
+        "padding: 4px 8px; font-weight: 600; } QPushButton:hover { background: #F3F4F6; } "
+        "QPushButton:pressed { background: #E5E7EB; }")
+                           .arg(kDarkGrey.name()));
     connect(add, &QPushButton::clicked, this, &PlayerProfileScreen::showAddEventDialog);
-    body->addWidget(add, 0, Qt::AlignRight);
+    auto* events = card(QStringLiteral("Events"), inner, &body, MaterialIcons::kSports, add);
+    auto* divider = new QFrame(events);
+    divider->setObjectName("eventsDivider");
+    divider->setFrameShape(QFrame::NoFrame);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    body->addWidget(divider);
     if (p.events.empty()) {
         auto* row = new QHBoxLayout;
         row->addWidget(makeEventBadge(p.currentEventType(), events));
@@ -219,11 +247,17 @@ void PlayerProfileScreen::render() {
     for (const PlayerEvent& e : p.events) {
         auto* row = new QHBoxLayout;
         row->addWidget(makeEventBadge(e.eventType, events));
-        auto* text = plainLabel(
-            qs(std::string(displayName(e.eventType))) + "\n" + qs(player_texts::eventStatsLine(e)),
-            events);
-        text->setObjectName("eventRow");
-        row->addWidget(text, 1);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = plainLabel(qs(std::string(displayName(e.eventType))), events);
+        name->setObjectName("eventRow");
+        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        texts->addWidget(name);
+        auto* stats = plainLabel(qs(player_texts::eventStatsLine(e)), events);
+        stats->setObjectName("eventStats");
+        stats->setStyleSheet(QStringLiteral("color: #4B5563; font-size: 12px;"));
+        texts->addWidget(stats);
+        row->addLayout(texts, 1);
         body->addLayout(row);
     }
     c->addWidget(events);

@@ -69,6 +69,9 @@ inline constexpr char16_t kCheck = 0xe5ca;
 inline constexpr char16_t kSchedule = 0xe8b5;
 inline constexpr char16_t kChevronRight = 0xe5cc;
 inline constexpr char16_t kGroup = 0xe7ef;
+inline constexpr char16_t kAdd = 0xe145;
+inline constexpr char16_t kDeleteSweep = 0xe16c;
+inline constexpr char16_t kHourglassEmpty = 0xe88b;
 }  // namespace glyph
 char16_t modeGlyph(const std::string& iconName);
 

@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +22,78 @@ namespace korvex {
 
 using namespace player_ui;
 
+namespace {
+
+// The app bar's two tabs: a white icon and label on the bar's grey; the chosen tab's label bold
+// and spaced out, underlined in white.
+class ResumeTabBar : public QTabBar {
+public:
+    static constexpr int kIcon = 20;
+    static constexpr int kGap = 8;
+    static constexpr int kPadding = 16;
+    static constexpr int kUnderline = 3;
+    static constexpr int kHeight = 48;
+
+    explicit ResumeTabBar(QWidget* parent) : QTabBar(parent) {
+        setObjectName("resumeTabs");
+        setExpanding(true);
+        setDrawBase(false);
+        setDocumentMode(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QFont labelFont(bool chosen) const {
+        QFont f = font();
+        f.setPixelSize(14);
+        f.setBold(chosen);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, chosen ? 0.5 : 0.0);
+        return f;
+    }
+
+protected:
+    // Room for the bold label, so the chosen tab never cuts its label.
+    QSize tabSizeHint(int index) const override {
+        const QFontMetrics fm(labelFont(true));
+        return QSize(kIcon + kGap + fm.horizontalAdvance(tabText(index)) + 2 * kPadding,
+                     std::max(kHeight, fm.height() + 2 * kUnderline + 16));
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), kAccentGrey);
+        for (int i = 0; i < count(); ++i) {
+            const QRect tab = tabRect(i);
+            const bool chosen = i == currentIndex();
+            const QFont f = labelFont(chosen);
+            const QFontMetrics fm(f);
+            const int textWidth = fm.horizontalAdvance(tabText(i));
+            const int left = tab.center().x() - (kIcon + kGap + textWidth) / 2;
+            const int middle = tab.top() + (tab.height() - kUnderline) / 2;
+            tabIcon(i).paint(&p, QRect(left, middle - kIcon / 2, kIcon, kIcon));
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QPointF(left + kIcon + kGap, middle + (fm.ascent() - fm.descent()) / 2.0),
+                       tabText(i));
+            if (chosen)
+                p.fillRect(QRect(tab.left(), tab.bottom() - kUnderline + 1, tab.width(), kUnderline),
+                           Qt::white);
+        }
+    }
+};
+
+class ResumeTabs : public QTabWidget {
+public:
+    explicit ResumeTabs(QWidget* parent) : QTabWidget(parent) {
+        setTabBar(new ResumeTabBar(this));
+        setDocumentMode(true);
+        setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; }"));
+    }
+};
+
+}  // namespace
+
 SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Player> player,
                                          MatchMode mode, QWidget* parent)
     : QWidget(parent),
@@ -33,7 +107,7 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* clean = new QPushButton;
-    AppFonts::setGlyph(clean, MaterialIcons::kCleaningServices);
+    AppFonts::setGlyph(clean, glyph::kDeleteSweep);
     clean->setObjectName("cleanEmpty");
     clean->setToolTip(QStringLiteral("Clean Empty Sessions"));
     auto* refresh = new QPushButton;
@@ -44,7 +118,7 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
     layout->addWidget(titleBar(
         qs(std::string(label(mode))) + QStringLiteral(" Sessions"),
         [nav, this] { nav->popWithResult({}, this); }, {clean, refresh}, this));
-    tabs_ = new QTabWidget(this);
+    tabs_ = new ResumeTabs(this);
     for (int i = 0; i < 2; ++i) {
         tabPages_[i] = new QWidget;
         auto* pageLayout = new QVBoxLayout(tabPages_[i]);
@@ -72,10 +146,16 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
             cardClicked(completedTab, index.row(), CardPart::action);
         });
     }
-    tabs_->addTab(tabPages_[0], QStringLiteral("IN PROGRESS"));
-    tabs_->addTab(tabPages_[1], QStringLiteral("COMPLETED"));
+    tabs_->addTab(tabPages_[0], AppFonts::glyphIcon(MaterialIcons::kHourglassTop, 20, Qt::white),
+                  QStringLiteral("IN PROGRESS"));
+    tabs_->addTab(tabPages_[1],
+                  AppFonts::glyphIcon(MaterialIcons::kCheckCircleOutline, 20, Qt::white),
+                  QStringLiteral("COMPLETED"));
     layout->addWidget(tabs_, 1);
     auto* cleanAll = primaryButton(QStringLiteral("CLEAN EMPTY"), this);
+    cleanAll->setObjectName("cleanEmptyButton");
+    cleanAll->setIcon(AppFonts::glyphIcon(glyph::kDeleteSweep, 20, Qt::white));
+    cleanAll->setIconSize(QSize(20, 20));
     // A floating button keeps the screen's edge margin: flush in the window's corner, its
     // rounded corners were cut off.
     auto* cleanRow = new QHBoxLayout;
@@ -141,6 +221,10 @@ QWidget* SessionResumeScreen::buildMessage(bool completedTab) {
         return page;
     }
     col->addStretch();
+    auto* icon = glyphLabel(completedTab ? MaterialIcons::kCheckCircle : glyph::kHourglassEmpty, 64,
+                            kAccentGrey, page);
+    icon->setObjectName("emptyIcon");
+    col->addWidget(icon, 0, Qt::AlignHCenter);
     auto* none = plainLabel(completedTab ? QStringLiteral("No completed sessions found")
                                          : QStringLiteral("No in-progress sessions found"),
                             page);

@@ -626,7 +626,8 @@ QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-r
 #helpScreen QLabel#helpContactIcon { color: %4; font-size: %7px; }
 #helpScreen QLabel#helpContactValue { color: %14; text-decoration: underline; font-size: %8px; }
 #helpScreen QLabel#helpContactExternal { color: %4; font-size: %10px; }
-#helpViewLicenses { font-size: %8px; padding: 6px 14px; }
+QPushButton#helpViewLicenses { background: %1; color: %3; border: 1px solid %5; border-radius: %12px; font-size: %8px; padding: 6px 14px; }
+QPushButton#helpViewLicenses:hover, QPushButton#helpViewLicenses:pressed { background: %5; }
 #helpScreen QLabel#helpEmptyText { color: %4; font-size: %7px; }
 #helpScreen QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
 #helpScreen QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }
