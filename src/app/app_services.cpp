@@ -80,7 +80,6 @@
 #include "players/auto_backup_service.h"
 #include "players/player_data_service.h"
 #include "players/ui/match_selector_screen.h"
-#include "players/ui/placeholder_screens.h"
 #include "players/ui/player_list_screen.h"
 #include "review/pdf/review_pdf_reports.h"
 #include "review/ui/review_csv_export.h"
@@ -390,10 +389,6 @@ AcademyNavigator::ScreenBuilder pickerBuilder(Navigator& nav, HomeScreenHook& sc
 }  // namespace
 
 PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) {
-    // The later screens' stand-ins belong to the navigator they open on.
-    auto& placeholders = placeholders_[&nav];
-    if (!placeholders)
-        placeholders = std::make_unique<PlaceholderScreens>(nav);
     PlayerScreens s;
     s.db = database_.get();
     s.navigator = &nav;

@@ -29,7 +29,6 @@ class ShadowMatchService;
 // The start-up steps that reach the database (readiness, repair, integrity, health, players),
 // wired to one helper: the program's services use it, and tests over a file of their own.
 void wireDatabaseStartupSteps(StartupHooks& hooks, DatabaseHelper& database);
-class PlaceholderScreens;
 class AcademyScreens;
 class AnalysisScreens;
 class ReviewScreens;
@@ -91,7 +90,6 @@ private:
     std::unique_ptr<QtDateRangePicker> rangePicker_;
     std::unique_ptr<QtImageFilePicker> imagePicker_;
     std::unique_ptr<QtAppExit> appExit_;
-    std::map<Navigator*, std::unique_ptr<PlaceholderScreens>> placeholders_;
     // The Academy hub and its modes' registry, per navigator.
     std::map<Navigator*, std::unique_ptr<AcademyScreens>> academies_;
     std::map<Navigator*, std::unique_ptr<ReviewScreens>> reviews_;

@@ -162,8 +162,17 @@ void ConnectionHandler::routeMessage(const Json& m, std::string_view text, Path 
     // Relay messages from the range controller.
     const auto type = typeText(m);
     if (type && onRelayMessage) {
-        onRelayMessage(m);
+        // The controller waits for the acknowledgement of these five whatever the display made
+        // of the message: a field of the wrong kind fails the handler (and changes nothing), yet
+        // the acknowledgement still goes out; the failure then takes its usual way.
+        std::exception_ptr failure;
+        try {
+            onRelayMessage(m);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (isOneOf(*type, kAcknowledgedRelayTypes)) sendRelayAck(m);
+        if (failure) std::rethrow_exception(failure);
         if (*type == "SHOT" || isOneOf(*type, kRelayTypes)) return;
     }
 

@@ -7,6 +7,9 @@
 namespace korvex::firmware_assets {
 
 QString firmwareFolder() {
+    const QString configured = qEnvironmentVariable(kFirmwareDirVariable);
+    if (!configured.isEmpty())
+        return QDir::cleanPath(configured);
     return assetsRoot() + QStringLiteral("/firmware");
 }
 

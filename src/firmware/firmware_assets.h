@@ -11,7 +11,14 @@ namespace korvex::firmware_assets {
 using korvex::assetsRoot;
 using korvex::kAssetsDirVariable;
 
-// assetsRoot() + "/firmware".
+// The environment variable that points the firmware update at another folder holding a manifest
+// and its image: the stand-in target's synthetic image (tools/target_emulator/firmware) when the
+// update is tried or tested against it. Nothing else changes folder with it.
+inline constexpr const char* kFirmwareDirVariable = "KORVEX_FIRMWARE_DIR";
+
+// $KORVEX_FIRMWARE_DIR when it is set, else assetsRoot() + "/firmware". The program ships no
+// image there: a real image and its manifest are put there by whoever has one, and without them
+// the station offers no update.
 QString firmwareFolder();
 
 // Whether a name from the manifest names a file directly inside the firmware folder: not empty,

@@ -10,7 +10,7 @@
 
 namespace korvex {
 
-// What the shipped firmware manifest (assets/firmware/manifest.json) says about the image beside
+// What a firmware manifest (manifest.json in the firmware folder) says about the image beside
 // it. Immutable once read.
 struct FirmwareManifest {
     std::int64_t version = 0;   // firmware number, compared with the target's KX_VERSION

@@ -27,8 +27,8 @@ struct OtaTimings {
 };
 
 struct OtaSettings {
-    // The folder that holds manifest.json and the image; empty: the shipped firmware folder
-    // (firmware_assets::firmwareFolder()).
+    // The folder that holds manifest.json and the image; empty: the firmware folder
+    // (firmware_assets::firmwareFolder(), read at each use).
     QString firmwareFolder;
     OtaTimings timings;
 };
@@ -55,7 +55,7 @@ public:
     ~OtaService() override;
 
     // The program's service: the one installed with setInstance(), else one made on first use
-    // over the shipped firmware folder.
+    // over the firmware folder.
     static OtaService& instance();
     static void setInstance(OtaService* service);
 

@@ -265,8 +265,7 @@ private:
 
     // Saving.
     void runSave(std::vector<std::function<void(bool)>> waiters);
-    void finishSave(std::uint64_t generation, const std::optional<std::string>& sessionError,
-                    const std::optional<std::string>& metadataError);
+    void finishSave(std::uint64_t generation, const std::optional<std::string>& sessionError);
     Session buildSession() const;
     SessionMetadata buildMetadata() const;
     void markChanged();

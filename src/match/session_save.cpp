@@ -125,7 +125,7 @@ void MatchSession::runSave(std::vector<std::function<void(bool)>> waiters) {
         QPointer<MatchSession> self(this);
         auto done = [self, generation](const SessionWriter::Result& r) {
             if (self)
-                self->finishSave(generation, r.sessionError, r.metadataError);
+                self->finishSave(generation, r.sessionError);
         };
         if (endedLive_ && session.status == "complete") {
             // The save that stores the match complete keeps what the game still has to store.
@@ -139,7 +139,7 @@ void MatchSession::runSave(std::vector<std::function<void(bool)>> waiters) {
     } catch (const std::exception& e) {
         track("SAVE_STATE_EXCEPTION", Json{{"error", e.what()}});
         if (saving_)
-            finishSave(saveGeneration_, std::string(e.what()), std::nullopt);
+            finishSave(saveGeneration_, std::string(e.what()));
         else
             answer(false);
     }
@@ -148,12 +148,11 @@ void MatchSession::runSave(std::vector<std::function<void(bool)>> waiters) {
 void MatchSession::onSaveTimeout() {
     if (!saving_)
         return;
-    finishSave(saveGeneration_, std::string("Session save timeout"), std::nullopt);
+    finishSave(saveGeneration_, std::string("Session save timeout"));
 }
 
 void MatchSession::finishSave(std::uint64_t generation,
-                              const std::optional<std::string>& sessionError,
-                              const std::optional<std::string>& metadataError) {
+                              const std::optional<std::string>& sessionError) {
     // A result that arrives after its time limit ran out changes nothing.
     if (!saving_ || generation != saveGeneration_)
         return;
@@ -169,9 +168,10 @@ void MatchSession::finishSave(std::uint64_t generation,
     } else {
         track("SAVE_STATE_ERROR", Json{{"error", *sessionError}});
     }
-    if (metadataError)
-        track("SAVE_METADATA_ERROR", Json{{"error", *metadataError}});
-    else if (ok && savingMetadata_) {
+    // The save record went in the session's own transaction (SessionWriter): it is stored exactly
+    // when the session is, so a failed save leaves the record as it was and there is no failure
+    // of the record alone to report.
+    if (ok && savingMetadata_) {
         // Notes and the simulated-shots mark added while the save ran are kept.
         const std::optional<std::string> notes = sessionMetadata_.notes;
         const bool simulated = sessionMetadata_.simulatedShots;

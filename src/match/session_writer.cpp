@@ -28,7 +28,7 @@ void DatabaseSessionWriter::write(const Session& session, const SessionMetadata&
                                                                     .forceFullRewrite = fullRewrite,
                                                                     .matchEnd = std::move(end)});
     } catch (const std::exception& e) {
-        done({e.what(), std::nullopt});
+        done({e.what()});
         return;
     }
     pending->onFinished([done](const PendingOperation& op) {

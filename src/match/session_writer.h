@@ -15,12 +15,13 @@ class DatabaseHelper;
 struct MatchEndRecord;
 
 // Where the live session is written: the session with its series and shots, and its save
-// record (which carries the state of a running final) in the same step.
+// record (which carries the state of a running final) in the same step. The save record goes in
+// the session's own transaction, so the two are stored together or not at all: one result
+// answers for both, and no save record can fail on its own.
 class SessionWriter {
 public:
     struct Result {
-        std::optional<std::string> sessionError;   // none: the session is stored
-        std::optional<std::string> metadataError;  // none: the save record is stored
+        std::optional<std::string> sessionError;  // none: the session and its record are stored
     };
     using Done = std::function<void(const Result&)>;
 

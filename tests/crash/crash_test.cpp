@@ -479,6 +479,12 @@ ChildRun runChild(const Scenario& s, const std::string& folder, const Plan& plan
     e.insert("KORVEX_CRASH_AFTER_MS", QString::number(plan.afterMs));
     e.insert("KORVEX_CRASH_SEED", QString::number(plan.seed));
     e.insert("KORVEX_CRASH_RESUME", plan.resume ? "1" : "0");
+    // The child's own temporary files (the test program's scratch preferences and documents) go
+    // inside the run's folder, which this side removes: a killed child cleans up nothing itself.
+    const QString childTemp = QString::fromStdString(folder) + QStringLiteral("/tmp");
+    QDir().mkpath(childTemp);
+    for (const char* variable : {"TMPDIR", "TMP", "TEMP"})
+        e.insert(QString::fromLatin1(variable), childTemp);
     child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -40,14 +40,45 @@ TEST(FirmwareAssets, ChecksumIsSha256HexInEitherCase) {
     EXPECT_FALSE(firmware_assets::checksumMatches(QStringLiteral("deadbeef"), bytes));
 }
 
+// Sets (or, for nullptr, unsets) an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name), previous_(qgetenv(name)) {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (previous_.isNull())
+            qunsetenv(name_);
+        else
+            qputenv(name_, previous_);
+    }
+
+private:
+    const char* name_;
+    QByteArray previous_;
+};
+
 TEST(FirmwareAssets, EnvironmentPointsAtAnotherDataFolder) {
-    const QByteArray previous = qgetenv(firmware_assets::kAssetsDirVariable);
-    qputenv(firmware_assets::kAssetsDirVariable, "/opt/korvex/data/");
-    EXPECT_EQ(firmware_assets::firmwareFolder(), QStringLiteral("/opt/korvex/data/firmware"));
-    qunsetenv(firmware_assets::kAssetsDirVariable);
+    const ScopedVariable noFirmwareFolder(firmware_assets::kFirmwareDirVariable, nullptr);
+    {
+        const ScopedVariable assets(firmware_assets::kAssetsDirVariable, "/opt/korvex/data/");
+        EXPECT_EQ(firmware_assets::firmwareFolder(), QStringLiteral("/opt/korvex/data/firmware"));
+    }
+    const ScopedVariable noAssets(firmware_assets::kAssetsDirVariable, nullptr);
     EXPECT_TRUE(firmware_assets::assetsRoot().endsWith(QStringLiteral("/assets")));
-    if (!previous.isNull())
-        qputenv(firmware_assets::kAssetsDirVariable, previous);
+    EXPECT_EQ(firmware_assets::firmwareFolder(), firmware_assets::assetsRoot() + "/firmware");
+}
+
+// The firmware folder moves on its own (the stand-in target's synthetic image), whatever the data
+// folder; the data folder stays where it was.
+TEST(FirmwareAssets, FirmwareVariablePointsAtAFirmwareFolderOfItsOwn) {
+    const ScopedVariable assets(firmware_assets::kAssetsDirVariable, "/opt/korvex/data");
+    const ScopedVariable firmware(firmware_assets::kFirmwareDirVariable, "/src/stand-in/firmware/");
+    EXPECT_EQ(firmware_assets::firmwareFolder(), QStringLiteral("/src/stand-in/firmware"));
+    EXPECT_EQ(firmware_assets::assetsRoot(), QStringLiteral("/opt/korvex/data"));
 }
 
 }  // namespace

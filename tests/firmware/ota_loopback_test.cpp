@@ -13,8 +13,8 @@
 #include "target_emulator/control_runner.h"
 #include "target_emulator/target_emulator.h"
 
-#ifndef KORVEX_SOURCE_ASSETS_DIR
-#error "KORVEX_SOURCE_ASSETS_DIR names the source tree's assets folder"
+#ifndef KORVEX_STAND_IN_FIRMWARE_DIR
+#error "KORVEX_STAND_IN_FIRMWARE_DIR names the stand-in target's firmware folder"
 #endif
 
 namespace korvex {
@@ -85,8 +85,8 @@ protected:
     test::DebugLines debug;
 };
 
-TEST_F(OtaLoopback, TheShippedImageReachesTheTargetWhole) {
-    const QString folder = QStringLiteral(KORVEX_SOURCE_ASSETS_DIR "/firmware");
+TEST_F(OtaLoopback, TheStandInsImageReachesTheTargetWhole) {
+    const QString folder = QStringLiteral(KORVEX_STAND_IN_FIRMWARE_DIR);
     connectTo(folder);
     startUpdate();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));

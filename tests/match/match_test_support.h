@@ -121,7 +121,7 @@ public:
             pending.push_back(std::move(done));
             return;
         }
-        done({failSession, std::nullopt});
+        done({failSession});
     }
     void answer(std::size_t i, const Result& r = {}) { pending.at(i)(r); }
 };

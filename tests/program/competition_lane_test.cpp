@@ -188,6 +188,48 @@ TEST_F(CompetitionLaneTest, ControllerSessionIsFollowedAndAcknowledged) {
         << tour.emu.controller().describe().toStdString();
 }
 
+// A controller message with a field of the wrong kind changes nothing on the lane, yet the
+// controller still gets its acknowledgement (it would otherwise wait for it for ever), and the
+// link and the lane go on: the next well-formed message is followed.
+TEST_F(CompetitionLaneTest, MalformedControllerMessagesAreStillAcknowledged) {
+    struct Malformed {
+        const char* message;  // as the target sends it
+        const char* msgId;
+        Json ackLane;
+    };
+    const Malformed cases[] = {
+        {R"({"type":"TIMER_PAUSE","lane":7,"msgId":"m1","data":{"elapsed":"42"}})", "m1", 7},
+        {R"({"type":"TIMER_PAUSE","lane":7,"msgId":"m2","data":{"elapsed":4.5}})", "m2", 7},
+        {R"({"type":"SESSION_START","lane":7,"msgId":"m3","data":{"phase":5}})", "m3", 7},
+        {R"({"type":"PHASE_CHANGE","lane":7,"msgId":"m4","data":"MATCH"})", "m4", 7},
+        {R"({"type":"SESSION_STOP","lane":"7","msgId":"m5","data":{}})", "m5", "7"},
+        {R"({"type":"SESSION_STOP","lane":7,"msgId":"m6","data":{"reason":{"code":1}}})", "m6", 7},
+        {R"({"type":"TIMER_RESUME","lane":0,"msgId":"m7","data":[1,2]})", "m7", 0},
+    };
+    const CompetitionState before = lane();
+    const bool pausedBefore = home->session().isPaused();
+    for (const Malformed& c : cases) {
+        SCOPED_TRACE(c.message);
+        tour.emu.send(QByteArray(c.message));
+        ASSERT_TRUE(waitUntil([&] { return ackFor(c.msgId).has_value(); }))
+            << "no acknowledgement";
+        const Json ack = *ackFor(c.msgId);
+        const Json sent = Json::parse(c.message);
+        EXPECT_EQ(ack["lane"], c.ackLane);
+        EXPECT_EQ(ack["data"]["ackedType"], sent["type"]);
+        drainEvents();
+        EXPECT_TRUE(lane() == before) << lane().toString();
+        EXPECT_EQ(home->session().isPaused(), pausedBefore);
+        ASSERT_TRUE(home->connection().isConnected());
+    }
+    tour.emulatorControl(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=ok elapsed=12"));
+    ASSERT_TRUE(waitUntil([&] { return lane().isPaused && ackFor("ok").has_value(); }));
+    EXPECT_EQ(lane().elapsedSeconds, 12);
+    EXPECT_TRUE(logged(">> Competition PAUSED at 12s"));
+    EXPECT_TRUE(tour.emu.controller().awaited().empty())
+        << tour.emu.controller().describe().toStdString();
+}
+
 TEST_F(CompetitionLaneTest, StateRequestEveryThirtySecondsCatchesUpWithTheController) {
     EXPECT_EQ(CompetitionRelay::kStateRequestIntervalMs, 30'000);
     EXPECT_TRUE(home->connection().competition().isStateRequestTimerActive());

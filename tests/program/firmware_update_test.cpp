@@ -1,17 +1,19 @@
 // The firmware update as a user meets it in the program as composed: the scoring screen linked to
 // the stand-in target, the System sheet opened with a tap on the toolbar's System button, its
-// firmware section naming the target's version and the shipped image, and an update started
-// there running to its end (or to the failure the target gives) against the stand-in target's
-// firmware receiver.
+// firmware section naming the target's version and the stand-in's synthetic image (the program
+// ships none), and an update started there running to its end (or to the failure the target
+// gives) against the stand-in target's firmware receiver.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "device_controls/ui/system_controls_panel.h"
+#include "firmware/firmware_assets.h"
 #include "firmware/ota_service.h"
 #include "firmware/ui/ota_confirm_dialog.h"
 #include "firmware/ui/ota_update_section.h"
@@ -69,8 +71,28 @@ protected:
     HomeScreen* home = nullptr;
 };
 
-// The emulator names its identity (model, firmware 1.0.9); the shipped image is 1.1.0 for models
-// 1 to 3. A target without a model number is a legacy device.
+// The program as installed carries no firmware image: a linked target with a model number is
+// offered nothing (the fixture's pointer to the stand-in target's synthetic image is taken away,
+// leaving the data folder the build copies beside the program).
+TEST_F(FirmwareUpdateTest, TheProgramAsInstalledOffersNoUpdate) {
+    qunsetenv(firmware_assets::kFirmwareDirVariable);
+    openLinked();
+    OtaUpdateSection* section = firmwareSection();
+    ASSERT_NE(section, nullptr);
+    EXPECT_FALSE(ota().manifest().has_value());
+    EXPECT_EQ(shownText(section, "otaCurrentVersion"), "Current Version: v1.0.9");
+    EXPECT_EQ(shownText(section, "otaNoManifest"), "No firmware manifest available");
+    EXPECT_EQ(shownText(section, "otaUpdateAvailable"), "");
+    EXPECT_EQ(tour.button(QStringLiteral("UPDATE FIRMWARE"), section, 0), nullptr);
+    QDir folder(firmware_assets::firmwareFolder());
+    EXPECT_TRUE(folder.entryList({QStringLiteral("*.bin"), QStringLiteral("manifest.json")},
+                                 QDir::Files)
+                    .isEmpty())
+        << folder.path().toStdString();
+}
+
+// The stand-in target names its identity (model, firmware 1.0.9); its synthetic image is 1.1.0
+// for models 1 to 3. A target without a model number is a legacy device.
 struct IdentityCase {
     const char* name;
     std::optional<int> model;
@@ -131,7 +153,7 @@ TEST_F(FirmwareUpdateTest, AnUpdateStartedOnTheSystemSheetRunsToItsEnd) {
     EXPECT_EQ(shownText(section, "otaCompleteTitle"), "Update Complete!");
     EXPECT_EQ(shownText(section, "otaCompleteVersion"), "Firmware updated to 1.1.0");
 
-    // The target took the shipped image whole, with the manifest's version and checksum.
+    // The target took the synthetic image whole, with the manifest's version and checksum.
     const emulator::FirmwareReceiver& target = tour.emu.firmware();
     EXPECT_EQ(target.state(), emulator::FirmwareReceiver::State::Complete);
     QFile image(ota().firmwareFolder() + QStringLiteral("/synthetic-test-image-v1.1.0.bin"));

@@ -24,6 +24,7 @@
 #include "database/database_helper.h"
 #include "device/home/home_connection.h"
 #include "device/peer_check.h"
+#include "firmware/firmware_assets.h"
 #include "focus/ui/lumivo_controls.h"
 #include "home/ui/home_screen.h"
 #include "match/match_session.h"
@@ -52,6 +53,10 @@ Tour::Tour() {
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
     useSourceAssets();
     AppFonts::ensureLoaded();
+    // The program ships no firmware image; the update is tried with the stand-in target's
+    // synthetic one (a test of the program as installed unsets this).
+    previousFirmwareDir_ = qgetenv(firmware_assets::kFirmwareDirVariable);
+    qputenv(firmware_assets::kFirmwareDirVariable, KORVEX_STAND_IN_FIRMWARE_DIR);
 
     emu.listen(0);
     emu.setMarkerProvider([this](const QString&) {
@@ -84,6 +89,10 @@ Tour::~Tour() {
     window_.reset();
     services_.reset();
     qunsetenv("KORVEX_HEADBAND_SIM");
+    if (previousFirmwareDir_.isNull())
+        qunsetenv(firmware_assets::kFirmwareDirVariable);
+    else
+        qputenv(firmware_assets::kFirmwareDirVariable, previousFirmwareDir_);
     qputenv("HOME", previousHome_);
     QCoreApplication::setOrganizationName(previousOrganization_);
 }

@@ -178,6 +178,7 @@ public:
 private:
     QTemporaryDir home_;
     QByteArray previousHome_;
+    QByteArray previousFirmwareDir_;
     QString previousOrganization_;
     std::unique_ptr<AppServices> services_;
     std::unique_ptr<AppErrorBoundary> window_;

@@ -146,23 +146,6 @@ private:
 
 }  // namespace
 
-NetworkScanDialog* NetworkScanDialog::show(QWidget* host, Done done) {
-    NetworkScanService& scan = NetworkScanService::instance();
-    NetworkScanDialogModel::Options options;
-    options.addressPlan = scan.settings().addressPlan;
-    return open(host, scan, SavedDeviceRepository::instance(), options, nullptr, std::move(done));
-}
-
-NetworkScanDialog* NetworkScanDialog::showAutoScan(QWidget* host, ConnectionHandler* link,
-                                                   Done done) {
-    NetworkScanDialogModel::Options options;
-    options.autoScan = true;
-    options.contextMessage = NetworkScanDialogModel::kAutoScanContext;
-    NetworkScanService& scan = NetworkScanService::instance();
-    options.addressPlan = scan.settings().addressPlan;
-    return open(host, scan, SavedDeviceRepository::instance(), options, link, std::move(done));
-}
-
 NetworkScanDialog* NetworkScanDialog::open(QWidget* host, NetworkScanService& scan,
                                            SavedDeviceRepository& repository,
                                            NetworkScanDialogModel::Options options,

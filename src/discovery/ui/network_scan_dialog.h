@@ -33,13 +33,8 @@ public:
     // One beat of the pulsing dot and rings.
     static constexpr int kPulsePeriodMs = 1500;
 
-    // The plain form over host's window, with the program's scan service and saved devices.
-    static NetworkScanDialog* show(QWidget* host, Done done);
-    using QFrame::show;  // the widget's own show() stays callable
-    // The auto-scan form: the context text, the automatic pick, and the close on reconnection
-    // of `link` (may be null).
-    static NetworkScanDialog* showAutoScan(QWidget* host, ConnectionHandler* link, Done done);
-    // Either form with the given services.
+    // The plain form, or the auto-scan form (the context text, the automatic pick, and the close
+    // on reconnection of `link`, which may be null), over host's window with the given services.
     static NetworkScanDialog* open(QWidget* host, NetworkScanService& scan,
                                    SavedDeviceRepository& repository,
                                    NetworkScanDialogModel::Options options, ConnectionHandler* link,

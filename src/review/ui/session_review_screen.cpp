@@ -31,6 +31,7 @@
 #include "review/review_layout.h"
 #include "review/ui/review_pages.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/job_progress_panel.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
@@ -108,6 +109,9 @@ public:
             QStringLiteral("CSV file has been exported successfully.\n\nFile: ") + path,
             QMessageBox::Ok, screen_);
         box->setTextFormat(Qt::PlainText);
+        // A window of its own: it does not inherit the themed page's colours, and Qt's light
+        // default grey would show around a long path's wrapped lines.
+        fillAsSurface(box);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setObjectName("csvSuccess");
         box->open();

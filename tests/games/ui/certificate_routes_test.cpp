@@ -10,7 +10,7 @@
 #include "games/ui/game_result_dialog.h"
 #include "games/ui/match_certificate_screen.h"
 #include "games/ui/stage_screen.h"
-#include "players/ui/placeholder_screens.h"
+#include "support/placeholder_screens.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"

@@ -13,7 +13,7 @@
 #include "files_test_support.h"
 #include "players/ui/list_delegates.h"
 #include "players/ui/pin_dialog.h"
-#include "players/ui/placeholder_screens.h"
+#include "support/placeholder_screens.h"
 #include "players/ui/player_list_screen.h"
 #include "support/background_jobs.h"
 #include "ui/navigator.h"

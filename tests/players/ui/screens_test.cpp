@@ -24,7 +24,7 @@
 #include "players/ui/list_delegates.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
-#include "players/ui/placeholder_screens.h"
+#include "support/placeholder_screens.h"
 #include "players/ui/player_fields.h"
 #include "players/ui/player_list_screen.h"
 #include "players/ui/player_pages.h"

@@ -1,4 +1,4 @@
-#include "players/ui/placeholder_screens.h"
+#include "support/placeholder_screens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,8 +8,9 @@ namespace korvex {
 
 class Navigator;
 
-// Stand-ins for the screens that come later: each opens a plain page naming what would start,
-// with Back. The Academy tour does nothing. The last request of each kind is kept for tests.
+// Stand-ins for the screens a player screen opens (scoring, Academy, analysis, review), for tests
+// of the player screens on their own: each opens a plain page naming what would start, with
+// Back. The Academy tour does nothing. The last request of each kind is kept for the tests.
 class PlaceholderScreens : public HomeScreenHook,
                            public AcademyHook,
                            public AnalysisHook,
