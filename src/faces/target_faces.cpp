@@ -221,6 +221,37 @@ void TargetFacePainter::paint(QPainter& painter, const QSizeF& size, FaceCache* 
     painter.restore();
 }
 
+std::vector<QRectF> TargetFacePainter::numberBoxes(const QSizeF& size) const {
+    const FaceGeometry& g = *geometry_;
+    std::vector<QRectF> out;
+    if (isAirFace() && !extras_.showRings)
+        return out;
+    const double s =
+        g.k1 > 0 ? size.width() / g.k1 * g.k2 * clampFaceZoom(zoom_) : 0;
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    const QRectF shown(QPointF(0, 0), size);
+    // As paintStatic places them: each ring's number in the middle of its band, above and below
+    // the centre (and beside it on the faces that number their sides).
+    for (int k = g.firstNumber; k <= g.lastNumber; ++k) {
+        const double outer = g.ringDiameter(k);
+        const double inner = g.ringDiameter(k + 1);
+        const double band = (outer - inner) / 2.0;
+        const double r = (outer + inner) / 4.0 * s;
+        const double px = g.numberBandFactor * band * s;
+        std::vector<QPointF> anchors{{c.x(), c.y() - r}, {c.x(), c.y() + r}};
+        if (g.numbersSidesToo) {
+            anchors.emplace_back(c.x() + r, c.y());
+            anchors.emplace_back(c.x() - r, c.y());
+        }
+        for (const QPointF& a : anchors) {
+            const QRectF box = face_text::boxOf(a, QString::number(k), px, g.boldNumbers);
+            if (shown.contains(box))
+                out.push_back(box);
+        }
+    }
+    return out;
+}
+
 void TargetFacePainter::paintStatic(QPainter& painter, const QSizeF& size, double s) const {
     const FaceGeometry& g = *geometry_;
     const QPointF c(size.width() / 2.0, size.height() / 2.0);

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPen>
+#include <QRectF>
 #include <QSizeF>
 
 #include "core/enums.h"
@@ -146,6 +147,9 @@ public:
     void paint(QPainter& painter, const QSizeF& size, FaceCache* cache = nullptr) const;
     // Whether anything drawn differs from the face that was painted before.
     bool shouldRepaint(const TargetFacePainter& old) const;
+    // Where the ring numbers stand on a canvas of `size` (the boxes paint() draws them in, in
+    // canvas units): what a chip laid over the face must leave free.
+    std::vector<QRectF> numberBoxes(const QSizeF& size) const;
 
 protected:
     TargetFacePainter(FaceKind kind, std::vector<Shot> shots, double zoom, bool isConnected,

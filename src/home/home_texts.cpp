@@ -150,6 +150,22 @@ QString finalsStripText(const FinalsDisplay& d) {
     return finalsInfoText(d.stage, d.seriesIndex, d.secondStageInfo);
 }
 
+QRect commandChipPlace(const QRect& page, const QSize& chip, const std::vector<QRectF>& numbers) {
+    const int top = page.y() + kCommandChipInset;
+    const QRect candidates[] = {
+        QRect(QPoint(page.x() + (page.width() - chip.width()) / 2, top), chip),
+        QRect(QPoint(page.x() + kCommandChipInset, top), chip),
+        QRect(QPoint(page.x() + page.width() - kCommandChipInset - chip.width(), top), chip),
+    };
+    for (const QRect& place : candidates) {
+        const QRectF area(place);
+        if (std::none_of(numbers.begin(), numbers.end(),
+                         [&area](const QRectF& n) { return n.intersects(area); }))
+            return place;
+    }
+    return candidates[1];
+}
+
 std::optional<CommandChip> finalsCommand(MatchMode mode, bool is3PFinals, FinalsStage stage,
                                          bool isLoadCommand, bool isFireCommand) {
     if (!isFinalsMode(mode) || is3PFinals)

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include "core/date_time.h"
@@ -90,6 +92,12 @@ struct CommandChip {
 };
 std::optional<CommandChip> finalsCommand(MatchMode mode, bool is3PFinals, FinalsStage stage,
                                          bool isLoadCommand, bool isFireCommand);
+// Where the command chip of `chip` size stands in the target's page area `page`: centred 8 px
+// below its top, unless it would lie on one of the face's ring numbers (`numbers`, in the same
+// coordinates); then in the page's top left corner, else its top right one. A face's numbers
+// stand on its axes, so a corner leaves them free on any face at any size.
+QRect commandChipPlace(const QRect& page, const QSize& chip, const std::vector<QRectF>& numbers);
+inline constexpr int kCommandChipInset = 8;
 
 // What a running final shows on the scoring screen (its controller fills it).
 struct FinalsDisplay {

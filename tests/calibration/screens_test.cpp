@@ -30,6 +30,7 @@
 #include "emulator_fixture.h"
 #include "support/wheel_check.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/bottom_sheet.h"
 #include "ui/transient_message.h"
 
@@ -309,6 +310,35 @@ TEST_F(ConsoleScreenTest, GridLogViewAndCommandField) {
     screen->sendCommand();
     EXPECT_TRUE(screen->commandField()->text().isEmpty());
     EXPECT_EQ(sent, (std::vector<std::string>{R"(map {"TEST":1})"}));
+}
+
+TEST_F(ConsoleScreenTest, TheToggleOfTheShownViewIsHighlighted) {
+    // On the program's dark page, where Qt's own checked shade is a step from its unchecked one.
+    QWidget window;
+    applyAppTheme(&window, 14);
+    window.resize(1000, 700);
+    auto* screen = new CommandConsoleScreen(inputs(), &window);
+    screen->resize(window.size());
+    window.show();
+    test::drainEvents();
+    auto* grid = screen->findChild<QPushButton*>(QStringLiteral("Grid"));
+    auto* console = screen->findChild<QPushButton*>(QStringLiteral("Console"));
+    ASSERT_TRUE(grid && console);
+    // The fill inside a toggle's top edge, above its text.
+    auto fill = [&window](QPushButton* b) {
+        return window.grab().toImage().pixelColor(b->mapTo(&window, QPoint(b->width() / 2, 2)));
+    };
+    auto apart = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    const QColor on = fill(grid);
+    const QColor off = fill(console);
+    EXPECT_GT(apart(on, off), 120) << on.name().toStdString() << " " << off.name().toStdString();
+
+    CLICK(screen, "Console");
+    EXPECT_LT(apart(fill(console), on), 12);
+    EXPECT_LT(apart(fill(grid), off), 12);
 }
 
 TEST_F(ConsoleScreenTest, TheLogGlidesToItsEndOnlyWithAutoScrollInTheLogView) {

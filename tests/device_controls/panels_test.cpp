@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,10 +18,13 @@
 #include "device_controls/ui/connection_dropdown_menu.h"
 #include "device_controls/ui/connection_quick_menu.h"
 #include "device_controls/ui/device_controls_wiring.h"
+#include "device_controls/ui/panel_kit.h"
 #include "device_controls/ui/system_controls_panel.h"
 #include "device_controls/ui/wrong_device_dialog.h"
 #include "device_discovery/discovery_test_support.h"
 #include "support/test_support.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/transient_message.h"
 
 namespace korvex::device_controls {
@@ -294,6 +298,125 @@ TEST_F(DropdownTest, OpenedDisconnectedHasNoWifiAndNoLiveDevices) {
     EXPECT_EQ(menu->ssidField(), nullptr);
     EXPECT_TRUE(menu->lists().empty());
     EXPECT_NE(menu->findChild<QLabel*>("noLiveDevices"), nullptr);
+}
+
+// The texts a panel shows: its labels', its buttons' and its fields' (typed or hinted).
+QStringList shownTexts(QWidget* root) {
+    QStringList out;
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->isVisible())
+            out << l->text();
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible())
+            out << b->text();
+    return out;
+}
+
+bool isGlyph(const QLabel* label, char16_t glyph) {
+    return label && label->text() == QString(QChar(glyph)) &&
+           label->font().family() == AppFonts::icons(16).family();
+}
+
+// The colour drawn at the centre of `w`, in its window's picture.
+QColor centreColour(QWidget* w) {
+    const QImage picture = w->window()->grab().toImage();
+    return picture.pixelColor(w->mapTo(w->window(), w->rect().center()));
+}
+
+TEST_F(DropdownTest, HeaderLightIsGreenWhenConnectedAndRedWhenNot) {
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "not connected");
+        auto* menu = open(connected, {});
+        test::drainEvents();
+        auto* dot = menu->findChild<QLabel*>("connectionDot");
+        ASSERT_NE(dot, nullptr);
+        EXPECT_EQ(menu->findChild<QLabel*>("connectionState")->text(),
+                  connected ? "Connected" : "Not Connected");
+        const QColor c = centreColour(dot);
+        if (connected)
+            EXPECT_TRUE(c.green() > 180 && c.red() < 80) << c.name().toStdString();
+        else
+            EXPECT_TRUE(c.red() > 180 && c.green() < 110) << c.name().toStdString();
+        menu->closePanel();
+    }
+}
+
+TEST_F(DropdownTest, IconsStandBeforeWhatTheyMarkAndAddressesAreMasked) {
+    // A target with no lane name on a link that has not yet told its identity; being the
+    // current one, it is live and listed under "Recent".
+    add("Recent target", "172.20.0.9");
+    ConnectionDropdownMenu::Opening opening;
+    opening.currentAddress = "172.20.0.9";
+    opening.currentPort = 10901;
+    opening.isConnected = true;
+    DropdownActions actions;
+    actions.sendWifiConfig = [](const std::string&) { return true; };
+    auto* menu = ConnectionDropdownMenu::showFor(&window, nullptr, opening, actions,
+                                                 saved.repository(), scan);
+    menu->setWifiExpanded(true);
+    test::drainEvents();
+
+    // Without an identity the mode is direct: its icon in the current connection's box.
+    EXPECT_TRUE(isGlyph(menu->findChild<QLabel*>("currentModeIcon"),
+                        modeGlyph(NetworkMode::direct)));
+    EXPECT_EQ(menu->findChild<QLabel*>("currentTitle")->text(), "*.*.*.*");
+    EXPECT_EQ(menu->findChild<QLabel*>("currentSubtitle")->text(), "DIRECT - *.*.*.*");
+    const QRegularExpression address(QStringLiteral("\\d+\\.\\d+\\.\\d+\\.\\d+"));
+    for (const QString& text : shownTexts(menu))
+        EXPECT_FALSE(text.contains(address)) << text.toStdString();
+
+    // The group "Recent" under its history icon.
+    bool history = false;
+    for (QLabel* icon : menu->findChildren<QLabel*>("groupIcon"))
+        history = history || isGlyph(icon, MaterialIcons::kHistory);
+    EXPECT_TRUE(history);
+    for (const char* name : {"wifiHeader", "scanNetwork", "wifiSendButton"}) {
+        auto* button = menu->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+    for (QLineEdit* field : {menu->ssidField(), menu->wifiPasswordField()}) {
+        ASSERT_EQ(field->actions().size(), 1);
+        EXPECT_FALSE(field->actions().front()->icon().isNull());
+    }
+    menu->closePanel();
+
+    // Not connected: the access point's entry, its address masked as well.
+    menu = open(false, {});
+    test::drainEvents();
+    auto* ap = menu->findChild<QPushButton*>("directAp");
+    ASSERT_NE(ap, nullptr);
+    EXPECT_TRUE(ap->text().contains("*.*.*.*")) << ap->text().toStdString();
+    EXPECT_FALSE(ap->icon().isNull());
+}
+
+TEST_F(PanelsTest, QuickMenuDrawsTheModeTileAndAColouredModeTag) {
+    auto* anchor = new QPushButton("status", &window);
+    anchor->setGeometry(20, 400, 120, 40);
+    anchor->show();
+    DeviceInfo info;
+    info.connectionIp = "10.10.10.105";  // on the wired network: LAN
+    auto* menu = ConnectionQuickMenu::showFor(anchor, "10.10.10.105", info, true,
+                                              NetworkMode::range, {});
+    ASSERT_NE(menu, nullptr);
+    test::drainEvents();
+    auto* tile = menu->findChild<QLabel*>("modeTile");
+    EXPECT_TRUE(isGlyph(tile, modeGlyph(NetworkMode::lan)));
+    // The tile's green light, at its lower right corner.
+    auto* light = menu->findChild<QLabel*>("modeTileLight");
+    ASSERT_NE(light, nullptr);
+    EXPECT_GT(light->x(), tile->width() / 2);
+    EXPECT_GT(light->y(), tile->height() / 2);
+    const QColor green = centreColour(light);
+    EXPECT_TRUE(green.green() > 180 && green.red() < 80) << green.name().toStdString();
+    // The tag is the mode's purple, not the grey of the text beside it.
+    auto* tag = menu->findChild<QLabel*>("modeTag");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->text(), "LAN");
+    const QColor fill =
+        tag->window()->grab().toImage().pixelColor(tag->mapTo(tag->window(), QPoint(2, 2)));
+    EXPECT_GT(fill.blue() - fill.green(), 60) << fill.name().toStdString();
+    EXPECT_EQ(menu->findChild<QLabel*>("currentSubtitle")->text(), "*.*.*.*");
 }
 
 TEST_F(PanelsTest, SystemControlsPanelAdminFlows) {

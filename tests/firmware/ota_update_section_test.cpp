@@ -12,6 +12,9 @@
 #include "firmware/ui/ota_confirm_dialog.h"
 #include "firmware/ui/ota_update_section.h"
 #include "firmware_test_support.h"
+#include "ui/app_theme.h"
+#include "ui/busy_spinner.h"
+#include "ui/modal_overlay.h"
 
 namespace korvex {
 namespace {
@@ -253,6 +256,42 @@ TEST_F(OtaUpdateSectionTest, AConfirmedUpdateRunsThroughProgressToComplete) {
     EXPECT_EQ(service.status(), OtaStatus::idle());
     EXPECT_EQ(page(*panel)->objectName(), "otaIdleBox");
     EXPECT_FALSE(shown(*panel, "otaTransientMessage"));
+}
+
+TEST_F(OtaUpdateSectionTest, TheConfirmationDimsThePanelAndTheWheelTurnsOnlyInTheProgressView) {
+    auto panel = open();
+    // On the program's dark page, where Qt's own buttons are its grey bevels.
+    applyAppTheme(panel.get(), 14);
+    test::drainEvents();
+    EXPECT_FALSE(panel->spinner()->isSpinning()) << "the progress view is not shown";
+    auto* idle = child(*panel, "otaIdleBox");
+    const QPoint besideTheDialog = idle->mapTo(panel.get(), QPoint(4, idle->height() / 2));
+    const QColor before = panel->grab().toImage().pixelColor(besideTheDialog);
+
+    child<QPushButton>(*panel, "otaUpdateButton")->click();
+    test::drainEvents();
+    OtaConfirmDialog* dialog = panel->confirmDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* layer = qobject_cast<ModalOverlay*>(dialog->parentWidget());
+    ASSERT_NE(layer, nullptr) << "the confirmation opens in the window's modal layer";
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(layer->geometry(), panel->rect());
+    const QImage dimmed = panel->grab().toImage();
+    ASSERT_FALSE(dialog->geometry().contains(besideTheDialog));
+    EXPECT_LT(dimmed.pixelColor(besideTheDialog).lightness(), before.lightness() - 80);
+    // Cancel is a text button on the dialog's white card: no bevel of its own around its text.
+    QPushButton* cancel = dialog->cancelButton();
+    const QColor cancelFill =
+        dimmed.pixelColor(cancel->mapTo(panel.get(), QPoint(3, cancel->height() / 2)));
+    EXPECT_GT(cancelFill.lightness(), 245) << cancelFill.name().toStdString();
+
+    confirm(*panel);
+    EXPECT_EQ(page(*panel)->objectName(), "otaProgressBox");
+    EXPECT_TRUE(panel->spinner()->isSpinning());
+    service.onChunkTimeout();
+    test::drainEvents();
+    EXPECT_EQ(page(*panel)->objectName(), "otaErrorBox");
+    EXPECT_FALSE(panel->spinner()->isSpinning());
 }
 
 TEST_F(OtaUpdateSectionTest, TheErrorViewRetriesOnlyAfterAnotherConfirmation) {

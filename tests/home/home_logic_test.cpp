@@ -359,6 +359,27 @@ TEST(HomeTexts, ToolbarPlans) {
     EXPECT_EQ(home_texts::appBarHeight(1280, 800, 40), 48);
 }
 
+TEST(HomeTexts, TheCommandChipStandsWhereNoRingNumberIs) {
+    const QRect page(100, 40, 600, 500);
+    const QSize chip(120, 32);
+    const QRect centred(340, 48, 120, 32), left(108, 48, 120, 32), right(572, 48, 120, 32);
+    const QRectF topNumber(390, 50, 20, 20);  // the outer ring's number above the centre
+    const QRectF inTheCorner(110, 50, 20, 20);
+    struct Case {
+        std::vector<QRectF> numbers;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{}, centred},                                // a face below the page's top: as drawn
+        {{topNumber}, left},                          // the face's top number: to the corner
+        {{topNumber, inTheCorner}, right},            // the left corner taken too
+        {{QRectF(0, 0, 1000, 1000)}, left},           // nowhere free: the left corner
+        {{QRectF(300, 200, 20, 20)}, centred},        // a number lower down is no matter
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(home_texts::commandChipPlace(page, chip, c.numbers), c.expected);
+}
+
 TEST(HomeTexts, Clocks) {
     EXPECT_EQ(home_texts::appBarClock(DateTime::local(2025, 3, 3, 9, 5, 7)),
               "03-03-2025  09:05:07");

@@ -525,6 +525,28 @@ TEST(RapidFireTargetLayoutTest, SmallTargetOpensLargeAndATapCloses) {
     EXPECT_FALSE(layout.expandedTarget().has_value());
 }
 
+TEST(RapidFireTargetLayoutTest, EachSmallTargetsNameFollowsADotOfItsColour) {
+    RapidFireTargetLayout layout;
+    layout.resize(800, 700);
+    layout.show();
+    // Targets 2 and 4 hit, the others waiting: every name carries its dot.
+    Shot two{.score = 10, .decimalScore = 10.1};
+    two.targetNumber = 2;
+    Shot four{.score = 8, .decimalScore = 8.4};
+    four.targetNumber = 4;
+    layout.setInputs({two, four}, false, true, 1.0, false);
+    const QImage picture = layout.grab().toImage();
+    for (int n = 1; n <= kRapidFireTargets; ++n) {
+        SCOPED_TRACE(n);
+        const QRectF dot = layout.smallLabelDotRect(n);
+        const QRectF face = layout.smallTargetRect(n);
+        EXPECT_GT(dot.top(), face.bottom());
+        EXPECT_LT(dot.right(), face.center().x()) << "the dot stands before the name";
+        EXPECT_TRUE(near(picture.pixel(dot.center().toPoint()) | 0xFF000000u,
+                         RapidFireSeries::targetColor(n), 40));
+    }
+}
+
 // How many white pixels a part of a picture holds.
 int whiteInk(const QImage& img, QRect area) {
     int count = 0;

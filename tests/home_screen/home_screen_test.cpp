@@ -779,6 +779,36 @@ TEST_F(HomeScreenFixture, AFinalShowsItsCommandStripAndSkipButtonFromItsControll
     EXPECT_FALSE(s.finalsCommandChip()->isVisible());
 }
 
+TEST_F(HomeScreenFixture, TheCommandChipLeavesTheFacesRingNumbersFree) {
+    home_texts::FinalsDisplay state;
+    state.stage = home_texts::FinalsStage::firstStage;
+    state.isLoadCommand = true;
+    finalsDisplay = [&] { return std::optional<home_texts::FinalsDisplay>(state); };
+    HomeScreen& s = open(matchConfig(MatchMode::finals));
+    s.refreshFinals();
+    QLabel* chip = s.finalsCommandChip();
+    ASSERT_TRUE(chip->isVisible());
+    const TargetFaceView* face = s.targetDisplay()->faceView();
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080),
+                             QSize(800, 1000)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        s.window()->resize(size);
+        drainEvents();
+        ASSERT_NE(face->face(), nullptr);
+        const QRect chipRect(chip->mapTo(&s, QPoint(0, 0)), chip->size());
+        const QPoint origin = face->mapTo(&s, QPoint(0, 0));
+        const std::vector<QRectF> numbers = face->face()->numberBoxes(face->size());
+        ASSERT_FALSE(numbers.empty());
+        for (const QRectF& number : numbers)
+            EXPECT_FALSE(number.translated(origin).intersects(QRectF(chipRect)))
+                << "the chip lies on a ring number";
+        // Under the series title: on the page area of the target view.
+        const QRect page = s.targetDisplay()->pageArea().translated(
+            s.targetDisplay()->mapTo(&s, QPoint(0, 0)));
+        EXPECT_TRUE(page.contains(chipRect));
+    }
+}
+
 TEST_F(HomeScreenFixture, OutsideTheFinalsTheirViewsTakeNoRoom) {
     finalsDisplay = [] {
         return std::optional<home_texts::FinalsDisplay>(home_texts::FinalsDisplay{});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -66,6 +67,23 @@ public:  // the table's checks reach the screen through the fixture
     }
     bool shown(QWidget* w) { return w && w->isVisibleTo(home); }
     QToolButton* trainingButton() { return home->toolbar()->button(QStringLiteral("Training")); }
+    // How far the skip button's icon stands out from its fill, as the window shows it: the
+    // lightness of its brightest pixel less that of its darkest.
+    int skipInkSpread() {
+        QWidget* skip = home->skipButton();
+        drainEvents();
+        const QImage shown = skip->window()->grab().toImage().copy(
+            QRect(skip->mapTo(skip->window(), QPoint(0, 0)), skip->size()).adjusted(3, 3, -3, -3));
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const int l = shown.pixelColor(x, y).lightness();
+                lightest = std::max(lightest, l);
+                darkest = std::min(darkest, l);
+            }
+        return lightest - darkest;
+    }
 
     Tour tour;
     QPointer<HomeScreen> home;
@@ -271,6 +289,8 @@ TEST_P(LaneEnds, EverythingIsReset) {
     const LaneEnd& c = GetParam();
     tour.emulatorControl(QStringLiteral("relay TIMER_PAUSE lane=7 msgId=t1 elapsed=9"));
     ASSERT_TRUE(waitUntil([&] { return lane().isPaused; }));
+    // The skip button the controller withholds is drawn faded, not as the working one.
+    const int held = skipInkSpread();
     const int before = timesLogged(c.console);
     for (const char* line : c.controlLines)
         tour.emulatorControl(QString::fromUtf8(line));
@@ -283,6 +303,9 @@ TEST_P(LaneEnds, EverythingIsReset) {
     EXPECT_TRUE(home->appBar()->modeButton()->isEnabled());
     EXPECT_TRUE(shown(trainingButton()));
     EXPECT_TRUE(home->skipButton()->isEnabled());
+    const int working = skipInkSpread();
+    EXPECT_GT(working, 150) << "the working button's icon stands out from its fill";
+    EXPECT_LT(held, working - 60) << "the withheld button draws as the working one";
     EXPECT_EQ(shown(home->followThroughSwitch()), c.linkUp);
     EXPECT_EQ(home->connection().isConnected(), c.linkUp);
     // The screen's own pause works again.

@@ -1982,9 +1982,7 @@ const std::vector<TourStop>& tourStops() {
                      fireInFinal(t, h, 1.0 - 0.4 * i, 0.5);
                  EXPECT_TRUE(runFinalsToCommandChip(h)) << "no range command chip";
              });
-         },
-         "the range command chip stands over the target face and the series title; the "
-         "scoring screen's layout change places it"},
+         }},
         {"scoringMatchComplete",
          [](Tour& t) {
              return scoring(t, MatchMode::match40, EventType::airPistol10m,

@@ -50,6 +50,21 @@ QPushButton* button(const QString& text) {
     b->setObjectName(text);
     return b;
 }
+
+// A toggle of the view bar: filled in the console's grey while it is the one selected, an
+// outline of that grey otherwise. Qt's own checked shade is a step darker than its unchecked
+// one on the dark page, too close to tell which view is shown.
+QPushButton* viewToggle(const QString& text) {
+    auto* b = button(text);
+    b->setCheckable(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #D1D5DB; border: 1px solid"
+                       " #6B7280; border-radius: 6px; padding: 5px 14px; font-weight: 600; }"
+                       "QPushButton:hover { background: rgba(107,114,128,0.25); }"
+                       "QPushButton:checked { background: #6B7280; color: white; }"));
+    return b;
+}
 }  // namespace
 
 CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent)
@@ -112,10 +127,8 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     root->addWidget(status_);
 
     auto* viewBar = new QHBoxLayout;
-    gridToggle_ = button(QStringLiteral("Grid"));
-    consoleToggle_ = button(QStringLiteral("Console"));
-    for (auto* b : {gridToggle_, consoleToggle_})
-        b->setCheckable(true);
+    gridToggle_ = viewToggle(QStringLiteral("Grid"));
+    consoleToggle_ = viewToggle(QStringLiteral("Console"));
     connect(gridToggle_, &QPushButton::clicked, this, [this] { console_->setGridView(true); });
     connect(consoleToggle_, &QPushButton::clicked, this, [this] { console_->setGridView(false); });
     viewBar->addWidget(gridToggle_);
@@ -124,8 +137,7 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     shotCount_ = plainLabel({});
     shotCount_->setObjectName(QStringLiteral("shotCount"));
     viewBar->addWidget(shotCount_);
-    shotsOnly_ = button(QStringLiteral("Shots Only"));
-    shotsOnly_->setCheckable(true);
+    shotsOnly_ = viewToggle(QStringLiteral("Shots Only"));
     connect(shotsOnly_, &QPushButton::toggled, this, [this](bool on) {
         if (on != console_->filters().shotsOnly)
             console_->setShotsOnly(on);

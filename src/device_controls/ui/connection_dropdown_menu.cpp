@@ -1,5 +1,7 @@
 #include "device_controls/ui/connection_dropdown_menu.h"
 
+#include <QAction>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,9 @@ const QColor kPanel = QColor::fromRgba(0xFF2D3748);
 const QColor kGreen = QColor::fromRgba(0xFF10B981);
 const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
+// The bright green of a live link (the badge's light).
+const QColor kGreenAccent = QColor::fromRgba(0xFF00E676);
+const QColor kCyan = QColor(0x22, 0xD3, 0xEE);
 const QString kWhite = QStringLiteral("color: white;");
 
 // The drop-down stands at a given place instead of the centre.
@@ -162,6 +167,8 @@ void ConnectionDropdownMenu::rebuild() {
     body_->addWidget(buildSavedSection());
     auto* scanEntry = textButton(QStringLiteral("Scan Network  ›"), Qt::white);
     scanEntry->setObjectName(QStringLiteral("scanNetwork"));
+    scanEntry->setIcon(AppFonts::glyphIcon(MaterialIcons::kRadar, 20, Qt::white));
+    scanEntry->setIconSize(QSize(20, 20));
     connect(scanEntry, &QPushButton::clicked, this, [this] { afterClose(actions_.scan); });
     body_->addWidget(scanEntry);
     body_->addStretch();
@@ -176,10 +183,24 @@ QWidget* ConnectionDropdownMenu::buildHeader() {
     header->setStyleSheet(
         QStringLiteral("#dropdownHeader { background: %1; }").arg(tint(tone, 0.2)));
     auto* row = new QHBoxLayout(header);
+    // The status light: a painted disc with a glow of its colour, bright green on a live link,
+    // red without one.
+    const QColor light = opening_.isConnected ? kGreenAccent : kRed;
+    auto* dot = new QLabel(header);
+    dot->setObjectName(QStringLiteral("connectionDot"));
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 5px;").arg(css(light)));
+    auto* glow = new QGraphicsDropShadowEffect(dot);
+    glow->setColor(light);
+    glow->setBlurRadius(10);
+    glow->setOffset(0, 0);
+    dot->setGraphicsEffect(glow);
+    row->addWidget(dot, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     auto* state = plainLabel(
-        opening_.isConnected ? QStringLiteral("● Connected") : QStringLiteral("● Not Connected"),
-        header, kWhite);
+        opening_.isConnected ? QStringLiteral("Connected") : QStringLiteral("Not Connected"),
+        header, kWhite + QStringLiteral("font-weight: 600;"));
     state->setObjectName(QStringLiteral("connectionState"));
     column->addWidget(state);
     if (opening_.isConnected && opening_.deviceInfo) {
@@ -210,8 +231,12 @@ QWidget* ConnectionDropdownMenu::buildCurrentConnection() {
     const NetworkMode mode =
         opening_.deviceInfo ? opening_.deviceInfo->networkMode(opening_.plan) : NetworkMode::direct;
     auto* row = new QHBoxLayout(box);
+    auto* icon = glyphLabel(modeGlyph(mode), 24, kGreenAccent, box);
+    icon->setObjectName(QStringLiteral("currentModeIcon"));
+    row->addWidget(icon);
     auto* column = new QVBoxLayout;
-    const std::string lane = panelLaneName(opening_.currentAddress, opening_.plan);
+    // The address is shown masked where it has no lane name, as everywhere else.
+    const std::string lane = shownLaneName(opening_.currentAddress, opening_.plan);
     const std::string title =
         opening_.deviceInfo && opening_.deviceInfo->name ? *opening_.deviceInfo->name : lane;
     auto* titleLabel = plainLabel(QString::fromStdString(title), box,
@@ -238,10 +263,13 @@ QWidget* ConnectionDropdownMenu::buildDirectAp() {
     entry->setStyleSheet(
         QStringLiteral("QPushButton { color: white; text-align: left; padding: 8px;"
                        " background: transparent; border: none; }"));
-    // The access point's address is shown as it is: it is the same on every target.
+    // Every address on screen goes through the mask, the access point's too.
     entry->setText(QStringLiteral("Direct Connect (AP)\n") +
-                   QString::fromStdString(opening_.plan.targetAccessPointAddress) +
+                   QString::fromStdString(IpMask::mask(opening_.plan.targetAccessPointAddress)) +
                    QStringLiteral("  ›"));
+    entry->setIcon(AppFonts::glyphIcon(MaterialIcons::kWifiTethering, 20,
+                                       readableShade(mode_style::kDirect, kPanel)));
+    entry->setIconSize(QSize(20, 20));
     connect(entry, &QPushButton::clicked, this, [this] {
         const std::string ap = opening_.plan.targetAccessPointAddress;
         auto connectTo = actions_.connectTo;
@@ -266,6 +294,15 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
                              : QStringLiteral("Connect to device first")) +
                     (wifiExpanded_ ? QStringLiteral("  ▲") : QStringLiteral("  ▼")));
     header->setEnabled(enabled);
+    // Dimmed with the row's text while the form cannot open.
+    QIcon searchIcon;
+    searchIcon.addPixmap(AppFonts::glyphIcon(MaterialIcons::kWifiFind, 20, kGreen).pixmap(40),
+                         QIcon::Normal);
+    searchIcon.addPixmap(
+        AppFonts::glyphIcon(MaterialIcons::kWifiFind, 20, QColor(255, 255, 255, 102)).pixmap(40),
+        QIcon::Disabled);
+    header->setIcon(searchIcon);
+    header->setIconSize(QSize(20, 20));
     header->setStyleSheet(
         QStringLiteral("QPushButton { color: white; text-align: left; background: transparent;"
                        " border: none; padding: 6px; }"
@@ -288,12 +325,17 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
         ssid_ = new QLineEdit(ssidText_, box);
         ssid_->setObjectName(QStringLiteral("ssidField"));
         ssid_->setPlaceholderText(QStringLiteral("Enter WiFi network name"));
+        ssid_->addAction(AppFonts::glyphIcon(MaterialIcons::kRouter, 18, QColor(255, 255, 255, 190)),
+                         QLineEdit::LeadingPosition);
         form->addWidget(ssid_);
         form->addWidget(plainLabel(QStringLiteral("Password"), box, kWhite));
         wifiPassword_ = new QLineEdit(passwordText_, box);
         wifiPassword_->setObjectName(QStringLiteral("wifiPasswordField"));
         wifiPassword_->setEchoMode(QLineEdit::Password);
         wifiPassword_->setPlaceholderText(QStringLiteral("Enter WiFi password"));
+        wifiPassword_->addAction(
+            AppFonts::glyphIcon(MaterialIcons::kLock, 18, QColor(255, 255, 255, 190)),
+            QLineEdit::LeadingPosition);
         form->addWidget(wifiPassword_);
         // The info mark from the shipped icon face: the circled letter is in no shipped font.
         auto* note = new QHBoxLayout;
@@ -310,6 +352,8 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
             filledButton(sending_ ? QStringLiteral("Sending...") : QStringLiteral("Send && Reboot"),
                          kGreen, Qt::white, box);
         send->setObjectName(QStringLiteral("wifiSendButton"));
+        if (!sending_)
+            setFilledButtonGlyph(send, MaterialIcons::kSend, kGreen, Qt::white);
         send->setEnabled(!sending_);
         connect(send, &QPushButton::clicked, this, &ConnectionDropdownMenu::sendWifiConfig);
         form->addWidget(send);
@@ -377,14 +421,23 @@ QWidget* ConnectionDropdownMenu::buildSavedSection() {
         column->addWidget(empty);
         return section;
     }
-    auto group = [&](const char* title, QColor color, const std::vector<SavedDevice>& devices) {
+    auto group = [&](char16_t glyph, const char* title, QColor color,
+                     const std::vector<SavedDevice>& devices) {
         if (devices.empty())
             return;
-        auto* heading = plainLabel(
-            QString::fromLatin1(title), section,
-            QStringLiteral("color: %1; font-weight: 500; font-size: 12px;").arg(css(color)));
+        // The group's icon before its title, both in the group's colour.
+        auto* headerRow = new QHBoxLayout;
+        headerRow->setSpacing(6);
+        auto* mark = glyphLabel(glyph, 16, color, section);
+        mark->setObjectName(QStringLiteral("groupIcon"));
+        headerRow->addWidget(mark);
+        auto* heading =
+            plainLabel(QString::fromLatin1(title), section,
+                       QStringLiteral("color: %1; font-weight: 500; font-size: 12px;")
+                           .arg(tint(color, color.alphaF())));
         heading->setObjectName(QStringLiteral("groupHeader"));
-        column->addWidget(heading);
+        headerRow->addWidget(heading, 1);
+        column->addLayout(headerRow);
         for (const SavedDevice& device : devices) {
             const bool current =
                 opening_.isConnected && device.ipAddress == opening_.currentAddress;
@@ -409,9 +462,9 @@ QWidget* ConnectionDropdownMenu::buildSavedSection() {
             column->addWidget(card);
         }
     };
-    group("★ Favorites", kAmber, lists_.favorites);
-    group("Recent", QColor(255, 255, 255, 180), lists_.recent);
-    group("Discovered", QColor(0x22, 0xD3, 0xEE), lists_.discovered);
+    group(MaterialIcons::kStar, "Favorites", kAmber, lists_.favorites);
+    group(MaterialIcons::kHistory, "Recent", QColor(255, 255, 255, 180), lists_.recent);
+    group(MaterialIcons::kRadar, "Discovered", kCyan, lists_.discovered);
     return section;
 }
 

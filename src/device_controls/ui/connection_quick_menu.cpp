@@ -15,6 +15,7 @@
 #include "device_controls/ui/panel_kit.h"
 #include "discovery/ui/mode_style.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/material_icons.h"
 
 namespace korvex::device_controls {
@@ -29,20 +30,6 @@ QRgb tintArgb(const QColor& color, double alpha) {
     QColor c = color;
     c.setAlphaF(alpha);
     return c.rgba();
-}
-
-// The mode's icon in the shipped icon face: a device sending its own Wi-Fi, a router, a wired
-// network.
-char16_t modeGlyph(NetworkMode mode) {
-    switch (mode) {
-        case NetworkMode::direct:
-            return MaterialIcons::kWifiTethering;
-        case NetworkMode::range:
-            return MaterialIcons::kRouter;
-        case NetworkMode::lan:
-            return MaterialIcons::kLan;
-    }
-    return MaterialIcons::kRouter;
 }
 
 char16_t actionGlyph(QuickAction action) {
@@ -155,17 +142,50 @@ ConnectionQuickMenu::ConnectionQuickMenu(const std::string& currentIp,
         current_ = new QWidget(this);
         current_->setObjectName(QStringLiteral("currentConnection"));
         auto* row = new QHBoxLayout(current_);
+        // The detected mode's tile: its icon on a tint of its colour, with the live link's
+        // green light at the lower right corner.
+        const QColor modeColour = mode_style::color(detected);
+        constexpr int kTile = 40;
+        constexpr int kLight = 10;
+        const QColor tileInk = QColor::fromRgba(
+            readableOn(modeColour.rgba(), drawnOver(tintArgb(modeColour, 0.2), kMenuBackground)));
+        // The icon keeps clear of the light's corner.
+        auto* tile = glyphLabel(modeGlyph(detected), 18, tileInk, current_);
+        tile->setObjectName(QStringLiteral("modeTile"));
+        tile->setFixedSize(kTile, kTile);
+        tile->setStyleSheet(
+            QStringLiteral("#modeTile { color: %1; background: %2; border-radius: 8px; }")
+                .arg(css(tileInk), tint(modeColour, 0.2)));
+        auto* light = new QLabel(tile);
+        light->setObjectName(QStringLiteral("modeTileLight"));
+        light->setGeometry(kTile - kLight, kTile - kLight, kLight, kLight);
+        light->setStyleSheet(
+            QStringLiteral("background: %1; border: 2px solid %2; border-radius: %3px;")
+                .arg(css(kGreenAccent), QColor::fromRgba(kMenuBackground).name())
+                .arg(kLight / 2));
+        row->addWidget(tile);
         auto* titles = new QVBoxLayout;
         auto* title =
             plainLabel(QString::fromStdString(currentConnectionTitle(info, currentIp, plan)),
                        current_, QStringLiteral("color: white; font-weight: bold;"));
         title->setObjectName(QStringLiteral("currentTitle"));
         titles->addWidget(title);
-        auto* subtitle = plainLabel(mode_style::labelOr(detected, {}) + QStringLiteral("  ") +
-                                        QString::fromStdString(IpMask::mask(currentIp)),
-                                    current_, QStringLiteral("color: rgba(255,255,255,0.7);"));
+        // The mode's tag, white on its colour (shaded as far as white needs to read), then the
+        // address through the mask.
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        auto* tag = plainLabel(
+            mode_style::labelOr(detected, {}), current_,
+            QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 5px;"
+                           " font-size: 11px; font-weight: 600;")
+                .arg(css(readableShade(modeColour, Qt::white))));
+        tag->setObjectName(QStringLiteral("modeTag"));
+        line->addWidget(tag);
+        auto* subtitle = plainLabel(QString::fromStdString(IpMask::mask(currentIp)), current_,
+                                    QStringLiteral("color: rgba(255,255,255,0.7);"));
         subtitle->setObjectName(QStringLiteral("currentSubtitle"));
-        titles->addWidget(subtitle);
+        line->addWidget(subtitle, 1);
+        titles->addLayout(line);
         row->addLayout(titles, 1);
         if (info && info->model) {
             const ModelChip chip = modelChip(info->targetModel());

@@ -3,6 +3,7 @@
 #include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
+#include "ui/material_icons.h"
 
 namespace korvex::device_controls {
 
@@ -24,6 +25,32 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style) {
     label->setText(text);
     if (!style.isEmpty())
         label->setStyleSheet(style);
+    return label;
+}
+
+char16_t modeGlyph(NetworkMode mode) {
+    switch (mode) {
+        case NetworkMode::direct:
+            return MaterialIcons::kWifiTethering;
+        case NetworkMode::range:
+            return MaterialIcons::kRouter;
+        case NetworkMode::lan:
+            return MaterialIcons::kLan;
+    }
+    return MaterialIcons::kRouter;
+}
+
+QLabel* glyphLabel(char16_t glyph, int pixelSize, QColor color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(AppFonts::icons(pixelSize));
+    label->setText(QString(QChar(glyph)));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,%4); background: transparent;")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha()));
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "core/network_mode.h"
 #include "ui/modal_overlay.h"
 
 class QWidget;
@@ -25,6 +26,11 @@ QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent =
 // no window colour of its own is filled with the surface colour (fillAsSurface).
 ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible,
                         QSize maxSize = {420, 640});
+// The network mode's icon in the shipped icon face: a device sending its own Wi-Fi, a router,
+// a wired network.
+char16_t modeGlyph(NetworkMode mode);
+// A label showing the icon-font `glyph` at `pixelSize` in `color`.
+QLabel* glyphLabel(char16_t glyph, int pixelSize, QColor color, QWidget* parent = nullptr);
 // "#RRGGBB" of a colour, for style sheets.
 QString css(QColor color);
 QString tint(QColor color, double alpha);

@@ -10,7 +10,14 @@ namespace korvex {
 OtaConfirmDialog::OtaConfirmDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("otaConfirmDialog");
     setWindowTitle(QStringLiteral("Firmware Update"));
+    // It opens in the window's modal layer, over the themed page: a white card of its own with
+    // dark texts, whatever the page hands down.
+    setAttribute(Qt::WA_StyledBackground);
+    setMaximumWidth(440);
+    setStyleSheet(QStringLiteral("#otaConfirmDialog { background: white; border-radius: 12px; }"
+                                 "#otaConfirmDialog QLabel { color: #1F2937; }"));
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
 
     auto* title = new QLabel(QStringLiteral("Firmware Update"), this);
     title->setObjectName("otaConfirmTitle");
@@ -39,6 +46,12 @@ OtaConfirmDialog::OtaConfirmDialog(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setObjectName("otaConfirmCancel");
+    // A text button: no bevel of its own on the white card.
+    cancel_->setFlat(true);
+    cancel_->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #374151; border: none;"
+                       " border-radius: 4px; padding: 6px 14px; font-weight: 600; }"
+                       "QPushButton:hover { background: #F3F4F6; }"));
     start_ = new QPushButton(QStringLiteral("Start Update"), this);
     start_->setObjectName("otaConfirmStart");
     start_->setStyleSheet(

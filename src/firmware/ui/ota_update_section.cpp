@@ -15,7 +15,9 @@
 #include "firmware/ota_service.h"
 #include "firmware/ui/ota_confirm_dialog.h"
 #include "ui/app_fonts.h"
+#include "ui/busy_spinner.h"
 #include "ui/material_icons.h"
+#include "ui/modal_overlay.h"
 
 namespace korvex {
 namespace {
@@ -166,12 +168,10 @@ void OtaUpdateSection::buildProgressPage() {
     auto* layout = new QVBoxLayout(page);
 
     auto* phaseRow = new QHBoxLayout;
-    auto* spinner = new QProgressBar(page);
-    spinner->setObjectName("otaSpinner");
-    spinner->setRange(0, 0);  // a busy indicator
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(18, 18);
-    phaseRow->addWidget(spinner);
+    // A turning arc in the box's blue; it turns only while the progress view shows.
+    spinner_ = new BusySpinner(18, QColor(0x19, 0x76, 0xD2), page);
+    spinner_->setObjectName("otaSpinner");
+    phaseRow->addWidget(spinner_);
     phaseLabel_ = line("otaPhase", {}, nullptr, page);
     phaseRow->addWidget(phaseLabel_, 1);
     layout->addLayout(phaseRow);
@@ -311,9 +311,11 @@ void OtaUpdateSection::startUpdate() {
     if (confirm_)
         return;  // one confirmation at a time
     confirm_ = new OtaConfirmDialog(this);
-    confirm_->setAttribute(Qt::WA_DeleteOnClose);
+    // Answered, it is no longer open, whenever its layer goes.
+    connect(confirm_, &QDialog::finished, this, [this] { confirm_ = nullptr; });
     connect(confirm_, &QDialog::accepted, this, &OtaUpdateSection::performUpdate);
-    confirm_->open();
+    // In the window's modal layer, which dims the sheet behind it; a tap outside cancels.
+    openDialogInLayer(confirm_, this, true);
 }
 
 void OtaUpdateSection::performUpdate() {

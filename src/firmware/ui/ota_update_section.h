@@ -13,6 +13,7 @@ class QStackedWidget;
 
 namespace korvex {
 
+class BusySpinner;
 class FirmwareLink;
 class OtaService;
 class OtaConfirmDialog;
@@ -35,6 +36,8 @@ public:
     const OtaUpdateView& view() const { return view_; }
     // The open confirmation, if any.
     OtaConfirmDialog* confirmDialog() const { return confirm_; }
+    // The busy wheel of the progress view.
+    BusySpinner* spinner() const { return spinner_; }
 
     // Timer handler (its timer calls it; tests call it directly).
     void onTransientMessageElapsed();
@@ -78,6 +81,7 @@ private:
     QLabel* connectPrompt_ = nullptr;
 
     QWidget* progressPage_ = nullptr;
+    BusySpinner* spinner_ = nullptr;
     QLabel* phaseLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressText_ = nullptr;

@@ -26,6 +26,7 @@
 #include "home/ui/rapid_fire_views.h"
 #include "home/ui/series_grid.h"
 #include "home/ui/target_display.h"
+#include "home/ui/target_face_view.h"
 #include "home/ui/timer_widgets.h"
 #include "match/announcement_service.h"
 #include "match/event_flows.h"
@@ -430,6 +431,7 @@ void HomeScreen::buildViews() {
     finalsChip_->setTextFormat(Qt::PlainText);
     finalsChip_->setAttribute(Qt::WA_TransparentForMouseEvents);
     finalsChip_->hide();
+    target_->faceView()->installEventFilter(this);
     // The two panels share the width by their weights alone, whatever their contents ask for.
     targetPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     row->addWidget(targetPanel_, 65);
@@ -469,8 +471,11 @@ void HomeScreen::buildViews() {
     // The icon font's own glyph: no text face on a plain installation draws the media symbol.
     AppFonts::setGlyph(skip_, MaterialIcons::kSkipNext, 20);
     skip_->setToolTip(QStringLiteral("Skip to Next Phase"));
+    // While a range controller holds the lane the button stays but does nothing: it fades, so
+    // that it does not look like the working one.
     skip_->setStyleSheet(QStringLiteral(
-        "QToolButton{background:#374151;color:white;border-radius:6px;padding:4px 8px}"));
+        "QToolButton{background:#374151;color:white;border-radius:6px;padding:4px 8px}"
+        "QToolButton:disabled{background:rgba(55,65,81,90);color:rgba(255,255,255,97)}"));
     sr->addWidget(skip_);
     sr->addStretch(1);
     rp->addWidget(strip);
@@ -1292,6 +1297,10 @@ void HomeScreen::closeEvent(QCloseEvent* event) {
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == bars_ && event->type() == QEvent::Resize && card_ && session_)
         refreshCard();
+    // The face settles its size after the screen's own resize: the chip follows it.
+    if (watched == target_->faceView() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeFinalsChip();
     if (qobject_cast<TransientMessage*>(watched)) {
         const QEvent::Type t = event->type();
         if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize)
@@ -1347,15 +1356,9 @@ void HomeScreen::refreshFinals() {
                 .arg(fill.green())
                 .arg(fill.blue()));
         finalsChip_->adjustSize();
-        // Over the face, under the series title and its arrows: centred on the page area
-        // and 8 px below its top (the top of the panel when the face has no title row).
-        const QRect page = target_->isVisibleTo(targetPanel_)
-                               ? target_->pageArea().translated(target_->pos())
-                               : targetPanel_->rect();
-        finalsChip_->move(page.x() + (page.width() - finalsChip_->width()) / 2, page.y() + 8);
-        finalsChip_->raise();
     }
     finalsChip_->setVisible(chip.has_value() && !fullscreen);
+    placeFinalsChip();
     const QString strip = d ? home_texts::finalsStripText(*d) : QString();
     if (finalsStrip_->text() != strip)
         finalsStrip_->setText(strip);
@@ -1367,6 +1370,25 @@ void HomeScreen::refreshFinals() {
     if (finalsSkipButton_->text() != skip)
         finalsSkipButton_->setText(skip);
     finalsSkipButton_->setVisible(!skip.isEmpty());
+}
+
+void HomeScreen::placeFinalsChip() {
+    if (finalsChip_->isHidden())
+        return;
+    // Over the face, under the series title and its arrows, and off the face's ring numbers:
+    // on the page area (the top of the panel when the face has no title row).
+    const bool paged = target_->isVisibleTo(targetPanel_);
+    const QRect page =
+        paged ? target_->pageArea().translated(target_->pos()) : targetPanel_->rect();
+    std::vector<QRectF> numbers;
+    const TargetFaceView* faceView = target_->faceView();
+    if (paged && faceView->face()) {
+        const QPoint origin = faceView->mapTo(targetPanel_, QPoint(0, 0));
+        for (const QRectF& box : faceView->face()->numberBoxes(faceView->size()))
+            numbers.push_back(box.translated(origin));
+    }
+    finalsChip_->setGeometry(home_texts::commandChipPlace(page, finalsChip_->size(), numbers));
+    finalsChip_->raise();
 }
 
 void HomeScreen::tickClock() {

@@ -233,6 +233,7 @@ public:
     void tickClock();
     // The final's state changed (its controller calls it).
     void refreshFinals();
+    void placeFinalsChip();
     QLabel* finalsCommandChip() const { return finalsChip_; }
     QLabel* finalsInfoStrip() const { return finalsStrip_; }
     QPushButton* finalsSkipButton() const { return finalsSkipButton_; }

@@ -158,6 +158,22 @@ QRectF RapidFireTargetLayout::smallTargetRect(int target) const {
     return QRectF(left + (target - 1) * slot, top, b, b);
 }
 
+QRectF RapidFireTargetLayout::smallLabelDotRect(int target) const {
+    const ResponsiveUtils r = responsiveUtilsFor(this);
+    const QRectF box = smallTargetRect(target);
+    const bool shot = series_.shotsByTarget()[static_cast<std::size_t>(target - 1)].has_value();
+    const double dot = r.tinyPadding();
+    const double gap = 0.5 * r.tinyPadding();
+    const double text = std::min(
+        QFontMetricsF(paint_util::font(r.captionSize(), shot ? 700 : 400))
+            .horizontalAdvance(QStringLiteral("T%1").arg(target)),
+        std::max(0.0, box.width() - dot - gap));
+    const double rowTop = box.bottom() + 0.5 * r.tinyPadding();
+    const double rowHeight = r.captionSize() * 1.4;
+    const double left = box.center().x() - (dot + gap + text) / 2;
+    return QRectF(left, rowTop + (rowHeight - dot) / 2, dot, dot);
+}
+
 QRectF RapidFireTargetLayout::largeRect() const {
     const ResponsiveUtils r = responsiveUtilsFor(this);
     const double side = RapidFireSeries::largeSide(width(), height());
@@ -264,10 +280,19 @@ void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
             shots.push_back(*slot);
         paintFace(p, box, shots, slot ? RapidFireSeries::targetColor(n) : 0x4D9E9E9E, slot ? 2 : 1,
                   0.5 * card, smallCache_);
+        // The target's dot in its colour, then its name: the pair centred under the face.
+        const QRectF dot = smallLabelDotRect(n);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color(RapidFireSeries::targetColor(n)));
+        p.drawEllipse(dot);
         const QRectF label(box.left(), box.bottom() + 0.5 * r.tinyPadding(), box.width(),
                            r.captionSize() * 1.4);
-        paint_util::drawFitted(p, label, QStringLiteral("T%1").arg(n), r.captionSize(),
-                               slot ? 700 : 400, slot ? strong(palette_) : muted(palette_));
+        const double textLeft = dot.right() + 0.5 * r.tinyPadding();
+        paint_util::drawFitted(p, QRectF(textLeft, label.top(), box.right() - textLeft,
+                                         label.height()),
+                               QStringLiteral("T%1").arg(n), r.captionSize(), slot ? 700 : 400,
+                               slot ? strong(palette_) : muted(palette_),
+                               Qt::AlignLeft | Qt::AlignVCenter);
         const QRectF score(box.left(), label.bottom(), box.width(), r.bodySize() * 1.4);
         if (slot) {
             paint_util::drawFitted(

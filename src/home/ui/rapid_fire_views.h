@@ -45,6 +45,8 @@ public:
     const RapidFireSeries& series() const { return series_; }
     // The box of small target n (1..5) in the overview.
     QRectF smallTargetRect(int target) const;
+    // The dot in target n's colour before its name under the small face.
+    QRectF smallLabelDotRect(int target) const;
     QRectF combinedRect() const;
     QRectF largeRect() const;
 

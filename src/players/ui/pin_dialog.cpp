@@ -57,6 +57,12 @@ PinDialog::PinDialog(const Player& player, std::function<void(std::optional<std:
     auto* row = new QHBoxLayout;
     auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setObjectName("pinCancel");
+    // A text button on the white card: Qt's own bevel would be a light grey box there.
+    cancelButton->setFlat(true);
+    cancelButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #374151; border: none;"
+                       " border-radius: 6px; padding: 8px 16px; font-weight: 600; }"
+                       "QPushButton:hover { background: #F3F4F6; }"));
     auto* verifyButton = primaryButton(QStringLiteral("Verify"), this);
     verifyButton->setObjectName("pinVerify");
     row->addStretch();

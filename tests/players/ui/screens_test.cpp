@@ -29,12 +29,14 @@
 #include "players/ui/player_list_screen.h"
 #include "players/ui/player_pages.h"
 #include "players/ui/player_profile_screen.h"
+#include "players/ui/player_screens.h"
 #include "players/ui/session_resume_screen.h"
 #include "players_test_support.h"
 #include "store_test_support.h"
 #include "support/look_checks.h"
 #include "support/wheel_check.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
@@ -986,6 +988,25 @@ TEST_F(ScreensTest, ExitAsksFirst) {
     click("exitButton");
     click("choice_Exit");
     EXPECT_EQ(appExit.exits, 1);
+}
+
+TEST(PinDialogLook, CancelIsATextButtonOnTheWhiteCardOverTheDarkProgram) {
+    QWidget window;
+    applyAppTheme(&window, 14);
+    window.resize(800, 600);
+    window.show();
+    Player player;
+    player.name = "Asha Verma";
+    auto* dialog = new PinDialog(player, [](std::optional<std::string>) {});
+    player_ui::openPanel(&window, dialog, false);
+    drainEvents();
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("pinCancel"));
+    ASSERT_NE(cancel, nullptr);
+    // Beside its text, the card's white shows: Qt's default button would draw its bevel there.
+    const QColor fill = window.grab().toImage().pixelColor(
+        cancel->mapTo(&window, QPoint(3, cancel->height() / 2)));
+    EXPECT_GT(fill.lightness(), 245) << fill.name().toStdString();
+    EXPECT_TRUE(describe(checkLightDefaults(&window)).empty());
 }
 
 }  // namespace
