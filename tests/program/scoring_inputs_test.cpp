@@ -79,7 +79,7 @@ TEST(ScoringInputs, AFinalsSightingPhaseHasItsOwnPageUntilThePhaseIsSkipped) {
 }
 
 // One 25 m series as the shooter runs it: the strip's start and the dialog's, the range's red
-// time, then five shots in the green, which end the series.
+// time, then five shots in the green and the range's end of the series.
 void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
     const int before = filedShots(home);
     home.range25Strip()->startButton()->click();
@@ -95,6 +95,8 @@ void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
     ASSERT_TRUE(waitUntil([&flow] { return flow.phase25m() == CompetitionPhase25m::green; }));
     for (int i = 0; i < 5; ++i)
         ASSERT_FALSE(range.fireShot(1.0 + i, -2.0).has_value());
+    for (int i = 0; i < 400 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
+        range.tick();
     ASSERT_TRUE(waitUntil([&] {
         return filedShots(home) == before + 5 && flow.phase25m() != CompetitionPhase25m::green;
     }));
@@ -117,6 +119,10 @@ TEST(ScoringInputs, TheSportsPistolRapidStageIsDrawnOnTheRapidFireFace) {
     ASSERT_NE(face->face(), nullptr);
     EXPECT_EQ(face->face()->kind(), FaceKind::precisionPistol);
 
+    // The strip offers a sighting series first.
+    shootSeries(tour, *home, *flow);
+    if (HasFatalFailure())
+        return;
     // The precision stage's three series, on the precision face throughout.
     for (int series = 1; series <= 3; ++series) {
         ASSERT_EQ(flow->stage25m(), StageType25m::precision240s);
