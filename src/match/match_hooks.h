@@ -17,7 +17,8 @@ namespace korvex {
 // defaults do nothing, so a match runs with none of them; the owner of the match plugs in the
 // real ones. A hook may throw: the match catches, logs and goes on.
 
-// The scoring screen: what it draws and where its target view pages.
+// The scoring screen: what it draws, where its target view pages, and whether its own tools
+// hold the target's shots back.
 class ScoringScreenHooks {
 public:
     virtual ~ScoringScreenHooks() = default;
@@ -35,6 +36,8 @@ public:
     virtual void showModeChangeProgress() {}
     virtual void closeModeChangeProgress() {}
     virtual void showModeChangeError(const std::string&) {}
+    // The screen's developer tool fires simulated shots: the target's own are dropped meanwhile.
+    virtual bool isDevToolFiring() const { return false; }
 };
 
 // The training games and competitions (Darir Ed, DU Ruzezuredo, ZA Zevore, Vovivi Rurad, Shadow
@@ -67,7 +70,6 @@ public:
     // Shots other than the game's own are held back while these are set.
     virtual bool isPlayingVirtualShots() const { return false; }
     virtual bool isChallengeOverlayShown() const { return false; }
-    virtual bool isDevToolFiring() const { return false; }
     // The mode's game has shown its own result (won or lost): the match opens no certificate of
     // its own over it.
     virtual bool hasShownGameResult() const { return false; }

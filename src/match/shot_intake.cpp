@@ -1,3 +1,4 @@
+#include <QDebug>
 #include <algorithm>
 #include <exception>
 #include <typeinfo>
@@ -76,8 +77,10 @@ void MatchSession::handleShot(const Shot& shot, bool isVirtualShot, bool isDevTo
         GameHooks& g = games();
         if ((g.isPlayingVirtualShots() || g.isChallengeOverlayShown()) && !isVirtualShot)
             return;
-        if (g.isDevToolFiring() && !isDevToolShot)
+        if (screen().isDevToolFiring() && !isDevToolShot) {
+            qDebug().noquote() << "[_handleShot] BLOCKED: hardware shot during dev tool firing";
             return;
+        }
         if (currentPhase_ == MatchPhase::complete) {
             addMessage("Shot ignored - match is already complete");
             return;

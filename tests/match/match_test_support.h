@@ -41,6 +41,8 @@ struct RecordedHooks : ScoringScreenHooks,
     }
     void showModeChangeProgress() override { calls.push_back("progress shown"); }
     void closeModeChangeProgress() override { calls.push_back("progress closed"); }
+    // The screen's developer tool.
+    bool isDevToolFiring() const override { return devToolFiring; }
     // Games
     void start(MatchMode m) override { calls.push_back("start " + std::string(enumName(m))); }
     void matchShot(MatchMode, const Shot&, bool, std::function<void()> done) override {
@@ -54,7 +56,6 @@ struct RecordedHooks : ScoringScreenHooks,
     }
     bool isPlayingVirtualShots() const override { return playingVirtualShots; }
     bool isChallengeOverlayShown() const override { return challengeOverlay; }
-    bool isDevToolFiring() const override { return devToolFiring; }
     void complete(MatchMode m) override { calls.push_back("complete " + std::string(enumName(m))); }
     void showKXFinalsStandings() override { calls.push_back("standings"); }
     void revealNextShadowFinalsShot() override { calls.push_back("reveal"); }

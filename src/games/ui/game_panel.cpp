@@ -65,6 +65,14 @@ GamePanel::GamePanel(HomeGameHooks& hooks, MatchMode mode, KXTrainerService* tra
     detail_->setObjectName(QStringLiteral("gamePanelDetail"));
     column->addWidget(detail_);
     connect(&hooks, &HomeGameHooks::changed, this, &GamePanel::update);
+    // The game's end changes the stored progress after its last shot was judged (a win moves
+    // the streak or the stage): the panel behind the result follows the services themselves.
+    if (trainer) {
+        connect(trainer, &KXTrainerService::progressChanged, this, &GamePanel::update);
+        connect(trainer, &KXTrainerService::sessionChanged, this, &GamePanel::update);
+    }
+    if (catchMe)
+        connect(catchMe, &CatchMeService::sessionChanged, this, &GamePanel::update);
     update();
 }
 

@@ -157,6 +157,10 @@ struct HomeScreen::TargetKey {
     bool collapsed = false;
     bool hideHeader = false;
     MatchPhase phase = MatchPhase::match;
+    // A 10 m final's sighting phase: the page loses its title and gains the sighting corner.
+    bool finalsInSighting = false;
+    // The 25 m stage: the sports pistol's rapid stage is drawn on the rapid-fire face.
+    std::optional<StageType25m> stage25m;
     // A race's opponent shots: a reveal or a restart redraws (-1: no opponent).
     int opponentShots = -1;
     GameTargetKey game{};
@@ -948,6 +952,24 @@ std::optional<std::vector<std::vector<Shot>>> HomeScreen::opponentShots() const 
     return services_.opponentShotsBySeries();
 }
 
+bool HomeScreen::finalsInSighting() const {
+    // The three-positions final keeps its own phases; its pages show none of this one.
+    FinalsFlow* f = session_ ? finalsFlowOf(*session_) : nullptr;
+    return f && f->controller().state().currentPhase == FinalsPhase::sighting;
+}
+
+std::optional<StageType25m> HomeScreen::stage25m() const {
+    const auto* flow = session_ ? dynamic_cast<const Range25Flow*>(&session_->flow()) : nullptr;
+    return flow ? std::optional<StageType25m>(flow->stage25m()) : std::nullopt;
+}
+
+void HomeScreen::refreshTargetPages() {
+    if (closing_ || !session_)
+        return;
+    refreshTarget();
+    refreshFullscreen();
+}
+
 void HomeScreen::refreshTarget() {
     // The rapid-fire views follow the theme (their key below does not change with it).
     const HomeScreenThemeColors& pal =
@@ -964,6 +986,8 @@ void HomeScreen::refreshTarget() {
                         .collapsed = focus_.shotColumnCollapsed(),
                         .hideHeader = focus_.barsHidden(),
                         .phase = session_->currentPhase(),
+                        .finalsInSighting = finalsInSighting(),
+                        .stage25m = stage25m(),
                         .opponentShots = opponentShotCount(opponents),
                         .game = gameTargetKey()};
     if (targetKey_ && *targetKey_ == key)
@@ -996,6 +1020,8 @@ void HomeScreen::refreshTarget() {
     in.focusHeadbandConnected = services_.focusHeadbandConnected && services_.focusHeadbandConnected();
     in.matchMode = config_.mode;
     in.currentPhase = session_->currentPhase();
+    in.finalsInSighting = key.finalsInSighting;
+    in.stageType25m = key.stage25m;
     in.targetSize = 0.85 * (width() > height() ? height() : width());
     in.showRings = config_.mode != MatchMode::kxSpread;
     in.isShotColumnCollapsed = focus_.shotColumnCollapsed();
@@ -1153,6 +1179,8 @@ void HomeScreen::refreshFullscreen() {
                         .collapsed = false,
                         .hideHeader = false,
                         .phase = session_->currentPhase(),
+                        .finalsInSighting = finalsInSighting(),
+                        .stage25m = stage25m(),
                         .opponentShots = opponentShotCount(opponents),
                         .game = gameTargetKey()};
     if (!fsTargetKey_ || !(*fsTargetKey_ == key)) {
@@ -1164,6 +1192,8 @@ void HomeScreen::refreshFullscreen() {
         in.isShotColumnCollapsed = false;
         in.hasShotColumnHandle = false;
         in.hideSeriesHeader = false;
+        in.finalsInSighting = key.finalsInSighting;
+        in.stageType25m = key.stage25m;
         in.targetSize = 0.95 * height();
         in.opponentShotsBySeries = std::move(opponents);
         fsTarget_->setInputs(std::move(in));
@@ -1716,6 +1746,8 @@ void HomeScreen::wireFinalsFlows() {
             services_.skipFinalsPhase = [c] { c->skipCurrentPhase(); };
         connect(c, &FinalsController::stateChanged, this, [this] { refreshFinals(); });
         connect(c, &FinalsController::seriesAdvanced, this, [this] { refreshFinals(); });
+        // The sighting phase has its own page look; the pages follow the phase as it changes.
+        connect(c, &FinalsController::phaseEntered, this, [this] { refreshTargetPages(); });
     } else if (Finals3PFlow* f3 = finals3PFlowOf(*session_)) {
         Finals3PController* c = &f3->controller();
         if (!services_.finalsDisplay)
@@ -1863,6 +1895,8 @@ void HomeScreen::wireRange25Flow() {
         return;
     if (services_.haptics)
         flow->setHaptics(services_.haptics);
+    // The face follows the stage (the sports pistol's rapid stage is shot on another face).
+    connect(flow, &Range25Flow::changed, this, [this] { refreshTargetPages(); });
     range25Slot_ = rightPanel_->findChild<QWidget*>(QStringLiteral("timer25mSlot"));
     if (!range25Slot_)
         return;

@@ -284,6 +284,7 @@ public:
     void showModeChangeError(const std::string& error) override;
     void showModeChangeProgress() override;
     void closeModeChangeProgress() override;
+    bool isDevToolFiring() const override;
 
 signals:
     // The session was saved on Exit; the program closes next.
@@ -318,6 +319,8 @@ private:
     // The timer strip's plan for the match as it stands (the clock's own 25 m flag given).
     TimerStripPlan timerPlan(bool is25m) const;
     void refreshFullscreen();
+    // The target view and the full-screen target, each only where its key changed.
+    void refreshTargetPages();
     void placeFloating();
     void initializeShotInfoPosition();
     void enterFullscreen();
@@ -341,6 +344,10 @@ private:
     void wireRange25Flow();
     // Whether the 25 m range's firing time (green) runs now.
     bool isRange25Green();
+    // What the target pages draw of the running flow: a 10 m final in its sighting phase, and
+    // the 25 m stage (none outside the 25 m flow).
+    bool finalsInSighting() const;
+    std::optional<StageType25m> stage25m() const;
     void refreshFlowViews();
     void refreshPositionViews();
     void placeFlowViews();

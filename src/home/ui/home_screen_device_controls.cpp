@@ -334,6 +334,11 @@ PlayerSettings* HomeScreen::playerSettings() const {
 DevToolRun* HomeScreen::devToolRun() const {
     return device_ ? device_->devTool.get() : nullptr;
 }
+
+bool HomeScreen::isDevToolFiring() const {
+    const DevToolRun* run = devToolRun();
+    return run && run->isFiring();
+}
 ConsoleGate* HomeScreen::consoleGate() const {
     return device_ ? device_->gate.get() : nullptr;
 }

@@ -1,0 +1,234 @@
+// What the running scoring screen works out from the match for its views, as composed: a final's
+// sighting phase and a 25 m stage on the target pages, the developer tool's hold on the target's
+// shots, and the training game's panel after the game's end.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+#include "academy/academy_modes.h"
+#include "core/settings/settings_service.h"
+#include "device_controls/dev_tool.h"
+#include "device_controls/ui/troubleshooting_ui.h"
+#include "faces/target_faces.h"
+#include "games/ui/game_panel.h"
+#include "games/ui/stage_screen.h"
+#include "home/ui/home_screen.h"
+#include "home/ui/target_display.h"
+#include "home/ui/target_face_view.h"
+#include "match/event_flows.h"
+#include "match/finals_controller.h"
+#include "match/match_session.h"
+#include "match/range25_flow.h"
+#include "match/ui/range25_widgets.h"
+#include "target_emulator/range_mode_25m.h"
+#include "tour/tour_fixture.h"
+
+namespace korvex::test {
+namespace {
+
+// Whether the page shown carries the sighting corner: the grey triangle at the face's top
+// right.
+bool sightingCorner(TargetDisplay& target) {
+    TargetFaceView* face = target.faceView();
+    const QImage picture = face->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    const QColor c = picture.pixelColor(static_cast<int>((face->width() - 3) * scale),
+                                        static_cast<int>(3 * scale));
+    const QColor marker = QColor::fromRgba(face_colors::kCornerMarker);
+    return std::abs(c.red() - marker.red()) + std::abs(c.green() - marker.green()) +
+               std::abs(c.blue() - marker.blue()) <
+           30;
+}
+
+int filedShots(HomeScreen& home) {
+    int n = 0;
+    for (const Series& s : home.session().series())
+        n += static_cast<int>(s.shots.size() + s.sightingShots.size());
+    return n;
+}
+
+TEST(ScoringInputs, AFinalsSightingPhaseHasItsOwnPageUntilThePhaseIsSkipped) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Lena Vogt", EventType::airRifle10m), MatchMode::finals);
+    ASSERT_NE(home, nullptr);
+    tour.link(*home);
+    FinalsFlow* flow = finalsFlowOf(home->session());
+    ASSERT_NE(flow, nullptr);
+    ASSERT_EQ(flow->controller().state().currentPhase, FinalsPhase::sighting);
+    TargetDisplay* target = home->targetDisplay();
+
+    // Sighting: no series title, and the sighting corner on the face.
+    EXPECT_EQ(target->titleText(), "");
+    EXPECT_TRUE(sightingCorner(*target));
+
+    // The panel's skip ends the sighting: the page is the first series' at once.
+    tour.click(QStringLiteral("Skip Phase"));
+    ASSERT_EQ(flow->controller().state().currentPhase, FinalsPhase::firstStage);
+    home->finishAnimations();
+    EXPECT_EQ(target->titleText(), "Series 1");
+    EXPECT_FALSE(sightingCorner(*target));
+}
+
+// One 25 m series as the shooter runs it: the strip's start and the dialog's, the range's red
+// time, then five shots in the green and the range's end of the series.
+void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
+    const int before = filedShots(home);
+    home.range25Strip()->startButton()->click();
+    drainEvents();
+    Range25StartDialog* dialog = home.range25Strip()->startDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->startButton()->click();
+    drainEvents();
+    auto& range = tour.emu.range25();
+    ASSERT_TRUE(waitUntil([&] { return range.phase() != emulator::RangeMode25m::Phase::idle; }));
+    for (int i = 0; i < 60 && range.phase() == emulator::RangeMode25m::Phase::red; ++i)
+        range.tick();
+    ASSERT_TRUE(waitUntil([&flow] { return flow.phase25m() == CompetitionPhase25m::green; }));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_FALSE(range.fireShot(1.0 + i, -2.0).has_value());
+    for (int i = 0; i < 400 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
+        range.tick();
+    ASSERT_TRUE(waitUntil([&] {
+        return filedShots(home) == before + 5 && flow.phase25m() != CompetitionPhase25m::green;
+    }));
+    drainEvents();
+}
+
+TEST(ScoringInputs, TheSportsPistolRapidStageIsDrawnOnTheRapidFireFace) {
+    Tour tour;
+    tour.emu.range25().setEnabled(true);
+    tour.start();
+    HomeScreen* home = tour.openScoring(tour.addPlayer("Ben Okafor", EventType::sportsPistol25m),
+                                        MatchMode::match40);
+    ASSERT_NE(home, nullptr);
+    while (home->session().currentPhase() != MatchPhase::match)
+        home->session().skipPhase();
+    tour.link(*home, 2);
+    auto* flow = dynamic_cast<Range25Flow*>(&home->session().flow());
+    ASSERT_TRUE(flow && home->range25Strip());
+    TargetFaceView* face = home->targetDisplay()->faceView();
+    ASSERT_NE(face->face(), nullptr);
+    EXPECT_EQ(face->face()->kind(), FaceKind::precisionPistol);
+
+    // The strip offers a sighting series first.
+    shootSeries(tour, *home, *flow);
+    if (HasFatalFailure())
+        return;
+    // The precision stage's three series, on the precision face throughout.
+    for (int series = 1; series <= 3; ++series) {
+        ASSERT_EQ(flow->stage25m(), StageType25m::precision240s);
+        shootSeries(tour, *home, *flow);
+        if (HasFatalFailure())
+            return;
+        if (series < 3)
+            EXPECT_EQ(face->face()->kind(), FaceKind::precisionPistol) << series;
+    }
+    // The stage ends: the rapid series are shot, and shown, on the rapid-fire face.
+    ASSERT_TRUE(waitUntil([flow] { return flow->stage25m() == StageType25m::rapid3s; }));
+    drainEvents();
+    EXPECT_EQ(face->face()->kind(), FaceKind::rapidFire);
+    shootSeries(tour, *home, *flow);
+    EXPECT_EQ(face->face()->kind(), FaceKind::rapidFire);
+}
+
+// Whether a line the stand-in target sent has reached the match (the message log keeps every
+// line that came over the link).
+bool lineReached(HomeScreen& home, const std::string& part) {
+    const auto& lines = home.session().messages();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TEST(ScoringInputs, TheTargetsShotsAreDroppedWhileTheDeveloperToolFires) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Ida Berg", EventType::airRifle10m), MatchMode::practice);
+    ASSERT_NE(home, nullptr);
+    tour.link(*home);
+    ASSERT_TRUE(SettingsService().setDevToolPassword("tour-dev"));
+
+    // The developer tool as a user fires it: its password, then two shots 10 s apart from the
+    // sheet.
+    home->openDevTool();
+    auto* password = tour.shown<device_controls::DevToolPasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    password->passwordField()->setText(QStringLiteral("tour-dev"));
+    password->enter();
+    auto* sheet = tour.shown<device_controls::ShotInjectorSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(tour.type(QStringLiteral("Shots"), QStringLiteral("2"), sheet));
+    auto* delay = sheet->findChild<QComboBox*>();
+    ASSERT_NE(delay, nullptr);
+    delay->setCurrentIndex(delay->findData(10.0));
+    ASSERT_TRUE(tour.tap(sheet->fireButton(), QStringLiteral("Fire")));
+    drainEvents();
+    device_controls::DevToolRun* run = home->devToolRun();
+    ASSERT_TRUE(run && run->isFiring());
+    ASSERT_EQ(filedShots(*home), 1);
+
+    // The target's own shot while the run waits for its next one: dropped.
+    tour.emu.send(QByteArray(R"({"x":3.25,"y":-1.5})"));
+    ASSERT_TRUE(waitUntil([&] { return lineReached(*home, "3.25"); }));
+    drainEvents();
+    EXPECT_EQ(filedShots(*home), 1);
+
+    // A tap on the LED stops the run; the target's shots count again.
+    ASSERT_TRUE(tour.tap(QStringLiteral("ledIndicator")));
+    ASSERT_FALSE(run->isFiring());
+    tour.fire(*home, 0.5, 0.25);
+    EXPECT_EQ(filedShots(*home), 2);
+    const std::vector<Shot>& shots = home->session().series().front().shots;
+    ASSERT_FALSE(shots.empty());
+    EXPECT_DOUBLE_EQ(shots.back().x, 0.5);
+}
+
+TEST(ScoringInputs, TheGamePanelFollowsTheProgressAWinLeaves) {
+    Tour tour;
+    tour.shotPaceSeconds = 2;
+    const Player player = tour.addPlayer("Noa Lind", EventType::airRifle10m);
+    tour.start();
+    auto* stages =
+        qobject_cast<GameStageScreen*>(tour.openAcademyMode(player, academy_modes::kChallenger));
+    ASSERT_NE(stages, nullptr);
+    QWidget* card = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (card = stages->stageCard(GameStage::beginner)) != nullptr; }));
+    QTest::mouseClick(card, Qt::LeftButton);
+    HomeScreen* home = tour.top<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    home->finishAnimations();
+    tour.link(*home);
+    for (int i = 0; i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
+        home->session().skipPhase();
+    drainEvents();
+    auto* panel = home->findChild<GamePanel*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([panel] { return panel->isVisible(); }));
+    EXPECT_EQ(panel->headline()->text(), "Streak 0/1");
+
+    // Sixty tens: the beginner's one win needed, which moves the player on to the next stage.
+    const long long total = home->session().matchTotalShots();
+    for (long long i = 0; i < total; ++i) {
+        tour.fire(*home, 0.0, 0.0);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_NE(tour.shownNamed("gameResultPanel", 15000), nullptr);
+    drainEvents();
+    // Behind the result, the panel reads the progress as stored now.
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("gamePanelBadge"))->text(), "AMATEUR");
+    EXPECT_EQ(panel->headline()->text(), "Streak 0/3");
+}
+
+}  // namespace
+}  // namespace korvex::test
