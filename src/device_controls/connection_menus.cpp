@@ -28,10 +28,6 @@ std::string panelLaneName(const std::string& address, const AddressPlan& plan) {
     return named;
 }
 
-std::string shownLaneName(const std::string& address, const AddressPlan& plan) {
-    return IpMask::mask(panelLaneName(address, plan));
-}
-
 ModelChip modelChip(TargetModel model) {
     switch (model) {
         case TargetModel::model1:
@@ -78,7 +74,7 @@ std::string currentConnectionTitle(const std::optional<DeviceInfo>& info,
                                    const std::string& currentIp, const AddressPlan& plan) {
     if (info && info->name)
         return *info->name;
-    return shownLaneName(currentIp, plan);
+    return panelLaneName(currentIp, plan);
 }
 
 int quickMenuTop(int anchorTop, int anchorHeight, int tinyPadding) {

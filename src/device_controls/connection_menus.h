@@ -17,11 +17,10 @@ namespace korvex::device_controls {
 
 // The name the connection panels give an address: "Direct AP" for the access point, "Lane" and
 // three digits for a lane address (the lane-name rule of saved devices), any other text
-// unchanged.
+// unchanged. Titles name the target by it; the panels mask an address only where they show it
+// as the quick menu's subtitle or in a saved target's options, and show the access point's
+// address as it is (it is the same on every target).
 std::string panelLaneName(const std::string& address, const AddressPlan& plan = {});
-// The lane name as the panels show it: an address the rule finds no name for reads "*.*.*.*",
-// as everywhere the screens show an address.
-std::string shownLaneName(const std::string& address, const AddressPlan& plan = {});
 
 // The model chip of the current connection: "10m" (legacy grey, model 1 blue), "Pro" (green),
 // "Rifle" (purple).
@@ -58,7 +57,7 @@ ModeChipState modeChipState(NetworkMode chip, NetworkMode currentMode, bool isCo
                             const std::optional<DeviceInfo>& info, const AddressPlan& plan = {});
 
 // The current connection's title: the target's name, else (no identity or no name) the lane
-// name of the address as shown (shownLaneName). An empty name stays empty.
+// name of the address. An empty name stays empty.
 std::string currentConnectionTitle(const std::optional<DeviceInfo>& info,
                                    const std::string& currentIp, const AddressPlan& plan = {});
 

@@ -153,9 +153,8 @@ TEST(QuickMenuTest, DetectedAndSelectedChipsTitleAndPlacement) {
     EXPECT_FALSE(modeChipState(NetworkMode::lan, NetworkMode::range, true, std::nullopt).detected);
 
     EXPECT_EQ(currentConnectionTitle(std::nullopt, "192.168.4.1"), "Direct AP");
-    // An address without a lane name is shown masked, as the screens show every address.
-    EXPECT_EQ(currentConnectionTitle(std::nullopt, "127.0.0.1"), "*.*.*.*");
-    EXPECT_EQ(shownLaneName("10.10.10.105"), "Lane005");
+    // A title names the target: an address without a lane name stands as it is.
+    EXPECT_EQ(currentConnectionTitle(std::nullopt, "127.0.0.1"), "127.0.0.1");
     info.name = "";
     EXPECT_EQ(currentConnectionTitle(info, "192.168.4.1"), "");
     info.name = "LANE07";

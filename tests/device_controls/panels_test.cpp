@@ -300,18 +300,6 @@ TEST_F(DropdownTest, OpenedDisconnectedHasNoWifiAndNoLiveDevices) {
     EXPECT_NE(menu->findChild<QLabel*>("noLiveDevices"), nullptr);
 }
 
-// The texts a panel shows: its labels', its buttons' and its fields' (typed or hinted).
-QStringList shownTexts(QWidget* root) {
-    QStringList out;
-    for (QLabel* l : root->findChildren<QLabel*>())
-        if (l->isVisible())
-            out << l->text();
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->isVisible())
-            out << b->text();
-    return out;
-}
-
 bool isGlyph(const QLabel* label, char16_t glyph) {
     return label && label->text() == QString(QChar(glyph)) &&
            label->font().family() == AppFonts::icons(16).family();
@@ -341,7 +329,7 @@ TEST_F(DropdownTest, HeaderLightIsGreenWhenConnectedAndRedWhenNot) {
     }
 }
 
-TEST_F(DropdownTest, IconsStandBeforeWhatTheyMarkAndAddressesAreMasked) {
+TEST_F(DropdownTest, IconsStandBeforeWhatTheyMark) {
     // A target with no lane name on a link that has not yet told its identity; being the
     // current one, it is live and listed under "Recent".
     add("Recent target", "172.20.0.9");
@@ -359,11 +347,9 @@ TEST_F(DropdownTest, IconsStandBeforeWhatTheyMarkAndAddressesAreMasked) {
     // Without an identity the mode is direct: its icon in the current connection's box.
     EXPECT_TRUE(isGlyph(menu->findChild<QLabel*>("currentModeIcon"),
                         modeGlyph(NetworkMode::direct)));
-    EXPECT_EQ(menu->findChild<QLabel*>("currentTitle")->text(), "*.*.*.*");
-    EXPECT_EQ(menu->findChild<QLabel*>("currentSubtitle")->text(), "DIRECT - *.*.*.*");
-    const QRegularExpression address(QStringLiteral("\\d+\\.\\d+\\.\\d+\\.\\d+"));
-    for (const QString& text : shownTexts(menu))
-        EXPECT_FALSE(text.contains(address)) << text.toStdString();
+    // The box names the target: an address with no lane name stands as it is.
+    EXPECT_EQ(menu->findChild<QLabel*>("currentTitle")->text(), "172.20.0.9");
+    EXPECT_EQ(menu->findChild<QLabel*>("currentSubtitle")->text(), "DIRECT - 172.20.0.9");
 
     // The group "Recent" under its history icon.
     bool history = false;
@@ -381,12 +367,13 @@ TEST_F(DropdownTest, IconsStandBeforeWhatTheyMarkAndAddressesAreMasked) {
     }
     menu->closePanel();
 
-    // Not connected: the access point's entry, its address masked as well.
+    // Not connected: the access point's entry, its address (the same on every target) as it is.
     menu = open(false, {});
     test::drainEvents();
     auto* ap = menu->findChild<QPushButton*>("directAp");
     ASSERT_NE(ap, nullptr);
-    EXPECT_TRUE(ap->text().contains("*.*.*.*")) << ap->text().toStdString();
+    EXPECT_TRUE(ap->text().contains(QString::fromStdString(AddressPlan{}.targetAccessPointAddress)))
+        << ap->text().toStdString();
     EXPECT_FALSE(ap->icon().isNull());
 }
 

@@ -235,8 +235,7 @@ QWidget* ConnectionDropdownMenu::buildCurrentConnection() {
     icon->setObjectName(QStringLiteral("currentModeIcon"));
     row->addWidget(icon);
     auto* column = new QVBoxLayout;
-    // The address is shown masked where it has no lane name, as everywhere else.
-    const std::string lane = shownLaneName(opening_.currentAddress, opening_.plan);
+    const std::string lane = panelLaneName(opening_.currentAddress, opening_.plan);
     const std::string title =
         opening_.deviceInfo && opening_.deviceInfo->name ? *opening_.deviceInfo->name : lane;
     auto* titleLabel = plainLabel(QString::fromStdString(title), box,
@@ -263,9 +262,9 @@ QWidget* ConnectionDropdownMenu::buildDirectAp() {
     entry->setStyleSheet(
         QStringLiteral("QPushButton { color: white; text-align: left; padding: 8px;"
                        " background: transparent; border: none; }"));
-    // Every address on screen goes through the mask, the access point's too.
+    // The access point's address is shown as it is: it is the same on every target.
     entry->setText(QStringLiteral("Direct Connect (AP)\n") +
-                   QString::fromStdString(IpMask::mask(opening_.plan.targetAccessPointAddress)) +
+                   QString::fromStdString(opening_.plan.targetAccessPointAddress) +
                    QStringLiteral("  ›"));
     entry->setIcon(AppFonts::glyphIcon(MaterialIcons::kWifiTethering, 20,
                                        readableShade(mode_style::kDirect, kPanel)));

@@ -248,7 +248,15 @@ void NetworkScanDialog::build() {
     titles->addWidget(statusLine_);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("closeCross"));
-    close->setText(QStringLiteral("\u2715"));
+    // The icon face's close mark on the dialog's own dark header: no bevel of the platform's
+    // light style on it.
+    close->setText(QString(QChar(MaterialIcons::kClose)));
+    close->setFont(AppFonts::icons(20));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral(
+        "QToolButton { color: #F9FAFB; background: transparent; border: none; padding: 4px; }"
+        "QToolButton:hover, QToolButton:pressed { background: #374151; border-radius: 6px; }"));
     connect(close, &QToolButton::clicked, this, [this] { model_->close(); });
     headerRow->addWidget(statusMark_, 0, Qt::AlignVCenter);
     headerRow->addLayout(titles, 1);

@@ -520,7 +520,11 @@ void HelpScreen::openLicensePage() {
                        "border-radius: %4px; } "
                        "#licensePage QLabel { color: %3; background: transparent; } "
                        "#licensePage QScrollArea, QWidget#licenseList { background: %1; "
-                       "border: none; }")
+                       "border: none; } "
+                       "#licensePage QPushButton { background: %1; color: %3; "
+                       "border: 1px solid %2; border-radius: 6px; padding: 6px 14px; } "
+                       "#licensePage QPushButton:hover, #licensePage QPushButton:pressed { "
+                       "background: %2; }")
             .arg(css(c.card), css(c.divider), css(c.text))
             .arg(radius));
     page->setMaximumSize(560, 640);
