@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/analysis/group_analysis.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/history_rows.h"
 
@@ -245,10 +246,10 @@ AnalysisSummary AnalysisService::computeSummary(const std::vector<SessionDataPoi
         return summary;
 
     const auto n = static_cast<double>(completed.size());
-    double sum = 0;
+    tenths::Sum sum;  // totals are whole tenths: summed exactly
     for (const auto* s : completed)
         sum += s->score(useDecimal);
-    summary.averageScore = sum / n;
+    summary.averageScore = static_cast<double>(sum.tenths()) / (10.0 * n);
     const SessionDataPoint* best = completed.front();
     for (std::size_t i = 1; i < completed.size(); ++i)
         if (!(best->score(useDecimal) > completed[i]->score(useDecimal)))
@@ -305,7 +306,7 @@ AnalysisService::findNotableSeries(const std::vector<SessionDataPoint>& sessions
 
 FatigueAnalysis AnalysisService::computeFatigueAnalysis(
     const std::vector<SessionDataPoint>& sessions, bool useDecimal) {
-    std::map<int, std::pair<double, int>> sums;
+    std::map<int, std::pair<tenths::Sum, int>> sums;
     for (const auto& session : sessions) {
         if (session.category != SessionCategory::completed)
             continue;
@@ -320,7 +321,7 @@ FatigueAnalysis AnalysisService::computeFatigueAnalysis(
     }
     FatigueAnalysis fatigue;
     for (const auto& [position, entry] : sums)
-        fatigue.seriesAverages[position] = entry.first / entry.second;
+        fatigue.seriesAverages[position] = static_cast<double>(entry.first.tenths()) / (10.0 * entry.second);
     if (fatigue.seriesAverages.empty())
         return fatigue;
 
@@ -388,7 +389,8 @@ RingDistribution AnalysisService::computeRingDistribution(
 std::vector<std::pair<std::string, double>> AnalysisService::practiceVsCompetitionStats(
     const std::vector<SessionDataPoint>& sessions) {
     struct Group {
-        double radius = 0, interval = 0, decimal = 0;
+        double radius = 0, interval = 0;
+        tenths::Sum decimal;
         int points = 0, shots = 0;
     } practice, competition;
     for (const auto& s : sessions) {
@@ -401,7 +403,7 @@ std::vector<std::pair<std::string, double>> AnalysisService::practiceVsCompetiti
     }
     const auto mean = [](double sum, int n) { return n > 0 ? sum / n : 0.0; };
     const auto perShot = [](const Group& g) {
-        return g.points > 0 && g.shots >= 1 ? g.decimal / g.shots : 0.0;
+        return g.points > 0 && g.shots >= 1 ? static_cast<double>(g.decimal.tenths()) / (10.0 * g.shots) : 0.0;
     };
     return {
         {"practiceAvgRadius", mean(practice.radius, practice.points)},

@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/crash_point.h"
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/sql.h"
@@ -84,7 +85,7 @@ private:
             // and only older files may carry the total there.
             const std::optional<double> saved = numberColumn(row, "totalDecimalScore");
             const std::optional<double> older = numberColumn(row, "decimalTotalScore");
-            s.decimalScore = saved && *saved != 0.0 ? *saved : older.value_or(0.0);
+            s.decimalScore = tenths::snap(saved && *saved != 0.0 ? *saved : older.value_or(0.0));
             std::optional<DateTime> start;
             if (const Json* t = json::child(row, "startTime"); t && t->is_string())
                 start = DateTime::tryParse(t->get<std::string>());
@@ -100,7 +101,7 @@ private:
                 const Json total = sql::columnValue(series_.getColumn(1));
                 if (!total.is_null() && !total.is_number())
                     throw std::runtime_error("series total is not a number");
-                s.seriesScores.push_back(total.is_number() ? total.get<double>() : 0.0);
+                s.seriesScores.push_back(total.is_number() ? tenths::snap(total.get<double>()) : 0.0);
             }
             for (std::size_t from = 0; from < ids.size(); from += kIdsPerQuery) {
                 const std::size_t n = std::min(kIdsPerQuery, ids.size() - from);

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex::coach {
 
@@ -246,7 +247,7 @@ RagSessionSummary RagSessionSummary::fromJson(const Json& o) {
     s.sessionId = optAnyText(o, "sessionId").value_or("");
     s.date = text(o, "date");
     s.totalScore = number(o, "totalScore");
-    s.decimalScore = number(o, "decimalScore");
+    s.decimalScore = tenths::snap(number(o, "decimalScore"));
     s.innerTens = integer(o, "innerTens");
     s.totalShots = integer(o, "totalShots");
     s.groupSizeMm = optNumber(o, "groupSizeMm");

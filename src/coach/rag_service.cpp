@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/crash_point.h"
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 
@@ -263,7 +264,7 @@ RagSessionSummary RagService::buildSessionSummary(const std::string& sessionId,
     s.sessionId = sessionId;
     s.date = Clock::nowLocal().toIso8601String().substr(0, 10);
     s.totalScore = totalScore;
-    s.decimalScore = decimalScore;
+    s.decimalScore = tenths::snap(decimalScore);
     s.innerTens = innerTens;
     s.totalShots = totalShots;
     s.seriesScores = std::move(seriesScores);

@@ -19,10 +19,12 @@ std::string shortest(double value);
 std::string fixed(double value, int digits);
 
 // The value rounded to `digits` decimals by the rule of fixed(), read back as a double: the
-// exact binary value decides, exact halves go away from zero. Every stored or compared number
-// "rounded to one decimal" (averages of totals, for one) is rounded(value, 1), so that the
-// number agrees with the text fixed(value, 1) shows: the mean of 95.0 and 95.1 is stored just
-// below 95.05 and gives 95.0 here, where round(mean * 10) / 10 gives 95.1.
+// exact binary value decides, exact halves go away from zero. A stored or compared number
+// "rounded to one decimal" is rounded(value, 1), so that the number agrees with the text
+// fixed(value, 1) shows. Means of decimal scores and totals are not rounded here: they are
+// means of whole tenths and round from their exact quotient (tenths::mean in
+// core/scoring/tenths.h), so the mean of 95.0 and 95.1, whose double lies just below 95.05,
+// is 95.1.
 double rounded(double value, int digits);
 
 // An integer as text; here so callers need not mix std::to_string and QString::number.

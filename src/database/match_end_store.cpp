@@ -2,6 +2,7 @@
 // figures. The end's effects (the figures, the performance memory, a race's result) are separate
 // commits after the save that stores the match complete; each marks itself done in the record in
 // its own transaction, so that a start after a crash can finish exactly what is left.
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "core/clock.h"
 #include "core/crash_point.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/event_stats.h"
@@ -81,8 +83,13 @@ bool DatabaseHelper::countMatchEnd(SQLite::Database& db, const std::string& sess
         const std::int64_t minutes = whole((*player)["totalTrainingTime"]);
         const std::int64_t duration = whole(sql::queryValue(db, "SELECT duration FROM sessions WHERE id = ?", {sessionId}));
 
-        const double newBest = score > best ? score : best;
-        const double newAverage = (static_cast<double>(count) * average + score) / static_cast<double>(count + 1);
+        // Decimal totals are whole tenths: the best is kept as the exact tenths and the running
+        // mean from the exact sum of tenths, so no figure shown from them rounds the wrong way.
+        const double newBest = tenths::snap(score > best ? score : best);
+        const double newAverage =
+            std::isfinite(score) ? static_cast<double>(tenths::sumOfMean(average, count) + tenths::of(score)) /
+                                       (10.0 * static_cast<double>(count + 1))
+                                 : (static_cast<double>(count) * average + score) / static_cast<double>(count + 1);
         sql::execute(db,
                      "UPDATE players SET totalSessions = ?, bestScore = ?, averageScore = ?, totalTrainingTime = ?, "
                      "lastActive = ?, updatedAt = ? WHERE id = ?",

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/models/record_fields.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/event_stats.h"
@@ -134,13 +135,15 @@ sql::Row combinedTotals(const sql::Row& kept, const sql::Row& merged) {
     const double mergedAverage = numberOf(merged.value("averageScore", Json()));
     double average = keptAverage;
     if (sessions > 0) {
-        average = (keptAverage * static_cast<double>(keptSessions) +
-                   mergedAverage * static_cast<double>(mergedSessions)) /
-                  static_cast<double>(sessions);
+        // Each average stands for a sum of whole tenths; the merged mean is made from their sum.
+        average = static_cast<double>(tenths::sumOfMean(keptAverage, keptSessions) +
+                                      tenths::sumOfMean(mergedAverage, mergedSessions)) /
+                  (10.0 * static_cast<double>(sessions));
     }
     sql::Row out = Json::object();
     out["totalSessions"] = sessions;
-    out["bestScore"] = std::max(numberOf(kept.value("bestScore", Json())), numberOf(merged.value("bestScore", Json())));
+    out["bestScore"] = tenths::snap(
+        std::max(numberOf(kept.value("bestScore", Json())), numberOf(merged.value("bestScore", Json()))));
     out["averageScore"] = average;
     out["totalTrainingTime"] =
         integerOf(kept.value("totalTrainingTime", Json())) + integerOf(merged.value("totalTrainingTime", Json()));
@@ -244,22 +247,28 @@ void DatabaseHelper::updatePlayerEventStats(const std::string& playerId, EventTy
     }
 }
 
-void database::recomputeEventStats(SQLite::Database& db, const std::string& playerId, const std::string& event) {
+database::CompletedEventFigures database::completedEventFigures(SQLite::Database& db, const Json& playerId,
+                                                                const Json& event) {
     const auto stats = sql::queryFirst(db,
                                        "SELECT COUNT(*) AS count, MAX(totalDecimalScore) AS best, "
-                                       "AVG(totalDecimalScore) AS average FROM sessions "
-                                       "WHERE playerId = ? AND eventType = ? AND status = 'complete'",
+                                       "COUNT(totalDecimalScore) AS counted, "
+                                       "SUM(CAST(ROUND(totalDecimalScore * 10) AS INTEGER)) AS tenths "
+                                       "FROM sessions WHERE playerId = ? AND eventType = ? AND status = 'complete'",
                                        {playerId, event});
-    const std::int64_t count = stats ? integerOf(stats->value("count", Json())) : 0;
-    const Json bestValue = stats ? stats->value("best", Json()) : Json();
-    const double best = bestValue.is_number() ? bestValue.get<double>() : 0.0;
-    double average = 0.0;
-    if (count >= 1) {
-        const Json mean = stats->value("average", Json());
-        if (mean.is_number()) {
-            average = format::rounded(mean.get<double>(), 1);
-        }
-    }
+    CompletedEventFigures out;
+    if (!stats) return out;
+    out.count = integerOf(stats->value("count", Json()));
+    const Json bestValue = stats->value("best", Json());
+    out.best = bestValue.is_number() ? tenths::snap(bestValue.get<double>()) : 0.0;
+    const std::int64_t counted = integerOf(stats->value("counted", Json()));
+    const Json sum = stats->value("tenths", Json());
+    if (out.count >= 1 && counted >= 1 && sum.is_number_integer())
+        out.average = tenths::mean(sum.get<std::int64_t>(), counted, 1);
+    return out;
+}
+
+void database::recomputeEventStats(SQLite::Database& db, const std::string& playerId, const std::string& event) {
+    const auto [count, best, average] = completedEventFigures(db, playerId, event);
     sql::execute(db,
                  "UPDATE player_events SET totalSessions = ?, bestScore = ?, avgScore = ? "
                  "WHERE playerId = ? AND eventType = ?",

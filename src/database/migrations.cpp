@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "database/debug_print.h"
+#include "database/event_stats.h"
 #include "database/preference_defaults.h"
 #include "database/schema.h"
 #include "database/sql.h"
@@ -321,17 +322,9 @@ void upgradeV19(SQLite::Database& db) {
 void backfillPlayerEventStats(SQLite::Database& db) {
     try {
         for (const auto& row : sql::query(db, "SELECT playerId, eventType FROM player_events")) {
-            const auto stats = sql::queryFirst(
-                db,
-                "SELECT COUNT(*) AS sessionCount, MAX(totalDecimalScore) AS best, AVG(totalDecimalScore) AS mean "
-                "FROM sessions WHERE playerId = ? AND eventType = ? AND status = ?",
-                {row["playerId"], row["eventType"], "complete"});
-            const auto sessionCount = stats ? (*stats)["sessionCount"].get<std::int64_t>() : 0;
+            const auto [sessionCount, best, mean] =
+                database::completedEventFigures(db, row["playerId"], row["eventType"]);
             if (sessionCount < 1) continue;
-            const double best = (*stats)["best"].is_number() ? (*stats)["best"].get<double>() : 0.0;
-            const double mean = (*stats)["mean"].is_number()
-                                    ? format::rounded((*stats)["mean"].get<double>(), 1)
-                                    : 0.0;
             sql::execute(db,
                          "UPDATE player_events SET totalSessions = ?, bestScore = ?, avgScore = ? "
                          "WHERE playerId = ? AND eventType = ?",

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "core/scoring/tenths.h"
 #include "core/models/record_fields.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
@@ -43,7 +44,7 @@ std::vector<Series> readSeriesStrictly(SQLite::Database& db, SQLite::Statement& 
                                              RowReading::Tolerant);
         series.totalScore = database::wholeNumber(row.value("totalScore", Json()), "totalScore",
                                                   RowReading::Tolerant);
-        series.decimalTotalScore = database::realNumber(row.value("decimalTotalScore", Json()),
+        series.decimalTotalScore = database::decimalTotal(row.value("decimalTotalScore", Json()),
                                                         "decimalTotalScore", RowReading::Tolerant);
         series.startTime = database::optionalTime(row.value("startTime", Json()), "startTime");
         series.endTime = database::optionalTime(row.value("endTime", Json()), "endTime");
@@ -263,7 +264,7 @@ PlayerImportOutcome DatabaseHelper::importPlayerRecord(const PlayerImportRecord&
                     5, session.eventType ? std::string(enumName(*session.eventType)) : playerEvent);
                 sessionUpsert.bind(6, session.status);
                 sessionUpsert.bind(7, session.totalScore);
-                sessionUpsert.bind(8, session.totalDecimalScore);
+                sessionUpsert.bind(8, tenths::snap(session.totalDecimalScore));
                 sessionUpsert.bind(9, session.startTime.toIso8601String());
                 sessionUpsert.bind(10, static_cast<int64_t>(wholeSeconds(session.elapsedTime)));
                 sessionUpsert.bind(11, static_cast<int64_t>(wholeSeconds(session.remainingTime)));
@@ -291,7 +292,7 @@ PlayerImportOutcome DatabaseHelper::importPlayerRecord(const PlayerImportRecord&
                     seriesInsert.bind(2, sessionId);
                     seriesInsert.bind(3, series.index);
                     seriesInsert.bind(4, series.totalScore);
-                    seriesInsert.bind(5, series.decimalTotalScore);
+                    seriesInsert.bind(5, tenths::snap(series.decimalTotalScore));
                     seriesInsert.bind(6, series.shots.size() >= completeAt ? 1 : 0);
                     if (series.startTime) {
                         seriesInsert.bind(7, series.startTime->toIso8601String());

@@ -108,7 +108,7 @@ Session StrictSessionReader::read(const database::SessionRowReader& row) {
         s.sessionId = *id;
         s.index = database::wholeNumber(seriesRow.seriesIndex, "seriesIndex", RowReading::Strict);
         s.totalScore = database::wholeNumber(seriesRow.totalScore, "totalScore", RowReading::Strict);
-        s.decimalTotalScore = database::realNumber(seriesRow.decimalTotalScore, "decimalTotalScore",
+        s.decimalTotalScore = database::decimalTotal(seriesRow.decimalTotalScore, "decimalTotalScore",
                                                    RowReading::Strict);
         s.shots = shots.read(s.id, false, "");
         s.sightingShots = sightingShots.read(s.id, false, "");

@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "core/models/record_fields.h"
+#include "core/scoring/tenths.h"
 #include "database/debug_print.h"
 #include "database/sql.h"
 
@@ -96,6 +97,10 @@ double realNumber(const Json& value, const char* column, RowReading reading) {
     const bool accepted = reading == RowReading::Strict ? value.is_number_float() : value.is_number();
     if (!accepted) wrongKind(column, "a real number", value);
     return value.get<double>();
+}
+
+double decimalTotal(const Json& value, const char* column, RowReading reading) {
+    return tenths::snap(realNumber(value, column, reading));
 }
 
 std::optional<DateTime> optionalTime(const Json& value, const char* column) {
@@ -298,11 +303,13 @@ std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& serie
                (type(f) == SQLITE_FLOAT && sqlite3_value_double(values_[f]) == 1.0);
     };
     const auto total = number(kTotalScore);
-    const auto decimalTotal = number(kTotalDecimalScore);
+    std::optional<double> decimal = number(kTotalDecimalScore);
+    if (decimal)
+        decimal = tenths::snap(*decimal);
     const auto duration = seconds(kDuration);
     const auto remaining = seconds(kRemainingTime);
     std::optional<std::int64_t> shotsLeft = seconds(kShotsRemaining);
-    if (!total || !decimalTotal || !duration || !remaining || !shotsLeft ||
+    if (!total || !decimal || !duration || !remaining || !shotsLeft ||
         *shotsLeft < std::numeric_limits<int>::min() || *shotsLeft > std::numeric_limits<int>::max()) {
         return std::nullopt;
     }
@@ -326,7 +333,7 @@ std::optional<Session> SessionRowReader::readDirectly(std::vector<Series>& serie
         .targetType = enumFromQualified<TargetType>(enumText(kTargetType)).value_or(TargetType::airPistol),
         .status = type(kStatus) == SQLITE_TEXT ? std::string(text(kStatus)) : std::string("in_progress"),
         .totalScore = *total,
-        .totalDecimalScore = *decimalTotal,
+        .totalDecimalScore = *decimal,
         .startTime = start,
         .lastUpdated = lastUpdated,
         .elapsedTime = std::chrono::seconds(*duration),

@@ -142,6 +142,9 @@ DateTime tolerantShotTime(const Json& value, bool report);
 std::string seriesText(const Json& value, const char* column);
 int wholeNumber(const Json& value, const char* column, RowReading reading);
 double realNumber(const Json& value, const char* column, RowReading reading);
+// A stored decimal total (series or session) as the whole tenths it stands for: rows written
+// with binary noise (641.9999999999999) read back as 642.0.
+double decimalTotal(const Json& value, const char* column, RowReading reading);
 std::optional<DateTime> optionalTime(const Json& value, const char* column);
 
 // The key of the mark the recovery leaves in a rebuilt session's metadata timerState.

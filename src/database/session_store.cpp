@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/scoring/tenths.h"
 #include "core/crash_point.h"
 #include "core/format.h"
 #include "database/database_helper.h"
@@ -105,7 +106,7 @@ void writeSessionRow(database::SessionSaveStatements& st, const Session& session
     upsert.bind(5, event);
     upsert.bind(6, session.status);
     upsert.bind(7, session.totalScore);
-    upsert.bind(8, session.totalDecimalScore);
+    upsert.bind(8, tenths::snap(session.totalDecimalScore));
     upsert.bind(9, start);
     upsert.bind(10, wholeSeconds(session.elapsedTime));
     upsert.bind(11, wholeSeconds(session.remainingTime));
@@ -130,7 +131,7 @@ public:
             row.id = storedSeriesId(session, series);
             row.index = series.index;
             row.totalScore = series.totalScore;
-            row.decimalTotalScore = series.decimalTotalScore;
+            row.decimalTotalScore = tenths::snap(series.decimalTotalScore);
             row.isComplete = series.shots.size() >= completeAt_;
             rows_.push_back(std::move(row));
         }
@@ -392,7 +393,7 @@ private:
         series.index = database::wholeNumber(row.seriesIndex, "seriesIndex", RowReading::Tolerant);
         series.totalScore = database::wholeNumber(row.totalScore, "totalScore", RowReading::Tolerant);
         series.decimalTotalScore =
-            database::realNumber(row.decimalTotalScore, "decimalTotalScore", RowReading::Tolerant);
+            database::decimalTotal(row.decimalTotalScore, "decimalTotalScore", RowReading::Tolerant);
         series.startTime = database::optionalTime(row.startTime, "startTime");
         series.endTime = database::optionalTime(row.endTime, "endTime");
         series.shots = readShots(shots_.get(), shotsError_, series.id, false);
@@ -406,7 +407,7 @@ private:
         series.index = database::wholeNumber(row.seriesIndex, "seriesIndex", RowReading::Tolerant);
         series.totalScore = database::wholeNumber(row.totalScore, "totalScore", RowReading::Tolerant);
         series.decimalTotalScore =
-            database::realNumber(row.decimalTotalScore, "decimalTotalScore", RowReading::Tolerant);
+            database::decimalTotal(row.decimalTotalScore, "decimalTotalScore", RowReading::Tolerant);
         // Not shown, but a series whose times cannot be read is shown as the whole read shows it.
         (void)database::optionalTime(row.startTime, "startTime");
         (void)database::optionalTime(row.endTime, "endTime");

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "focus/focus_score_scatter_painter.h"
 #include "focus/focus_timeline_painter.h"
@@ -52,7 +53,7 @@ std::vector<FocusHistoryPoint> FocusHistoryService::pointsFromRows(const sql::Ro
         FocusHistoryPoint p;
         p.startTime = startTime;
         p.avgFocus = number(row, "avg_focus").value_or(0);
-        p.score = number(row, "decimalTotalScore").value_or(number(row, "totalScore").value_or(0));
+        p.score = tenths::snap(number(row, "decimalTotalScore").value_or(number(row, "totalScore").value_or(0)));
         p.sampleCount = static_cast<int>(number(row, "sample_count").value_or(0));
         const auto id = row.find("session_id");
         p.sessionId = id != row.end() && id->is_string() ? id->get<std::string>() : "";

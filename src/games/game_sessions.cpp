@@ -244,15 +244,15 @@ int CatchMeSession::virtualShotsPlayed() const {
 
 double CatchMeSession::virtualTotal() const {
     const int n = std::min<int>(virtualShotsPlayed(), static_cast<int>(virtualShotScores.size()));
-    return std::accumulate(virtualShotScores.begin(), virtualShotScores.begin() + n, 0.0);
+    return std::accumulate(virtualShotScores.begin(), virtualShotScores.begin() + n, 0.0, tenths::add);
 }
 
 double CatchMeSession::virtualTotalAll() const {
-    return std::accumulate(virtualShotScores.begin(), virtualShotScores.end(), 0.0);
+    return std::accumulate(virtualShotScores.begin(), virtualShotScores.end(), 0.0, tenths::add);
 }
 
 double CatchMeSession::shooterTotal() const {
-    return std::accumulate(shotScores.begin(), shotScores.end(), 0.0);
+    return std::accumulate(shotScores.begin(), shotScores.end(), 0.0, tenths::add);
 }
 
 double CatchMeSession::shooterAverage() const {

@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "core/enums.h"
 #include "core/json.h"
+#include "core/scoring/tenths.h"
 #include "games/game_stage.h"
 
 // One game session per match, per game: the rows of kx_trainer_sessions, kx_spread_sessions and
@@ -132,7 +133,7 @@ struct CatchMeSession {
     double virtualTotal() const;
     double virtualTotalAll() const;
     double shooterTotal() const;
-    double combinedTotal() const { return virtualTotal() + shooterTotal(); }
+    double combinedTotal() const { return tenths::add(virtualTotal(), shooterTotal()); }
     double shooterAverage() const;
     double requiredAverage() const;
     double progressPercentage() const;

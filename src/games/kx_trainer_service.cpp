@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 
@@ -237,9 +238,9 @@ GameCompletion KXTrainerService::finishSession(std::optional<std::string> photoP
         const bool perShotPass = s.failedShots == 0 && s.totalShots > 0;
         bool win = perShotPass;
         if (const auto criteria = trainer_rules::championCriteria(s.eventType, s.stage)) {
-            double total = 0;
+            double total = 0;  // whole tenths, so a total of exactly minTotal passes
             for (double v : s.shotScores)
-                total += criteria->decimalScoring ? v : std::trunc(v);
+                total = tenths::add(total, criteria->decimalScoring ? v : std::trunc(v));
             win = perShotPass && total >= criteria->minTotal;
             game_log::debug(kTag, "Champion Mode Completion Check:\n  Per-shot: " +
                                       std::string(perShotPass ? "PASS" : "FAIL") +

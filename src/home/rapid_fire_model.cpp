@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -56,10 +57,10 @@ std::vector<Shot> RapidFireSeries::combinedShots() const {
 }
 
 QString RapidFireSeries::totalText() const {
-    double total = 0;
+    tenths::Sum total;
     for (const Shot& s : combinedShots())
         total += s.decimalScore;
-    return QString::fromStdString(format::fixed(total, 1));
+    return QString::fromStdString(format::fixed(total.value(), 1));
 }
 
 QString RapidFireSeries::countText() const {

@@ -8,6 +8,7 @@
 
 #include "core/analysis/group_analysis.h"
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "core/series_layout.h"
 
 namespace korvex {
@@ -319,13 +320,13 @@ std::optional<QString> SeriesGridModel::totalText(int seriesIndex) const {
 }
 
 QString SeriesGridModel::sightingTotalText() const {
-    double decimal = 0;
+    tenths::Sum decimal;
     long long whole = 0;
     for (const Shot& s : sightingShots()) {
         decimal += s.decimalScore;
         whole += s.score;
     }
-    return in_.useDecimalScoring ? fixed(decimal, 1) : QString::number(whole);
+    return in_.useDecimalScoring ? fixed(decimal.value(), 1) : QString::number(whole);
 }
 
 CellReveal::CellReveal(QObject* parent) : QObject(parent) {}

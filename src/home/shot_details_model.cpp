@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "home/series_grid_model.h"
 
 namespace korvex {
@@ -151,7 +152,7 @@ std::vector<StatLine> ShotDetailsModel::statistics(bool large) const {
         }
         return out;
     }
-    double decimal = 0;
+    tenths::Sum decimal;
     long long whole = 0;
     for (const Shot& s : shots_) {
         decimal += s.decimalScore;
@@ -161,7 +162,7 @@ std::vector<StatLine> ShotDetailsModel::statistics(bool large) const {
                    empty ? QStringLiteral("-") : fixed(shots_.back().decimalScore, 1)});
     out.push_back({QStringLiteral("X,Y"), xy});
     out.push_back(
-        {QStringLiteral("Total"), QStringLiteral("%1 (%2)").arg(fixed(decimal, 1)).arg(whole)});
+        {QStringLiteral("Total"), QStringLiteral("%1 (%2)").arg(fixed(decimal.value(), 1)).arg(whole)});
     if (large) {
         out.push_back({QStringLiteral("Windage"), fixed(mx, 2)});
         out.push_back({QStringLiteral("Elevation"), fixed(my, 2)});

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/logging/app_logger.h"
+#include "core/scoring/tenths.h"
 #include "match/match_session.h"
 
 namespace korvex {
@@ -506,7 +507,8 @@ void Rifle3PFlow::resume(const Session& stored) {
         for (const Shot& shot : series.shots) {
             if (t >= 3 * n)
                 break;
-            state.positionScores[static_cast<RiflePosition>(t / n)] += shot.decimalScore;
+            double& score = state.positionScores[static_cast<RiflePosition>(t / n)];
+            score = tenths::add(score, shot.decimalScore);
             ++t;
         }
     state.isInitialSighting = false;

@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/logging/app_logger.h"
+#include "core/scoring/tenths.h"
 #include "device/firmware_protocol_25m.h"
 #include "device/home/home_connection.h"
 #include "device/target_model.h"
@@ -191,11 +192,11 @@ double Range25Flow::seriesTotal(int series) const {
     const std::vector<Series>& all = session_.series();
     if (series < 1 || series > static_cast<int>(all.size()))
         return 0.0;
-    double total = 0;
+    tenths::Sum total;
     for (const Shot& s : all[static_cast<std::size_t>(series - 1)].shots)
         if (s.type == ShotType::match)
             total += s.decimalScore;
-    return total;
+    return total.value();
 }
 
 double Range25Flow::calculate25mSeriesScore() const {

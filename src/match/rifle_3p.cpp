@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/scoring/tenths.h"
+
 namespace korvex {
 
 namespace {
@@ -167,7 +169,7 @@ bool Rifle3PController::recordMatchShot(double decimalScore) {
         state_.shotsInPosition >= state_.shotsPerPosition)
         return false;
     auto scores = state_.positionScores;
-    scores[state_.currentPosition] += decimalScore;
+    scores[state_.currentPosition] = tenths::add(scores[state_.currentPosition], decimalScore);
     setState(state_.copyWith({.shotsInPosition = state_.shotsInPosition + 1,
                               .totalMatchShots = state_.totalMatchShots + 1,
                               .positionScores = scores}));

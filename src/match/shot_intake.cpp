@@ -5,6 +5,7 @@
 
 #include "core/crash_point.h"
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "core/logging/app_logger.h"
 #include "device/home/home_connection.h"
 #include "device/target_model.h"
@@ -250,9 +251,9 @@ std::optional<Shot> MatchSession::updateStateForShot(const Shot& in, bool isZero
             addMessage("Late shot - scored as zero");
         target.shots.push_back(shot);
         target.totalScore += shot.score;
-        target.decimalTotalScore += shot.decimalScore;
+        target.decimalTotalScore = tenths::add(target.decimalTotalScore, shot.decimalScore);
         totalScore_ += shot.score;
-        totalDecimalScore_ += shot.decimalScore;
+        totalDecimalScore_ = tenths::add(totalDecimalScore_, shot.decimalScore);
         --shotsRemaining_;
         addMessage("Match: " + format::fixed(shot.decimalScore, 1));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -60,8 +61,8 @@ std::vector<std::string> MergePreview::transferLines(const Player& kept,
 std::vector<std::pair<std::string, std::string>> mergeColumnRows(const Player& player,
                                                                  int storedSessions) {
     return {{"Sessions", std::to_string(storedSessions)},
-            {"Best", format::fixed(player.bestScore, 1)},
-            {"Average", format::fixed(player.averageScore, 1)}};
+            {"Best", format::fixed(tenths::snap(player.bestScore), 1)},
+            {"Average", format::fixed(tenths::meanOfStored(player.averageScore, player.totalSessions, 1), 1)}};
 }
 
 }  // namespace korvex

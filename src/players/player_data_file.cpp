@@ -11,6 +11,7 @@
 #include "core/bounded_read.h"
 #include "core/clock.h"
 #include "core/models/record_fields.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/pin_hash.h"
 
@@ -172,7 +173,7 @@ Session readSession(const Json& map, const std::string& playerId) {
         throw std::invalid_argument("session \"status\" must be a text");
     s.status = status.is_string() ? status.get<std::string>() : "complete";
     s.totalScore = realOr(map, "totalScore", 0.0);
-    s.totalDecimalScore = realOr(map, "totalDecimalScore", 0.0);
+    s.totalDecimalScore = tenths::snap(realOr(map, "totalDecimalScore", 0.0));
     s.startTime = requiredTime(map, "startTime");
     s.lastUpdated = requiredTime(map, "lastUpdated");
     s.elapsedTime = std::chrono::seconds(wholeOr(map, "duration", 0));
@@ -199,7 +200,7 @@ Session readSession(const Json& map, const std::string& playerId) {
         r.sessionId = requiredText(entry, "sessionId");
         r.index = wholeOr(entry, "index", 0);
         r.totalScore = wholeOr(entry, "totalScore", 0);
-        r.decimalTotalScore = realOr(entry, "decimalTotalScore", 0.0);
+        r.decimalTotalScore = tenths::snap(realOr(entry, "decimalTotalScore", 0.0));
         r.startTime = optionalTime(entry, "startTime");
         r.endTime = optionalTime(entry, "endTime");
         s.series.push_back(std::move(r));
@@ -264,7 +265,7 @@ Json sessionToMap(const Session& session, const SessionNotes* notes) {
     m["targetType"] = enumQualified(session.targetType);
     m["status"] = session.status;
     m["totalScore"] = static_cast<double>(session.totalScore);
-    m["totalDecimalScore"] = session.totalDecimalScore;
+    m["totalDecimalScore"] = tenths::snap(session.totalDecimalScore);
     m["startTime"] = session.startTime.toIso8601String();
     m["lastUpdated"] = session.lastUpdated.toIso8601String();
     m["duration"] = wholeSeconds(session.elapsedTime);
@@ -282,7 +283,7 @@ Json sessionToMap(const Session& session, const SessionNotes* notes) {
         r["sessionId"] = s.sessionId;
         r["index"] = s.index;
         r["totalScore"] = s.totalScore;
-        r["decimalTotalScore"] = s.decimalTotalScore;
+        r["decimalTotalScore"] = tenths::snap(s.decimalTotalScore);
         r["isComplete"] = s.shots.size() >= completeAt;
         r["startTime"] = timeOrNull(s.startTime);
         r["endTime"] = timeOrNull(s.endTime);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "players/player_rules.h"
 
 namespace korvex::player_texts {
@@ -68,10 +69,11 @@ std::vector<std::pair<std::string, std::string>> personalInfoRows(const Player& 
 std::vector<std::pair<std::string, std::string>> statRows(const Player& p) {
     return {
         {"Total Sessions", std::to_string(p.totalSessions)},
-        // A decimal total is a sum of tenths, stored with the sum's binary noise (533.1 as
-        // 533.0999999999999): its shortest form is that of the one-decimal score it is.
-        {"Best Score", format::shortest(format::rounded(p.bestScore, 1))},
-        {"Average Score", format::fixed(p.averageScore, 1)},
+        // A decimal total is whole tenths (a row stored before totals were kept exact may carry
+        // binary noise, 533.0999999999999); the average is the mean of such totals, rounded from
+        // their exact sum with halves going up.
+        {"Best Score", format::shortest(tenths::snap(p.bestScore))},
+        {"Average Score", format::fixed(tenths::meanOfStored(p.averageScore, p.totalSessions, 1), 1)},
         {"Total Training Time", p.formattedTrainingTime()},
     };
 }

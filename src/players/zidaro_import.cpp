@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/models/session.h"
 #include "core/scoring/target_scorer.h"
+#include "core/scoring/tenths.h"
 #include "database/debug_print.h"
 
 namespace korvex {
@@ -256,7 +257,7 @@ Json ZidaroImportService::convertToKxplayerFormat(const Json& object,
                 m["type"] = "ShotType.match";
                 m["index"] = index;
                 converted.push_back(
-                    {std::move(m), std::llround(scored.decimalScore * 10), scored.score});
+                    {std::move(m), korvex::tenths::of(scored.decimalScore), scored.score});
                 ++index;
             }
 
@@ -291,7 +292,7 @@ Json ZidaroImportService::convertToKxplayerFormat(const Json& object,
                 r["totalScore"] = whole;
                 // Whole tenths add exactly; a sum of binary tenths can land just below and lose
                 // 0.1.
-                r["decimalTotalScore"] = static_cast<double>(tenths) / 10.0;
+                r["decimalTotalScore"] = korvex::tenths::value(tenths);
                 r["isComplete"] = true;
                 r["startTime"] = shotMaps.front()["timestamp"];
                 r["endTime"] = shotMaps.back()["timestamp"];
@@ -310,7 +311,7 @@ Json ZidaroImportService::convertToKxplayerFormat(const Json& object,
             s["eventType"] = std::string(enumName(*type));
             s["status"] = "complete";
             s["totalScore"] = static_cast<double>(sessionWhole);
-            s["totalDecimalScore"] = static_cast<double>(sessionTenths) / 10.0;
+            s["totalDecimalScore"] = korvex::tenths::value(sessionTenths);
             s["startTime"] = start.toIso8601String();
             s["lastUpdated"] = end.toIso8601String();
             s["duration"] = end.difference(start).count() / 1'000'000;
@@ -371,7 +372,7 @@ Json ZidaroImportService::convertToKxplayerFormat(const Json& object,
         Json m = Json::object();
         m["eventType"] = std::string(enumName(e.type));
         m["isPrimary"] = e.type == primary;
-        m["bestScore"] = static_cast<double>(e.bestTenths) / 10.0;
+        m["bestScore"] = korvex::tenths::value(e.bestTenths);
         m["avgScore"] = 0.0;
         m["totalSessions"] = e.sessions;
         m["lastUsedAt"] = nowText;

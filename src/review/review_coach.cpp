@@ -1,5 +1,7 @@
 #include "review/review_coach.h"
 
+#include "core/scoring/tenths.h"
+
 namespace korvex {
 
 ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
@@ -10,7 +12,7 @@ ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
         in.player = *r.player;
     const bool decimalSums = reviewEventOf(r) == EventType::airRifle10m;
     for (const Series& s : r.series) {
-        double sum = 0;
+        tenths::Sum sum;
         int count = 0;
         for (const Shot& shot : s.shots) {
             if (shot.type != ShotType::match)
@@ -20,7 +22,7 @@ ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
             ++count;
         }
         if (count > 0)
-            in.seriesScores.push_back(sum);
+            in.seriesScores.push_back(sum.value());
     }
     in.recentSummaries = recent;
     if (r.player) {

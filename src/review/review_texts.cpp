@@ -6,6 +6,7 @@
 #include "core/analysis/group_analysis.h"
 #include "core/analysis/shot_timing.h"
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "core/series_layout.h"
 #include "review/review_layout.h"
 
@@ -153,14 +154,14 @@ std::vector<PositionStats> positionBreakdown(const ReviewRequest& r) {
         const int position = label.startsWith(u'K') ? 0 : label.startsWith(u'P') ? 1 : 2;
         PositionStats& p = out[static_cast<std::size_t>(position)];
         for (const Shot& shot : r.series[i].shots) {
-            p.total += shot.decimalScore;
+            p.total = tenths::add(p.total, shot.decimalScore);
             ++p.shots;
             if (shot.isInnerTen)
                 ++p.innerTens;
         }
     }
     for (PositionStats& p : out)
-        p.average = p.shots == 0 ? 0.0 : p.total / p.shots;
+        p.average = tenths::mean(tenths::of(p.total), p.shots, 2);  // two decimals, halves up
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/analysis/group_analysis.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -64,7 +65,7 @@ double SessionStats::averageScore(double totalScore, double totalDecimalScore) c
     if (matchShots_.empty())
         return 0.0;
     const double total = useDecimalScoring_ ? totalDecimalScore : totalScore;
-    return total / static_cast<double>(matchShots_.size());
+    return tenths::mean(tenths::of(total), static_cast<std::int64_t>(matchShots_.size()), 1);
 }
 
 int SessionStats::clockHour(double x, double y) {

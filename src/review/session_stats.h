@@ -41,7 +41,8 @@ public:
     // none without any series.
     std::optional<double> bestSeriesTotal() const;
     std::optional<double> lowestSeriesTotal() const;
-    // Session total by the decimal rule divided by the match shots; 0 without a match shot.
+    // Session total by the decimal rule divided by the match shots, rounded to one decimal from
+    // the exact tenths with halves going up; 0 without a match shot.
     double averageScore(double totalScore, double totalDecimalScore) const;
 
     // Latest minus earliest match-shot time; the elapsed time when there is no match shot.

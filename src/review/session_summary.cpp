@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/analysis/sixty_shot_scale.h"
+#include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 
@@ -138,7 +139,7 @@ ScoreHistory loadScoreHistory(DatabaseHelper& db, const std::string& playerId, E
         const auto started = DateTime::tryParse(start.get<std::string>());
         if (!started || !(*started < startTime))
             continue;
-        const double value = sixty_shot_scale::scaled(total.get<double>(), matchShots);
+        const double value = sixty_shot_scale::scaled(tenths::snap(total.get<double>()), matchShots);
         if (!std::isfinite(value))
             continue;
         if (!history.best || value > *history.best)

@@ -186,10 +186,10 @@ TEST_F(MatchEndStoreTest, TheEndThatCountsAMatchRecomputesItsEventsRow) {
     };
 
     // Live: the end's own completion.
-    save(f.helper(), match("s1", 98.44));
-    f.helper().completeSession("s1", "p1", 98.44);
+    save(f.helper(), match("s1", 98.4));
+    f.helper().completeSession("s1", "p1", 98.4);
     EXPECT_EQ(eventRow("airRifle10m")["totalSessions"], 1);
-    EXPECT_EQ(eventRow("airRifle10m")["bestScore"], 98.44);
+    EXPECT_EQ(eventRow("airRifle10m")["bestScore"], 98.4);
 
     // Killed after the end's save stored it complete, before the count: the next start does it.
     Session second = match("s2", 99.0);

@@ -194,9 +194,9 @@ TEST(UpgradeTest, Version28BackFillsPlayerEventStatistics) {
 }
 
 TEST(UpgradeTest, BackFilledAverageAgreesWithTheOneALaterRecountGives) {
-    // 95.0 and 95.1 average to just below 95.05 in binary: rounded from the exact value that is
-    // 95.0, where round(mean * 10) / 10 gives 95.1. The upgrade and the recount after a merge
-    // must store the same number.
+    // 95.0 and 95.1 average to 95.05, which lies just below 95.05 in binary: the mean of whole
+    // tenths rounds from the exact quotient, halves going up, to 95.1. The upgrade and the
+    // recount after a merge must store the same number.
     DatabaseFixture f;
     runScriptOnFile(f.dbPath(), readFixture("v28.sql") + R"(
 INSERT INTO sessions (id, playerId, matchType, status, totalScore, totalDecimalScore, startTime,
@@ -210,9 +210,9 @@ VALUES
     auto average = [&] {
         return sql::queryValue(f.db(), "SELECT avgScore FROM player_events WHERE playerId = 'pB'");
     };
-    EXPECT_EQ(average(), 95.0) << "after the upgrade";
+    EXPECT_EQ(average(), 95.1) << "after the upgrade";
     f.helper().updatePlayerEventStats("pB", EventType::airPistol10m);
-    EXPECT_EQ(average(), 95.0) << "after a recount";
+    EXPECT_EQ(average(), 95.1) << "after a recount";
 }
 
 TEST(UpgradeTest, Version42RunsOnlyTheBlocksAfterIt) {

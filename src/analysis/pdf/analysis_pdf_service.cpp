@@ -15,6 +15,7 @@
 #include "analysis/target_painters.h"
 #include "core/build_info.h"
 #include "core/clock.h"
+#include "core/scoring/tenths.h"
 #include "core/date_time.h"
 #include "core/format.h"
 #include "core/jobs/background_job.h"
@@ -249,13 +250,13 @@ ReportTable AnalysisPdfService::buildNotableSeriesSection(
 }
 
 double AnalysisPdfService::averagePerShot(const std::vector<SessionDataPoint>& sessions) {
-    double total = 0;
+    tenths::Sum total;
     long long shots = 0;
     for (const auto& s : sessions) {
         total += s.decimalTotal;
         shots += s.totalShotsFired;
     }
-    return shots < 1 ? 0 : total / static_cast<double>(shots);
+    return shots < 1 ? 0 : static_cast<double>(total.tenths()) / (10.0 * static_cast<double>(shots));
 }
 
 ReportTable AnalysisPdfService::buildPracticeVsCompetitionSection(

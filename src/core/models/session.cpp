@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "core/models/record_fields.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -54,7 +55,7 @@ Session readSession(const Json& map, std::vector<Series>& series) {
     s.targetType = enumByQualified(map, "targetType", TargetType::airPistol);
     s.status = records::optionalText(map, "status").value_or("in_progress");
     s.totalScore = lenientNumber(map, "totalScore");
-    s.totalDecimalScore = lenientNumber(map, "totalDecimalScore");
+    s.totalDecimalScore = tenths::snap(lenientNumber(map, "totalDecimalScore"));
     const std::string start = records::requireText(map, "startTime");
     s.startTime = DateTime::parse(start);
     s.lastUpdated = records::optionalIsoTime(map, "lastUpdated").value_or(s.startTime);
