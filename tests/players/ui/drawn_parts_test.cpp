@@ -13,7 +13,7 @@
 
 #include "platform/player_dialogs.h"
 #include "players/ui/match_selector_screen.h"
-#include "players/ui/placeholder_screens.h"
+#include "support/placeholder_screens.h"
 #include "players/ui/player_list_screen.h"
 #include "players/ui/player_profile_screen.h"
 #include "players/ui/session_resume_screen.h"
