@@ -2178,6 +2178,17 @@ bool drawsAnything(const QImage& image) {
     return false;
 }
 
+// A card made a control: its look is the labels it holds, coloured when it was built for the
+// state it was built in (a locked stage's greys and lock), which enabling it does not repaint.
+// Flipping its state tells nothing of how it shows it.
+bool isComposite(QWidget* w) {
+    if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+        return false;  // their fields and buttons are their own parts
+    const QList<QLabel*> labels = w->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(),
+                       [](QLabel* l) { return l->isVisible(); });
+}
+
 QImage grabbed(QWidget* w) {
     return w->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -2192,7 +2203,7 @@ std::vector<LookFinding> checkDisabledLooks(QWidget* root) {
     widgets.prepend(root);
     for (QWidget* w : widgets) {
         if (!w->isVisible() || w->isEnabled() || w->width() < 2 || w->height() < 2 ||
-            !isControl(w))
+            !isControl(w) || isComposite(w))
             continue;
         // What disables it: itself, or an ancestor (a panel put out of use as a whole).
         std::vector<QWidget*> disablers;
@@ -2256,15 +2267,40 @@ bool isHorizontal(const QLayout* l) {
                    box->direction() == QBoxLayout::RightToLeft);
 }
 
-// The width a neighbour in a row keeps: a spacer none, one that grows on purpose (a field, a
-// card among cards) or that sizes by its height (another wrapped text) what it has, any other
-// what it asks for, when it has more.
+bool isPlainText(const QLabel* label) {
+    return label->textFormat() == Qt::PlainText ||
+           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+// The label's frame, margins and indent around its text.
+int aroundText(const QLabel* label) {
+    return label->width() - label->contentsRect().width() + 2 * label->margin() +
+           std::max(0, label->indent());
+}
+
+// The width `label` needs to show its text on one line; nullopt for a text that is not one
+// plain paragraph.
+std::optional<int> oneLineWidth(const QLabel* label) {
+    const QString text = label->text();
+    if (text.trimmed().isEmpty() || !isPlainText(label) || text.contains(QLatin1Char('\n')))
+        return std::nullopt;
+    return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(text))) +
+           aroundText(label);
+}
+
+// The width a neighbour in a row keeps: a spacer none, another wrapped text what it needs on
+// one line (a short key beside its value, given the row's stretch), one that grows on purpose
+// (a field, a card among cards) or that sizes by its height what it has, any other what it asks
+// for, when it has more.
 int keptWidth(QLayoutItem* item) {
     if (item->spacerItem())
         return 0;
     if (QWidget* w = item->widget()) {
         if (!w->isVisible())
             return 0;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+            if (const std::optional<int> one = oneLineWidth(label))
+                return std::min(w->width(), std::max(*one, w->minimumWidth()));
         if ((static_cast<int>(w->sizePolicy().horizontalPolicy()) & QSizePolicy::ExpandFlag) ||
             w->hasHeightForWidth())
             return w->width();
@@ -2350,11 +2386,6 @@ int widthFor(QLayout* holder, int index, int depth) {
     return whole;  // a column or a stack: its whole width
 }
 
-bool isPlainText(const QLabel* label) {
-    return label->textFormat() == Qt::PlainText ||
-           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
-}
-
 }  // namespace
 
 std::vector<LookFinding> checkWrappedValues(QWidget* root) {
@@ -2366,14 +2397,13 @@ std::vector<LookFinding> checkWrappedValues(QWidget* root) {
         labels.prepend(self);
     for (QLabel* label : labels) {
         const QString text = label->text();
-        if (!label->isVisible() || !label->wordWrap() || text.trimmed().isEmpty() ||
-            !isPlainText(label) || text.contains(QLatin1Char('\n')))
+        if (!label->isVisible() || !label->wordWrap())
+            continue;
+        const std::optional<int> one = oneLineWidth(label);
+        if (!one)
             continue;
         const QFontMetricsF fm(label->font());
-        // The label's frame, margins and indent around its text.
-        const int around = label->width() - label->contentsRect().width() + 2 * label->margin() +
-                           std::max(0, label->indent());
-        const int textWidth = label->width() - around;
+        const int textWidth = label->width() - aroundText(label);
         if (textWidth <= 0)
             continue;
         const QRectF wrapped =
@@ -2381,7 +2411,7 @@ std::vector<LookFinding> checkWrappedValues(QWidget* root) {
         const int lines = int(std::lround(wrapped.height() / fm.lineSpacing()));
         if (lines < 2)
             continue;
-        const int oneLine = int(std::ceil(fm.horizontalAdvance(text))) + around;
+        const int oneLine = *one;
         QWidget* parent = label->parentWidget();
         int index = -1;
         QLayout* holder = parent && parent->layout()

@@ -239,7 +239,9 @@ std::vector<LookFinding> checkDefaultBevels(QWidget* root);
 // Every visible, disabled control under `root` (a button, check box, switch, field, combo box,
 // spin box or slider) that draws just as it does enabled: its grab() taken as it is and again
 // with it (and each ancestor that disables it) enabled differs in no more than one pixel in a
-// thousand. Each widget's enabled state is put back as it was.
+// thousand. Each widget's enabled state is put back as it was. A control that holds labels of
+// its own (a card made a button) is left out: its labels were coloured for its state when it was
+// built, so enabling it shows nothing of how it tells that state.
 std::vector<LookFinding> checkDisabledLooks(QWidget* root);
 
 // ---- wrapped values ----

@@ -1785,6 +1785,17 @@ const DisabledCase kDisabledCases[] = {
      false, false},
     {"styledButtonInADisabledPanel",
      [] { return static_cast<QWidget*>(plainButton(kBlueButton)); }, true, true},
+    // A card made a button: its labels carry its look, coloured for its state when built.
+    {"cardHoldingLabels",
+     [] {
+         QPushButton* card = plainButton(kBlueButton);
+         card->setText({});
+         card->setMinimumSize(200, 60);
+         auto* inside = new QVBoxLayout(card);
+         inside->addWidget(new QLabel(QStringLiteral("Stage 2 (locked)")));
+         return static_cast<QWidget*>(card);
+     },
+     false, false},
     {"styleDrawnCheckBox",
      [] { return static_cast<QWidget*>(new QCheckBox(QStringLiteral("Sighting shots"))); },
      false, false},
@@ -1903,6 +1914,29 @@ const WrapCase kWrapCases[] = {
          return value;
      },
      true},
+    // A key and its value, the key given the row's stretch: it needs a word, the value wraps.
+    {"valueBesideAStretchedKey",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         row->addWidget(valueLabel(QStringLiteral("Club")), 1);
+         QLabel* value = valueLabel(kValue);
+         value->setAlignment(Qt::AlignRight);
+         row->addWidget(value);
+         page->addLayout(row);
+         return value;
+     },
+     true},
+    // Two values side by side, each needing more than half the row: one of them must wrap.
+    {"twoValuesTooLongForTheRow",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         row->addWidget(valueLabel(kValue + QStringLiteral(", Kenya")), 1);
+         QLabel* value = valueLabel(kValue);
+         row->addWidget(value);
+         page->addLayout(row);
+         return value;
+     },
+     false},
     {"paragraphLongerThanTheColumn",
      [](QVBoxLayout* page) {
          QLabel* text = valueLabel(kParagraph);
