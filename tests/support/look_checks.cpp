@@ -1,6 +1,14 @@
 #include "support/look_checks.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QToolButton>
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>
@@ -1987,6 +1995,440 @@ std::vector<LookFinding> checkTextSize(QWidget* root, double minimum) {
                                   .arg(minimum, 0, 'f', 1)
                                   .arg(font.pixelSize() > 0 ? font.pixelSize() : info.pixelSize())
                                   .arg(info.family())));
+    }
+    return out;
+}
+
+// ---- default bevels on themed pages ----
+
+namespace {
+
+// A page the light bevel was not made for: darker than a mid-light grey (it stands 1.5:1 from
+// Qt's window grey), or coloured.
+constexpr double kThemedFromDefault = 1.5;
+constexpr double kColouredSaturation = 0.3;
+// The share of the panel's inside that matches the light panel for the button to be taken for
+// it (its text and icon cover the rest), and how near a pixel must be to match.
+constexpr double kBevelShare = 0.5;
+constexpr int kBevelTolerance = 3;
+// The panel's edge (outline, rounded corners, the default button's frame) is left out.
+constexpr int kBevelInset = 3;
+
+// The style's own panel of `button` as its state and size ask, in the light standard palette;
+// a null image where the style draws no panel (a flat or auto-raised button at rest).
+QImage lightPanel(QAbstractButton* button) {
+    QStyle* style = QApplication::style();
+    const QPalette light = style->standardPalette();
+    QImage out(button->size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (auto* pb = qobject_cast<QPushButton*>(button)) {
+        QStyleOptionButton opt;
+        opt.initFrom(pb);
+        opt.palette = light;
+        opt.state |= pb->isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+        if (pb->isChecked())
+            opt.state |= QStyle::State_On;
+        if (pb->isFlat())
+            opt.features |= QStyleOptionButton::Flat;
+        if (pb->isDefault())
+            opt.features |= QStyleOptionButton::DefaultButton;
+        if (pb->autoDefault())
+            opt.features |= QStyleOptionButton::AutoDefaultButton;
+        if (pb->isFlat() && !(opt.state & (QStyle::State_Sunken | QStyle::State_On)))
+            return {};
+        QPainter p(&out);
+        style->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, nullptr);
+        return out;
+    }
+    auto* tb = qobject_cast<QToolButton*>(button);
+    if (!tb)
+        return {};
+    QStyleOptionToolButton opt;
+    opt.initFrom(tb);
+    opt.palette = light;
+    if (!tb->autoRaise())
+        opt.state |= QStyle::State_Raised;
+    if (tb->isDown())
+        opt.state |= QStyle::State_Sunken;
+    if (tb->isChecked())
+        opt.state |= QStyle::State_On;
+    if (!(opt.state & (QStyle::State_Raised | QStyle::State_Sunken | QStyle::State_On |
+                       QStyle::State_MouseOver)))
+        return {};
+    QPainter p(&out);
+    style->drawPrimitive(QStyle::PE_PanelButtonTool, &opt, &p, nullptr);
+    return out;
+}
+
+// The median (by luminance) of the pixels of `shown` in a band `band` px wide around `rect`.
+std::optional<QRgb> medianAround(const QImage& shown, const QRect& rect, int band) {
+    const QRect outer = rect.adjusted(-band, -band, band, band) & shown.rect();
+    std::vector<QRgb> page;
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = outer.left(); x <= outer.right(); ++x)
+            if (!rect.contains(x, y))
+                page.push_back(line[x]);
+    }
+    if (page.empty())
+        return std::nullopt;
+    std::nth_element(page.begin(), page.begin() + page.size() / 2, page.end(),
+                     [](QRgb a, QRgb b) { return luminanceOf(a) < luminanceOf(b); });
+    return page[page.size() / 2];
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkDefaultBevels(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    const QColor windowGrey =
+        QApplication::style()->standardPalette().color(QPalette::Active, QPalette::Window);
+    std::map<QWidget*, QImage> pictures;
+    QList<QAbstractButton*> buttons = root->findChildren<QAbstractButton*>();
+    if (auto* self = qobject_cast<QAbstractButton*>(root))
+        buttons.prepend(self);
+    for (QAbstractButton* button : buttons) {
+        if (!button->isVisible() ||
+            !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
+            continue;
+        const QRect whole(button->mapTo(button->window(), QPoint()), button->size());
+        if (inWindow(button, button->rect()) != whole)
+            continue;  // cut by what holds it: the clipping checks speak of it
+        const QImage panel = lightPanel(button);
+        if (panel.isNull())
+            continue;
+        QWidget* window = button->window();
+        auto shot = pictures.find(window);
+        if (shot == pictures.end())
+            shot = pictures.emplace(window, picture(window)).first;
+        const QImage& shown = shot->second;
+        if (!shown.rect().contains(whole))
+            continue;
+        const QRect inside = button->rect().adjusted(kBevelInset, kBevelInset, -kBevelInset,
+                                                     -kBevelInset);
+        int compared = 0, matching = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const auto* ref = reinterpret_cast<const QRgb*>(panel.constScanLine(y));
+            const auto* got =
+                reinterpret_cast<const QRgb*>(shown.constScanLine(whole.top() + y));
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (qAlpha(ref[x]) != 255)
+                    continue;
+                ++compared;
+                if (channelDistance(ref[x], got[whole.left() + x]) <= kBevelTolerance)
+                    ++matching;
+            }
+        }
+        if (compared == 0 || matching < kBevelShare * compared)
+            continue;
+        const std::optional<QRgb> page = medianAround(shown, whole, kPageBand);
+        if (!page)
+            continue;
+        const QColor pageColour = QColor::fromRgb(*page);
+        const bool themed = contrastRatio(pageColour, windowGrey) >= kThemedFromDefault ||
+                            pageColour.hsvSaturationF() >= kColouredSaturation;
+        if (!themed)
+            continue;
+        out.push_back(finding(
+            button, withoutShortcutMarks(button->text()),
+            QStringLiteral("paints Qt's default light bevel on a themed page (%1): %2 of %3 "
+                           "pixels inside it as the style's light panel draws them")
+                .arg(pageColour.name())
+                .arg(matching)
+                .arg(compared)));
+    }
+    return out;
+}
+
+// ---- disabled looks ----
+
+namespace {
+
+// The controls a person works (and so must tell apart when they cannot).
+bool isControl(QWidget* w) {
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+           qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+           (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w));
+}
+
+// The pixels that differ between two grabs of one size by more than a trace.
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (channelDistance(la[x], lb[x]) > 8 || std::abs(qAlpha(la[x]) - qAlpha(lb[x])) > 8)
+                ++n;
+    }
+    return n;
+}
+
+bool drawsAnything(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return true;
+    }
+    return false;
+}
+
+// A card made a control: its look is the labels it holds, coloured when it was built for the
+// state it was built in (a locked stage's greys and lock), which enabling it does not repaint.
+// Flipping its state tells nothing of how it shows it.
+bool isComposite(QWidget* w) {
+    if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w))
+        return false;  // their fields and buttons are their own parts
+    const QList<QLabel*> labels = w->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(),
+                       [](QLabel* l) { return l->isVisible(); });
+}
+
+QImage grabbed(QWidget* w) {
+    return w->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkDisabledLooks(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || w->isEnabled() || w->width() < 2 || w->height() < 2 ||
+            !isControl(w) || isComposite(w))
+            continue;
+        // What disables it: itself, or an ancestor (a panel put out of use as a whole).
+        std::vector<QWidget*> disablers;
+        for (QWidget* a = w; a; a = a->isWindow() ? nullptr : a->parentWidget())
+            if (a->testAttribute(Qt::WA_ForceDisabled))
+                disablers.push_back(a);
+        if (disablers.empty())
+            continue;
+        const QImage off = grabbed(w);
+        for (auto it = disablers.rbegin(); it != disablers.rend(); ++it)
+            (*it)->setEnabled(true);
+        const QImage on = w->isEnabled() ? grabbed(w) : QImage();
+        for (QWidget* a : disablers)
+            a->setEnabled(false);
+        if (on.isNull() || !drawsAnything(on))
+            continue;
+        const int differing = differingPixels(off, on);
+        if (differing * 1000 > on.width() * on.height())
+            continue;
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = withoutShortcutMarks(b->text());
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            text = e->text().isEmpty() ? e->placeholderText() : e->text();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            text = c->currentText();
+        out.push_back(finding(w, text,
+                              QStringLiteral("disabled but drawn as when enabled: %1 of %2 "
+                                             "pixels differ")
+                                  .arg(differing)
+                                  .arg(on.width() * on.height())));
+    }
+    return out;
+}
+
+// ---- wrapped values ----
+
+namespace {
+
+// Where `target` (a widget or a layout) stands within `layout`: the layout holding it, and its
+// index there; null when it is not under `layout`.
+QLayout* holderOf(QLayout* layout, const QLayoutItem* target, QWidget* widget, int* index) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (!item)
+            continue;
+        if (item == target || (widget && item->widget() == widget)) {
+            *index = i;
+            return layout;
+        }
+        if (QLayout* inner = item->layout())
+            if (QLayout* found = holderOf(inner, target, widget, index))
+                return found;
+    }
+    return nullptr;
+}
+
+bool isHorizontal(const QLayout* l) {
+    const auto* box = qobject_cast<const QBoxLayout*>(l);
+    return box && (box->direction() == QBoxLayout::LeftToRight ||
+                   box->direction() == QBoxLayout::RightToLeft);
+}
+
+bool isPlainText(const QLabel* label) {
+    return label->textFormat() == Qt::PlainText ||
+           (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+}
+
+// The label's frame, margins and indent around its text.
+int aroundText(const QLabel* label) {
+    return label->width() - label->contentsRect().width() + 2 * label->margin() +
+           std::max(0, label->indent());
+}
+
+// The width `label` needs to show its text on one line; nullopt for a text that is not one
+// plain paragraph.
+std::optional<int> oneLineWidth(const QLabel* label) {
+    const QString text = label->text();
+    if (text.trimmed().isEmpty() || !isPlainText(label) || text.contains(QLatin1Char('\n')))
+        return std::nullopt;
+    return int(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(text))) +
+           aroundText(label);
+}
+
+// The width a neighbour in a row keeps: a spacer none, another wrapped text what it needs on
+// one line (a short key beside its value, given the row's stretch), one that grows on purpose
+// (a field, a card among cards) or that sizes by its height what it has, any other what it asks
+// for, when it has more.
+int keptWidth(QLayoutItem* item) {
+    if (item->spacerItem())
+        return 0;
+    if (QWidget* w = item->widget()) {
+        if (!w->isVisible())
+            return 0;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap())
+            if (const std::optional<int> one = oneLineWidth(label))
+                return std::min(w->width(), std::max(*one, w->minimumWidth()));
+        if ((static_cast<int>(w->sizePolicy().horizontalPolicy()) & QSizePolicy::ExpandFlag) ||
+            w->hasHeightForWidth())
+            return w->width();
+        return std::min(w->width(), std::max(w->sizeHint().width(), w->minimumWidth()));
+    }
+    if (item->isEmpty())
+        return 0;
+    const int has = item->geometry().width();
+    if (item->hasHeightForWidth() || item->expandingDirections() & Qt::Horizontal)
+        return has;
+    return std::min(has, item->sizeHint().width());
+}
+
+int horizontalMargins(const QLayout* l) {
+    const QMargins m = l->contentsMargins();
+    return m.left() + m.right();
+}
+
+constexpr int kClimb = 6;  // layouts and widgets looked through above the label
+
+int widthFor(QLayout* holder, int index, int depth);
+
+// The width `layout` could have: what the layout holding it could give it, else what it has.
+int layoutWidth(QLayout* layout, int depth) {
+    const int has = layout->contentsRect().width();
+    if (depth >= kClimb)
+        return has;
+    int could = -1;
+    if (QLayout* parent = qobject_cast<QLayout*>(layout->parent())) {
+        int index = -1;
+        if (holderOf(parent, layout, nullptr, &index) == parent)
+            could = widthFor(parent, index, depth + 1) - horizontalMargins(layout);
+    } else if (QWidget* owner = layout->parentWidget(); owner && !owner->isWindow()) {
+        QWidget* above = owner->parentWidget();
+        int index = -1;
+        QLayout* holder = above && above->layout()
+                              ? holderOf(above->layout(), nullptr, owner, &index)
+                              : nullptr;
+        if (holder) {
+            const int ownWidth = std::min(widthFor(holder, index, depth + 1),
+                                          owner->maximumWidth());
+            could = ownWidth - (owner->width() - has);
+        }
+    }
+    return std::max(has, could);
+}
+
+// The width the item `index` of `holder` could have.
+int widthFor(QLayout* holder, int index, int depth) {
+    QLayoutItem* item = holder->itemAt(index);
+    const int whole = layoutWidth(holder, depth);
+    if (isHorizontal(holder)) {
+        int others = 0, shown = 0;
+        for (int i = 0; i < holder->count(); ++i) {
+            QLayoutItem* other = holder->itemAt(i);
+            if (!other || other->isEmpty())
+                continue;
+            ++shown;
+            if (i != index)
+                others += keptWidth(other);
+        }
+        const int spacing = std::max(0, holder->spacing());
+        return whole - others - spacing * std::max(0, shown - 1);
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(holder)) {
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        const QRect cell = grid->cellRect(row, column) |
+                           grid->cellRect(row + rows - 1, column + columns - 1);
+        return cell.width() + std::max(0, whole - grid->contentsRect().width());
+    }
+    if (auto* form = qobject_cast<QFormLayout*>(holder)) {
+        int row = 0;
+        QFormLayout::ItemRole role = QFormLayout::FieldRole;
+        form->getItemPosition(index, &row, &role);
+        const QRect area = form->contentsRect();
+        if (role == QFormLayout::SpanningRole)
+            return whole;
+        if (role == QFormLayout::LabelRole)
+            return item->geometry().width();
+        return area.right() - item->geometry().left() + 1 + std::max(0, whole - area.width());
+    }
+    return whole;  // a column or a stack: its whole width
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkWrappedValues(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QList<QLabel*> labels = root->findChildren<QLabel*>();
+    if (auto* self = qobject_cast<QLabel*>(root))
+        labels.prepend(self);
+    for (QLabel* label : labels) {
+        const QString text = label->text();
+        if (!label->isVisible() || !label->wordWrap())
+            continue;
+        const std::optional<int> one = oneLineWidth(label);
+        if (!one)
+            continue;
+        const QFontMetricsF fm(label->font());
+        const int textWidth = label->width() - aroundText(label);
+        if (textWidth <= 0)
+            continue;
+        const QRectF wrapped =
+            fm.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWordWrap, text);
+        const int lines = int(std::lround(wrapped.height() / fm.lineSpacing()));
+        if (lines < 2)
+            continue;
+        const int oneLine = *one;
+        QWidget* parent = label->parentWidget();
+        int index = -1;
+        QLayout* holder = parent && parent->layout()
+                              ? holderOf(parent->layout(), nullptr, label, &index)
+                              : nullptr;
+        if (!holder)
+            continue;  // placed by hand: no row to judge by
+        const int room = std::min(widthFor(holder, index, 0), label->maximumWidth());
+        if (oneLine > room)
+            continue;
+        out.push_back(finding(label, text,
+                              QStringLiteral("wrapped onto %1 lines at %2 px though it fits one "
+                                             "line (%3 px) in the %4 px its row could give it")
+                                  .arg(lines)
+                                  .arg(label->width())
+                                  .arg(oneLine)
+                                  .arg(room)));
     }
     return out;
 }

@@ -223,4 +223,35 @@ inline constexpr double kLegibleCapHeight = 6.5;
 // texts none of whose ink shows are left out.
 std::vector<LookFinding> checkTextSize(QWidget* root, double minimum = kLegibleCapHeight);
 
+// ---- default bevels on themed pages ----
+
+// Every visible push button and tool button under `root` that paints Qt's own light bevel (the
+// style's button panel in the light palette every platform starts from) on a themed page: one
+// whose surroundings (a band of pixels around it, median) are dark or coloured rather than the
+// light grey or white that bevel was made for. Found from the window's grab(): the style's panel
+// is drawn again for the button's state and size in that light palette, and the button is taken
+// for it when most of the panel's inside matches the grab pixel for pixel. A button a style
+// sheet or a palette of its own colours draws otherwise and passes, whatever its name.
+std::vector<LookFinding> checkDefaultBevels(QWidget* root);
+
+// ---- disabled looks ----
+
+// Every visible, disabled control under `root` (a button, check box, switch, field, combo box,
+// spin box or slider) that draws just as it does enabled: its grab() taken as it is and again
+// with it (and each ancestor that disables it) enabled differs in no more than one pixel in a
+// thousand. Each widget's enabled state is put back as it was. A control that holds labels of
+// its own (a card made a button) is left out: its labels were coloured for its state when it was
+// built, so enabling it shows nothing of how it tells that state.
+std::vector<LookFinding> checkDisabledLooks(QWidget* root);
+
+// ---- wrapped values ----
+
+// Every visible word-wrapped QLabel under `root` showing plain text on more than one line
+// although it fits on one within the width its row could give it: the label's cell in the
+// layout that holds it, and, where that layout stands in others, what they could give it
+// (a vertical layout its whole width, a row the width its spacers and its neighbours' room
+// beyond their size hints take), bounded by the label's maximum width. A paragraph too long
+// for that width must wrap and passes.
+std::vector<LookFinding> checkWrappedValues(QWidget* root);
+
 }  // namespace korvex::test

@@ -3,7 +3,9 @@
 // another widget, every target face stays square, every character is drawn with a real glyph
 // of a shipped font, every text and icon stands out from what is behind it, no "&" turns into a
 // shortcut mark, every unticked check box and radio button shows its box, no dark page shows
-// Qt's light default grey, scroll bars follow their page, and no text is too small to read. Each stop is one
+// Qt's light default grey, scroll bars follow their page, no text is too small to read, no button
+// keeps Qt's light bevel on a themed page, no disabled control draws as its enabled self, and no
+// value wraps that its row has room for on one line. Each stop is one
 // ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES set to a
 // folder, each stop also leaves its picture there at 1280x800 (scripts/screenshots.sh).
 #include <gtest/gtest.h>
@@ -214,6 +216,12 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("scroll bar: " + line);
             for (const std::string& line : describe(checkTextSize(shown)))
                 found.push_back("text size: " + line);
+            for (const std::string& line : describe(checkDefaultBevels(shown)))
+                found.push_back("default bevel: " + line);
+            for (const std::string& line : describe(checkDisabledLooks(shown)))
+                found.push_back("disabled look: " + line);
+            for (const std::string& line : describe(checkWrappedValues(shown)))
+                found.push_back("wrapped value: " + line);
             return found;
         });
         for (const std::string& line : lines)
@@ -1849,6 +1857,29 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, listedSheet(t));
          }},
+        {"kxFinalsPickerSheetChosen",
+         [](Tour& t) {
+             // A final tapped on the sheet, and the sheet opened again: the chosen tile marked.
+             auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
+             if (!picker || !waitUntil([picker] { return !picker->isLoading(); }) ||
+                 !t.tap(QStringLiteral("competitionField"), picker))
+                 return static_cast<QWidget*>(nullptr);
+             QWidget* sheet = listedSheet(t);
+             auto* list = sheet ? sheet->findChild<QListWidget*>() : nullptr;
+             if (!list)
+                 return static_cast<QWidget*>(nullptr);
+             settled(t, sheet);
+             const QRect tile = list->visualItemRect(list->item(0));
+             QPointer<QWidget> first(sheet);
+             if (!t.tap(list->viewport(), QStringLiteral("the sheet's first final"),
+                        tile.center()) ||
+                 !waitUntil([first] { return !first || !first->isVisible(); }))
+                 return static_cast<QWidget*>(nullptr);
+             settled(t, picker);
+             if (!t.tap(QStringLiteral("competitionField"), picker))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, listedSheet(t));
+         }},
         {"championshipSimPickerSheet",
          [](Tour& t) {
              // The sheet lists the competitions once the picker has read them.
@@ -1906,6 +1937,16 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::ConnectionDropdownMenu>());
          }},
+        {"connectionMenuDisconnected",
+         [](Tour& t) {
+             // The same menu with no target linked.
+             lanMode();
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     quickMenuEntry(t, h, QStringLiteral("Saved"));
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<device_controls::ConnectionDropdownMenu>());
+         }},
         {"connectionMenuWifiForm",
          [](Tour& t) {
              // The menu's Wi-Fi section opened with a click on its header: the station form.
@@ -1950,6 +1991,28 @@ const std::vector<TourStop>& tourStops() {
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<NetworkScanDialog>());
+         }},
+        {"scanDialogHeader",
+         [](Tour& t) {
+             // The scan stopped with its footer's "Stop": the header tells how it ended.
+             lanMode();
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     quickMenuEntry(t, h, QStringLiteral("Scan"));
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             auto* dialog = t.shown<NetworkScanDialog>();
+             auto* status = dialog ? dialog->findChild<QLabel*>(QStringLiteral("headerStatus"))
+                                   : nullptr;
+             if (!status)
+                 return static_cast<QWidget*>(nullptr);
+             const QString scanning = QStringLiteral("Scanning for devices...");
+             if (status->text() == scanning && !t.tap(QStringLiteral("stopButton"), dialog))
+                 return static_cast<QWidget*>(nullptr);
+             if (!waitUntil([status, &scanning] { return status->text() != scanning; })) {
+                 ADD_FAILURE() << "the scan never ended";
+                 return static_cast<QWidget*>(nullptr);
+             }
+             return settled(t, dialog);
          }},
         {"coachCardClosed",
          [](Tour& t) {

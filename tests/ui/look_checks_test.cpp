@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -1663,6 +1664,325 @@ TEST_P(TextSize, CapitalsHighEnoughToRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextSize, ::testing::ValuesIn(kSizeCases), CaseName());
+
+// ---- default bevels on themed pages ----
+
+// A page in `page` holding one button `make` builds.
+struct BevelCase {
+    const char* name;
+    QColor page;
+    std::function<QAbstractButton*()> make;
+    bool found;
+};
+
+const QColor kDarkPage("#2d2d2d");
+
+QPushButton* plainButton(const QString& style = {}) {
+    auto* b = new QPushButton(QStringLiteral("Cancel"));
+    b->setMinimumSize(140, 44);
+    b->setStyleSheet(style);
+    return b;
+}
+
+const BevelCase kBevelCases[] = {
+    {"plainButtonOnADarkPage", kDarkPage, [] { return plainButton(); }, true},
+    {"plainButtonOnAColouredPage", QColor("#1565c0"), [] { return plainButton(); }, true},
+    {"plainButtonOnAWhitePage", Qt::white, [] { return plainButton(); }, false},
+    // A rule that sets only the text's colour leaves the bevel to the style.
+    {"onlyItsTextColoured", kDarkPage, [] { return plainButton(QStringLiteral("color: white;")); },
+     true},
+    {"styledButton", kDarkPage,
+     [] {
+         return plainButton(QStringLiteral(
+             "QPushButton { background: #3a3a3a; color: white; border: 1px solid #555555; "
+             "border-radius: 6px; }"));
+     },
+     false},
+    // The style's own bevel, drawn in a dark palette of the button's own.
+    {"darkPaletteButton", kDarkPage,
+     [] {
+         QPushButton* b = plainButton();
+         QPalette pal = b->palette();
+         pal.setColor(QPalette::Button, QColor("#3a3a3a"));
+         pal.setColor(QPalette::ButtonText, Qt::white);
+         b->setPalette(pal);
+         return b;
+     },
+     false},
+    {"flatButton", kDarkPage,
+     [] {
+         QPushButton* b = plainButton(QStringLiteral("color: white;"));
+         b->setFlat(true);
+         return b;
+     },
+     false},
+    {"plainToolButton", kDarkPage,
+     [] {
+         auto* b = new QToolButton;
+         b->setText(QStringLiteral("Help"));
+         b->setMinimumSize(100, 40);
+         return static_cast<QAbstractButton*>(b);
+     },
+     true},
+    {"autoRaisedToolButton", kDarkPage,
+     [] {
+         auto* b = new QToolButton;
+         b->setText(QStringLiteral("Help"));
+         b->setMinimumSize(100, 40);
+         b->setAutoRaise(true);
+         b->setStyleSheet(QStringLiteral("color: white;"));
+         return static_cast<QAbstractButton*>(b);
+     },
+     false},
+};
+
+class DefaultBevels : public LookChecks, public ::testing::WithParamInterface<BevelCase> {};
+
+TEST_P(DefaultBevels, LightBevelOnThemedPagesIsFound) {
+    const BevelCase& c = GetParam();
+    QPalette page = window->palette();
+    page.setColor(QPalette::Window, c.page);
+    window->setPalette(page);
+    window->setAutoFillBackground(true);
+    QAbstractButton* button = c.make();
+    window->layout()->addWidget(button);
+    show();
+    const auto found = checkDefaultBevels(window.get());
+    EXPECT_EQ(!found.empty(), c.found) << joined(found);
+    for (const LookFinding& f : found) {
+        EXPECT_EQ(f.widget, button) << f.describe();
+        EXPECT_NE(f.reason.find("default light bevel"), std::string::npos) << f.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DefaultBevels, ::testing::ValuesIn(kBevelCases), CaseName());
+
+// ---- disabled looks ----
+
+struct DisabledCase {
+    const char* name;
+    std::function<QWidget*()> make;
+    bool disableHolder;  // the control is put out of use through the panel that holds it
+    bool found;
+};
+
+const QString kBlueButton = QStringLiteral(
+    "QPushButton { background: #1976d2; color: white; border: none; border-radius: 6px; }");
+const QString kDarkField =
+    QStringLiteral("QLineEdit { background: #222222; color: white; border: 1px solid #555555; }");
+
+const DisabledCase kDisabledCases[] = {
+    // Qt's own style greys a disabled button's text.
+    {"styleDrawnButton", [] { return static_cast<QWidget*>(plainButton()); }, false, false},
+    {"styledButtonWithoutADisabledRule",
+     [] { return static_cast<QWidget*>(plainButton(kBlueButton)); }, false, true},
+    {"styledButtonWithADisabledRule",
+     [] {
+         return static_cast<QWidget*>(plainButton(
+             kBlueButton + QStringLiteral(" QPushButton:disabled { background: #555555; color: "
+                                          "#9e9e9e; }")));
+     },
+     false, false},
+    {"styledButtonInADisabledPanel",
+     [] { return static_cast<QWidget*>(plainButton(kBlueButton)); }, true, true},
+    // A card made a button: its labels carry its look, coloured for its state when built.
+    {"cardHoldingLabels",
+     [] {
+         QPushButton* card = plainButton(kBlueButton);
+         card->setText({});
+         card->setMinimumSize(200, 60);
+         auto* inside = new QVBoxLayout(card);
+         inside->addWidget(new QLabel(QStringLiteral("Stage 2 (locked)")));
+         return static_cast<QWidget*>(card);
+     },
+     false, false},
+    {"styleDrawnCheckBox",
+     [] { return static_cast<QWidget*>(new QCheckBox(QStringLiteral("Sighting shots"))); },
+     false, false},
+    {"styledFieldWithoutADisabledRule",
+     [] {
+         auto* e = new QLineEdit(QStringLiteral("Pune"));
+         e->setStyleSheet(kDarkField);
+         return static_cast<QWidget*>(e);
+     },
+     false, true},
+    {"styledFieldWithADisabledRule",
+     [] {
+         auto* e = new QLineEdit(QStringLiteral("Pune"));
+         e->setStyleSheet(kDarkField +
+                          QStringLiteral(" QLineEdit:disabled { color: #777777; border-color: "
+                                         "#333333; }"));
+         return static_cast<QWidget*>(e);
+     },
+     false, false},
+};
+
+class DisabledLooks : public LookChecks, public ::testing::WithParamInterface<DisabledCase> {};
+
+TEST_P(DisabledLooks, DisabledControlDrawnAsEnabledIsFoundAndLeftDisabled) {
+    const DisabledCase& c = GetParam();
+    QPalette page = window->palette();
+    page.setColor(QPalette::Window, QColor("#202020"));
+    window->setPalette(page);
+    window->setAutoFillBackground(true);
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    QWidget* control = c.make();
+    layout->addWidget(control);
+    window->layout()->addWidget(panel);
+    (c.disableHolder ? panel : control)->setEnabled(false);
+    show();
+    const QImage before = control->grab().toImage();
+    const auto found = checkDisabledLooks(window.get());
+    EXPECT_EQ(!found.empty(), c.found) << joined(found);
+    for (const LookFinding& f : found)
+        EXPECT_EQ(f.widget, control) << f.describe();
+    // Put back as it was.
+    EXPECT_FALSE(control->isEnabled());
+    EXPECT_EQ(control->testAttribute(Qt::WA_ForceDisabled), !c.disableHolder);
+    EXPECT_EQ(panel->testAttribute(Qt::WA_ForceDisabled), c.disableHolder);
+    EXPECT_EQ(control->grab().toImage(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, DisabledLooks, ::testing::ValuesIn(kDisabledCases), CaseName());
+
+// ---- wrapped values ----
+
+// A value wrapped by its layout, not by its length: the word-wrapped label's size hint asks for
+// about forty characters, and a row whose stretch takes the rest leaves it that.
+const QString kValue = QStringLiteral("Wilhelmina Mwangi-Westmoreland, Nairobi Rifle Club");
+const QString kParagraph = QStringLiteral(
+    "Shoot ten series of ten shots each within the match time. Each shot is scored to a tenth of "
+    "a ring, and the series totals are added to the match total. Sighting shots are not counted, "
+    "and the final is shot by the top eight shooters of the qualification.");
+
+QLabel* valueLabel(const QString& text) {
+    auto* l = new QLabel(text);
+    l->setFont(bodyFont(16));
+    l->setWordWrap(true);
+    return l;
+}
+
+struct WrapCase {
+    const char* name;
+    // Lays the value out in `page` (a 700 px wide column) and returns it.
+    std::function<QLabel*(QVBoxLayout* page)> make;
+    bool found;
+};
+
+const WrapCase kWrapCases[] = {
+    {"valueBesideAStretch",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         row->addWidget(new QLabel(QStringLiteral("Club")));
+         QLabel* value = valueLabel(kValue);
+         row->addWidget(value);
+         row->addStretch();
+         page->addLayout(row);
+         return value;
+     },
+     true},
+    {"valueTakingTheRow",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         row->addWidget(new QLabel(QStringLiteral("Club")));
+         QLabel* value = valueLabel(kValue);
+         row->addWidget(value, 1);
+         page->addLayout(row);
+         return value;
+     },
+     false},
+    // Aligned in a column, the label is given its size hint, not the column's width.
+    {"valueAlignedInAColumn",
+     [](QVBoxLayout* page) {
+         QLabel* value = valueLabel(kValue);
+         page->addWidget(value, 0, Qt::AlignLeft);
+         return value;
+     },
+     true},
+    // A title over its value, the pair squeezed by the row's stretch beside it.
+    {"valueInAColumnBesideAStretch",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         auto* pair = new QVBoxLayout;
+         pair->addWidget(new QLabel(QStringLiteral("Club")));
+         QLabel* value = valueLabel(kValue);
+         pair->addWidget(value);
+         row->addLayout(pair);
+         row->addStretch();
+         page->addLayout(row);
+         return value;
+     },
+     true},
+    // A key and its value, the key given the row's stretch: it needs a word, the value wraps.
+    {"valueBesideAStretchedKey",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         row->addWidget(valueLabel(QStringLiteral("Club")), 1);
+         QLabel* value = valueLabel(kValue);
+         value->setAlignment(Qt::AlignRight);
+         row->addWidget(value);
+         page->addLayout(row);
+         return value;
+     },
+     true},
+    // Two values side by side, each needing more than half the row: one of them must wrap.
+    {"twoValuesTooLongForTheRow",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         row->addWidget(valueLabel(kValue + QStringLiteral(", Kenya")), 1);
+         QLabel* value = valueLabel(kValue);
+         row->addWidget(value);
+         page->addLayout(row);
+         return value;
+     },
+     false},
+    {"paragraphLongerThanTheColumn",
+     [](QVBoxLayout* page) {
+         QLabel* text = valueLabel(kParagraph);
+         page->addWidget(text);
+         return text;
+     },
+     false},
+    // A width kept narrow on purpose: the text does not fit it on one line.
+    {"valueNarrowerThanItsMaximum",
+     [](QVBoxLayout* page) {
+         auto* row = new QHBoxLayout;
+         QLabel* value = valueLabel(kValue);
+         value->setMaximumWidth(200);
+         row->addWidget(value);
+         row->addStretch();
+         page->addLayout(row);
+         return value;
+     },
+     false},
+};
+
+class WrappedValues : public LookChecks, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(WrappedValues, ValueWrappedThoughItsRowHasRoomIsFound) {
+    const WrapCase& c = GetParam();
+    window->resize(700, 300);
+    QLabel* label = c.make(static_cast<QVBoxLayout*>(window->layout()));
+    static_cast<QVBoxLayout*>(window->layout())->addStretch();
+    show();
+    const QFontMetrics fm(label->font());
+    ASSERT_LT(fm.horizontalAdvance(kValue), 640) << "the value must fit the page on one line";
+    // Narrower than its text: the label shows it on more than one line.
+    const bool wrapped = label->contentsRect().width() < fm.horizontalAdvance(label->text());
+    const auto found = checkWrappedValues(window.get());
+    EXPECT_EQ(!found.empty(), c.found) << joined(found) << " label " << label->width() << "x"
+                                       << label->height();
+    if (c.found) {
+        EXPECT_TRUE(wrapped) << "the fixture's label should show wrapped";
+    }
+    for (const LookFinding& f : found) {
+        EXPECT_EQ(f.widget, label) << f.describe();
+        EXPECT_NE(f.reason.find("fits one line"), std::string::npos) << f.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, WrappedValues, ::testing::ValuesIn(kWrapCases), CaseName());
 
 }  // namespace
 }  // namespace korvex::test
