@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/scoring/tenths.h"
+
 // Recorded competition results from the competition data files (the Academy's loader reads them;
 // the match configuration carries them to the competition screens).
 namespace korvex {
@@ -13,9 +15,7 @@ namespace korvex {
 // A score or total in whole tenths. Competition totals are compared in tenths: sums of decimal
 // scores in doubles drift by an ulp (sixty shots can add up to 627.0000000000001), which would
 // decide a tie.
-inline std::int64_t toTenths(double value) {
-    return std::isfinite(value) ? static_cast<std::int64_t>(std::llround(value * 10)) : 0;
-}
+inline std::int64_t toTenths(double value) { return tenths::of(value); }
 
 // One recorded shot.
 struct CompetitionShot {
