@@ -4,7 +4,6 @@
 
 #include "core/crash_point.h"
 #include "core/logging/app_logger.h"
-#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -87,7 +86,7 @@ std::optional<ShadowFinalsResult> replayShadowFinalsRace(const Json& record,
         if (!score.is_number())
             return std::nullopt;
         opponent.shots.push_back(CompetitionShot{.score = score.get<double>()});
-        opponent.totalNumeric = tenths::add(opponent.totalNumeric, score.get<double>());
+        opponent.totalNumeric += score.get<double>();
     }
     opponent.numShots = static_cast<int>(opponent.shots.size());
 

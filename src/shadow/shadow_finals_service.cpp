@@ -5,7 +5,6 @@
 
 #include "core/clock.h"
 #include "core/format.h"
-#include "core/scoring/tenths.h"
 #include "core/json.h"
 #include "core/logging/app_logger.h"
 
@@ -257,12 +256,12 @@ std::optional<ShadowFinalsShotResult> ShadowFinalsService::processUserShot(const
         return std::nullopt;
     }
     const double value = finiteOrZero(shot.decimalScore);
-    userTotal_ = tenths::add(userTotal_, value);
+    userTotal_ += value;
     const int n = ++userShotCount_;
     userShotValues_.push_back(value);
     const int stage = shadowFinalsStageIndexForShot(n);
     userStageShots_[static_cast<std::size_t>(stage)].push_back(shot);
-    const double gap = tenths::difference(userTotal_, opponentTotal_);
+    const double gap = userTotal_ - opponentTotal_;
     // In tenths: an equal gap whose sum differs in its last bits is no closer.
     if (std::isinf(closestGap_) || raceTenths(std::abs(gap)) < raceTenths(closestGap_)) {
         closestGap_ = std::abs(gap);
@@ -281,7 +280,7 @@ std::optional<CompetitionShot> ShadowFinalsService::getNextOpponentShot() {
         return std::nullopt;
     const CompetitionShot recorded = opponent_->shots[static_cast<std::size_t>(shotsRevealed_)];
     ++shotsRevealed_;
-    opponentTotal_ = tenths::add(opponentTotal_, recorded.score);
+    opponentTotal_ += recorded.score;
     opponentShotValues_.push_back(recorded.score);
     const int stage = shadowFinalsStageIndexForShot(shotsRevealed_);
     opponentStageShots_[static_cast<std::size_t>(stage)].push_back(
@@ -302,7 +301,7 @@ std::optional<ShadowFinalsResult> ShadowFinalsService::completeMatch() {
     for (int i = 0; i < n && i < static_cast<int>(opponent_->shots.size()); ++i) {
         const double value = opponent_->shots[static_cast<std::size_t>(i)].score;
         opponentValues.push_back(value);
-        opponentTotal = tenths::add(opponentTotal, value);
+        opponentTotal += value;
         const auto stage = static_cast<std::size_t>(shadowFinalsStageIndexForShot(i + 1));
         if (i < shotsRevealed_) {
             // The revealed shot as it was drawn (its own object, its own time).
@@ -323,16 +322,16 @@ std::optional<ShadowFinalsResult> ShadowFinalsService::completeMatch() {
         StageResult stage{s, size, 0, 0};
         for (int i = offset; i < offset + size; ++i) {
             if (i < static_cast<int>(userShotValues_.size()))
-                stage.userScore = tenths::add(stage.userScore, userShotValues_[static_cast<std::size_t>(i)]);
+                stage.userScore += userShotValues_[static_cast<std::size_t>(i)];
             if (i < static_cast<int>(opponentValues.size()))
-                stage.opponentScore = tenths::add(stage.opponentScore, opponentValues[static_cast<std::size_t>(i)]);
+                stage.opponentScore += opponentValues[static_cast<std::size_t>(i)];
         }
         r.stages.push_back(stage);
         offset += size;
     }
     r.userTotal = userTotal_;
     r.opponentTotal = opponentTotal;
-    r.margin = tenths::difference(userTotal_, opponentTotal);
+    r.margin = userTotal_ - opponentTotal;
     r.isTied = raceTenths(r.margin) == 0;
     r.isWin = !r.isTied && r.margin > 0;
     r.closestGap = std::isinf(closestGap_) ? 0.0 : closestGap_;

@@ -10,7 +10,6 @@
 
 #include "core/clock.h"
 #include "core/format.h"
-#include "core/scoring/tenths.h"
 #include "core/logging/app_logger.h"
 
 namespace korvex {
@@ -51,7 +50,9 @@ int innerTensOf(const std::optional<std::vector<std::vector<Shot>>>& series, std
 
 }  // namespace
 
-long long raceTenths(double value) { return tenths::of(value); }
+long long raceTenths(double value) {
+    return std::isfinite(value) ? std::llround(value * 10.0) : 0;
+}
 
 bool shadowMatchIsTie(double difference) {
     return std::abs(difference) < 0.01 - 1e-9;
@@ -252,7 +253,7 @@ std::optional<ShadowMatchShotResult> ShadowMatchService::processUserShot(const S
         return std::nullopt;
     const double value =
         isIntegerScoring() ? static_cast<double>(shot.score) : finiteOrZero(shot.decimalScore);
-    userTotal_ = tenths::add(userTotal_, value);
+    userTotal_ += value;
     const int n = ++userShotCount_;
     userShotValues_.push_back(value);
     const double lastOpponent =
@@ -260,7 +261,7 @@ std::optional<ShadowMatchShotResult> ShadowMatchService::processUserShot(const S
             ? opponentValueOf(opponent_->shots[static_cast<std::size_t>(shotsRevealed_ - 1)])
             : 0.0;
     emit changed();
-    return ShadowMatchShotResult{value, lastOpponent, tenths::difference(userTotal_, opponentTotal_), n};
+    return ShadowMatchShotResult{value, lastOpponent, userTotal_ - opponentTotal_, n};
 }
 
 std::optional<CompetitionShot> ShadowMatchService::getNextOpponentShot() {
@@ -268,7 +269,7 @@ std::optional<CompetitionShot> ShadowMatchService::getNextOpponentShot() {
         return std::nullopt;
     const CompetitionShot recorded = opponent_->shots[static_cast<std::size_t>(shotsRevealed_)];
     ++shotsRevealed_;
-    opponentTotal_ = tenths::add(opponentTotal_, opponentValueOf(recorded));
+    opponentTotal_ += opponentValueOf(recorded);
     emit changed();
     return recorded;
 }
@@ -283,12 +284,12 @@ std::optional<ShadowMatchResult> ShadowMatchService::completeMatch() {
     // pending when the clock ran out, or one made ahead of the shooter, must not tilt it.
     const std::size_t n = std::min(static_cast<std::size_t>(userShotCount_), shots.size());
     for (std::size_t i = 0; i < n; ++i)
-        r.opponentTotal = tenths::add(r.opponentTotal, opponentValueOf(shots[i]));
+        r.opponentTotal += opponentValueOf(shots[i]);
     for (std::size_t i = 0; i < userShotValues_.size(); i += kShadowMatchSeriesShots) {
-        tenths::Sum sum;
+        double sum = 0;
         for (std::size_t j = i; j < userShotValues_.size() && j < i + kShadowMatchSeriesShots; ++j)
             sum += userShotValues_[j];
-        r.userSeriesTotals.push_back(sum.value());
+        r.userSeriesTotals.push_back(sum);
     }
     // A recorded series is judged by its own shots where the recording holds all ten (the
     // file's series totals are cut to whole rings); otherwise by the recorded total.
@@ -296,15 +297,15 @@ std::optional<ShadowMatchResult> ShadowMatchService::completeMatch() {
     const std::size_t seriesCount = std::max(opponent_->series.size(), fullSeries);
     for (std::size_t k = 0; k < seriesCount; ++k) {
         if (k < fullSeries) {
-            tenths::Sum sum;
+            double sum = 0;
             for (std::size_t j = 0; j < static_cast<std::size_t>(kShadowMatchSeriesShots); ++j)
                 sum += opponentValueOf(shots[k * kShadowMatchSeriesShots + j]);
-            r.opponentSeries.push_back(sum.value());
+            r.opponentSeries.push_back(sum);
         } else {
             r.opponentSeries.push_back(static_cast<double>(opponent_->series[k]));
         }
     }
-    const double d = tenths::difference(r.userTotal, r.opponentTotal);
+    const double d = r.userTotal - r.opponentTotal;
     r.isTied = shadowMatchIsTie(d);
     r.isWin = !r.isTied && d > 0;
     r.opponent = *opponent_;

@@ -51,7 +51,7 @@ TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
         {.id = "a", .matchType = "MatchMode.match60", .totalScore = 540, .startTime = day(1)});
     // A 60-shot match: its total stands as it is on the memory's 60-shot scale.
     database_.addSeries("a", 0, 101.5, 32, 4, 2);  // two undone shots count for nothing
-    database_.addSeries("a", 1, 99.25, 30, 1);
+    database_.addSeries("a", 1, 99.2, 30, 1);
     database_.addSession({.id = "b",
                           .matchType = "match60",
                           .eventType = nullptr,
@@ -88,7 +88,7 @@ TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
     EXPECT_EQ(a.decimalScore, 560.5);  // from totalDecimalScore, which the save writes
     EXPECT_EQ(a.totalShots, 60);
     EXPECT_EQ(a.innerTens, 5);
-    EXPECT_EQ(a.seriesScores, (std::vector<double>{101.5, 99.25}));
+    EXPECT_EQ(a.seriesScores, (std::vector<double>{101.5, 99.2}));
     EXPECT_EQ(a.durationMin, 50.0);
     EXPECT_FALSE(a.groupSizeMm);
     const RagSessionSummary& b = match60.recentSessions[1];

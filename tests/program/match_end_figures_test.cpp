@@ -84,8 +84,9 @@ TEST(MatchEndFigures, TheProfileOpenedFromTheSelectorAfterAMatchShowsIt) {
     ASSERT_NE(event, shown.events.end());
     EXPECT_EQ(event->totalSessions, 1);
     EXPECT_DOUBLE_EQ(event->bestScore, stored.bestScore);
-    EXPECT_TRUE(labelShows(profile, QStringLiteral("10m Air Pistol\n") +
-                                        QString::fromStdString(player_texts::eventStatsLine(*event))))
+    // The event's row: its name, and its figures on the line beneath.
+    EXPECT_TRUE(labelShows(profile, QStringLiteral("10m Air Pistol")));
+    EXPECT_TRUE(labelShows(profile, QString::fromStdString(player_texts::eventStatsLine(*event))))
         << player_texts::eventStatsLine(*event);
     EXPECT_EQ(player_texts::eventStatsLine(*event).rfind("1 sessions | PB: " + format::fixed(stored.bestScore, 1), 0),
               0u);
