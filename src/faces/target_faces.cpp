@@ -221,6 +221,38 @@ void TargetFacePainter::paint(QPainter& painter, const QSizeF& size, FaceCache* 
     painter.restore();
 }
 
+namespace {
+
+// One ring number as the face draws it: its ring, where its text is centred and its size.
+struct RingNumberPlace {
+    int ring;
+    QPointF anchor;
+    double px;
+};
+
+// Each ring's number in the middle of its band, above and below the centre (and beside it on
+// the faces that number their sides): where the face paints them and where they must stay
+// uncovered.
+std::vector<RingNumberPlace> ringNumberPlaces(const FaceGeometry& g, const QPointF& c, double s) {
+    std::vector<RingNumberPlace> out;
+    for (int k = g.firstNumber; k <= g.lastNumber; ++k) {
+        const double outer = g.ringDiameter(k);
+        const double inner = g.ringDiameter(k + 1);
+        const double band = (outer - inner) / 2.0;
+        const double r = (outer + inner) / 4.0 * s;
+        const double px = g.numberBandFactor * band * s;
+        out.push_back({k, {c.x(), c.y() - r}, px});
+        out.push_back({k, {c.x(), c.y() + r}, px});
+        if (g.numbersSidesToo) {
+            out.push_back({k, {c.x() + r, c.y()}, px});
+            out.push_back({k, {c.x() - r, c.y()}, px});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<QRectF> TargetFacePainter::numberBoxes(const QSizeF& size) const {
     const FaceGeometry& g = *geometry_;
     std::vector<QRectF> out;
@@ -230,24 +262,10 @@ std::vector<QRectF> TargetFacePainter::numberBoxes(const QSizeF& size) const {
         g.k1 > 0 ? size.width() / g.k1 * g.k2 * clampFaceZoom(zoom_) : 0;
     const QPointF c(size.width() / 2.0, size.height() / 2.0);
     const QRectF shown(QPointF(0, 0), size);
-    // As paintStatic places them: each ring's number in the middle of its band, above and below
-    // the centre (and beside it on the faces that number their sides).
-    for (int k = g.firstNumber; k <= g.lastNumber; ++k) {
-        const double outer = g.ringDiameter(k);
-        const double inner = g.ringDiameter(k + 1);
-        const double band = (outer - inner) / 2.0;
-        const double r = (outer + inner) / 4.0 * s;
-        const double px = g.numberBandFactor * band * s;
-        std::vector<QPointF> anchors{{c.x(), c.y() - r}, {c.x(), c.y() + r}};
-        if (g.numbersSidesToo) {
-            anchors.emplace_back(c.x() + r, c.y());
-            anchors.emplace_back(c.x() - r, c.y());
-        }
-        for (const QPointF& a : anchors) {
-            const QRectF box = face_text::boxOf(a, QString::number(k), px, g.boldNumbers);
-            if (shown.contains(box))
-                out.push_back(box);
-        }
+    for (const RingNumberPlace& n : ringNumberPlaces(g, c, s)) {
+        const QRectF box = face_text::boxOf(n.anchor, QString::number(n.ring), n.px, g.boldNumbers);
+        if (shown.contains(box))
+            out.push_back(box);
     }
     return out;
 }
@@ -297,24 +315,12 @@ void TargetFacePainter::paintStatic(QPainter& painter, const QSizeF& size, doubl
         QRectF shown(QPointF(0, 0), size);
         if (painter.hasClipping())
             shown &= painter.clipBoundingRect();
-        for (int k = g.firstNumber; k <= g.lastNumber; ++k) {
-            const double outer = g.ringDiameter(k);
-            const double inner = g.ringDiameter(k + 1);
-            const double band = (outer - inner) / 2.0;
-            const double r = (outer + inner) / 4.0 * s;
-            const QColor colour = k >= g.firstWhiteNumber ? Qt::white : Qt::black;
-            const QString text = QString::number(k);
-            const double px = g.numberBandFactor * band * s;
-            std::vector<QPointF> anchors{{c.x(), c.y() - r}, {c.x(), c.y() + r}};
-            if (g.numbersSidesToo) {
-                anchors.emplace_back(c.x() + r, c.y());
-                anchors.emplace_back(c.x() - r, c.y());
-            }
-            for (const QPointF& a : anchors) {
-                const QRectF box = face_text::boxOf(a, text, px, g.boldNumbers);
-                if (shown.contains(box) || !shown.intersects(box))
-                    face_text::drawCentered(painter, a, text, px, g.boldNumbers, colour);
-            }
+        for (const RingNumberPlace& n : ringNumberPlaces(g, c, s)) {
+            const QColor colour = n.ring >= g.firstWhiteNumber ? Qt::white : Qt::black;
+            const QString text = QString::number(n.ring);
+            const QRectF box = face_text::boxOf(n.anchor, text, n.px, g.boldNumbers);
+            if (shown.contains(box) || !shown.intersects(box))
+                face_text::drawCentered(painter, n.anchor, text, n.px, g.boldNumbers, colour);
         }
     }
 
