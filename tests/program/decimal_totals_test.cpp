@@ -201,12 +201,19 @@ TEST_P(DecimalTotals, AreKeptInWholeTenthsAndTheFiguresRoundFromThem) {
     ReviewScreens* reviews = t.services().reviewScreens(t.nav());
     SessionReviewRequest request{.session = *last, .player = t.stored(p), .eventType = c.event};
     t.nav().push([reviews, request] { return reviews->makeSessionReview(request); });
-    QWidget* headline = t.shownNamed("coachHeadline", 15000);
-    ASSERT_NE(headline, nullptr) << "no coach card";
-    const std::string said = static_cast<QLabel*>(headline)->text().toStdString();
-    EXPECT_TRUE(said.rfind(c.headline, 0) == 0 || said.find(" " + c.headline) != std::string::npos)
-        << said;
-    const char* positions[] = {"position:Kneeling", "position:Prone", "position:Standing"};
+    // The card rebuilds as its analysis arrives (a loading line first): read the headline shown
+    // at each look, never hold on to a label a rebuild may have discarded.
+    std::string said;
+    const auto headlineSays = [&] {
+        for (QLabel* l : t.window().findChildren<QLabel*>(QStringLiteral("coachHeadline")))
+            if (l->isVisible()) {
+                said = l->text().toStdString();
+                return said.rfind(c.headline, 0) == 0 || said.find(" " + c.headline) != std::string::npos;
+            }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(headlineSays, 15000)) << "coach headline: " << said;
+    const char* positions[] = {"position_Kneeling", "position_Prone", "position_Standing"};
     for (std::size_t i = 0; i < c.positionAverages.size(); ++i) {
         QWidget* box = t.shownNamed(positions[i], 5000);
         ASSERT_NE(box, nullptr) << positions[i];
