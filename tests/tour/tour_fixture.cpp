@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QTimer>
 #include <QListView>
@@ -178,18 +179,24 @@ Player Tour::stored(const Player& player) {
 }
 
 QWidget* Tour::shownWhere(const std::function<bool(QWidget*)>& check, int timeoutMs) {
-    QWidget* found = nullptr;
+    auto first = [&]() -> QWidget* {
+        for (QWidget* w : window().findChildren<QWidget*>())
+            if (w->isVisible() && check(w))
+                return w;
+        return nullptr;
+    };
+    QPointer<QWidget> found;
     waitUntil(
         [&] {
-            for (QWidget* w : window().findChildren<QWidget*>())
-                if (w->isVisible() && check(w)) {
-                    found = w;
-                    return true;
-                }
-            return false;
+            found = first();
+            return !found.isNull();
         },
         timeoutMs);
     drainEvents();
+    // The events just run may have rebuilt what was found (a card replacing its labels as its
+    // data arrives): hand back what stands now, never a widget already deleted.
+    if (!found || !found->isVisible() || !check(found))
+        found = first();
     return found;
 }
 
