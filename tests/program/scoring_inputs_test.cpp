@@ -97,15 +97,32 @@ void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
         ASSERT_FALSE(range.fireShot(1.0 + i, -2.0).has_value());
     for (int i = 0; i < 400 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
         range.tick();
-    ASSERT_TRUE(waitUntil([&] {
+    const bool closed = waitUntil([&] {
         return filedShots(home) == before + 5 && flow.phase25m() != CompetitionPhase25m::green;
-    }));
+    });
+    if (!closed) {
+        std::string last;
+        const auto& lines = home.session().messages();
+        for (std::size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i)
+            last += lines[i] + "\n";
+        FAIL() << "the series did not close: " << filedShots(home) - before
+               << " shots filed, phase " << int(flow.phase25m())
+               << ", range: " << range.statusLine().toStdString()
+               << ", writes waiting at the range: "
+               << tour.emu.pendingWrites(emulator::TargetEmulator::kAllConnections)
+               << "\nlast lines:\n"
+               << last;
+    }
     drainEvents();
 }
 
 TEST(ScoringInputs, TheSportsPistolRapidStageIsDrawnOnTheRapidFireFace) {
     Tour tour;
     tour.emu.range25().setEnabled(true);
+    // The range's seconds are ticked here in bursts (a sighting series runs out its minutes at
+    // once): its writes go out without the pause that keeps each in a chunk of its own, so a
+    // loaded machine is not left pacing them out past the waits below.
+    tour.emu.setGapMs(0);
     tour.start();
     HomeScreen* home = tour.openScoring(tour.addPlayer("Ben Okafor", EventType::sportsPistol25m),
                                         MatchMode::match40);
