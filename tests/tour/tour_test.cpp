@@ -2148,6 +2148,8 @@ const std::vector<TourStop>& tourStops() {
         {"scoring25mShots",
          [](Tour& t) {
              t.emu.range25().setEnabled(true);
+             // The range's time runs out in bursts of seconds: its writes go out unpaced.
+             t.emu.setGapMs(0);
              // A sighting series, the match's first series and the second under way.
              return scoring(t, MatchMode::match60, EventType::sportsPistol25m, [&t](HomeScreen& h) {
                  ASSERT_TRUE(skipToMatch(t, h));
