@@ -97,9 +97,13 @@ void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
         ASSERT_FALSE(range.fireShot(1.0 + i, -2.0).has_value());
     for (int i = 0; i < 400 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
         range.tick();
-    const bool closed = waitUntil([&] {
-        return filedShots(home) == before + 5 && flow.phase25m() != CompetitionPhase25m::green;
-    });
+    // The station takes in the range's burst of reports (a sighting series' four minutes at
+    // once) one by one; a loaded machine with the sanitizers needs seconds for them.
+    const bool closed = waitUntil(
+        [&] {
+            return filedShots(home) == before + 5 && flow.phase25m() != CompetitionPhase25m::green;
+        },
+        30000);
     if (!closed) {
         std::string last;
         const auto& lines = home.session().messages();
