@@ -47,18 +47,9 @@ TEST(Range25Views, TheRapidFireTargetGlowsWhileTheRangeShowsGreen) {
     EXPECT_FALSE(greenFrame(*layout));
 
     // The series as the shooter starts it: the strip's start, then the dialog's.
-    home->range25Strip()->startButton()->click();
-    drainEvents();
-    Range25StartDialog* dialog = home->range25Strip()->startDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->startButton()->click();
+    ASSERT_TRUE(tour.startRange25Series(*home));
     drainEvents();
     auto& range = tour.emu.range25();
-    ASSERT_TRUE(waitUntil([&] { return range.phase() != emulator::RangeMode25m::Phase::idle; }));
-    for (int i = 0; i < 60 && range.phase() == emulator::RangeMode25m::Phase::red; ++i)
-        range.tick();
-    ASSERT_TRUE(waitUntil([flow] { return flow->phase25m() == CompetitionPhase25m::green; }));
-    drainEvents();
     EXPECT_TRUE(layout->isGreenPhase());
     EXPECT_TRUE(greenFrame(*layout));
 

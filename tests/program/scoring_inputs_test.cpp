@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <algorithm>
 
 #include "academy/academy_modes.h"
@@ -18,7 +17,6 @@
 #include "device_controls/ui/troubleshooting_ui.h"
 #include "faces/target_faces.h"
 #include "games/ui/game_panel.h"
-#include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
@@ -45,13 +43,6 @@ bool sightingCorner(TargetDisplay& target) {
     return std::abs(c.red() - marker.red()) + std::abs(c.green() - marker.green()) +
                std::abs(c.blue() - marker.blue()) <
            30;
-}
-
-int filedShots(HomeScreen& home) {
-    int n = 0;
-    for (const Series& s : home.session().series())
-        n += static_cast<int>(s.shots.size() + s.sightingShots.size());
-    return n;
 }
 
 TEST(ScoringInputs, AFinalsSightingPhaseHasItsOwnPageUntilThePhaseIsSkipped) {
@@ -81,18 +72,9 @@ TEST(ScoringInputs, AFinalsSightingPhaseHasItsOwnPageUntilThePhaseIsSkipped) {
 // One 25 m series as the shooter runs it: the strip's start and the dialog's, the range's red
 // time, then five shots in the green and the range's end of the series.
 void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
-    const int before = filedShots(home);
-    home.range25Strip()->startButton()->click();
-    drainEvents();
-    Range25StartDialog* dialog = home.range25Strip()->startDialog();
-    ASSERT_NE(dialog, nullptr);
-    dialog->startButton()->click();
-    drainEvents();
+    const int before = Tour::filedShots(home);
+    ASSERT_TRUE(tour.startRange25Series(home));
     auto& range = tour.emu.range25();
-    ASSERT_TRUE(waitUntil([&] { return range.phase() != emulator::RangeMode25m::Phase::idle; }));
-    for (int i = 0; i < 60 && range.phase() == emulator::RangeMode25m::Phase::red; ++i)
-        range.tick();
-    ASSERT_TRUE(waitUntil([&flow] { return flow.phase25m() == CompetitionPhase25m::green; }));
     for (int i = 0; i < 5; ++i)
         ASSERT_FALSE(range.fireShot(1.0 + i, -2.0).has_value());
     for (int i = 0; i < 400 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
@@ -101,7 +83,8 @@ void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
     // once) one by one; a loaded machine with the sanitizers needs seconds for them.
     const bool closed = waitUntil(
         [&] {
-            return filedShots(home) == before + 5 && flow.phase25m() != CompetitionPhase25m::green;
+            return Tour::filedShots(home) == before + 5 &&
+                   flow.phase25m() != CompetitionPhase25m::green;
         },
         30000);
     if (!closed) {
@@ -109,7 +92,7 @@ void shootSeries(Tour& tour, HomeScreen& home, Range25Flow& flow) {
         const auto& lines = home.session().messages();
         for (std::size_t i = lines.size() > 10 ? lines.size() - 10 : 0; i < lines.size(); ++i)
             last += lines[i] + "\n";
-        FAIL() << "the series did not close: " << filedShots(home) - before
+        FAIL() << "the series did not close: " << Tour::filedShots(home) - before
                << " shots filed, phase " << int(flow.phase25m())
                << ", range: " << range.statusLine().toStdString()
                << ", writes waiting at the range: "
@@ -150,8 +133,9 @@ TEST(ScoringInputs, TheSportsPistolRapidStageIsDrawnOnTheRapidFireFace) {
         shootSeries(tour, *home, *flow);
         if (HasFatalFailure())
             return;
-        if (series < 3)
+        if (series < 3) {
             EXPECT_EQ(face->face()->kind(), FaceKind::precisionPistol) << series;
+        }
     }
     // The stage ends: the rapid series are shot, and shown, on the rapid-fire face.
     ASSERT_TRUE(waitUntil([flow] { return flow->stage25m() == StageType25m::rapid3s; }));
@@ -195,19 +179,19 @@ TEST(ScoringInputs, TheTargetsShotsAreDroppedWhileTheDeveloperToolFires) {
     drainEvents();
     device_controls::DevToolRun* run = home->devToolRun();
     ASSERT_TRUE(run && run->isFiring());
-    ASSERT_EQ(filedShots(*home), 1);
+    ASSERT_EQ(Tour::filedShots(*home), 1);
 
     // The target's own shot while the run waits for its next one: dropped.
     tour.emu.send(QByteArray(R"({"x":3.25,"y":-1.5})"));
     ASSERT_TRUE(waitUntil([&] { return lineReached(*home, "3.25"); }));
     drainEvents();
-    EXPECT_EQ(filedShots(*home), 1);
+    EXPECT_EQ(Tour::filedShots(*home), 1);
 
     // A tap on the LED stops the run; the target's shots count again.
     ASSERT_TRUE(tour.tap(QStringLiteral("ledIndicator")));
     ASSERT_FALSE(run->isFiring());
     tour.fire(*home, 0.5, 0.25);
-    EXPECT_EQ(filedShots(*home), 2);
+    EXPECT_EQ(Tour::filedShots(*home), 2);
     const std::vector<Shot>& shots = home->session().series().front().shots;
     ASSERT_FALSE(shots.empty());
     EXPECT_DOUBLE_EQ(shots.back().x, 0.5);
@@ -218,20 +202,8 @@ TEST(ScoringInputs, TheGamePanelFollowsTheProgressAWinLeaves) {
     tour.shotPaceSeconds = 2;
     const Player player = tour.addPlayer("Noa Lind", EventType::airRifle10m);
     tour.start();
-    auto* stages =
-        qobject_cast<GameStageScreen*>(tour.openAcademyMode(player, academy_modes::kChallenger));
-    ASSERT_NE(stages, nullptr);
-    QWidget* card = nullptr;
-    ASSERT_TRUE(
-        waitUntil([&] { return (card = stages->stageCard(GameStage::beginner)) != nullptr; }));
-    QTest::mouseClick(card, Qt::LeftButton);
-    HomeScreen* home = tour.top<HomeScreen>();
+    HomeScreen* home = tour.openGame(player, academy_modes::kChallenger);
     ASSERT_NE(home, nullptr);
-    home->finishAnimations();
-    tour.link(*home);
-    for (int i = 0; i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
-        home->session().skipPhase();
-    drainEvents();
     auto* panel = home->findChild<GamePanel*>();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([panel] { return panel->isVisible(); }));

@@ -6,12 +6,10 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTest>
 #include <cstdlib>
 
 #include "academy/academy_modes.h"
 #include "core/format.h"
-#include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/home_views.h"
 #include "match/match_session.h"
@@ -45,18 +43,8 @@ TEST(ZaZevore, HeaderShowsTheLiveGroupAgainstTheLimitAndNoScore) {
     Tour tour;
     const Player player = tour.addPlayer("Mira Sol", EventType::airRifle10m);
     tour.start();
-    auto* stages = qobject_cast<GameStageScreen*>(tour.openAcademyMode(player, academy_modes::kSpread));
-    ASSERT_NE(stages, nullptr);
-    QWidget* card = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (card = stages->stageCard(GameStage::beginner)) != nullptr; }));
-    QTest::mouseClick(card, Qt::LeftButton);
-    HomeScreen* home = tour.top<HomeScreen>();
+    HomeScreen* home = tour.openGame(player, academy_modes::kSpread);
     ASSERT_NE(home, nullptr);
-    home->finishAnimations();
-    tour.link(*home);
-    for (int i = 0; i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
-        home->session().skipPhase();
-    drainEvents();
 
     QLabel* value = home->header()->totalLabel();
     QLabel* caption = home->header()->totalCaptionLabel();

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,8 +28,11 @@
 #include "device/peer_check.h"
 #include "firmware/firmware_assets.h"
 #include "focus/ui/lumivo_controls.h"
+#include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
 #include "match/match_session.h"
+#include "match/range25_flow.h"
+#include "match/ui/range25_widgets.h"
 #include "platform/url_launcher.h"
 #include "core/enums.h"
 #include "players/list_models.h"
@@ -36,6 +40,7 @@
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_list_screen.h"
+#include "target_emulator/range_mode_25m.h"
 #include "support/look_checks.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -528,12 +533,7 @@ void Tour::link(HomeScreen& home, int model) {
 void Tour::fire(HomeScreen& home, double x, double y) {
     // The last shot of a match may end it: its result page then takes the screen's place.
     QPointer<HomeScreen> screen(&home);
-    auto filed = [&screen] {
-        int n = 0;
-        for (const Series& s : screen->session().series())
-            n += static_cast<int>(s.shots.size() + s.sightingShots.size());
-        return n;
-    };
+    auto filed = [&screen] { return filedShots(*screen); };
     const int before = filed();
     if (shotPaceSeconds > 0) {
         clock.advance(std::chrono::seconds(shotPaceSeconds));
@@ -549,6 +549,47 @@ void Tour::fire(HomeScreen& home, double x, double y) {
     drainEvents();
     if (screen)
         screen->finishAnimations();
+}
+
+int Tour::filedShots(HomeScreen& home) {
+    int n = 0;
+    for (const Series& s : home.session().series())
+        n += static_cast<int>(s.shots.size() + s.sightingShots.size());
+    return n;
+}
+
+bool Tour::startRange25Series(HomeScreen& home) {
+    auto* flow = dynamic_cast<Range25Flow*>(&home.session().flow());
+    Range25TimerStrip* strip = home.range25Strip();
+    if (!flow || !strip)
+        return false;
+    drainEvents();
+    // After a stage, the stage's dialog stands in front, and its Start opens the start dialog.
+    if (Range25StageTransitionDialog* next = strip->transitionDialog(); next && next->isVisible()) {
+        if (!tap(next->startButton(), QStringLiteral("the stage dialog's Start")))
+            return false;
+    } else {
+        QAbstractButton* start = strip->startButton();
+        waitUntil([start] { return start->isVisible(); });
+        if (!tap(start, QStringLiteral("the 25 m strip's Start")))
+            return false;
+    }
+    Range25StartDialog* dialog = strip->startDialog();
+    if (!dialog || !tap(dialog->startButton(), QStringLiteral("the start dialog's Start")))
+        return false;
+    // The range's seconds, one by one, until it turns green.
+    emulator::RangeMode25m& range = emu.range25();
+    if (!waitUntil([&range] { return range.phase() != emulator::RangeMode25m::Phase::idle; })) {
+        ADD_FAILURE() << "the range did not start: " << range.statusLine().toStdString();
+        return false;
+    }
+    for (int i = 0; i < 60 && range.phase() == emulator::RangeMode25m::Phase::red; ++i)
+        range.tick();
+    if (!waitUntil([flow] { return flow->phase25m() == CompetitionPhase25m::green; })) {
+        ADD_FAILURE() << "the match did not see green: phase " << int(flow->phase25m());
+        return false;
+    }
+    return true;
 }
 
 bool Tour::linkHeadband(HomeScreen& home) {
@@ -579,6 +620,27 @@ QWidget* Tour::openAcademyMode(const Player& player, const std::string& key) {
     drainEvents();
     finishRunningAnimations(&window());
     return nav().top();
+}
+
+HomeScreen* Tour::openGame(const Player& player, const std::string& key) {
+    auto* stages = qobject_cast<GameStageScreen*>(openAcademyMode(player, key));
+    if (!stages)
+        return nullptr;
+    QWidget* card = nullptr;
+    if (!waitUntil([&] { return (card = stages->stageCard(GameStage::beginner)) != nullptr; }) ||
+        !tap(card, QStringLiteral("the beginner stage's card")))
+        return nullptr;
+    HomeScreen* home = top<HomeScreen>();
+    if (!home)
+        return nullptr;
+    home->finishAnimations();
+    link(*home);
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    for (int i = 0; i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
+        home->session().skipPhase();
+    drainEvents();
+    return home->session().currentPhase() == MatchPhase::match ? home : nullptr;
 }
 
 emulator::ControlReply Tour::emulatorControl(const QString& line) {

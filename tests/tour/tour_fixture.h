@@ -152,6 +152,12 @@ public:
     // returns once the screen's match has filed it.
     void fire(HomeScreen& home, double x, double y);
     int shotPaceSeconds = 30;
+    // Every shot the scoring screen's match has filed, sighting shots included.
+    static int filedShots(HomeScreen& home);
+    // A 25 m series started as the shooter starts it (the strip's Start, or after a stage the
+    // stage dialog's, then the start dialog's), the stand-in range's red seconds ticked until
+    // the match sees green; false when a step fails. The range must be on and the screen linked.
+    bool startRange25Series(HomeScreen& home);
     // Links the scoring screen to the simulated headband as a user does (its toolbar control,
     // the scan dialog, the headband found) and waits until it streams. Frames then come only
     // from headband.tick().
@@ -159,6 +165,10 @@ public:
     // The page a mode of the Academy opens (academy_modes::kSpread, ...), from the hub of
     // `player`; nullptr when none opened.
     QWidget* openAcademyMode(const Player& player, const std::string& key);
+    // A training game of the Academy (academy_modes::kSpread, ...) begun from the beginner card
+    // of `player`'s stage screen: the scoring screen linked and in its match phase; nullptr when
+    // a step fails.
+    HomeScreen* openGame(const Player& player, const std::string& key);
     // One control line of the stand-in target ("relay SESSION_START lane=7", "identity lock=0",
     // "echo"), as typed at its console; fails the test when the line is refused.
     emulator::ControlReply emulatorControl(const QString& line);

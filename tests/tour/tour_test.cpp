@@ -554,39 +554,18 @@ QWidget* reviewFromList(Tour& tour, const Player& p, MatchMode mode, const std::
 // A series of the 25 m range started from the scoring screen's strip and fired at `decimals`
 // (precision face) through the stand-in range while it shows green.
 bool fire25mSeries(Tour& tour, HomeScreen& home, const std::vector<double>& decimals) {
-    auto* flow = dynamic_cast<Range25Flow*>(&home.session().flow());
-    if (!flow || !home.range25Strip())
-        return false;
     // The range's last series runs out its time before the strip offers the next one.
     auto& range = tour.emu.range25();
     for (int i = 0; i < 600 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
         range.tick();
-    QAbstractButton* start = home.range25Strip()->startButton();
-    waitUntil([start] { return start->isVisible(); });
-    if (!tour.tap(start, QStringLiteral("the 25 m strip's Start")))
+    if (!tour.startRange25Series(home))
         return false;
-    Range25StartDialog* dialog = home.range25Strip()->startDialog();
-    if (!dialog || !tour.tap(dialog->startButton(), QStringLiteral("the start dialog's Start")))
-        return false;
-    // The range's seconds, one by one, until it turns green.
-    if (!waitUntil([&range] { return range.phase() != emulator::RangeMode25m::Phase::idle; }))
-        return false;
-    for (int i = 0; i < 60 && range.phase() == emulator::RangeMode25m::Phase::red; ++i)
-        range.tick();
-    if (!waitUntil([flow] { return flow->phase25m() == CompetitionPhase25m::green; }))
-        return false;
-    auto filed = [&home] {
-        int n = 0;
-        for (const Series& s : home.session().series())
-            n += static_cast<int>(s.shots.size() + s.sightingShots.size());
-        return n;
-    };
     for (std::size_t i = 0; i < decimals.size(); ++i) {
         const Shot at = tour_data::shotScoring(EventType::standardPistol25m, decimals[i], i * 2.4);
-        const int before = filed();
+        const int before = Tour::filedShots(home);
         if (range.fireShot(at.x, at.y))
             return false;
-        if (!waitUntil([&] { return filed() > before; }))
+        if (!waitUntil([&] { return Tour::filedShots(home) > before; }))
             return false;
     }
     drainEvents();
