@@ -1,5 +1,6 @@
 #include "range_mode_25m.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvex::emulator {
@@ -115,11 +116,15 @@ std::optional<QString> RangeMode25m::fireShot(double x, double y) {
     if (phase_ != Phase::green)
         return QStringLiteral("no green period");
     ++shots_;
-    // The shot time counts from the green light; the timer's second is the range's second.
-    const double elapsed =
-        greenElapsed_ + (timer_.isActive() ? double(timer_.interval() - timer_.remainingTime()) /
-                                                 std::max(1, timer_.interval())
-                                           : 0.0);
+    // The shot time counts from the green light; the timer's second is the range's second. A
+    // coarse timer may report a little more than its interval as remaining: the part of the
+    // second gone is never below none nor above the whole.
+    const double partOfSecond =
+        timer_.isActive() ? std::clamp(double(timer_.interval() - timer_.remainingTime()) /
+                                           std::max(1, timer_.interval()),
+                                       0.0, 1.0)
+                          : 0.0;
+    const double elapsed = greenElapsed_ + partOfSecond;
     const double time = std::round(elapsed * 100) / 100;
     Json m = Json::object();
     m["S"] = shots_;
