@@ -154,7 +154,7 @@ const std::vector<std::string> kFaceWhole = {
     "scoringNotLinked",      "scoringLinked",         "scoringMidMatch",    "scoringImmersive",
     "scoringFullscreen",     "scoringMatch60",        "scoringFinals",      "scoring25m",
     "scoringThreePositions", "scoringFinalsCommands", "connectionSettings", "scoringTopMatch",
-    "scoringPractice100",    "scoring25mShots",
+    "scoringPractice100",    "scoring25mShots",       "scoringFullscreenRapidFire25m",
     // The scoring screen's switches in their other state.
     "scoringAnnouncementsOff", "scoringIntegerNoTotals", "scoringAnalysisOn", "scoringAutoZoomOn",
     "scoringImmersiveAutoZoomOn", "scoringClockToggled", "scoringShotColumnCollapsed",
@@ -1275,6 +1275,26 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"scoringRapidFire25m",
          [](Tour& t) { return scoring(t, MatchMode::match60, EventType::rapidFire25m); }},
+        {"scoringFullscreenRapidFire25m",
+         [](Tour& t) {
+             t.emu.range25().setEnabled(true);
+             // The range's time runs out in bursts of seconds: its writes go out unpaced.
+             t.emu.setGapMs(0);
+             // The sighting series and three hits of the match's first, then the target alone:
+             // the paged view on the rapid-fire face (the frame's five small targets stay behind).
+             return scoring(t, MatchMode::match60, EventType::rapidFire25m, [&t](HomeScreen& h) {
+                 ASSERT_TRUE(skipToMatch(t, h));
+                 t.link(h, 2);
+                 EXPECT_TRUE(fire25mSeries(t, h, {9.6, 10.2, 8.8, 10.0, 9.9}));
+                 EXPECT_TRUE(fire25mSeries(t, h, {10.4, 9.8, 10.1}));
+                 for (int i = 0; i < 2 && !h.focusModes().isFullscreen(); ++i)
+                     clickNamed(t, h, "focusCycleButton");
+                 EXPECT_TRUE(h.focusModes().isFullscreen());
+                 // The hint the first hiding of the bars brought has had its few seconds.
+                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
+                     hint->expire();
+             });
+         }},
         {"scoringThreePositions",
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m,

@@ -970,32 +970,61 @@ void HomeScreen::refreshTargetPages() {
     refreshFullscreen();
 }
 
+HomeScreen::TargetKey HomeScreen::targetKey(TargetView view) const {
+    const bool normal = view == TargetView::normal;
+    return TargetKey{.revision = shotsRevision_,
+                     .current = session_->currentSeriesIndex(),
+                     .zoom = zoom_,
+                     .analysis = showAnalysis_,
+                     .sighting = session_->showSightingPage(),
+                     .connected = connection_->isConnected(),
+                     .collapsed = normal && focus_.shotColumnCollapsed(),
+                     .hideHeader = normal && focus_.barsHidden(),
+                     .phase = session_->currentPhase(),
+                     .finalsInSighting = finalsInSighting(),
+                     .stage25m = stage25m(),
+                     .opponentShots = opponentShotCount(opponentShots()),
+                     .game = gameTargetKey()};
+}
+
+TargetDisplayInputs HomeScreen::targetInputs(TargetView view) const {
+    TargetViewState s;
+    s.series = &session_->series();
+    s.currentSeriesIndex = session_->currentSeriesIndex();
+    s.zoom = zoom_;
+    s.targetType = session_->targetType();
+    s.mode = config_.mode;
+    s.configEvent = config_.eventType;
+    if (config_.player)
+        s.playerEvent = config_.player->currentEventType();
+    s.phase = session_->currentPhase();
+    s.finalsInSighting = finalsInSighting();
+    s.stage25m = stage25m();
+    s.showAnalysis = showAnalysis_;
+    s.showSightingShots = session_->showSightingPage();
+    s.connected = connection_->isConnected();
+    s.headbandConnected = services_.focusHeadbandConnected && services_.focusHeadbandConnected();
+    s.barsHidden = focus_.barsHidden();
+    s.shotColumnCollapsed = focus_.shotColumnCollapsed();
+    s.windowWidth = width();
+    s.windowHeight = height();
+    s.opponentShots = opponentShots();
+    TargetDisplayInputs in = targetViewInputs(s, view);
+    if (gameViews_)
+        gameViews_->fillTarget(in);
+    return in;
+}
+
 void HomeScreen::refreshTarget() {
     // The rapid-fire views follow the theme (their key below does not change with it).
     const HomeScreenThemeColors& pal =
         lightPalette() ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
     rapidColumn_->setThemeColors(pal);
     rapidLayout_->setThemeColors(pal);
-    auto opponents = opponentShots();
-    const TargetKey key{.revision = shotsRevision_,
-                        .current = session_->currentSeriesIndex(),
-                        .zoom = zoom_,
-                        .analysis = showAnalysis_,
-                        .sighting = session_->showSightingPage(),
-                        .connected = connection_->isConnected(),
-                        .collapsed = focus_.shotColumnCollapsed(),
-                        .hideHeader = focus_.barsHidden(),
-                        .phase = session_->currentPhase(),
-                        .finalsInSighting = finalsInSighting(),
-                        .stage25m = stage25m(),
-                        .opponentShots = opponentShotCount(opponents),
-                        .game = gameTargetKey()};
+    const TargetKey key = targetKey(TargetView::normal);
     if (targetKey_ && *targetKey_ == key)
         return;
     targetKey_ = std::make_unique<TargetKey>(key);
-    std::optional<EventType> event = config_.eventType;
-    if (!event && config_.player)
-        event = config_.player->currentEventType();
     if (rapidFire_->isVisibleTo(targetPanel_)) {
         const auto& all = session_->series();
         const int i = session_->currentSeriesIndex();
@@ -1008,29 +1037,7 @@ void HomeScreen::refreshTarget() {
                                 isRange25Green());
         return;
     }
-    TargetDisplayInputs in;
-    in.series = session_->series();
-    in.currentSeriesIndex = session_->currentSeriesIndex();
-    in.zoomLevel = zoom_;
-    in.targetType = session_->targetType();
-    in.eventType = event;
-    in.showGroupAnalysis = showAnalysis_;
-    in.showSightingShots = session_->showSightingPage();
-    in.isConnected = connection_->isConnected();
-    in.focusHeadbandConnected = services_.focusHeadbandConnected && services_.focusHeadbandConnected();
-    in.matchMode = config_.mode;
-    in.currentPhase = session_->currentPhase();
-    in.finalsInSighting = key.finalsInSighting;
-    in.stageType25m = key.stage25m;
-    in.targetSize = 0.85 * (width() > height() ? height() : width());
-    in.showRings = config_.mode != MatchMode::kxSpread;
-    in.isShotColumnCollapsed = focus_.shotColumnCollapsed();
-    in.hasShotColumnHandle = true;
-    in.hideSeriesHeader = focus_.barsHidden();
-    in.opponentShotsBySeries = std::move(opponents);
-    if (gameViews_)
-        gameViews_->fillTarget(in);
-    target_->setInputs(std::move(in));
+    target_->setInputs(targetInputs(TargetView::normal));
 }
 
 void HomeScreen::refreshGrid() {
@@ -1169,34 +1176,11 @@ void HomeScreen::refreshFullscreen() {
     if (!focus_.isFullscreen())
         return;
     fsCardPos_ = shot_card::clampFullscreen(fsCardPos_, width(), height());
-    auto opponents = opponentShots();
-    const TargetKey key{.revision = shotsRevision_,
-                        .current = session_->currentSeriesIndex(),
-                        .zoom = zoom_,
-                        .analysis = showAnalysis_,
-                        .sighting = session_->showSightingPage(),
-                        .connected = connection_->isConnected(),
-                        .collapsed = false,
-                        .hideHeader = false,
-                        .phase = session_->currentPhase(),
-                        .finalsInSighting = finalsInSighting(),
-                        .stage25m = stage25m(),
-                        .opponentShots = opponentShotCount(opponents),
-                        .game = gameTargetKey()};
+    // The same inputs as the frame's target view, whichever view the frame shows for the event.
+    const TargetKey key = targetKey(TargetView::fullscreen);
     if (!fsTargetKey_ || !(*fsTargetKey_ == key)) {
         fsTargetKey_ = std::make_unique<TargetKey>(key);
-        TargetDisplayInputs in = target_->model().inputs();
-        in.series = session_->series();
-        in.currentSeriesIndex = session_->currentSeriesIndex();
-        in.zoomLevel = zoom_;
-        in.isShotColumnCollapsed = false;
-        in.hasShotColumnHandle = false;
-        in.hideSeriesHeader = false;
-        in.finalsInSighting = key.finalsInSighting;
-        in.stageType25m = key.stage25m;
-        in.targetSize = 0.95 * height();
-        in.opponentShotsBySeries = std::move(opponents);
-        fsTarget_->setInputs(std::move(in));
+        fsTarget_->setInputs(targetInputs(TargetView::fullscreen));
     }
     const TimerStripPlan plan = timerPlan(false);
     const Duration shown =

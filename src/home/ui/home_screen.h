@@ -21,6 +21,7 @@
 #include "home/home_texts.h"
 #include "home/shot_card.h"
 #include "home/smart_zoom.h"
+#include "home/target_view_inputs.h"
 #include "home/timer_views.h"
 #include "match/match_hooks.h"
 #include "match/match_session.h"
@@ -319,6 +320,11 @@ private:
     // The timer strip's plan for the match as it stands (the clock's own 25 m flag given).
     TimerStripPlan timerPlan(bool is25m) const;
     void refreshFullscreen();
+    // What the frame's and the full-screen target view are drawn from, and what of it makes
+    // them redraw: one source for both, so the two never show the match differently.
+    TargetDisplayInputs targetInputs(TargetView view) const;
+    struct TargetKey;
+    TargetKey targetKey(TargetView view) const;
     // The target view and the full-screen target, each only where its key changed.
     void refreshTargetPages();
     void placeFloating();
@@ -394,7 +400,6 @@ private:
     // Bumped whenever the shots or the series list change: the views that show shots compare it.
     std::uint64_t shotsRevision_ = 0;
     std::uint64_t targetShown_ = ~0ull;
-    struct TargetKey;
     std::optional<std::vector<std::vector<Shot>>> opponentShots() const;
     // What the running game adds to the grid and the target, as part of their keys.
     struct GameGridKey;
