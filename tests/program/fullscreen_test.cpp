@@ -1,9 +1,11 @@
 // The scoring screen's fullscreen target as a shooter reaches it (the Focus button, from the
-// immersive mode): it shows the match as the frame's target view does, for every event.
+// immersive mode): it shows the match as the frame's target view does, for every event, and a
+// double tap beside the face takes the shooter back.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 #include <sstream>
 
 #include "faces/target_faces.h"
@@ -175,6 +177,38 @@ TEST(Fullscreen, A60ShotMatchShowsWhatTheFramesTargetViewShows) {
     tour.fire(*home, 0.2, 0.2);
     EXPECT_EQ(matchInputs(home->fullscreenTarget()->model().inputs()),
               matchInputs(home->targetDisplay()->model().inputs()));
+}
+
+TEST(Fullscreen, ADoubleTapOnTheFaceZoomsAndBesideItGoesBackToImmersive) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Ida Berg", EventType::airPistol10m), MatchMode::practice);
+    ASSERT_NE(home, nullptr);
+    tour.link(*home);
+    tour.fire(*home, 3.0, -2.0);
+    ASSERT_TRUE(enterFullscreen(tour, *home));
+    TargetDisplay* full = home->fullscreenTarget();
+    TargetFaceView* face = full->faceView();
+
+    // On the face: its zoom, and fullscreen stays.
+    QTest::mouseDClick(face, Qt::LeftButton, {}, face->rect().center());
+    ASSERT_TRUE(waitUntil([home] { return home->zoomLevel() == 5.0; }));
+    EXPECT_TRUE(home->focusModes().isFullscreen());
+
+    // Beside the face, in the page's area: back to immersive, zoom as it was.
+    const QRect area = full->pageArea();
+    const QRect faceBox = face->geometry().translated(area.topLeft());
+    ASSERT_GT(faceBox.left() - area.left(), 8) << "no room beside the face";
+    const QPoint beside(area.left() + (faceBox.left() - area.left()) / 2, area.center().y());
+    QWidget* under = full->childAt(beside);
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(under, face);
+    QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(full, beside));
+    drainEvents();
+    EXPECT_FALSE(home->focusModes().isFullscreen());
+    EXPECT_TRUE(home->focusModes().barsHidden());
+    EXPECT_EQ(home->zoomLevel(), 5.0);
 }
 
 }  // namespace

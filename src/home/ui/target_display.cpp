@@ -276,6 +276,10 @@ bool TargetDisplay::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
+        // Only the page itself (the face, or the box that stands in for it) zooms; a double tap
+        // beside it goes on to what holds the view, which in fullscreen leaves fullscreen.
+        if (watched == pageArea_)
+            return false;
         handleDoubleTap();
         return true;
     }
