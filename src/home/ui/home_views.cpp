@@ -951,7 +951,7 @@ void FocusCycleButton::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(255, 255, 255, 100), 1.5));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
     const char16_t glyph = label_ == QStringLiteral("Focus")  ? 0xe5d7   // unfold more
-                           : label_ == QStringLiteral("Full") ? 0xe89e   // open in full
+                           : label_ == QStringLiteral("Full") ? 0xf1ce   // open in full
                                                               : 0xf1cf;  // close fullscreen
     p.setFont(AppFonts::icons(20));
     p.setPen(Qt::white);
