@@ -430,6 +430,11 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                     auto* host = new FocusPanelHost(
                         *lumivo, &screen, [&screen] { return screen.session().sessionId(); },
                         [&screen] { screen.headbandStateChanged(); });
+                    // The fullscreen target stands alone: the panel waits until it is left.
+                    QObject::connect(&screen.focusModes(), &FocusModes::changed, host,
+                                     [host, &screen] {
+                                         host->setSuppressed(screen.focusModes().isFullscreen());
+                                     });
                     return host->makeControls(nullptr);
                 };
                 hs.focusHeadbandConnected = [lumivo] { return lumivo->isConnected(); };

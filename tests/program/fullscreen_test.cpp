@@ -1,6 +1,6 @@
 // The scoring screen's fullscreen target as a shooter reaches it (the Focus button, from the
-// immersive mode): it shows the match as the frame's target view does, for every event, and a
-// double tap beside the face takes the shooter back.
+// immersive mode): it shows the match as the frame's target view does, for every event, alone
+// (the headband's panel waits), and a double tap beside the face takes the shooter back.
 
 #include <gtest/gtest.h>
 
@@ -177,6 +177,27 @@ TEST(Fullscreen, A60ShotMatchShowsWhatTheFramesTargetViewShows) {
     tour.fire(*home, 0.2, 0.2);
     EXPECT_EQ(matchInputs(home->fullscreenTarget()->model().inputs()),
               matchInputs(home->targetDisplay()->model().inputs()));
+}
+
+TEST(Fullscreen, TheHeadbandsPanelWaitsWhileTheTargetStandsAlone) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Noor Hale", EventType::airRifle10m), MatchMode::practice);
+    ASSERT_NE(home, nullptr);
+    tour.link(*home);
+    ASSERT_TRUE(tour.linkHeadband(*home));
+    ASSERT_NE(tour.shownKind("korvex::FloatingFocusWidget"), nullptr);
+
+    ASSERT_TRUE(enterFullscreen(tour, *home));
+    EXPECT_EQ(tour.shownKind("korvex::FloatingFocusWidget", 0), nullptr);
+    // Still linked: the target's column reads the headband.
+    EXPECT_TRUE(home->fullscreenTarget()->model().showFocus());
+
+    ASSERT_TRUE(tour.tap(QStringLiteral("focusCycleButton"), home));
+    home->finishAnimations();
+    ASSERT_FALSE(home->focusModes().isFullscreen());
+    EXPECT_NE(tour.shownKind("korvex::FloatingFocusWidget", 0), nullptr);
 }
 
 TEST(Fullscreen, ADoubleTapOnTheFaceZoomsAndBesideItGoesBackToImmersive) {

@@ -505,12 +505,24 @@ void FocusPanelHost::setPanelShown(bool shown) {
         return;
     if (shown) {
         panel_ = new FloatingFocusWidget(service_, [this] { setPanelShown(false); }, screen_);
-        panel_->show();
+        panel_->setVisible(!suppressed_);
     } else {
         panel_->hide();
         panel_->deleteLater();
         panel_ = nullptr;
     }
+}
+
+void FocusPanelHost::setSuppressed(bool suppressed) {
+    if (suppressed == suppressed_)
+        return;
+    suppressed_ = suppressed;
+    if (!panel_)
+        return;
+    panel_->setVisible(!suppressed);
+    // Where it stood, fitted to the screen as it is now, over whatever the screen laid since.
+    if (!suppressed)
+        panel_->place();
 }
 
 void FocusPanelHost::onConnected() {

@@ -142,6 +142,11 @@ public:
     bool panelShown() const { return panel_ != nullptr; }
     FloatingFocusWidget* panel() const { return panel_; }
     void setPanelShown(bool shown);
+    // While the screen shows a view the panel has no place on (the scoring screen's fullscreen
+    // target, which stands alone), the panel waits hidden, and shows again with the screen's own
+    // view.
+    void setSuppressed(bool suppressed);
+    bool suppressed() const { return suppressed_; }
 
     void onConnected();
     void onDisconnect();
@@ -155,6 +160,7 @@ private:
     QWidget* screen_;
     std::function<std::string()> sessionId_;
     QPointer<FloatingFocusWidget> panel_;
+    bool suppressed_ = false;
 };
 
 }  // namespace korvex
