@@ -12,6 +12,9 @@
 #include "home/ui/home_screen.h"
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
+#include "home_screen/home_screen_test_support.h"
+#include "match/event_flows.h"
+#include "match/finals_controller.h"
 #include "match/match_session.h"
 #include "match/range25_flow.h"
 #include "match/ui/range25_widgets.h"
@@ -177,6 +180,37 @@ TEST(Fullscreen, A60ShotMatchShowsWhatTheFramesTargetViewShows) {
     tour.fire(*home, 0.2, 0.2);
     EXPECT_EQ(matchInputs(home->fullscreenTarget()->model().inputs()),
               matchInputs(home->targetDisplay()->model().inputs()));
+}
+
+TEST(Fullscreen, AFinalsNextSeriesIsShownFromItsLoadCommand) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Lena Vogt", EventType::airRifle10m), MatchMode::finals);
+    ASSERT_NE(home, nullptr);
+    tour.link(*home);
+    ASSERT_TRUE(enterFullscreen(tour, *home));
+    FinalsController& c = finalsFlowOf(home->session())->controller();
+    // The first series of the first stage, shot at its commands.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(runFinalsToFire(*home)) << "no fire command before shot " << i + 1;
+        tour.fire(*home, 0.3 * i, -0.2 * i);
+    }
+    ASSERT_EQ(home->session().currentSeriesIndex(), 0);
+    // The commands run on to the next series' LOAD.
+    for (int guard = 0; guard < 5000 && home->session().currentSeriesIndex() == 0; ++guard) {
+        if (c.isCommandPending())
+            c.onCommandDelay();
+        else
+            c.onTick();
+        drainEvents();
+    }
+    ASSERT_EQ(home->session().currentSeriesIndex(), 1);
+    ASSERT_TRUE(c.state().isLoadCommand);
+    TargetDisplay* full = home->fullscreenTarget();
+    EXPECT_EQ(full->pager().currentSeries(), 1);
+    EXPECT_EQ(full->titleText(), "Series 2");
+    EXPECT_TRUE(full->model().shotsForPage(full->pager().currentPage()).empty());
 }
 
 TEST(Fullscreen, TheHeadbandsPanelWaitsWhileTheTargetStandsAlone) {

@@ -578,6 +578,13 @@ void HomeScreen::wire() {
         ++shotsRevision_;
         refreshTarget();
         target_->pager().showSeries(index);
+        // The fullscreen target turns with it: a final moves on to its next series at the LOAD,
+        // before any shot of it, and the page would otherwise keep the last series' shots under
+        // the new series' title.
+        if (focus_.isFullscreen()) {
+            refreshFullscreen();
+            fsTarget_->pager().showSeries(index);
+        }
     });
     connect(&ThemeService::instance(), &ThemeService::changed, this, &HomeScreen::refresh);
     // The follow-through label takes its colour from the theme too.
