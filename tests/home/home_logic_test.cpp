@@ -8,6 +8,7 @@
 #include "home/home_texts.h"
 #include "home/shot_card.h"
 #include "home/smart_zoom.h"
+#include "home/target_view_inputs.h"
 
 namespace korvex {
 namespace {
@@ -150,6 +151,67 @@ TEST(PageAfterShot, SightingShotsShowTheSightingPageMatchShotsTheCurrentSeries) 
     }
     EXPECT_EQ(firstPageFor(2, true), 3);
     EXPECT_EQ(firstPageFor(2, false), 2);
+}
+
+// --- Target views
+// -----------------------------------------------------------------------------------------
+
+TEST(TargetViewInputs, BothViewsTakeTheMatchFullscreenKeepsItsOwnFrame) {
+    const std::vector<Series> series = oneSeries({at(1, 2), at(-1, 0)});
+    TargetViewState s;
+    s.series = &series;
+    s.zoom = 2.5;
+    s.mode = MatchMode::match60;
+    // No event on the configuration: the player's current event chooses the face.
+    s.playerEvent = EventType::rapidFire25m;
+    s.phase = MatchPhase::match;
+    s.stage25m = StageType25m::rapidFire8s;
+    s.showAnalysis = true;
+    s.showSightingShots = false;
+    s.connected = true;
+    s.headbandConnected = true;
+    s.barsHidden = true;
+    s.shotColumnCollapsed = true;
+    s.windowWidth = 1280;
+    s.windowHeight = 800;
+    s.opponentShots = std::vector<std::vector<Shot>>{{at(0, 0)}};
+
+    const TargetDisplayInputs normal = targetViewInputs(s, TargetView::normal);
+    const TargetDisplayInputs full = targetViewInputs(s, TargetView::fullscreen);
+    for (const TargetDisplayInputs* in : {&normal, &full}) {
+        EXPECT_EQ(in->series.size(), 1u);
+        EXPECT_EQ(in->series[0].shots.size(), 2u);
+        EXPECT_EQ(in->zoomLevel, 2.5);
+        EXPECT_EQ(in->eventType, EventType::rapidFire25m);
+        EXPECT_EQ(in->matchMode, MatchMode::match60);
+        EXPECT_EQ(in->stageType25m, StageType25m::rapidFire8s);
+        EXPECT_TRUE(in->showGroupAnalysis);
+        EXPECT_FALSE(in->showSightingShots);
+        EXPECT_TRUE(in->isConnected);
+        EXPECT_TRUE(in->focusHeadbandConnected);
+        EXPECT_TRUE(in->showRings);
+        ASSERT_TRUE(in->opponentShotsBySeries.has_value());
+    }
+    // The frame's view follows the bars and the column; fullscreen is larger and always whole.
+    EXPECT_TRUE(normal.hideSeriesHeader);
+    EXPECT_TRUE(normal.isShotColumnCollapsed);
+    EXPECT_TRUE(normal.hasShotColumnHandle);
+    EXPECT_DOUBLE_EQ(normal.targetSize, 0.85 * 800);
+    EXPECT_FALSE(full.hideSeriesHeader);
+    EXPECT_FALSE(full.isShotColumnCollapsed);
+    EXPECT_FALSE(full.hasShotColumnHandle);
+    EXPECT_DOUBLE_EQ(full.targetSize, 0.95 * 800);
+
+    // The configuration's event wins over the player's; ZA Zevore draws no rings; a portrait
+    // window sizes the frame's view by its width.
+    s.configEvent = EventType::airPistol10m;
+    s.mode = MatchMode::kxSpread;
+    s.windowWidth = 700;
+    s.windowHeight = 1000;
+    const TargetDisplayInputs other = targetViewInputs(s, TargetView::normal);
+    EXPECT_EQ(other.eventType, EventType::airPistol10m);
+    EXPECT_FALSE(other.showRings);
+    EXPECT_DOUBLE_EQ(other.targetSize, 0.85 * 700);
 }
 
 // --- Smart zoom
