@@ -7,6 +7,7 @@
 
 #include "core/date_time.h"
 #include "core/enums.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -90,6 +91,8 @@ struct AnalysisSummary {
     int completedSessions = 0;
     int unfinishedSessions = 0;
     int practiceSessions = 0;
+    // The completed sessions' mean score as it is shown: rounded half up from the exact sum to
+    // one decimal with decimal scoring, to whole points without.
     double averageScore = 0;
     double bestScore = 0;
     std::optional<DateTime> bestScoreDate{};
@@ -116,6 +119,9 @@ struct NotableSeries {
 
 struct FatigueAnalysis {
     std::map<int, double> seriesAverages;  // series position -> mean score, keys ascending
+    // The halves' means, exact (each shown figure rounds from these), and their nearest doubles.
+    tenths::Quotient firstHalf;
+    tenths::Quotient secondHalf;
     double firstHalfAverage = 0;
     double secondHalfAverage = 0;
     double changePercent = 0;

@@ -245,11 +245,17 @@ AnalysisSummary AnalysisService::computeSummary(const std::vector<SessionDataPoi
     if (completed.empty())
         return summary;
 
-    const auto n = static_cast<double>(completed.size());
+    const auto count = static_cast<std::int64_t>(completed.size());
+    const auto n = static_cast<double>(count);
     tenths::Sum sum;  // totals are whole tenths: summed exactly
     for (const auto* s : completed)
         sum += s->score(useDecimal);
-    summary.averageScore = static_cast<double>(sum.tenths()) / (10.0 * n);
+    // The average shows with one decimal (none with whole-ring scoring) on the dashboard and in
+    // its report alike, rounded half up from the exact sum: 95.0 and 95.1 average 95.1, where
+    // their quotient as a double lies just below 95.05. The spread is taken around the exact
+    // mean.
+    summary.averageScore = tenths::mean(sum, count, useDecimal ? 1 : 0);
+    const double exactMean = tenths::Quotient{sum.tenths(), count}.value();
     const SessionDataPoint* best = completed.front();
     for (std::size_t i = 1; i < completed.size(); ++i)
         if (!(best->score(useDecimal) > completed[i]->score(useDecimal)))
@@ -259,7 +265,7 @@ AnalysisSummary AnalysisService::computeSummary(const std::vector<SessionDataPoi
     if (completed.size() >= 2) {
         double squares = 0;
         for (const auto* s : completed) {
-            const double d = s->score(useDecimal) - summary.averageScore;
+            const double d = s->score(useDecimal) - exactMean;
             squares += d * d;
         }
         summary.scoreStdDev = std::sqrt(squares / n);
@@ -268,14 +274,19 @@ AnalysisSummary AnalysisService::computeSummary(const std::vector<SessionDataPoi
         auto newest = completed;
         std::stable_sort(newest.begin(), newest.end(),
                          [](const auto* a, const auto* b) { return a->date > b->date; });
-        const std::size_t m = std::min<std::size_t>(newest.size(), 5);
-        double recent = 0;
-        for (std::size_t i = 0; i < m; ++i)
-            recent += newest[i]->score(useDecimal);
-        const double d = recent / static_cast<double>(m) - summary.averageScore;
-        summary.trend = d > 1    ? TrendDirection::improving
-                        : d < -1 ? TrendDirection::declining
-                                 : TrendDirection::stable;
+        const auto m = static_cast<std::int64_t>(std::min<std::size_t>(newest.size(), 5));
+        tenths::Sum recent;
+        for (std::int64_t i = 0; i < m; ++i)
+            recent += newest[static_cast<std::size_t>(i)]->score(useDecimal);
+        // recent / m - sum / count against one point, in tenths and without a division (a mean
+        // just one point above the other is no improvement). Products of whole tenths are exact
+        // as doubles far beyond any real history, and cannot overflow.
+        const double lead = static_cast<double>(recent.tenths()) * static_cast<double>(count) -
+                            static_cast<double>(sum.tenths()) * static_cast<double>(m);
+        const double point = 10.0 * static_cast<double>(m) * static_cast<double>(count);
+        summary.trend = lead > point    ? TrendDirection::improving
+                        : lead < -point ? TrendDirection::declining
+                                        : TrendDirection::stable;
     }
     return summary;
 }
@@ -320,8 +331,11 @@ FatigueAnalysis AnalysisService::computeFatigueAnalysis(
         }
     }
     FatigueAnalysis fatigue;
-    for (const auto& [position, entry] : sums)
-        fatigue.seriesAverages[position] = static_cast<double>(entry.first.tenths()) / (10.0 * entry.second);
+    std::vector<tenths::Quotient> means;
+    for (const auto& [position, entry] : sums) {
+        means.push_back({entry.first.tenths(), entry.second});
+        fatigue.seriesAverages[position] = means.back().value();
+    }
     if (fatigue.seriesAverages.empty())
         return fatigue;
 
@@ -329,14 +343,24 @@ FatigueAnalysis AnalysisService::computeFatigueAnalysis(
                                                 fatigue.seriesAverages.end());
     const int n = static_cast<int>(entries.size());
     const int h = n / 2;
+    // Each half's mean stays exact (a mean of the positions' exact means), so the dashboard's
+    // one decimal and the report's two each round half up from it.
     const auto meanOf = [&](int from, int to) {
+        const std::vector<tenths::Quotient> half(means.begin() + from, means.begin() + to);
+        if (const auto exact = tenths::meanOfMeans(half))
+            return *exact;
+        // Counts no history reaches (their common multiple beyond 64 bits): the double mean,
+        // kept to four decimals.
         double sum = 0;
-        for (int i = from; i < to; ++i)
-            sum += entries[i].second;
-        return to > from ? sum / (to - from) : 0.0;
+        for (const tenths::Quotient& m : half)
+            sum += m.value();
+        const double mean = half.empty() ? 0.0 : sum / static_cast<double>(half.size());
+        return tenths::Quotient{tenths::of(mean * 1000.0), 1000};
     };
-    fatigue.firstHalfAverage = meanOf(0, std::clamp(h, 1, n));
-    fatigue.secondHalfAverage = meanOf(std::clamp(h, 0, n), n);
+    fatigue.firstHalf = meanOf(0, std::clamp(h, 1, n));
+    fatigue.secondHalf = meanOf(std::clamp(h, 0, n), n);
+    fatigue.firstHalfAverage = fatigue.firstHalf.value();
+    fatigue.secondHalfAverage = fatigue.secondHalf.value();
     fatigue.changePercent = fatigue.firstHalfAverage > 0
                                 ? (fatigue.secondHalfAverage - fatigue.firstHalfAverage) /
                                       fatigue.firstHalfAverage * 100
@@ -403,7 +427,8 @@ std::vector<std::pair<std::string, double>> AnalysisService::practiceVsCompetiti
     }
     const auto mean = [](double sum, int n) { return n > 0 ? sum / n : 0.0; };
     const auto perShot = [](const Group& g) {
-        return g.points > 0 && g.shots >= 1 ? static_cast<double>(g.decimal.tenths()) / (10.0 * g.shots) : 0.0;
+        // Shown with two decimals: rounded half up from the exact sum.
+        return g.points > 0 && g.shots >= 1 ? tenths::mean(g.decimal, g.shots, 2) : 0.0;
     };
     return {
         {"practiceAvgRadius", mean(practice.radius, practice.points)},

@@ -43,7 +43,8 @@ public:
     static ClockPositionData computeClockPositions(const std::vector<SessionDataPoint>& sessions);
     static RingDistribution computeRingDistribution(const std::vector<SessionDataPoint>& sessions);
     // "practiceAvgRadius", "competitionAvgRadius", "practiceAvgInterval",
-    // "competitionAvgInterval", "practiceAvgPerShot", "competitionAvgPerShot", in this order.
+    // "competitionAvgInterval", "practiceAvgPerShot", "competitionAvgPerShot", in this order;
+    // the per-shot figures rounded half up from the exact sum to the two decimals they show.
     static std::vector<std::pair<std::string, double>> practiceVsCompetitionStats(
         const std::vector<SessionDataPoint>& sessions);
     static std::optional<DateTime> cutoffDate(TimeFilter filter,

@@ -79,9 +79,9 @@ std::vector<StatBoxContent> fatigueBoxes(const FatigueAnalysis& f) {
     // The thresholds judge the change as shown (one decimal), so that "-2.0%" is never red.
     const double change = format::rounded(f.changePercent, 1);
     std::vector<StatBoxContent> boxes;
-    boxes.push_back({"First Half", format::fixed(f.firstHalfAverage, 1), DashboardIcon::arrowUp,
+    boxes.push_back({"First Half", format::fixed(f.firstHalf.rounded(1), 1), DashboardIcon::arrowUp,
                      kDashboardGreen});
-    boxes.push_back({"Second Half", format::fixed(f.secondHalfAverage, 1),
+    boxes.push_back({"Second Half", format::fixed(f.secondHalf.rounded(1), 1),
                      change >= 0 ? DashboardIcon::arrowUp : DashboardIcon::arrowDown,
                      change >= -2 ? kDashboardGreen : kDashboardRed});
     const unsigned changeColor = change < -2 ? kDashboardRed

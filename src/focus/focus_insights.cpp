@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -106,33 +107,34 @@ std::vector<FocusInsight> FocusInsightsEngine::analyzeFocusBands(const std::vect
         }
     if (points < 10)
         return {};
-    const auto mean = [](const std::vector<double>& v) {
-        double sum = 0;
+    // Decimal scores summed in whole tenths; the averages shown round half up from the sums.
+    const auto quotient = [](const std::vector<double>& v) {
+        tenths::Sum sum;
         for (double x : v)
             sum += x;
-        return sum / static_cast<double>(v.size());
+        return tenths::Quotient{sum.tenths(), static_cast<std::int64_t>(v.size())};
     };
     std::optional<std::size_t> best;
-    double bestMean = 0;
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        if (bands[i].scores.size() >= 5 && mean(bands[i].scores) > bestMean) {
+    tenths::Quotient bestMean;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const tenths::Quotient m = quotient(bands[i].scores);
+        if (bands[i].scores.size() >= 5 && m.value() > bestMean.value()) {
             best = i;
-            bestMean = mean(bands[i].scores);
+            bestMean = m;
         }
+    }
     if (!best)
         return {};
-    double outsideSum = 0;
-    std::size_t outsideCount = 0;
+    std::vector<double> outsideScores;
     for (std::size_t i = 0; i < bands.size(); ++i)
         if (i != *best)
-            for (double x : bands[i].scores) {
-                outsideSum += x;
-                ++outsideCount;
-            }
-    const double outside = outsideCount ? outsideSum / static_cast<double>(outsideCount) : 0.0;
+            outsideScores.insert(outsideScores.end(), bands[i].scores.begin(),
+                                 bands[i].scores.end());
+    const tenths::Quotient outside = quotient(outsideScores);
     return {{"🎯", "Optimal Focus Zone",
              std::string("Your best scores come at ") + bands[*best].label +
-                 " focus — shots in this range averaged " + dp1(bestMean) + " vs " + dp1(outside) +
+                 " focus — shots in this range averaged " + dp1(bestMean.rounded(1)) + " vs " +
+                 dp1(outside.rounded(1)) +
                  " outside it.",
              InsightType::positive, bands[*best].scores.size() >= 10 ? 0.9 : 0.7}};
 }

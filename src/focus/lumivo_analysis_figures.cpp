@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "core/models/record_fields.h"
 #include "database/database_helper.h"
 #include "focus/focus_session_samples.h"
@@ -89,10 +90,18 @@ LumivoAnalysisFigures LumivoAnalysisFigures::compute(const std::vector<Series>& 
         if (r.focus < 40)
             low.push_back(r.score);
     }
+    // Shown with one decimal: rounded half up from the exact sum (189 over 20 shots reads 9.5,
+    // where 189.0 / 20 as a double lies just below 9.45).
+    const auto scoreMean = [](const std::vector<double>& scores) {
+        tenths::Sum sum;
+        for (double v : scores)
+            sum += v;
+        return tenths::mean(sum, static_cast<std::int64_t>(scores.size()), 1);
+    };
     if (!high.empty())
-        f.highFocusAvgScore = mean(high);
+        f.highFocusAvgScore = scoreMean(high);
     if (!low.empty())
-        f.lowFocusAvgScore = mean(low);
+        f.lowFocusAvgScore = scoreMean(low);
 
     for (const Series& s : series)
         for (const Shot& shot : s.shots)

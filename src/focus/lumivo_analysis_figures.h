@@ -41,8 +41,9 @@ public:
     int totalBlinks = 0;
     std::string bestFocusShot;  // "#12: 10 @ 85%"
     std::string worstFocusShot;
-    double highFocusAvgScore = 0;  // mean whole score at focus 70 or more
-    double lowFocusAvgScore = 0;   // mean whole score at focus below 40
+    // Mean whole score at focus 70 or more / below 40, to one decimal (halves up).
+    double highFocusAvgScore = 0;
+    double lowFocusAvgScore = 0;
     std::vector<FocusScorePoint> scatterPoints;
     FocusScoreCorrelation correlation{0, 0, 0, QStringLiteral("Insufficient data")};
     std::vector<FocusInsight> insights;

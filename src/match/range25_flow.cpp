@@ -206,10 +206,10 @@ double Range25Flow::calculate25mSeriesScore() const {
 double Range25Flow::calculate25mStageScore() const {
     const SeriesRange r = getSeriesRangeForStage(stage25m_);
     const int last = std::min(r.end, static_cast<int>(session_.series().size()));
-    double total = 0;
+    tenths::Sum total;  // the series totals are whole tenths: so is their sum
     for (int i = r.start; i <= last; ++i)
         total += seriesTotal(i);
-    return total;
+    return total.value();
 }
 
 bool Range25Flow::hasStartedMatch25m() const {

@@ -10,6 +10,7 @@
 
 #include "core/bounded_read.h"
 #include "core/clock.h"
+#include "core/format.h"
 #include "core/models/record_fields.h"
 #include "core/scoring/tenths.h"
 #include "database/database_helper.h"
@@ -69,6 +70,19 @@ double realOr(const Json& obj, const char* key, double fallback) {
     if (!std::isfinite(d))
         throw HostileValue(std::string("\"") + key + "\" is not a finite number");
     return d;
+}
+
+// A total, best or average score: a sum of scores, so 0 to kMaxScoreTotal. A stored average
+// of 5e16 would otherwise reach every figure built on it (its sum of tenths over its sessions).
+double checkedTotal(double value, const std::string& what) {
+    if (!(value >= 0.0 && value <= kMaxScoreTotal))
+        throw HostileValue(what + " must lie between 0 and " + format::fixed(kMaxScoreTotal, 0) +
+                           ", as every sum of scores does");
+    return value;
+}
+
+double totalOr(const Json& obj, const char* key, const std::string& what) {
+    return checkedTotal(realOr(obj, key, 0.0), what + " \"" + key + "\"");
 }
 
 int wholeOr(const Json& obj, const char* key, int fallback) {
@@ -172,8 +186,8 @@ Session readSession(const Json& map, const std::string& playerId) {
     if (!status.is_null() && !status.is_string())
         throw std::invalid_argument("session \"status\" must be a text");
     s.status = status.is_string() ? status.get<std::string>() : "complete";
-    s.totalScore = realOr(map, "totalScore", 0.0);
-    s.totalDecimalScore = tenths::snap(realOr(map, "totalDecimalScore", 0.0));
+    s.totalScore = totalOr(map, "totalScore", "a session's");
+    s.totalDecimalScore = tenths::snap(totalOr(map, "totalDecimalScore", "a session's"));
     s.startTime = requiredTime(map, "startTime");
     s.lastUpdated = requiredTime(map, "lastUpdated");
     s.elapsedTime = std::chrono::seconds(wholeOr(map, "duration", 0));
@@ -200,7 +214,8 @@ Session readSession(const Json& map, const std::string& playerId) {
         r.sessionId = requiredText(entry, "sessionId");
         r.index = wholeOr(entry, "index", 0);
         r.totalScore = wholeOr(entry, "totalScore", 0);
-        r.decimalTotalScore = tenths::snap(realOr(entry, "decimalTotalScore", 0.0));
+        checkedTotal(r.totalScore, "a series' \"totalScore\"");
+        r.decimalTotalScore = tenths::snap(totalOr(entry, "decimalTotalScore", "a series'"));
         r.startTime = optionalTime(entry, "startTime");
         r.endTime = optionalTime(entry, "endTime");
         s.series.push_back(std::move(r));
@@ -374,6 +389,12 @@ ParsedFile parse(const Json& object) {
         if (!std::isfinite(v))
             throw RefusedFile("the player's scores are not finite");
     }
+    try {
+        checkedTotal(out.player.bestScore, "the player's \"bestScore\"");
+        checkedTotal(out.player.averageScore, "the player's \"averageScore\"");
+    } catch (const HostileValue& e) {
+        throw RefusedFile(e.what());
+    }
 
     const Json& events = member(object, "playerEvents");
     if (events.is_array()) {
@@ -389,8 +410,8 @@ ParsedFile parse(const Json& object) {
                                                : EventType::airPistol10m;
                 e.isPrimary = member(entry, "isPrimary").is_boolean() &&
                               member(entry, "isPrimary").get<bool>();
-                e.bestScore = realOr(entry, "bestScore", 0.0);
-                e.avgScore = realOr(entry, "avgScore", 0.0);
+                e.bestScore = totalOr(entry, "bestScore", "an event's");
+                e.avgScore = totalOr(entry, "avgScore", "an event's");
                 e.totalSessions = wholeOr(entry, "totalSessions", 0);
                 e.addedAt = Clock::nowLocal();
                 try {

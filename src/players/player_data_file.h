@@ -26,6 +26,15 @@ inline constexpr const char* kExportVersion = "2.0";
 inline constexpr std::int64_t kMaxFileBytes = 128LL * 1024 * 1024;
 // A stored PIN hash naming more rounds is refused: checking it would stall the program.
 inline constexpr int kMaxPinHashRounds = 1'000'000;
+// The most shots one session can hold, with a wide margin: the longest the program plans is an
+// open-ended 25 m match of 999 series of 5 (4,995 shots; a practice plans 999).
+inline constexpr std::int64_t kMaxShotsInSession = 100'000;
+// The largest score total a file may carry (a session's or series' total, a player's or event's
+// best or average): every shot at the top decimal score, 10.9, over the most shots a session
+// holds. Totals, bests and averages outside 0 to this are sums no scores add up to: the file
+// is refused. The bound also keeps every figure made from them (an average times its count of
+// sessions, summed in tenths) far inside 64-bit integers.
+inline constexpr double kMaxScoreTotal = 10.9 * static_cast<double>(kMaxShotsInSession);
 
 Json shotToMap(const Shot& shot);
 // notes, when given and not empty, adds "notes" (a text) and "simulatedShots" (true) to the
@@ -58,7 +67,8 @@ struct ParsedFile {
 // [A-Za-z0-9_-], a name, a PIN of at most 4 characters or a hash of at most
 // kMaxPinHashRounds rounds, values of the right kinds), and "sessions" must be a list: else
 // RefusedFile. A session that cannot be read is left out and named. A value no real shot can
-// have (x or y not finite, a score outside 0..10, a decimal outside 0..10.9) refuses the file.
+// have (x or y not finite, a score outside 0..10, a decimal outside 0..10.9), or a total, best
+// or average score outside 0..kMaxScoreTotal, refuses the file.
 ParsedFile parse(const Json& object);
 
 // Reads a file's bytes: refused above kMaxFileBytes. Throws std::runtime_error with the reason.

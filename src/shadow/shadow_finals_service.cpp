@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/json.h"
 #include "core/logging/app_logger.h"
+#include "core/scoring/tenths.h"
 
 namespace korvex {
 
@@ -179,7 +180,7 @@ void ShadowFinalsService::setInstance(ShadowFinalsService* service) {
 
 void ShadowFinalsService::clear() {
     shotsRevealed_ = 0;
-    userTotal_ = 0;
+    userTotal_ = tenths::Sum();
     opponentTotal_ = 0;
     userShotCount_ = 0;
     userShotValues_.clear();
@@ -256,12 +257,12 @@ std::optional<ShadowFinalsShotResult> ShadowFinalsService::processUserShot(const
         return std::nullopt;
     }
     const double value = finiteOrZero(shot.decimalScore);
-    userTotal_ += value;
+    userTotal_ += value;  // whole tenths: 24 shots of 10.3 are 247.2, never 247.2000000000001
     const int n = ++userShotCount_;
     userShotValues_.push_back(value);
     const int stage = shadowFinalsStageIndexForShot(n);
     userStageShots_[static_cast<std::size_t>(stage)].push_back(shot);
-    const double gap = userTotal_ - opponentTotal_;
+    const double gap = userTotal_.value() - opponentTotal_;
     // In tenths: an equal gap whose sum differs in its last bits is no closer.
     if (std::isinf(closestGap_) || raceTenths(std::abs(gap)) < raceTenths(closestGap_)) {
         closestGap_ = std::abs(gap);
@@ -320,18 +321,20 @@ std::optional<ShadowFinalsResult> ShadowFinalsService::completeMatch() {
     for (int s = 0, offset = 0; s < kShadowFinalsStageCount; ++s) {
         const int size = kShadowFinalsStageShotCounts[static_cast<std::size_t>(s)];
         StageResult stage{s, size, 0, 0};
+        tenths::Sum user;  // the shooter's stage, stored: whole tenths
         for (int i = offset; i < offset + size; ++i) {
             if (i < static_cast<int>(userShotValues_.size()))
-                stage.userScore += userShotValues_[static_cast<std::size_t>(i)];
+                user += userShotValues_[static_cast<std::size_t>(i)];
             if (i < static_cast<int>(opponentValues.size()))
                 stage.opponentScore += opponentValues[static_cast<std::size_t>(i)];
         }
+        stage.userScore = user.value();
         r.stages.push_back(stage);
         offset += size;
     }
-    r.userTotal = userTotal_;
+    r.userTotal = userTotal_.value();
     r.opponentTotal = opponentTotal;
-    r.margin = userTotal_ - opponentTotal;
+    r.margin = r.userTotal - opponentTotal;
     r.isTied = raceTenths(r.margin) == 0;
     r.isWin = !r.isTied && r.margin > 0;
     r.closestGap = std::isinf(closestGap_) ? 0.0 : closestGap_;

@@ -10,6 +10,7 @@
 #include "core/enums.h"
 #include "core/models/competition_records.h"
 #include "core/models/shot.h"
+#include "core/scoring/tenths.h"
 #include "shadow/shadow_match_service.h"
 
 namespace korvex {
@@ -49,8 +50,8 @@ struct ShadowFinalsShotResult {
 struct StageResult {
     int stageIndex = 0;
     int shotCount = 0;  // the stage's planned size
-    double userScore = 0;
-    double opponentScore = 0;
+    double userScore = 0;      // the shooter's shots of the stage, in whole tenths
+    double opponentScore = 0;  // the recording's shots of the stage, as recorded
 
     std::string label() const { return shadowFinalsStageLabel(stageIndex); }
     // "tie", "user" or "opp"
@@ -60,7 +61,7 @@ struct StageResult {
 struct ShadowFinalsResult {
     bool isWin = false;
     bool isTied = false;
-    double userTotal = 0;
+    double userTotal = 0;  // in whole tenths
     double opponentTotal = 0;
     double margin = 0;
     double closestGap = 0;
@@ -81,7 +82,7 @@ struct ShadowFinalsResult {
     std::string opponentShortName() const;
     std::string marginDisplay() const;
     // The stored text of the stages: a JSON array of 9 objects, keys in fixed order, no white
-    // space, the scores unrounded.
+    // space, the scores unrounded (the shooter's are whole tenths).
     std::string stagesToJson() const;
 };
 
@@ -117,7 +118,8 @@ public:
     bool isActive() const { return isActive_; }
     const std::optional<FinalsEntry>& opponent() const { return opponent_; }
     int shotsRevealed() const { return shotsRevealed_; }
-    double userTotal() const { return userTotal_; }
+    // The shooter's total, in whole tenths as every decimal total is.
+    double userTotal() const { return userTotal_.value(); }
     double opponentTotal() const { return opponentTotal_; }
     int userShotCount() const { return userShotCount_; }
     const std::vector<double>& userShotValues() const { return userShotValues_; }
@@ -140,7 +142,7 @@ private:
     bool isActive_ = false;
     std::optional<FinalsEntry> opponent_;
     int shotsRevealed_ = 0;
-    double userTotal_ = 0;
+    tenths::Sum userTotal_;
     double opponentTotal_ = 0;
     int userShotCount_ = 0;
     std::vector<double> userShotValues_;

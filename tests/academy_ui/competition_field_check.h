@@ -23,7 +23,8 @@ inline void expectNameElidedAtTheFieldsWidth(QWidget* screen, const QString& nam
         QApplication::processEvents();
         QLabel* line = field->nameLabel();
         const QString shown = line->text();
-        EXPECT_EQ(field->shownLines().front(), shown);
+        // The field keeps the whole name, whatever width it shows it in.
+        EXPECT_EQ(field->lines().front(), name);
         EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(shown),
                   line->contentsRect().width());
         if (size.width() == 1280) {
@@ -31,6 +32,8 @@ inline void expectNameElidedAtTheFieldsWidth(QWidget* screen, const QString& nam
         } else {
             EXPECT_NE(shown, name);
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            // The name's own beginning, cut: never another text.
+            EXPECT_TRUE(name.startsWith(shown.chopped(1))) << shown.toStdString();
         }
     }
 }

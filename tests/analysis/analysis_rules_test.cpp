@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "analysis/analysis_service.h"
+#include "analysis/dashboard_content.h"
+#include "core/format.h"
 
 namespace korvex {
 namespace {
@@ -99,10 +101,63 @@ TEST(Summary, TiesGoToTheLaterSessionAndTrendNeedsMoreThanOnePoint) {
             points.push_back(completedPoint(i < 5 ? 90 : 90 + lift, d(i + 1)));
         return AnalysisService::computeSummary(points, true).trend;
     };
+    // Totals are whole tenths, compared exactly: d = 1.0 is no move, whatever the binary
+    // noise of summing 92.2 five times.
     EXPECT_EQ(trend(2.0), TrendDirection::stable);      // d = 1.0 exactly
-    EXPECT_EQ(trend(2.02), TrendDirection::improving);  // d = 1.01
-    EXPECT_EQ(trend(-2.02), TrendDirection::declining);
+    EXPECT_EQ(trend(-2.0), TrendDirection::stable);
+    EXPECT_EQ(trend(2.2), TrendDirection::improving);   // d = 1.1
+    EXPECT_EQ(trend(-2.2), TrendDirection::declining);
     EXPECT_EQ(label(TrendDirection::improving), "Improving ↗");
+}
+
+// The average shows with one decimal (whole points without decimal scoring), rounded half up
+// from the exact sum: 95.0 and 95.1 average 95.1, where (95.0 + 95.1) / 2 as a double lies
+// just below 95.05.
+TEST(Summary, TheAverageRoundsHalfUpFromTheExactSum) {
+    const auto d = [](int day) { return DateTime::local(2024, 5, day); };
+    const struct {
+        std::vector<double> totals;
+        bool useDecimal;
+        double average;
+    } cases[] = {
+        {{95.0, 95.1}, true, 95.1},
+        {{533.1, 355.0}, true, 444.1},
+        {{567, 568}, false, 568},  // whole points: 567.5 goes up
+    };
+    for (const auto& c : cases) {
+        std::vector<SessionDataPoint> points;
+        for (std::size_t i = 0; i < c.totals.size(); ++i) {
+            points.push_back(completedPoint(c.totals[i], d(static_cast<int>(i) + 1)));
+            points.back().integerTotal = c.totals[i];
+        }
+        const auto summary = AnalysisService::computeSummary(points, c.useDecimal);
+        EXPECT_EQ(summary.averageScore, c.average) << c.totals.front();
+        const auto cards = summaryCards(summary, static_cast<int>(points.size()), c.useDecimal);
+        EXPECT_EQ(cards.at(1).value, format::fixed(c.average, c.useDecimal ? 1 : 0));
+    }
+}
+
+// The halves' means stay exact: the dashboard's one decimal and the report's two each round
+// half up from them, never one from the other.
+TEST(NotableSeriesAndFatigue, HalvesRoundHalfUpFromTheExactMeans) {
+    const auto series = [](int index, double total) {
+        return SeriesDataPoint{index, total, static_cast<int>(total), 10, false};
+    };
+    // Position 0 averages 95.05; positions 1 (94.05, over two matches) and 2 (94.3, over one)
+    // average 94.175. Both lie just below their halves as doubles.
+    const auto a = completedPoint(0, DateTime::local(2024, 5, 1),
+                                  {series(0, 95.0), series(1, 94.0), series(2, 94.3)});
+    const auto b =
+        completedPoint(0, DateTime::local(2024, 5, 2), {series(0, 95.1), series(1, 94.1)});
+    const FatigueAnalysis f = AnalysisService::computeFatigueAnalysis({a, b}, true);
+    EXPECT_EQ(f.firstHalf.rounded(2), 95.05);
+    EXPECT_EQ(f.secondHalf.rounded(2), 94.18);
+    const auto boxes = fatigueBoxes(f);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].value, "95.1");
+    EXPECT_EQ(boxes[1].value, "94.2");
+    EXPECT_DOUBLE_EQ(f.firstHalfAverage, 95.05);
+    EXPECT_DOUBLE_EQ(f.secondHalfAverage, 94.175);
 }
 
 TEST(NotableSeriesAndFatigue, TiesKeepTheEarliestAndHalvesSplitByPosition) {

@@ -128,7 +128,8 @@ TEST_F(StoredHistory, SummaryNotableSeriesFatigueAndCounts) {
     EXPECT_NEAR(map[0].second, points[0].meanRadius, 1e-12);
     EXPECT_NEAR(map[2].second, 30.0, 1e-9);
     EXPECT_NEAR(map[4].second, 9.9, 1e-9);
-    EXPECT_NEAR(map[5].second, (398.0 + 382.0 + 38.5) / 85, 1e-9);
+    // (398.0 + 382.0 + 38.5) / 85 = 9.6294..., to the two decimals it shows.
+    EXPECT_EQ(map[5].second, 9.63);
 }
 
 TEST_F(StoredHistory, MatchTypeFilterAdmitsItsModeOnly) {

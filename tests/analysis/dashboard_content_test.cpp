@@ -112,6 +112,8 @@ TEST(StatBoxes, FatigueChangeAtItsEdges) {
     };
     for (const Case& c : cases) {
         FatigueAnalysis f;
+        f.firstHalf = {1945, 2};  // 97.25
+        f.secondHalf = {960, 1};
         f.firstHalfAverage = 97.25;
         f.secondHalfAverage = 96.0;
         f.changePercent = c.change;

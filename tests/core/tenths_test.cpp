@@ -77,5 +77,38 @@ TEST(Tenths, MeansRoundHalfUpFromTheExactSum) {
     EXPECT_EQ(tenths::sumOfMean(444.05, 0), 0);
 }
 
+// Sums and counts no scores add up to (a stored average from a tampered file) still give a
+// mean, never an overflow; the sanitizers' run checks the arithmetic.
+TEST(Tenths, MeansOfFiguresBeyondAnyScoresDoNotOverflow) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(tenths::meanOfStored(5e16, 1, 1), 5e16);
+    EXPECT_EQ(tenths::meanOfStored(-5e16, 1, 1), -5e16);
+    EXPECT_EQ(tenths::meanOfStored(9e16, 3, 6), 0.0);  // its sum is beyond any: no tenths
+    EXPECT_DOUBLE_EQ(tenths::mean(kMax, 1, 6), static_cast<double>(kMax) / 10.0);
+    EXPECT_EQ(tenths::mean(-kMax, kMax, 2), -0.1);
+    EXPECT_EQ(tenths::mean(kMax, kMax, 0), 0.0);  // 0.1 rounds to none
+    // The largest total a player file may carry, over a career of sessions, stays exact.
+    EXPECT_EQ(tenths::meanOfStored(1090000.05, 2'000'000'000, 1), 1090000.1);
+}
+
+// The plain mean of means (a half of the series positions, each averaged over the sessions
+// that reach it) stays one exact quotient, so every figure shown from it rounds half up.
+TEST(Tenths, AMeanOfMeansIsOneExactQuotient) {
+    // 950.0 over one session and 950.1 over two: 950.0 and 475.05 average 712.525.
+    const auto q = tenths::meanOfMeans({{9500, 1}, {9501, 2}});
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->rounded(2), 712.53);  // 712.525 as a double lies below
+    EXPECT_EQ(q->rounded(1), 712.5);
+    EXPECT_DOUBLE_EQ(q->value(), 712.525);
+    EXPECT_EQ(tenths::meanOfMeans({{950, 1}, {951, 1}})->rounded(1), 95.1);
+    // Means without a count are left out; none at all, or a common count beyond 64 bits: none.
+    EXPECT_EQ(tenths::meanOfMeans({{950, 0}, {951, 1}})->rounded(1), 95.1);
+    EXPECT_FALSE(tenths::meanOfMeans({}));
+    std::vector<tenths::Quotient> primes;
+    for (std::int64_t p : {1'000'003LL, 1'000'033LL, 1'000'037LL, 1'000'039LL})
+        primes.push_back({10, p});
+    EXPECT_FALSE(tenths::meanOfMeans(primes));
+}
+
 }  // namespace
 }  // namespace korvex

@@ -502,6 +502,17 @@ TEST(PlayerImport, HostileFilesChangeNothing) {
         {"shot_decimal_11.kxplayer",
          "Error importing player data: a shot decimal score is outside"},
         {"sessions_not_list.kxplayer", "Error importing player data: \"sessions\" must be a list"},
+        // Totals, bests and averages no sum of scores reaches (an average of 5e16 once overflowed
+        // the profile's figure built from it).
+        {"average_unreachable.kxplayer",
+         "Error importing player data: the player's \"averageScore\" must lie between 0 and "
+         "1090000"},
+        {"event_average_unreachable.kxplayer",
+         "Error importing player data: an event's \"avgScore\" must lie between 0 and 1090000"},
+        {"session_total_negative.kxplayer",
+         "Error importing player data: a session's \"totalDecimalScore\" must lie between 0"},
+        {"series_total_unreachable.kxplayer",
+         "Error importing player data: a series' \"decimalTotalScore\" must lie between 0"},
         {"deep_nesting.kxplayer", "Error parsing file. The file format is invalid or corrupted."},
         {"bad_utf8.kxplayer", "Error parsing file. The file format is invalid or corrupted."},
     };

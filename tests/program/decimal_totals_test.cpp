@@ -2,7 +2,13 @@
 // target, the totals the intake keeps and the database stores, and the figures built on them
 // (the profile's averages, the review's position breakdown, the coach's headline). Every shot
 // list here is one whose sum in binary fractions lands beside its true total (60 shots of 10.9
-// add up to 653.9999999999993), so a figure made from such a sum shows the fault.
+// add up to 653.9999999999993), so a figure made from such a sum shows the fault. The stored
+// totals are read from the raw columns: the stores' readers snap what they read to tenths, so
+// only the columns show a noisy write.
+//
+// Then the figures shown with one decimal from such totals, in every view that shows them: an
+// average whose exact value is a half (95.0 and 95.1, 567 or 621.0 over 60 shots) reads the same,
+// rounded up, on the screen and in each report, whichever side of the half its double lies.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -14,19 +20,43 @@
 #include <string_view>
 #include <vector>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+#include "academy/academy_modes.h"
+#include "academy/ui/kx_academy_screen.h"
+#include "analysis/ui/analysis_dashboard_screen.h"
 #include "app/app_services.h"
+#include "core/format.h"
 #include "core/scoring/target_scorer.h"
 #include "database/database_helper.h"
+#include "database/sql.h"
+#include "device/firmware_protocol_25m.h"
 #include "home/ui/home_screen.h"
+#include "home_screen/home_screen_test_support.h"
 #include "match/event_flows.h"
 #include "match/match_session.h"
+#include "match/range25_flow.h"
 #include "match/rifle_3p.h"
+#include "match/ui/range25_widgets.h"
+#include "platform/file_dialogs.h"
 #include "players/player_texts.h"
 #include "players/screen_hooks.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_profile_screen.h"
 #include "review/ui/review_screens.h"
+#include "review/ui/session_review_screen.h"
+#include "shadow/ui/shadow_finals_result_screen.h"
+#include "shadow/ui/shadow_finals_screen.h"
+#include "support/background_jobs.h"
+#include "support/fake_file_dialogs.h"
+#include "target_emulator/range_mode_25m.h"
 #include "tour/tour_fixture.h"
 
 namespace korvex::test {
@@ -53,15 +83,13 @@ struct Case {
     std::vector<std::string> positionAverages;  // the review's breakdown, 3P only
 };
 
-// A point on the target the program scores `decimal`: the middle of the band of distances whose
-// score, cut to tenths, is that decimal.
-double distanceFor(EventType event, double decimal) {
-    const auto scorer = TargetScorerFactory::createScorer(event);
-    const auto scoreAt = [&](double r) { return scoreDistance(*scorer, r).decimalScore; };
+// The middle of the band of distances (0 to `outer`) that `scoreAt` scores `decimal`, cut to
+// tenths.
+double bandMiddle(const std::function<double(double)>& scoreAt, double outer, double decimal) {
     // The score falls as the distance grows: the first distance scoring at most `decimal`, then
     // the first scoring below it.
     const auto firstWhere = [&](auto below) {
-        double lo = 0, hi = scorer->getOuterRadius();
+        double lo = 0, hi = outer;
         for (int i = 0; i < 100; ++i) {
             const double mid = (lo + hi) / 2;
             (below(scoreAt(mid)) ? hi : lo) = mid;
@@ -71,6 +99,51 @@ double distanceFor(EventType event, double decimal) {
     const double from = decimal >= 10.9 ? 0.0 : firstWhere([&](double s) { return s <= decimal + 1e-9; });
     const double to = firstWhere([&](double s) { return s < decimal - 1e-9; });
     return (from + to) / 2;
+}
+
+// A point on the target the program scores `decimal`.
+double distanceFor(EventType event, double decimal) {
+    const auto scorer = TargetScorerFactory::createScorer(event);
+    return bandMiddle([&](double r) { return scoreDistance(*scorer, r).decimalScore; },
+                      scorer->getOuterRadius(), decimal);
+}
+
+// The same on the 25 m precision face, whose rings the range's own reports are scored on.
+double distance25For(double decimal) {
+    return bandMiddle([](double r) { return FirmwareProtocol25m::calculateScore(r, 0.0); }, 250.0,
+                      decimal);
+}
+
+// ---- The stored rows as their columns hold them --------------------------------------------
+
+double rawReal(DatabaseHelper& db, const std::string& query, const std::string& key) {
+    const Json v = sql::queryValue(db.database(), query, {key});
+    EXPECT_TRUE(v.is_number()) << query << " " << key;
+    return v.is_number() ? v.get<double>() : -1.0;
+}
+
+// The session's stored total and, series by series, each stored series total against the sum in
+// tenths of its stored shots; the series totals add up to the session's.
+void expectStoredInTenths(DatabaseHelper& db, const std::string& sessionId, double total) {
+    const double stored = rawReal(db, "SELECT totalDecimalScore FROM sessions WHERE id = ?", sessionId);
+    EXPECT_EQ(stored, total) << sessionId << ": " << format::shortest(stored);
+    std::int64_t seriesTenths = 0;
+    const sql::Rows series =
+        sql::query(db.database(), "SELECT id, decimalTotalScore FROM series WHERE sessionId = ?",
+                   {sessionId});
+    EXPECT_FALSE(series.empty()) << sessionId;
+    for (const sql::Row& row : series) {
+        std::int64_t shotTenths = 0;
+        for (const sql::Row& shot : sql::query(db.database(),
+                                               "SELECT decimalScore FROM shots WHERE seriesId = ?",
+                                               {row.at("id")}))
+            shotTenths += std::llround(shot.at("decimalScore").get<double>() * 10);
+        const double seriesTotal = row.at("decimalTotalScore").get<double>();
+        EXPECT_EQ(seriesTotal, static_cast<double>(shotTenths) / 10.0)
+            << row.at("id") << ": " << format::shortest(seriesTotal);
+        seriesTenths += std::llround(seriesTotal * 10);
+    }
+    EXPECT_EQ(seriesTenths, std::llround(total * 10)) << sessionId;
 }
 
 double naiveSum(const std::vector<Run>& runs) {
@@ -100,6 +173,10 @@ void answerPin(Tour& tour) {
     pin->field()->setText(QStringLiteral("1234"));
     pin->verify();
     drainEvents();
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class DecimalTotals : public ::testing::TestWithParam<Case> {};
@@ -159,19 +236,8 @@ TEST_P(DecimalTotals, AreKeptInWholeTenthsAndTheFiguresRoundFromThem) {
         const std::string id = home->session().sessionId();
         stored.push_back(id);
         ASSERT_TRUE(waitUntil([&] { return t.stored(p).totalSessions == static_cast<int>(k + 1); }));
-        const std::optional<Session> session = db.getSessionById(id);
-        ASSERT_TRUE(session);
-        EXPECT_EQ(session->totalDecimalScore, m.total) << "match " << k;
-        double seriesTotal = 0;
-        for (const Series& s : session->series) {
-            double shots = 0;
-            for (const Shot& shot : s.shots)
-                shots += shot.decimalScore;
-            // Each series total is the whole tenths of its shots, as the sum of tenths is.
-            EXPECT_EQ(s.decimalTotalScore, static_cast<double>(std::llround(shots * 10)) / 10.0);
-            seriesTotal += s.decimalTotalScore;
-        }
-        EXPECT_EQ(std::llround(seriesTotal * 10), std::llround(m.total * 10));
+        // Each series total is the whole tenths of its shots, as the sum of tenths is.
+        expectStoredInTenths(db, id, m.total);
     }
     if (Rifle3PFlow* flow = rifle3PFlowOf(home->session()); flow && !c.positionAverages.empty()) {
         // The positions' running sums on the scoring screen are whole tenths too.
@@ -243,6 +309,355 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WholeTotalInTheCoachHeadline", EventType::airRifle10m, 1,
              {{MatchMode::match60, {{57, 10.8}, {3, 8.8}}, 642.0}}, "642.0", "642  -  ", {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+
+// ---- Figures shown from exact sums ---------------------------------------------------------
+
+// Where a row's figure shows.
+enum class Views {
+    analysis,      // the dashboard's "Avg Score", its report's and the profile's average
+    review,        // the review's "Average" and the three reports' averages
+    shadowFinals,  // the race's stored total and stages, and its result page
+    range25Stage,  // a 25 m stage's total: the stage dialog's score
+};
+
+struct FigureCase {
+    const char* name;
+    Views views;
+    EventType event;
+    int model;
+    std::vector<Match> matches;
+    std::string figure;  // as every view of the row writes it
+};
+
+// The text pdftotext reads from a PDF (layout kept).
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000)) << path.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Reports saved as a user saves them, each to the path the save dialog is answered with.
+class SavedReports {
+public:
+    SavedReports() { setFileDialogsOverride(dialogs_); }
+    ~SavedReports() { setFileDialogsOverride(nullptr); }
+    SavedReports(const SavedReports&) = delete;
+    SavedReports& operator=(const SavedReports&) = delete;
+
+    // Taps `button` (fails the test when it cannot), answers the save dialog with `name` in a
+    // folder of the test's own and returns the report's text once it is written.
+    QString save(Tour& t, QWidget* button, const QString& name) {
+        const QString path = dir_.filePath(name);
+        dialogs_->saveAnswers.push_back(path);
+        if (!t.tap(button, name))
+            return {};
+        // The report is built on a worker and committed whole (a save file renamed in place).
+        const bool written = waitUntil([&] { return QFileInfo(path).size() > 0; }, 60000);
+        EXPECT_TRUE(test::waitForBackgroundJobs());
+        EXPECT_TRUE(written) << name.toStdString() << " was not written";
+        drainEvents();
+        return written ? pdfText(path) : QString();
+    }
+
+private:
+    std::shared_ptr<FakeFileDialogs> dialogs_ = std::make_shared<FakeFileDialogs>();
+    QTemporaryDir dir_;
+};
+
+// The value of the dashboard's summary card titled `title`.
+QString cardValue(QWidget* dashboard, const QString& title) {
+    for (QWidget* card : dashboard->findChildren<QWidget*>(QStringLiteral("summaryCard"))) {
+        auto* t = card->findChild<QLabel*>(QStringLiteral("cardTitle"));
+        auto* v = card->findChild<QLabel*>(QStringLiteral("cardValue"));
+        if (t && v && t->text() == title)
+            return v->text();
+    }
+    return QStringLiteral("(no card %1)").arg(title);
+}
+
+// A match of `m` on the scoring screen that `home` shows, begun afresh from the selector after
+// an earlier one.
+QPointer<HomeScreen> nextMatch(Tour& t, HomeScreen& home, MatchMode mode) {
+    home.session().handleModeChange();
+    auto* selector = t.top<MatchSelectorScreen>(15000);
+    if (!selector)
+        return nullptr;
+    const std::string_view name = enumName(mode);
+    if (!t.tap(QStringLiteral("modeCard_") +
+                   QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
+               selector) ||
+        !t.tap(QStringLiteral("startMatch"), selector))
+        return nullptr;
+    QPointer<HomeScreen> next = t.top<HomeScreen>();
+    if (next)
+        next->finishAnimations();
+    return next;
+}
+
+void checkAnalysis(Tour& t, const Player& p, const FigureCase& c, HomeScreen& home,
+                   const std::vector<std::string>& stored) {
+    DatabaseHelper& db = t.services().database();
+    // The profile's stored mean stands for the exact sum of the matches' totals.
+    std::int64_t tenths = 0;
+    for (const Match& m : c.matches)
+        tenths += std::llround(m.total * 10);
+    const double mean = rawReal(db, "SELECT averageScore FROM players WHERE id = ?", p.id);
+    EXPECT_EQ(std::llround(mean * static_cast<double>(c.matches.size()) * 10), tenths);
+    for (std::size_t k = 0; k < stored.size(); ++k)
+        expectStoredInTenths(db, stored[k], c.matches[k].total);
+
+    home.session().handleModeChange();
+    auto* selector = t.top<MatchSelectorScreen>(15000);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(t.tap(QStringLiteral("analysisButton"), selector));
+    auto* dashboard = t.top<AnalysisDashboardScreen>();
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(waitUntil([dashboard] { return !dashboard->isLoading(); }));
+    drainEvents();
+    const QString figure = QString::fromStdString(c.figure);
+    EXPECT_EQ(cardValue(dashboard, QStringLiteral("Avg Score")).toStdString(), c.figure);
+
+    SavedReports reports;
+    const QString report = reports.save(
+        t, t.control(QStringLiteral("exportReportButton"), dashboard), QStringLiteral("analysis.pdf"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Avg Score\\s+") + QRegularExpression::escape(figure) +
+                                   QStringLiteral(" ±"))
+                    .match(report)
+                    .hasMatch())
+        << report.toStdString();
+
+    // The profile, from the selector the dashboard goes back to.
+    ASSERT_TRUE(t.tap(QStringLiteral("backButton"), dashboard));
+    selector = t.top<MatchSelectorScreen>(15000);
+    ASSERT_NE(selector, nullptr);
+    selector->showPlayerProfile();
+    answerPin(t);
+    auto* profile = t.top<PlayerProfileScreen>();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(labelShows(profile, [&](const QString& s) { return s == figure; }))
+        << "Average Score " << c.figure << " not in " << labelTexts(profile).join(" | ").toStdString();
+}
+
+void checkReview(Tour& t, const Player& p, const FigureCase& c, const std::string& id) {
+    DatabaseHelper& db = t.services().database();
+    expectStoredInTenths(db, id, c.matches.front().total);
+    const std::optional<Session> session = db.getSessionById(id);
+    ASSERT_TRUE(session);
+    ReviewScreens* reviews = t.services().reviewScreens(t.nav());
+    SessionReviewRequest request{.session = *session, .player = t.stored(p), .eventType = c.event};
+    t.nav().push([reviews, request] { return reviews->makeSessionReview(request); });
+    auto* review = t.top<SessionReviewScreen>();
+    ASSERT_NE(review, nullptr);
+    const QString figure = QString::fromStdString(c.figure);
+    auto* average = review->findChild<QLabel*>(QStringLiteral("value:Average"));
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->text().toStdString(), c.figure);
+
+    SavedReports reports;
+    const QString single = reports.save(t, review->actionButton(QStringLiteral("exportSinglePage")),
+                                        QStringLiteral("single.pdf"));
+    EXPECT_TRUE(single.contains(QStringLiteral("Avg: ") + figure)) << single.toStdString();
+    const QString pie = reports.save(t, review->actionButton(QStringLiteral("exportPieChart")),
+                                     QStringLiteral("pie.pdf"));
+    EXPECT_TRUE(pie.contains(QStringLiteral("Average: ") + figure)) << pie.toStdString();
+    const QString multi = reports.save(t, review->actionButton(QStringLiteral("exportPdf")),
+                                       QStringLiteral("multi.pdf"));
+    // The summary's figures stand over their labels: the average first, over "Avg".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n\\s*") + QRegularExpression::escape(figure) +
+                                   QStringLiteral("\\s+\\d+\\s+\\d+\\s+60/60\\s*\\n\\s*Avg\\s+Inner 10s"))
+                    .match(multi)
+                    .hasMatch())
+        << multi.toStdString();
+}
+
+// A Shadow Finals race from the Academy, its 24 shots at `c`'s scores: the stored race.
+void raceShadowFinals(Tour& t, const Player& p, const FigureCase& c) {
+    MatchSelectorScreen* selector = t.chooseMode(p, MatchMode::kxAcademy);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(t.tap(QStringLiteral("startMatch"), selector));
+    auto* hub = t.top<KXAcademyScreen>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(t.tap(QStringLiteral("modeCard_") + QString::fromLatin1(academy_modes::kShadowFinals), hub));
+    auto* picker = t.top<ShadowFinalsScreen>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitUntil([picker] { return picker->startButton()->isEnabled(); }, 30000));
+    ASSERT_TRUE(t.tap(QStringLiteral("startButton"), picker));
+    QPointer<HomeScreen> home = t.top<HomeScreen>();
+    ASSERT_TRUE(home);
+    home->finishAnimations();
+    t.link(*home, c.model);
+    const std::string id = home->session().sessionId();
+    for (const Run& run : c.matches.front().shots) {
+        const double r = distanceFor(c.event, run.score);
+        for (int i = 0; i < run.count; ++i) {
+            ASSERT_TRUE(home);
+            ASSERT_TRUE(runFinalsToFire(*home)) << "no fire command";
+            t.fire(*home, r, 0.0);
+        }
+    }
+    auto* result = t.top<ShadowFinalsResultScreen>(15000);
+    ASSERT_NE(result, nullptr);
+
+    DatabaseHelper& db = t.services().database();
+    const double total = c.matches.front().total;
+    ASSERT_TRUE(waitUntil([&] {
+        return sql::queryValue(db.database(),
+                               "SELECT COUNT(*) FROM shadow_finals_sessions WHERE sessionId = ?", {id})
+                   .get<std::int64_t>() == 1;
+    }));
+    const double userTotal =
+        rawReal(db, "SELECT userTotal FROM shadow_finals_sessions WHERE sessionId = ?", id);
+    EXPECT_EQ(userTotal, total) << format::shortest(userTotal);
+    // Every stage of the shooter's in whole tenths: the stored text holds the short forms.
+    const Json stages = Json::parse(
+        sql::queryValue(db.database(),
+                        "SELECT stageResultsJson FROM shadow_finals_sessions WHERE sessionId = ?", {id})
+            .get<std::string>());
+    ASSERT_EQ(stages.size(), 9u);
+    std::int64_t stageTenths = 0;
+    for (const Json& stage : stages) {
+        const double user = stage.at("userScore").get<double>();
+        EXPECT_EQ(user, static_cast<double>(std::llround(user * 10)) / 10.0) << stage.dump();
+        stageTenths += std::llround(user * 10);
+    }
+    EXPECT_EQ(stageTenths, std::llround(total * 10));
+    EXPECT_EQ(stages.at(0).at("userScore").get<double>(), 51.5);
+    expectStoredInTenths(db, id, total);
+    auto* shown = result->findChild<QLabel*>(QStringLiteral("userTotal"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text().toStdString(), c.figure);
+}
+
+// One 25 m series shot as the range runs it: the strip's start (or the stage dialog's), the red
+// time, the shots in the green and the range's end of the series.
+void shootRange25Series(Tour& t, HomeScreen& home, Range25Flow& flow,
+                        const std::vector<double>& scores) {
+    const int before = Tour::filedShots(home);
+    ASSERT_TRUE(t.startRange25Series(home));
+    auto& range = t.emu.range25();
+    for (double score : scores)
+        ASSERT_FALSE(range.fireShot(distance25For(score), 0.0).has_value());
+    for (int i = 0; i < 400 && range.phase() != emulator::RangeMode25m::Phase::idle; ++i)
+        range.tick();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return Tour::filedShots(home) == before + static_cast<int>(scores.size()) &&
+                   flow.phase25m() != CompetitionPhase25m::green;
+        },
+        30000))
+        << "the series did not close: " << Tour::filedShots(home) - before << " shots filed";
+    drainEvents();
+}
+
+void shootRange25Stage(Tour& t, const Player& p, const FigureCase& c) {
+    HomeScreen* home = t.openScoring(p, c.matches.front().mode);
+    ASSERT_NE(home, nullptr);
+    while (home->session().currentPhase() != MatchPhase::match)
+        home->session().skipPhase();
+    t.link(*home, c.model);
+    auto* flow = dynamic_cast<Range25Flow*>(&home->session().flow());
+    ASSERT_TRUE(flow && home->range25Strip());
+    std::optional<double> stageScore;
+    QObject::connect(flow, &Range25Flow::stageTransitionRequested, home,
+                     [&stageScore](StageType25m, StageType25m, double score) { stageScore = score; });
+    // The sighting series the strip offers first, then the stage's series of five.
+    shootRange25Series(t, *home, *flow, std::vector<double>(5, 8.0));
+    std::vector<double> scores;
+    for (const Run& run : c.matches.front().shots)
+        scores.insert(scores.end(), static_cast<std::size_t>(run.count), run.score);
+    ASSERT_EQ(scores.size() % 5, 0u);
+    for (std::size_t from = 0; from < scores.size(); from += 5) {
+        ASSERT_EQ(flow->stage25m(), StageType25m::precision240s);
+        shootRange25Series(t, *home, *flow,
+                           std::vector<double>(scores.begin() + static_cast<std::ptrdiff_t>(from),
+                                               scores.begin() + static_cast<std::ptrdiff_t>(from + 5)));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return stageScore.has_value(); }));
+    // The exact tenths, handed on to the dialog and the voice.
+    EXPECT_EQ(*stageScore, c.matches.front().total) << format::shortest(*stageScore);
+    EXPECT_EQ(home->session().totalDecimalScore(), c.matches.front().total);
+    Range25StageTransitionDialog* dialog = home->range25Strip()->transitionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->texts().score.toStdString(), c.figure);
+    EXPECT_TRUE(labelShows(dialog, [&](const QString& s) { return s == QString::fromStdString(c.figure); }))
+        << labelTexts(dialog).join(" | ").toStdString();
+}
+
+void PrintTo(const FigureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShownFigures : public ::testing::TestWithParam<FigureCase> {};
+
+TEST_P(ShownFigures, RoundHalfUpFromTheExactSumInEveryView) {
+    const FigureCase& c = GetParam();
+    Tour t;
+    if (c.views == Views::range25Stage) {
+        t.emu.range25().setEnabled(true);
+        // The range's seconds are ticked in bursts: its writes go out unpaced.
+        t.emu.setGapMs(0);
+    }
+    t.start();
+    const Player p = t.addPlayer("Mira Kestrel", c.event);
+    if (c.views == Views::shadowFinals) {
+        raceShadowFinals(t, p, c);
+        return;
+    }
+    if (c.views == Views::range25Stage) {
+        shootRange25Stage(t, p, c);
+        return;
+    }
+    std::vector<std::string> stored;
+    QPointer<HomeScreen> home = t.openScoring(p, c.matches.front().mode);
+    for (std::size_t k = 0; k < c.matches.size(); ++k) {
+        if (k > 0)
+            home = nextMatch(t, *home, c.matches[k].mode);
+        ASSERT_TRUE(home);
+        // DecimalTotals' way of shooting a match: the same scores hit from the same distances.
+        const Case shooting{c.name, c.event, c.model, {c.matches[k]}, "", "", {}};
+        shootMatch(t, home, shooting, c.matches[k]);
+        if (HasFatalFailure())
+            return;
+        stored.push_back(home->session().sessionId());
+        ASSERT_TRUE(waitUntil([&] { return t.stored(p).totalSessions == static_cast<int>(k + 1); }));
+    }
+    if (c.views == Views::analysis)
+        checkAnalysis(t, p, c, *home, stored);
+    else
+        checkReview(t, p, c, stored.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ShownFigures,
+    ::testing::Values(
+        // 1901 tenths over 2 matches: 95.05, stored as a double just below.
+        FigureCase{"AnalysisAverageOf95_0And95_1", Views::analysis, EventType::airRifle10m, 1,
+                   {{MatchMode::match40, {{35, 2.4}, {5, 2.2}}, 95.0},
+                    {MatchMode::match40, {{31, 2.4}, {9, 2.3}}, 95.1}},
+                   "95.1"},
+        // Whole rings: 567 over 60 shots is 9.45 (the decimals here are whole too).
+        FigureCase{"ReviewAverageOf567Over60", Views::review, EventType::airPistol10m, 1,
+                   {{MatchMode::match60, {{33, 9.0}, {27, 10.0}}, 567.0}},
+                   "9.5"},
+        // 621.0 over 60 shots is 10.35.
+        FigureCase{"ReviewAverageOf621Over60", Views::review, EventType::airRifle10m, 1,
+                   {{MatchMode::match60, {{30, 10.3}, {30, 10.4}}, 621.0}},
+                   "10.4"},
+        // 24 shots of 10.3 add up to 247.2000000000001 in binary fractions.
+        FigureCase{"ShadowFinals24ShotsOf10_3", Views::shadowFinals, EventType::airRifle10m, 1,
+                   {{MatchMode::shadowFinals, {{24, 10.3}}, 247.2}},
+                   "247.2"},
+        // Three series of 48.7 add up to 146.10000000000002 in binary fractions.
+        FigureCase{"Range25PrecisionStageOf146_1", Views::range25Stage, EventType::sportsPistol25m, 2,
+                   {{MatchMode::match40,
+                     {{3, 9.7}, {2, 9.8}, {3, 9.7}, {2, 9.8}, {3, 9.7}, {2, 9.8}},
+                     146.1}},
+                   "146.1"}),
+    [](const ::testing::TestParamInfo<FigureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvex::test

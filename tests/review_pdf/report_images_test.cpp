@@ -84,6 +84,27 @@ TEST(ProgressionGraphs, OneShotIsADotOnTheAxisInsideTheBandWithTheMeanLabelInsid
         image, QRect(kPlotRight + 1, 0, kGraphWidth - kPlotRight - 1, kGraphHeight), 0x3B82F6, 60));
 }
 
+// The line and its "Avg" label stand at the review's average: one decimal, halves up from the
+// exact sum (621.0 over 60 shots is 10.35, whose double lies just below).
+TEST(ProgressionGraphs, TheAverageRoundsHalfUpFromTheExactSum) {
+    const struct {
+        std::vector<std::pair<int, double>> runs;  // shots, decimal score
+        double average;
+    } cases[] = {
+        {{{30, 10.3}, {30, 10.4}}, 10.4},
+        {{{1, 9.4}, {1, 9.5}}, 9.5},
+        {{{3, 10.9}}, 10.9},
+        {{}, 0.0},
+    };
+    for (const auto& c : cases) {
+        std::vector<Shot> shots;
+        for (const auto& [count, decimal] : c.runs)
+            for (int i = 0; i < count; ++i)
+                shots.push_back(scored(decimal));
+        EXPECT_EQ(scoreGraphAverage(shots), c.average) << shots.size();
+    }
+}
+
 TEST(ProgressionGraphs, ScoresOutsideTheScaleAreDrawnAtTheEdgesOfThePlot) {
     const std::vector<Shot> shots = {scored(9.0), scored(13.5), scored(-2.0), scored(10.0)};
     const QImage image = renderScoreProgressionGraph(shots, {seriesOf(shots)});

@@ -133,24 +133,33 @@ TEST_F(ShadowFinalsRules, GapsAreComparedInWholeTenthsSoTheFirstOfEqualGapsStays
 }
 
 TEST_F(ShadowFinalsRules, MarginsAroundTheTieThresholdAndTheirTexts) {
+    // The shooter's 10.0 against a recording's finer values: the race judges in tenths.
     const struct {
-        double userShot;
+        double opponentShot;
         bool isWin, isTied;
         const char* display;
-    } cases[] = {{10.04, false, true, "0.0"},
-                 {9.96, false, true, "0.0"},
-                 {10.05, true, false, "+0.1"},
-                 {9.95, false, false, "-0.1"},
-                 {11.42 - 1.0 + 0.0, true, false, "+0.4"}};
+    } cases[] = {{9.96, false, true, "0.0"},
+                 {10.04, false, true, "0.0"},
+                 {9.95, true, false, "+0.1"},
+                 {10.05, false, false, "-0.1"},
+                 {9.58, true, false, "+0.4"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(start(test::recordedFinal(24, 10.0)));
+        std::vector<double> opponent(24, 10.0);
+        opponent[0] = c.opponentShot;
+        ASSERT_TRUE(start(test::recordedFinal(opponent)));
         service.getNextOpponentShot();
-        service.processUserShot(userShot(c.userShot));
+        service.processUserShot(userShot(10.0));
         auto r = service.completeMatch();
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->isWin, c.isWin) << c.userShot;
-        EXPECT_EQ(r->isTied, c.isTied) << c.userShot;
-        EXPECT_EQ(r->marginDisplay(), c.display) << c.userShot;
+        EXPECT_EQ(r->isWin, c.isWin) << c.opponentShot;
+        EXPECT_EQ(r->isTied, c.isTied) << c.opponentShot;
+        EXPECT_EQ(r->marginDisplay(), c.display) << c.opponentShot;
+    }
+    // The shooter's own figures are whole tenths: a value between them counts as its tenths.
+    for (const auto& [shot, total] : {std::pair{10.04, 10.0}, std::pair{10.06, 10.1}}) {
+        ASSERT_TRUE(start(test::recordedFinal(24, 10.0)));
+        service.processUserShot(userShot(shot));
+        EXPECT_EQ(service.userTotal(), total) << shot;
     }
     ShadowFinalsResult r;
     r.margin = 1.42;
@@ -162,9 +171,12 @@ TEST_F(ShadowFinalsRules, MarginsAroundTheTieThresholdAndTheirTexts) {
 }
 
 TEST_F(ShadowFinalsRules, AStageWinnerNeedsOnlyADifferenceWhileTheRaceNeedsATenth) {
-    ASSERT_TRUE(start(test::recordedFinal(24, 10.0)));
+    // The shooter's figures are whole tenths; a recording may hold finer values.
+    std::vector<double> opponent(24, 10.0);
+    opponent[0] = 9.97;
+    ASSERT_TRUE(start(test::recordedFinal(opponent)));
     service.getNextOpponentShot();
-    service.processUserShot(userShot(10.03));
+    service.processUserShot(userShot(10.0));
     auto r = service.completeMatch();
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->isTied);

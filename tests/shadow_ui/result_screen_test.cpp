@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "shadow/ui/shadow_finals_result_screen.h"
 #include "support/look_checks.h"
@@ -26,10 +27,12 @@ ShadowFinalsResult resultOf(double userTotal, double oppTotal) {
     for (int i = 0; i < 24; ++i)
         e.shots.push_back(CompetitionShot{oppTotal / 24.0, false, 0.001, 0.001});
     service.startSession("", EventType::airRifle10m, e, "International", "Asha Verma", "");
+    // The shooter's shots are whole tenths, as every scored shot is: the total spread over 24.
+    const long long tenths = std::llround(userTotal * 10);
     for (int i = 0; i < 24; ++i) {
         service.getNextOpponentShot();
         Shot s;
-        s.decimalScore = userTotal / 24.0;
+        s.decimalScore = static_cast<double>(tenths / 24 + (i < tenths % 24 ? 1 : 0)) / 10.0;
         service.processUserShot(s);
     }
     return *service.completeMatch();

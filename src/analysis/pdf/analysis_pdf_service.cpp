@@ -220,8 +220,8 @@ ReportTable AnalysisPdfService::buildFatigueSection(const FatigueAnalysis& f, bo
             {1, 1},
             std::nullopt,
             {
-                statRow("First Half Avg", fixed(f.firstHalfAverage, d2)),
-                statRow("Second Half Avg", fixed(f.secondHalfAverage, d2)),
+                statRow("First Half Avg", fixed(f.firstHalf.rounded(d2), d2)),
+                statRow("Second Half Avg", fixed(f.secondHalf.rounded(d2), d2)),
                 statRow("Drop", fixed(f.changePercent, 1) + QLatin1Char('%')),
                 statRow("Best Series #", number(f.bestPosition)),
                 statRow("Lowest Series #", number(f.lowestPosition)),
@@ -256,7 +256,8 @@ double AnalysisPdfService::averagePerShot(const std::vector<SessionDataPoint>& s
         total += s.decimalTotal;
         shots += s.totalShotsFired;
     }
-    return shots < 1 ? 0 : static_cast<double>(total.tenths()) / (10.0 * static_cast<double>(shots));
+    // Shown with two decimals, rounded half up from the exact sum as the dashboard's is.
+    return tenths::mean(total, shots, 2);
 }
 
 ReportTable AnalysisPdfService::buildPracticeVsCompetitionSection(
@@ -368,14 +369,14 @@ ReportTable AnalysisPdfService::buildFocusFiguresTable(const FocusReportData& fo
     const double sd = points.empty() ? 0 : std::sqrt(squares / static_cast<double>(points.size()));
     const double stability = std::round(std::exp(-sd / 15) * 100);
     const auto averageScore = [&](auto admits) {
-        double sum = 0;
+        tenths::Sum sum;
         int n = 0;
         for (const auto& p : points)
             if (admits(p.focus)) {
                 sum += p.score;
                 ++n;
             }
-        return n == 0 ? QStringLiteral("N/A") : fixed(sum / n, 1);
+        return n == 0 ? QStringLiteral("N/A") : fixed(tenths::mean(sum, n, 1), 1);
     };
     const FocusScoreCorrelation correlation = focus.correlation.value_or(FocusScoreCorrelation{});
     return {

@@ -132,6 +132,7 @@ public:
         bool useDecimal);
     static ReportTable buildPracticeVsCompetitionSection(
         const std::vector<SessionDataPoint>& sessions);
+    // Decimal total over shots fired, rounded half up from the exact sum to two decimals.
     static double averagePerShot(const std::vector<SessionDataPoint>& sessions);
     static ReportTable buildComparisonTable(const std::vector<SessionDataPoint>& sessions,
                                             bool useDecimal);

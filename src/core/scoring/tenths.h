@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
 
 // Decimal scores and every total made of them are whole numbers of tenths. A double cannot hold
 // most tenths exactly, and adding the nearest doubles piles up the error (60 shots of 10.9 and
@@ -46,7 +49,9 @@ private:
 
 // The mean of a sum of tenths over count values, rounded to `digits` decimals (0..6) with
 // halves going up, from the exact quotient: 1777 tenths over 20 shots is 8.885 and gives 8.89,
-// where 177.7 / 20 as doubles lies just below 8.885. 0 when count is not positive.
+// where 177.7 / 20 as doubles lies just below 8.885. 0 when count is not positive. Never
+// overflows: sums and counts beyond anything scores add up to (a stored figure from a tampered
+// file) take the nearest quotient instead of the exact one.
 inline double mean(std::int64_t sumTenths, std::int64_t count, int digits) {
     if (count <= 0)
         return 0.0;
@@ -54,7 +59,15 @@ inline double mean(std::int64_t sumTenths, std::int64_t count, int digits) {
     std::int64_t scale = 1;
     for (int i = 0; i < digits; ++i)
         scale *= 10;
-    // mean * scale = sumTenths * scale / (10 * count); halves up means floor(x + 1/2).
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t sumLimit = kMax / 4 / scale;
+    if (count > kMax / 40 || sumTenths > sumLimit || sumTenths < -sumLimit) {
+        const long double q = static_cast<long double>(sumTenths) * static_cast<long double>(scale) /
+                              (10.0L * static_cast<long double>(count));
+        return static_cast<double>(std::floor(q + 0.5L) / static_cast<long double>(scale));
+    }
+    // mean * scale = sumTenths * scale / (10 * count); halves up means floor(x + 1/2). Within
+    // the limits above, |num| stays below 3/4 and den below 1/2 of the largest integer.
     const std::int64_t num = 2 * sumTenths * scale + 10 * count;
     const std::int64_t den = 2 * 10 * count;
     std::int64_t q = num / den;
@@ -66,6 +79,65 @@ inline double mean(std::int64_t sumTenths, std::int64_t count, int digits) {
 // The mean of decimal values (each snapped to tenths) rounded as mean() above.
 inline double mean(const Sum& sum, std::int64_t count, int digits) {
     return mean(sum.tenths(), count, digits);
+}
+
+// A mean of tenths kept exact until it is shown: sumTenths over count values. A figure shown
+// with different decimals in different places (one on a screen, two in a report) rounds each
+// time from this, never from an already rounded figure.
+struct Quotient {
+    std::int64_t sumTenths = 0;
+    std::int64_t count = 0;
+
+    // The nearest double, for charts and comparisons; 0 without a count.
+    double value() const {
+        return count > 0 ? static_cast<double>(sumTenths) / (10.0 * static_cast<double>(count))
+                         : 0.0;
+    }
+    // Rounded as mean() rounds.
+    double rounded(int digits) const { return mean(sumTenths, count, digits); }
+};
+
+// The plain mean of several means, every one weighing the same whatever its count (the average
+// of the series positions' averages), as one exact quotient: the sums brought to the counts'
+// least common multiple. Means without a count are left out; none when none is left, or when
+// the common count would not fit in 64 bits (thousands of different counts).
+inline std::optional<Quotient> meanOfMeans(const std::vector<Quotient>& means) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 4;
+    const auto gcd = [](std::int64_t a, std::int64_t b) {
+        while (b != 0) {
+            const std::int64_t t = a % b;
+            a = b;
+            b = t;
+        }
+        return a;
+    };
+    std::int64_t common = 1;
+    std::int64_t n = 0;
+    for (const Quotient& m : means) {
+        if (m.count <= 0)
+            continue;
+        const std::int64_t factor = m.count / gcd(common, m.count);
+        if (common > kMax / factor)
+            return std::nullopt;
+        common *= factor;
+        ++n;
+    }
+    if (n == 0 || common > kMax / n)
+        return std::nullopt;
+    std::int64_t sum = 0;
+    for (const Quotient& m : means) {
+        if (m.count <= 0)
+            continue;
+        const std::int64_t factor = common / m.count;
+        const std::int64_t limit = kMax / factor;
+        if (m.sumTenths > limit || m.sumTenths < -limit)
+            return std::nullopt;
+        const std::int64_t part = m.sumTenths * factor;
+        if ((part > 0 && sum > kMax - part) || (part < 0 && sum < -kMax - part))
+            return std::nullopt;
+        sum += part;
+    }
+    return Quotient{sum, common * n};
 }
 
 // A stored running mean of `count` decimal totals (a player's average score) as the exact sum

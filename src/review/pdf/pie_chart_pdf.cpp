@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "core/format.h"
 #include "core/safe_file_name.h"
+#include "core/scoring/tenths.h"
 #include "review/pdf/pdf_page_kit.h"
 #include "review/pdf/report_figures.h"
 #include "review/pdf/report_fonts.h"
@@ -225,7 +226,9 @@ QByteArray buildPieChartPdf(const ReviewRequest& request, const SessionStats& st
                {.size = 12, .bold = true, .colour = kBlue}, Qt::AlignRight);
         c.text(sRight.translated(0, 20),
                QStringLiteral("Average: ") +
-                   q(format::fixed(request.totalDecimalScore / totalShots, 1)),
+                   q(format::fixed(tenths::mean(tenths::of(request.totalDecimalScore),
+                                                totalShots, 1),
+                                   1)),
                body, Qt::AlignRight);
     } else {
         const TextStyle red{.size = 12, .bold = true, .colour = rgb(0xDC2626)};

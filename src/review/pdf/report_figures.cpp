@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/scoring/tenths.h"
 #include "faces/target_auto_zoom.h"
 #include "faces/target_faces.h"
 
@@ -80,12 +81,12 @@ SessionFigures SessionFigures::of(const ReviewRequest& request, const SessionSta
         f.worst = *std::min_element(f.seriesValues.begin(), f.seriesValues.end());
     if (f.seriesValues.size() >= 2) {
         const std::size_t h = f.seriesValues.size() / 2;
-        double a = 0;
-        double b = 0;
+        tenths::Sum a;
+        tenths::Sum b;
         for (std::size_t i = 0; i < f.seriesValues.size(); ++i)
             (i < h ? a : b) += f.seriesValues[i];
-        f.firstHalf = a / static_cast<double>(h);
-        f.secondHalf = b / static_cast<double>(f.seriesValues.size() - h);
+        f.firstHalf = tenths::mean(a, static_cast<std::int64_t>(h), 1);
+        f.secondHalf = tenths::mean(b, static_cast<std::int64_t>(f.seriesValues.size() - h), 1);
     }
     if (stats.hasFocusData()) {
         double sum = 0;

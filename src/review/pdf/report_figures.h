@@ -51,6 +51,8 @@ struct SessionFigures {
     std::vector<double> seriesValues;
     double best = 0;
     double worst = 0;
+    // The mean series total of each half as the report shows it: one decimal, halves up from
+    // the exact sum (0 with fewer than two series).
     double firstHalf = 0;
     double secondHalf = 0;
     int focusShotCount = 0;

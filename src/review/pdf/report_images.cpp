@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/scoring/tenths.h"
 #include "faces/heatmap_target_painter.h"
 #include "faces/target_auto_zoom.h"
 #include "faces/target_faces.h"
@@ -127,6 +128,13 @@ ScoreBand scoreGraphBand(const std::vector<Shot>& shots) {
     return band;
 }
 
+double scoreGraphAverage(const std::vector<Shot>& shots) {
+    tenths::Sum sum;  // a score that is no number counts as 0
+    for (const Shot& shot : shots)
+        sum += shot.decimalScore;
+    return tenths::mean(sum, static_cast<std::int64_t>(shots.size()), 1);
+}
+
 QImage renderScoreProgressionGraph(const std::vector<Shot>& shots,
                                    const std::vector<Series>& series) {
     if (shots.empty())
@@ -150,10 +158,7 @@ QImage renderScoreProgressionGraph(const std::vector<Shot>& shots,
         }
         drawSeriesMarks(p, series, shots.size());
 
-        double sum = 0;
-        for (const Shot& shot : shots)
-            sum += std::isfinite(shot.decimalScore) ? shot.decimalScore : 0.0;
-        const double mean = sum / static_cast<double>(shots.size());
+        const double mean = scoreGraphAverage(shots);
         const double meanY = yOf(mean);
         p.setPen(QPen(hex(0x3B82F6, 0x99), 1));
         p.drawLine(QPointF(kPlotLeft, meanY), QPointF(kPlotRight, meanY));

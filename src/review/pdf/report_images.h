@@ -27,6 +27,10 @@ struct ScoreBand {
 };
 ScoreBand scoreGraphBand(const std::vector<Shot>& shots);
 
+// The mean decimal score the graph's line and its "Avg" label show: rounded half up from the
+// exact sum to one decimal, as the review's average is (0 without shots).
+double scoreGraphAverage(const std::vector<Shot>& shots);
+
 QImage renderScoreProgressionGraph(const std::vector<Shot>& shots,
                                    const std::vector<Series>& series);
 QImage renderClockProgressionGraph(const std::vector<Shot>& shots,

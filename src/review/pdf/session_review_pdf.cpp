@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/format.h"
 #include "core/safe_file_name.h"
+#include "core/scoring/tenths.h"
 #include "review/pdf/pdf_page_kit.h"
 #include "review/pdf/report_figures.h"
 #include "review/pdf/report_fonts.h"
@@ -249,7 +250,8 @@ double drawSeriesTableRow(PdfCanvas& c, double x, double y, const Report& r, std
                                           {fixed1(s.decimalTotalScore), plain},
                                           {QString::number(innerTenCount(s.shots)), plain},
                                           {QString::number(tenCount(s.shots)), plain},
-                                          {fixed1(n > 0 ? f.seriesValues[i] / n : 0.0), plain},
+                                          {fixed1(tenths::mean(tenths::of(f.seriesValues[i]), n, 1)),
+                                           plain},
                                           {QString::number(n), plain}};
     return drawTableRow(c, x, y, kSeriesColumns, cells, i % 2 == 0 ? kShade : Qt::white);
 }

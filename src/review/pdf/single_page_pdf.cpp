@@ -5,6 +5,7 @@
 #include "core/date_time.h"
 #include "core/format.h"
 #include "core/safe_file_name.h"
+#include "core/scoring/tenths.h"
 #include "review/pdf/pdf_page_kit.h"
 #include "review/pdf/report_figures.h"
 #include "review/pdf/report_fonts.h"
@@ -140,7 +141,9 @@ double drawLeftColumn(PdfCanvas& c, double x, double y, double w, const Page& p)
 
     // Total score panel.
     const double total = req.useDecimalScoring ? req.totalDecimalScore : req.totalScore;
-    const double average = fired > 0 ? total / fired : 0.0;
+    // As the review shows it: from the exact tenths of the total, halves up (567 over 60 shots
+    // is 9.45 and reads 9.5, where 567.0 / 60 as a double lies just below).
+    const double average = tenths::mean(tenths::of(total), fired, 1);
     const QRectF panel(x, y, w, 66);
     c.box(panel, kDark, Qt::transparent, 0, 8);
     c.text(QRectF(panel.left(), panel.top() + 6, w, 15), QStringLiteral("TOTAL SCORE"),
