@@ -4,10 +4,18 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "academy/ui/competition_picker.h"
+#include "pixel_check.h"
+#include "support/look_checks.h"
+#include "ui/app_fonts.h"
+#include "ui/app_theme.h"
+#include "ui/material_icons.h"
 
 namespace korvex::test {
 
@@ -33,6 +41,36 @@ inline void expectNameElidedAtTheFieldsWidth(QWidget* screen, const QString& nam
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         }
     }
+}
+
+// The picker's drop-down list `name` on the application's themed page: no style bevel (neither
+// Qt's light one nor the grey one the page's palette would give it), the competition field's dark
+// fill, its value in white at the field's size, and the icon face's arrow at its right end.
+inline void expectDarkDropdown(QWidget* screen, const char* name) {
+    applyAppTheme(screen, 16);
+    QApplication::processEvents();
+    auto* list = screen->findChild<competition_picker::DarkDropdown*>(name);
+    ASSERT_TRUE(list) << name;
+    ASSERT_GT(list->count(), 0);
+    EXPECT_TRUE(list->isEnabled());
+    for (const LookFinding& f : checkDefaultBevels(screen))
+        ADD_FAILURE() << f.describe();
+    const QColor fill = competition_picker::CompetitionField::darkLook().fill;
+    const QImage shown = list->grab().toImage();
+    EXPECT_TRUE(nearColour(drawnPixel(shown, QPoint(4, list->height() / 2)), fill.rgb(), 6))
+        << colourName(drawnPixel(shown, QPoint(4, list->height() / 2))).toStdString();
+    // White ink in the value's part of the field (left of the arrow).
+    int lightest = 0;
+    for (int y = 4; y < list->height() - 4; ++y)
+        for (int x = 8; x < list->width() / 2; ++x)
+            lightest = std::max(lightest, QColor(drawnPixel(shown, QPoint(x, y))).lightness());
+    EXPECT_GE(lightest, 240);
+    EXPECT_EQ(list->font().pixelSize(), competition_picker::kFieldPixels);
+    QLabel* arrow = list->arrowLabel();
+    ASSERT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->text(), QString(QChar(MaterialIcons::kArrowDropDown)));
+    EXPECT_EQ(arrow->font().family(), AppFonts::icons(24).family());
+    EXPECT_GT(arrow->geometry().left(), list->width() * 3 / 4);
 }
 
 }  // namespace korvex::test

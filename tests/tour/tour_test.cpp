@@ -851,7 +851,7 @@ CommandConsoleScreen* console(Tour& tour) {
 
 // The console's admin password dialog: the console's menu, "Admin Panel".
 QWidget* consoleAdminAccess(Tour& tour, CommandConsoleScreen& c) {
-    if (!tour.chooseFromMenu(tour.control(QStringLiteral("\u22EE"), &c),
+    if (!tour.chooseFromMenu(tour.control(QStringLiteral("Console options"), &c),
                              QStringLiteral("the console's menu"), QStringLiteral("Admin Panel")))
         return nullptr;
     return layerShowing(tour, QStringLiteral("Admin Access"));
