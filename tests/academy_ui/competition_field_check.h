@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 #include "academy/ui/competition_picker.h"
 #include "pixel_check.h"
@@ -71,6 +73,20 @@ inline void expectDarkDropdown(QWidget* screen, const char* name) {
     EXPECT_EQ(arrow->text(), QString(QChar(MaterialIcons::kArrowDropDown)));
     EXPECT_EQ(arrow->font().family(), AppFonts::icons(24).family());
     EXPECT_GT(arrow->geometry().left(), list->width() * 3 / 4);
+    // Opened, its entries stand on the same dark fill, in white.
+    list->showPopup();
+    QApplication::processEvents();
+    QWidget* popup = list->view();
+    ASSERT_TRUE(popup->isVisible());
+    const QImage open = popup->grab().toImage();
+    std::vector<int> lightness;
+    for (int y = 0; y < open.height(); ++y)
+        for (int x = 0; x < open.width(); ++x)
+            lightness.push_back(QColor(open.pixel(x, y)).lightness());
+    std::sort(lightness.begin(), lightness.end());
+    EXPECT_LT(lightness[lightness.size() / 2], 90);  // mostly the dark fill (or its lifted row)
+    EXPECT_GE(lightness.back(), 240);                 // white entries
+    list->hidePopup();
 }
 
 }  // namespace korvex::test

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +47,37 @@ QFont scaled(QFont font, double factor, int leastPixels) {
         font.setPointSizeF(font.pointSizeF() * factor);
     return font;
 }
+
+// A row of a dark drop-down list's open list: flat, the chosen or pointed-at row on the list's
+// lighter shade (the style would draw it as a bevelled bar), its icon and text in the list's
+// colours with the field's inner margin.
+class DropdownRow : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return {base.width() + 2 * kPaddingX, std::max(base.height() + 2 * kPaddingY, 36)};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        p->save();
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+            p->fillRect(option.rect, option.palette.highlight());
+        QRect r = option.rect.adjusted(kPaddingX, 0, -kPaddingX, 0);
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull()) {
+            const QSize side = option.decorationSize;
+            icon.paint(p, QRect(QPoint(r.left(), r.center().y() - side.height() / 2), side));
+            r.setLeft(r.left() + side.width() + kGap);
+        }
+        p->setFont(option.font);
+        p->setPen(option.palette.color(QPalette::Text));
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                  Qt::ElideRight, r.width()));
+        p->restore();
+    }
+};
 
 }  // namespace
 
@@ -234,6 +267,7 @@ DarkDropdown::DarkDropdown(int minimumHeight, QWidget* parent) : QComboBox(paren
             .arg(kArrowSize + 2 * kPaddingX)
             .arg(kPaddingX)
             .arg(look.dimmed.name(), look.fill.name(), lifted.name()));
+    setItemDelegate(new DropdownRow(this));
     arrow_ = new QLabel(QString(QChar(MaterialIcons::kArrowDropDown)), this);
     arrow_->setObjectName("dropdownArrow");
     arrow_->setTextFormat(Qt::PlainText);

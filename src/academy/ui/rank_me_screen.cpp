@@ -76,7 +76,11 @@ public:
         p->drawText(QRect(text.left(), text.top(), text.width(), h), Qt::AlignLeft,
                     option.fontMetrics.elidedText(index.data(kLevelRole).toString(),
                                                   Qt::ElideRight, text.width()));
-        p->setFont(option.font);
+        // The range and count under the name in the regular weight (the closed list shows its
+        // value in bold).
+        QFont regular = option.font;
+        regular.setBold(false);
+        p->setFont(regular);
         p->drawText(QRect(text.left(), text.top() + h + 2, text.width(), h), Qt::AlignLeft,
                     index.data(kDetailRole).toString());
         p->restore();
