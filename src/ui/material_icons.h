@@ -124,6 +124,7 @@ inline constexpr char16_t kShield = 0xe9e0;
 
 inline constexpr char16_t kSwapHoriz = 0xe8d4;   // two opposed arrows: a change of mode
 inline constexpr char16_t kMenuBook = 0xea19;    // an open book
+inline constexpr char16_t kMoreVert = 0xe5d4;    // three dots one above another: more options
 inline constexpr char16_t kCall = 0xe0b0;        // a telephone handset
 inline constexpr char16_t kOpenInNew = 0xe89e;   // a box with an arrow leaving it
 inline constexpr char16_t kPowerOff = 0xe646;       // a struck plug

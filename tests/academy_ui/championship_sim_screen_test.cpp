@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include "academy/competition_data_service.h"
 #include "academy/ui/championship_sim_screen.h"
 #include "competition_field_check.h"
+#include "ui/material_icons.h"
+#include "pixel_check.h"
 #include "core/assets_dir.h"
 #include "support/mouse_drag.h"
 #include "support/test_support.h"
@@ -187,6 +190,64 @@ TEST_F(ChampionshipSimScreenTest, FirstCompetitionChosenCountsStayAndStartHandsO
     EXPECT_EQ(screen->selected()->id, "c2");
     EXPECT_EQ(screen->fieldSize(), 0);
     EXPECT_FALSE(screen->findChild<QPushButton*>("startButton")->isEnabled());
+}
+
+TEST_F(ChampionshipSimScreenTest, TheCategoryListIsTheDarkFieldTheCompetitionFieldIs) {
+    writeChampionship(kChampionship);
+    auto screen = open(EventType::airRifle10m, true);
+    expectDarkDropdown(screen.get(), "categoryDropdown");
+}
+
+// On the sheet each competition is a tile of its own; only the chosen one is tinted with its
+// colour, outlined in it and ends in the icon face's check (no check character in its text).
+TEST_F(ChampionshipSimScreenTest, OnlyTheChosenTileIsOutlinedAndEndsInACheck) {
+    writeChampionship(kChampionship);
+    auto screen = open(EventType::airRifle10m, true);
+    const auto grandPrix = data.getSimCompetition("c2");
+    ASSERT_TRUE(grandPrix);
+    screen->selectCompetition(*grandPrix);
+    QListWidget* list = screen->openPickerSheet();
+    ASSERT_TRUE(list);
+    QApplication::processEvents();
+    int tiles = 0, checks = 0;
+    QColor chosenFill, otherFill;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        if (item->flags() == Qt::NoItemFlags)
+            continue;  // a group's heading
+        ++tiles;
+        QWidget* tile = list->itemWidget(item);
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(item->text().isEmpty());
+        auto* name = tile->findChild<competition_picker::ElidingLabel*>("tileName");
+        ASSERT_TRUE(name);
+        EXPECT_FALSE(name->fullText().contains(QChar(0x2713)));
+        const bool chosen = item->data(Qt::UserRole + 1).toString() == "c2";
+        EXPECT_EQ(tile->property("chosen").toBool(), chosen);
+        const QImage t = tile->grab().toImage();
+        const QRgb fill = drawnPixel(t, QPoint(tile->width() / 2, tile->height() - 4));
+        const QRgb edge = drawnPixel(t, QPoint(0, tile->height() / 2));
+        QLabel* check = tile->findChild<QLabel*>("tileCheck");
+        if (chosen) {
+            ++checks;
+            chosenFill = QColor(fill);
+            ASSERT_TRUE(check);
+            EXPECT_EQ(check->text(), QString(QChar(MaterialIcons::kCheckCircle)));
+            EXPECT_EQ(check->font().family(), AppFonts::icons(24).family());
+            EXPECT_GT(check->geometry().left(), tile->width() * 3 / 4);
+            // Outlined in the competition's colour, which also tints its fill.
+            EXPECT_FALSE(nearColour(edge, fill, 24)) << colourName(edge).toStdString();
+            EXPECT_TRUE(nearColour(edge, check->palette().color(QPalette::WindowText).rgb(), 40))
+                << colourName(edge).toStdString();
+        } else {
+            otherFill = QColor(fill);
+            EXPECT_FALSE(check);
+            EXPECT_TRUE(nearColour(edge, fill, 6)) << colourName(edge).toStdString();
+        }
+    }
+    EXPECT_EQ(tiles, 2);
+    EXPECT_EQ(checks, 1);
+    EXPECT_NE(chosenFill, otherFill);
 }
 
 TEST_F(ChampionshipSimScreenTest, StartGivesTheCompetitionAndCode) {

@@ -282,10 +282,21 @@ TEST_F(KXFinalsScreenTest, TheFieldAndTheSheetsTilesAreDrawnAsMeant) {
     EXPECT_EQ(screen->selected()->city, "Osijek");
 }
 
+TEST_F(KXFinalsScreenTest, TheTierListIsTheDarkFieldTheCompetitionFieldIs) {
+    writeFinals("ARW", {{"World Cup", "Lyon", "2024-05-01"}});
+    auto screen = open(EventType::airRifle10m, false);
+    expectDarkDropdown(screen.get(), "tierDropdown");
+    auto* field = screen->findChild<competition_picker::CompetitionField*>("competitionField");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->nameLabel()->fontInfo().pixelSize(), competition_picker::kFieldPixels);
+}
+
 TEST_F(KXFinalsScreenTest, NoFinalsShowTheEmptyStateAndStartDisabled) {
     auto screen = open(EventType::sportsPistol25m, true);
     EXPECT_EQ(screen->eventCode(), "APM");
     EXPECT_EQ(screen->findChild<QComboBox*>("tierDropdown")->count(), 0);
+    // An empty list has nothing to open.
+    EXPECT_FALSE(screen->findChild<QComboBox*>("tierDropdown")->isEnabled());
     auto* field = screen->findChild<competition_picker::CompetitionField*>("competitionField");
     ASSERT_TRUE(field);
     EXPECT_EQ(field->lines(), QStringList{"No competitions available"});

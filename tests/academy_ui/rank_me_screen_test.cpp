@@ -11,6 +11,7 @@
 #include "academy/competition_data_service.h"
 #include "academy/rank_me_picker.h"
 #include "academy/ui/rank_me_screen.h"
+#include "competition_field_check.h"
 #include "core/assets_dir.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
@@ -148,9 +149,16 @@ TEST_F(RankMeScreenTest, FirstTierChosenDetailsShownStartHandsOnTheTier) {
     EXPECT_TRUE(findings.empty()) << findings.front();
 }
 
+TEST_F(RankMeScreenTest, TheTierListIsADarkField) {
+    writeDifficulty(kTiers);
+    auto screen = open(shooter(EventType::airPistol10m));
+    expectDarkDropdown(screen.get(), "tierDropdown");
+}
+
 TEST_F(RankMeScreenTest, NoDataLeavesAnEmptyListNoDetailsAndStartDisabled) {
     auto screen = open(shooter(EventType::airPistol10m));
     EXPECT_EQ(screen->findChild<QComboBox*>("tierDropdown")->count(), 0);
+    EXPECT_FALSE(screen->findChild<QComboBox*>("tierDropdown")->isEnabled());
     EXPECT_FALSE(screen->findChild<QWidget*>("matchDetails")->isVisible());
     EXPECT_FALSE(screen->findChild<QPushButton*>("startButton")->isEnabled());
     screen->startMatch();

@@ -2007,24 +2007,28 @@ namespace {
 // Qt's window grey), or coloured.
 constexpr double kThemedFromDefault = 1.5;
 constexpr double kColouredSaturation = 0.3;
-// The share of the panel's inside that matches the light panel for the button to be taken for
-// it (its text and icon cover the rest), and how near a pixel must be to match.
+// The share of the panel's inside that matches the style's panel for the control to be taken
+// for it (its text and icon cover the rest), and how near a pixel must be to match.
 constexpr double kBevelShare = 0.5;
 constexpr int kBevelTolerance = 3;
 // The panel's edge (outline, rounded corners, the default button's frame) is left out.
 constexpr int kBevelInset = 3;
+// How much better than one flat colour the panel must explain the pixels (a share of them).
+constexpr double kBevelOverFlat = 0.15;
 
-// The style's own panel of `button` as its state and size ask, in the light standard palette;
-// a null image where the style draws no panel (a flat or auto-raised button at rest).
-QImage lightPanel(QAbstractButton* button) {
+// The style's own panel of `control` (a push button, a tool button or a combo box) as its
+// state and size ask, in `palette` (the light standard palette, or none: the palette the control
+// has, in the colour group of its state); a null image where the style draws no panel (a flat or
+// auto-raised button at rest, another kind of widget).
+QImage stylePanel(QWidget* control, const std::optional<QPalette>& palette) {
     QStyle* style = QApplication::style();
-    const QPalette light = style->standardPalette();
-    QImage out(button->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out(control->size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
-    if (auto* pb = qobject_cast<QPushButton*>(button)) {
+    if (auto* pb = qobject_cast<QPushButton*>(control)) {
         QStyleOptionButton opt;
         opt.initFrom(pb);
-        opt.palette = light;
+        if (palette)
+            opt.palette = *palette;
         opt.state |= pb->isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
         if (pb->isChecked())
             opt.state |= QStyle::State_On;
@@ -2040,24 +2044,81 @@ QImage lightPanel(QAbstractButton* button) {
         style->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, nullptr);
         return out;
     }
-    auto* tb = qobject_cast<QToolButton*>(button);
-    if (!tb)
-        return {};
-    QStyleOptionToolButton opt;
-    opt.initFrom(tb);
-    opt.palette = light;
-    if (!tb->autoRaise())
-        opt.state |= QStyle::State_Raised;
-    if (tb->isDown())
-        opt.state |= QStyle::State_Sunken;
-    if (tb->isChecked())
-        opt.state |= QStyle::State_On;
-    if (!(opt.state & (QStyle::State_Raised | QStyle::State_Sunken | QStyle::State_On |
-                       QStyle::State_MouseOver)))
-        return {};
-    QPainter p(&out);
-    style->drawPrimitive(QStyle::PE_PanelButtonTool, &opt, &p, nullptr);
-    return out;
+    if (auto* tb = qobject_cast<QToolButton*>(control)) {
+        QStyleOptionToolButton opt;
+        opt.initFrom(tb);
+        if (palette)
+            opt.palette = *palette;
+        if (!tb->autoRaise())
+            opt.state |= QStyle::State_Raised;
+        if (tb->isDown())
+            opt.state |= QStyle::State_Sunken;
+        if (tb->isChecked())
+            opt.state |= QStyle::State_On;
+        if (!(opt.state & (QStyle::State_Raised | QStyle::State_Sunken | QStyle::State_On |
+                           QStyle::State_MouseOver)))
+            return {};
+        QPainter p(&out);
+        style->drawPrimitive(QStyle::PE_PanelButtonTool, &opt, &p, nullptr);
+        return out;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        if (palette)
+            opt.palette = *palette;
+        opt.editable = combo->isEditable();
+        opt.frame = combo->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        QPainter p(&out);
+        style->drawComplexControl(QStyle::CC_ComboBox, &opt, &p, nullptr);
+        return out;
+    }
+    return {};
+}
+
+// How much of the inside of `panel` the window's picture `shown` shows as it stands at `whole`
+// (the control's place in its window): of the pixels compared, how many match the panel, and
+// how many match one flat colour instead (the commonest shade of what is shown there, by its
+// median): a fill a style sheet paints in the palette's button colour matches part of the
+// style's gradient too, and matches the flat colour better.
+struct PanelMatch {
+    int compared = 0;
+    int matching = 0;
+    int flat = 0;
+
+    bool panelShown() const { return compared > 0 && matching >= kBevelShare * compared; }
+    // The panel's own shading shows: it explains the pixels better than any one colour would.
+    bool bevelShown() const { return panelShown() && matching - flat >= kBevelOverFlat * compared; }
+};
+
+PanelMatch panelMatch(const QImage& panel, const QImage& shown, const QRect& whole) {
+    const QRect inside = QRect(QPoint(), whole.size())
+                             .adjusted(kBevelInset, kBevelInset, -kBevelInset, -kBevelInset);
+    PanelMatch m;
+    std::vector<QRgb> seen;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto* ref = reinterpret_cast<const QRgb*>(panel.constScanLine(y));
+        const auto* got = reinterpret_cast<const QRgb*>(shown.constScanLine(whole.top() + y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qAlpha(ref[x]) != 255)
+                continue;
+            ++m.compared;
+            seen.push_back(got[whole.left() + x]);
+            if (channelDistance(ref[x], got[whole.left() + x]) <= kBevelTolerance)
+                ++m.matching;
+        }
+    }
+    if (seen.empty())
+        return m;
+    std::vector<QRgb> sorted = seen;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end(),
+                     [](QRgb a, QRgb b) { return luminanceOf(a) < luminanceOf(b); });
+    const QRgb median = sorted[sorted.size() / 2];
+    for (QRgb c : seen)
+        if (channelDistance(c, median) <= kBevelTolerance)
+            ++m.flat;
+    return m;
 }
 
 // The median (by luminance) of the pixels of `shown` in a band `band` px wide around `rect`.
@@ -2077,67 +2138,93 @@ std::optional<QRgb> medianAround(const QImage& shown, const QRect& rect, int ban
     return page[page.size() / 2];
 }
 
+// Whether `w`'s palette was themed: its button colour is not the standard palette's.
+bool themedPalette(const QWidget* w) {
+    const QPalette standard = QApplication::style()->standardPalette();
+    const QPalette::ColorGroup group = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    return w->palette().color(group, QPalette::Button) !=
+           standard.color(group, QPalette::Button);
+}
+
+// What a control shows of itself: a push button's text, a combo box's current one.
+QString controlText(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return withoutShortcutMarks(b->text());
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
+
 }  // namespace
 
 std::vector<LookFinding> checkDefaultBevels(QWidget* root) {
     std::vector<LookFinding> out;
     if (!root || !root->isVisible())
         return out;
-    const QColor windowGrey =
-        QApplication::style()->standardPalette().color(QPalette::Active, QPalette::Window);
+    const QPalette standard = QApplication::style()->standardPalette();
+    const QColor windowGrey = standard.color(QPalette::Active, QPalette::Window);
     std::map<QWidget*, QImage> pictures;
-    QList<QAbstractButton*> buttons = root->findChildren<QAbstractButton*>();
-    if (auto* self = qobject_cast<QAbstractButton*>(root))
-        buttons.prepend(self);
-    for (QAbstractButton* button : buttons) {
-        if (!button->isVisible() ||
-            !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
+    QList<QWidget*> controls = root->findChildren<QWidget*>();
+    controls.prepend(root);
+    for (QWidget* control : controls) {
+        if (!control->isVisible() ||
+            !(qobject_cast<QPushButton*>(control) || qobject_cast<QToolButton*>(control) ||
+              qobject_cast<QComboBox*>(control)))
             continue;
-        const QRect whole(button->mapTo(button->window(), QPoint()), button->size());
-        if (inWindow(button, button->rect()) != whole)
+        const QRect whole(control->mapTo(control->window(), QPoint()), control->size());
+        if (inWindow(control, control->rect()) != whole)
             continue;  // cut by what holds it: the clipping checks speak of it
-        const QImage panel = lightPanel(button);
-        if (panel.isNull())
-            continue;
-        QWidget* window = button->window();
+        QWidget* window = control->window();
         auto shot = pictures.find(window);
         if (shot == pictures.end())
             shot = pictures.emplace(window, picture(window)).first;
         const QImage& shown = shot->second;
         if (!shown.rect().contains(whole))
             continue;
-        const QRect inside = button->rect().adjusted(kBevelInset, kBevelInset, -kBevelInset,
-                                                     -kBevelInset);
-        int compared = 0, matching = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            const auto* ref = reinterpret_cast<const QRgb*>(panel.constScanLine(y));
-            const auto* got =
-                reinterpret_cast<const QRgb*>(shown.constScanLine(whole.top() + y));
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                if (qAlpha(ref[x]) != 255)
-                    continue;
-                ++compared;
-                if (channelDistance(ref[x], got[whole.left() + x]) <= kBevelTolerance)
-                    ++matching;
-            }
+        // The style's panel in the light palette every platform starts from: at home on a light
+        // page, out of place on a themed one.
+        const QImage light = stylePanel(control, standard);
+        if (light.isNull())
+            continue;
+        const PanelMatch lightMatch = panelMatch(light, shown, whole);
+        if (lightMatch.panelShown()) {
+            const std::optional<QRgb> page = medianAround(shown, whole, kPageBand);
+            if (!page)
+                continue;
+            const QColor pageColour = QColor::fromRgb(*page);
+            const bool themed = contrastRatio(pageColour, windowGrey) >= kThemedFromDefault ||
+                                pageColour.hsvSaturationF() >= kColouredSaturation;
+            if (themed)
+                out.push_back(finding(
+                    control, controlText(control),
+                    QStringLiteral("paints Qt's default light bevel on a themed page (%1): %2 "
+                                   "of %3 pixels inside it as the style's light panel draws them")
+                        .arg(pageColour.name())
+                        .arg(lightMatch.matching)
+                        .arg(lightMatch.compared)));
+            continue;
         }
-        if (compared == 0 || matching < kBevelShare * compared)
+        // The same panel in the themed palette the control took from its page (the dark grey
+        // bevel of a control nobody styled): a themed palette means a themed page, whatever
+        // lies around it, and none of the program's pages is drawn in the style's bevels.
+        if (!themedPalette(control))
             continue;
-        const std::optional<QRgb> page = medianAround(shown, whole, kPageBand);
-        if (!page)
+        const QImage own = stylePanel(control, std::nullopt);
+        const PanelMatch ownMatch = panelMatch(own, shown, whole);
+        if (!ownMatch.bevelShown())
             continue;
-        const QColor pageColour = QColor::fromRgb(*page);
-        const bool themed = contrastRatio(pageColour, windowGrey) >= kThemedFromDefault ||
-                            pageColour.hsvSaturationF() >= kColouredSaturation;
-        if (!themed)
-            continue;
+        const QColor fill = control->palette().color(
+            control->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Button);
         out.push_back(finding(
-            button, withoutShortcutMarks(button->text()),
-            QStringLiteral("paints Qt's default light bevel on a themed page (%1): %2 of %3 "
-                           "pixels inside it as the style's light panel draws them")
-                .arg(pageColour.name())
-                .arg(matching)
-                .arg(compared)));
+            control, controlText(control),
+            QStringLiteral("paints the style's own %1in its themed palette (button %2) on a "
+                           "themed page: %3 of %4 pixels inside it as the style's panel draws "
+                           "them")
+                .arg(fill.lightnessF() < 0.5 ? QStringLiteral("dark bevel ")
+                                             : QStringLiteral("bevel "))
+                .arg(fill.name())
+                .arg(ownMatch.matching)
+                .arg(ownMatch.compared)));
     }
     return out;
 }

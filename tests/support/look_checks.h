@@ -225,13 +225,18 @@ std::vector<LookFinding> checkTextSize(QWidget* root, double minimum = kLegibleC
 
 // ---- default bevels on themed pages ----
 
-// Every visible push button and tool button under `root` that paints Qt's own light bevel (the
-// style's button panel in the light palette every platform starts from) on a themed page: one
-// whose surroundings (a band of pixels around it, median) are dark or coloured rather than the
-// light grey or white that bevel was made for. Found from the window's grab(): the style's panel
-// is drawn again for the button's state and size in that light palette, and the button is taken
-// for it when most of the panel's inside matches the grab pixel for pixel. A button a style
-// sheet or a palette of its own colours draws otherwise and passes, whatever its name.
+// Every visible push button, tool button and combo box under `root` that paints the style's own
+// bevel on a themed page, found from the window's grab(): the style's panel is drawn again for
+// the control's state and size, and the control is taken for it when most of the panel's inside
+// matches the grab pixel for pixel. Two bevels are looked for:
+// - Qt's light bevel (the panel in the light palette every platform starts from), on a page
+//   whose surroundings (a band of pixels around it, median) are dark or coloured rather than the
+//   light grey or white that bevel was made for;
+// - the style's bevel in the themed palette the control took from its page (the dark grey
+//   panel of a control nobody styled on a dark-themed page), whatever lies around it: the
+//   program draws none of its controls that way.
+// A control a style sheet draws otherwise passes, whatever its name; so does a flat button at
+// rest.
 std::vector<LookFinding> checkDefaultBevels(QWidget* root);
 
 // ---- disabled looks ----

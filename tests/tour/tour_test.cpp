@@ -57,6 +57,11 @@
 #include "platform/file_dialogs.h"
 #include "review/ui/session_review_screen.h"
 #include "support/fake_file_dialogs.h"
+#include "academy/competition_data.h"
+#include "academy/competition_data_service.h"
+#include "shadow/shadow_finals_picker.h"
+#include "shadow/shadow_finals_recovery.h"
+#include "shadow/shadow_finals_service.h"
 #include "shadow/ui/shadow_finals_history_screen.h"
 #include "shadow/ui/shadow_finals_screen.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
@@ -343,6 +348,91 @@ Player withManySessions(Tour& tour, const Player& p) {
     for (int i = 0; i < 20; ++i)
         tour.storeSession(storedMatch("tour-extra-" + std::to_string(i), p, MatchMode::practice,
                                       10 + i % 3 * 5));
+    return tour.stored(p);
+}
+
+// A finished Shadow Finals race of `p` in `event` against `opponent` of `tier`, stored as the
+// program stores one: the match of 24 hits (`hits`, its decimals in order) saved complete, the
+// race run over the stored match by the program's race rules, and its result written through
+// the store a race's end writes with. The program's clock then moves on a day, so the races
+// stored one after another stand newest last.
+void storeFinishedRace(Tour& tour, const Player& p, const std::string& id, EventType event,
+                       const FinalsEntry& opponent, FinalsCompetitionTier tier,
+                       const std::vector<double>& hits) {
+    ASSERT_EQ(hits.size(), static_cast<std::size_t>(kShadowFinalsShotCount));
+    std::vector<std::vector<double>> series;
+    auto next = hits.begin();
+    for (const int size : kShadowFinalsStageShotCounts) {
+        series.emplace_back(next, next + size);
+        next += size;
+    }
+    tour.storeSession(tour_data::storedSession(id, p, MatchMode::shadowFinals, event, series));
+    DatabaseHelper& db = tour.services().database();
+    const std::optional<Session> match = db.getSessionById(id);
+    ASSERT_TRUE(match);
+    Player shooter = p;
+    shooter.activeEventType = event;
+    const std::string code = competitionEventCode(shooter);
+    const ShadowFinalsSession race{
+        .tier = shadow_finals_tiers::name(tier),
+        .eventType = event,
+        .eventLabel =
+            event == EventType::airRifle10m ? "10m Air Rifle Finals" : "10m Air Pistol Finals",
+        .userName = p.name,
+        .userCountry = p.country.value_or("")};
+    const std::optional<ShadowFinalsResult> result =
+        replayShadowFinalsRace(shadowFinalsRaceRecord(opponent, race, code), *match);
+    ASSERT_TRUE(result) << "the race of " << id << " did not run";
+    ASSERT_TRUE(db.storeShadowFinalsResult(shadowFinalsResultRow(*result, id, p.id, code)));
+    tour.clock.advance(std::chrono::hours(24));
+}
+
+// The recorded shots of `opponent`, as decimals: a shooter level with them shot for shot.
+std::vector<double> levelWith(const FinalsEntry& opponent) {
+    std::vector<double> hits;
+    for (const CompetitionShot& shot : opponent.shots)
+        hits.push_back(shot.score);
+    return hits;
+}
+
+// The player most stops use with five Shadow Finals races behind her, in two event codes (air
+// rifle and air pistol), won, lost and drawn: the newest a loss by a few tenths, the oldest a
+// clear win.
+Player shooterWithRaces(Tour& tour) {
+    const Player p = shooterWithHistory(tour);
+    CompetitionDataService data;
+    data.initializeHere();
+    Player pistol = p;
+    pistol.activeEventType = EventType::airPistol10m;
+    const auto rifles = data.loadShadowFinalsGoldMedalists(competitionEventCode(p),
+                                                           FinalsCompetitionTier::international);
+    const auto pistols = data.loadShadowFinalsGoldMedalists(competitionEventCode(pistol),
+                                                            FinalsCompetitionTier::international);
+    if (rifles.size() < 3 || pistols.size() < 2) {
+        ADD_FAILURE() << "too few recorded gold medallists to race";
+        return p;
+    }
+    const std::vector<double> clearWin(kShadowFinalsShotCount, 10.8);
+    std::vector<double> poor;
+    for (int i = 0; i < kShadowFinalsShotCount; ++i)
+        poor.push_back(9.6 + 0.1 * (i % 5));
+    std::vector<double> justShort = levelWith(pistols[1]);
+    for (double& hit : justShort)
+        if (hit >= 9.0) {
+            hit = std::round((hit - 0.3) * 10) / 10;
+            break;
+        }
+    const auto international = FinalsCompetitionTier::international;
+    storeFinishedRace(tour, p, "tour-race-1", EventType::airRifle10m, rifles[0], international,
+                      clearWin);
+    storeFinishedRace(tour, p, "tour-race-2", EventType::airRifle10m, rifles[1], international,
+                      poor);
+    storeFinishedRace(tour, p, "tour-race-3", EventType::airPistol10m, pistols[0], international,
+                      clearWin);
+    storeFinishedRace(tour, p, "tour-race-4", EventType::airRifle10m, rifles[2], international,
+                      levelWith(rifles[2]));
+    storeFinishedRace(tour, p, "tour-race-5", EventType::airPistol10m, pistols[1], international,
+                      justShort);
     return tour.stored(p);
 }
 
@@ -788,6 +878,21 @@ T* academyPage(Tour& tour, const char* key,
     return tour.top<T>();
 }
 
+// The Shadow Finals history of the shooter with five races, as the picker's Track Record opens
+// it: its record card, both filter rows and the races, newest first.
+ShadowFinalsHistoryScreen* raceHistory(Tour& tour) {
+    auto* picker = academyPage<ShadowFinalsScreen>(tour, academy_modes::kShadowFinals,
+                                                   shooterWithRaces);
+    if (!picker || !tour.tap(QStringLiteral("historyAction"), picker))
+        return nullptr;
+    auto* history = tour.top<ShadowFinalsHistoryScreen>();
+    if (!history)
+        return nullptr;
+    EXPECT_EQ(history->history().races().size(), 5u);
+    EXPECT_TRUE(history->eventFilterRow()->isVisible());
+    return history;
+}
+
 // A competition's picker opened from the Academy, once it has read its competitions.
 template <class T>
 T* loadedPicker(Tour& tour, const char* key) {
@@ -851,7 +956,7 @@ CommandConsoleScreen* console(Tour& tour) {
 
 // The console's admin password dialog: the console's menu, "Admin Panel".
 QWidget* consoleAdminAccess(Tour& tour, CommandConsoleScreen& c) {
-    if (!tour.chooseFromMenu(tour.control(QStringLiteral("\u22EE"), &c),
+    if (!tour.chooseFromMenu(tour.control(QStringLiteral("Console options"), &c),
                              QStringLiteral("the console's menu"), QStringLiteral("Admin Panel")))
         return nullptr;
     return layerShowing(tour, QStringLiteral("Admin Access"));
@@ -1665,6 +1770,19 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.top<ShadowFinalsHistoryScreen>());
          }},
+        {"shadowFinalsHistoryRaces", [](Tour& t) { return settled(t, raceHistory(t)); }},
+        {"shadowFinalsHistoryDetail",
+         [](Tour& t) {
+             // The newest race tapped: its sheet with the stage-by-stage scores.
+             ShadowFinalsHistoryScreen* history = raceHistory(t);
+             if (!history)
+                 return static_cast<QWidget*>(nullptr);
+             QListView* list = history->raceList();
+             const QRect newest = list->visualRect(list->model()->index(0, 0));
+             if (!t.tap(list->viewport(), QStringLiteral("the newest race"), newest.center()))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<DraggableSheet>());
+         }},
         {"shadowFinalsRace",
          [](Tour& t) {
              auto* picker = academyPage<ShadowFinalsScreen>(t, academy_modes::kShadowFinals);
@@ -1858,23 +1976,29 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"kxFinalsPickerSheetChosen",
          [](Tour& t) {
-             // A final tapped on the sheet, and the sheet opened again: the chosen tile marked.
+             // The second final tapped on the sheet (the latest one is chosen when the page
+             // opens), and the sheet opened again: that tile marked.
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
              if (!picker || !waitUntil([picker] { return !picker->isLoading(); }) ||
                  !t.tap(QStringLiteral("competitionField"), picker))
                  return static_cast<QWidget*>(nullptr);
              QWidget* sheet = listedSheet(t);
              auto* list = sheet ? sheet->findChild<QListWidget*>() : nullptr;
-             if (!list)
+             if (!list || list->count() < 2) {
+                 ADD_FAILURE() << "the sheet lists fewer than two finals";
                  return static_cast<QWidget*>(nullptr);
+             }
              settled(t, sheet);
-             const QRect tile = list->visualItemRect(list->item(0));
+             const std::optional<FinalsCompetitionInfo> latest = picker->selected();
+             const QRect tile = list->visualItemRect(list->item(1));
              QPointer<QWidget> first(sheet);
-             if (!t.tap(list->viewport(), QStringLiteral("the sheet's first final"),
+             if (!t.tap(list->viewport(), QStringLiteral("the sheet's second final"),
                         tile.center()) ||
                  !waitUntil([first] { return !first || !first->isVisible(); }))
                  return static_cast<QWidget*>(nullptr);
              settled(t, picker);
+             EXPECT_TRUE(picker->selected() && picker->selected() != latest)
+                 << "the second final was not chosen";
              if (!t.tap(QStringLiteral("competitionField"), picker))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, listedSheet(t));

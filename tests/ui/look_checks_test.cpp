@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -1667,12 +1668,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextSize, ::testing::ValuesIn(kSizeCases), CaseN
 
 // ---- default bevels on themed pages ----
 
-// A page in `page` holding one button `make` builds.
+// Which bevel a case's control is found painting.
+enum class Bevel { none, light, themed };
+
+// A page in `page` holding one control `make` builds; on a themed page the page's palette gives
+// its controls the dark button colours the program's pages hand down.
 struct BevelCase {
     const char* name;
     QColor page;
-    std::function<QAbstractButton*()> make;
-    bool found;
+    bool themedPage;
+    std::function<QWidget*()> make;
+    Bevel found;
 };
 
 const QColor kDarkPage("#2d2d2d");
@@ -1684,78 +1690,146 @@ QPushButton* plainButton(const QString& style = {}) {
     return b;
 }
 
+QComboBox* plainCombo(const QString& style = {}) {
+    auto* c = new QComboBox;
+    c->addItems({QStringLiteral("International (10)"), QStringLiteral("Regional (4)")});
+    c->setMinimumSize(260, 40);
+    c->setStyleSheet(style);
+    return c;
+}
+
+void darkButtonColours(QPalette& pal) {
+    pal.setColor(QPalette::Button, QColor("#424242"));
+    pal.setColor(QPalette::ButtonText, Qt::white);
+}
+
 const BevelCase kBevelCases[] = {
-    {"plainButtonOnADarkPage", kDarkPage, [] { return plainButton(); }, true},
-    {"plainButtonOnAColouredPage", QColor("#1565c0"), [] { return plainButton(); }, true},
-    {"plainButtonOnAWhitePage", Qt::white, [] { return plainButton(); }, false},
+    {"plainButtonOnADarkPage", kDarkPage, false, [] { return plainButton(); }, Bevel::light},
+    {"plainButtonOnAColouredPage", QColor("#1565c0"), false, [] { return plainButton(); },
+     Bevel::light},
+    {"plainButtonOnAWhitePage", Qt::white, false, [] { return plainButton(); }, Bevel::none},
     // A rule that sets only the text's colour leaves the bevel to the style.
-    {"onlyItsTextColoured", kDarkPage, [] { return plainButton(QStringLiteral("color: white;")); },
-     true},
-    {"styledButton", kDarkPage,
+    {"onlyItsTextColoured", kDarkPage, false,
+     [] { return plainButton(QStringLiteral("color: white;")); }, Bevel::light},
+    {"styledButton", kDarkPage, false,
      [] {
          return plainButton(QStringLiteral(
              "QPushButton { background: #3a3a3a; color: white; border: 1px solid #555555; "
              "border-radius: 6px; }"));
      },
-     false},
-    // The style's own bevel, drawn in a dark palette of the button's own.
-    {"darkPaletteButton", kDarkPage,
+     Bevel::none},
+    // The style's own bevel, drawn in a dark palette of the button's own: out of place on a
+    // white page as much as on a dark one.
+    {"darkPaletteButton", kDarkPage, false,
      [] {
          QPushButton* b = plainButton();
          QPalette pal = b->palette();
-         pal.setColor(QPalette::Button, QColor("#3a3a3a"));
-         pal.setColor(QPalette::ButtonText, Qt::white);
+         darkButtonColours(pal);
          b->setPalette(pal);
          return b;
      },
-     false},
-    {"flatButton", kDarkPage,
+     Bevel::themed},
+    {"darkPaletteButtonOnAWhitePage", Qt::white, false,
+     [] {
+         QPushButton* b = plainButton();
+         QPalette pal = b->palette();
+         darkButtonColours(pal);
+         b->setPalette(pal);
+         return b;
+     },
+     Bevel::themed},
+    // A button nobody styled on a page whose palette is the theme's: the style's dark bevel.
+    {"plainButtonOnAThemedPage", kDarkPage, true, [] { return plainButton(); }, Bevel::themed},
+    {"styledButtonOnAThemedPage", kDarkPage, true,
+     [] {
+         return plainButton(QStringLiteral(
+             "QPushButton { background: #1F2937; color: white; border: 1px solid #4B5563; "
+             "border-radius: 6px; }"));
+     },
+     Bevel::none},
+    // A style sheet's fill takes the palette's button colour: flat, it is no bevel, even in the
+    // very colour the style shades its gradient from.
+    {"flatFillOfTheButtonColour", kDarkPage, true,
+     [] {
+         return plainButton(
+             QStringLiteral("QPushButton { background: #424242; color: white; border: none; }"));
+     },
+     Bevel::none},
+    {"whiteCardOnAThemedPage", kDarkPage, true,
+     [] {
+         return plainButton(QStringLiteral(
+             "QPushButton { background: white; color: #111827; border: 1px solid #E5E7EB; "
+             "border-radius: 12px; }"));
+     },
+     Bevel::none},
+    {"flatButton", kDarkPage, false,
      [] {
          QPushButton* b = plainButton(QStringLiteral("color: white;"));
          b->setFlat(true);
          return b;
      },
-     false},
-    {"plainToolButton", kDarkPage,
+     Bevel::none},
+    {"flatButtonOnAThemedPage", kDarkPage, true,
+     [] {
+         QPushButton* b = plainButton(QStringLiteral("color: white;"));
+         b->setFlat(true);
+         return b;
+     },
+     Bevel::none},
+    {"plainToolButton", kDarkPage, false,
      [] {
          auto* b = new QToolButton;
          b->setText(QStringLiteral("Help"));
          b->setMinimumSize(100, 40);
-         return static_cast<QAbstractButton*>(b);
+         return static_cast<QWidget*>(b);
      },
-     true},
-    {"autoRaisedToolButton", kDarkPage,
+     Bevel::light},
+    {"autoRaisedToolButton", kDarkPage, false,
      [] {
          auto* b = new QToolButton;
          b->setText(QStringLiteral("Help"));
          b->setMinimumSize(100, 40);
          b->setAutoRaise(true);
          b->setStyleSheet(QStringLiteral("color: white;"));
-         return static_cast<QAbstractButton*>(b);
+         return static_cast<QWidget*>(b);
      },
-     false},
+     Bevel::none},
+    // A drop-down list is a control of the same kind: the style draws its box as a button.
+    {"plainComboOnADarkPage", kDarkPage, false, [] { return plainCombo(); }, Bevel::light},
+    {"plainComboOnAThemedPage", kDarkPage, true, [] { return plainCombo(); }, Bevel::themed},
+    {"styledComboOnAThemedPage", kDarkPage, true,
+     [] {
+         return plainCombo(QStringLiteral(
+             "QComboBox { background: #1F2937; color: white; border: 1px solid #4B5563; "
+             "border-radius: 6px; padding: 4px 10px; }"));
+     },
+     Bevel::none},
 };
 
 class DefaultBevels : public LookChecks, public ::testing::WithParamInterface<BevelCase> {};
 
-TEST_P(DefaultBevels, LightBevelOnThemedPagesIsFound) {
+TEST_P(DefaultBevels, StyleBevelsOnThemedPagesAreFound) {
     const BevelCase& c = GetParam();
     QPalette page = window->palette();
     page.setColor(QPalette::Window, c.page);
+    if (c.themedPage)
+        darkButtonColours(page);
     window->setPalette(page);
     window->setAutoFillBackground(true);
-    QAbstractButton* button = c.make();
-    window->layout()->addWidget(button);
+    QWidget* control = c.make();
+    window->layout()->addWidget(control);
     show();
     const auto found = checkDefaultBevels(window.get());
-    EXPECT_EQ(!found.empty(), c.found) << joined(found);
+    EXPECT_EQ(!found.empty(), c.found != Bevel::none) << joined(found);
+    const char* reason =
+        c.found == Bevel::light ? "default light bevel" : "style's own dark bevel in its themed";
     for (const LookFinding& f : found) {
-        EXPECT_EQ(f.widget, button) << f.describe();
-        EXPECT_NE(f.reason.find("default light bevel"), std::string::npos) << f.reason;
+        EXPECT_EQ(f.widget, control) << f.describe();
+        EXPECT_NE(f.reason.find(reason), std::string::npos) << f.reason;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, DefaultBevels, ::testing::ValuesIn(kBevelCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Controls, DefaultBevels, ::testing::ValuesIn(kBevelCases), CaseName());
 
 // ---- disabled looks ----
 

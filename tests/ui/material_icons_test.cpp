@@ -130,6 +130,7 @@ TEST(MaterialIconsTest, EachCodePointDrawsTheIconItIsNamedFor) {
         {MaterialIcons::kSchedule, "schedule"},
         {MaterialIcons::kSwapHoriz, "swap_horiz"},
         {MaterialIcons::kMenuBook, "menu_book"},
+        {MaterialIcons::kMoreVert, "more_vert"},
         {MaterialIcons::kCall, "call"},
         {MaterialIcons::kOpenInNew, "open_in_new"},
         {MaterialIcons::kPowerOff, "power_off"},

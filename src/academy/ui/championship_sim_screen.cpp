@@ -1,6 +1,7 @@
 #include "academy/ui/championship_sim_screen.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,6 +43,31 @@ char16_t glyphFor(cp::CompetitionIcon icon) {
 }
 
 using picker_frame::bodyLabel;
+using competition_picker::tileLine;
+
+// One competition on the sheet: its icon in its colour, its name (semi-bold) and under it the
+// year and the size of its field (dimmed); the chosen one tinted with its colour, outlined in
+// it, ends in a check.
+QWidget* competitionTile(const SimCompetition& c, int fieldSize, bool chosen, QWidget* parent) {
+    const competition_picker::TileColours colours =
+        competition_picker::tileColours(QColor(cp::competitionColour(c)), chosen);
+    auto* content = new QHBoxLayout;
+    content->setSpacing(12);
+    QWidget* tile = competition_picker::sheetTile(colours, chosen, content, parent);
+    tile->setToolTip(qs(c.displayName()));
+    QLabel* icon = glyphLabel(glyphFor(cp::competitionIcon(c)), 24, colours.mark, tile);
+    icon->setObjectName("tileIcon");
+    content->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(
+        tileLine(qs(c.displayName()), colours.name, 15, QFont::DemiBold, tile, "tileName"));
+    texts->addWidget(tileLine(qs(c.year()) + QStringLiteral("  \u2022  ") +
+                                  QString::number(fieldSize) + QStringLiteral(" competitors"),
+                              colours.dimmed, 12, QFont::Normal, tile, "tileCaption"));
+    content->addLayout(texts, 1);
+    return tile;
+}
 
 }  // namespace
 
@@ -64,9 +90,8 @@ ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, Q
     QVBoxLayout* column = frame.column;
 
     column->addWidget(bodyLabel(QStringLiteral("Category"), body, 14, true));
-    categories_ = new QComboBox(body);
+    categories_ = new competition_picker::DarkDropdown(48, body);
     categories_->setObjectName("categoryDropdown");
-    categories_->setMinimumHeight(36);
     connect(categories_, &QComboBox::activated, this, [this](int i) {
         filterByCategory(categories_->itemData(i).toString().toStdString());
     });
@@ -74,7 +99,7 @@ ChampionshipSimScreen::ChampionshipSimScreen(Services services, Player player, Q
 
     column->addWidget(bodyLabel(QStringLiteral("Competition"), body, 14, true));
     competitionField_ = new competition_picker::CompetitionField(
-        40, competition_picker::CompetitionField::lightLook(), body);
+        48, competition_picker::CompetitionField::darkLook(), body);
     connect(competitionField_, &QPushButton::clicked, this, [this] { openPickerSheet(); });
     column->addWidget(competitionField_);
 
@@ -152,11 +177,12 @@ void ChampionshipSimScreen::filterByCategory(const std::string& category) {
 void ChampionshipSimScreen::refresh() {
     if (selected_) {
         const QColor colour(cp::competitionColour(*selected_));
-        // On the field's white, the category's colour a shade darker where it would not stand
-        // out as an icon.
+        // On the field's dark fill, the category's colour a shade lighter where it would not
+        // stand out as an icon.
+        const QColor fieldFill = competition_picker::CompetitionField::darkLook().fill;
         competitionField_->setLeadingIcon(AppFonts::glyphIcon(
             glyphFor(cp::competitionIcon(*selected_)), 20,
-            QColor::fromRgba(readableOn(colour.rgba(), 0xFFFFFFFF, kReadableLarge))));
+            QColor::fromRgba(readableOn(colour.rgba(), fieldFill.rgba(), kReadableLarge))));
         competitionField_->showChoice(qs(selected_->displayName()));
         competitionField_->setToolTip(qs(selected_->displayName()));
         detailsName_->setText(qs(selected_->displayName()));
@@ -179,6 +205,11 @@ void ChampionshipSimScreen::refresh() {
 
 void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
     list->clear();
+    // The tiles mark the chosen competition themselves; a selection drawn around their rounded
+    // corners would only smudge them.
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSpacing(3);
     // A heading takes no tap, and a row without flags is drawn in the palette's faint disabled
     // grey: the headings wear the secondary text colour of the light surface the list is,
     // shaded where it would not read on it.
@@ -194,22 +225,15 @@ void ChampionshipSimScreen::fillSheet(QListWidget* list, const QString& query) {
         heading->setFlags(Qt::NoItemFlags);
         heading->setForeground(headingInk);
         for (const auto& c : group.competitions) {
-            const QColor colour(cp::competitionColour(c));
             const bool chosen = selected_ && selected_->id == c.id;
-            auto* item = new QListWidgetItem(
-                AppFonts::glyphIcon(glyphFor(cp::competitionIcon(c)), 22, colour),
-                qs(c.displayName()) + QStringLiteral("\n") + qs(c.year()) +
-                    QStringLiteral("  \u2022  ") +
-                    QString::number(services_.data ? services_.data->getSimFieldSize(c.id, eventCode_)
-                                                   : 0) +
-                    QStringLiteral(" competitors") + (chosen ? QStringLiteral("  \u2713") : QString()),
-                list);
+            const int fieldSize =
+                services_.data ? services_.data->getSimFieldSize(c.id, eventCode_) : 0;
+            auto* item = new QListWidgetItem(list);
             item->setData(kIdRole, qs(c.id));
-            if (chosen) {
-                QColor tint = colour;
-                tint.setAlpha(40);
-                item->setBackground(tint);
-            }
+            QWidget* tile = competitionTile(c, fieldSize, chosen, list->viewport());
+            // The row takes the list's width (a wider hint would only scroll it sideways).
+            item->setSizeHint(QSize(1, tile->sizeHint().height()));
+            list->setItemWidget(item, tile);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include "core/match_config.h"
 #include "core/models/player.h"
 
-class QComboBox;
+
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -21,6 +21,7 @@ namespace korvex {
 class CompetitionDataService;
 namespace competition_picker {
 class CompetitionField;
+class DarkDropdown;
 }
 
 // The Championship Sim picker: the competitions of the shooter's event code, narrowed by
@@ -64,7 +65,7 @@ private:
     int fieldSize_ = 0;
 
     QStackedLayout* stack_ = nullptr;
-    QComboBox* categories_ = nullptr;
+    competition_picker::DarkDropdown* categories_ = nullptr;
     competition_picker::CompetitionField* competitionField_ = nullptr;
     QWidget* details_ = nullptr;
     QLabel* detailsName_ = nullptr;

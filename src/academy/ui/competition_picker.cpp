@@ -1,12 +1,15 @@
 #include "academy/ui/competition_picker.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include "academy/competition_data_service.h"
 #include "core/theme/readable_colour.h"
 #include "academy/ui/picker_frame.h"
+#include "ui/app_theme.h"
 #include "ui/app_fonts.h"
 #include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
@@ -43,6 +47,37 @@ QFont scaled(QFont font, double factor, int leastPixels) {
         font.setPointSizeF(font.pointSizeF() * factor);
     return font;
 }
+
+// A row of a dark drop-down list's open list: flat, the chosen or pointed-at row on the list's
+// lighter shade (the style would draw it as a bevelled bar), its icon and text in the list's
+// colours with the field's inner margin.
+class DropdownRow : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return {base.width() + 2 * kPaddingX, std::max(base.height() + 2 * kPaddingY, 36)};
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        p->save();
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+            p->fillRect(option.rect, option.palette.highlight());
+        QRect r = option.rect.adjusted(kPaddingX, 0, -kPaddingX, 0);
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull()) {
+            const QSize side = option.decorationSize;
+            icon.paint(p, QRect(QPoint(r.left(), r.center().y() - side.height() / 2), side));
+            r.setLeft(r.left() + side.width() + kGap);
+        }
+        p->setFont(option.font);
+        p->setPen(option.palette.color(QPalette::Text));
+        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                    option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                  Qt::ElideRight, r.width()));
+        p->restore();
+    }
+};
 
 }  // namespace
 
@@ -77,6 +112,13 @@ void ElidingLabel::elide() {
         setText(shown);
 }
 
+QFont pickerFont(int pixelSize, bool bold) {
+    QFont f = QApplication::font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
 CompetitionField::Look CompetitionField::lightLook() {
     return {.fill = QColor(0xFFFFFFFF),
             .outline = QColor(0xFFD1D5DB),
@@ -98,6 +140,7 @@ CompetitionField::Look CompetitionField::darkLook() {
 CompetitionField::CompetitionField(int minimumHeight, const Look& look, QWidget* parent)
     : QPushButton(parent), look_(look) {
     setObjectName("competitionField");
+    setFont(pickerFont(kFieldPixels));
     // The lines follow the field's width: their text must not widen the page.
     setMinimumWidth(1);
     setMinimumHeight(minimumHeight);
@@ -137,9 +180,10 @@ CompetitionField::CompetitionField(int minimumHeight, const Look& look, QWidget*
     showHint({});
 }
 
-// Only the weight is the label's own: the face and size follow the page the field is on.
+// The name takes the field's face and size (a widget a style sheet draws hands its font to no
+// child), with a weight of its own.
 void CompetitionField::showHint(const QString& hint) {
-    QFont f;
+    QFont f = font();
     f.setBold(false);
     name_->setFont(f);
     name_->setStyleSheet(textStyle(look_.dimmed));
@@ -149,7 +193,7 @@ void CompetitionField::showHint(const QString& hint) {
 }
 
 void CompetitionField::showChoice(const QString& name, const QString& caption) {
-    QFont f;
+    QFont f = font();
     f.setBold(look_.boldName);
     name_->setFont(f);
     name_->setStyleSheet(textStyle(look_.name));
@@ -184,9 +228,13 @@ QStringList CompetitionField::shownLines() const {
 
 void CompetitionField::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
-    // The caption keeps its size below the name's in whatever face the page hands down.
-    if (event->type() == QEvent::FontChange && caption_)
+    // The lines follow the field's face; the caption keeps its size below the name's.
+    if (event->type() == QEvent::FontChange && caption_) {
+        QFont f = font();
+        f.setBold(name_->font().bold());
+        name_->setFont(f);
         caption_->setFont(scaled(font(), kCaptionScale, kLeastCaptionPixels));
+    }
 }
 
 QSize CompetitionField::sizeHint() const {
@@ -195,6 +243,113 @@ QSize CompetitionField::sizeHint() const {
 
 QSize CompetitionField::minimumSizeHint() const {
     return layout()->minimumSize().expandedTo(minimumSize());
+}
+
+DarkDropdown::DarkDropdown(int minimumHeight, QWidget* parent) : QComboBox(parent) {
+    const CompetitionField::Look look = CompetitionField::darkLook();
+    setFont(pickerFont(kFieldPixels, true));
+    setMinimumHeight(minimumHeight);
+    setIconSize(QSize(20, 20));
+    // The arrow is the icon face's, drawn by a label of its own; the style's arrow and its
+    // separator are left out. The open list keeps the field's fill, its chosen row a lighter one.
+    const QColor lifted = QColor::fromRgba(drawnOver(0x1FFFFFFF, look.fill.rgba()));
+    setStyleSheet(
+        QStringLiteral(
+            "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; "
+            "padding: %4px %5px %4px %6px; }"
+            "QComboBox:disabled { color: %7; border-color: %8; }"
+            "QComboBox::drop-down { border: none; width: %5px; background: transparent; }"
+            "QComboBox::down-arrow { image: none; width: 0px; height: 0px; }"
+            "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3; "
+            "selection-background-color: %9; selection-color: %2; outline: 0; }")
+            .arg(look.fill.name(), look.name.name(), look.outline.name())
+            .arg(kPaddingY)
+            .arg(kArrowSize + 2 * kPaddingX)
+            .arg(kPaddingX)
+            .arg(look.dimmed.name(), look.fill.name(), lifted.name()));
+    setItemDelegate(new DropdownRow(this));
+    arrow_ = new QLabel(QString(QChar(MaterialIcons::kArrowDropDown)), this);
+    arrow_->setObjectName("dropdownArrow");
+    arrow_->setTextFormat(Qt::PlainText);
+    arrow_->setFont(AppFonts::icons(kArrowSize));
+    arrow_->setAlignment(Qt::AlignCenter);
+    arrow_->setStyleSheet(textStyle(look.dimmed));
+    arrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeArrow();
+}
+
+void DarkDropdown::enableForEntries() {
+    setEnabled(count() > 0);
+    arrow_->setVisible(count() > 0);
+}
+
+void DarkDropdown::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    placeArrow();
+}
+
+void DarkDropdown::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        arrow_->setVisible(isEnabled());
+}
+
+void DarkDropdown::placeArrow() {
+    const int side = kArrowSize + 4;
+    arrow_->setGeometry(width() - kPaddingX - side + 2, (height() - side) / 2, side, side);
+}
+
+TileColours tileColours(const QColor& mark, bool chosen) {
+    QColor tint = mark;
+    tint.setAlpha(0x26);
+    const Argb fill = drawnOver(chosen ? tint.rgba() : 0x0A000000, kSurfaceColour);
+    auto on = [fill](Argb colour, double minimum) {
+        return QColor::fromRgba(readableOn(colour, fill, minimum));
+    };
+    return {.fill = QColor::fromRgba(fill),
+            .mark = on(mark.rgba(), kReadableLarge),
+            .name = on(0xFF111827, kReadableText),
+            .dimmed = on(0xFF6B7280, kReadableText),
+            .text = on(0xFF374151, kReadableText)};
+}
+
+ElidingLabel* tileLine(const QString& text, const QColor& colour, int pixelSize,
+                       QFont::Weight weight, QWidget* tile, const char* name) {
+    auto* l = new ElidingLabel(tile);
+    l->setObjectName(name);
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    l->setFont(f);
+    l->setStyleSheet(textStyle(colour));
+    l->setFullText(text);
+    return l;
+}
+
+QWidget* sheetTile(const TileColours& c, bool chosen, QLayout* content, QWidget* parent) {
+    auto* tile = new QWidget(parent);
+    tile->setObjectName("competitionTile");
+    tile->setProperty("chosen", chosen);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    // A tap on a tile is the list's (its row is the one tapped).
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tile->setStyleSheet(
+        QStringLiteral("#competitionTile { background: %1; border-radius: 10px; border: %2; }")
+            .arg(c.fill.name(),
+                 chosen ? QStringLiteral("2px solid ") + c.mark.name() : QStringLiteral("none")));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(14, 8, 12, 8);
+    row->setSpacing(10);
+    row->addLayout(content, 1);
+    if (chosen) {
+        auto* check = new QLabel(QString(QChar(MaterialIcons::kCheckCircle)), tile);
+        check->setObjectName("tileCheck");
+        check->setTextFormat(Qt::PlainText);
+        check->setFont(AppFonts::icons(24));
+        check->setStyleSheet(textStyle(c.mark));
+        row->addWidget(check);
+    }
+    return tile;
 }
 
 void whenLoaded(QWidget* screen, CompetitionDataService* data, std::function<void()> show) {

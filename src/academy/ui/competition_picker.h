@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -85,6 +87,54 @@ private:
     ElidingLabel* caption_ = nullptr;
     QLabel* arrow_ = nullptr;
 };
+
+// The pickers' text face at `pixelSize`: the program's default face, set on a control outright
+// (a control a style sheet draws keeps the face it had when it was first shown, not the page's).
+QFont pickerFont(int pixelSize, bool bold = false);
+// The size of a field's or a drop-down list's main line.
+inline constexpr int kFieldPixels = 15;
+
+// A drop-down list drawn as the dark filled field the pickers' competition field is: the chosen
+// entry in white on the field's fill, the field's outline and rounded corners, the drop-down
+// arrow of the icon face at its right end; its open list on the same fill. Without entries it is
+// put out of use (it has nothing to open) and shows so, dimmed.
+class DarkDropdown : public QComboBox {
+public:
+    explicit DarkDropdown(int minimumHeight, QWidget* parent = nullptr);
+
+    QLabel* arrowLabel() const { return arrow_; }
+    // Puts the list out of use when it holds no entry, in use otherwise.
+    void enableForEntries();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void placeArrow();
+    QLabel* arrow_ = nullptr;
+};
+
+// The colours of a competition tile on the sheet's light surface: the chosen one tinted with its
+// mark colour (faintly) and outlined in it, the others on a faint grey. The mark is taken a shade
+// deeper where it would not stand out from the tile, the lines dark enough to read on it.
+struct TileColours {
+    QColor fill;
+    QColor mark;  // the outline, the check and the tile's icons
+    QColor name;
+    QColor dimmed;
+    QColor text;
+};
+TileColours tileColours(const QColor& mark, bool chosen);
+
+// One line of a tile: plain text cut with an ellipsis at the tile's width, in `colour`.
+ElidingLabel* tileLine(const QString& text, const QColor& colour, int pixelSize,
+                       QFont::Weight weight, QWidget* tile, const char* name);
+
+// A tile of the sheet (a list row's widget) in `c`'s fill, outlined in its mark when `chosen`,
+// which then ends in a check mark of the icon face (named "tileCheck"); taps fall through to the
+// list's row. `content` is the tile's own rows, laid out before the check.
+QWidget* sheetTile(const TileColours& c, bool chosen, QLayout* content, QWidget* parent);
 
 // Calls `show` once the competition data is ready (at once without data), unless `screen` is
 // gone by then.

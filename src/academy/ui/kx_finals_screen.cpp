@@ -9,6 +9,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "academy/ui/competition_picker.h"
 #include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
@@ -33,64 +35,16 @@ const QColor kAmber(0xFFFBBF24);
 
 using picker_frame::bodyLabel;
 
-// A tile of the competition sheet, on the sheet's light surface: the chosen final on a faint
-// amber with an amber outline and check, the others on a faint grey. Its amber is taken a shade
-// darker where it would not stand out from the tile (amber on white is 1.7:1), and its dimmed
-// line as dim as it may be and still read.
-struct TileColours {
-    QColor fill;
-    QColor mark;  // the outline, the check and the medal
-    QColor name;
-    QColor dimmed;
-    QColor text;
-};
-
-TileColours tileColours(bool chosen) {
-    const Argb fill = drawnOver(chosen ? 0x26FBBF24 : 0x0A000000, kSurfaceColour);
-    auto on = [fill](Argb colour, double minimum) {
-        return QColor::fromRgba(readableOn(colour, fill, minimum));
-    };
-    return {.fill = QColor::fromRgba(fill),
-            .mark = on(kAmber.rgba(), kReadableLarge),
-            .name = on(0xFF111827, kReadableText),
-            .dimmed = on(0xFF6B7280, kReadableText),
-            .text = on(0xFF374151, kReadableText)};
-}
-
-competition_picker::ElidingLabel* tileLine(const QString& text, const QColor& colour,
-                                           int pixelSize, QFont::Weight weight, QWidget* tile,
-                                           const char* name) {
-    auto* l = new competition_picker::ElidingLabel(tile);
-    l->setObjectName(name);
-    QFont f;
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
-    l->setFullText(text);
-    return l;
-}
+using competition_picker::tileLine;
 
 // One final: its name (semi-bold), its city and date (dimmed, smaller), the gold medallist
-// after a medal; the chosen one ends in a check.
+// after a medal; the chosen one on a faint amber, outlined in amber, ends in a check.
 QWidget* competitionTile(const FinalsCompetitionInfo& f, bool chosen, QWidget* parent) {
-    const TileColours c = tileColours(chosen);
-    auto* tile = new QWidget(parent);
-    tile->setObjectName("competitionTile");
-    tile->setProperty("chosen", chosen);
-    tile->setAttribute(Qt::WA_StyledBackground);
-    // A tap on a tile is the list's (its row is the one tapped).
-    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tile->setStyleSheet(
-        QStringLiteral("#competitionTile { background: %1; border-radius: 10px; border: %2; }")
-            .arg(c.fill.name(),
-                 chosen ? QStringLiteral("2px solid ") + c.mark.name() : QStringLiteral("none")));
-    tile->setToolTip(qs(f.name));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(14, 8, 12, 8);
-    row->setSpacing(10);
+    const competition_picker::TileColours c = competition_picker::tileColours(kAmber, chosen);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    QWidget* tile = competition_picker::sheetTile(c, chosen, texts, parent);
+    tile->setToolTip(qs(f.name));
     texts->addWidget(tileLine(qs(f.name), c.name, 15, QFont::DemiBold, tile, "tileName"));
     texts->addWidget(tileLine(qs(f.city) + QStringLiteral("  \u2022  ") +
                                   qs(kp::formatDate(f.date)),
@@ -103,12 +57,6 @@ QWidget* competitionTile(const FinalsCompetitionInfo& f, bool chosen, QWidget* p
     gold->addWidget(tileLine(qs(kp::goldLine(f)), c.text, 13, QFont::Normal, tile, "tileGold"),
                     1);
     texts->addLayout(gold);
-    row->addLayout(texts, 1);
-    if (chosen) {
-        QLabel* check = glyphLabel(MaterialIcons::kCheckCircle, 24, c.mark, tile);
-        check->setObjectName("tileCheck");
-        row->addWidget(check);
-    }
     return tile;
 }
 
@@ -134,9 +82,8 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     QVBoxLayout* column = frame.column;
 
     column->addWidget(bodyLabel(QStringLiteral("Tier"), body, 14, true));
-    tiers_ = new QComboBox(body);
+    tiers_ = new competition_picker::DarkDropdown(48, body);
     tiers_->setObjectName("tierDropdown");
-    tiers_->setMinimumHeight(36);
     connect(tiers_, &QComboBox::activated, this, [this](int i) {
         changeTier(static_cast<FinalsCompetitionTier>(tiers_->itemData(i).toInt()));
     });
@@ -156,6 +103,10 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     auto* pc = new QVBoxLayout(preview_);
     pc->setContentsMargins(0, 0, 0, 0);
     auto* heading = bodyLabel(QStringLiteral("YOUR 7 OPPONENTS"), preview_, 13, true);
+    heading->setObjectName("previewHeading");
+    QFont spaced = heading->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    heading->setFont(spaced);
     heading->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber.name()));
     pc->addWidget(heading);
     previewRows_ = new QVBoxLayout;
@@ -166,6 +117,10 @@ KXFinalsScreen::KXFinalsScreen(Services services, Player player, QWidget* parent
     startButton_->setObjectName("startButton");
     startButton_->setIcon(AppFonts::glyphIcon(MaterialIcons::kEmojiEvents, 20, Qt::white));
     startButton_->setMinimumHeight(44);
+    QFont startFont = startButton_->font();
+    startFont.setBold(true);
+    startFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    startButton_->setFont(startFont);
     connect(startButton_, &QPushButton::clicked, this, [this] { startFinals(); });
     column->addWidget(startButton_);
     column->addStretch(1);
@@ -192,6 +147,7 @@ void KXFinalsScreen::showLoaded() {
                             .arg(it->second.size()),
                         static_cast<int>(tier));
     }
+    tiers_->enableForEntries();
     if (auto first = kp::firstTierWithFinals(byTier_))
         changeTier(*first);
     loading_ = false;
@@ -246,19 +202,30 @@ void KXFinalsScreen::refresh() {
             row->setObjectName(QStringLiteral("finalist%1").arg(n));
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 2, 0, 2);
-            const QColor ring = n == 1   ? kAmber
-                                : n == 2 ? QColor(0xFFBDBDBD)
-                                : n == 3 ? QColor(0xFFA1887F)
-                                         : QColor(0xFF6B7280);
+            // The podium's badges ringed and faintly filled in gold, silver and bronze; the
+            // others plain, a faint disc.
+            const std::optional<QColor> medal =
+                n == 1   ? std::optional<QColor>(kAmber)
+                : n == 2 ? std::optional<QColor>(QColor(0xFFBDBDBD))
+                : n == 3 ? std::optional<QColor>(QColor(0xFFA1887F))
+                         : std::nullopt;
             auto* badge = bodyLabel(QString::number(n), row, 12, true);
+            badge->setObjectName(QStringLiteral("finalistBadge"));
             badge->setAlignment(Qt::AlignCenter);
             badge->setFixedSize(26, 26);
+            QColor faint = medal.value_or(QColor(Qt::white));
+            faint.setAlpha(medal ? 0x33 : 0x14);
             // Its own style sheet would draw the number in the default black on the dark page.
-            badge->setStyleSheet(QStringLiteral("QLabel { color: white; border: 1px solid %1; "
-                                                "border-radius: 13px; }")
-                                     .arg(ring.name()));
+            badge->setStyleSheet(
+                QStringLiteral("QLabel { color: white; background: %1; border: %2; "
+                               "border-radius: 13px; }")
+                    .arg(faint.name(QColor::HexArgb),
+                         medal ? QStringLiteral("1px solid ") + medal->name()
+                               : QStringLiteral("none")));
             h->addWidget(badge);
             auto* nation = bodyLabel(qs(f.nation), row, 13, true);
+            nation->setObjectName("finalistNation");
+            nation->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 70%);"));
             nation->setWordWrap(false);
             h->addWidget(nation);
             auto* name = bodyLabel(qs(f.name), row, 13);

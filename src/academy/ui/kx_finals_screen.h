@@ -11,7 +11,6 @@
 #include "core/match_config.h"
 #include "core/models/player.h"
 
-class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -23,6 +22,7 @@ namespace korvex {
 class CompetitionDataService;
 namespace competition_picker {
 class CompetitionField;
+class DarkDropdown;
 }
 
 // The KX Finals picker: the recorded finals of the shooter's event code by tier, one chosen in a
@@ -66,7 +66,7 @@ private:
     std::vector<FinalsEntry> finalists_;
 
     QStackedLayout* stack_ = nullptr;
-    QComboBox* tiers_ = nullptr;
+    competition_picker::DarkDropdown* tiers_ = nullptr;
     competition_picker::CompetitionField* competitionField_ = nullptr;
     QWidget* preview_ = nullptr;
     QVBoxLayout* previewRows_ = nullptr;

@@ -66,6 +66,8 @@ Frame open(QWidget* screen, const Header& header, std::function<void()> back) {
     texts->addWidget(bodyLabel(header.title, box, 20, true));
     auto* intro = bodyLabel(header.intro, box, 14);
     intro->setObjectName("headerText");
+    // The introduction dimmed below the title.
+    intro->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 75%);"));
     texts->addWidget(intro);
     row->addLayout(texts, 1);
     f.column->addWidget(box);

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "academy/ui/competition_picker.h"
 #include "academy/ui/picker_frame.h"
 #include "academy/academy_modes.h"
 #include "academy/competition_data_service.h"
@@ -75,7 +76,11 @@ public:
         p->drawText(QRect(text.left(), text.top(), text.width(), h), Qt::AlignLeft,
                     option.fontMetrics.elidedText(index.data(kLevelRole).toString(),
                                                   Qt::ElideRight, text.width()));
-        p->setFont(option.font);
+        // The range and count under the name in the regular weight (the closed list shows its
+        // value in bold).
+        QFont regular = option.font;
+        regular.setBold(false);
+        p->setFont(regular);
         p->drawText(QRect(text.left(), text.top() + h + 2, text.width(), h), Qt::AlignLeft,
                     index.data(kDetailRole).toString());
         p->restore();
@@ -105,10 +110,9 @@ RankMeScreen::RankMeScreen(Services services, Player player, QWidget* parent)
     QVBoxLayout* column = frame.column;
 
     column->addWidget(bodyLabel(QStringLiteral("Difficulty Tier"), body, 14, true));
-    tiers_ = new QComboBox(body);
+    tiers_ = new competition_picker::DarkDropdown(48, body);
     tiers_->setObjectName("tierDropdown");
     tiers_->setItemDelegate(new TierItemDelegate(tiers_));
-    tiers_->setMinimumHeight(40);
     connect(tiers_, &QComboBox::activated, this, [this](int i) {
         selectLevel(tiers_->itemData(i, kLevelRole).toString().toStdString());
     });
@@ -181,6 +185,7 @@ void RankMeScreen::showLoaded() {
         tiers_->setItemData(i, colour, kColourRole);
         tiers_->setItemData(i, QString(QChar(tierGlyph(look.icon))), Qt::DecorationPropertyRole);
     }
+    tiers_->enableForEntries();
     if (!levels_.empty())
         selectLevel(levels_.front().level);
     loading_ = false;

@@ -9,7 +9,6 @@
 #include "core/match_config.h"
 #include "core/models/player.h"
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -17,6 +16,9 @@ class QStackedLayout;
 namespace korvex {
 
 class CompetitionDataService;
+namespace competition_picker {
+class DarkDropdown;
+}
 
 // The Revi Va picker: the difficulty tiers of the shooter's event code with their score ranges
 // and athlete counts, the chosen tier's match details, and "START QUALIFICATION", which hands a
@@ -55,7 +57,7 @@ private:
     int athleteCount_ = 0;
 
     QStackedLayout* stack_ = nullptr;
-    QComboBox* tiers_ = nullptr;
+    competition_picker::DarkDropdown* tiers_ = nullptr;
     QWidget* details_ = nullptr;
     QLabel* detailsEvent_ = nullptr;
     QLabel* detailsLine_ = nullptr;

@@ -65,6 +65,21 @@ QPushButton* viewToggle(const QString& text) {
                        "QPushButton:checked { background: #6B7280; color: white; }"));
     return b;
 }
+// A tool button of the console's bars drawn as the page's own: an icon glyph in the page's
+// light grey, no panel at rest, a faint one under the pointer; `look`, when given, is the
+// button's own style sheet instead (an outlined mark, the filled send button).
+void styleToolButton(QToolButton* b, const QString& look = {}) {
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumSize(36, 36);
+    b->setStyleSheet(
+        look.isEmpty()
+            ? QStringLiteral("QToolButton { background: transparent; color: #E5E7EB; border: none;"
+                             " border-radius: 6px; padding: 4px; }"
+                             "QToolButton:hover { background: rgba(255,255,255,0.10); }"
+                             "QToolButton:pressed { background: rgba(255,255,255,0.18); }"
+                             "QToolButton::menu-indicator { image: none; width: 0px; }")
+            : look);
+}
 }  // namespace
 
 CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent)
@@ -87,11 +102,14 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     bar->addStretch();
     auto* copy = new QToolButton;
     AppFonts::setGlyph(copy, MaterialIcons::kContentCopy, 20);
+    styleToolButton(copy);
     copy->setToolTip(QStringLiteral("Copy all console output"));
     connect(copy, &QToolButton::clicked, this, &CommandConsoleScreen::copyAllToClipboard);
     bar->addWidget(copy);
     auto* settings = new QToolButton;
-    settings->setText(QStringLiteral("⋮"));
+    AppFonts::setGlyph(settings, MaterialIcons::kMoreVert, 22);
+    styleToolButton(settings);
+    settings->setToolTip(QStringLiteral("Console options"));
     settings->setPopupMode(QToolButton::InstantPopup);
     menu_ = new QMenu(settings);
     auto addCheck = [this](const QString& label, const char* value) {
@@ -175,6 +193,13 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
 
     auto* commandRow = new QHBoxLayout;
     mode_ = new QToolButton;
+    mode_->setObjectName(QStringLiteral("commandMode"));
+    // The mode's mark on an outline, as the view toggles above.
+    styleToolButton(mode_, QStringLiteral(
+                               "QToolButton { background: transparent; color: #D1D5DB; border: "
+                               "1px solid #6B7280; border-radius: 6px; padding: 4px 10px; "
+                               "font-size: 14px; font-weight: 600; }"
+                               "QToolButton:hover { background: rgba(107,114,128,0.25); }"));
     connect(mode_, &QToolButton::clicked, this,
             [this] { console_->setJsonMode(!console_->jsonMode()); });
     command_ = new QLineEdit;
@@ -182,7 +207,12 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     keepPlaceholderReadable(command_);
     connect(command_, &QLineEdit::returnPressed, this, &CommandConsoleScreen::sendCommand);
     auto* send = new QToolButton;
-    send->setText(QStringLiteral("➤"));
+    send->setObjectName(QStringLiteral("sendCommand"));
+    AppFonts::setGlyph(send, MaterialIcons::kSend, 20);
+    styleToolButton(send, QStringLiteral(
+                              "QToolButton { background: #2563EB; color: white; border: none; "
+                              "border-radius: 6px; padding: 4px 10px; }"
+                              "QToolButton:pressed { background: #1D4ED8; }"));
     send->setToolTip(QStringLiteral("Send Command"));
     connect(send, &QToolButton::clicked, this, &CommandConsoleScreen::sendCommand);
     commandRow->addWidget(mode_);

@@ -1,7 +1,6 @@
 #include "games/ui/match_certificate_screen.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +14,6 @@
 #include "core/build_info.h"
 #include "core/clock.h"
 #include "core/logging/app_logger.h"
-#include "core/theme/readable_colour.h"
 #include "games/ui/certificate_screens.h"
 #include "platform/file_dialogs.h"
 #include "platform/user_folders.h"
@@ -160,15 +158,26 @@ CertificateScreen::CertificateScreen(MatchCertificateContent c, std::function<vo
     card_->setMinimumHeight(std::max(0, cardColumn->heightForWidth(480)));
     column->addWidget(card_, 0, Qt::AlignHCenter);
 
+    column->addSpacing(16);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
     buttons->addStretch();
     save_ = new QPushButton(QStringLiteral("Save"), content);
     save_->setObjectName(QStringLiteral("certificateSave"));
     share_ = new QPushButton(QStringLiteral("Share"), content);
     share_->setObjectName(QStringLiteral("certificateShare"));
     tintButtonIcons();
+    // Filled in the certificate's blue, white text and icon, on either theme's page; greyed
+    // while a picture is being made.
     for (QPushButton* b : {save_, share_}) {
         b->setMinimumSize(140, 44);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+            "font-size: 15px; font-weight: bold; padding: 0 20px; }"
+            "QPushButton:pressed { background: %2; }"
+            "QPushButton:disabled { background: #B0BEC5; color: #F5F7F8; }")
+                             .arg(kBlue.name(), kBlue.darker(120).name()));
         buttons->addWidget(b);
     }
     buttons->addStretch();
@@ -180,25 +189,12 @@ CertificateScreen::CertificateScreen(MatchCertificateContent c, std::function<vo
     connect(share_, &QPushButton::clicked, this, &CertificateScreen::shareCertificate);
 }
 
-void CertificateScreen::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        tintButtonIcons();
-}
-
 void CertificateScreen::tintButtonIcons() {
     if (!save_ || !share_)
         return;
-    // The buttons wear the page's palette: the certificate's blue where it reads on their fill,
-    // a lighter blue on a dark one, as readable as the label beside it (the bevel shades the
-    // fill a little either way).
-    const std::pair<QPushButton*, char16_t> icons[] = {{save_, MaterialIcons::kSave},
-                                                       {share_, MaterialIcons::kShare}};
-    // The screen's palette, which they take: theirs follows only after this screen hears of it.
-    const QColor fill = palette().color(QPalette::Button);
-    const QColor blue = QColor::fromRgba(readableOn(kBlue.rgba(), fill.rgba(), kReadableText));
-    for (const auto& [button, glyph] : icons)
-        button->setIcon(AppFonts::glyphIcon(glyph, 20, blue));
+    // White on the buttons' blue, as their text.
+    save_->setIcon(AppFonts::glyphIcon(MaterialIcons::kSave, 20, Qt::white));
+    share_->setIcon(AppFonts::glyphIcon(MaterialIcons::kShare, 20, Qt::white));
 }
 
 void CertificateScreen::setProcessing(bool on) {

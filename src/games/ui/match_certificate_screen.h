@@ -28,9 +28,6 @@ public:
     void captureCertificate();
     void shareCertificate();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void setProcessing(bool on);
     void tintButtonIcons();

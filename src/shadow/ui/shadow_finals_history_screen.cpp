@@ -14,6 +14,7 @@
 
 #include "academy/competition_data_service.h"
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 #include "players/ui/player_screens.h"
 #include "shadow/shadow_match_service.h"
 #include "shadow/ui/shadow_finals_widgets.h"
@@ -117,7 +118,10 @@ public:
         p->setBrush(fill);
         p->drawRoundedRect(QRectF(badgeBox), 4, 4);
         p->setFont(f);
-        p->setPen(outcome);
+        // The badge's word in its colour, a shade lighter where the tint behind it would leave
+        // the small bold letters short of reading.
+        p->setPen(QColor::fromRgba(
+            readableOn(outcome.rgba(), drawnOver(fill.rgba(), card().rgba()), kReadableText)));
         p->drawText(badgeBox, Qt::AlignCenter, badge);
         f.setPixelSize(13);
         f.setBold(false);
