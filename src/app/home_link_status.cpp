@@ -19,7 +19,9 @@ QWidget* makeHomeConnectionControls(HomeScreen& screen) {
             .host = c->host(),
             .port = c->port(),
             .targetName = c->link().targetNameValue(),
-            .isVerified = c->link().deviceInfo().has_value(),
+            // Green only once the target passed the peer check: an identity reply alone names
+            // it, and a foreign target names itself too before it is refused.
+            .isVerified = c->link().hardwareVerified(),
             .isConnecting = c->isConnecting(),
             .isReceivingData = session->dataIndicatorOn(),
             .isReconnecting = c->link().isReconnecting()};

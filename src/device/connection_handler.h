@@ -146,6 +146,9 @@ signals:
     void statusChanged(const korvex::ConnectionStatus& status);
     void targetNameChanged();
     void deviceInfoChanged();
+    // The connected target passed the peer check: hardwareVerified() turned true. (It turns
+    // false again only with the next connect.)
+    void peerCheckPassed();
     // isReconnecting() turned on (the link lost its target and brings it back by itself) or off
     // (back, given up, or stopped by the user).
     void reconnectingChanged();

@@ -104,6 +104,7 @@ void ConnectionHandler::checkPeerMarker(const Json& m) {
         peerCheckTimer_.stop();
         debugLog("[ConnectionHandler] Peer check passed");
         targetIdentified();
+        emit peerCheckPassed();
         return;
     }
     refusePeer("the identity marker does not match");

@@ -14,12 +14,26 @@ class QWidget;
 
 namespace korvex {
 
+// How a figure of the scoring header's total column is coloured. The header picks the shade of
+// each verdict colour that reads on its palette.
+enum class HeaderTone { primary, secondary, green, orange, red };
+
+// What the screen hands a game for the header's total column.
+struct HeaderTotalInputs {
+    MatchMode mode = MatchMode::practice;
+    bool useDecimalScoring = true;
+    QString matchTotal;              // the match total as the header writes it
+    std::optional<Shot> lastShot{};  // the shot the shot card shows (none before the first)
+};
+
 // A game's figure in the scoring header's total column, in place of the match total.
 struct GameHeaderTotal {
     QString value;
     QString caption;
-    bool alert = false;  // the value in the verdict red, else the primary text colour
-    double scale = 1.0;  // of the total's size
+    HeaderTone valueTone = HeaderTone::primary;
+    HeaderTone captionTone = HeaderTone::secondary;
+    int captionWeight = 400;  // as QFont::Weight: 400 normal, 600 semi-bold, 700 bold
+    double scale = 1.0;       // of the total's size
     bool operator==(const GameHeaderTotal&) const = default;
 };
 
@@ -48,8 +62,8 @@ public:
     }
     // The scoring header's total column while the game puts its own figure there (none: the
     // match total and "Decimal" / "Integer").
-    virtual std::optional<GameHeaderTotal> headerTotal(MatchMode mode) const {
-        (void)mode;
+    virtual std::optional<GameHeaderTotal> headerTotal(const HeaderTotalInputs& in) const {
+        (void)in;
         return std::nullopt;
     }
     // Set by the screen: what the game shows changed.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/ui_metrics/responsive_utils.h"
 
 namespace korvex::home_texts {
 
@@ -44,6 +45,11 @@ ToolbarPlan toolbarPlan(double width, double height, bool is25mEvent, bool compe
     p.zoomLabels = !p.compact;
     p.buttonLabels = !p.narrow;
     p.trainingButton = !is25mEvent && !competitionActive;
+    const ResponsiveUtils r(width, height);
+    p.iconSize = static_cast<int>(std::lround(r.smallIconSize()));
+    p.buttonSide = static_cast<int>(std::lround((p.buttonLabels ? 0.7 : 0.5) * r.buttonHeight()));
+    p.groupRuleHeight = static_cast<int>(std::lround(0.8 * r.buttonHeight()));
+    p.halfRuleHeight = static_cast<int>(std::lround(0.6 * r.buttonHeight()));
     return p;
 }
 

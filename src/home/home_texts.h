@@ -39,6 +39,13 @@ struct ToolbarPlan {
     bool zoomLabels = true;  // the zoom label, "Auto" and the rule before the announcements
     bool buttonLabels = true;
     bool trainingButton = true;
+    // Sizes of the window: the device buttons' icons and least side, the rules between the
+    // groups and the one between the connection and focus halves.
+    int iconSize = 24;
+    int buttonSide = 34;
+    int groupRuleHeight = 38;
+    int halfRuleHeight = 29;
+    bool operator==(const ToolbarPlan&) const = default;
 };
 ToolbarPlan toolbarPlan(double width, double height, bool is25mEvent, bool competitionActive);
 double appBarHeight(double width, double height, double buttonHeight);

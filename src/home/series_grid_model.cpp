@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/scoring/tenths.h"
 #include "core/series_layout.h"
+#include "core/theme/readable_colour.h"
 
 namespace korvex {
 
@@ -271,7 +272,9 @@ GridCell SeriesGridModel::cellFor(const Shot& shot, bool sightingCell,
                             : v >= r - 0.5 ? grid_colors::kOrange
                                            : grid_colors::kRed;
         cell.fill = strong ? colour : ((colour & 0x00FFFFFFu) | (50u << 24));
-        cell.textColor = strong ? grid_colors::kWhite : palette.textPrimary;
+        // On the full colour the text takes whichever of white and near-black reads on it:
+        // white stood at 2.8:1 on the green and 2.2:1 on the orange.
+        cell.textColor = strong ? textOn(colour) : palette.textPrimary;
         return cell;
     }
     cell.fill = strong ? palette.accent : palette.cellBackground;

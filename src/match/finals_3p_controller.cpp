@@ -523,6 +523,50 @@ std::string Finals3PController::getPhaseInfo() const {
     return "Finals Completed";
 }
 
+Finals3PIndicator Finals3PController::indicator() const {
+    Finals3PIndicator out;
+    switch (phase_) {
+        case Finals3PPhase::kneelingSighting:
+            out.isInitialSighting = true;
+            break;
+        case Finals3PPhase::kneelingProneMatch:
+            switch (kpPosition_) {
+                case KPBlockPosition::kneelingMatch:
+                    out.phase = Position3PPhase::match;
+                    out.shots = kneelingShotCount_;
+                    break;
+                case KPBlockPosition::proneSighting:
+                    out.position = RiflePosition::prone;
+                    break;
+                case KPBlockPosition::proneMatch:
+                    out.position = RiflePosition::prone;
+                    out.phase = Position3PPhase::match;
+                    out.shots = proneShotCount_;
+                    break;
+                case KPBlockPosition::standingSighting:
+                    out.position = RiflePosition::standing;
+                    break;
+            }
+            break;
+        case Finals3PPhase::standingSeries:
+            // The standing position's ten shots are its two series of five.
+            out.position = RiflePosition::standing;
+            out.phase = Position3PPhase::match;
+            out.shots = standingSeriesIndex_ * kSeriesShots + standingSeriesShotCount_;
+            break;
+        case Finals3PPhase::standingElimination:
+        case Finals3PPhase::completed:
+            // The eliminations are single shots after the position's ten: the phase text beside
+            // the chip counts them, the chip stays at the ten.
+            out.position = RiflePosition::standing;
+            out.phase = Position3PPhase::match;
+            out.shots = Finals3PIndicator::kShotsPerPosition;
+            break;
+    }
+    out.shots = std::clamp(out.shots, 0, Finals3PIndicator::kShotsPerPosition);
+    return out;
+}
+
 void Finals3PController::dispose() {
     if (disposed_)
         return;

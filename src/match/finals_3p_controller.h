@@ -26,6 +26,18 @@ enum class KPBlockPosition { kneelingMatch, proneSighting, proneMatch, standingS
 std::string finals3PPhaseText(Finals3PPhase phase);  // "Finals3PPhase.standingSeries"
 std::string kpBlockPositionText(KPBlockPosition position);
 
+// What the final's compact position chip shows: the position being shot, sighting or match, the
+// opening (kneeling) sighting, and the match shots of the position so far, out of
+// kShotsPerPosition.
+struct Finals3PIndicator {
+    static constexpr int kShotsPerPosition = 10;
+    RiflePosition position = RiflePosition::kneeling;
+    Position3PPhase phase = Position3PPhase::sighting;
+    bool isInitialSighting = false;
+    int shots = 0;
+    bool operator==(const Finals3PIndicator&) const = default;
+};
+
 // The three-positions final of 35 shots: 5 minutes of kneeling sighting; after "STOP" and 5 s
 // the 22-minute kneeling and prone block (10 kneeling shots, prone sighting, 10 prone shots,
 // standing sighting); a stage break; two standing series of 5 shots in 250 s; a stage break; five
@@ -94,6 +106,7 @@ public:
     // Shots now are sighting shots: the kneeling sighting, the prone and standing sighting.
     bool isSightingState() const;
     std::string getPhaseInfo() const;
+    Finals3PIndicator indicator() const;
 
     // --- Timer handlers (their timers call them; tests call them directly) ------------------
     void onTick();

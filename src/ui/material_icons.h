@@ -34,6 +34,7 @@ inline constexpr char16_t kDownload = 0xf090;
 inline constexpr char16_t kSportsScore = 0xf06e;
 inline constexpr char16_t kTimer = 0xe425;
 inline constexpr char16_t kPlayArrow = 0xe037;
+inline constexpr char16_t kPause = 0xe034;
 inline constexpr char16_t kSkipNext = 0xe044;
 inline constexpr char16_t kStar = 0xe838;
 inline constexpr char16_t kStarBorder = 0xe83a;

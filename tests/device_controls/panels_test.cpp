@@ -147,6 +147,46 @@ TEST_F(PanelsTest, StatusBarShowsNamesAsPlainTextAndPulsesOnChange) {
     EXPECT_FALSE(bar->isPulsing());
 }
 
+TEST_F(PanelsTest, StatusBoxMarksActivityAndFitsALongNameInItsWidth) {
+    // Before the text: a dot while data arrives, else a turning ring while connecting.
+    struct Case {
+        bool connecting, receiving, dot, ring;
+    };
+    for (const Case c : {Case{true, false, false, true}, Case{true, true, true, false},
+                         Case{false, true, true, false}, Case{false, false, false, false}}) {
+        ConnectionControls::Inputs in;
+        in.isConnected = true;
+        in.targetName = "LANE07";
+        in.isConnecting = c.connecting;
+        in.isReceivingData = c.receiving;
+        auto* bar = new ConnectionControls(settings, {}, {}, &window);
+        bar->show();
+        bar->setInputs(in);
+        test::drainEvents();
+        auto* dot = bar->findChild<QLabel*>(QStringLiteral("statusDot"));
+        ASSERT_NE(dot, nullptr);
+        EXPECT_EQ(dot->isVisible(), c.dot) << c.connecting << c.receiving;
+        EXPECT_EQ(bar->progressRing()->isVisible(), c.ring) << c.connecting << c.receiving;
+        delete bar;
+    }
+
+    // A long name in a wide column: the box stops at its widest, the name shrinks to fit it.
+    ConnectionControls::Inputs in;
+    in.isConnected = true;
+    in.isVerified = true;
+    in.targetName = "RIVERSIDE CLUB RANGE LANE 07 EAST";
+    auto* bar = new ConnectionControls(settings, {}, in, &window);
+    bar->setGeometry(0, 0, 600, 80);
+    bar->show();
+    test::drainEvents();
+    QLabel* name = bar->statusLabel();
+    QWidget* box = bar->findChild<QWidget*>(QStringLiteral("statusBox"));
+    const double button = 48;  // the button height of a 1000 x 700 window
+    EXPECT_LE(box->width(), std::lround(2.5 * button));
+    EXPECT_GE(box->width(), std::lround(1.3 * button));
+    EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+}
+
 TEST_F(PanelsTest, WrongDeviceDialogOffersTheSuggestionAndAnswersOnce) {
     DeviceInfo info;
     info.model = 1;

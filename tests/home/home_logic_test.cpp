@@ -404,18 +404,21 @@ TEST(HomeTexts, ToolbarPlans) {
         bool is25m, competition;
         int zoomWeight, deviceWeight;
         bool zoomLabels, buttonLabels, training;
+        int buttonSide = 34;  // 0.7 of the button height with labels, 0.5 without
     };
     for (const Case c : {Case{1000, 700, false, false, 4, 7, false, true, true},
-                         Case{1200, 500, false, false, 4, 8, false, false, true},
+                         Case{1200, 500, false, false, 4, 8, false, false, true, 24},
                          Case{1280, 800, false, false, 7, 7, true, true, true},
                          Case{1280, 800, true, false, 7, 7, true, true, false},
-                         Case{1280, 800, false, true, 7, 7, true, true, false}}) {
+                         Case{1280, 800, false, true, 7, 7, true, true, false},
+                         Case{1920, 1080, false, false, 7, 7, true, true, true, 38}}) {
         const auto p = home_texts::toolbarPlan(c.w, c.h, c.is25m, c.competition);
         EXPECT_EQ(p.zoomWeight, c.zoomWeight) << c.w << "x" << c.h;
         EXPECT_EQ(p.deviceWeight, c.deviceWeight);
         EXPECT_EQ(p.zoomLabels, c.zoomLabels);
         EXPECT_EQ(p.buttonLabels, c.buttonLabels);
         EXPECT_EQ(p.trainingButton, c.training);
+        EXPECT_EQ(p.buttonSide, c.buttonSide);
     }
     EXPECT_EQ(home_texts::appBarHeight(1200, 500, 40), 42);
     EXPECT_EQ(home_texts::appBarHeight(1280, 800, 40), 48);

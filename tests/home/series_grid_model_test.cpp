@@ -5,6 +5,7 @@
 #include "core/console_capture.h"
 #include "core/format.h"
 #include "faces/face_test_support.h"
+#include "core/theme/readable_colour.h"
 #include "home/series_grid_model.h"
 
 namespace korvex {
@@ -295,19 +296,24 @@ TEST(SeriesGridModelTest, CatchMeColoursAgainstTheRequiredAverage) {
         double shot;
         Argb colour;
         bool full;
+        double required = 9.6;
     };
     for (const Case& c :
          {Case{10.1, grid_colors::kGreen, false}, Case{9.1, grid_colors::kOrange, false},
-          Case{9.0, grid_colors::kRed, false}, Case{10.3, grid_colors::kGreen, true}}) {
+          Case{9.0, grid_colors::kRed, false}, Case{10.3, grid_colors::kGreen, true},
+          Case{10.4, grid_colors::kOrange, true, 10.5}, Case{10.3, grid_colors::kRed, true, 11}}) {
         SeriesGridInputs in;
         in.isCatchMeMode = true;
-        in.catchMeRequiredAverage = 9.6;
+        in.catchMeRequiredAverage = c.required;
         in.series = emptySeries(1);
         in.series[0].shots = {scored(c.shot)};
         const GridCell cell = SeriesGridModel(in).rowCells(0, {}, palette())[0];
         EXPECT_EQ(cell.fill & 0x00FFFFFFu, c.colour & 0x00FFFFFFu) << c.shot;
         EXPECT_EQ(cell.fill >> 24, c.full ? 255u : 50u) << c.shot;
         EXPECT_FALSE(cell.tappable);
+        // A strong shot's value reads on the full colour.
+        if (c.full)
+            EXPECT_GE(contrastRatio(cell.textColor, cell.fill), 4.5) << c.shot;
     }
 }
 

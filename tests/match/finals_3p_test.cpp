@@ -501,3 +501,39 @@ TEST_F(Finals3PSession, ResetRestartsTheFinal) {
     EXPECT_TRUE(session->showSightingPage());
     EXPECT_FALSE(session->flow().finalsState());  // the three-positions final stores no map
 }
+
+TEST_F(Finals3PTest, ThePositionChipFollowsTheFinal) {
+    using P = RiflePosition;
+    using F = Position3PPhase;
+    auto chip = [this](P position, F phase, bool initial, int shots) {
+        EXPECT_EQ(c.indicator(), (Finals3PIndicator{position, phase, initial, shots}))
+            << c.getPhaseInfo();
+    };
+    c.startFinals();
+    chip(P::kneeling, F::sighting, true, 0);
+    c.skipSighting();
+    shots(3);
+    chip(P::kneeling, F::match, false, 3);
+    shots(7);
+    chip(P::prone, F::sighting, false, 0);
+    c.startProneMatch();
+    shots(4);
+    chip(P::prone, F::match, false, 4);
+    shots(6);
+    chip(P::standing, F::sighting, false, 0);
+    tick(1320 + 120);
+    command();
+    shots(2);
+    chip(P::standing, F::match, false, 2);
+    shots(3);
+    tick(60);
+    command();
+    shots(1);
+    // The standing ten are the two series together.
+    chip(P::standing, F::match, false, 6);
+    shots(4);
+    tick(120);
+    command();
+    fireElimination(2);
+    chip(P::standing, F::match, false, 10);
+}

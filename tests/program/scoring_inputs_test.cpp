@@ -1,6 +1,7 @@
 // What the running scoring screen works out from the match for its views, as composed: a final's
-// sighting phase and a 25 m stage on the target pages, the developer tool's hold on the target's
-// shots, and the training game's panel after the game's end.
+// sighting phase and a 25 m stage on the target pages, the three-positions final's position
+// chip, the developer tool's hold on the target's shots, and the training game's panel after the
+// game's end.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,12 @@
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
 #include "match/event_flows.h"
+#include "match/finals_3p_controller.h"
 #include "match/finals_controller.h"
 #include "match/match_session.h"
 #include "match/range25_flow.h"
 #include "match/ui/range25_widgets.h"
+#include "match/ui/rifle_3p_views.h"
 #include "target_emulator/range_mode_25m.h"
 #include "tour/tour_fixture.h"
 
@@ -67,6 +70,41 @@ TEST(ScoringInputs, AFinalsSightingPhaseHasItsOwnPageUntilThePhaseIsSkipped) {
     home->finishAnimations();
     EXPECT_EQ(target->titleText(), "Series 1");
     EXPECT_FALSE(sightingCorner(*target));
+}
+
+// What the three-positions final's chip in the finals strip reads ("" when none shows).
+QString finalsChip(HomeScreen& home) {
+    PositionIndicator3PCompact* chip = home.finals3PIndicator();
+    if (!chip || !chip->isVisible())
+        return {};
+    QString text = chip->label()->text();
+    if (chip->countLabel())
+        text += QStringLiteral(" ") + chip->countLabel()->text();
+    return text;
+}
+
+TEST(ScoringInputs, TheThreePositionsFinalsStripLeadsWithThePositionBeingShot) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Mara Lind", EventType::rifle3P50m), MatchMode::finals);
+    ASSERT_NE(home, nullptr);
+    tour.link(*home, 3);
+    Finals3PFlow* flow = finals3PFlowOf(home->session());
+    ASSERT_NE(flow, nullptr);
+    ASSERT_EQ(flow->controller().phase(), Finals3PPhase::kneelingSighting);
+    // The opening sighting, beside the phase's own words.
+    EXPECT_EQ(finalsChip(*home), "SIGHT");
+    EXPECT_EQ(home->finalsInfoStrip()->text(), "Kneeling Sighting  -  5 min");
+
+    // The sighting skipped: the kneeling match's count, shot by shot.
+    tour.click(QStringLiteral("Skip Sighting"));
+    ASSERT_EQ(flow->controller().phase(), Finals3PPhase::kneelingProneMatch);
+    EXPECT_EQ(finalsChip(*home), "K-M 0/10");
+    tour.fire(*home, 0.5, 0.5);
+    tour.fire(*home, -0.5, 0.5);
+    EXPECT_EQ(finalsChip(*home), "K-M 2/10");
+    EXPECT_EQ(home->finalsInfoStrip()->text(), "Kneeling Match  -  2/10");
 }
 
 // One 25 m series as the shooter runs it: the strip's start and the dialog's, the range's red

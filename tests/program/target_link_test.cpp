@@ -1,13 +1,16 @@
 // What the scoring screen's target link tells the rest of the program as composed: target
-// discovery learns the address it connected to, and a receive buffer that overflowed reaches the
-// application log.
+// discovery learns the address it connected to, a receive buffer that overflowed reaches the
+// application log, and the status box tells a target that passed the peer check from one that
+// has only named itself.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 
 #include "core/logging/app_logger.h"
+#include "device_controls/ui/connection_controls.h"
 #include "discovery/discovery/network_scan_service.h"
 #include "home/ui/home_screen.h"
 #include "tour/tour_fixture.h"
@@ -73,6 +76,51 @@ TEST_F(TargetLinkTest, AReceiveBufferOverflowReachesTheApplicationLog) {
     EXPECT_TRUE(text.contains("exceeded 8192 limit. Data discarded."));
     // The link goes on: the next object is read as usual.
     tour.fire(*home, 0.5, 0.5);
+}
+
+// How much of the status box is drawn in orange, and how much in green (hues, so the pulse's
+// fading does not matter).
+std::pair<int, int> orangeAndGreen(QWidget* box) {
+    const QImage picture = box->grab().toImage();
+    int orange = 0;
+    int green = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y).toHsv();
+            if (c.hsvSaturationF() < 0.45 || c.valueF() < 0.35)
+                continue;
+            orange += c.hsvHue() >= 22 && c.hsvHue() <= 45;
+            green += c.hsvHue() >= 95 && c.hsvHue() <= 150;
+        }
+    return {orange, green};
+}
+
+TEST_F(TargetLinkTest, TheStatusBoxStaysOrangeUntilTheTargetPassesThePeerCheck) {
+    auto* controls = home->findChild<device_controls::ConnectionControls*>();
+    ASSERT_NE(controls, nullptr);
+    QWidget* box = controls->findChild<QWidget*>(QStringLiteral("statusBox"));
+    ASSERT_NE(box, nullptr);
+    const QString name = tour.emu.targetName();
+    ASSERT_FALSE(name.isEmpty());
+
+    // The target names itself but its identity reply carries no marker yet: named, not verified.
+    tour.emu.setMarkerAbsent();
+    tour.link(*home);
+    ASSERT_FALSE(home->connection().link().hardwareVerified());
+    EXPECT_EQ(controls->statusLabel()->text(), name);
+    auto [orange, green] = orangeAndGreen(box);
+    EXPECT_GT(orange, 20);
+    EXPECT_EQ(green, 0);
+
+    // Its next identity reply carries the right marker: the check passes, the box turns green.
+    tour.emu.setMarkerMode(emulator::MarkerMode::Computed);
+    tour.emulatorControl(QStringLiteral("echo"));
+    ASSERT_TRUE(waitUntil([&] { return home->connection().link().hardwareVerified(); }));
+    drainEvents();
+    EXPECT_EQ(controls->statusLabel()->text(), name);
+    std::tie(orange, green) = orangeAndGreen(box);
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(orange, 0);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "device/peer_check.h"
 #include "firmware/firmware_assets.h"
 #include "focus/ui/lumivo_controls.h"
+#include "games/home_game_hooks.h"
 #include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
 #include "match/match_session.h"
@@ -641,6 +642,24 @@ HomeScreen* Tour::openGame(const Player& player, const std::string& key) {
         home->session().skipPhase();
     drainEvents();
     return home->session().currentPhase() == MatchPhase::match ? home : nullptr;
+}
+
+bool Tour::takeOverCatchMe(HomeScreen& home) {
+    auto* hooks = dynamic_cast<HomeGameHooks*>(home.gameHooks());
+    if (!hooks)
+        return false;
+    if (home.session().isTimerActive(MatchSession::Timer::virtualShotStart))
+        home.session().onVirtualShotStart();
+    if (!waitUntil([hooks] { return hooks->isPlayingVirtualShots(); }))
+        return false;
+    for (int i = 0; i < 20 && hooks->isPlayingVirtualShots(); ++i)
+        hooks->onVirtualShotTimer();
+    QAbstractButton* start = button(QStringLiteral("START"));
+    if (hooks->isPlayingVirtualShots() || !start ||
+        !tap(start, QStringLiteral("Challenge Set's START")))
+        return false;
+    drainEvents();
+    return !hooks->isChallengeOverlayShown();
 }
 
 emulator::ControlReply Tour::emulatorControl(const QString& line) {

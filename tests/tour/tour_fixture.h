@@ -169,6 +169,10 @@ public:
     // of `player`'s stage screen: the scoring screen linked and in its match phase; nullptr when
     // a step fails.
     HomeScreen* openGame(const Player& player, const std::string& key);
+    // Darir Ed's opening as the shooter sees it, quickened: the opponent's head start played
+    // (its timers' steps run at once), then the "Challenge Set!" START tapped; false when a step
+    // fails. The screen must be a Darir Ed match in its match phase (openGame).
+    bool takeOverCatchMe(HomeScreen& home);
     // One control line of the stand-in target ("relay SESSION_START lane=7", "identity lock=0",
     // "echo"), as typed at its console; fails the test when the line is refused.
     emulator::ControlReply emulatorControl(const QString& line);

@@ -89,6 +89,7 @@
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "focus/lumivo_service.h"
 #include "focus/ui/lumivo_controls.h"
+#include "games/game_progress.h"
 #include "games/ui/certificate_screens.h"
 #include "games/ui/game_result_dialog.h"
 #include "games/ui/match_certificate_screen.h"
@@ -160,6 +161,7 @@ const std::vector<std::string> kFaceWhole = {
     "scoringFullscreen",     "scoringMatch60",        "scoringFinals",      "scoring25m",
     "scoringThreePositions", "scoringFinalsCommands", "connectionSettings", "scoringTopMatch",
     "scoringPractice100",    "scoring25mShots",       "scoringFullscreenRapidFire25m",
+    "scoringThreePositionsFinal",
     // The scoring screen's switches in their other state.
     "scoringAnnouncementsOff", "scoringIntegerNoTotals", "scoringAnalysisOn", "scoringAutoZoomOn",
     "scoringImmersiveAutoZoomOn", "scoringClockToggled", "scoringShotColumnCollapsed",
@@ -1103,6 +1105,17 @@ QWidget* trainerGameWon(Tour& tour) {
     return tour.shownKind("korvex::GameResultPanel", 10000);
 }
 
+// `player` stored as having come through to DU Ruzezuredo's champion stage in their event.
+void championStage(Tour& tour, const Player& player) {
+    const DateTime now = tour.clock.now();
+    KXTrainerProgress progress =
+        KXTrainerProgress::newPlayer(player.id, player.currentEventType(), now);
+    progress.currentStage = GameStage::champion;
+    for (GameStage s : kGameStages)
+        progress.stageUnlockedAt[static_cast<std::size_t>(s)] = now;
+    tour.services().database().insertKXTrainerProgress(progress.toMap());
+}
+
 // Whether the zoom shown is the auto zoom's (above the whole face); fails the test otherwise.
 bool zoomApplied(HomeScreen& home) {
     if (home.zoomLevel() > 1.05)
@@ -1404,6 +1417,17 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m,
                             [&t](HomeScreen& h) { t.link(h, 3); });
+         }},
+        // The three-positions final in its kneeling match: the finals strip led by the chip of
+        // the position being shot.
+        {"scoringThreePositionsFinal",
+         [](Tour& t) {
+             return scoring(t, MatchMode::finals, EventType::rifle3P50m, [&t](HomeScreen& h) {
+                 t.link(h, 3);
+                 t.click(QStringLiteral("Skip Sighting"));
+                 t.fire(h, 0.5, -0.4);
+                 t.fire(h, -0.3, 0.6);
+             });
          }},
         // Each on/off control of the scoring screen in the state the stops above do not show
         // it in (both themes are every stop's business).
@@ -1923,6 +1947,34 @@ const std::vector<TourStop>& tourStops() {
         {"catchMeGame",
          [](Tour& t) {
              HomeScreen* home = game(t, academy_modes::kCatchMe);
+             return settled(t, home);
+         }},
+        // Each game's header with its session running: ZA Zevore's group against its limit,
+        // DU Ruzezuredo's champion threshold before a shot (its widest caption), Darir Ed's
+        // total against its target once the shooter has taken over.
+        {"spreadHeader",
+         [](Tour& t) {
+             HomeScreen* home = game(t, academy_modes::kSpread);
+             if (!home)
+                 return static_cast<QWidget*>(nullptr);
+             for (int i = 0; i < 4; ++i)
+                 t.fire(*home, 2.0 * std::cos(i * 1.7), 2.0 * std::sin(i * 1.7));
+             return settled(t, home);
+         }},
+        {"challengerHeader",
+         [](Tour& t) {
+             const Player p = t.addPlayer("Ola Berg", EventType::airRifle10m);
+             championStage(t, p);
+             t.start();
+             return settled(t, t.openGame(p, academy_modes::kChallenger));
+         }},
+        {"catchMeHeader",
+         [](Tour& t) {
+             HomeScreen* home = game(t, academy_modes::kCatchMe);
+             if (!home || !t.takeOverCatchMe(*home))
+                 return static_cast<QWidget*>(nullptr);
+             for (int i = 0; i < 3; ++i)
+                 t.fire(*home, 0.5 * i, 0.3);
              return settled(t, home);
          }},
         {"gameResult",

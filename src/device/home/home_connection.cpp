@@ -72,6 +72,8 @@ HomeConnection::HomeConnection(SettingsService settings, TargetScanner& scanner,
                      [this] { guarded("Target name", [&] { onLinkChanged(); }); });
     QObject::connect(link_.get(), &ConnectionHandler::reconnectingChanged, this,
                      [this] { guarded("Reconnection", [&] { onLinkChanged(); }); });
+    QObject::connect(link_.get(), &ConnectionHandler::peerCheckPassed, this,
+                     [this] { guarded("Peer check", [&] { onLinkChanged(); }); });
 
     const auto oneShot = [this](QTimer& timer, int ms, void (HomeConnection::*handler)()) {
         timer.setSingleShot(true);
@@ -139,8 +141,13 @@ void HomeConnection::log(const std::string& line) {
 }
 
 HomeConnection::Shown HomeConnection::shown() const {
-    return {isConnected_, isConnecting_, link_->isConnected(), link_->targetNameValue(),
-            link_->deviceInfo().has_value(), link_->isReconnecting()};
+    return {isConnected_,
+            isConnecting_,
+            link_->isConnected(),
+            link_->targetNameValue(),
+            link_->deviceInfo().has_value(),
+            link_->hardwareVerified(),
+            link_->isReconnecting()};
 }
 
 void HomeConnection::changed() {

@@ -249,7 +249,8 @@ private:
         bool connecting = false;
         bool linkUp = false;
         std::optional<std::string> name;
-        bool verified = false;
+        bool identified = false;  // the target's identity reply is in
+        bool verified = false;    // it passed the peer check
         bool reconnecting = false;
         bool operator==(const Shown&) const = default;
     };

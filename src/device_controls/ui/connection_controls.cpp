@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <cmath>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,6 +17,8 @@
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/responsive.h"
+#include "ui/text_fit.h"
 #include "ui/transient_message.h"
 
 namespace korvex::device_controls {
@@ -46,6 +51,46 @@ protected:
 private:
     std::function<QRect(const QSize&)> place_;
 };
+// A small ring turning while a connection attempt runs.
+class ProgressRing : public QWidget {
+public:
+    explicit ProgressRing(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("statusRing"));
+        setFixedSize(12, 12);
+        spin_.setStartValue(0.0);
+        spin_.setEndValue(360.0);
+        spin_.setDuration(1000);
+        spin_.setLoopCount(-1);
+        QObject::connect(&spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            angle_ = v.toDouble();
+            update();
+        });
+    }
+    void setColour(const QColor& colour) {
+        if (colour_ == colour)
+            return;
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { spin_.start(); }
+    void hideEvent(QHideEvent*) override { spin_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour_, 2, Qt::SolidLine, Qt::RoundCap));
+        // Three quarters of a circle, turned by the animation (Qt's angles are 1/16 degrees,
+        // counter-clockwise).
+        p.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), static_cast<int>(-angle_ * 16),
+                  270 * 16);
+    }
+
+private:
+    QVariantAnimation spin_;
+    double angle_ = 0;
+    QColor colour_ = Qt::white;
+};
 }  // namespace
 
 ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan plan, Inputs inputs,
@@ -60,18 +105,27 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     box_ = new QFrame(this);
     box_->setObjectName(QStringLiteral("statusBox"));
     auto* row = new QHBoxLayout(box_);
-    row->setContentsMargins(8, 4, 8, 4);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
     dot_ = plainLabel(QStringLiteral("●"), box_);
     dot_->setObjectName(QStringLiteral("statusDot"));
     row->addWidget(dot_);
+    ring_ = new ProgressRing(box_);
+    ring_->hide();
+    row->addWidget(ring_, 0, Qt::AlignVCenter);
     status_ = plainLabel({}, box_);
     status_->setObjectName(QStringLiteral("statusText"));
     status_->setFont(AppFonts::display(16));
     status_->setAlignment(Qt::AlignCenter);
+    // The label takes the width the box gives it; its text shrinks to fit (a long target name).
+    status_->setMinimumWidth(1);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_->installEventFilter(this);
     row->addWidget(status_, 1);
     opacity_ = new QGraphicsOpacityEffect(box_);
     opacity_->setOpacity(1.0);
     box_->setGraphicsEffect(opacity_);
+    // As wide as the column lets it, up to its widest (the layout centres it then).
     column->addWidget(box_);
     caption_ = plainLabel(QStringLiteral("Target Status"), this,
                           QStringLiteral("color: #D1D5DB; font-size: 11px;"));
@@ -192,13 +246,48 @@ void ConnectionControls::refreshBox() {
             .arg(css(background))
             .arg(active ? 2 : 1)
             .arg(tint(background, 0.8), css(QColor::fromRgba(box.textColor))));
-    dot_->setVisible(box.animated && (inputs_.isReceivingData || inputs_.isConnecting));
+    // Data arriving: a dot; else a connection attempt under way: the turning ring.
+    dot_->setVisible(box.animated && inputs_.isReceivingData);
+    ring_->setVisible(box.animated && !inputs_.isReceivingData && inputs_.isConnecting);
+    static_cast<ProgressRing*>(ring_)->setColour(QColor::fromRgba(box.textColor));
     if (!box.animated && isPulsing()) {
         pulse_.stop();
         opacity_->setOpacity(1.0);
     }
+    refreshSizes();
+    fitStatus();
+}
+
+void ConnectionControls::refreshSizes() {
     const QWidget* w = window();
     caption_->setVisible(std::min(w->width(), w->height()) >= 600);
+    // Between 1.3 and 2.5 button heights wide, at least 0.45 of one high.
+    const double button = responsiveUtilsFor(this).buttonHeight();
+    const int least = static_cast<int>(std::lround(1.3 * button));
+    const int most = static_cast<int>(std::lround(2.5 * button));
+    const int high = static_cast<int>(std::lround(0.45 * button));
+    if (box_->minimumWidth() != least || box_->maximumWidth() != most) {
+        box_->setMinimumWidth(least);
+        box_->setMaximumWidth(most);
+    }
+    if (box_->minimumHeight() != high)
+        box_->setMinimumHeight(high);
+}
+
+void ConnectionControls::fitStatus() {
+    QFont font = AppFonts::display(16);
+    font.setBold(true);
+    // Only the width binds: the box grows to the line's height.
+    const QSizeF room(status_->contentsRect().width(), 1000);
+    if (room.width() > 1)
+        font = text_fit::fitted(font, status_->text(), room);
+    if (status_->font() != font)
+        status_->setFont(font);
+}
+
+void ConnectionControls::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    refreshSizes();
 }
 
 void ConnectionControls::mousePressEvent(QMouseEvent* event) {
@@ -223,6 +312,10 @@ void ConnectionControls::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool ConnectionControls::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == status_ && event->type() == QEvent::Resize) {
+        fitStatus();
+        return QFrame::eventFilter(watched, event);
+    }
     if (watched == panel_) {
         if (event->type() == QEvent::MouseButtonPress) {
             panelPressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;

@@ -62,6 +62,8 @@ public:
 
     // Parts and steps, also for tests.
     QLabel* statusLabel() const { return status_; }
+    // The ring that turns before the text while a connection attempt runs (hidden otherwise).
+    QWidget* progressRing() const { return ring_; }
     bool isPulsing() const { return pulse_.state() == QAbstractAnimation::Running; }
     bool isPanelOpen() const { return panelOpen_; }
     // Whether the press under way has lasted long enough to count as a long press.
@@ -82,11 +84,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPasswordDialog();
     void refreshBox();
+    // The box's size for the window, and the text at the size that fits it on one line.
+    void refreshSizes();
+    void fitStatus();
     void openSettingsPanel();
     void closeSettingsPanel();
     // Where the settings panel stands in its layer (the window's coordinates).
@@ -105,6 +111,7 @@ private:
     QFrame* box_;
     QLabel* status_;
     QLabel* dot_;
+    QWidget* ring_;
     QGraphicsOpacityEffect* opacity_;
     QLabel* caption_;
     QFrame* panel_;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/format.h"
+#include "core/theme/readable_colour.h"
 #include "games/catch_me_service.h"
 #include "games/home_game_hooks.h"
 #include "games/kx_trainer_service.h"
@@ -28,9 +29,14 @@ QLabel* plain(QWidget* parent, int px, bool bold) {
     return l;
 }
 
+// The panel's dark fill, whatever the theme.
+constexpr QRgb kPanelFill = 0xFF1F2937;
+
 void colourText(QLabel* l, const QColor& c) {
+    // In the shade of its colour that reads on the panel (the champion's purple does not).
+    const QColor shown = QColor::fromRgba(readableOn(c.rgba(), kPanelFill));
     // A new style sheet polishes the label afresh: only when its colour changes, not per shot.
-    const QString sheet = QStringLiteral("color:%1; background:transparent;").arg(c.name());
+    const QString sheet = QStringLiteral("color:%1; background:transparent;").arg(shown.name());
     if (l->styleSheet() != sheet)
         l->setStyleSheet(sheet);
 }
@@ -98,13 +104,8 @@ void GamePanel::update() {
                                .arg(stages::requiredWins(p.currentStage)));
         colourText(headline_, p.currentStreak >= 1 ? games_ui::colour(game_colours::kOrange)
                                                    : QColor(0xB0, 0xB0, 0xB0));
-        if (const auto stage = hooks_->currentKXStage()) {
-            const EventType event =
-                trainer_->session() ? trainer_->session()->eventType : p.eventType;
-            trailing_->setText(
-                QString::fromStdString(stage_texts::trainerMinLine(event, *stage, true)));
-            colourText(trailing_, Qt::white);
-        }
+        // The threshold every shot must reach stands in the header's total column, under the
+        // last shot it judges.
         shown = true;
     } else if (mode_ == MatchMode::catchMe && catchMe_ && catchMe_->session()) {
         const CatchMeSession& s = *catchMe_->session();
@@ -156,7 +157,7 @@ void GamePanel::paintEvent(QPaintEvent*) {
     QPainterPath path;
     // Within the margins its column gives it (contentsMargins), as the rows below it stand.
     path.addRoundedRect(QRectF(contentsRect()).adjusted(1, 1, -1, -1), 8, 8);
-    p.fillPath(path, QColor(0x1F, 0x29, 0x37));
+    p.fillPath(path, QColor::fromRgba(kPanelFill));
     p.setPen(QPen(band_, 1.5));
     p.drawPath(path);
 }

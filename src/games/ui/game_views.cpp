@@ -1,5 +1,7 @@
 #include "games/ui/game_views.h"
 
+#include <cmath>
+
 #include "core/format.h"
 #include "games/catch_me_service.h"
 #include "games/home_game_hooks.h"
@@ -80,16 +82,61 @@ std::optional<shot_card::GameScore> GameViews::shotCardScore(const Shot& shot,
     return std::nullopt;
 }
 
-std::optional<GameHeaderTotal> GameViews::headerTotal(MatchMode mode) const {
-    if (mode != MatchMode::kxSpread)
-        return std::nullopt;
-    // The grid hides every score behind a dot: the total would give them away.
-    const std::optional<double> limit = hooks_.getKXSpreadThreshold();
-    const double group = hooks_.getLiveKXSpreadValue();
-    return GameHeaderTotal{.value = QString::fromStdString(stage_texts::spreadGroupLine(group, limit)),
-                           .caption = QStringLiteral("Spread / Threshold"),
-                           .alert = stage_texts::spreadGroupExceeded(group, limit),
-                           .scale = 0.85};
+std::optional<GameHeaderTotal> GameViews::headerTotal(const HeaderTotalInputs& in) const {
+    switch (in.mode) {
+        case MatchMode::kxSpread: {
+            // The grid hides every score behind a dot: the total would give them away.
+            const std::optional<double> limit = hooks_.getKXSpreadThreshold();
+            const double group = hooks_.getLiveKXSpreadValue();
+            return GameHeaderTotal{
+                .value = QString::fromStdString(stage_texts::spreadGroupLine(group, limit)),
+                .caption = QStringLiteral("Spread / Threshold"),
+                .valueTone = stage_texts::spreadGroupExceeded(group, limit) ? HeaderTone::red
+                                                                            : HeaderTone::primary,
+                .scale = 0.85};
+        }
+        case MatchMode::catchMe: {
+            if (!catchMe_ || !catchMe_->session())
+                return std::nullopt;
+            // The match total against the score to reach, which turns green once reached.
+            const double target = catchMe_->session()->targetScore;
+            const std::string targetText =
+                in.useDecimalScoring
+                    ? format::fixed(target, 1)
+                    : format::integer(static_cast<long long>(std::trunc(target)));
+            return GameHeaderTotal{
+                .value = in.matchTotal,
+                .caption = QString::fromStdString("Target: " + targetText),
+                .captionTone =
+                    hooks_.catchMeTargetReached() ? HeaderTone::green : HeaderTone::orange,
+                .captionWeight = 700};
+        }
+        case MatchMode::kxAcademy: {
+            if (!trainer_ || !trainer_->session())
+                return std::nullopt;
+            // The last shot against the threshold every shot must reach, or before the first
+            // shot the threshold itself.
+            const KXTrainerSession& session = *trainer_->session();
+            const double threshold = session.scoreThreshold();
+            const std::string thresholdText =
+                stage_texts::trainerThresholdText(session.eventType, threshold);
+            // Under it the threshold, and at the champion stage the match total it asks too.
+            GameHeaderTotal total{.caption = QString::fromStdString(stage_texts::trainerMinLine(
+                                      session.eventType, session.stage, true)),
+                                  .captionWeight = 600};
+            if (in.lastShot) {
+                total.value = QString::fromStdString(format::fixed(in.lastShot->decimalScore, 1));
+                total.valueTone = trainer_rules::shotPasses(in.lastShot->decimalScore, threshold)
+                                      ? HeaderTone::green
+                                      : HeaderTone::red;
+            } else {
+                total.value = QString::fromStdString(thresholdText);
+            }
+            return total;
+        }
+        default:
+            return std::nullopt;
+    }
 }
 
 QWidget* GameViews::makePanel(QWidget* parent, MatchMode mode) {

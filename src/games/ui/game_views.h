@@ -15,7 +15,9 @@ class KXTrainerService;
 // Ruzezuredo's stage for the grid's pass / fail colours, Darir Ed's required average, ZA Zevore's
 // limit with the live group (its shots, centre and size) on the target, and the shot card's
 // block: the last shot against DU Ruzezuredo's threshold, ZA Zevore's group against its limit;
-// in the header, ZA Zevore's group against its limit in place of the total its grid hides.
+// in the header's total column, ZA Zevore's group against its limit in place of the total its
+// grid hides, Darir Ed's target beside the total and DU Ruzezuredo's last shot against its
+// threshold.
 class GameViews : public QObject, public HomeGameViews {
     Q_OBJECT
 public:
@@ -26,7 +28,7 @@ public:
     QWidget* makePanel(QWidget* parent, MatchMode mode) override;
     std::optional<shot_card::GameScore> shotCardScore(const Shot& lastShot,
                                                       MatchMode mode) const override;
-    std::optional<GameHeaderTotal> headerTotal(MatchMode mode) const override;
+    std::optional<GameHeaderTotal> headerTotal(const HeaderTotalInputs& in) const override;
 
 private:
     HomeGameHooks& hooks_;

@@ -453,15 +453,24 @@ void HomeScreen::buildViews() {
             rp->addWidget(panel);
     finalsInfo_ = makeSlot("finalsInfoSlot", rightPanel_);
     rp->addWidget(finalsInfo_);
-    finalsStrip_ = new QLabel(rightPanel_);
+    // The finals strip: the phase text in a box, led in the three-positions final by the chip
+    // of the position being shot.
+    finalsRow_ = new QWidget(rightPanel_);
+    finalsRow_->setObjectName("finalsInfoRow");
+    finalsRow_->setAttribute(Qt::WA_StyledBackground);
+    finalsRow_->setStyleSheet(QStringLiteral(
+        "#finalsInfoRow{background:rgba(55,65,81,20);border:1px solid rgba(55,65,81,50)}"));
+    auto* fr = new QHBoxLayout(finalsRow_);
+    fr->setContentsMargins(4, 0, 4, 0);
+    fr->setSpacing(6);
+    finalsStrip_ = new QLabel(finalsRow_);
     finalsStrip_->setObjectName("finalsInfoStrip");
     finalsStrip_->setTextFormat(Qt::PlainText);
     finalsStrip_->setAlignment(Qt::AlignCenter);
-    finalsStrip_->setStyleSheet(QStringLiteral(
-        "#finalsInfoStrip{background:rgba(55,65,81,20);border:1px solid rgba(55,65,81,50);"
-        "font-weight:700;padding:4px}"));
-    finalsStrip_->hide();
-    rp->addWidget(finalsStrip_);
+    finalsStrip_->setStyleSheet(QStringLiteral("#finalsInfoStrip{font-weight:700;padding:4px}"));
+    fr->addWidget(finalsStrip_, 1);
+    finalsRow_->hide();
+    rp->addWidget(finalsRow_);
     auto* strip = new QWidget(rightPanel_);
     strip->setObjectName("timerStrip");
     auto* sr = new QHBoxLayout(strip);
@@ -904,6 +913,10 @@ void HomeScreen::refreshBars() {
         competitionBanner_->setVisible(banner.shown);
     toolbar_->setZoom(zoom_, zoomer_.enabled());
     appBar_->setNarrow(u.isPhone(), home_texts::appBarHeight(width(), height(), u.buttonHeight()));
+    // The logo at the icon size, within the bar's height with the pulse's growth.
+    appBar_->setIconSize(std::min(u.iconSize(),
+                                  home_texts::appBarHeight(width(), height(), u.buttonHeight()) /
+                                      1.05 - 8));
     const ConnectionHandler& link = connection_->link();
     immersive_->setLink(connection_->isConnected(),
                         home_texts::immersiveTargetName(link.targetNameValue()));
@@ -1090,12 +1103,21 @@ void HomeScreen::refreshHeader() {
                                           session_->totalDecimalScore(), session_->totalScore());
     h.totalCaption = home_texts::totalCaption(session_->useDecimalScoring());
     if (gameViews_)
-        if (const std::optional<GameHeaderTotal> game = gameViews_->headerTotal(config_.mode)) {
+        if (const std::optional<GameHeaderTotal> game = gameViews_->headerTotal(
+                HeaderTotalInputs{.mode = config_.mode,
+                                  .useDecimalScoring = session_->useDecimalScoring(),
+                                  .matchTotal = h.totalValue,
+                                  .lastShot = lastShot_})) {
             h.totalValue = game->value;
             h.totalCaption = game->caption;
-            h.totalAlert = game->alert;
+            h.totalTone = game->valueTone;
+            h.captionTone = game->captionTone;
+            h.captionWeight = game->captionWeight;
             h.totalScale = game->scale;
         }
+    // The total in the window's title style.
+    h.totalPixels = u.isPhone() ? 0.9 * u.subtitleSize() : 1.2 * u.titleSize();
+    h.switchLabelPixels = 0.9 * u.smallSize();
     h.palette = lightPalette() ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
     h.narrow = u.isPhone();
     h.photoDiameter = std::round((u.isPhone() ? 1.5 : 3.0) * u.iconSize());
@@ -1383,7 +1405,39 @@ void HomeScreen::refreshFinals() {
     const QString strip = d ? home_texts::finalsStripText(*d) : QString();
     if (finalsStrip_->text() != strip)
         finalsStrip_->setText(strip);
-    finalsStrip_->setVisible(d.has_value() && !strip.isEmpty());
+    const bool stripShown = d.has_value() && !strip.isEmpty();
+    finalsStrip_->setVisible(stripShown);
+    if (finalsRow_->isVisibleTo(this) != stripShown)
+        finalsRow_->setVisible(stripShown);
+    // The strip's text in the window's body size.
+    const int stripPixels = wholePixels(utils().bodySize());
+    if (finalsStrip_->font().pixelSize() != stripPixels) {
+        QFont f = finalsStrip_->font();
+        f.setPixelSize(stripPixels);
+        finalsStrip_->setFont(f);
+    }
+    // The three-positions final's chip: rebuilt when what it shows changes.
+    std::optional<Finals3PIndicator> chip3P;
+    if (d && d->is3PFinals)
+        if (Finals3PFlow* f3 = finals3PFlowOf(*session_))
+            chip3P = f3->controller().indicator();
+    if (finals3PChipKey_ != chip3P) {
+        finals3PChipKey_ = chip3P;
+        if (finals3PChip_) {
+            finals3PChip_->hide();
+            finals3PChip_->deleteLater();
+            finals3PChip_ = nullptr;
+        }
+        if (chip3P) {
+            finals3PChip_ = new PositionIndicator3PCompact(
+                chip3P->position, chip3P->phase, chip3P->shots, chip3P->isInitialSighting,
+                Finals3PIndicator::kShotsPerPosition, finalsRow_);
+            finals3PChip_->setObjectName(QStringLiteral("finals3PIndicator"));
+            static_cast<QHBoxLayout*>(finalsRow_->layout())
+                ->insertWidget(0, finals3PChip_, 0, Qt::AlignVCenter);
+            finals3PChip_->show();
+        }
+    }
     const QString skip = d ? home_texts::finalsSkipLabel(
                                  config_.mode, d->is3PFinals,
                                  d->stage == home_texts::FinalsStage::sighting, d->kneelingSighting)
@@ -1828,8 +1882,10 @@ void HomeScreen::refreshPositionViews() {
             positionBar_ = new PositionProgressBar(st->currentPosition, st->shotsInPosition,
                                                    st->totalMatchShots, st->isInitialSighting,
                                                    st->shotsPerPosition, positionRow_);
-            positionRow_->layout()->addWidget(positionChip_);
-            positionRow_->layout()->addWidget(positionBar_);
+            // The bar takes the width the chip at its end leaves.
+            auto* row = static_cast<QHBoxLayout*>(positionRow_->layout());
+            row->addWidget(positionBar_, 1);
+            row->addWidget(positionChip_);
             positionChip_->show();
             positionBar_->show();
         }

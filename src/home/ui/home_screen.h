@@ -24,6 +24,7 @@
 #include "home/target_view_inputs.h"
 #include "home/timer_views.h"
 #include "match/match_hooks.h"
+#include "match/finals_3p_controller.h"
 #include "match/match_session.h"
 #include "match/rifle_3p.h"
 #include "review/review_request.h"
@@ -175,6 +176,8 @@ public:
     FocusModes& focusModes() { return focus_; }
     AutoZoomScheduler& autoZoom() { return zoomer_; }
     shot_card::FullscreenCardTimer& fullscreenCardTimer() { return fsCardTimer_; }
+    // The running game's collaborator (none without games), whose timer handlers tests call.
+    GameHooks* gameHooks() const { return gameHooks_.get(); }
 
     // --- State the views show --------------------------------------------------------------
     double zoomLevel() const { return zoom_; }
@@ -237,6 +240,8 @@ public:
     void placeFinalsChip();
     QLabel* finalsCommandChip() const { return finalsChip_; }
     QLabel* finalsInfoStrip() const { return finalsStrip_; }
+    // The three-positions final's position chip in the finals strip (null in other finals).
+    PositionIndicator3PCompact* finals3PIndicator() const { return finals3PChip_; }
     QPushButton* finalsSkipButton() const { return finalsSkipButton_; }
     // The event flows' views (null when the running flow has none of them).
     QWidget* positionProgressRow() const { return positionRow_; }
@@ -432,7 +437,10 @@ private:
     RapidFireTargetLayout* rapidLayout_ = nullptr;
     QWidget* finalsCommand_ = nullptr;
     QLabel* finalsChip_ = nullptr;
+    QWidget* finalsRow_ = nullptr;
     QLabel* finalsStrip_ = nullptr;
+    PositionIndicator3PCompact* finals3PChip_ = nullptr;
+    std::optional<Finals3PIndicator> finals3PChipKey_;
     QPushButton* finalsSkipButton_ = nullptr;
     QWidget* rightPanel_ = nullptr;
     ScoringHeader* header_ = nullptr;

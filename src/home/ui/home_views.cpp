@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "core/assets_dir.h"
+#include "core/theme/readable_colour.h"
 #include "home/smart_zoom.h"
 #include "home/ui/battery_status.h"
 #include "home/ui/paint_util.h"
@@ -31,9 +33,33 @@ namespace korvex {
 namespace {
 
 const QColor kBarGrey(0xFF374151);
-// The scoring header's total, and the verdict red of a game's figure over its limit.
+// The scoring header's total, before the window's title style is known.
 constexpr int kTotalPixels = 26;
-constexpr QRgb kVerdictRed = 0xFFF44336;
+
+// A figure's tone on the header's palette: a verdict colour as the games give it, or the
+// nearest shade of it that reads on the header (`minimum`: the contrast the text's size needs).
+QColor headerToneColor(HeaderTone tone, const HomeScreenThemeColors& palette, double minimum) {
+    const bool light = palette == HomeScreenThemeColors::light();
+    // The right panel behind the header.
+    const Argb background = light ? 0xFFFFFFFF : 0xFF2D2D2D;
+    auto verdict = [&](Argb colour) {
+        return QColor::fromRgba(readableOn(colour, background, minimum));
+    };
+    switch (tone) {
+        case HeaderTone::primary:
+            return paint_util::color(palette.textPrimary);
+        case HeaderTone::secondary:
+            return paint_util::color(palette.textSecondary);
+        case HeaderTone::green:
+            return verdict(0xFF4CAF50);
+        case HeaderTone::orange:
+            return verdict(0xFFFF9800);
+        case HeaderTone::red:
+            return verdict(0xFFF44336);
+    }
+    return paint_util::color(palette.textPrimary);
+}
+
 const QColor kChipGrey(0xFF6B7280);
 // The app bar's icons: 0.9 of the small icon size.
 constexpr int kBarIconSize = 18;
@@ -176,9 +202,16 @@ void AppBarRow::pulseTick() {
 PulsingTitle::PulsingTitle(QWidget* parent) : QWidget(parent) {
     setObjectName("title");
     setCursor(Qt::PointingHandCursor);
-    const QPixmap pix(assetsRoot() + QStringLiteral("/logotransparent.png"));
-    if (!pix.isNull())
-        logo_ = pix.scaledToHeight(24, Qt::SmoothTransformation);
+    source_ = QPixmap(assetsRoot() + QStringLiteral("/logotransparent.png"));
+    setLogoSize(24);
+}
+
+void PulsingTitle::setLogoSize(int pixels) {
+    pixels = std::max(1, pixels);
+    if (source_.isNull() || logo_.height() == pixels)
+        return;
+    logo_ = source_.scaledToHeight(pixels, Qt::SmoothTransformation);
+    update();
 }
 
 QSize PulsingTitle::sizeHint() const {
@@ -324,6 +357,18 @@ void CompetitionBannerView::paintEvent(QPaintEvent*) {
 
 // --- Toolbar -------------------------------------------------------------------------------------
 
+namespace {
+// A thin upright rule between the toolbar's groups.
+QWidget* verticalRule(QWidget* parent) {
+    auto* rule = new QWidget(parent);
+    rule->setObjectName(QStringLiteral("toolbarRule"));
+    rule->setAttribute(Qt::WA_StyledBackground);
+    rule->setFixedWidth(1);
+    rule->setStyleSheet(sheet("background:rgba(255,255,255,77)"));
+    return rule;
+}
+}  // namespace
+
 HomeToolbar::HomeToolbar(QWidget* announcementControls, QWidget* parent) : QWidget(parent) {
     setObjectName("toolbar");
     setAttribute(Qt::WA_StyledBackground);
@@ -417,10 +462,16 @@ HomeToolbar::HomeToolbar(QWidget* announcementControls, QWidget* parent) : QWidg
     auto* link = new QHBoxLayout(linkGroup_);
     link->setContentsMargins(0, 0, 0, 0);
     link->addWidget(makeSlot("connectionControlsSlot", linkGroup_));
+    halfRule_ = verticalRule(linkGroup_);
+    link->addWidget(halfRule_, 0, Qt::AlignVCenter);
     link->addWidget(makeSlot("focusControlsSlot", linkGroup_));
 
     row->addWidget(zoomGroup_, 7);
+    groupRules_[0] = verticalRule(box);
+    row->addWidget(groupRules_[0], 0, Qt::AlignVCenter);
     row->addWidget(deviceGroup_, 7);
+    groupRules_[1] = verticalRule(box);
+    row->addWidget(groupRules_[1], 0, Qt::AlignVCenter);
     row->addWidget(linkGroup_, 4);
 }
 
@@ -456,9 +507,7 @@ void HomeToolbar::setFocusControls(QWidget* controls) {
 }
 
 void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
-    if (planned_ && plan.zoomWeight == plan_.zoomWeight &&
-        plan.deviceWeight == plan_.deviceWeight && plan.zoomLabels == plan_.zoomLabels &&
-        plan.buttonLabels == plan_.buttonLabels && plan.trainingButton == plan_.trainingButton)
+    if (planned_ && plan == plan_)
         return;
     planned_ = true;
     plan_ = plan;
@@ -475,9 +524,13 @@ void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
     for (QToolButton* b : buttons_) {
         b->setToolButtonStyle(plan.buttonLabels ? Qt::ToolButtonTextUnderIcon
                                                 : Qt::ToolButtonIconOnly);
-        const int side = plan.buttonLabels ? 34 : 24;
-        b->setMinimumSize(side, side);
+        b->setIconSize(QSize(plan.iconSize, plan.iconSize));
+        b->setMinimumSize(plan.buttonSide, plan.buttonSide);
     }
+    for (QWidget* rule : groupRules_)
+        rule->setFixedHeight(plan.groupRuleHeight);
+    halfRule_->setFixedHeight(plan.halfRuleHeight);
+    rule_->setFixedHeight(plan.halfRuleHeight);
 }
 
 void HomeToolbar::setZoom(double zoom, bool autoZoom) {
@@ -654,6 +707,7 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     });
 
     auto* main = new QHBoxLayout;
+    mainRow_ = main;
     photo_ = new RoundPhoto(48, this);
     main->addWidget(photo_);
     auto* who = new QVBoxLayout;
@@ -718,6 +772,18 @@ void ScoringHeader::setContent(const HeaderContent& c) {
     has_ = true;
     content_ = c;
     updating_ = true;
+    // The switches' labels, the follow-through switch's among them (its slot hands its font
+    // down), at the window's size; its weight is the label's own (bold while it is on).
+    const int labelPixels = std::max(1, static_cast<int>(std::lround(c.switchLabelPixels)));
+    if (decimalLabel_->font().pixelSize() != labelPixels) {
+        QFont lf = decimalLabel_->font();
+        lf.setPixelSize(labelPixels);
+        lf.setWeight(QFont::Medium);
+        for (QLabel* l : {decimalLabel_, totalsLabel_, analysisLabel_})
+            l->setFont(lf);
+        if (auto* slot = findChild<QWidget*>(QStringLiteral("followThroughSlot")))
+            slot->setFont(lf);
+    }
     decimalLabel_->setVisible(c.showDecimalSwitches);
     decimal_->setVisible(c.showDecimalSwitches);
     totalsLabel_->setVisible(c.showDecimalSwitches);
@@ -740,34 +806,72 @@ void ScoringHeader::setContent(const HeaderContent& c) {
     setTextIfChanged(shots_, c.shotsLine.value_or(QString()));
     setTextIfChanged(total_, c.totalValue);
     setTextIfChanged(caption_, c.totalCaption);
-    const int totalPixels = std::max(1, static_cast<int>(std::lround(kTotalPixels * c.totalScale)));
-    if (total_->font().pixelSize() != totalPixels) {
-        QFont tf = total_->font();
-        tf.setPixelSize(totalPixels);
-        total_->setFont(tf);
-    }
-    // A game's figure can be wider than a total: the column takes what its text needs.
-    const int totalWidth = std::max(QFontMetrics(total_->font()).horizontalAdvance("00000.0"),
-                                    QFontMetrics(total_->font()).horizontalAdvance(c.totalValue));
-    if (total_->minimumWidth() != totalWidth)
-        total_->setMinimumWidth(totalWidth);
+    fitTotal();
+    const int totalPixels = total_->font().pixelSize();
     const QString totalSheet = QStringLiteral("color:%1").arg(
-        (c.totalAlert ? QColor::fromRgba(kVerdictRed) : paint_util::color(c.palette.textPrimary))
+        headerToneColor(c.totalTone, c.palette,
+                        readableMinimum(totalPixels, true))
             .name(QColor::HexArgb));
     if (total_->styleSheet() != totalSheet)
         total_->setStyleSheet(totalSheet);
+    const QString captionSheet = QStringLiteral("color:%1;font-weight:%2")
+                                     .arg(headerToneColor(c.captionTone, c.palette,
+                                                          readableMinimum(QFontInfo(caption_->font()).pixelSize(),
+                                                                          c.captionWeight >= 600))
+                                              .name(QColor::HexArgb))
+                                     .arg(c.captionWeight);
+    if (caption_->styleSheet() != captionSheet)
+        caption_->setStyleSheet(captionSheet);
     if (paletteChanged) {
         const QString primary = paint_util::color(c.palette.textPrimary).name(QColor::HexArgb);
         const QString secondary = paint_util::color(c.palette.textSecondary).name(QColor::HexArgb);
         for (QLabel* l : {decimalLabel_, totalsLabel_, analysisLabel_, name_})
             l->setStyleSheet(QStringLiteral("color:%1").arg(primary));
-        for (QLabel* l : {shots_, caption_})
-            l->setStyleSheet(QStringLiteral("color:%1").arg(secondary));
+        shots_->setStyleSheet(QStringLiteral("color:%1").arg(secondary));
         // The style's unticked box is lost on the light theme's white.
         for (QCheckBox* box : {decimal_, totals_, analysis_})
             outlineUntickedBox(box, paint_util::color(c.palette.textSecondary));
         update();
     }
+}
+
+void ScoringHeader::fitTotal() {
+    const QFont shown = total_->font();
+    QFont f = shown;
+    const int nominal =
+        std::max(1, static_cast<int>(std::lround(content_.totalPixels * content_.totalScale)));
+    f.setPixelSize(nominal);
+    // The room the main row leaves the total: the header less its margins, the photo and the
+    // least the shooter's column needs (the shots line, else a few letters of the name).
+    const QMargins margins = layout()->contentsMargins();
+    const int gap = std::max(0, mainRow_->spacing());
+    int room = width() - margins.left() - margins.right() - 2 * gap;
+    if (content_.hasPlayer)
+        room -= static_cast<int>(content_.photoDiameter) + gap;
+    room -= content_.shotsLine ? shots_->minimumWidth()
+                               : 6 * QFontMetrics(name_->font()).averageCharWidth();
+    // A total keeps room for a few more digits, so the column does not move as it grows; a
+    // game's figure, which can be wider, takes what its text needs.
+    auto needed = [this](const QFont& font) {
+        const QFontMetrics m(font);
+        return std::max(m.horizontalAdvance(QStringLiteral("0000.0")),
+                        m.horizontalAdvance(content_.totalValue)) +
+               2;
+    };
+    // Too wide for the room: the size at which it fits (never below a caption's).
+    if (room > 0 && needed(f) > room)
+        f.setPixelSize(std::max(12, static_cast<int>(nominal * room / double(needed(f)))));
+    if (f.pixelSize() != shown.pixelSize())
+        total_->setFont(f);
+    const int width = needed(f);
+    if (total_->minimumWidth() != width)
+        total_->setMinimumWidth(width);
+}
+
+void ScoringHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (has_)
+        fitTotal();
 }
 
 void ScoringHeader::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QPointF>
@@ -7,11 +8,13 @@
 #include <QWidget>
 
 #include "core/theme/home_screen_theme_colors.h"
+#include "home/home_game_views.h"
 #include "home/home_texts.h"
 #include "home/shot_card.h"
 
 class QAbstractButton;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -37,6 +40,9 @@ public:
     explicit PulsingTitle(QWidget* parent = nullptr);
     void setPulse(double v);
     double pulse() const { return pulse_; }
+    // The logo's height: the window's icon size.
+    void setLogoSize(int pixels);
+    int logoSize() const { return logo_.height(); }
     QSize sizeHint() const override;
 
 signals:
@@ -48,6 +54,7 @@ protected:
 
 private:
     double pulse_ = 0;
+    QPixmap source_;
     QPixmap logo_;
 };
 
@@ -59,6 +66,7 @@ public:
     void setClockText(const QString& text);
     void setCompetitionActive(bool active);
     void setNarrow(bool narrow, double height);
+    void setIconSize(double pixels) { title_->setLogoSize(static_cast<int>(pixels)); }
     QString clockText() const;
     QToolButton* modeButton() const { return mode_; }
     QToolButton* helpButton() const { return help_; }
@@ -128,6 +136,8 @@ private:
     QWidget* zoomGroup_;
     QWidget* deviceGroup_;
     QWidget* linkGroup_;
+    std::array<QWidget*, 2> groupRules_{};
+    QWidget* halfRule_ = nullptr;
     std::vector<QToolButton*> buttons_;
     home_texts::ToolbarPlan plan_;
     bool planned_ = false;
@@ -188,7 +198,12 @@ struct HeaderContent {
     std::optional<QString> shotsLine{};
     QString totalValue;
     QString totalCaption;
-    bool totalAlert = false;   // the value in the verdict red (a game's figure over its limit)
+    // A game's figure colours its value and caption by its verdict.
+    HeaderTone totalTone = HeaderTone::primary;
+    HeaderTone captionTone = HeaderTone::secondary;
+    int captionWeight = 400;   // as QFont::Weight
+    double totalPixels = 26;   // the title style of the window
+    double switchLabelPixels = 14;  // the switches' labels
     double totalScale = 1.0;   // of the total's size
     HomeScreenThemeColors palette = HomeScreenThemeColors::dark();
     bool narrow = false;
@@ -218,14 +233,18 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The name cut with an ellipsis where its box ends; the whole name in its tooltip.
     void fitName();
+    // The total at its size, or smaller where the row leaves it less room than that needs.
+    void fitTotal();
 
     HeaderContent content_;
     bool has_ = false;
+    QHBoxLayout* mainRow_ = nullptr;
     QLabel* decimalLabel_;
     QCheckBox* decimal_;
     QLabel* totalsLabel_;

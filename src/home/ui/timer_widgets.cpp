@@ -1,16 +1,27 @@
 #include "home/ui/timer_widgets.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
-#include <QStyle>
 #include <QToolButton>
 
 #include "core/theme/readable_colour.h"
 #include "home/ui/paint_util.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/responsive.h"
 
 namespace korvex {
+
+namespace {
+
+// The buttons' white glyphs of the shipped icon font.
+QIcon buttonIcon(char16_t glyph) {
+    return AppFonts::glyphIcon(glyph, 32, Qt::white);
+}
+
+}  // namespace
 
 MatchTimer::MatchTimer(QWidget* parent)
     : QWidget(parent),
@@ -23,7 +34,6 @@ MatchTimer::MatchTimer(QWidget* parent)
     row->addWidget(playPause_);
     row->addWidget(reset_);
     time_->setTextFormat(Qt::PlainText);
-    reset_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     reset_->setToolTip(
         QStringLiteral("Reset match (will clear all shots and start from first series)"));
     connect(playPause_, &QToolButton::clicked, this, &MatchTimer::playPause);
@@ -42,8 +52,7 @@ void MatchTimer::setState(bool isPaused, std::chrono::milliseconds displayTime,
     if (time_->text() != text)
         time_->setText(text);
     if (!stateSet_ || paused_ != isPaused)
-        playPause_->setIcon(
-            style()->standardIcon(isPaused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+        playPause_->setIcon(buttonIcon(isPaused ? MaterialIcons::kPlayArrow : MaterialIcons::kPause));
     if (!stateSet_ || showReset_ != showResetButton)
         reset_->setVisible(showResetButton);
     if (!stateSet_)
@@ -64,6 +73,13 @@ void MatchTimer::restyle() {
     time_->setStyleSheet(
         QStringLiteral("background: #6B7280; color: white; border-radius: 6px; padding: 2px 8px;"));
     const int side = wholePixels(narrow ? 0.6 * r.buttonHeight() : r.buttonHeight());
+    // The glyphs fill most of the square, as the style's own icons did not.
+    const int glyph = std::max(12, static_cast<int>(0.6 * side));
+    playPause_->setIconSize(QSize(glyph, glyph));
+    reset_->setIconSize(QSize(glyph, glyph));
+    if (stateSet_)
+        playPause_->setIcon(buttonIcon(paused_ ? MaterialIcons::kPlayArrow : MaterialIcons::kPause));
+    reset_->setIcon(buttonIcon(MaterialIcons::kRefresh));
     for (QToolButton* b : {playPause_, reset_}) {
         b->setFixedSize(side, side);
         b->setStyleSheet(

@@ -126,7 +126,8 @@ TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->headline()->text(), "Streak 0/1");
     EXPECT_EQ(status->findChild<QLabel*>("gamePanelBadge")->text(), "BEGINNER");
-    EXPECT_EQ(status->findChild<QLabel*>("gamePanelTrailing")->text(), "Min ≥7");
+    // The threshold is the header's (its total column); the panel does not repeat it.
+    EXPECT_EQ(status->findChild<QLabel*>("gamePanelTrailing")->text(), "");
     EXPECT_EQ(status->band(), games_ui::stageColour(GameStage::beginner));
 
     randoms = {0.99};

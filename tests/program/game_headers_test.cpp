@@ -1,0 +1,210 @@
+// The scoring header's total column in the training games as a player meets it: each game begun
+// from its stage screen in the Academy and shot against the stand-in target. Darir Ed sets the
+// target beside the match total; DU Ruzezuredo judges the last shot against its threshold.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+
+#include "academy/academy_modes.h"
+#include "app/app_services.h"
+#include "core/format.h"
+#include "database/database_helper.h"
+#include "games/catch_me_service.h"
+#include "games/game_progress.h"
+#include "games/home_game_hooks.h"
+#include "home/home_texts.h"
+#include "home/ui/home_screen.h"
+#include "home/ui/home_views.h"
+#include "match/match_session.h"
+#include "tour/tour_fixture.h"
+
+namespace korvex::test {
+namespace {
+
+enum class Hue { green, orange, red };
+
+// Pixels of `label` drawn in a clear `hue` (antialiased edges and a dimmed ground keep their
+// hue, so the test does not depend on the exact shade the theme picks).
+int huePixels(QLabel* label, Hue hue) {
+    const QImage picture = label->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y).toHsv();
+            if (c.hsvSaturationF() < 0.45 || c.valueF() < 0.35)
+                continue;
+            const int h = c.hsvHue();
+            switch (hue) {
+                case Hue::green:
+                    n += h >= 95 && h <= 150;
+                    break;
+                case Hue::orange:
+                    n += h >= 22 && h <= 45;
+                    break;
+                case Hue::red:
+                    n += h <= 10 || h >= 350;
+                    break;
+            }
+        }
+    return n;
+}
+
+// The label's text drawn in `hue` and in no other verdict colour.
+::testing::AssertionResult drawnIn(QLabel* label, Hue hue) {
+    drainEvents();
+    const int wanted = huePixels(label, hue);
+    int others = 0;
+    for (Hue h : {Hue::green, Hue::orange, Hue::red})
+        if (h != hue)
+            others += huePixels(label, h);
+    if (wanted > 5 && others == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << label->text().toStdString() << "\": " << wanted
+                                         << " pixels of the hue, " << others << " of the others";
+}
+
+// Neither green, orange nor red: the theme's plain text.
+bool plain(QLabel* label) {
+    drainEvents();
+    return huePixels(label, Hue::green) + huePixels(label, Hue::orange) +
+               huePixels(label, Hue::red) ==
+           0;
+}
+
+// A shot's ring from the centre, on a 10 m face: close in is a high ten, 12 mm out a low score.
+constexpr double kCentre = 0.1;
+constexpr double kWide = 12.0;
+
+TEST(GameHeaders, DuRuzezuredoJudgesTheLastShotAgainstTheThreshold) {
+    Tour tour;
+    const Player player = tour.addPlayer("Ines Moreau", EventType::airPistol10m);
+    tour.start();
+    HomeScreen* home = tour.openGame(player, academy_modes::kChallenger);
+    ASSERT_NE(home, nullptr);
+    QLabel* value = home->header()->totalLabel();
+    QLabel* caption = home->header()->totalCaptionLabel();
+
+    // Before the first shot: the beginner's air pistol threshold, cut to a whole number.
+    EXPECT_EQ(value->text(), "≥7");
+    EXPECT_EQ(caption->text(), "Min ≥7");
+    EXPECT_TRUE(plain(value));
+    EXPECT_TRUE(plain(caption));
+    EXPECT_EQ(caption->font().weight(), QFont::DemiBold) << caption->styleSheet().toStdString();
+
+    // A pass: the shot's decimal score in green.
+    tour.fire(*home, kCentre, 0);
+    const Shot pass = *home->lastShot();
+    ASSERT_GE(pass.decimalScore, 7.0);
+    EXPECT_EQ(value->text(), QString::fromStdString(format::fixed(pass.decimalScore, 1)));
+    EXPECT_TRUE(drawnIn(value, Hue::green));
+    EXPECT_EQ(caption->text(), "Min ≥7");
+
+    // A miss of the threshold: red (the game is lost; the header still tells why).
+    tour.fire(*home, kWide * 4, 0);
+    const Shot fail = *home->lastShot();
+    ASSERT_LT(fail.decimalScore, 7.0);
+    EXPECT_EQ(value->text(), QString::fromStdString(format::fixed(fail.decimalScore, 1)));
+    EXPECT_TRUE(drawnIn(value, Hue::red));
+    // Never the match total and its "Decimal" / "Integer" caption.
+    EXPECT_NE(caption->text(), home_texts::totalCaption(home->session().useDecimalScoring()));
+}
+
+TEST(GameHeaders, DuRuzezuredoAtTheChampionStageAddsTheTotalItNeeds) {
+    // Rows of the game's event table: the rifle keeps one decimal on its threshold.
+    struct Case {
+        EventType event;
+        const char* before;
+        const char* caption;
+    };
+    for (const Case& c : {Case{EventType::airPistol10m, "≥9", "Min ≥9 + 585"},
+                          Case{EventType::airRifle10m, "≥10.0", "Min ≥10.0 + 632"}}) {
+        SCOPED_TRACE(c.caption);
+        Tour tour;
+        const Player player = tour.addPlayer("Ola Berg", c.event);
+        // A player who has come through to the champion stage.
+        const DateTime now = tour.clock.now();
+        KXTrainerProgress progress = KXTrainerProgress::newPlayer(player.id, c.event, now);
+        progress.currentStage = GameStage::champion;
+        for (GameStage s : kGameStages)
+            progress.stageUnlockedAt[static_cast<std::size_t>(s)] = now;
+        tour.services().database().insertKXTrainerProgress(progress.toMap());
+        tour.start();
+        HomeScreen* home = tour.openGame(player, academy_modes::kChallenger);
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->header()->totalLabel()->text(), c.before);
+        EXPECT_EQ(home->header()->totalCaptionLabel()->text(), c.caption);
+    }
+}
+
+TEST(GameHeaders, DarirEdSetsTheTargetBesideTheTotalAndTurnsItGreenOnceReached) {
+    Tour tour;
+    tour.shotPaceSeconds = 5;
+    const Player player = tour.addPlayer("Ravi Nair", EventType::airPistol10m);
+    tour.start();
+    HomeScreen* home = tour.openGame(player, academy_modes::kCatchMe);
+    ASSERT_NE(home, nullptr);
+    auto* hooks = dynamic_cast<HomeGameHooks*>(home->gameHooks());
+    ASSERT_NE(hooks, nullptr);
+    CatchMeService* game = CatchMeService::instance();
+    ASSERT_TRUE(game && waitUntil([game] { return game->session().has_value(); }));
+    const double target = game->session()->targetScore;
+    QLabel* value = home->header()->totalLabel();
+    QLabel* caption = home->header()->totalCaptionLabel();
+    // The target as the scores are shown: whole while the match counts whole rings.
+    auto targetText = [&] {
+        return QStringLiteral("Target: ") +
+               QString::fromStdString(home->session().useDecimalScoring()
+                                          ? format::fixed(target, 1)
+                                          : format::integer(static_cast<long long>(target)));
+    };
+    auto matchTotal = [&] {
+        return home_texts::totalValue(home->session().useDecimalScoring(),
+                                      home->session().totalDecimalScore(),
+                                      home->session().totalScore());
+    };
+
+    // Before the opponent's head start: the target stands beside the total, not reached.
+    EXPECT_EQ(caption->text(), targetText());
+    EXPECT_TRUE(drawnIn(caption, Hue::orange));
+
+    // The head start plays out, then the shooter takes over.
+    ASSERT_TRUE(tour.takeOverCatchMe(*home));
+    EXPECT_EQ(value->text(), matchTotal());
+    EXPECT_GT(home->session().totalScore(), 0);
+    EXPECT_EQ(caption->text(), targetText());
+    EXPECT_EQ(caption->font().weight(), QFont::Bold);
+    EXPECT_TRUE(drawnIn(caption, Hue::orange));
+
+    // A few tens: still short of the target, the total follows every shot.
+    for (int i = 0; i < 3; ++i)
+        tour.fire(*home, 0, kCentre);
+    EXPECT_FALSE(hooks->catchMeTargetReached());
+    EXPECT_EQ(value->text(), matchTotal());
+    EXPECT_TRUE(drawnIn(caption, Hue::orange));
+    EXPECT_TRUE(plain(value));
+
+    // Tens until the combined total reaches the target: green, the text unchanged.
+    for (int i = 0; i < 60 && !hooks->catchMeTargetReached() && game->session(); ++i)
+        tour.fire(*home, 0, kCentre);
+    ASSERT_TRUE(hooks->catchMeTargetReached());
+    EXPECT_EQ(value->text(), matchTotal());
+    EXPECT_EQ(caption->text(), targetText());
+    EXPECT_TRUE(drawnIn(caption, Hue::green));
+
+    // The Decimal / Integer switch writes the target as it writes the total: one decimal, or
+    // cut to a whole number.
+    const bool decimalBefore = home->session().useDecimalScoring();
+    const QString before = caption->text();
+    home->header()->decimalSwitch()->click();
+    drainEvents();
+    ASSERT_NE(home->session().useDecimalScoring(), decimalBefore);
+    EXPECT_EQ(caption->text(), targetText());
+    EXPECT_NE(caption->text(), before);
+    EXPECT_EQ(value->text(), matchTotal());
+}
+
+}  // namespace
+}  // namespace korvex::test
