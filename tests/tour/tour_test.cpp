@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointF>
 #include <QPushButton>
 #include <QTabBar>
@@ -1215,6 +1216,27 @@ HomeScreen* sightingRowShown(Tour& tour) {
     return row && row->isVisible() ? home : nullptr;
 }
 
+// The help screen's "Open-Source Licenses" topic opened and its "View Licenses" tapped: the
+// licence page over the help screen.
+LicensePage* licencePage(Tour& t) {
+    t.start();
+    if (!t.tap(QStringLiteral("helpButton"), playerList(t)))
+        return nullptr;
+    auto* help = t.top<HelpScreen>();
+    // The button sits in its topic's body: the topic's header opens it.
+    auto* licences =
+        help ? help->findChild<QPushButton*>(QStringLiteral("helpViewLicenses")) : nullptr;
+    QWidget* card = licences ? licences->parentWidget() : nullptr;
+    while (card && card->objectName() != QLatin1String("helpCard"))
+        card = card->parentWidget();
+    if (!card || !t.tap(QStringLiteral("helpCardHeader"), card))
+        return nullptr;
+    finishRunningAnimations(help);
+    if (!t.tap(licences, QStringLiteral("View Licenses")))
+        return nullptr;
+    return t.shown<LicensePage>();
+}
+
 class TourTest : public ::testing::TestWithParam<TourStop> {};
 
 TEST_P(TourTest, LooksFinished) {
@@ -1676,24 +1698,15 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.top<HelpScreen>());
          }},
-        {"licences",
+        {"licences", [](Tour& t) { return static_cast<QWidget*>(licencePage(t)); }},
+        {"licenceText",
          [](Tour& t) {
-             t.start();
-             if (!t.tap(QStringLiteral("helpButton"), playerList(t)))
+             // Qt's entry: the longest text, the LGPL with the GPL it builds on.
+             LicensePage* page = licencePage(t);
+             QAbstractButton* view = page ? page->viewLicenseButton(0) : nullptr;
+             if (!view || !t.tap(view, QStringLiteral("View License")) || !page->showsLicense())
                  return static_cast<QWidget*>(nullptr);
-             auto* help = t.top<HelpScreen>();
-             // The button sits in its topic's body: the topic's header opens it.
-             auto* licences =
-                 help ? help->findChild<QPushButton*>(QStringLiteral("helpViewLicenses")) : nullptr;
-             QWidget* card = licences ? licences->parentWidget() : nullptr;
-             while (card && card->objectName() != QLatin1String("helpCard"))
-                 card = card->parentWidget();
-             if (!card || !t.tap(QStringLiteral("helpCardHeader"), card))
-                 return static_cast<QWidget*>(nullptr);
-             finishRunningAnimations(help);
-             if (!t.tap(licences, QStringLiteral("View Licenses")))
-                 return static_cast<QWidget*>(nullptr);
-             return static_cast<QWidget*>(t.shown<LicensePage>());
+             return static_cast<QWidget*>(page->licenseTextView());
          }},
         {"analysisDashboard",
          [](Tour& t) { return dashboard(t, [](Tour&, AnalysisDashboardScreen&) {}); }},

@@ -1,10 +1,15 @@
 #include "ui/screens/help_screen.h"
+#include "core/assets_dir.h"
 #include "fake_url_launcher.h"
 #include "support/test_support.h"
+#include "support/visible_text.h"
 #include "ui/screens/license_page.h"
 #include "ui/tap_area.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +186,50 @@ TEST_F(HelpScreenTest, ViewLicensesOpensTheLicencePageWithNameAndVersion) {
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->findChild<QLabel*>("licenseAppName")->text(), "Korvex");
     EXPECT_EQ(page->findChild<QLabel*>("licenseVersion")->text(), "1.0.0+1");
+    page->close();
+}
+
+// A licence text opens in the same layer over the help screen: no window of its own, whatever
+// the entry (the fonts' licences among them).
+TEST_F(HelpScreenTest, ALicenceTextOpensInThePagesLayer) {
+    struct SourceAssets {
+        QByteArray previous = qgetenv(kAssetsDirVariable);
+        SourceAssets() { test::useSourceAssets(); }
+        ~SourceAssets() {
+            if (previous.isNull())
+                qunsetenv(kAssetsDirVariable);
+            else
+                qputenv(kAssetsDirVariable, previous);
+        }
+    } sourceAssets;
+    open();
+    test::drainEvents();
+    openCard("Open-Source Licenses");
+    tap(screen->viewLicensesButton());
+    auto* page = screen->findChild<LicensePage*>("licensePage");
+    ASSERT_NE(page, nullptr);
+    auto windows = [] {
+        int shown = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown += w->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const int before = windows();
+    const auto& components = openSourceComponents();
+    const auto material = std::find_if(components.begin(), components.end(), [](const auto& c) {
+        return c.fontFiles.contains("MaterialIcons-Regular.ttf");
+    });
+    ASSERT_NE(material, components.end());
+    const int index = static_cast<int>(material - components.begin());
+    page->findChild<QScrollArea*>("licenseListArea")->ensureWidgetVisible(
+        page->viewLicenseButton(index));
+    test::drainEvents();
+    tap(page->viewLicenseButton(index));
+    EXPECT_TRUE(page->showsLicense());
+    EXPECT_TRUE(page->licenseTextView()->isVisible());
+    EXPECT_TRUE(page->licenseTextView()->toPlainText().contains("Apache License"));
+    EXPECT_EQ(page->licenseTextView()->window(), screen.get());
+    EXPECT_EQ(windows(), before);
     page->close();
 }
 

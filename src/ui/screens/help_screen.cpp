@@ -524,10 +524,15 @@ void HelpScreen::openLicensePage() {
                        "#licensePage QPushButton { background: %1; color: %3; "
                        "border: 1px solid %2; border-radius: 6px; padding: 6px 14px; } "
                        "#licensePage QPushButton:hover, #licensePage QPushButton:pressed { "
-                       "background: %2; }")
+                       "background: %2; } "
+                       "#licensePage QToolButton { color: %3; background: transparent; "
+                       "border: none; } "
+                       "#licensePage QPlainTextEdit { background: %1; color: %3; "
+                       "border: 1px solid %2; border-radius: 6px; }")
             .arg(css(c.card), css(c.divider), css(c.text))
             .arg(radius));
-    page->setMaximumSize(560, 640);
+    // Wide enough for a licence text's lines of up to 80 fixed-width characters.
+    page->setMaximumSize(640, 720);
     openDialogInLayer(page, this, true);
 }
 
