@@ -120,7 +120,7 @@ LicensePage::LicensePage(const QString& applicationName, const QString& versionT
     text_ = new QPlainTextEdit(textPage_);
     text_->setObjectName("licenseText");
     text_->setReadOnly(true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The texts are laid out in columns of up to 80 characters: the fixed-width face keeps their
     // indents, and long lines wrap at the page's edge rather than scroll sideways.
     text_->setFont(AppFonts::mono(12));
