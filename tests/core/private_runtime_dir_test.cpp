@@ -38,9 +38,9 @@ TEST(PrivateRuntimeDir, MakesAPrivateFolderForTheProcessAndItsChildrenThenRemove
         EXPECT_EQ(qEnvironmentVariable(PrivateRuntimeDir::kVariable), path);
         const QFileInfo info(path);
         ASSERT_TRUE(info.isDir());
-        EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                        QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                        QFileDevice::WriteOther | QFileDevice::ExeOther),
+        EXPECT_EQ(info.permissions() &
+                      (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
                   QFileDevice::Permissions());
 
         QProcess child;

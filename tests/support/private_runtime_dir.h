@@ -28,8 +28,8 @@ public:
             return;
         // Removed by hand below: at a static object's end, Qt's own statics may be gone.
         dir.setAutoRemove(false);
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         path_ = QFile::encodeName(dir.path()).toStdString();
         qputenv(kVariable, QByteArray::fromStdString(path_));
 #endif
@@ -45,7 +45,9 @@ public:
     PrivateRuntimeDir& operator=(const PrivateRuntimeDir&) = delete;
 
     // The folder made, empty when the variable was already set (or on a system without it).
-    const std::string& path() const { return path_; }
+    const std::string& path() const {
+        return path_;
+    }
 
     static constexpr const char* kVariable = "XDG_RUNTIME_DIR";
 

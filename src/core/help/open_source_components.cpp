@@ -15,19 +15,23 @@ const std::vector<OpenSourceComponent>& openSourceComponents() {
          {QStringLiteral("Qt-Notice.txt"), QStringLiteral("LGPL-3.0.txt"),
           QStringLiteral("GPL-3.0.txt")},
          {}},
-        {QStringLiteral("nlohmann/json"), QStringLiteral("MIT License"),
+        {QStringLiteral("nlohmann/json"),
+         QStringLiteral("MIT License"),
          QStringLiteral("https://github.com/nlohmann/json"),
          {QStringLiteral("nlohmann-json-MIT.txt")},
          {}},
-        {QStringLiteral("SQLiteCpp"), QStringLiteral("MIT License"),
+        {QStringLiteral("SQLiteCpp"),
+         QStringLiteral("MIT License"),
          QStringLiteral("https://github.com/SRombauts/SQLiteCpp"),
          {QStringLiteral("SQLiteCpp-MIT.txt")},
          {}},
-        {QStringLiteral("SQLite"), QStringLiteral("Public Domain"),
+        {QStringLiteral("SQLite"),
+         QStringLiteral("Public Domain"),
          QStringLiteral("https://www.sqlite.org/copyright.html"),
          {QStringLiteral("SQLite-Public-Domain.txt")},
          {}},
-        {QStringLiteral("QtKeychain"), QStringLiteral("BSD 2-Clause License"),
+        {QStringLiteral("QtKeychain"),
+         QStringLiteral("BSD 2-Clause License"),
          QStringLiteral("https://github.com/frankosterfeld/qtkeychain"),
          {QStringLiteral("QtKeychain-BSD-2-Clause.txt")},
          {}},
@@ -36,7 +40,8 @@ const std::vector<OpenSourceComponent>& openSourceComponents() {
          QStringLiteral("http://www.festvox.org/flite/"),
          {QStringLiteral("Flite-License.txt")},
          {}},
-        {QStringLiteral("Iceland font"), QStringLiteral("SIL Open Font License 1.1"),
+        {QStringLiteral("Iceland font"),
+         QStringLiteral("SIL Open Font License 1.1"),
          QStringLiteral("https://fonts.google.com/specimen/Iceland"),
          {QStringLiteral("Iceland-OFL-1.1.txt")},
          {QStringLiteral("Iceland-Regular.ttf")}},
@@ -54,7 +59,8 @@ const std::vector<OpenSourceComponent>& openSourceComponents() {
          {QStringLiteral("LiberationSans-Regular.ttf"), QStringLiteral("LiberationSans-Bold.ttf"),
           QStringLiteral("LiberationSans-Italic.ttf"), QStringLiteral("LiberationMono-Bold.ttf"),
           QStringLiteral("LiberationSerif-Bold.ttf")}},
-        {QStringLiteral("Material Icons font"), QStringLiteral("Apache License 2.0"),
+        {QStringLiteral("Material Icons font"),
+         QStringLiteral("Apache License 2.0"),
          QStringLiteral("https://github.com/google/material-design-icons"),
          {QStringLiteral("Material-Icons-Apache-2.0.txt")},
          {QStringLiteral("MaterialIcons-Regular.ttf")}},
@@ -67,8 +73,8 @@ QString licenseTextsFolder() {
 }
 
 std::optional<QString> licenseText(const OpenSourceComponent& component) {
-    static const QString divider = QStringLiteral("\n\n") + QString(72, QLatin1Char('-')) +
-                                   QStringLiteral("\n\n");
+    static const QString divider =
+        QStringLiteral("\n\n") + QString(72, QLatin1Char('-')) + QStringLiteral("\n\n");
     QString text;
     for (const QString& name : component.licenseFiles) {
         const QString path = licenseTextsFolder() + QLatin1Char('/') + name;
@@ -77,9 +83,8 @@ std::optional<QString> licenseText(const OpenSourceComponent& component) {
         if (file.open(QIODevice::ReadOnly))
             part = QString::fromUtf8(file.readAll()).trimmed();
         if (part.isEmpty()) {
-            AppLogger::log(
-                QStringLiteral("Licence text not readable: %1").arg(path).toStdString(),
-                "Licenses");
+            AppLogger::log(QStringLiteral("Licence text not readable: %1").arg(path).toStdString(),
+                           "Licenses");
             return std::nullopt;
         }
         if (!text.isEmpty())
