@@ -42,6 +42,7 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_list_screen.h"
 #include "target_emulator/range_mode_25m.h"
+#include "core/settings/preferences.h"
 #include "support/look_checks.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -55,6 +56,9 @@ Tour::Tour() {
     // running at the same time.
     previousHome_ = qgetenv("HOME");
     qputenv("HOME", home_.path().toLocal8Bit());
+    // Its preferences too, in a file of the home that goes with it.
+    previousPreferences_ = Preferences::defaultLocation();
+    Preferences::setDefaultLocation(home_.filePath(QStringLiteral("preferences.ini")));
     // As main() names the program: the preferences the theme keeps need an organisation.
     previousOrganization_ = QCoreApplication::organizationName();
     QCoreApplication::setOrganizationName(QStringLiteral("Korvex"));
@@ -101,6 +105,7 @@ Tour::~Tour() {
     else
         qputenv(firmware_assets::kFirmwareDirVariable, previousFirmwareDir_);
     qputenv("HOME", previousHome_);
+    Preferences::setDefaultLocation(previousPreferences_);
     QCoreApplication::setOrganizationName(previousOrganization_);
 }
 

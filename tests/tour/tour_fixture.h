@@ -192,6 +192,7 @@ public:
 private:
     QTemporaryDir home_;
     QByteArray previousHome_;
+    QString previousPreferences_;
     QByteArray previousFirmwareDir_;
     QString previousOrganization_;
     std::unique_ptr<AppServices> services_;

@@ -20,8 +20,9 @@ QString& defaultPath() {
 }
 
 std::unique_ptr<QSettings> openStore(const QString& iniPath) {
-    if (iniPath.isEmpty()) return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+    const QString& path = iniPath.isEmpty() ? defaultPath() : iniPath;
+    if (path.isEmpty()) return std::make_unique<QSettings>();
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 QString statusText(QSettings::Status status, const QString& where) {

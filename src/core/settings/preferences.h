@@ -22,7 +22,7 @@ public:
     // The program's store: the INI file named by setDefaultLocation(), else the platform's own
     // store for the application's organisation and name.
     Preferences();
-    // An INI file at this path; an empty path means the platform's own store.
+    // An INI file at this path; an empty path means the program's store, as Preferences().
     explicit Preferences(const QString& iniPath);
     ~Preferences();
     Preferences(const Preferences&) = delete;
