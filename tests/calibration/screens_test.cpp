@@ -636,9 +636,9 @@ TEST_F(ConsoleScreenTest, TheAdminPanelWearsTheThemeAndFollowsASwitch) {
             EXPECT_EQ(l->font(), sections.front()->font()) << l->text().toStdString();
             EXPECT_EQ(l->palette().color(QPalette::WindowText),
                       sections.front()->palette().color(QPalette::WindowText));
-            EXPECT_GT(contrastRatio(l->palette().color(QPalette::WindowText).rgba(),
-                                    surface.rgba()),
-                      4.5);
+            EXPECT_GT(
+                contrastRatio(l->palette().color(QPalette::WindowText).rgba(), surface.rgba()),
+                4.5);
         }
     }
 }

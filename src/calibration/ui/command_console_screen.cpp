@@ -22,10 +22,10 @@
 
 #include "calibration/ui/calibration_ui_kit.h"
 #include "calibration/ui/calibration_wizard_screen.h"
-#include "core/theme/home_screen_theme_colors.h"
-#include "core/theme/theme_service.h"
 #include "calibration/ui/console_log_delegate.h"
 #include "calibration/ui/console_shot_view.h"
+#include "core/theme/home_screen_theme_colors.h"
+#include "core/theme/theme_service.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
@@ -199,8 +199,7 @@ void styleAdminPanel(QWidget* panel, QWidget* content) {
             " border-radius: 6px; padding: 4px 8px; }"
             "QToolButton[adminRole=\"send\"]:pressed { background: %10; }")
             .arg(css(text), css(secondary), css(note), css(QColor::fromRgba(theme.divider)),
-                 css(field), css(outline),
-                 css(readableShade(QColor::fromRgba(kSendBlue), surface)),
+                 css(field), css(outline), css(readableShade(QColor::fromRgba(kSendBlue), surface)),
                  device_controls::tint(hover, hover.alphaF()))
             .arg(css(QColor::fromRgba(kSendBlue)), css(QColor::fromRgba(kSendBluePressed)),
                  css(surface)));
@@ -212,7 +211,8 @@ void styleAdminPanel(QWidget* panel, QWidget* content) {
         panel->setAutoFillBackground(true);
     }
     for (QLabel* arrow : content->findChildren<QLabel*>(QStringLiteral("adminDropdownArrow")))
-        arrow->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(secondary)));
+        arrow->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(css(secondary)));
 }
 
 // The drop-down of target names with the icon face's arrow at its right end (the style's arrow
@@ -611,7 +611,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
             index = 0;
         }
         auto* b = styledAdminButton(qs(std::string(cmd.label)), adminFill(cmd.label),
-                              adminGlyph(cmd.label));
+                                    adminGlyph(cmd.label));
         if (cmd.key.empty())
             b->setEnabled(console_->canCalibrate());
         connect(b, &QPushButton::clicked, this, [this, cmd] { adminButton(cmd); });
@@ -628,8 +628,8 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     keepPlaceholderReadable(angle);
     connect(angle, &QLineEdit::textChanged, this,
             [this](const QString& t) { console_->angleText = t.toStdString(); });
-    auto* setAngle =
-        styledAdminButton(QStringLiteral("Set Angle"), QColor::fromRgba(kGrey), MaterialIcons::kCheck);
+    auto* setAngle = styledAdminButton(QStringLiteral("Set Angle"), QColor::fromRgba(kGrey),
+                                       MaterialIcons::kCheck);
     connect(setAngle, &QPushButton::clicked, this, [this, angle] {
         if (console_->setAngle(angle->text().toStdString()).clearField)
             angle->clear();
@@ -680,7 +680,7 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
             [this](int n) { console_->setSelectedNameId(n); });
     list->addWidget(names);
     auto* setName = styledAdminButton(QStringLiteral("Set Target Name"), QColor::fromRgba(kGrey),
-                                MaterialIcons::kEdit);
+                                      MaterialIcons::kEdit);
     setName->setEnabled(console_->inputs().connected);
     connect(setName, &QPushButton::clicked, this,
             [this] { showNotice(this, console_->setTargetName()); });
