@@ -27,11 +27,16 @@
 #include "calibration/ui/console_access_dialog.h"
 #include "calibration/ui/console_shot_view.h"
 #include "core/settings/settings_service.h"
+#include "core/theme/readable_colour.h"
+#include "core/theme/theme_service.h"
 #include "emulator_fixture.h"
+#include "support/look_checks.h"
 #include "support/wheel_check.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 #include "ui/bottom_sheet.h"
+#include "ui/draggable_sheet.h"
+#include "ui/material_icons.h"
 #include "ui/transient_message.h"
 
 namespace korvex {
@@ -467,6 +472,175 @@ TEST_F(ConsoleScreenTest, AdminPasswordFactoryResetQuestionAndWizardInPracticeOn
     EXPECT_EQ(TransientMessage::shownIn(screen)->text(),
               QStringLiteral("Calibration is only available in Practice mode"));
     EXPECT_FALSE(screen->wizardScreen());
+}
+
+// A left-button mouse event on `w` at the point `y` pixels down the sheet, in its middle.
+void dragEvent(DraggableSheet* sheet, QWidget* w, QEvent::Type type, double y) {
+    const QPointF at = w->mapFrom(sheet, QPointF(sheet->width() / 2.0, y));
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Drags the sheet's grab handle by `dy` pixels (upwards when negative) and lets go.
+void dragHandle(DraggableSheet* sheet, double dy) {
+    const double y = sheet->handle()->mapTo(sheet, sheet->handle()->rect().center()).y();
+    dragEvent(sheet, sheet->handle(), QEvent::MouseButtonPress, y);
+    dragEvent(sheet, sheet->handle(), QEvent::MouseMove, y + dy / 2);
+    dragEvent(sheet, sheet->handle(), QEvent::MouseMove, y + dy);
+    dragEvent(sheet, sheet->handle(), QEvent::MouseButtonRelease, y + dy);
+    test::drainEvents();
+}
+
+TEST_F(ConsoleScreenTest, TheAdminPanelOpensAtItsHeightAndDragsWithinItsBounds) {
+    struct Case {
+        QSize window;
+        double initial, minimum;
+    };
+    for (const Case& c : {Case{{1000, 700}, 0.8, 0.6}, Case{{600, 900}, 0.7, 0.5}}) {
+        SCOPED_TRACE(c.window.width() > c.window.height() ? "landscape" : "portrait");
+        QWidget window;
+        window.resize(c.window);
+        auto* screen = new CommandConsoleScreen(inputs(), &window);
+        screen->resize(window.size());
+        window.show();
+        screen->showAdminPanel();
+        test::drainEvents();
+        DraggableSheet* sheet = screen->adminPanel();
+        ASSERT_TRUE(sheet);
+        const double h = sheet->height();
+        ASSERT_EQ(h, c.window.height());
+        auto shownShare = [sheet, h] { return sheet->panel()->height() / h; };
+        EXPECT_DOUBLE_EQ(sheet->fraction(), c.initial);
+        EXPECT_NEAR(shownShare(), c.initial, 0.01);
+        EXPECT_DOUBLE_EQ(sheet->extent().minimum, c.minimum);
+
+        dragHandle(sheet, -h);  // far past the top: it stops at its largest height
+        EXPECT_DOUBLE_EQ(sheet->fraction(), 0.95);
+        EXPECT_NEAR(shownShare(), 0.95, 0.01);
+        dragHandle(sheet, (0.95 - 0.75) * h);  // anywhere in between stays where it is let go
+        EXPECT_NEAR(sheet->fraction(), 0.75, 0.01);
+        EXPECT_NEAR(shownShare(), 0.75, 0.01);
+        // A little below its smallest height it springs back to it...
+        dragHandle(sheet, (0.75 - c.minimum + 0.05) * h);
+        EXPECT_DOUBLE_EQ(sheet->fraction(), c.minimum);
+        EXPECT_NEAR(shownShare(), c.minimum, 0.01);
+        EXPECT_TRUE(sheet->isVisible());
+        // ...pulled well down it goes.
+        QSignalSpy closed(sheet, &ModalOverlay::closed);
+        dragHandle(sheet, (c.minimum - 0.1) * h);
+        EXPECT_EQ(closed.count(), 1);
+    }
+}
+
+// What a button draws: the icon face's glyph of `glyph`, which the face really holds.
+void expectIconGlyph(QToolButton* b, char16_t glyph) {
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->text(), QString(QChar(glyph)));
+    EXPECT_EQ(b->font().family(), AppFonts::iconFamily());
+    EXPECT_TRUE(QFontMetrics(b->font()).inFont(QChar(glyph)));
+    EXPECT_FALSE(b->toolTip().isEmpty());
+}
+
+TEST_F(ConsoleScreenTest, TheAdminPanelsIconsAreTheIconFacesAndTheSendIconsSend) {
+    QWidget window;
+    window.resize(1000, 700);
+    auto* screen = new CommandConsoleScreen(inputs(), &window);
+    screen->resize(window.size());
+    window.show();
+    screen->showAdminPanel();
+    test::drainEvents();
+    ASSERT_TRUE(screen->adminPanel());
+    QWidget* panel = screen->adminPanel()->content();
+    expectIconGlyph(panel->findChild<QToolButton*>(QStringLiteral("adminClose")),
+                    MaterialIcons::kClose);
+    for (const auto key : console_admin::kOffsetKeys)
+        expectIconGlyph(
+            panel->findChild<QToolButton*>(QString::fromLatin1(key.data(), key.size()) + "_send"),
+            MaterialIcons::kSend);
+
+    // The glyph shows: white ink on the button's blue.
+    auto* send = panel->findChild<QToolButton*>(QStringLiteral("NORTH_X_send"));
+    const QImage picture = send->grab().toImage();
+    int ink = 0, blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor p = picture.pixelColor(x, y);
+            ink += p.red() > 240 && p.green() > 240 && p.blue() > 240;
+            blue += p.blue() > 200 && p.red() < 60;
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_GT(blue, picture.width() * picture.height() / 3);
+
+    // Empty, it sends nothing; filled, the key with the text as typed, and the field keeps it.
+    auto* field = panel->findChild<QLineEdit*>(QStringLiteral("NORTH_X"));
+    send->click();
+    EXPECT_TRUE(sent.empty());
+    field->setText(QStringLiteral("1.5"));
+    send->click();
+    EXPECT_EQ(sent, (std::vector<std::string>{R"(text {"NORTH_X":1.5})"}));
+    EXPECT_EQ(field->text(), QStringLiteral("1.5"));
+
+    QSignalSpy closed(screen->adminPanel(), &ModalOverlay::closed);
+    panel->findChild<QToolButton*>(QStringLiteral("adminClose"))->click();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(ConsoleScreenTest, TheAdminPanelWearsTheThemeAndFollowsASwitch) {
+    test::TempFolder dir;
+    ThemeService theme(QString::fromStdString(dir.path("theme.ini")));
+    ThemeService::setInstance(&theme);
+    struct Reset {
+        ~Reset() { ThemeService::setInstance(nullptr); }
+    } reset;
+    QWidget window;
+    applyAppTheme(&window, 14);
+    window.resize(1000, 700);
+    auto* screen = new CommandConsoleScreen(inputs(), &window);
+    screen->resize(window.size());
+    window.show();
+    test::useTheme(theme, true);
+    screen->showAdminPanel();
+    test::drainEvents();
+    ASSERT_TRUE(screen->adminPanel());
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        test::useTheme(theme, dark);
+        const QColor surface = QColor::fromRgba(
+            (dark ? HomeScreenThemeColors::dark() : HomeScreenThemeColors::light()).surface);
+        const QImage shown = window.grab().toImage();
+        DraggableSheet* sheet = screen->adminPanel();
+        // The sheet's fill beside its grab handle and beside its title.
+        EXPECT_EQ(shown.pixelColor(sheet->panel()->mapTo(&window, QPoint(4, 4))), surface);
+        QLabel* title = nullptr;
+        for (auto* l : sheet->content()->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Admin Panel"))
+                title = l;
+        ASSERT_TRUE(title);
+        EXPECT_EQ(shown.pixelColor(title->mapTo(&window, QPoint(title->width() - 1, 1))), surface);
+        // The title's ink stands out from it.
+        double best = 1;
+        const QRect r(title->mapTo(&window, QPoint(0, 0)), title->size());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                best = std::max(best, contrastRatio(shown.pixel(x, y), surface.rgba()));
+        EXPECT_GT(best, 7.0);
+        // So do the section titles, all drawn alike.
+        std::vector<QLabel*> sections;
+        for (auto* l : sheet->content()->findChildren<QLabel*>())
+            if (l->property("adminRole").toString() == QLatin1String("section"))
+                sections.push_back(l);
+        ASSERT_EQ(sections.size(), 4u);
+        for (QLabel* l : sections) {
+            EXPECT_EQ(l->font(), sections.front()->font()) << l->text().toStdString();
+            EXPECT_EQ(l->palette().color(QPalette::WindowText),
+                      sections.front()->palette().color(QPalette::WindowText));
+            EXPECT_GT(
+                contrastRatio(l->palette().color(QPalette::WindowText).rgba(), surface.rgba()),
+                4.5);
+        }
+    }
 }
 
 TEST(ConsoleAccessDialog, WrongThenRightPassword) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,13 +22,15 @@
 
 #include "calibration/ui/calibration_ui_kit.h"
 #include "calibration/ui/calibration_wizard_screen.h"
-#include "core/theme/home_screen_theme_colors.h"
 #include "calibration/ui/console_log_delegate.h"
 #include "calibration/ui/console_shot_view.h"
+#include "core/theme/home_screen_theme_colors.h"
+#include "core/theme/theme_service.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/back_control.h"
-#include "ui/bottom_sheet.h"
+#include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
@@ -80,6 +83,161 @@ void styleToolButton(QToolButton* b, const QString& look = {}) {
                              "QToolButton::menu-indicator { image: none; width: 0px; }")
             : look);
 }
+
+// The admin panel's icons, as large as the page's own (copy, send).
+constexpr int kAdminIconSize = 20;
+// The page's send button's blue, under the offset fields' send icons too.
+constexpr QRgb kSendBlue = 0xFF2563EB;
+constexpr QRgb kSendBluePressed = 0xFF1D4ED8;
+
+// What each admin button does to the target, at a glance.
+char16_t adminGlyph(std::string_view label) {
+    if (label == "Run Full Diagnostics")
+        return MaterialIcons::kBuild;
+    if (label == "Sensor Test")
+        return MaterialIcons::kTrackChanges;
+    if (label == "Paper Test")
+        return MaterialIcons::kReceipt;
+    if (label == "LED Test")
+        return MaterialIcons::kLightbulb;
+    if (label == "Reset Settings")
+        return MaterialIcons::kRestartAlt;
+    if (label == "Factory Reset")
+        return MaterialIcons::kSettingsBackupRestore;
+    if (label == "Calibrate Target")
+        return MaterialIcons::kGpsFixed;
+    if (label == "Backup Settings")
+        return MaterialIcons::kSave;
+    if (label == "Restore Settings")
+        return MaterialIcons::kHistory;
+    return 0;
+}
+
+// The fill of each admin button: diagnostics in the console's grey, what changes the stored
+// settings in orange, the factory reset in red, the wizard in purple, a backup in green.
+QColor adminFill(std::string_view label) {
+    if (label == "Reset Settings" || label == "Restore Settings")
+        return QColor::fromRgba(kOrange);
+    if (label == "Factory Reset")
+        return QColor::fromRgba(kRed);
+    if (label == "Calibrate Target")
+        return QColor::fromRgba(kPurple);
+    if (label == "Backup Settings")
+        return QColor::fromRgba(kGreen);
+    return QColor::fromRgba(kGrey);
+}
+
+// A filled button of the admin panel with its icon before the text, named after its text.
+QPushButton* styledAdminButton(const QString& text, QColor fill, char16_t glyph) {
+    auto* b = filledButton(text, fill);
+    b->setObjectName(text);
+    b->setCursor(Qt::PointingHandCursor);
+    if (glyph)
+        device_controls::setFilledButtonGlyph(b, glyph, fill);
+    return b;
+}
+
+// A label of the admin panel whose look its role gives (styleAdminPanel): "title", "section",
+// "heading", "note", "help" or none (body text).
+QLabel* adminLabel(const QString& text, const char* role = nullptr) {
+    QLabel* label = plainLabel(text);
+    if (role)
+        label->setProperty("adminRole", QLatin1String(role));
+    return label;
+}
+
+// The line between two sections of the admin panel.
+QFrame* sectionDivider() {
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("adminDivider"));
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// Colours the admin panel's sheet (`panel`, under the grab handle) and its content from the
+// scoring screen's theme in force: its surface under its texts, fields a step apart from it,
+// dividers in its divider colour.
+void styleAdminPanel(QWidget* panel, QWidget* content) {
+    const HomeScreenThemeColors& theme = ThemeService::instance().homeScreenColors();
+    const QColor surface = QColor::fromRgba(theme.surface);
+    const QColor text = readableShade(QColor::fromRgba(theme.textPrimary), surface);
+    const QColor secondary = readableShade(QColor::fromRgba(theme.textSecondary), surface);
+    const bool dark = surface.lightness() < 128;
+    const QColor field = dark ? QColor::fromRgba(theme.background) : surface;
+    const QColor outline = dark ? QColor(0x5A, 0x5A, 0x5A) : QColor(0x9C, 0xA3, 0xAF);
+    const QColor hover = dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 15);
+    const QColor note = readableShade(QColor::fromRgba(kRed), surface);
+    using device_controls::css;
+    // The content's fill is its style sheet's (a palette given to a widget under a style sheet
+    // is replaced by the one saved when the sheet was first applied); the panel around it,
+    // which draws the grab handle, takes the same colour through its palette.
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(
+        QStringLiteral(
+            "QWidget#adminContent { background: %11; }"
+            "QLabel { color: %1; background: transparent; }"
+            "QLabel[adminRole=\"title\"] { font-weight: bold; font-size: 18px; }"
+            "QLabel[adminRole=\"section\"] { font-weight: bold; font-size: 16px; }"
+            "QLabel[adminRole=\"heading\"] { color: %2; font-weight: bold; }"
+            "QLabel[adminRole=\"note\"] { color: %3; font-style: italic; }"
+            "QLabel[adminRole=\"help\"] { color: %2; }"
+            "QFrame#adminDivider { background: %4; border: none; }"
+            "QLineEdit { background: %5; color: %1; border: 1px solid %6; border-radius: 6px;"
+            " padding: 6px 8px; }"
+            "QLineEdit:focus { border-color: %7; }"
+            "QComboBox { background: %5; color: %1; border: 1px solid %6; border-radius: 6px;"
+            " padding: 6px 30px 6px 8px; }"
+            "QComboBox::drop-down { border: none; width: 28px; background: transparent; }"
+            "QComboBox::down-arrow { image: none; width: 0px; height: 0px; }"
+            "QComboBox QAbstractItemView { background: %5; color: %1; border: 1px solid %6;"
+            " selection-background-color: %8; selection-color: %1; outline: 0; }"
+            "QToolButton#adminClose { background: transparent; color: %2; border: none;"
+            " border-radius: 6px; padding: 4px; }"
+            "QToolButton#adminClose:hover { background: %8; }"
+            "QToolButton[adminRole=\"send\"] { background: %9; color: white; border: none;"
+            " border-radius: 6px; padding: 4px 8px; }"
+            "QToolButton[adminRole=\"send\"]:pressed { background: %10; }")
+            .arg(css(text), css(secondary), css(note), css(QColor::fromRgba(theme.divider)),
+                 css(field), css(outline), css(readableShade(QColor::fromRgba(kSendBlue), surface)),
+                 device_controls::tint(hover, hover.alphaF()))
+            .arg(css(QColor::fromRgba(kSendBlue)), css(QColor::fromRgba(kSendBluePressed)),
+                 css(surface)));
+    if (panel) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, surface);
+        palette.setColor(QPalette::WindowText, text);
+        panel->setPalette(palette);
+        panel->setAutoFillBackground(true);
+    }
+    for (QLabel* arrow : content->findChildren<QLabel*>(QStringLiteral("adminDropdownArrow")))
+        arrow->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(css(secondary)));
+}
+
+// The drop-down of target names with the icon face's arrow at its right end (the style's arrow
+// is drawn in the light palette's black, lost on the dark theme's field).
+class NameDropdown : public QComboBox {
+public:
+    NameDropdown() {
+        arrow_ = new QLabel(QString(QChar(MaterialIcons::kArrowDropDown)), this);
+        arrow_->setObjectName(QStringLiteral("adminDropdownArrow"));
+        arrow_->setTextFormat(Qt::PlainText);
+        arrow_->setFont(AppFonts::icons(kAdminIconSize + 4));
+        arrow_->setAlignment(Qt::AlignCenter);
+        arrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QComboBox::resizeEvent(event);
+        const int side = kAdminIconSize + 8;
+        arrow_->setGeometry(width() - side - 2, (height() - side) / 2, side, side);
+    }
+
+private:
+    QLabel* arrow_ = nullptr;
+};
 }  // namespace
 
 CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent)
@@ -362,8 +520,24 @@ void CommandConsoleScreen::showAdminPasswordDialog() {
     field->setFocus();
 }
 
+SheetExtent CommandConsoleScreen::adminPanelExtent(QSize window) {
+    if (window.height() > window.width())
+        return {.initial = 0.7, .minimum = 0.5, .maximum = 0.95};
+    return {.initial = 0.8, .minimum = 0.6, .maximum = 0.95};
+}
+
 void CommandConsoleScreen::showAdminPanel() {
-    adminPanel_ = BottomSheet::open(this, buildAdminContent());
+    QWidget* content = buildAdminContent();
+    adminPanel_ = DraggableSheet::open(this, content, adminPanelExtent(window()->size()));
+    adminPanel_->attachList(content->findChild<ScrollPage*>(QStringLiteral("adminList")));
+    // The sheet wears the scoring screen's theme, and follows a switch while it is open.
+    QPointer<DraggableSheet> sheet = adminPanel_;
+    auto restyle = [sheet, content] {
+        if (sheet)
+            styleAdminPanel(sheet->panel(), content);
+    };
+    restyle();
+    connect(&ThemeService::instance(), &ThemeService::changed, content, restyle);
 }
 
 void CommandConsoleScreen::adminButton(const console_admin::AdminCommand& command) {
@@ -388,29 +562,19 @@ void CommandConsoleScreen::adminButton(const console_admin::AdminCommand& comman
                 });
 }
 
-namespace {
-
-// The line between two sections of the admin panel, drawn in the panel's text colour.
-QFrame* sectionDivider() {
-    auto* line = new QFrame;
-    line->setObjectName(QStringLiteral("adminDivider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
-}  // namespace
-
 QWidget* CommandConsoleScreen::buildAdminContent() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("adminContent"));
     auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(16, 0, 16, 8);
     auto* header = new QHBoxLayout;
-    header->addWidget(plainLabel(QStringLiteral("Admin Panel"), nullptr,
-                                 QStringLiteral("font-weight: bold; font-size: 18px;")));
+    header->addWidget(adminLabel(QStringLiteral("Admin Panel"), "title"));
     header->addStretch();
     auto* close = new QToolButton;
-    close->setText(QStringLiteral("✕"));
+    close->setObjectName(QStringLiteral("adminClose"));
+    AppFonts::setGlyph(close, MaterialIcons::kClose, kAdminIconSize);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setFixedSize(kAdminIconSize + 16, kAdminIconSize + 16);
     close->setToolTip(QStringLiteral("Close"));
     connect(close, &QToolButton::clicked, this, [this] {
         if (adminPanel_)
@@ -419,30 +583,44 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     header->addWidget(close);
     outer->addLayout(header);
     auto* scroll = new ScrollPage;
-    scroll->setFrameShape(QFrame::StyledPanel);
+    scroll->setObjectName(QStringLiteral("adminList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget;
     auto* list = new QVBoxLayout(inner);
+    list->setContentsMargins(0, 0, 4, 0);
+    list->setSpacing(10);
     scroll->setWidget(inner);
+    // The sheet's own fill shows through the list.
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
     std::string section;
+    QGridLayout* buttons = nullptr;
+    int index = 0;
     for (const auto& cmd : console_admin::kAdminCommands) {
         if (cmd.section != section) {
             if (!section.empty())
                 list->addWidget(sectionDivider());
             section = std::string(cmd.section);
-            list->addWidget(plainLabel(qs(section), nullptr, QStringLiteral("font-weight: bold;")));
+            list->addWidget(adminLabel(qs(section), "section"));
+            buttons = new QGridLayout;
+            buttons->setSpacing(8);
+            list->addLayout(buttons);
+            index = 0;
         }
-        auto* b = button(qs(std::string(cmd.label)));
+        auto* b = styledAdminButton(qs(std::string(cmd.label)), adminFill(cmd.label),
+                                    adminGlyph(cmd.label));
         if (cmd.key.empty())
             b->setEnabled(console_->canCalibrate());
         connect(b, &QPushButton::clicked, this, [this, cmd] { adminButton(cmd); });
-        list->addWidget(b);
+        buttons->addWidget(b, index / 2, index % 2);
+        ++index;
     }
 
     list->addWidget(sectionDivider());
-    list->addWidget(plainLabel(QStringLiteral("Calibration Settings"), nullptr,
-                               QStringLiteral("font-weight: bold;")));
+    list->addWidget(adminLabel(QStringLiteral("Calibration Settings"), "section"));
     auto* angleRow = new QHBoxLayout;
     auto* angle = new QLineEdit(qs(console_->angleText));
     angle->setObjectName(QStringLiteral("angle"));
@@ -450,7 +628,8 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     keepPlaceholderReadable(angle);
     connect(angle, &QLineEdit::textChanged, this,
             [this](const QString& t) { console_->angleText = t.toStdString(); });
-    auto* setAngle = button(QStringLiteral("Set Angle"));
+    auto* setAngle = styledAdminButton(QStringLiteral("Set Angle"), QColor::fromRgba(kGrey),
+                                       MaterialIcons::kCheck);
     connect(setAngle, &QPushButton::clicked, this, [this, angle] {
         if (console_->setAngle(angle->text().toStdString()).clearField)
             angle->clear();
@@ -458,8 +637,9 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     angleRow->addWidget(angle, 1);
     angleRow->addWidget(setAngle);
     list->addLayout(angleRow);
-    list->addWidget(plainLabel(QStringLiteral("XY Axis Calibration")));
+    list->addWidget(adminLabel(QStringLiteral("XY Axis Calibration"), "heading"));
     auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
     int i = 0;
     for (auto keyView : console_admin::kOffsetKeys) {
         const std::string key(keyView);
@@ -470,8 +650,14 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
         connect(field, &QLineEdit::textChanged, this,
                 [this, key](const QString& t) { console_->offsetTexts[key] = t.toStdString(); });
         auto* send = new QToolButton;
-        send->setText(QStringLiteral("➤"));
         send->setObjectName(qs(key) + QStringLiteral("_send"));
+        send->setProperty("adminRole", QStringLiteral("send"));
+        AppFonts::setGlyph(send, MaterialIcons::kSend, kAdminIconSize);
+        send->setCursor(Qt::PointingHandCursor);
+        // As wide as its icon and its padding: a tool button's own hint adds two spaces of the
+        // icon face, each as wide as a glyph.
+        send->setFixedWidth(kAdminIconSize + 20);
+        send->setToolTip(QStringLiteral("Send %1").arg(qs(key)));
         connect(send, &QToolButton::clicked, this,
                 [this, key, field] { console_->sendOffset(key, field->text().toStdString()); });
         auto* cell = new QHBoxLayout;
@@ -483,10 +669,9 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     list->addLayout(grid);
 
     list->addWidget(sectionDivider());
-    list->addWidget(plainLabel(QStringLiteral("Target Name Configuration"), nullptr,
-                               QStringLiteral("font-weight: bold;")));
-    list->addWidget(plainLabel(QStringLiteral("Select a name for this target:")));
-    auto* names = new QComboBox;
+    list->addWidget(adminLabel(QStringLiteral("Target Name Configuration"), "section"));
+    list->addWidget(adminLabel(QStringLiteral("Select a name for this target:")));
+    auto* names = new NameDropdown;
     names->setObjectName(QStringLiteral("targetNames"));
     for (int n = 0; n <= console_admin::kMaxNameId; ++n)
         names->addItem(qs(console_admin::nameEntry(n)));
@@ -494,16 +679,16 @@ QWidget* CommandConsoleScreen::buildAdminContent() {
     connect(names, &QComboBox::currentIndexChanged, this,
             [this](int n) { console_->setSelectedNameId(n); });
     list->addWidget(names);
-    auto* setName = button(QStringLiteral("Set Target Name"));
+    auto* setName = styledAdminButton(QStringLiteral("Set Target Name"), QColor::fromRgba(kGrey),
+                                      MaterialIcons::kEdit);
     setName->setEnabled(console_->inputs().connected);
     connect(setName, &QPushButton::clicked, this,
             [this] { showNotice(this, console_->setTargetName()); });
-    list->addWidget(setName);
-    list->addWidget(
-        plainLabel(QStringLiteral("Note: This setting will persist in the target device memory."),
-                   nullptr, QStringLiteral("color: #B91C1C; font-style: italic;")));
-    list->addWidget(
-        plainLabel(QStringLiteral("• ID 0: KORVEX (Default)\n• ID 1-30: LANE01 through LANE30")));
+    list->addWidget(setName, 0, Qt::AlignLeft);
+    list->addWidget(adminLabel(
+        QStringLiteral("Note: This setting will persist in the target device memory."), "note"));
+    list->addWidget(adminLabel(
+        QStringLiteral("• ID 0: KORVEX (Default)\n• ID 1-30: LANE01 through LANE30"), "help"));
     list->addStretch();
     return content;
 }

@@ -7,7 +7,7 @@
 
 #include "calibration/command_console.h"
 #include "calibration/ui/calibration_wizard_screen.h"
-#include "ui/bottom_sheet.h"
+#include "ui/draggable_sheet.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +20,7 @@ class QMenu;
 
 namespace korvex {
 
-class BottomSheet;
+class DraggableSheet;
 class CalibrationWizardScreen;
 class ConsoleShotModel;
 class ConsoleShotView;
@@ -49,8 +49,11 @@ public:
     void sendCommand();
     void copyAllToClipboard();
     void showAdminPasswordDialog();
+    // The admin panel: a sheet the user drags between 60 % and 95 % of the window's height,
+    // opening at 80 % (in a portrait window between 50 % and 95 %, opening at 70 %).
     void showAdminPanel();
-    BottomSheet* adminPanel() const { return adminPanel_; }
+    static SheetExtent adminPanelExtent(QSize window);
+    DraggableSheet* adminPanel() const { return adminPanel_; }
     CalibrationWizardScreen* wizardScreen() const { return wizard_; }
 
 signals:
@@ -78,7 +81,7 @@ private:
     QToolButton* mode_ = nullptr;
     QLineEdit* command_ = nullptr;
     QMenu* menu_ = nullptr;
-    QPointer<BottomSheet> adminPanel_;
+    QPointer<DraggableSheet> adminPanel_;
     QPointer<CalibrationWizardScreen> wizard_;
     QPropertyAnimation* scroll_ = nullptr;
 };
