@@ -83,6 +83,7 @@ inline constexpr char16_t kCancel = 0xe5c9;
 inline constexpr char16_t kTrendingDown = 0xe8e3;
 inline constexpr char16_t kLockOpen = 0xe898;
 inline constexpr char16_t kStars = 0xe8d0;
+inline constexpr char16_t kRecommend = 0xe9d2;  // a thumb up in a disc
 inline constexpr char16_t kReplay = 0xe042;
 inline constexpr char16_t kTimerOff = 0xe426;
 inline constexpr char16_t kPerson = 0xe7fd;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "core/clock.h"
 #include "core/settings/settings_service.h"
@@ -215,6 +216,72 @@ TEST_F(PanelsTest, WrongDeviceDialogOffersTheSuggestionAndAnswersOnce) {
     supported->disconnectButton()->click();
     EXPECT_EQ(answers,
               (std::vector<std::optional<WrongDeviceAction>>{WrongDeviceAction::disconnect}));
+}
+
+// The chips as drawn: pills with round corners (a radius over half the height draws square
+// ones), the suggested one with its "recommended" mark after the label.
+TEST_F(PanelsTest, WrongDeviceChipsAreRoundAndTheSuggestionCarriesItsMark) {
+    AppFonts::ensureLoaded();
+    ASSERT_TRUE(QFontMetrics(AppFonts::icons(16)).inFontUcs4(MaterialIcons::kRecommend));
+    DeviceInfo info;
+    info.model = 1;
+    auto* dialog = WrongDeviceDialog::showFor(&window, info, EventType::rifle3P50m, [](auto) {});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialog->chips().size(), 2);
+    // The ink inside a chip, column by column from its first inked one to its last, along rows
+    // near the middle (where the pill's rounded outline is still at its edge).
+    const auto inkOf = [dialog](QPushButton* chip) {
+        const QImage page = dialog->grab().toImage();
+        const QRect box(chip->mapTo(dialog, QPoint(0, 0)), chip->size());
+        std::vector<int> ink;
+        const int middle = box.center().y();
+        for (int x = box.left() + 3; x <= box.right() - 3; ++x) {
+            int column = 0;
+            for (int y = middle - 6; y <= middle + 6; ++y)
+                column += qGray(page.pixel(x, y)) < 150 ? 1 : 0;
+            ink.push_back(column);
+        }
+        const auto nonEmpty = [](int n) { return n > 0; };
+        const auto first = std::find_if(ink.begin(), ink.end(), nonEmpty);
+        const auto last = std::find_if(ink.rbegin(), ink.rend(), nonEmpty).base();
+        return first < last ? std::vector<int>(first, last) : std::vector<int>();
+    };
+    const QImage page = dialog->grab().toImage();
+    for (QPushButton* chip : dialog->chips()) {
+        SCOPED_TRACE(chip->text().toStdString());
+        const QRect box(chip->mapTo(dialog, QPoint(0, 0)), chip->size());
+        // The dialog's white shows in each corner, outside the pill.
+        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(),
+                                    box.bottomRight()}) {
+            const QColor seen = page.pixelColor(corner);
+            EXPECT_GE(std::min({seen.red(), seen.green(), seen.blue()}), 248)
+                << "square corner at " << corner.x() << "," << corner.y();
+        }
+    }
+    QPushButton* suggested = dialog->chips()[1];
+    ASSERT_TRUE(suggested->property("suggested").toBool());
+    const std::vector<int> withMark = inkOf(suggested);
+    // The same chip without its mark: the label alone, which must be where the drawing starts.
+    suggested->setIcon(QIcon());
+    const std::vector<int> label = inkOf(suggested);
+    ASSERT_FALSE(label.empty());
+    ASSERT_GE(withMark.size(), label.size() + 8) << "no mark beside the label";
+    // Column by column, allowing the glyphs' placement a pixel's play either way.
+    int difference = 0, total = 0;
+    for (size_t i = 0; i < label.size(); ++i) {
+        int nearest = std::abs(withMark[i] - label[i]);
+        if (i > 0)
+            nearest = std::min(nearest, std::abs(withMark[i - 1] - label[i]));
+        nearest = std::min(nearest, std::abs(withMark[i + 1] - label[i]));
+        difference += nearest;
+        total += label[i];
+    }
+    EXPECT_LE(difference, total / 10) << "the label does not come first";
+    // The plain chip draws its label only.
+    const std::vector<int> plain = inkOf(dialog->chips()[0]);
+    dialog->chips()[0]->ensurePolished();
+    EXPECT_LE(static_cast<int>(plain.size()),
+              dialog->chips()[0]->fontMetrics().horizontalAdvance(dialog->chips()[0]->text()) + 2);
 }
 
 TEST_F(PanelsTest, QuickMenuActionsCloseFirstAndFollowTheTable) {

@@ -26,11 +26,15 @@
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
 #include "home/ui/timer_widgets.h"
+#include "home/ui/unauthorized_hardware_dialog.h"
 #include "support/look_checks.h"
 #include "support/painted_items.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
+#include "ui/app_theme.h"
 #include "ui/fake_url_launcher.h"
+#include "ui/modal_overlay.h"
+#include "ui/tap_area.h"
 #include "ui/transient_message.h"
 
 namespace korvex {
@@ -674,6 +678,69 @@ TEST(ContactInfoDialogTest, RowsOpenTheirLinksAndSizesTurnCompactBelow400) {
     ASSERT_NE(TransientMessage::shownIn(&dialog), nullptr);
     EXPECT_EQ(TransientMessage::shownIn(&dialog)->text(), "Could not launch tel:+000000000001");
     EXPECT_TRUE(TransientMessage::shownIn(&dialog)->isError());
+}
+
+// The contact rows' links, as drawn: blue and underlined in both dialogs that carry them, over
+// the program's dark page (whose button text is white) and over a plain one (black).
+TEST(ContactRowsTest, LinksDrawInUnderlinedBlueInBothDialogsOverEitherPage) {
+    const QColor blue(0x25, 0x63, 0xEB);
+    const auto isBlue = [&blue](QRgb p) {
+        return std::abs(qRed(p) - blue.red()) < 40 && std::abs(qGreen(p) - blue.green()) < 40 &&
+               std::abs(qBlue(p) - blue.blue()) < 40;
+    };
+    struct Case {
+        const char* name;
+        bool darkPage;
+        bool unauthorized;
+    };
+    const Case cases[] = {
+        {"contact dialog, plain page", false, false},
+        {"contact dialog, dark page", true, false},
+        {"unauthorized hardware, plain page", false, true},
+        {"unauthorized hardware, dark page", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeUrlLauncher launcher;
+        QWidget window;
+        window.resize(1024, 768);
+        if (c.darkPage)
+            applyAppTheme(&window, 14);
+        window.show();
+        std::vector<QAbstractButton*> rows;
+        if (c.unauthorized) {
+            rows = UnauthorizedHardwareDialog::showFor(&window, launcher)->contactRows();
+        } else {
+            auto* dialog = new ContactInfoDialog(launcher, window.width(), &window);
+            openDialogInLayer(dialog, &window, true);
+            rows = dialog->rows();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(rows.size(), 5u);
+        for (QAbstractButton* row : rows) {
+            auto* text = row->findChild<QWidget*>(QStringLiteral("contactLinkText"));
+            ASSERT_NE(text, nullptr);
+            ASSERT_TRUE(text->isVisible());
+            const QImage image = row->grab().toImage();
+            const QRect area = text->geometry();
+            // The glyphs' strokes and the underline beneath them: one line of the text's box
+            // blue nearly across the text's width.
+            int blueLine = 0;
+            int bluePixels = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                int inLine = 0;
+                for (int x = area.left(); x <= area.right(); ++x)
+                    inLine += isBlue(image.pixel(x, y)) ? 1 : 0;
+                blueLine = std::max(blueLine, inLine);
+                bluePixels += inLine;
+            }
+            const QString shown = static_cast<ElidedLabel*>(text)->fullText();
+            const int drawn =
+                std::min(area.width(), text->fontMetrics().horizontalAdvance(shown));
+            EXPECT_GT(bluePixels, blueLine) << "no blue text above the line";
+            EXPECT_GE(blueLine, drawn * 8 / 10) << "no blue underline";
+        }
+    }
 }
 
 TEST(ContactInfoDialogTest, FindsTheShippedLogo) {

@@ -806,6 +806,12 @@ TEST_F(HomeScreenFixture, TheCommandChipLeavesTheFacesRingNumbersFree) {
         const QRect page = s.targetDisplay()->pageArea().translated(
             s.targetDisplay()->mapTo(&s, QPoint(0, 0)));
         EXPECT_TRUE(page.contains(chipRect));
+        // On the face's paper, not on the bare panel beside it.
+        const QRect paper(origin, face->size());
+        EXPECT_TRUE(paper.contains(chipRect))
+            << "the chip at " << chipRect.x() << "," << chipRect.y() << " " << chipRect.width()
+            << "x" << chipRect.height() << " hangs off the face at " << paper.x() << ","
+            << paper.y() << " " << paper.width() << "x" << paper.height();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -141,6 +142,39 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"legacy", std::nullopt, EventType::airRifle10m,
                      "OTA updates not supported on legacy devices", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The System sheet's section titles, the firmware section's among them, as the program shows
+// them: one size, one weight, one grey.
+TEST_F(FirmwareUpdateTest, TheFirmwareTitleReadsAsTheSheetsOtherSectionTitles) {
+    openLinked();
+    auto* panel = tapSystem();
+    ASSERT_NE(panel, nullptr);
+    struct Look {
+        int pixelSize;
+        bool bold;
+        QRgb ink;
+        bool operator==(const Look&) const = default;
+    };
+    const auto lookOf = [panel](const QString& text) -> std::optional<Look> {
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(panel))
+                return Look{QFontInfo(label->font()).pixelSize(), label->font().bold(),
+                            label->palette().color(label->foregroundRole()).rgba()};
+        return std::nullopt;
+    };
+    const std::optional<Look> power = lookOf(QStringLiteral("Power Controls"));
+    ASSERT_TRUE(power);
+    EXPECT_TRUE(power->bold);
+    EXPECT_EQ(power->ink, 0xFF6B7280u);
+    for (const char* title : {"Hardware Tests", "System Configuration", "Firmware Update"}) {
+        SCOPED_TRACE(title);
+        const std::optional<Look> look = lookOf(QString::fromLatin1(title));
+        ASSERT_TRUE(look);
+        EXPECT_EQ(look->pixelSize, power->pixelSize);
+        EXPECT_EQ(look->bold, power->bold);
+        EXPECT_EQ(look->ink, power->ink);
+    }
+}
 
 TEST_F(FirmwareUpdateTest, AnUpdateStartedOnTheSystemSheetRunsToItsEnd) {
     openLinked();

@@ -125,8 +125,10 @@ TEST(MatchEndFigures, ASelectorShownAgainReadsThePlayerAsStored) {
     EXPECT_NE(t.shownWhere(
                   [](QWidget* w) {
                       auto* chip = qobject_cast<QPushButton*>(w);
-                      return chip && chip->objectName() == "playerChip" &&
-                             chip->text().startsWith(QStringLiteral("Asha V. Verma\n"));
+                      auto* name = chip && chip->objectName() == "playerChip"
+                                       ? chip->findChild<QLabel*>(QStringLiteral("playerChipName"))
+                                       : nullptr;
+                      return name && name->text() == QStringLiteral("Asha V. Verma");
                   },
                   2000),
               nullptr);

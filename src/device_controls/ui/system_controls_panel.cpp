@@ -13,6 +13,7 @@
 #include "ui/app_fonts.h"
 #include "ui/bottom_sheet.h"
 #include "ui/material_icons.h"
+#include "ui/section_title.h"
 #include "ui/transient_message.h"
 
 namespace korvex::device_controls {
@@ -23,8 +24,7 @@ const QColor kRed = QColor::fromRgba(0xFFEF4444);
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
-    return plainLabel(text, parent,
-                      QStringLiteral("font-weight: bold; color: %1;").arg(css(kGrey)));
+    return makeSectionTitle(text, parent);
 }
 
 // The icon of a command: what it does to the target, at a glance.

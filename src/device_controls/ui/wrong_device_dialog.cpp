@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "device_controls/connection_menus.h"
 #include "device_controls/ui/panel_kit.h"
@@ -15,6 +16,8 @@ namespace korvex::device_controls {
 namespace {
 const QColor kDarkGrey = QColor::fromRgba(0xFF374151);
 const QColor kOrange = QColor::fromRgba(0xFFFF9800);
+constexpr int kChipHeight = 30;
+constexpr int kChipIconSize = 16;
 }  // namespace
 
 WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Done done)
@@ -30,9 +33,12 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
     auto* titleRow = new QHBoxLayout;
     auto* warning =
         plainLabel(QString(QChar(MaterialIcons::kWarning)), this,
-                   QStringLiteral("color: %1; background: %2; border-radius: 16px; padding: 4px;")
+                   QStringLiteral("color: %1; background: %2; border-radius: 18px;")
                        .arg(css(kOrange.darker(170)), tint(kOrange, 0.15)));
     warning->setFont(AppFonts::icons(22));
+    // A disc: the radius half the side.
+    warning->setFixedSize(36, 36);
+    warning->setAlignment(Qt::AlignCenter);
     titleRow->addWidget(warning);
     titleRow->addWidget(plainLabel(QStringLiteral("Incompatible Target"), this,
                                    QStringLiteral("font-weight: bold; font-size: 18px;")),
@@ -66,13 +72,27 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
         const bool suggested = content.suggestion == supported;
         auto* chip = new QPushButton(wrongDeviceEventLabel(supported), this);
         chip->setProperty("suggested", suggested);
+        // A pill: the corners' radius at most half the chip's height (a larger one is drawn
+        // square), the height fixed so that the radius holds.
+        const int height = std::max(kChipHeight, chip->fontMetrics().height() + 12);
+        chip->setFixedHeight(height);
+        const int radius = height / 2 - 1;
         chip->setStyleSheet(
             suggested
                 ? QStringLiteral("QPushButton { background: %1; border: 1.5px solid %2; color: %2;"
-                                 " font-weight: 600; border-radius: 14px; padding: 4px 10px; }")
+                                 " font-weight: 600; border-radius: %3px; padding: 0 10px; }")
                       .arg(tint(kDarkGrey, 0.1), css(kDarkGrey))
+                      .arg(radius)
                 : QStringLiteral("QPushButton { background: #EEEEEE; color: #616161; border: none;"
-                                 " border-radius: 14px; padding: 4px 10px; }"));
+                                 " border-radius: %1px; padding: 0 10px; }")
+                      .arg(radius));
+        if (suggested) {
+            // The "recommended" mark after the label: a button draws its icon first, so the
+            // suggested chip lays its content out from the right.
+            chip->setIcon(AppFonts::glyphIcon(MaterialIcons::kRecommend, kChipIconSize, kDarkGrey));
+            chip->setIconSize(QSize(kChipIconSize, kChipIconSize));
+            chip->setLayoutDirection(Qt::RightToLeft);
+        }
         connect(chip, &QPushButton::clicked, this,
                 [this] { finish(WrongDeviceAction::changeEvent); });
         chips->addWidget(chip, i / 2, i % 2);

@@ -18,6 +18,7 @@
 #include "ui/busy_spinner.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
+#include "ui/section_title.h"
 
 namespace korvex {
 namespace {
@@ -77,11 +78,9 @@ OtaUpdateSection::OtaUpdateSection(FirmwareLink* link, bool connected, OtaServic
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    heading_ = new QLabel(QString::fromLatin1(OtaUpdateView::kHeading), this);
+    // Titled as the other sections of the panel that holds it.
+    heading_ = makeSectionTitle(QString::fromLatin1(OtaUpdateView::kHeading), this);
     heading_->setObjectName("otaHeading");
-    QFont headingFont = heading_->font();
-    headingFont.setBold(true);
-    heading_->setFont(headingFont);
     column->addWidget(heading_);
 
     pages_ = new QStackedWidget(this);
@@ -351,9 +350,6 @@ void OtaUpdateSection::showEvent(QShowEvent* event) {
 void OtaUpdateSection::applySizes() {
     const QWidget* w = window();
     const ResponsiveUtils sizes(w->width(), w->height());
-    QFont headingFont = heading_->font();
-    headingFont.setPixelSize(std::max(1, int(std::lround(sizes.subtitleSize()))));
-    heading_->setFont(headingFont);
     const int buttonHeight = std::max(1, int(std::lround(sizes.buttonHeight())));
     for (QPushButton* button : {updateButton_, completeDismiss_, errorDismiss_, retryButton_})
         button->setMinimumHeight(buttonHeight);

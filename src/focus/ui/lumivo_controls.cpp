@@ -36,6 +36,19 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style = 
     return label;
 }
 
+constexpr QRgb kScanBlue = 0xFF1565C0;  // blue 800: the status blue is too faint on white
+
+// The scanning circle at pulse value `t` (0 to 1): a blue fill and ring that deepen with it,
+// the Bluetooth mark in their middle. The radius is half the side: a round circle.
+QString scanCircleStyle(double t, int side) {
+    return QStringLiteral("color: %1; background: rgba(33, 150, 243, %2); "
+                          "border: 2px solid rgba(33, 150, 243, %3); border-radius: %4px;")
+        .arg(QColor::fromRgba(kScanBlue).name())
+        .arg(0.1 + 0.1 * t)
+        .arg(0.3 + 0.3 * t)
+        .arg(side / 2);
+}
+
 QLabel* iconLabel(char16_t g, int size, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(glyph(g), parent);
     label->setFont(AppFonts::icons(size));
@@ -331,7 +344,14 @@ LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
 
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(iconLabel(FocusIcons::kBluetoothSearching, 24, QColor(0xFF1565C0), this));
+    // The Bluetooth mark in blue on a round blue tint.
+    auto* headerIcon = iconLabel(FocusIcons::kBluetoothSearching, 24, QColor::fromRgba(kScanBlue), this);
+    headerIcon->setObjectName(QStringLiteral("scanHeaderIcon"));
+    headerIcon->setFixedSize(40, 40);
+    headerIcon->setStyleSheet(
+        QStringLiteral("color: %1; background: rgba(33, 150, 243, 31); border-radius: 20px;")
+            .arg(QColor::fromRgba(kScanBlue).name()));
+    header->addWidget(headerIcon);
     auto* titles = new QVBoxLayout;
     auto* title = plainLabel(QStringLiteral("Lumivo"), this);
     QFont titleFont = AppFonts::display(r.subtitleSize());
@@ -359,14 +379,8 @@ LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
     pulse_.setEndValue(1.0);
     pulse_.setLoopCount(-1);
     connect(&pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        if (!indicator_)
-            return;
-        const double t = v.toDouble();
-        indicator_->setStyleSheet(QStringLiteral("background: rgba(33,150,243,%1); border: 2px solid rgba(33,150,243,%2);"
-                                                 " border-radius: %3px;")
-                                      .arg(0.1 + 0.1 * t)
-                                      .arg(0.3 + 0.3 * t)
-                                      .arg(indicator_->width() / 2));
+        if (indicator_)
+            indicator_->setStyleSheet(scanCircleStyle(v.toDouble(), indicator_->width()));
     });
     pulse_.start();
     connect(&service_, &LumivoService::connectionStateChanged, this, [this](LumivoConnectionState state) {
@@ -465,8 +479,12 @@ void LumivoScanDialog::rebuildBody() {
     if (scanning) {
         const int d = wholePixels(std::clamp(0.1 * r.width(), 44.0, 60.0));
         // Blue 800: the status blue is too faint on the dialog's light page.
-        indicator_ = iconLabel(FocusIcons::kBluetoothSearching, d / 2, QColor(0xFF1565C0), body_);
+        indicator_ = iconLabel(FocusIcons::kBluetoothSearching, d / 2, QColor::fromRgba(kScanBlue), body_);
+        indicator_->setObjectName(QStringLiteral("scanIndicator"));
         indicator_->setFixedSize(d, d);
+        // Drawn at once at the pulse's present value: the pulse only restyles it on its ticks.
+        const QVariant now = pulse_.currentValue();
+        indicator_->setStyleSheet(scanCircleStyle(now.isValid() ? now.toDouble() : 0.0, d));
         bodyLayout_->addWidget(indicator_, 0, Qt::AlignHCenter);
         auto* text = plainLabel(QStringLiteral("Scanning for Lumivo devices..."), body_);
         text->setAlignment(Qt::AlignCenter);

@@ -88,6 +88,8 @@ public:
     // The found headbands' lines, in list order.
     std::vector<QPushButton*> deviceButtons() const;
     QString bodyText() const;  // every text of the body, for tests
+    // The pulsing circle while a scan runs (null otherwise).
+    QWidget* scanIndicator() const { return indicator_; }
 
     void done(int result) override;
 

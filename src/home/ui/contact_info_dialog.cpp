@@ -21,6 +21,8 @@ namespace korvex {
 
 namespace {
 
+constexpr QRgb kLinkBlue = 0xFF2563EB;
+
 // The icon font's handset, envelope and globe: the text faces' symbols for them are missing
 // from some faces and drawn from whatever the machine has in others.
 QString glyph(ContactIcon icon) {
@@ -85,16 +87,20 @@ QAbstractButton* makeContactRow(UrlLauncher& launcher, const ContactEntry& entry
     chip->setStyleSheet(QStringLiteral("background: #F0F4FF; color: #374151; border-radius: %1px;")
                             .arg(wholePixels(icon * 0.8)));
     auto* text = new ElidedLabel(entry.text, row);
+    text->setObjectName(QStringLiteral("contactLinkText"));
     text->setFont(paint_util::font(textSize, 500));
     QFont underlined = text->font();
     underlined.setUnderline(true);
     text->setFont(underlined);
+    // Inside the row, a button, a child paints with the button's text colour unless told
+    // otherwise: the page's white on the dark program, black on a plain one.
+    text->setForegroundRole(QPalette::WindowText);
     QPalette pal = text->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xFF2563EB));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(kLinkBlue));
     text->setPalette(pal);
     auto* open = new QLabel(QString(QChar(MaterialIcons::kOpenInNew)), row);
     open->setObjectName(QStringLiteral("contactOpenMark"));
-    open->setStyleSheet(QStringLiteral("color: #2563EB;"));
+    open->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kLinkBlue).name()));
     open->setFont(AppFonts::icons(wholePixels(0.6 * icon)));
     line->addWidget(chip);
     line->addWidget(text, 1);

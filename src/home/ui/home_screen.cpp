@@ -1451,18 +1451,21 @@ void HomeScreen::placeFinalsChip() {
     if (finalsChip_->isHidden())
         return;
     // Over the face, under the series title and its arrows, and off the face's ring numbers:
-    // on the page area (the top of the panel when the face has no title row).
+    // on the face's paper where it is drawn (the page area beside a square face is bare panel),
+    // else on the page area (the top of the panel when the face has no title row).
     const bool paged = target_->isVisibleTo(targetPanel_);
-    const QRect page =
-        paged ? target_->pageArea().translated(target_->pos()) : targetPanel_->rect();
+    QRect area = paged ? target_->pageArea().translated(target_->pos()) : targetPanel_->rect();
     std::vector<QRectF> numbers;
     const TargetFaceView* faceView = target_->faceView();
-    if (paged && faceView->face()) {
+    if (paged && faceView->isVisibleTo(targetPanel_) && faceView->face()) {
         const QPoint origin = faceView->mapTo(targetPanel_, QPoint(0, 0));
+        const QRect paper = QRect(origin, faceView->size()) & area;
+        if (paper.width() >= finalsChip_->width() && paper.height() >= finalsChip_->height())
+            area = paper;
         for (const QRectF& box : faceView->face()->numberBoxes(faceView->size()))
             numbers.push_back(box.translated(origin));
     }
-    finalsChip_->setGeometry(home_texts::commandChipPlace(page, finalsChip_->size(), numbers));
+    finalsChip_->setGeometry(home_texts::commandChipPlace(area, finalsChip_->size(), numbers));
     finalsChip_->raise();
 }
 

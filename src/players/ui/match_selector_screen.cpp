@@ -26,7 +26,6 @@
 #include "players/ui/session_resume_screen.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
-#include "ui/button_text.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
 #include "ui/responsive.h"
@@ -174,14 +173,47 @@ void MatchSelectorScreen::render() {
     auto* col = new QVBoxLayout(content_);
     auto* header = new QHBoxLayout;
 
+    // The name in bold white over the player's category and event in a softer white, then the
+    // menu's arrow; the labels leave every press to the chip under them.
     auto* chip = new QPushButton(content_);
     chip->setObjectName("playerChip");
-    chip->setStyleSheet(
-        QStringLiteral("color: white; background: transparent; text-align: left; border: none;"));
-    chip->setText(player_ ? buttonText(qs(player_->name)) + "\n" + qs(player_->categoryDisplay()) +
-                                QStringLiteral(" \u2022 ") + qs(player_->eventDisplay()) +
-                                QStringLiteral("  \u25BE")
-                          : QStringLiteral("Select Player  \u25BE"));
+    chip->setStyleSheet(QStringLiteral("#playerChip { background: transparent; border: none; }"));
+    auto* chipLine = new QHBoxLayout(chip);
+    chipLine->setContentsMargins(4, 2, 4, 2);
+    chipLine->setSpacing(4);
+    const auto chipLabel = [chip](const QString& text, const char* name, const QString& style) {
+        QLabel* label = plainLabel(text, chip);
+        label->setObjectName(QLatin1String(name));
+        label->setWordWrap(false);  // one line each
+        label->setStyleSheet(style);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->ensurePolished();  // measured below in the faces its sheet gives it
+        return label;
+    };
+    if (player_) {
+        const QString event = qs(player_->categoryDisplay()) + QStringLiteral(" \u2022 ") +
+                              qs(player_->eventDisplay());
+        auto* names = new QVBoxLayout;
+        names->setSpacing(0);
+        names->addWidget(chipLabel(
+            qs(player_->name), "playerChipName",
+            QStringLiteral("color: white; font-weight: bold; background: transparent;")));
+        names->addWidget(chipLabel(
+            event, "playerChipEvent",
+            QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 12px; "
+                           "background: transparent;")));
+        chipLine->addLayout(names);
+        chip->setAccessibleName(qs(player_->name) + QStringLiteral(", ") + event);
+    } else {
+        chipLine->addWidget(chipLabel(QStringLiteral("Select Player"), "playerChipName",
+                                      QStringLiteral("color: white; background: transparent;")));
+        chip->setAccessibleName(QStringLiteral("Select Player"));
+    }
+    QLabel* arrow = glyphLabel(MaterialIcons::kArrowDropDown, 20, Qt::white, chip);
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chipLine->addWidget(arrow);
+    // A button's size hint knows nothing of the layout inside it.
+    chip->setMinimumSize(chipLine->sizeHint());
     connect(chip, &QPushButton::clicked, this,
             [this] { player_ ? showPlayerOptions() : showPlayerSelector(); });
     if (player_) {

@@ -17,6 +17,7 @@
 #include "ui/scroll_page.h"
 #include "players/ui/player_screens.h"
 #include "ui/app_fonts.h"
+#include "ui/bottom_sheet.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
 
@@ -186,6 +187,18 @@ EventPickerContent::EventPickerContent(const Player& player,
     rows->addStretch();
     scroll->setWidget(list);
     layout->addWidget(scroll);
+}
+
+QSize EventPickerContent::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    // The rows' wrapping texts hint at a narrow width, where they take more lines than they do
+    // in the sheet: a sheet sized by those hints stood a blank band under the last row.
+    int width = this->width();
+    if (const BottomSheet* sheet = BottomSheet::containing(const_cast<EventPickerContent*>(this)))
+        width = std::min(sheet->width(), BottomSheet::kMaximumWidth);
+    if (layout() && layout()->hasHeightForWidth() && width > 0)
+        hint.setHeight(layout()->totalHeightForWidth(width));
+    return hint;
 }
 
 }  // namespace korvex

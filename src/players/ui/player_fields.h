@@ -69,6 +69,9 @@ class EventPickerContent : public QWidget {
 public:
     EventPickerContent(const Player& player, std::function<void(EventPickerResult)> chosen,
                        QWidget* parent = nullptr);
+
+    // As tall as its rows at the width it is shown at (the sheet's, once in one).
+    QSize sizeHint() const override;
 };
 
 }  // namespace korvex

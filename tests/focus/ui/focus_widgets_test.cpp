@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cmath>
+#include <string>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -205,6 +207,56 @@ TEST(LumivoControlsTest, ScanDialogShowsEmptyViewAfterAFailedScanAndCancelAnswer
         ADD_FAILURE() << line;
     dialog->closeButton()->click();
     EXPECT_EQ(answer, std::optional<bool>(false));
+}
+
+// The scan dialog's blue: the pulsing circle behind the Bluetooth mark from the dialog's first
+// picture on, and again in the body rebuilt for each headband found, before the pulse's next
+// tick; the header's mark on its round blue tint.
+TEST(LumivoControlsTest, ScanDialogDrawsItsCircleFromTheFirstPictureAndAfterEachFind) {
+    WidgetFixture f;
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    auto* dialog = LumivoScanDialog::show(f.service, &window, [](bool) {});
+    ASSERT_TRUE(f.service.isScanning());
+    // Blue over the dialog's white: the blue channel well above the red one.
+    const auto bluish = [](const QColor& c) { return c.blue() - c.red() >= 10; };
+    // Nearly all of the ring just inside the circle's edge is blue, its corners outside white.
+    const auto circleDrawn = [&](QWidget* round) -> std::string {
+        const QImage image = round->grab().toImage();
+        const QPointF centre(round->width() / 2.0, round->height() / 2.0);
+        const double radius = round->width() / 2.0;
+        int ring = 0, blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double r = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+                if (r < radius - 5 || r > radius - 1.5)
+                    continue;
+                ++ring;
+                blue += bluish(image.pixelColor(x, y)) ? 1 : 0;
+            }
+        if (ring == 0 || blue < ring * 9 / 10)
+            return "the circle's ring is blue at " + std::to_string(blue) + " of " +
+                   std::to_string(ring) + " points";
+        if (bluish(round->parentWidget()->grab(QRect(round->pos(), QSize(2, 2)))
+                       .toImage()
+                       .pixelColor(0, 0)))
+            return "a square corner";
+        return {};
+    };
+    QWidget* circle = dialog->scanIndicator();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circleDrawn(circle), "") << "on first show";
+    f.link.find("AA:01", "LumiBand-A1");
+    ASSERT_EQ(dialog->deviceButtons().size(), 1u);
+    ASSERT_NE(dialog->scanIndicator(), circle);  // rebuilt
+    circle = dialog->scanIndicator();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circleDrawn(circle), "") << "after a headband was found";
+    auto* header = dialog->findChild<QWidget*>(QStringLiteral("scanHeaderIcon"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(circleDrawn(header), "") << "the header's mark";
+    dialog->closeButton()->click();
 }
 
 TEST(LumivoControlsTest, FocusGlyphsAreInTheIconFont) {

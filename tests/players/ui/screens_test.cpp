@@ -37,6 +37,7 @@
 #include "support/wheel_check.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
+#include "ui/bottom_sheet.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
@@ -516,8 +517,10 @@ TEST_F(ScreensTest, AnAmpersandInANameReadsAsWrittenOnItsButtons) {
     nav.push([this, kept] { return new MatchSelectorScreen(screens, kept); });
     auto* chip = find<QPushButton>("playerChip");
     ASSERT_TRUE(chip);
-    EXPECT_TRUE(withoutShortcutMarks(chip->text()).startsWith("Rock & Roll\n"))
-        << chip->text().toStdString();
+    auto* chipName = chip->findChild<QLabel*>("playerChipName");
+    ASSERT_TRUE(chipName);
+    EXPECT_EQ(chipName->text(), "Rock & Roll");
+    EXPECT_EQ(chipName->textFormat(), Qt::PlainText);
     nav.push([this, kept] { return new ProfileMergeScreen(screens, kept); });
     auto* card = find<QPushButton>("candidate_merge");
     ASSERT_TRUE(card);
@@ -527,6 +530,36 @@ TEST_F(ScreensTest, AnAmpersandInANameReadsAsWrittenOnItsButtons) {
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     const auto found = checkShortcutMarks(nav.window());
     EXPECT_TRUE(found.empty()) << describe(found).front();
+}
+
+// The selector's player chip: the name in bold white over the category and event line in a
+// softer white, each a label of its own.
+TEST_F(ScreensTest, SelectorPlayerChipSetsTheNameOverTheEventLine) {
+    Player kept = store.store(completePlayer("keep", "Ana"));
+    nav.push([this, kept] { return new MatchSelectorScreen(screens, kept); });
+    auto* chip = find<QPushButton>("playerChip");
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->text().isEmpty()) << "the button's own text drawn over the labels";
+    auto* name = chip->findChild<QLabel*>("playerChipName");
+    auto* event = chip->findChild<QLabel*>("playerChipEvent");
+    ASSERT_TRUE(name && event);
+    EXPECT_EQ(name->text(), "Ana");
+    EXPECT_EQ(event->text(), QString::fromStdString(kept.categoryDisplay()) + " \u2022 " +
+                                 QString::fromStdString(kept.eventDisplay()));
+    EXPECT_TRUE(name->font().bold());
+    EXPECT_FALSE(event->font().bold());
+    const QColor nameInk = name->palette().color(name->foregroundRole());
+    const QColor eventInk = event->palette().color(event->foregroundRole());
+    EXPECT_EQ(nameInk, QColor(Qt::white));
+    EXPECT_EQ(eventInk.rgb(), QColor(Qt::white).rgb());
+    EXPECT_GT(eventInk.alpha(), 128);
+    EXPECT_LT(eventInk.alpha(), 230);
+    // Stacked, the name on top, both whole inside the chip.
+    EXPECT_LE(name->geometry().bottom(), event->geometry().top());
+    for (QLabel* l : {name, event}) {
+        EXPECT_TRUE(chip->rect().contains(l->geometry()));
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
+    }
 }
 
 TEST_F(ScreensTest, UpgradePageKeepsItsEntriesWhenTheWriteFails) {
@@ -947,6 +980,43 @@ TEST_F(ScreensTest, EventSheetAnswersTheTappedEventOrTheMergeRequest) {
     click("mergeRow");
     ASSERT_TRUE(answer && *answer);
     EXPECT_TRUE((*answer)->mergeRequested);
+}
+
+// The event sheet stands as tall as what it holds: "Merge Another Profile" is its last row,
+// with no blank band under it, for a few events or many (the many scroll, the sheet stopping
+// short of the window's top).
+TEST_F(ScreensTest, EventSheetIsAsTallAsItsContent) {
+    const auto all = enumValues<EventType>();
+    const std::vector<std::vector<EventType>> cases = {
+        {EventType::airPistol10m},
+        {EventType::airPistol10m, EventType::rapidFire25m, EventType::rifle3P50m},
+        {all.begin(), all.end()},
+    };
+    for (const auto& events : cases) {
+        SCOPED_TRACE(std::to_string(events.size()) + " events");
+        Player p = completePlayer("p1", "Ana", events);
+        auto* host = new QWidget;
+        nav.push([host] { return host; });
+        showEventPickerSheet(host, p, [](std::optional<EventPickerResult>) {});
+        auto* merge = find<QPushButton>("mergeRow");
+        ASSERT_TRUE(merge);
+        BottomSheet* sheet = BottomSheet::containing(merge);
+        ASSERT_TRUE(sheet);
+        QWidget* panel = sheet->panel();
+        const int panelBottom = panel->mapTo(sheet, QPoint(0, panel->height())).y();
+        const int mergeBottom = merge->mapTo(sheet, QPoint(0, merge->height())).y();
+        if (events.size() == all.size()) {
+            // Too many to show at once: the sheet takes what the window gives it, and scrolls.
+            EXPECT_EQ(panel->mapTo(sheet, QPoint(0, 0)).y(), 48);
+        } else {
+            EXPECT_GE(panelBottom - mergeBottom, 0) << "the last row cut off";
+            EXPECT_LE(panelBottom - mergeBottom, 24) << "a blank band under the last row";
+        }
+        sheet->closeSheet();
+        flush();
+        nav.pop();
+        flush();
+    }
 }
 
 TEST_F(ScreensTest, MergeScreenWalksToDoneAndAnswersTheKeptPlayer) {
