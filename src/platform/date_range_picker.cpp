@@ -22,6 +22,7 @@ QCalendarWidget* calendarIn(QDialog* dialog, QVBoxLayout* column, const QString&
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    readableWeekends(calendar);
     column->addWidget(calendar);
     return calendar;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCalendarWidget>
+#include <QColor>
 #include <QDialog>
 #include <QString>
+#include <QTextCharFormat>
 #include <functional>
 
 class QWidget;
@@ -39,6 +42,20 @@ inline QString calendarCardStyle(const QString& name) {
                "#%1 QDialogButtonBox QPushButton:default { background: #374151; color: white;"
                " border-color: #374151; }")
         .arg(name);
+}
+
+// Weekend days in a red that reads on the white card (Qt's own pure red does not quite), and the
+// row of day names on the card's white rather than Qt's light default grey.
+inline void readableWeekends(QCalendarWidget* calendar) {
+    QTextCharFormat header = calendar->headerTextFormat();
+    header.setBackground(Qt::white);
+    calendar->setHeaderTextFormat(header);
+    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+        QTextCharFormat format = calendar->weekdayTextFormat(day);
+        format.setForeground(QColor(0xB7, 0x1C, 0x1C));
+        format.setBackground(Qt::white);
+        calendar->setWeekdayTextFormat(day, format);
+    }
 }
 
 }  // namespace korvex

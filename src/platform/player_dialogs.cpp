@@ -38,6 +38,7 @@ void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initia
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
+    readableWeekends(calendar);
     layout->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     layout->addWidget(buttons);

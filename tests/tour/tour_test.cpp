@@ -2068,6 +2068,27 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<Range25StartDialog>());
          }},
+        // ---- The calendars, in the window's layer
+        {"addPlayerDateOfBirth",
+         [](Tour& t) {
+             t.start();
+             auto* list = playerList(t);
+             if (!list || !t.tap(QStringLiteral("addButton"), list))
+                 return static_cast<QWidget*>(nullptr);
+             auto* form = t.shown<AddPlayerDialog>();
+             auto* dob = form ? form->findChild<DobPickerField*>() : nullptr;
+             if (!dob || !t.tap(dob->findChild<QPushButton*>(), QStringLiteral("Date of Birth")))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("dateOfBirthDialog"));
+         }},
+        {"dashboardDateRange",
+         [](Tour& t) {
+             if (!dashboard(t, [](Tour& tour, AnalysisDashboardScreen& d) {
+                     tour.tap(QStringLiteral("customChip"), &d);
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("dateRangeDialog"));
+         }},
         {"kxFinalsPickerSheet",
          [](Tour& t) {
              auto* picker = academyPage<KXFinalsScreen>(t, academy_modes::kKXFinals);
