@@ -179,8 +179,14 @@ void AppRoot::showRestoreDialog() {
     const std::vector<std::string> files = backupFiles_;
     backupFiles_.clear();
     restorePending_ = false;
-    const bool restore = services_.askRestore &&
-                         services_.askRestore(this, static_cast<int>(files.size()));
+    if (!services_.askRestore) return;
+    QPointer<AppRoot> self(this);
+    services_.askRestore(this, static_cast<int>(files.size()), [self, files](bool restore) {
+        if (self) self->restoreAnswered(restore, files);
+    });
+}
+
+void AppRoot::restoreAnswered(bool restore, const std::vector<std::string>& files) {
     if (!restore || !services_.restoreFromBackupFiles) return;
     const int restored = services_.restoreFromBackupFiles(files);
     if (services_.startup.log)

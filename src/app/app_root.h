@@ -24,8 +24,10 @@ struct AppRootServices {
     std::function<QWidget*(std::function<void()> accepted)> makeSafetyScreen;
     // Restores the kept backup files; the number of players restored.
     std::function<int(const std::vector<std::string>&)> restoreFromBackupFiles;
-    // Asks the user whether to restore; true for "Restore".
-    std::function<bool(QWidget* parent, int fileCount)> askRestore;
+    // Asks the user whether to restore, over `parent`'s window, and returns at once; `answered`
+    // gets true for "Restore", false for "Skip".
+    std::function<void(QWidget* parent, int fileCount, std::function<void(bool)> answered)>
+        askRestore;
 };
 
 // The top of the program's views: a loading page while the start-up sequence runs, the
@@ -57,6 +59,7 @@ private:
 
     void startOnce();
     void showRestoreDialog();
+    void restoreAnswered(bool restore, const std::vector<std::string>& files);
     void buildReadyPage();
     QWidget* makeLoadingPage();
     QWidget* makeFailedPage();

@@ -5,7 +5,6 @@
 #include <QUrl>
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "academy/academy_modes.h"
@@ -84,11 +83,23 @@
 #include "review/pdf/review_pdf_reports.h"
 #include "review/ui/review_csv_export.h"
 #include "review/ui/review_screens.h"
+#include "ui/layer_dialogs.h"
+#include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "focus/ui/lumivo_analysis_screen.h"
 #include "ui/screens/safety_guidelines_screen.h"
 
 namespace korvex {
+
+namespace {
+
+// The platform's dialogs (the calendars) open in the window's dimming layer as the program's
+// own do; a press outside closes them as Cancel does.
+void openInWindowLayer(QDialog* dialog, QWidget* host) {
+    openDialogInLayer(dialog, host, true);
+}
+
+}  // namespace
 
 // The three games' services, registered as their instances while they live, and the games'
 // dialogs of each window's navigator. Certificates the screens do not draw yet go to the log.
@@ -132,7 +143,7 @@ AppServices::AppServices()
                                                  ScanSettings::fromSettings(SettingsService()))),
       speech_(makeQtSpeechEngine()),
       announcements_(std::make_unique<AnnouncementService>(*speech_)),
-      datePicker_(std::make_unique<QtDatePicker>()),
+      datePicker_(std::make_unique<QtDatePicker>(openInWindowLayer)),
       imagePicker_(std::make_unique<QtImageFilePicker>()),
       appExit_(std::make_unique<QtAppExit>()) {
     SettingsService::setProgramCredentialStore(credentials_.get());
@@ -211,18 +222,16 @@ AppServices::~AppServices() {
 
 namespace {
 
-bool askRestore(QWidget* parent, int fileCount) {
-    QMessageBox box(parent);
-    box.setWindowTitle("Player Profiles Found");
-    box.setText("Found " + QString::number(fileCount) +
-                " profile(s) from a previous install of Korvex.\n\nRestore them?");
-    QPushButton* skip = box.addButton("Skip", QMessageBox::RejectRole);
-    QPushButton* restore = box.addButton("Restore", QMessageBox::AcceptRole);
-    restore->setDefault(true);
-    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));  // only the buttons close it
-    Q_UNUSED(skip);
-    box.exec();
-    return box.clickedButton() == restore;
+// Only its buttons close it: the start waits for an answer.
+void askRestore(QWidget* parent, int fileCount, std::function<void(bool)> answered) {
+    showMessageInLayer(parent,
+                       {.title = QStringLiteral("Player Profiles Found"),
+                        .text = "Found " + QString::number(fileCount) +
+                                " profile(s) from a previous install of Korvex.\n\nRestore them?",
+                        .buttons = {QStringLiteral("Skip"), QStringLiteral("Restore")},
+                        .dismissible = false,
+                        .objectName = QStringLiteral("restoreProfilesDialog")},
+                       [answered = std::move(answered)](int button) { answered(button == 1); });
 }
 
 }  // namespace
@@ -483,8 +492,8 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
                 hs.openHelp = [navigator, links] { openHelpScreen(*navigator, *links); };
                 hs.showContactInfo = [navigator, links] {
                     auto* dialog = new ContactInfoDialog(*links, navigator->width(), navigator);
-                    dialog->setAttribute(Qt::WA_DeleteOnClose);
-                    dialog->open();
+                    // In the window's layer; a press outside closes it as Close does.
+                    openDialogInLayer(dialog, navigator, true);
                 };
                 AppExit* exit = appExit_.get();
                 hs.quit = [exit] { exit->exitApplication(); };
@@ -570,7 +579,7 @@ PlayerScreens AppServices::playerScreens(Navigator& nav, UrlLauncher& launcher) 
     auto& analysis = analyses_[&nav];
     if (!analysis) {
         if (!rangePicker_)
-            rangePicker_ = std::make_unique<QtDateRangePicker>();
+            rangePicker_ = std::make_unique<QtDateRangePicker>(openInWindowLayer);
         Navigator* navigator = &nav;
         AnalysisScreens::Services as;
         as.db = database_.get();

@@ -22,6 +22,7 @@ QCalendarWidget* calendarIn(QDialog* dialog, QVBoxLayout* column, const QString&
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    readableWeekends(calendar);
     column->addWidget(calendar);
     return calendar;
 }
@@ -32,16 +33,20 @@ void QtDateRangePicker::pickRange(QWidget* host, QDate first, QDate last,
                                   std::optional<DateRange> initial,
                                   std::function<void(std::optional<DateRange>)> done) {
     auto* dialog = new QDialog(host);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
     dialog->setWindowTitle(QStringLiteral("Select Date Range"));
-    dialog->setStyleSheet(QStringLiteral(
-        "QDialog { background: white; color: #374151; }"
-        "QCalendarWidget QAbstractItemView { background: white; color: #374151;"
-        " selection-background-color: #374151; selection-color: white; }"
-        "QCalendarWidget QWidget#qt_calendar_navigationbar { background: #374151; }"
-        "QCalendarWidget QToolButton { color: white; background: transparent; }"
-        "QLabel { color: #374151; }"));
+    dialog->setStyleSheet(calendarCardStyle(dialog->objectName()));
     auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 16, 16, 12);
+    // The title inside the card: a dialog in the window's layer has no title bar.
+    auto* title = new QLabel(dialog->windowTitle(), dialog);
+    title->setObjectName(QStringLiteral("dateRangeTitle"));
+    title->setTextFormat(Qt::PlainText);
+    QFont heading = title->font();
+    heading.setBold(true);
+    heading.setPixelSize(18);
+    title->setFont(heading);
+    layout->addWidget(title);
     auto* row = new QHBoxLayout;
     auto* startColumn = new QVBoxLayout;
     auto* endColumn = new QVBoxLayout;
@@ -77,7 +82,7 @@ void QtDateRangePicker::pickRange(QWidget* host, QDate first, QDate last,
             return done(std::nullopt);
         done(DateRange{start->selectedDate(), end->selectedDate()});
     });
-    dialog->open();
+    openDialogWith(open_, dialog, host);
 }
 
 }  // namespace korvex

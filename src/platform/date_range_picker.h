@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/dialog_opener.h"
+
 class QWidget;
 
 namespace korvex {
@@ -31,8 +33,13 @@ public:
 // Cancel. The end cannot be set before the start: each calendar keeps the other within reach.
 class QtDateRangePicker : public DateRangePicker {
 public:
+    // `open` puts the dialog before the user (see DialogOpener).
+    explicit QtDateRangePicker(DialogOpener open = {}) : open_(std::move(open)) {}
     void pickRange(QWidget* host, QDate first, QDate last, std::optional<DateRange> initial,
                    std::function<void(std::optional<DateRange>)> done) override;
+
+private:
+    DialogOpener open_;
 };
 
 }  // namespace korvex

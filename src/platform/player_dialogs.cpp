@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -20,13 +21,24 @@ QString& documentsOverride() {
 void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initial,
                             std::function<void(std::optional<QDate>)> done) {
     auto* dialog = new QDialog(host);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("dateOfBirthDialog"));
     dialog->setWindowTitle(QStringLiteral("Date of Birth"));
+    dialog->setStyleSheet(calendarCardStyle(dialog->objectName()));
     auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 16, 16, 12);
+    // The title inside the card: a dialog in the window's layer has no title bar.
+    auto* title = new QLabel(dialog->windowTitle(), dialog);
+    title->setObjectName(QStringLiteral("dateOfBirthTitle"));
+    title->setTextFormat(Qt::PlainText);
+    QFont heading = title->font();
+    heading.setBold(true);
+    heading.setPixelSize(18);
+    title->setFont(heading);
+    layout->addWidget(title);
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
-    calendar->setStyleSheet(QStringLiteral("selection-background-color: #374151;"));
+    readableWeekends(calendar);
     layout->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     layout->addWidget(buttons);
@@ -40,7 +52,7 @@ void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initia
         done(result == QDialog::Accepted ? std::optional<QDate>(calendar->selectedDate())
                                          : std::nullopt);
     });
-    dialog->open();
+    openDialogWith(open_, dialog, host);
 }
 
 void QtImageFilePicker::pickImage(QWidget* host, std::function<void(std::optional<QString>)> done) {

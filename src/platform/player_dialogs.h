@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/dialog_opener.h"
+
 class QWidget;
 
 namespace korvex {
@@ -39,8 +41,13 @@ public:
 // The Qt forms of the three.
 class QtDatePicker : public DatePicker {
 public:
+    // `open` puts the dialog before the user (see DialogOpener).
+    explicit QtDatePicker(DialogOpener open = {}) : open_(std::move(open)) {}
     void pickDate(QWidget* host, QDate first, QDate last, QDate initial,
                   std::function<void(std::optional<QDate>)> done) override;
+
+private:
+    DialogOpener open_;
 };
 class QtImageFilePicker : public ImageFilePicker {
 public:

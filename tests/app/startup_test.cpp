@@ -273,9 +273,9 @@ TEST(AppRootTest, RestorePromptOffersTheBackupsOnceAfterTheFirstFrame) {
     AppRootServices s = rootServicesFor(r, &built);
     int asked = -1;
     std::vector<std::string> restored;
-    s.askRestore = [&asked](QWidget*, int n) {
+    s.askRestore = [&asked](QWidget*, int n, std::function<void(bool)> answered) {
         asked = n;
-        return true;
+        answered(true);
     };
     s.restoreFromBackupFiles = [&restored](const std::vector<std::string>& files) {
         restored = files;

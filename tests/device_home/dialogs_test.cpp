@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -13,6 +13,7 @@
 #include "device/ui/home_connection_dialogs.h"
 #include "device/ui/wifi_setup_dialog.h"
 #include "home_test_support.h"
+#include "ui/modal_overlay.h"
 #include "support/log_capture.h"
 
 namespace korvex {
@@ -21,11 +22,22 @@ namespace {
 using test::drainEvents;
 using test::waitUntil;
 
+// The shown dialog of type T (or named `name`), in a window's layer or a window of its own.
 template <class T>
-T* openDialog() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
+T* openDialog(const QString& name = {}) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<T*> all = top->findChildren<T*>();
+        if (auto* self = qobject_cast<T*>(top)) all.prepend(self);
+        for (T* d : all)
+            if (d->isVisible() && (name.isEmpty() || d->objectName() == name)) return d;
+    }
     return nullptr;
+}
+
+// Whether `dialog` stands in the dimming layer over `window` rather than as a window of its own.
+bool inLayerOver(const QWidget* dialog, const QWidget* window) {
+    return !dialog->isWindow() && dialog->window() == window &&
+           qobject_cast<const ModalOverlay*>(dialog->parentWidget()) != nullptr;
 }
 
 QStringList labelTexts(const QWidget* root) {
@@ -44,8 +56,9 @@ TEST(TroubleshootingDialog, ShowsTheStepsAndClosesWithoutSideEffects) {
     };
     const std::vector<Case> cases = {
         {"Dismiss", [](auto* d) { QTest::mouseClick(d->dismissButton(), Qt::LeftButton); }},
+        // A press on the dimmed window around the card.
         {"click outside",
-         [](auto* d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(-20, -20)); }},
+         [](auto* d) { QTest::mouseClick(d->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4)); }},
         {"Escape", [](auto* d) { QTest::keyClick(d, Qt::Key_Escape); }},
     };
     for (const Case& c : cases) {
@@ -54,6 +67,7 @@ TEST(TroubleshootingDialog, ShowsTheStepsAndClosesWithoutSideEffects) {
             ConnectionTroubleshootingDialog::showFor(&window);
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+        EXPECT_TRUE(inLayerOver(dialog, &window));
         const QStringList texts = labelTexts(dialog);
         EXPECT_TRUE(texts.contains("Connection Issue Detected"));
         EXPECT_TRUE(texts.contains("Please try the following steps:"));
@@ -83,6 +97,7 @@ TEST(WifiSetupDialog, PrefilledHiddenPasswordAndTheTwoAnswers) {
             &window, WifiSetupRequest{"RangeNet", "old secret", false},
             [&](std::optional<WifiSetupEntry> e) { answer = e; });
         ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+        EXPECT_TRUE(inLayerOver(dialog, &window));
         EXPECT_EQ(dialog->windowTitle(), "WiFi Setup (Range mode)");
         EXPECT_EQ(dialog->explanationLabel()->text(),
                   "Send your router's WiFi to the target so it can join the network. The target "
@@ -235,13 +250,16 @@ TEST_F(WifiSetup, SendsTheStationSettingsAndKeepsThePasswordOutOfEveryLog) {
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll().indexOf("pa\"ss"), -1);
 
-    QMessageBox* info = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (info = openDialog<QMessageBox>()) != nullptr; }));
+    QDialog* info = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (info = openDialog<QDialog>("informationDialog")) != nullptr; }));
+    EXPECT_TRUE(inLayerOver(info, &window));
     EXPECT_EQ(info->windowTitle(), "Target joining WiFi");
-    EXPECT_EQ(info->text(),
+    EXPECT_TRUE(labelTexts(info).contains("Target joining WiFi"));
+    EXPECT_EQ(info->findChild<QLabel*>("layerMessageText")->text(),
               "The target is rebooting and will join \"Club \"A\"\\1\".\n\nNow connect this tablet "
               "to \"Club \"A\"\\1\", then it will appear in Range mode automatically.");
-    info->close();
+    info->reject();
 
     for (const std::string& l : screen.messages) EXPECT_EQ(l.find("pa\"ss"), std::string::npos) << l;
     for (const std::string& l : screen.linkLines) {
@@ -268,10 +286,11 @@ TEST_F(WifiSetup, OlderTargetsGetTheOlderCommands) {
     EXPECT_EQ(commands(),
               (std::vector<std::string>{R"({"WIFI_SSID":"Club"})", R"({"WIFI_PWD":"pw"})"}));
     EXPECT_TRUE(screen.has("WiFi saved to Arduino target — power-cycle it to join \"Club\"."));
-    QMessageBox* info = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (info = openDialog<QMessageBox>()) != nullptr; }));
-    EXPECT_TRUE(info->text().startsWith("The target is saving WiFi (power-cycle it now) and will join"));
-    info->close();
+    QDialog* info = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (info = openDialog<QDialog>("informationDialog")) != nullptr; }));
+    EXPECT_TRUE(info->findChild<QLabel*>("layerMessageText")->text().startsWith("The target is saving WiFi (power-cycle it now) and will join"));
+    info->reject();
 }
 
 TEST_F(WifiSetup, EmptyNameOrCancelChangesNothing) {

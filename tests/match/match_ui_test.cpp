@@ -13,6 +13,7 @@
 #include "match/fake_speech_engine.h"
 #include "match/ui/announcement_controls.h"
 #include "match/ui/match_dialogs.h"
+#include "ui/modal_overlay.h"
 
 using namespace korvex;
 using korvex::test::FakeSpeechEngine;
@@ -163,15 +164,23 @@ namespace korvex::test {
 TEST_F(SessionFixture, DialogsDriveTheSession) {
     makeSession(configFor(MatchMode::match60, std::nullopt)).start();
     shoot(3);
-    ResetMatchDialog* cancelled = showResetConfirmation(nullptr, *session);
+    // Each opens in the dimming layer over the window, not as a window of its own.
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ResetMatchDialog* cancelled = showResetConfirmation(&window, *session);
+    EXPECT_FALSE(cancelled->isWindow());
+    EXPECT_NE(qobject_cast<ModalOverlay*>(cancelled->parentWidget()), nullptr);
+    EXPECT_EQ(cancelled->window(), &window);
     cancelled->cancelButton()->click();
     EXPECT_EQ(session->matchShotCount(), 3);
-    ResetMatchDialog* reset = showResetConfirmation(nullptr, *session);
+    ResetMatchDialog* reset = showResetConfirmation(&window, *session);
     reset->resetButton()->click();
     EXPECT_EQ(session->matchShotCount(), 0);
     EXPECT_EQ(engine.spoken.back(), "Match has been reset");
 
-    ChangeModeDialog* change = showChangeModeDialog(nullptr, *session);
+    ChangeModeDialog* change = showChangeModeDialog(&window, *session);
+    EXPECT_EQ(change->window(), &window);
     change->changeButton()->click();
     EXPECT_TRUE(waitUntil([&] { return recorded.count("match selector") == 1; }));
 }

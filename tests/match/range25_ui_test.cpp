@@ -46,8 +46,15 @@ protected:
     void pump() {
         QCoreApplication::sendPostedEvents();
         drainEvents();
+        // A closed dialog goes with its layer, which is deleted later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    // The window the strip stands in: its dialogs open in the window's layer, at its size.
+    std::unique_ptr<QWidget> host = [] {
+        auto w = std::make_unique<QWidget>();
+        w->resize(1024, 768);
+        return w;
+    }();
 };
 
 TEST_F(Range25Views, StripTextsButtonsAndColours) {
@@ -99,6 +106,8 @@ TEST_F(Range25Views, StartDialogInSportsPracticeChoosesTheRapidStage) {
     Range25StartDialog* d = strip->startDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->isWindow()) << "in the window's layer";
+    EXPECT_EQ(d->window(), host.get());
     EXPECT_EQ(d->titleLabel()->text(), "Start Practice Series");
     EXPECT_NE(d->freeRow(), nullptr);
     EXPECT_NE(d->customRow(), nullptr);

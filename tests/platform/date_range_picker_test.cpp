@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QLabel>
 #include <QWidget>
 
 namespace korvex {
@@ -20,6 +21,9 @@ protected:
                          });
         auto* dialog = host.findChild<QDialog*>();
         EXPECT_NE(dialog, nullptr);
+        // The title shows inside the card, for a layer that has no title bar.
+        auto* title = dialog->findChild<QLabel*>("dateRangeTitle");
+        EXPECT_TRUE(title && title->text() == "Select Date Range");
         calendars = dialog->findChildren<QCalendarWidget*>();
         EXPECT_EQ(calendars.size(), 2);
         return dialog;

@@ -13,6 +13,9 @@
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDialog>
+#include <QMessageBox>
+#include <QScrollArea>
 #include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -2516,6 +2519,108 @@ std::vector<LookFinding> checkWrappedValues(QWidget* root) {
                                   .arg(label->width())
                                   .arg(oneLine)
                                   .arg(room)));
+    }
+    return out;
+}
+
+// ---- dialogs in the window's layer ----
+
+namespace {
+
+// The passing popups Qt opens of itself: a menu, a combo box's list, a completer, a tooltip.
+bool isPassingPopup(const QWidget* w) {
+    if (qobject_cast<const QDialog*>(w))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop;
+}
+
+QString windowText(QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && !box->text().isEmpty())
+        return box->windowTitle().isEmpty() ? box->text() : box->windowTitle();
+    if (!w->windowTitle().isEmpty())
+        return w->windowTitle();
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            return l->text().left(60);
+    return {};
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkDialogsInLayer(QWidget* mainWindow) {
+    std::vector<LookFinding> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == mainWindow || !w->isVisible() || isPassingPopup(w))
+            continue;
+        const char* kind = qobject_cast<QMessageBox*>(w) ? "message box"
+                           : qobject_cast<QDialog*>(w)   ? "dialog"
+                                                         : "window";
+        out.push_back(finding(
+            w, windowText(w),
+            QStringLiteral("a %1 (%2) opens as a window of its own beside the main window, "
+                           "not in its dimming layer")
+                .arg(QLatin1String(kind), QLatin1String(w->metaObject()->className()))));
+    }
+    return out;
+}
+
+// ---- strips that cut their content ----
+
+namespace {
+
+bool scrollsSidewaysOnly(const QScrollArea* area) {
+    return area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+           area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+QString ownText(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    return {};
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkStripCuts(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QList<QScrollArea*> areas = root->findChildren<QScrollArea*>();
+    if (auto* self = qobject_cast<QScrollArea*>(root))
+        areas.prepend(self);
+    for (QScrollArea* area : areas) {
+        QWidget* content = area->widget();
+        if (!area->isVisible() || !content || !content->isVisible() || !scrollsSidewaysOnly(area))
+            continue;
+        const QWidget* viewport = area->viewport();
+        const int shown = viewport->height();
+        std::vector<QWidget*> cut;
+        for (QWidget* w : content->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            const bool inCut = std::any_of(cut.begin(), cut.end(), [w](QWidget* c) {
+                return c->isAncestorOf(w);
+            });
+            if (inCut)
+                continue;
+            const int top = w->mapTo(viewport, QPoint(0, 0)).y();
+            const int bottom = top + w->height();
+            if (top >= 0 && bottom <= shown)
+                continue;
+            cut.push_back(w);
+            out.push_back(finding(
+                w, ownText(w),
+                QStringLiteral("cut by its sideways strip %1: %2 px tall at %3 to %4, the strip "
+                               "shows 0 to %5")
+                    .arg(QString::fromStdString(widgetPath(area)))
+                    .arg(w->height())
+                    .arg(top)
+                    .arg(bottom)
+                    .arg(shown)));
+        }
     }
     return out;
 }

@@ -259,4 +259,19 @@ std::vector<LookFinding> checkDisabledLooks(QWidget* root);
 // for that width must wrap and passes.
 std::vector<LookFinding> checkWrappedValues(QWidget* root);
 
+// ---- dialogs in the window's layer ----
+
+// Every visible top-level window other than `mainWindow` that stands as a window of its own
+// beside it: a dialog or message box (QDialog, also one made a popup) and any other window, but
+// for the passing popups Qt opens itself (menus, a combo box's list, tooltips). The window's
+// dialogs open in its dimming layer (openDialogInLayer), not beside it.
+std::vector<LookFinding> checkDialogsInLayer(QWidget* mainWindow);
+
+// ---- strips that cut their content ----
+
+// Every visible widget in a strip that scrolls sideways only (a QScrollArea with no vertical
+// scrolling) that reaches above or below the strip's viewport: the strip is shorter than what it
+// holds, and cuts it. The outermost cut widget is named, not each one inside it.
+std::vector<LookFinding> checkStripCuts(QWidget* root);
+
 }  // namespace korvex::test

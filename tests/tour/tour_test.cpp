@@ -4,8 +4,9 @@
 // of a shipped font, every text and icon stands out from what is behind it, no "&" turns into a
 // shortcut mark, every unticked check box and radio button shows its box, no dark page shows
 // Qt's light default grey, scroll bars follow their page, no text is too small to read, no button
-// keeps Qt's light bevel on a themed page, no disabled control draws as its enabled self, and no
-// value wraps that its row has room for on one line. Each stop is one
+// keeps Qt's light bevel on a themed page, no disabled control draws as its enabled self, no
+// value wraps that its row has room for on one line, every dialog stands in the window's dimming
+// layer rather than in a window of its own, and no sideways strip cuts what it holds. Each stop is one
 // ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES set to a
 // folder, each stop also leaves its picture there at 1280x800 (scripts/screenshots.sh).
 #include <gtest/gtest.h>
@@ -95,7 +96,10 @@
 #include "games/ui/game_result_dialog.h"
 #include "games/ui/match_certificate_screen.h"
 #include "games/ui/stage_screen.h"
+#include "home/ui/contact_info_dialog.h"
 #include "home/ui/home_screen.h"
+#include "home/ui/home_views.h"
+#include "match/ui/match_dialogs.h"
 #include "home/ui/timer_widgets.h"
 #include "match/match_session.h"
 #include "match/range25_flow.h"
@@ -230,6 +234,10 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("disabled look: " + line);
             for (const std::string& line : describe(checkWrappedValues(shown)))
                 found.push_back("wrapped value: " + line);
+            for (const std::string& line : describe(checkDialogsInLayer(&tour.window())))
+                found.push_back("own window: " + line);
+            for (const std::string& line : describe(checkStripCuts(shown)))
+                found.push_back("strip cut: " + line);
             return found;
         });
         for (const std::string& line : lines)
@@ -2030,6 +2038,69 @@ const std::vector<TourStop>& tourStops() {
                  shown = t.shownNamed("csvSuccess");
              setFileDialogsOverride(nullptr);
              return shown;
+         }},
+        // ---- The scoring screen's own dialogs, each in the window's layer
+        {"scoringChangeMode",
+         [](Tour& t) {
+             // The app bar's "Mode".
+             if (!scoring(t, MatchMode::match60, EventType::airRifle10m,
+                          [&t](HomeScreen& h) { clickNamed(t, h, "modeButton"); }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<ChangeModeDialog>());
+         }},
+        {"scoringResetMatch",
+         [](Tour& t) {
+             // The practice clock's reset, a few shots in.
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     fireSeries(t, h, 3);
+                     t.tap(h.findChild<MatchTimer*>()->resetButton(),
+                           QStringLiteral("the clock's reset"));
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<ResetMatchDialog>());
+         }},
+        {"scoringContactInfo",
+         [](Tour& t) {
+             // A tap on the app bar's title.
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.tap(h.findChild<PulsingTitle*>(), QStringLiteral("the app bar's title"));
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<ContactInfoDialog>());
+         }},
+        {"scoring25mStartDialog",
+         [](Tour& t) {
+             // The 25 m strip's start: the series' timing to choose.
+             if (!scoring(t, MatchMode::practice, EventType::sportsPistol25m, [&t](HomeScreen& h) {
+                     t.link(h, 2);
+                     Range25TimerStrip* strip = h.range25Strip();
+                     if (strip && waitUntil([strip] { return strip->startButton()->isVisible(); }))
+                         t.tap(strip->startButton(), QStringLiteral("the 25 m strip's Start"));
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<Range25StartDialog>());
+         }},
+        // ---- The calendars, in the window's layer
+        {"addPlayerDateOfBirth",
+         [](Tour& t) {
+             t.start();
+             auto* list = playerList(t);
+             if (!list || !t.tap(QStringLiteral("addButton"), list))
+                 return static_cast<QWidget*>(nullptr);
+             auto* form = t.shown<AddPlayerDialog>();
+             auto* dob = form ? form->findChild<DobPickerField*>() : nullptr;
+             if (!dob || !t.tap(dob->findChild<QPushButton*>(), QStringLiteral("Date of Birth")))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("dateOfBirthDialog"));
+         }},
+        {"dashboardDateRange",
+         [](Tour& t) {
+             if (!dashboard(t, [](Tour& tour, AnalysisDashboardScreen& d) {
+                     tour.tap(QStringLiteral("customChip"), &d);
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("dateRangeDialog"));
          }},
         {"kxFinalsPickerSheet",
          [](Tour& t) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,7 +35,9 @@
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
+#include "ui/horizontal_strip.h"
 #include "ui/material_icons.h"
+#include "ui/modal_overlay.h"
 #include "ui/text_fit.h"
 
 namespace korvex::test {
@@ -2057,6 +2062,173 @@ TEST_P(WrappedValues, ValueWrappedThoughItsRowHasRoomIsFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, WrappedValues, ::testing::ValuesIn(kWrapCases), CaseName());
+
+// ---- dialogs in the window's layer ----
+
+struct WindowCase {
+    const char* name;
+    // Opens something over `window`; what the check should name, or null when nothing.
+    std::function<QWidget*(QWidget* window)> open;
+};
+
+QWidget* dialogOver(QWidget* window, Qt::WindowFlags flags = {}) {
+    auto* dialog = new QDialog(window, flags);
+    dialog->setWindowTitle(QStringLiteral("Share to"));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(new QLabel(QStringLiteral("General Share")));
+    dialog->open();
+    return dialog;
+}
+
+const WindowCase kWindowCases[] = {
+    {"dialogAsAWindowOfItsOwn", [](QWidget* w) { return dialogOver(w); }},
+    {"messageBox",
+     [](QWidget* w) -> QWidget* {
+         auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("CSV Export Successful"),
+                                     QStringLiteral("File: /tmp/a.csv"), QMessageBox::Ok, w);
+         box->open();
+         return box;
+     }},
+    // A dialog made a popup is still a window of its own beside the main window.
+    {"dialogAsAPopup", [](QWidget* w) { return dialogOver(w, Qt::Popup); }},
+    {"parentlessWindow",
+     [](QWidget*) -> QWidget* {
+         auto* other = new QWidget;
+         other->setAttribute(Qt::WA_DeleteOnClose);
+         other->resize(200, 100);
+         other->show();
+         return other;
+     }},
+    // The mended form: the same dialog in the window's dimming layer.
+    {"dialogInTheLayer",
+     [](QWidget* w) -> QWidget* {
+         auto* dialog = new QDialog;
+         dialog->setWindowTitle(QStringLiteral("Share to"));
+         (new QVBoxLayout(dialog))->addWidget(new QLabel(QStringLiteral("General Share")));
+         openDialogInLayer(dialog, w, true);
+         return nullptr;
+     }},
+    // Qt's passing popups: a menu and a tooltip.
+    {"menu",
+     [](QWidget* w) -> QWidget* {
+         auto* menu = new QMenu(w);
+         menu->addAction(QStringLiteral("Disconnect"));
+         menu->popup(w->mapToGlobal(QPoint(20, 20)));
+         return nullptr;
+     }},
+    {"toolTipWindow",
+     [](QWidget* w) -> QWidget* {
+         auto* tip = new QLabel(QStringLiteral("Export CSV"), w, Qt::ToolTip);
+         tip->show();
+         return nullptr;
+     }},
+};
+
+class DialogsInLayer : public LookChecks, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(DialogsInLayer, OnlyTheMainWindowAndPassingPopupsStandAsWindows) {
+    show();
+    // Windows an earlier test of this run left open are not this case's.
+    std::vector<QPointer<QWidget>> before;
+    for (const LookFinding& f : checkDialogsInLayer(window.get()))
+        before.emplace_back(f.widget);
+    QPointer<QWidget> expected = GetParam().open(window.get());
+    drainEvents();
+    std::vector<LookFinding> found = checkDialogsInLayer(window.get());
+    std::erase_if(found, [&before](const LookFinding& f) {
+        return std::find(before.begin(), before.end(), f.widget) != before.end();
+    });
+    ASSERT_EQ(found.size(), expected ? 1u : 0u) << joined(found);
+    if (expected) {
+        EXPECT_EQ(found.front().widget, expected.data());
+        EXPECT_NE(found.front().reason.find("window of its own"), std::string::npos)
+            << found.front().reason;
+        // Windows of their own that outlive the window (a parentless one) go here.
+        if (expected && !expected->parentWidget())
+            delete expected.data();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DialogsInLayer, ::testing::ValuesIn(kWindowCases), CaseName());
+
+// ---- strips that cut their content ----
+
+struct StripCase {
+    const char* name;
+    // A strip holding `row`.
+    std::function<QWidget*(QWidget* row)> make;
+    bool found;
+};
+
+// A row of chips 40 px tall.
+QWidget* chipRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    for (const char* name : {"All", "Getting Started", "Events & Modes", "Connection"}) {
+        auto* chip = new QPushButton(QString::fromLatin1(name).replace('&', QStringLiteral("&&")));
+        chip->setMinimumHeight(40);
+        layout->addWidget(chip);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QScrollArea* sidewaysArea(QWidget* row, Qt::ScrollBarPolicy vertical) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(vertical);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(row);
+    return area;
+}
+
+const StripCase kStripCases[] = {
+    // A height fixed before the chips took their size: their bottoms are cut.
+    {"fixedHeightBelowItsChips",
+     [](QWidget* row) -> QWidget* {
+         QScrollArea* area = sidewaysArea(row, Qt::ScrollBarAlwaysOff);
+         area->setFixedHeight(30);
+         return area;
+     },
+     true},
+    // The mended form: the strip follows its chips' height.
+    {"stripFollowingItsChips",
+     [](QWidget* row) -> QWidget* {
+         auto* strip = new HorizontalStrip;
+         strip->setStripWidget(row);
+         return strip;
+     },
+     false},
+    // An area that scrolls up and down too is no strip: a person scrolls to what it hides.
+    {"areaScrollingBothWays",
+     [](QWidget* row) -> QWidget* {
+         QScrollArea* area = sidewaysArea(row, Qt::ScrollBarAsNeeded);
+         area->setFixedHeight(30);
+         return area;
+     },
+     false},
+};
+
+class StripCuts : public LookChecks, public ::testing::WithParamInterface<StripCase> {};
+
+TEST_P(StripCuts, AStripShorterThanItsChipsCutsThem) {
+    const StripCase& c = GetParam();
+    QWidget* row = chipRow();
+    window->layout()->addWidget(c.make(row));
+    static_cast<QVBoxLayout*>(window->layout())->addStretch();
+    show();
+    const auto found = checkStripCuts(window.get());
+    EXPECT_EQ(!found.empty(), c.found) << joined(found);
+    for (const LookFinding& f : found) {
+        // The chips are named, not the row that holds them or the texts inside them.
+        EXPECT_EQ(f.widget->parentWidget(), row) << f.describe();
+        EXPECT_NE(f.reason.find("sideways strip"), std::string::npos) << f.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strips, StripCuts, ::testing::ValuesIn(kStripCases), CaseName());
 
 }  // namespace
 }  // namespace korvex::test

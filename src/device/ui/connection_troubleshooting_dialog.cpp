@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "device/ui/dialog_metrics.h"
+#include "ui/layer_dialogs.h"
+#include "ui/modal_overlay.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -19,8 +21,6 @@ QString pixels(double size) { return QString::number(wholePixels(size)) + "px"; 
 
 ConnectionTroubleshootingDialog::ConnectionTroubleshootingDialog(QWidget* parent)
     : QDialog(parent) {
-    // A popup closes when the user clicks anywhere outside it.
-    setWindowFlags(Qt::Popup);
     setObjectName("connectionTroubleshootingDialog");
     setWindowTitle(kTitle);
     layout_ = new QVBoxLayout(this);
@@ -29,9 +29,8 @@ ConnectionTroubleshootingDialog::ConnectionTroubleshootingDialog(QWidget* parent
 
 ConnectionTroubleshootingDialog* ConnectionTroubleshootingDialog::showFor(QWidget* parent) {
     auto* dialog = new ConnectionTroubleshootingDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    device_ui::centreOverParent(dialog);
-    dialog->open();
+    // In the window's layer: a press on the dimmed window around it closes it.
+    openDialogInLayer(dialog, parent, true);
     return dialog;
 }
 
@@ -76,9 +75,8 @@ void ConnectionTroubleshootingDialog::build() {
                                 wholePixels(metrics.mediumPadding()),
                                 wholePixels(metrics.mediumPadding()));
     layout_->setSpacing(gap);
-    setStyleSheet(QStringLiteral("QDialog#connectionTroubleshootingDialog{background:palette(window);"
-                                 "border:1px solid #B0BEC5; border-radius:%1px;}")
-                      .arg(wholePixels(metrics.cardRadius())));
+    // The white card of the window's layer, with dark texts whatever the page behind.
+    styleAsLayerCard(this);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(gap);
@@ -119,7 +117,7 @@ void ConnectionTroubleshootingDialog::build() {
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    dismiss_ = new QPushButton("Dismiss");
+    dismiss_ = layerDialogButton("Dismiss", true, nullptr);
     dismiss_->setObjectName("dismissButton");
     connect(dismiss_, &QPushButton::clicked, this, &QDialog::accept);
     actions->addWidget(dismiss_);

@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "device/ui/dialog_metrics.h"
-#include "ui/app_theme.h"
+#include "ui/layer_dialogs.h"
+#include "ui/modal_overlay.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -24,15 +24,19 @@ WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* paren
     : QDialog(parent) {
     setObjectName("wifiSetupDialog");
     setWindowTitle(kTitle);
-    setModal(true);
-    // A window of its own: it does not inherit the themed page's colours.
-    fillAsSurface(this);
+    // A card in the window's layer, white under dark texts whatever the page behind it.
+    styleAsLayerCard(this);
+    setStyleSheet(styleSheet() +
+                  QStringLiteral(" #wifiSetupDialog QLineEdit { background: white; color: #1F2937;"
+                                 " border: 1px solid #9CA3AF; border-radius: 4px; padding: 6px; }"
+                                 " #wifiSetupDialog QLineEdit:focus { border-color: #1565C0; }"));
     const ResponsiveUtils metrics = device_ui::metricsFor(this);
     const int gap = wholePixels(metrics.smallPadding());
     const QString bodyFont =
         QStringLiteral("font-size:%1px;").arg(wholePixels(metrics.bodySize()));
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(gap);
     auto* title = new QLabel(kTitle);
     title->setObjectName("title");
@@ -64,6 +68,9 @@ WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* paren
     passwordRow->addWidget(password_, 1);
     reveal_ = new QToolButton;
     reveal_->setObjectName("revealButton");
+    reveal_->setStyleSheet(QStringLiteral(
+        "QToolButton { background: transparent; color: #1565C0; border: none; padding: 6px 10px;"
+        " font-weight: 600; } QToolButton:hover { background: #F3F4F6; border-radius: 4px; }"));
     reveal_->setCheckable(true);
     connect(reveal_, &QToolButton::toggled, this, &WifiSetupDialog::setPasswordShown);
     passwordRow->addWidget(reveal_);
@@ -72,12 +79,12 @@ WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* paren
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    cancel_ = new QPushButton("Cancel");
+    cancel_ = layerDialogButton("Cancel", false, nullptr);
     cancel_->setObjectName("cancelButton");
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel_);
     // "&&": a lone "&" would mark a shortcut and vanish from the button.
-    save_ = new QPushButton("Save && Apply");
+    save_ = layerDialogButton("Save && Apply", true, nullptr);
     save_->setObjectName("saveButton");
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &QDialog::accept);
@@ -113,17 +120,17 @@ WifiSetupDialog* WifiSetupDialog::showFor(QWidget* parent, const WifiSetupReques
         else
             done(std::nullopt);
     });
-    device_ui::centreOverParent(dialog);
-    dialog->open();
+    // In the window's layer; a press outside does not throw away what was typed.
+    openDialogInLayer(dialog, parent, false);
     return dialog;
 }
 
 void showInformationDialog(QWidget* parent, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
-    box->setObjectName("informationDialog");
-    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    showMessageInLayer(parent, {.title = title,
+                                .text = text,
+                                .buttons = {QStringLiteral("OK")},
+                                .dismissible = true,
+                                .objectName = QStringLiteral("informationDialog")});
 }
 
 }  // namespace korvex

@@ -22,6 +22,7 @@
 #include "focus/ui/focus_icons.h"
 #include "focus/ui/focus_page_parts.h"
 #include "focus/ui/lumivo_controls.h"
+#include "ui/modal_overlay.h"
 #include "ui/app_fonts.h"
 #include "ui/text_fit.h"
 #include "ui/responsive.h"
@@ -462,9 +463,7 @@ bool FloatingFocusWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QDialog* FloatingFocusWidget::showFocusAlertSettings() {
-    auto* dialog = new QDialog(window(), Qt::Popup | Qt::FramelessWindowHint);  // a tap outside closes it
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("focusAlertSettingsDialog"));
     auto* layout = new QVBoxLayout(dialog);
     const LumivoService::AlertSettings s = service_.alertSettings();
@@ -477,7 +476,9 @@ QDialog* FloatingFocusWidget::showFocusAlertSettings() {
                                             },
                                             dialog));
     dialog->setFixedWidth(360);
-    dialog->open();
+    // In the window's layer over the dimmed screen; a tap outside closes it. The card draws its
+    // own surface.
+    openDialogInLayer(dialog, window(), true);
     return dialog;
 }
 

@@ -18,6 +18,7 @@
 #include "focus/lumivo_widget_model.h"
 #include "focus/ui/focus_icons.h"
 #include "ui/app_fonts.h"
+#include "ui/layer_dialogs.h"
 #include "ui/modal_overlay.h"
 #include "ui/button_text.h"
 #include "ui/responsive.h"
@@ -294,14 +295,16 @@ void LumivoControls::showDisconnectConfirmation() {
     dialog->setObjectName(QStringLiteral("lumivoDisconnectDialog"));
     dialog->setWindowTitle(QStringLiteral("Disconnect Lumivo?"));
     auto* column = new QVBoxLayout(dialog);
-    auto* title = plainLabel(QStringLiteral("Disconnect Lumivo?"), dialog, QStringLiteral("font-weight: bold;"));
-    column->addWidget(title);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->addWidget(layerDialogTitle(QStringLiteral("Disconnect Lumivo?"), dialog));
     column->addWidget(plainLabel(lumivo_ui::disconnectConfirmation(service_.currentFocus(), service_.blinkCount()), dialog));
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    auto* disconnect = new QPushButton(QStringLiteral("Disconnect"), dialog);
-    disconnect->setStyleSheet(QStringLiteral("background: #F44336; color: white;"));
+    auto* cancel = layerDialogButton(QStringLiteral("Cancel"), false, dialog);
+    auto* disconnect = layerDialogButton(QStringLiteral("Disconnect"), true, dialog);
+    disconnect->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #D32F2F; color: white; border: none; border-radius: 4px;"
+        " padding: 6px 16px; font-weight: 600; }"));
     row->addWidget(cancel);
     row->addWidget(disconnect);
     column->addLayout(row);
@@ -312,8 +315,7 @@ void LumivoControls::showDisconnectConfirmation() {
         if (self)
             self->disconnectHeadband();
     });
-    dialog->setAttribute(Qt::WA_StyledBackground);
-    dialog->setStyleSheet(QStringLiteral("#lumivoDisconnectDialog { background: white; border-radius: 12px; }"));
+    styleAsLayerCard(dialog);
     dialog_ = dialog;
     // A tap outside closes it as "Cancel" does.
     openDialogInLayer(dialog, window(), true);

@@ -1604,9 +1604,9 @@ void HomeScreen::showModeChangeProgress() {
     if (modeChangeProgress_)
         return;
     auto* dialog = new ModeChangeProgressDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     modeChangeProgress_ = dialog;
-    dialog->open();
+    // In the window's layer; only the program closes it.
+    openDialogInLayer(dialog, this, false);
 }
 
 void HomeScreen::closeModeChangeProgress() {

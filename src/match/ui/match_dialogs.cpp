@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/layer_dialogs.h"
+
 namespace korvex {
 
 namespace {
@@ -23,8 +25,12 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 ChangeModeDialog::ChangeModeDialog(MatchMode current, QWidget* parent) : QDialog(parent) {
+    setObjectName("changeModeDialog");
     setWindowTitle("Change Match Mode");
+    setMaximumWidth(440);
+    styleAsLayerCard(this);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 16);
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(24, 24));
@@ -50,10 +56,11 @@ ChangeModeDialog::ChangeModeDialog(MatchMode current, QWidget* parent) : QDialog
     layout->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = new QPushButton("Cancel", this);
-    change_ = new QPushButton("Change Mode", this);
+    cancel_ = layerDialogButton("Cancel", false, this);
+    change_ = layerDialogButton("Change Mode", true, this);
     change_->setDefault(true);
-    change_->setStyleSheet("QPushButton { background: #2563EB; color: white; padding: 6px 14px; }");
+    change_->setStyleSheet("QPushButton { background: #2563EB; color: white; padding: 6px 14px;"
+                           " border: none; border-radius: 4px; font-weight: 600; }");
     buttons->addWidget(cancel_);
     buttons->addWidget(change_);
     layout->addLayout(buttons);
@@ -62,9 +69,11 @@ ChangeModeDialog::ChangeModeDialog(MatchMode current, QWidget* parent) : QDialog
 }
 
 ModeChangeProgressDialog::ModeChangeProgressDialog(QWidget* parent) : QDialog(parent) {
-    setModal(true);
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setObjectName("modeChangeProgressDialog");
+    setMaximumWidth(320);
+    styleAsLayerCard(this);
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
     auto* spinner = new QProgressBar(this);
     spinner->setRange(0, 0);  // busy
     spinner->setTextVisible(false);
@@ -95,22 +104,23 @@ void ModeChangeProgressDialog::closeEvent(QCloseEvent* event) {
 }
 
 ResetMatchDialog::ResetMatchDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("resetMatchDialog");
     setWindowTitle("Reset Match");
+    setMaximumWidth(440);
+    styleAsLayerCard(this);
     auto* layout = new QVBoxLayout(this);
-    auto* title = plainLabel("Reset Match", this);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    layout->addWidget(title);
+    layout->setContentsMargins(20, 20, 20, 16);
+    layout->addWidget(layerDialogTitle("Reset Match", this));
     layout->addWidget(
         plainLabel("Are you sure you want to reset the match? This will clear all shots and "
                    "restart the timer.",
                    this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    cancel_ = new QPushButton("Cancel", this);
-    reset_ = new QPushButton("Reset", this);
-    reset_->setStyleSheet("QPushButton { background: #DC2626; color: white; padding: 6px 14px; }");
+    cancel_ = layerDialogButton("Cancel", false, this);
+    reset_ = layerDialogButton("Reset", true, this);
+    reset_->setStyleSheet("QPushButton { background: #DC2626; color: white; padding: 6px 14px;"
+                          " border: none; border-radius: 4px; font-weight: 600; }");
     buttons->addWidget(cancel_);
     buttons->addWidget(reset_);
     layout->addLayout(buttons);
@@ -124,12 +134,12 @@ ResetMatchDialog::ResetMatchDialog(QWidget* parent) : QDialog(parent) {
 #include <QTimer>
 
 #include "match/match_session.h"
+#include "ui/modal_overlay.h"
 
 namespace korvex {
 
 ChangeModeDialog* showChangeModeDialog(QWidget* parent, MatchSession& session) {
     auto* dialog = new ChangeModeDialog(session.config().mode, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MatchSession> target(&session);
     QObject::connect(dialog, &QDialog::accepted, &session, [target] {
         QTimer::singleShot(MatchSession::kModeChangeStepMs, target, [target] {
@@ -137,19 +147,19 @@ ChangeModeDialog* showChangeModeDialog(QWidget* parent, MatchSession& session) {
                 target->handleModeChange();
         });
     });
-    dialog->open();
+    // In the window's layer; a press outside or Escape closes it without a change.
+    openDialogInLayer(dialog, parent, true);
     return dialog;
 }
 
 ResetMatchDialog* showResetConfirmation(QWidget* parent, MatchSession& session) {
     auto* dialog = new ResetMatchDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<MatchSession> target(&session);
     QObject::connect(dialog, &QDialog::accepted, &session, [target] {
         if (target)
             target->resetMatch();
     });
-    dialog->open();
+    openDialogInLayer(dialog, parent, true);
     return dialog;
 }
 

@@ -17,10 +17,20 @@
 #include "home/ui/timer_widgets.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
+#include "ui/modal_overlay.h"
 
 namespace korvex {
 
 namespace {
+
+// The dark card the 25 m dialogs are drawn on in the window's layer, and its outlined buttons.
+const QString kDarkCard = QStringLiteral(
+    "QDialog { background: #1F2937; border-radius: 12px; } QLabel { color: white; }");
+const QString kOutlinedButton = QStringLiteral(
+    "QPushButton { background: transparent; color: white; border: 1px solid #6B7280;"
+    " border-radius: 4px; padding: 6px 14px; font-weight: 600; }"
+    "QPushButton:hover, QPushButton:pressed { background: #374151; }");
+
 
 // Lays its items out in rows, each row centred, wrapping onto another row when the width runs
 // out.
@@ -134,10 +144,6 @@ constexpr Argb kStopRed = 0xFFDC2626;
 QString css(Argb c) {
     return QColor::fromRgba(c).name(QColor::HexRgb);
 }
-QString cssAlpha(Argb c, double alpha) {
-    const QColor q = QColor::fromRgba(c);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(alpha);
-}
 
 char16_t iconOf(StageType25m stage) {
     switch (stageIcon(stage)) {
@@ -190,6 +196,11 @@ QPushButton* colouredButton(const QString& label, char16_t icon, Argb background
     return b;
 }
 
+// What a row is filled with on the dialog's dark card: its colour's tint when chosen, else grey.
+Argb rowFill(bool selected, Argb color) {
+    return selected ? drawnOver((color & 0x00FFFFFF) | (Argb(38) << 24), 0xFF1F2937) : kGreyRow;
+}
+
 void styleRow(Range25OptionRow* row, bool selected, Argb color) {
     row->setSelected(selected);
     row->setObjectName(QStringLiteral("optionRow"));
@@ -197,28 +208,33 @@ void styleRow(Range25OptionRow* row, bool selected, Argb color) {
         selected
             ? QStringLiteral("#optionRow { background: %1; border: 2px solid %2; "
                              "border-radius: 8px; }")
-                  .arg(cssAlpha(color, 0.15), css(color))
+                  .arg(css(rowFill(true, color)), css(color))
             : QStringLiteral("#optionRow { background: %1; border: none; border-radius: 8px; }")
                   .arg(css(kGreyRow)));
 }
 
-// Radio mark, icon, name and the coloured value on the right.
+// Radio mark, icon, name and the coloured value on the right, each in the shade of its colour
+// that reads on the row.
 QHBoxLayout* rowLine(Range25OptionRow* row, bool selected, char16_t icon, Argb color,
                      const QString& name, const QString& value) {
+    const Argb fill = rowFill(selected, color);
+    const QString ink = css(readableOn(color, fill));
+    const QString grey = css(readableOn(0xFF9CA3AF, fill));
     auto* line = new QHBoxLayout;
     line->addWidget(plain(selected ? QStringLiteral("◉") : QStringLiteral("○"), row,
                           QStringLiteral("color: %1; background: transparent;")
-                              .arg(selected ? css(color) : QStringLiteral("#9CA3AF"))));
-    line->addWidget(glyph(icon, color, 20, row));
+                              .arg(selected ? ink : grey)));
+    line->addWidget(glyph(icon, readableOn(color, fill, kReadableLarge), 20, row));
     line->addWidget(plain(name, row,
                           selected ? QStringLiteral("color: white; font-weight: bold; "
                                                     "background: transparent;")
-                                   : QStringLiteral("color: #9CA3AF; font-weight: normal; "
-                                                    "background: transparent;")),
+                                   : QStringLiteral("color: %1; font-weight: normal; "
+                                                    "background: transparent;")
+                                         .arg(grey)),
                     1);
     line->addWidget(plain(
         value, row,
-        QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(css(color))));
+        QStringLiteral("color: %1; font-weight: bold; background: transparent;").arg(ink)));
     return line;
 }
 
@@ -255,7 +271,7 @@ Range25StartDialog::Range25StartDialog(Range25Flow& flow, bool isSighting, QWidg
     : QDialog(parent), flow_(flow), model_(flow, isSighting) {
     setModal(true);
     setWindowTitle(model_.title());
-    setStyleSheet(QStringLiteral("QDialog { background: #1F2937; } QLabel { color: white; }"));
+    setStyleSheet(kDarkCard);
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     head->addWidget(glyph(isSighting ? kEye : kPlay, 0xFFFFFFFF, 24, this));
@@ -269,6 +285,7 @@ Range25StartDialog::Range25StartDialog(Range25Flow& flow, bool isSighting, QWidg
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     cancel_ = new QPushButton(QStringLiteral("CANCEL"), this);
+    cancel_->setStyleSheet(kOutlinedButton);
     start_ = colouredButton(model_.startLabel(), kPlay, kStartGreen, this);
     buttons->addWidget(cancel_);
     buttons->addWidget(start_);
@@ -438,7 +455,7 @@ Range25StageTransitionDialog::Range25StageTransitionDialog(StageType25m finished
     : QDialog(parent), texts_(stageTransitionTexts(finished, next, stageScore)) {
     setModal(true);
     setWindowTitle(texts_.title);
-    setStyleSheet(QStringLiteral("QDialog { background: #1F2937; } QLabel { color: white; }"));
+    setStyleSheet(kDarkCard);
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     head->addWidget(glyph(kFlag, 0xFFFFFFFF, 24, this));
@@ -469,6 +486,7 @@ Range25StageTransitionDialog::Range25StageTransitionDialog(StageType25m finished
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     sighting_ = new QPushButton(glyphIcon(kEye, 0xFFFFFFFF), QStringLiteral("SIGHTING"), this);
+    sighting_->setStyleSheet(kOutlinedButton);
     start_ = colouredButton(texts_.startLabel, kPlay, kStartGreen, this);
     buttons->addWidget(sighting_);
     buttons->addWidget(start_);
@@ -560,9 +578,9 @@ void Range25TimerStrip::openStartDialog(bool isSighting) {
     if (startDialog_)
         startDialog_->close();
     auto* d = new Range25StartDialog(flow_, isSighting, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     startDialog_ = d;
-    d->open();
+    // In the window's layer; a press outside leaves it open, as CANCEL is the way back.
+    openDialogInLayer(d, this, false);
 }
 
 void Range25TimerStrip::openTransitionDialog(StageType25m finished, StageType25m next,
@@ -570,13 +588,13 @@ void Range25TimerStrip::openTransitionDialog(StageType25m finished, StageType25m
     if (transitionDialog_)
         transitionDialog_->close();
     auto* d = new Range25StageTransitionDialog(finished, next, score, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
     connect(d, &Range25StageTransitionDialog::sightingChosen, this,
             [this] { flow_.start25mSighting(); });
     connect(d, &Range25StageTransitionDialog::startChosen, this,
             [this] { flow_.start25mSeries(); });
     transitionDialog_ = d;
-    d->open();
+    // In the window's layer; a press outside does not close it.
+    openDialogInLayer(d, this, false);
 }
 
 }  // namespace korvex

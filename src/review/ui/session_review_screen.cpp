@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -31,9 +30,10 @@
 #include "review/review_layout.h"
 #include "review/ui/review_pages.h"
 #include "ui/app_fonts.h"
-#include "ui/app_theme.h"
 #include "ui/job_progress_panel.h"
+#include "ui/layer_dialogs.h"
 #include "ui/material_icons.h"
+#include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
 
@@ -104,17 +104,15 @@ public:
     void showCsvSuccess(const QString& path) override {
         if (!isOpen())
             return;
-        auto* box = new QMessageBox(
-            QMessageBox::NoIcon, QStringLiteral("CSV Export Successful"),
-            QStringLiteral("CSV file has been exported successfully.\n\nFile: ") + path,
-            QMessageBox::Ok, screen_);
-        box->setTextFormat(Qt::PlainText);
-        // A window of its own: it does not inherit the themed page's colours, and Qt's light
-        // default grey would show around a long path's wrapped lines.
-        fillAsSurface(box);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setObjectName("csvSuccess");
-        box->open();
+        // In the window's layer, over the dimmed report: the title as the card's heading and
+        // the path as plain text that wraps, however long.
+        showMessageInLayer(screen_,
+                           {.title = QStringLiteral("CSV Export Successful"),
+                            .text = QStringLiteral("CSV file has been exported successfully.\n\nFile: ") +
+                                    wrappablePath(path),
+                            .buttons = {QStringLiteral("OK")},
+                            .dismissible = true,
+                            .objectName = QStringLiteral("csvSuccess")});
     }
 
 private:
@@ -127,16 +125,29 @@ void shareDialog(QWidget* host, std::function<void(std::optional<QString>)> chos
     auto* dialog = new QDialog(host);
     dialog->setObjectName("shareDialog");
     dialog->setWindowTitle(QStringLiteral("Share to"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMaximumWidth(360);
+    // A card in the window's layer, with dark texts whatever the report's theme.
+    styleAsLayerCard(dialog);
     auto* col = new QVBoxLayout(dialog);
-    auto* title = new QLabel(QStringLiteral("Share to"), dialog);
-    col->addWidget(title);
+    col->setContentsMargins(20, 20, 20, 12);
+    col->setSpacing(8);
+    col->addWidget(layerDialogTitle(QStringLiteral("Share to"), dialog));
     auto* list = new QListWidget(dialog);
+    list->setObjectName("shareChoices");
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; color: #1F2937; border: none;"
+                       " outline: none; }"
+                       "QListWidget::item { padding: 8px 4px; border-radius: 6px; }"
+                       "QListWidget::item:hover, QListWidget::item:selected {"
+                       " background: #E5E7EB; color: #1F2937; }"));
     // Icons from the shipped icon face, drawn beside the text rather than inside it: a symbol
     // in the text comes from whatever font the machine has, or shows as an empty box.
     constexpr int kIconPixels = 20;
     list->setIconSize(QSize(kIconPixels, kIconPixels));
-    const QColor iconColour = list->palette().color(QPalette::Text);
+    const QColor iconColour(0xFF374151);
     // The icon font has Facebook's mark but none of WhatsApp's: a chat bubble says "message"
     // there. An envelope would say e-mail, which neither route sends.
     auto glyphFor = [](const QString& key) {
@@ -153,6 +164,12 @@ void shareDialog(QWidget* host, std::function<void(std::optional<QString>)> chos
             AppFonts::glyphIcon(glyphFor(c.key), kIconPixels, iconColour), c.label, list);
         item->setData(Qt::UserRole, c.key);
     }
+    // As tall as its entries: the card holds them all without a scroll bar.
+    list->ensurePolished();
+    int rows = 0;
+    for (int i = 0; i < list->count(); ++i)
+        rows += list->sizeHintForRow(i);
+    list->setFixedHeight(rows + 2 * list->frameWidth() + 4);
     col->addWidget(list);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(list, &QListWidget::itemClicked, dialog,
@@ -168,7 +185,8 @@ void shareDialog(QWidget* host, std::function<void(std::optional<QString>)> chos
             chosen(std::nullopt);
         }
     });
-    dialog->open();
+    // A press outside or Escape dismisses it, as closing its window did.
+    openDialogInLayer(dialog, host, true);
 }
 
 bool isTextField(const QWidget* w) {

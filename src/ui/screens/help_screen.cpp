@@ -6,6 +6,7 @@
 #include "core/build_info.h"
 #include "ui/app_fonts.h"
 #include "ui/back_control.h"
+#include "ui/horizontal_strip.h"
 #include "ui/material_icons.h"
 #include "ui/responsive.h"
 #include "ui/screens/license_page.h"
@@ -294,12 +295,9 @@ QWidget* HelpScreen::buildTopBar() {
 }
 
 QWidget* HelpScreen::buildChips() {
-    auto* area = new QScrollArea(this);
+    // As tall as its chips at whatever size the style gives them, and their bar below.
+    auto* area = new HorizontalStrip(this);
     area->setObjectName("helpChips");
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* row = new QWidget;
     row->setObjectName("helpChipRow");
     auto* layout = new QHBoxLayout(row);
@@ -319,7 +317,7 @@ QWidget* HelpScreen::buildChips() {
         layout->addWidget(chip);
     }
     layout->addStretch(1);
-    area->setWidget(row);
+    area->setStripWidget(row);
     return area;
 }
 
@@ -694,11 +692,6 @@ QPushButton#helpViewLicenses:hover, QPushButton#helpViewLicenses:pressed { backg
         viewLicenses_->setIcon(AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, c.text));
     if (auto* emptyIcon = findChild<QLabel*>("helpEmptyIcon")) {
         emptyIcon->setPixmap(searchGlyph(wholePixels(r.iconSize() * 2), c.secondaryText, true));
-    }
-    if (auto* chipsArea = findChild<QScrollArea*>("helpChips")) {
-        chipsArea->widget()->adjustSize();
-        chipsArea->setFixedHeight(chipsArea->widget()->sizeHint().height() +
-                                  chipsArea->horizontalScrollBar()->sizeHint().height());
     }
     if (auto* bodyArea = findChild<QWidget*>("helpBodyArea")) {
         bodyArea->layout()->setContentsMargins(pad, tiny, pad, tiny);

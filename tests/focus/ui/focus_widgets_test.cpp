@@ -499,6 +499,9 @@ TEST(FocusSettingsCardTest, PanelSettingsDialogConfiguresTheService) {
     screen.show();
     f.service.configureFocusAlerts(false, 55, 9, 3000);  // index 9 reads as voice
     QDialog* dialog = panel.showFocusAlertSettings();
+    // In the screen's dimming layer, not a popup window of its own.
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->window(), &screen);
     auto* card = dialog->findChild<FocusSettingsCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(card->enabledSwitch()->isChecked());

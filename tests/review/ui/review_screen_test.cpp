@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -28,6 +27,7 @@
 #include "review_fixtures.h"
 #include "support/background_jobs.h"
 #include "support/image_diff.h"
+#include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/round_photo.h"
 #include "ui/transient_message.h"
@@ -542,6 +542,15 @@ TEST_F(ReviewScreen, HostileAndLongNamesArePlainTextInTheirBox) {
     EXPECT_LE(name->width(), nav.width());
 }
 
+// The texts of the shown labels under `w`.
+QStringList labelTexts(QWidget* w) {
+    QStringList out;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisible() && !l->text().isEmpty())
+            out << l->text();
+    return out;
+}
+
 TEST_F(ReviewScreen, ShareDialogOffersNoInstagramAndCsvSuccessNamesTheFile) {
     struct Csv : CsvExporting {
         void exportSession(const CsvExportInput&, OutcomeHandler done) override {
@@ -552,9 +561,14 @@ TEST_F(ReviewScreen, ShareDialogOffersNoInstagramAndCsvSuccessNamesTheFile) {
     deps.collaborators.csv = std::make_shared<Csv>();
     auto* screen = open(stored("ar60", ar), deps);
     screen->actionButton("share")->click();
-    auto* dialog = screen->findChild<QDialog*>("shareDialog");
+    // Both open in the window's dimming layer, not as windows of their own, with their titles
+    // inside the card.
+    auto* dialog = screen->window()->findChild<QDialog*>("shareDialog");
     ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_NE(qobject_cast<ModalOverlay*>(dialog->parentWidget()), nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Share to");
+    EXPECT_TRUE(labelTexts(dialog).contains("Share to"));
     auto* list = dialog->findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
     QStringList entries;
@@ -571,12 +585,22 @@ TEST_F(ReviewScreen, ShareDialogOffersNoInstagramAndCsvSuccessNamesTheFile) {
 
     screen->actionButton("exportCsv")->click();
     QApplication::processEvents();
-    auto* box = screen->findChild<QMessageBox*>("csvSuccess");
+    auto* box = screen->window()->findChild<QDialog*>("csvSuccess");
     ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isWindow());
+    EXPECT_NE(qobject_cast<ModalOverlay*>(box->parentWidget()), nullptr);
     EXPECT_EQ(box->windowTitle(), "CSV Export Successful");
-    EXPECT_TRUE(box->text().contains("File: /home/u/Downloads/First_Last.csv"));
+    const QStringList texts = labelTexts(box);
+    EXPECT_TRUE(texts.contains("CSV Export Successful")) << texts.join(" | ").toStdString();
+    // The path as plain text (its break opportunities draw nothing).
+    auto* text = box->findChild<QLabel*>("layerMessageText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->text().remove(QChar(0x200B)),
+              "CSV file has been exported successfully.\n\nFile: "
+              "/home/u/Downloads/First_Last.csv");
     EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "CSV exported successfully!");
-    box->close();
+    box->reject();
 }
 
 }  // namespace
