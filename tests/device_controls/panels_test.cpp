@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 #include <algorithm>
 
 #include "core/clock.h"
@@ -186,6 +187,78 @@ TEST_F(PanelsTest, StatusBoxMarksActivityAndFitsALongNameInItsWidth) {
     EXPECT_LE(box->width(), std::lround(2.5 * button));
     EXPECT_GE(box->width(), std::lround(1.3 * button));
     EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+}
+
+// The box as the window shows it: its look is drawn by the box's effect, and its shadow falls
+// outside it.
+TEST_F(PanelsTest, AnActiveBoxPulsesInOpacityAndSizeOverADarkerShadow) {
+    QPalette white = window.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+    ConnectionControls::Inputs in;
+    in.isConnected = true;
+    in.isVerified = true;
+    in.targetName = "LANE07";
+    auto* bar = new ConnectionControls(settings, {}, in, &window);
+    bar->setGeometry(0, 0, 300, 100);
+    bar->show();
+    test::drainEvents();
+    QWidget* box = bar->findChild<QWidget*>(QStringLiteral("statusBox"));
+    auto* pulse = bar->findChild<QVariantAnimation*>(QStringLiteral("statusPulse"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(pulse, nullptr);
+    const QRect at(box->mapTo(&window, QPoint()), box->size());
+    const auto picture = [this] { return window.grab().toImage(); };
+    // How much green the box puts on the window: its area times its opacity (white, grey and
+    // black add none).
+    const auto green = [&](const QImage& img) {
+        double sum = 0;
+        for (int y = at.top() - 8; y <= at.bottom() + 8; ++y)
+            for (int x = at.left() - 8; x <= at.right() + 8; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                sum += std::max(0, c.green() - (c.red() + c.blue()) / 2);
+            }
+        return sum;
+    };
+    // The shadow just under the box's middle (grey: 255 is no shadow).
+    const auto shadow = [&](const QImage& img) {
+        return qGray(img.pixel(at.center().x(), at.bottom() + 2));
+    };
+    const QImage resting = picture();
+    // At rest: the box whole and solid, over a light shadow.
+    EXPECT_EQ(resting.pixelColor(at.left() + 4, at.center().y()), QColor::fromRgb(kStatusGreen));
+    EXPECT_LT(shadow(resting), 250);
+
+    // Data arrives: the pulse runs. Held at its start (1.0): full size and opacity, and the
+    // shadow darker.
+    in.isReceivingData = true;
+    bar->setInputs(in);
+    ASSERT_TRUE(bar->isPulsing());
+    pulse->pause();
+    pulse->setCurrentTime(0);
+    const QImage full = picture();
+    EXPECT_LT(shadow(full), shadow(resting) - 20);
+    EXPECT_EQ(full.pixelColor(at.left() + 4, at.center().y()), QColor::fromRgb(kStatusGreen));
+
+    // Half way (0.7): at 70 % opacity and scaled to 0.95 + 0.05 x 0.7 about its middle, so it
+    // shows 0.7 x 0.985² of the green it showed at 1.0.
+    pulse->setCurrentTime(400);
+    const QImage faded = picture();
+    const QColor mixed = faded.pixelColor(at.left() + 4, at.center().y());
+    const QColor g = QColor::fromRgb(kStatusGreen);
+    EXPECT_NEAR(mixed.red(), 0.7 * g.red() + 0.3 * 255, 3);
+    EXPECT_NEAR(mixed.green(), 0.7 * g.green() + 0.3 * 255, 3);
+    const double scale = 0.95 + 0.05 * 0.7;
+    EXPECT_NEAR(green(faded) / green(full), 0.7 * scale * scale, 0.005)
+        << "opacity alone would give 0.70";
+
+    // The data stops: back to the resting look, pixel for pixel.
+    in.isReceivingData = false;
+    bar->setInputs(in);
+    EXPECT_FALSE(bar->isPulsing());
+    test::drainEvents();  // the dot leaves the row
+    EXPECT_EQ(picture(), resting);
 }
 
 TEST_F(PanelsTest, WrongDeviceDialogOffersTheSuggestionAndAnswersOnce) {

@@ -303,6 +303,8 @@ namespace {
 
 class FinalsSession : public SessionFixture {
 protected:
+    // The final's countdown, its LOAD delay and the match clock tick only when the test says.
+    HeldTimers held;
     FinalsFlow& flow() { return dynamic_cast<FinalsFlow&>(session->flow()); }
     FinalsController& ctl() { return flow().controller(); }
     void tick(int n) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "core/jobs/background_job.h"
 #include "support/background_jobs.h"
@@ -21,6 +22,22 @@ void drainEvents() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+HeldTimers::HeldTimers(int fromMs) : fromMs_(fromMs) {
+    // The application's filter sees every event of the main thread, timer events included.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+HeldTimers::~HeldTimers() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool HeldTimers::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Timer)
+        if (auto* timer = qobject_cast<QTimer*>(watched); timer && timer->interval() >= fromMs_)
+            return true;
+    return QObject::eventFilter(watched, event);
 }
 
 TempFolder::TempFolder() { dir_.setAutoRemove(true); }

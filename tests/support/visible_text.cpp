@@ -322,6 +322,25 @@ void finishRunningAnimations(QObject* root) {
     drainEvents();
 }
 
+HeldAnimations::HeldAnimations(QObject* root) {
+    for (QAbstractAnimation* a : root->findChildren<QAbstractAnimation*>()) {
+        // A group runs its members itself: the group is held, not its members.
+        if (a->state() != QAbstractAnimation::Running || a->totalDuration() >= 0 || a->group())
+            continue;
+        a->pause();
+        // At its start rather than wherever it stood: the same still every time.
+        a->setCurrentTime(0);
+        held_.emplace_back(a);
+    }
+    drainEvents();
+}
+
+HeldAnimations::~HeldAnimations() {
+    for (const QPointer<QAbstractAnimation>& a : held_)
+        if (a && a->state() == QAbstractAnimation::Paused)
+            a->resume();
+}
+
 void useSourceAssets() {
     qputenv(kAssetsDirVariable, KORVEX_SOURCE_ASSETS_DIR);
 }

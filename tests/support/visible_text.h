@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QFont>
 #include <QPointer>
 #include <QRect>
@@ -60,8 +61,25 @@ const std::vector<QSize>& screenSizes();
 std::vector<std::string> notSquare(QWidget* root, const char* kind, int tolerance = 1);
 
 // Lets every animation under `root` that ends run to its end, as if its time had passed
-// (looping ones are left alone).
+// (looping ones are left alone: HeldAnimations stills them).
 void finishRunningAnimations(QObject* root);
+
+// While it lives, every running animation under `root` that loops without end (the breathing of
+// the opponent's newest shot, the status box's pulse, a turning ring) stands still at its start,
+// and runs on from there afterwards. The look checks paint the screen more than once (the texts
+// from one paint, the pixels from another); held, every paint shows the same picture.
+class HeldAnimations {
+public:
+    explicit HeldAnimations(QObject* root);
+    ~HeldAnimations();
+    HeldAnimations(const HeldAnimations&) = delete;
+    HeldAnimations& operator=(const HeldAnimations&) = delete;
+    // How many animations it holds.
+    int count() const { return static_cast<int>(held_.size()); }
+
+private:
+    std::vector<QPointer<QAbstractAnimation>> held_;
+};
 
 // Points the program's data folder at the source tree's assets, so the shipped fonts load as they
 // do in the installed program. Call before the first screen is made.

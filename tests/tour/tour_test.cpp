@@ -11,6 +11,7 @@
 // folder, each stop also leaves its picture there at 1280x800 (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -66,6 +67,8 @@
 #include "shadow/shadow_finals_service.h"
 #include "shadow/ui/shadow_finals_history_screen.h"
 #include "shadow/ui/shadow_finals_screen.h"
+#include "shadow/shadow_match_browser.h"
+#include "shadow/ui/shadow_match_browser_sheet.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
 #include "ui/screens/help_screen.h"
 #include "ui/screens/safety_guidelines_screen.h"
@@ -194,6 +197,8 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
         const auto lines = atEachSize(&tour.window(), screenSizes(), [&] {
             finishRunningAnimations(&tour.window());
             drainEvents();
+            // The checks paint the screen again and again: a still picture for all of them.
+            const HeldAnimations still(&tour.window());
             std::vector<std::string> found = clippedTexts(shown);
             for (const char* face : kFaces)
                 for (const std::string& line : notSquare(shown, face))
@@ -862,6 +867,38 @@ QWidget* settled(Tour& tour, QWidget* named) {
     return named;
 }
 
+// The opponent browser's first opponent chosen as a user chooses one: the field tapped, the
+// tile tapped, "Confirm". The picker's own opponent is drawn at random, and with it where the
+// opponent's shots fall on the target: a race against a chosen one looks the same every run.
+bool firstOpponentChosen(Tour& tour, ShadowMatchScreen& picker) {
+    if (!tour.tap(QStringLiteral("opponentField"), &picker))
+        return false;
+    auto* sheet = tour.shown<OpponentBrowserSheet>();
+    if (!sheet)
+        return false;
+    finishRunningAnimations(&tour.window());
+    QListView* list = sheet->list();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (index.data(ShadowMatchBrowserModel::kKindRole).toInt() !=
+            static_cast<int>(ShadowMatchBrowser::Row::Kind::opponent))
+            continue;
+        // Left of the tile's star, which marks a favourite instead.
+        const QRect tile = list->visualRect(index);
+        if (!tour.tap(list->viewport(), QStringLiteral("the first opponent"),
+                      QPoint(tile.left() + tile.width() / 3, tile.center().y())))
+            return false;
+        const std::string name = index.data(Qt::DisplayRole).toString().toStdString();
+        return tour.tap(sheet->confirmButton(), QStringLiteral("Confirm")) &&
+               waitUntil([&picker, &name] {
+                   const auto& chosen = picker.picker().selectedOpponent();
+                   return chosen && chosen->name == name;
+               });
+    }
+    ADD_FAILURE() << "the opponent browser lists no opponent";
+    return false;
+}
+
 // The scoring screen a picker put in its place, linked to the stand-in target.
 HomeScreen* linkedScoring(Tour& tour) {
     HomeScreen* home = tour.top<HomeScreen>();
@@ -1278,6 +1315,51 @@ TEST_P(TourTest, LooksFinished) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, TourTest, ::testing::ValuesIn(tourStops()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Animation time that passes only when the test says so.
+class ManualAnimationTime : public QAnimationDriver {
+public:
+    ManualAnimationTime() { install(); }
+    ~ManualAnimationTime() override { uninstall(); }
+    void pass(qint64 ms) {
+        now_ += ms;
+        advance();
+    }
+    qint64 elapsed() const override { return now_; }
+
+private:
+    qint64 now_ = 0;
+};
+
+// The look checks paint a stop many times over (the texts from one paint, the pixels from
+// another). In a race the opponent's newest shot breathes without end: the screen moves between
+// two paints, unless its endless animations are held for the checks. Held, two pictures are one
+// however much animation time passes between them.
+TEST(TourStills, TheRaceStandsStillWhileItsLooksAreChecked) {
+    const auto& stops = tourStops();
+    const auto stop = std::find_if(stops.begin(), stops.end(), [](const TourStop& s) {
+        return std::string(s.name) == "shadowMatchRace";
+    });
+    ASSERT_NE(stop, stops.end());
+    Tour tour;
+    ASSERT_NE(stop->go(tour), nullptr);
+    drainEvents();
+    ManualAnimationTime time;
+    // Every endless animation from its start, so that what follows does not hang on where the
+    // breathing happened to stand. No events run between two pictures below: the match's clock
+    // would tick.
+    { const HeldAnimations fromTheStart(&tour.window()); }
+    drainEvents();  // the animations resumed rejoin the animation timer
+    const QImage resting = tour.window().grab().toImage();
+    time.pass(600);
+    EXPECT_NE(tour.window().grab().toImage(), resting) << "the race no longer breathes";
+
+    const HeldAnimations still(&tour.window());
+    EXPECT_GE(still.count(), 1);
+    const QImage first = tour.window().grab().toImage();
+    time.pass(600);
+    EXPECT_EQ(tour.window().grab().toImage(), first);
+}
 
 }  // namespace
 }  // namespace korvex::test
@@ -1850,7 +1932,7 @@ const std::vector<TourStop>& tourStops() {
              auto* picker = academyPage<ShadowMatchScreen>(t, academy_modes::kShadowMatch);
              if (!picker ||
                  !waitUntil([picker] { return !picker->picker().isLoading(); }, 30000) ||
-                 !t.tap(QStringLiteral("startButton"), picker))
+                 !firstOpponentChosen(t, *picker) || !t.tap(QStringLiteral("startButton"), picker))
                  return static_cast<QWidget*>(nullptr);
              return race(t, 4, false);
          }},

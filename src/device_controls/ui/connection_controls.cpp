@@ -23,6 +23,84 @@
 
 namespace korvex::device_controls {
 
+// How the box is drawn: at the pulse's opacity and scale (about its centre), over a soft shadow
+// that darkens while the box is active. Box and shadow are faded together, as one picture, so the
+// shadow never shows through the box. Still an opacity effect: whatever reads a widget's fade
+// reads the box's.
+class StatusBoxEffect : public QGraphicsOpacityEffect {
+public:
+    // How far the shadow falls below the box, and how far its soft edge reaches around it.
+    static constexpr int kDrop = 2;
+    static constexpr int kBlur = 4;
+    // The shadow's darkness next to the box, at rest and while the box is active.
+    static constexpr double kResting = 0.22;
+    static constexpr double kActive = 0.45;
+
+    // Solid at rest (an opacity effect starts at 0.7).
+    explicit StatusBoxEffect(QObject* parent) : QGraphicsOpacityEffect(parent) { setOpacity(1.0); }
+
+    void setScale(double scale) {
+        if (scale == scale_)
+            return;
+        scale_ = scale;
+        update();
+    }
+    void setActive(bool active) {
+        if (active == active_)
+            return;
+        active_ = active;
+        update();
+    }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        return rect.united(rect.translated(0, kDrop).adjusted(-kBlur, -kBlur, kBlur, kBlur));
+    }
+
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+        if (source.isNull())
+            return;
+        const qreal ratio = source.devicePixelRatio();
+        const QRectF box(QPointF(offset), QSizeF(source.size()) / ratio);
+        const QRectF whole = boundingRectFor(box);
+        // The shadow and the box, unfaded and unscaled.
+        QPixmap layer((whole.size() * ratio).toSize());
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter p(&layer);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-whole.topLeft());
+            // Rings of the box's outline laid over each other: darkest next to the box, fading
+            // out over kBlur pixels.
+            const double strength = active_ ? kActive : kResting;
+            const double each = 1.0 - std::pow(1.0 - strength, 1.0 / kBlur);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgbF(0, 0, 0, static_cast<float>(each)));
+            const QRectF fall = box.translated(0, kDrop);
+            for (int i = kBlur; i >= 1; --i)
+                p.drawRoundedRect(fall.adjusted(-i, -i, i, i), kBoxRadius + i, kBoxRadius + i);
+            p.drawPixmap(box.topLeft(), source);
+        }
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre = box.center();
+        painter->translate(centre);
+        painter->scale(scale_, scale_);
+        painter->translate(-centre);
+        painter->drawPixmap(whole.topLeft(), layer);
+        painter->restore();
+    }
+
+private:
+    static constexpr double kBoxRadius = 6;  // the box's own corners
+    double scale_ = 1.0;
+    bool active_ = false;
+};
+
 namespace {
 long long nowMs() {
     return Clock::nowLocal().millisecondsSinceEpoch();
@@ -57,6 +135,8 @@ public:
     explicit ProgressRing(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("statusRing"));
         setFixedSize(12, 12);
+        // A child, so that whoever looks for the screen's running animations finds it.
+        spin_.setParent(this);
         spin_.setStartValue(0.0);
         spin_.setEndValue(360.0);
         spin_.setDuration(1000);
@@ -101,7 +181,9 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
       inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("connectionControls"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Room for the box's shadow around it.
+    constexpr int blur = StatusBoxEffect::kBlur, drop = StatusBoxEffect::kDrop;
+    column->setContentsMargins(blur, blur - drop, blur, blur + drop);
     box_ = new QFrame(this);
     box_->setObjectName(QStringLiteral("statusBox"));
     auto* row = new QHBoxLayout(box_);
@@ -122,9 +204,8 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_->installEventFilter(this);
     row->addWidget(status_, 1);
-    opacity_ = new QGraphicsOpacityEffect(box_);
-    opacity_->setOpacity(1.0);
-    box_->setGraphicsEffect(opacity_);
+    look_ = new StatusBoxEffect(box_);
+    box_->setGraphicsEffect(look_);
     // As wide as the column lets it, up to its widest (the layout centres it then).
     column->addWidget(box_);
     caption_ = plainLabel(QStringLiteral("Target Status"), this,
@@ -186,7 +267,10 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     // keep theirs.
     panel_->installEventFilter(this);
 
-    // The pulse: 1.0 down to 0.7 and back, without end, while the box is active.
+    // The pulse: 1.0 down to 0.7 and back, without end, while the box is active. A child, so
+    // that whoever looks for the screen's running animations finds it.
+    pulse_.setParent(this);
+    pulse_.setObjectName(QStringLiteral("statusPulse"));
     pulse_.setStartValue(1.0);
     pulse_.setKeyValueAt(0.5, 0.7);
     pulse_.setEndValue(1.0);
@@ -194,7 +278,7 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     pulse_.setEasingCurve(QEasingCurve::InOutQuad);
     pulse_.setLoopCount(-1);
     connect(&pulse_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { opacity_->setOpacity(v.toDouble()); });
+            [this](const QVariant& v) { showPulse(v.toDouble()); });
 
     pressTimer_.setSingleShot(true);
     pressTimer_.setInterval(500);
@@ -224,7 +308,7 @@ void ConnectionControls::setInputs(const Inputs& inputs) {
         pulse_.start();
     if (wasActive && !active) {
         pulse_.stop();
-        opacity_->setOpacity(1.0);
+        showPulse(1.0);
     }
     refreshBox();
 }
@@ -250,12 +334,18 @@ void ConnectionControls::refreshBox() {
     dot_->setVisible(box.animated && inputs_.isReceivingData);
     ring_->setVisible(box.animated && !inputs_.isReceivingData && inputs_.isConnecting);
     static_cast<ProgressRing*>(ring_)->setColour(QColor::fromRgba(box.textColor));
+    look_->setActive(active);
     if (!box.animated && isPulsing()) {
         pulse_.stop();
-        opacity_->setOpacity(1.0);
+        showPulse(1.0);
     }
     refreshSizes();
     fitStatus();
+}
+
+void ConnectionControls::showPulse(double value) {
+    look_->setOpacity(value);
+    look_->setScale(0.95 + 0.05 * value);
 }
 
 void ConnectionControls::refreshSizes() {

@@ -13,12 +13,13 @@
 #include "device_controls/connection_status.h"
 #include "ui/modal_overlay.h"
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace korvex::device_controls {
+
+class StatusBoxEffect;
 
 // The home screen's status bar of the target link: one box that says whether the link is down,
 // being set up, waiting for the target's name, or up with a verified target. A hold of 10 s on
@@ -90,6 +91,9 @@ protected:
 private:
     void showPasswordDialog();
     void refreshBox();
+    // The pulse's value (1.0 at rest, down to 0.7): the box's opacity, and its scale
+    // 0.95 + 0.05 x the value.
+    void showPulse(double value);
     // The box's size for the window, and the text at the size that fits it on one line.
     void refreshSizes();
     void fitStatus();
@@ -112,7 +116,7 @@ private:
     QLabel* status_;
     QLabel* dot_;
     QWidget* ring_;
-    QGraphicsOpacityEffect* opacity_;
+    StatusBoxEffect* look_;  // opacity, scale and shadow
     QLabel* caption_;
     QFrame* panel_;
     QLineEdit* address_;
