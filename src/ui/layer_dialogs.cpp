@@ -89,7 +89,10 @@ QDialog* showMessageInLayer(QWidget* host, const LayerMessage& message,
     text->setObjectName(QStringLiteral("layerMessageText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A text with wrappablePath()'s hidden break points stays unselectable: a copied path would
+    // carry them and name no file.
+    if (!message.text.contains(QChar(char16_t(0x200B))))
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch(1);

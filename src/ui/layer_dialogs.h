@@ -39,7 +39,7 @@ QDialog* showMessageInLayer(QWidget* host, const LayerMessage& message,
 
 // `path` with a break opportunity (an invisible zero-width space) after each separator and
 // within long runs, so that a wrapping label breaks a long path across lines instead of
-// widening its card or being cut.
+// widening its card or being cut. A message holding one is not selectable (see showMessageInLayer).
 QString wrappablePath(const QString& path);
 
 }  // namespace korvex

@@ -599,6 +599,8 @@ TEST_F(ReviewScreen, ShareDialogOffersNoInstagramAndCsvSuccessNamesTheFile) {
     EXPECT_EQ(text->text().remove(QChar(0x200B)),
               "CSV file has been exported successfully.\n\nFile: "
               "/home/u/Downloads/First_Last.csv");
+    // Not selectable: a copied path would carry the invisible break points and name no file.
+    EXPECT_FALSE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_EQ(TransientMessage::shownIn(screen)->text(), "CSV exported successfully!");
     box->reject();
 }
