@@ -36,17 +36,7 @@ void QtDateRangePicker::pickRange(QWidget* host, QDate first, QDate last,
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
     dialog->setWindowTitle(QStringLiteral("Select Date Range"));
     dialog->setStyleSheet(calendarCardStyle(dialog->objectName()));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(16, 16, 16, 12);
-    // The title inside the card: a dialog in the window's layer has no title bar.
-    auto* title = new QLabel(dialog->windowTitle(), dialog);
-    title->setObjectName(QStringLiteral("dateRangeTitle"));
-    title->setTextFormat(Qt::PlainText);
-    QFont heading = title->font();
-    heading.setBold(true);
-    heading.setPixelSize(18);
-    title->setFont(heading);
-    layout->addWidget(title);
+    QVBoxLayout* layout = calendarCardColumn(dialog, QStringLiteral("dateRangeTitle"));
     auto* row = new QHBoxLayout;
     auto* startColumn = new QVBoxLayout;
     auto* endColumn = new QVBoxLayout;

@@ -3,8 +3,11 @@
 #include <QCalendarWidget>
 #include <QColor>
 #include <QDialog>
+#include <QFont>
+#include <QLabel>
 #include <QString>
 #include <QTextCharFormat>
+#include <QVBoxLayout>
 #include <functional>
 
 class QWidget;
@@ -42,6 +45,22 @@ inline QString calendarCardStyle(const QString& name) {
                "#%1 QDialogButtonBox QPushButton:default { background: #374151; color: white;"
                " border-color: #374151; }")
         .arg(name);
+}
+
+// The calendar card's column with its title on top, the dialog's window title in bold: a dialog in
+// the window's layer has no title bar. `titleName` is the title label's object name.
+inline QVBoxLayout* calendarCardColumn(QDialog* dialog, const QString& titleName) {
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 16, 16, 12);
+    auto* title = new QLabel(dialog->windowTitle(), dialog);
+    title->setObjectName(titleName);
+    title->setTextFormat(Qt::PlainText);
+    QFont heading = title->font();
+    heading.setBold(true);
+    heading.setPixelSize(18);
+    title->setFont(heading);
+    layout->addWidget(title);
+    return layout;
 }
 
 // Weekend days in a red that reads on the white card (Qt's own pure red does not quite), and the

@@ -24,17 +24,7 @@ void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initia
     dialog->setObjectName(QStringLiteral("dateOfBirthDialog"));
     dialog->setWindowTitle(QStringLiteral("Date of Birth"));
     dialog->setStyleSheet(calendarCardStyle(dialog->objectName()));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(16, 16, 16, 12);
-    // The title inside the card: a dialog in the window's layer has no title bar.
-    auto* title = new QLabel(dialog->windowTitle(), dialog);
-    title->setObjectName(QStringLiteral("dateOfBirthTitle"));
-    title->setTextFormat(Qt::PlainText);
-    QFont heading = title->font();
-    heading.setBold(true);
-    heading.setPixelSize(18);
-    title->setFont(heading);
-    layout->addWidget(title);
+    QVBoxLayout* layout = calendarCardColumn(dialog, QStringLiteral("dateOfBirthTitle"));
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);

@@ -52,19 +52,6 @@ std::string matchInputs(const TargetDisplayInputs& in) {
     return o.str();
 }
 
-// Whether the page shown carries the sighting corner: the grey triangle at the face's top right.
-bool sightingCorner(TargetDisplay& target) {
-    TargetFaceView* face = target.faceView();
-    const QImage picture = face->grab().toImage();
-    const qreal scale = picture.devicePixelRatio();
-    const QColor c = picture.pixelColor(static_cast<int>((face->width() - 3) * scale),
-                                        static_cast<int>(3 * scale));
-    const QColor marker = QColor::fromRgba(face_colors::kCornerMarker);
-    return std::abs(c.red() - marker.red()) + std::abs(c.green() - marker.green()) +
-               std::abs(c.blue() - marker.blue()) <
-           30;
-}
-
 // The Focus button tapped until the screen shows its fullscreen target (from the normal mode it
 // takes two taps, from the immersive mode a timed match's shot left it in, one).
 bool enterFullscreen(Tour& tour, HomeScreen& home) {

@@ -34,20 +34,6 @@
 namespace korvex::test {
 namespace {
 
-// Whether the page shown carries the sighting corner: the grey triangle at the face's top
-// right.
-bool sightingCorner(TargetDisplay& target) {
-    TargetFaceView* face = target.faceView();
-    const QImage picture = face->grab().toImage();
-    const qreal scale = picture.devicePixelRatio();
-    const QColor c = picture.pixelColor(static_cast<int>((face->width() - 3) * scale),
-                                        static_cast<int>(3 * scale));
-    const QColor marker = QColor::fromRgba(face_colors::kCornerMarker);
-    return std::abs(c.red() - marker.red()) + std::abs(c.green() - marker.green()) +
-               std::abs(c.blue() - marker.blue()) <
-           30;
-}
-
 TEST(ScoringInputs, AFinalsSightingPhaseHasItsOwnPageUntilThePhaseIsSkipped) {
     Tour tour;
     tour.start();

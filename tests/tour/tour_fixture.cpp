@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QMenu>
@@ -30,7 +33,10 @@
 #include "focus/ui/lumivo_controls.h"
 #include "games/home_game_hooks.h"
 #include "games/ui/stage_screen.h"
+#include "faces/target_faces.h"
 #include "home/ui/home_screen.h"
+#include "home/ui/target_display.h"
+#include "home/ui/target_face_view.h"
 #include "match/match_session.h"
 #include "match/range25_flow.h"
 #include "match/ui/range25_widgets.h"
@@ -673,6 +679,18 @@ emulator::ControlReply Tour::emulatorControl(const QString& line) {
     emulator::ControlReply reply = control_->execute(line);
     EXPECT_TRUE(reply.ok) << line.toStdString() << ": " << reply.error.toStdString();
     return reply;
+}
+
+bool sightingCorner(TargetDisplay& target) {
+    TargetFaceView* face = target.faceView();
+    const QImage picture = face->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    const QColor c = picture.pixelColor(static_cast<int>((face->width() - 3) * scale),
+                                        static_cast<int>(3 * scale));
+    const QColor marker = QColor::fromRgba(face_colors::kCornerMarker);
+    return std::abs(c.red() - marker.red()) + std::abs(c.green() - marker.green()) +
+               std::abs(c.blue() - marker.blue()) <
+           30;
 }
 
 }  // namespace korvex::test

@@ -28,6 +28,7 @@ class AppServices;
 class AppRoot;
 class AppErrorBoundary;
 class HomeScreen;
+class TargetDisplay;
 }  // namespace korvex
 
 namespace korvex {
@@ -200,5 +201,9 @@ private:
     QPointer<AppRoot> root_;
     std::unique_ptr<emulator::ControlRunner> control_;
 };
+
+// Whether the page `target` shows carries the sighting corner: the grey triangle at the face's
+// top right.
+bool sightingCorner(TargetDisplay& target);
 
 }  // namespace korvex::test
