@@ -17,17 +17,4 @@ ResponsiveUtils metricsFor(const QWidget* dialog) {
     return ResponsiveUtils(0, 0);
 }
 
-void centreOverParent(QWidget* dialog) {
-    if (!dialog) return;
-    dialog->adjustSize();
-    QRect area;
-    if (dialog->parentWidget()) {
-        const QWidget* window = dialog->parentWidget()->window();
-        area = QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    if (area.isValid()) dialog->move(area.center() - dialog->rect().center());
-}
-
 }  // namespace korvex::device_ui

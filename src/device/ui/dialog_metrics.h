@@ -9,7 +9,4 @@ namespace korvex::device_ui {
 // The sizes of the window a dialog opens over (its parent's), else of the primary screen.
 ResponsiveUtils metricsFor(const QWidget* dialog);
 
-// Centres a dialog over its parent's window, else over the primary screen.
-void centreOverParent(QWidget* dialog);
-
 }  // namespace korvex::device_ui
