@@ -1708,6 +1708,21 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::TrainingControlsPanel>());
          }},
+        {"trainingPanelNotLinked",
+         [](Tour& t) {
+             // Its sections opened with no target linked: the drills' starts and stops show
+             // what they would do, faded.
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
+                          [&t](HomeScreen& h) { clickNamed(t, h, "toolbarTraining"); }))
+                 return static_cast<QWidget*>(nullptr);
+             auto* panel = t.shown<device_controls::TrainingControlsPanel>();
+             if (!panel)
+                 return static_cast<QWidget*>(nullptr);
+             for (QToolButton* header : panel->sectionHeaders())
+                 if (!t.tap(header, header->text()))
+                     return static_cast<QWidget*>(nullptr);
+             return settled(t, static_cast<QWidget*>(panel));
+         }},
         {"exitQuestion",
          [](Tour& t) {
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
@@ -1761,6 +1776,19 @@ const std::vector<TourStop>& tourStops() {
              if (!profile || !t.tap(QStringLiteral("changePin"), profile))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shownNamed("verifyCurrentPin"));
+         }},
+        {"changePinNewPin",
+         [](Tour& t) {
+             // The current PIN verified; the new one half typed, its confirmation not begun.
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* profile = profileOf(t, p);
+             if (!profile || !t.tap(QStringLiteral("changePin"), profile) ||
+                 !t.type(QStringLiteral("currentPin"), QStringLiteral("1234")) ||
+                 !t.tap(QStringLiteral("verifyCurrent")) ||
+                 !t.type(QStringLiteral("newPin"), QStringLiteral("47")))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("changePinDialog"));
          }},
         {"addEventDialog",
          [](Tour& t) {

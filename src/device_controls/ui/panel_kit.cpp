@@ -68,6 +68,21 @@ QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QW
     return button;
 }
 
+QPushButton* fadingFilledButton(const QString& text, QColor fill, QColor textColor,
+                                QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableText)
+        textColor = readableTextOn(fill);
+    // Translucent rather than blended with white: the fill fades into whatever lies behind.
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                       " border-radius: 6px; padding: 8px 14px; }"
+                       "QPushButton:disabled { background: %3; color: %4; }")
+            .arg(css(fill), css(textColor), tint(fill, kFadedOpacity),
+                 tint(textColor, kFadedOpacity)));
+    return button;
+}
+
 void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill, QColor textColor) {
     if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableText)
         textColor = readableTextOn(fill);

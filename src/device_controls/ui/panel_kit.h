@@ -17,6 +17,11 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr, const QString
 // A button with a flat fill and text colour.
 QPushButton* filledButton(const QString& text, QColor fill, QColor textColor = Qt::white,
                           QWidget* parent = nullptr);
+// A filled button that, disabled, keeps its fill and text at kFadedOpacity instead of the
+// shared grey: a start or a stop still shows which it is while it cannot be used.
+inline constexpr double kFadedOpacity = 0.5;
+QPushButton* fadingFilledButton(const QString& text, QColor fill, QColor textColor = Qt::white,
+                                QWidget* parent = nullptr);
 // Puts the icon-font `glyph` before the text of a button made by filledButton, in the button's
 // text colour (`textColor` as filledButton resolved it) and greyed as its text while disabled.
 void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill,

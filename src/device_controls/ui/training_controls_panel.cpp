@@ -95,10 +95,10 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
     makeField(F::rhythmFire, QStringLiteral("Fire Time"), rh, rhFields);
     rhv->addLayout(rhFields);
     auto* rhButtons = new QHBoxLayout;
-    rhButtons->addWidget(
-        action(QStringLiteral("Start Rhythm"), kGreen, rh, &TrainingPanel::startRhythm));
-    rhButtons->addWidget(
-        action(QStringLiteral("Stop Rhythm"), kRed, rh, &TrainingPanel::stopRhythm));
+    rhButtons->addWidget(action(QStringLiteral("Start Rhythm"), kGreen, rh,
+                                &TrainingPanel::startRhythm, Look::fading));
+    rhButtons->addWidget(action(QStringLiteral("Stop Rhythm"), kRed, rh,
+                                &TrainingPanel::stopRhythm, Look::fading));
     rhv->addLayout(rhButtons);
     v->addWidget(section(QStringLiteral("Rhythm Timing Settings"), rh));
 
@@ -155,11 +155,11 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
     makeField(F::staminaAlert, QStringLiteral("Alert Time"), st, shared);
     stv->addLayout(shared);
     auto* stButtons = new QHBoxLayout;
-    startStamina_ =
-        action(QStringLiteral("Start Stamina"), kGreen, st, &TrainingPanel::startStamina);
+    startStamina_ = action(QStringLiteral("Start Stamina"), kGreen, st,
+                           &TrainingPanel::startStamina, Look::fading);
     stButtons->addWidget(startStamina_);
-    stButtons->addWidget(
-        action(QStringLiteral("Stop Stamina"), kRed, st, &TrainingPanel::stopStamina));
+    stButtons->addWidget(action(QStringLiteral("Stop Stamina"), kRed, st,
+                                &TrainingPanel::stopStamina, Look::fading));
     stv->addLayout(stButtons);
     v->addWidget(section(QStringLiteral("Stamina Training Settings"), st));
     v->addStretch();
@@ -208,8 +208,10 @@ QLineEdit* TrainingControlsPanel::makeField(F f, const QString& label, QWidget* 
 }
 
 QPushButton* TrainingControlsPanel::action(const QString& text, QRgb color, QWidget* parent,
-                                           void (TrainingPanel::*run)()) {
-    auto* b = filledButton(text, QColor::fromRgba(color), Qt::white, parent);
+                                           void (TrainingPanel::*run)(), Look look) {
+    auto* b = look == Look::fading
+                  ? fadingFilledButton(text, QColor::fromRgba(color), Qt::white, parent)
+                  : filledButton(text, QColor::fromRgba(color), Qt::white, parent);
     connect(b, &QPushButton::clicked, this, [this, run] {
         (panel_.get()->*run)();
         refresh();

@@ -37,8 +37,11 @@ private:
     QWidget* section(const QString& title, QWidget* body);
     QLineEdit* makeField(TrainingPanel::Field f, const QString& label, QWidget* parent,
                          QLayout* into);
+    // How a disabled action shows: the panels' shared grey, or its own colour faded (the
+    // drills' starts and stops).
+    enum class Look { grey, fading };
     QPushButton* action(const QString& text, QRgb color, QWidget* parent,
-                        void (TrainingPanel::*run)());
+                        void (TrainingPanel::*run)(), Look look = Look::grey);
     void refresh();
 
     std::unique_ptr<TrainingPanel> panel_;

@@ -24,6 +24,7 @@
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/segmented_choice.h"
 
 namespace korvex {
 
@@ -348,13 +349,30 @@ void PlayerProfileScreen::editContactInfo() {
     auto* mobile = field("mobile", QStringLiteral("Mobile"), p.mobile);
     auto* email = field("email", QStringLiteral("Email"), p.email);
     auto* club = field("club", QStringLiteral("Club"), p.club);
-    auto* state = field("state", QStringLiteral("State"), p.state);
-    auto* country = field("country", QStringLiteral("Country"), p.country);
+    // State and country share a row at equal widths, whatever their labels' lengths.
+    auto* place = new QHBoxLayout;
+    auto half = [panel, place](const char* name, const QString& label,
+                               const std::optional<std::string>& value) {
+        auto* cell = new QWidget(panel);
+        auto* cellCol = new QVBoxLayout(cell);
+        cellCol->setContentsMargins(0, 0, 0, 0);
+        cellCol->addWidget(plainLabel(label, cell));
+        auto* f = new QLineEdit(cell);
+        f->setObjectName(name);
+        f->setText(value ? qs(*value) : QString());
+        // A half-width field shows where a long name begins, not where it ends.
+        f->setCursorPosition(0);
+        cellCol->addWidget(f);
+        place->addWidget(cell, 1);
+        return f;
+    };
+    auto* state = half("state", QStringLiteral("State"), p.state);
+    auto* country = half("country", QStringLiteral("Country"), p.country);
+    col->addLayout(place);
     col->addWidget(plainLabel(QStringLiteral("Dominant Hand"), panel));
-    auto* hand = new QComboBox(panel);
-    hand->setObjectName("hand");
-    hand->addItems({QStringLiteral("Right"), QStringLiteral("Left")});
-    hand->setCurrentIndex(p.isRightHanded ? 0 : 1);
+    auto* hand = new SegmentedChoice(QStringLiteral("hand"),
+                                     {QStringLiteral("Right"), QStringLiteral("Left")},
+                                     p.isRightHanded ? 0 : 1, panel);
     col->addWidget(hand);
     auto* row = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
@@ -475,13 +493,19 @@ void PlayerProfileScreen::openSecondPinDialog() {
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     col->addWidget(title);
     col->addWidget(plainLabel(QStringLiteral("New PIN (4 digits)"), panel));
-    auto* fresh = makePinField(panel);
+    QWidget* freshCounter = nullptr;
+    auto* fresh = makePinField(panel, &freshCounter);
     fresh->setObjectName("newPin");
+    freshCounter->setObjectName("newPinCounter");
     col->addWidget(fresh);
+    col->addWidget(freshCounter);
     col->addWidget(plainLabel(QStringLiteral("Confirm New PIN"), panel));
-    auto* confirm = makePinField(panel);
+    QWidget* confirmCounter = nullptr;
+    auto* confirm = makePinField(panel, &confirmCounter);
     confirm->setObjectName("confirmPin");
+    confirmCounter->setObjectName("confirmPinCounter");
     col->addWidget(confirm);
+    col->addWidget(confirmCounter);
     auto* row = new QHBoxLayout;
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
     auto* update = primaryButton(QStringLiteral("Update"), panel);
