@@ -129,7 +129,8 @@ TEST(ProfileDialogsTest, NewPinFieldsCountTheirDigitsAsTheCurrentPinDoes) {
         const char* field;
         const char* counter;
     };
-    for (const Pair pair : {Pair{"newPin", "newPinCounter"}, Pair{"confirmPin", "confirmPinCounter"}}) {
+    for (const Pair pair :
+         {Pair{"newPin", "newPinCounter"}, Pair{"confirmPin", "confirmPinCounter"}}) {
         SCOPED_TRACE(pair.field);
         auto* field = second->findChild<QLineEdit*>(QString::fromLatin1(pair.field));
         auto* counter = second->findChild<QLabel*>(QString::fromLatin1(pair.counter));
@@ -212,8 +213,9 @@ TEST(TrainingControlsLookTest, DisabledStartsAndStopsKeepTheirColourFaded) {
             // reduced opacity.
             const QRect place = placeIn(b, panel);
             const QImage shown = panel->grab(place).toImage();
-            const QRgb behind =
-                panel->grab(QRect(place.left() - 2, place.center().y(), 1, 1)).toImage().pixel(0, 0);
+            const QRgb behind = panel->grab(QRect(place.left() - 2, place.center().y(), 1, 1))
+                                    .toImage()
+                                    .pixel(0, 0);
             const QRgb fill = commonest(shown);
             const QColor want(qRound(qRed(d.fill) * a + qRed(behind) * (1 - a)),
                               qRound(qGreen(d.fill) * a + qGreen(behind) * (1 - a)),
