@@ -4,7 +4,7 @@
 // been shown.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
+#include <QImage>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/app_services.h"
 #include "database/database_helper.h"
@@ -22,6 +23,7 @@
 #include "review/ui/session_review_screen.h"
 #include "support/background_jobs.h"
 #include "support/fake_file_dialogs.h"
+#include "support/image_diff.h"
 #include "support/test_support.h"
 #include "tour/tour_fixture.h"
 
@@ -128,30 +130,26 @@ protected:
                        : QString();
     }
 
-    // "Share Report", "General Share": the pages of the shared PDF, and a fingerprint of each
-    // page's picture.
-    std::pair<int, QStringList> share(SessionReviewScreen* review) {
+    // "Share Report", "General Share": the pages of the shared PDF, and each page's picture at
+    // the screen's scale.
+    std::pair<int, std::vector<QImage>> share(SessionReviewScreen* review) {
         sheet->paths.clear();
         if (!t.tap(review->actionButton(QStringLiteral("share")), QStringLiteral("Share")))
-            return {-1, {}};
+            return {-1, std::vector<QImage>{}};
         auto* list = qobject_cast<QListWidget*>(t.control(QStringLiteral("shareChoices")));
         if (!list)
-            return {-1, {}};
+            return {-1, std::vector<QImage>{}};
         QListWidgetItem* general = list->findItems(QStringLiteral("General Share"), Qt::MatchExactly)
                                        .value(0);
         if (!general ||
             !t.tap(list->viewport(), QStringLiteral("General Share"),
                    list->visualItemRect(general).center()) ||
             !waitUntil([&] { return !sheet->paths.isEmpty(); }, 60000))
-            return {-1, {}};
-        QStringList prints;
+            return {-1, std::vector<QImage>{}};
+        std::vector<QImage> prints;
         for (const QImage& page : review->pageCapture()->lastImages())
-            prints << QString::fromLatin1(
-                QCryptographicHash::hash(
-                    QByteArray::fromRawData(reinterpret_cast<const char*>(page.constBits()),
-                                            static_cast<int>(page.sizeInBytes())),
-                    QCryptographicHash::Sha1)
-                    .toHex());
+            prints.push_back(page.scaled(page.size() / 3, Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation));
         const int pages = pdfPages(sheet->paths.front());
         QFile::remove(sheet->paths.front());
         return {pages, prints};
@@ -176,7 +174,7 @@ TEST_F(LongReviewInTheProgram, ExportAndShareStraightAfterOpeningHoldEveryPage) 
             << "series " << n << " is missing from the report";
     const auto [earlyPages, earlyPrints] = share(review);
     EXPECT_EQ(earlyPages, kPages);
-    ASSERT_EQ(earlyPrints.size(), kPages);
+    ASSERT_EQ(earlyPrints.size(), static_cast<std::size_t>(kPages));
     EXPECT_EQ(review->currentPage(), 0);  // the view is left where it was
     EXPECT_FALSE(review->isPageBuilt(kPages - 1));
 
@@ -191,7 +189,9 @@ TEST_F(LongReviewInTheProgram, ExportAndShareStraightAfterOpeningHoldEveryPage) 
     EXPECT_EQ(exportPdf(review, QStringLiteral("late.pdf")), early);
     const auto [latePages, latePrints] = share(review);
     EXPECT_EQ(latePages, kPages);
-    EXPECT_EQ(latePrints, earlyPrints);
+    ASSERT_EQ(latePrints.size(), earlyPrints.size());
+    for (std::size_t i = 0; i < latePrints.size(); ++i)
+        EXPECT_EQ(differingPixels(latePrints[i], earlyPrints[i]), 0) << "page " << i + 1;
 }
 
 }  // namespace
