@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -355,10 +356,23 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
     col->addWidget(buildAppBar());
     pager_ = new QStackedWidget(this);
     pager_->setObjectName("reviewPager");
-    ReviewPageBuilder builder(request_, stats_, totalPages_, [this] { openFocusScreen(); });
-    builder.setCoachCard([this](QWidget* parent) { return buildCoachCard(parent); });
-    for (int i = 0; i < totalPages_; ++i)
-        pager_->addWidget(builder.build(i));
+    builder_ = std::make_unique<ReviewPageBuilder>(request_, stats_, totalPages_,
+                                                   [this] { openFocusScreen(); });
+    builder_->setCoachCard([this](QWidget* parent) { return buildCoachCard(parent); });
+    // Only the first page is built before the screen shows: a long practice has dozens of
+    // pages, and building them all kept the user waiting on a blank window. The others hold an
+    // empty stand-in until they are first needed.
+    built_.assign(static_cast<std::size_t>(totalPages_), false);
+    for (int i = 0; i < totalPages_; ++i) {
+        if (i == 0) {
+            pager_->addWidget(builder_->build(0));
+            built_[0] = true;
+        } else {
+            auto* standIn = new QWidget;
+            standIn->setObjectName("reviewPageStandIn");
+            pager_->addWidget(standIn);
+        }
+    }
     col->addWidget(pager_, 1);
     col->addWidget(buildIndicator());
     updateIndicator();
@@ -436,6 +450,12 @@ QWidget* SessionReviewScreen::buildIndicator() {
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(44);
     auto* dots = new QWidget;
+    dots->setObjectName("pageDots");
+    // One style for every dot, the current one marked by a property: a long practice has dozens
+    // of dots, and a style sheet of each dot's own was parsed and polished once per dot.
+    dots->setStyleSheet(
+        "QPushButton { color: #1F2937; background: #E5E7EB; border-radius: 16px; }"
+        "QPushButton[current=\"true\"] { color: white; background: #1F2937; }");
     auto* dotRow = new QHBoxLayout(dots);
     dotRow->setContentsMargins(0, 0, 0, 0);
     dotRow->addStretch(1);
@@ -464,10 +484,17 @@ void SessionReviewScreen::updateIndicator() {
     back_->setEnabled(currentPage_ > 0);
     forward_->setEnabled(currentPage_ < totalPages_ - 1);
     for (int i = 0; i < static_cast<int>(dots_.size()); ++i) {
+        QAbstractButton* dot = dots_[static_cast<std::size_t>(i)];
         const bool current = i == currentPage_;
-        dots_[static_cast<std::size_t>(i)]->setStyleSheet(
-            current ? "QPushButton { color: white; background: #1F2937; border-radius: 16px; }"
-                    : "QPushButton { color: #1F2937; background: #E5E7EB; border-radius: 16px; }");
+        if (dot->property("current").toBool() == current)
+            continue;
+        dot->setProperty("current", current);
+        // A changed property takes effect on a polished widget only when it is polished again.
+        if (dot->testAttribute(Qt::WA_WState_Polished)) {
+            dot->style()->unpolish(dot);
+            dot->style()->polish(dot);
+            dot->update();
+        }
     }
 }
 
@@ -516,6 +543,8 @@ private:
 void SessionReviewScreen::goToPage(int index) {
     if (index < 0 || index >= totalPages_)
         return;
+    // Built before it becomes current, so the pager never shows a stand-in, nor the slide one.
+    pageWidget(index);
     const int old = currentPage_;
     currentPage_ = index;
     if (old != index && pager_->isVisible()) {
@@ -529,6 +558,49 @@ void SessionReviewScreen::goToPage(int index) {
         pager_->setCurrentIndex(index);
     }
     updateIndicator();
+    if (old != index)
+        buildNeighboursSoon();
+}
+
+QWidget* SessionReviewScreen::pageWidget(int index) {
+    if (index < 0 || index >= totalPages_)
+        return nullptr;
+    QWidget* held = pager_->widget(index);
+    if (built_[static_cast<std::size_t>(index)])
+        return held;
+    QWidget* page = builder_->build(index);
+    built_[static_cast<std::size_t>(index)] = true;
+    // The stand-in is never the current page (the current page is always built), so the
+    // swap leaves the page in view where it is.
+    pager_->insertWidget(index, page);
+    pager_->removeWidget(held);
+    delete held;
+    return page;
+}
+
+bool SessionReviewScreen::isPageBuilt(int index) const {
+    return index >= 0 && index < totalPages_ && built_[static_cast<std::size_t>(index)];
+}
+
+void SessionReviewScreen::buildNeighboursSoon() {
+    neighboursPending_ = true;
+    // When the turn's slide has ended, so that building does not stall its frames; at once when
+    // there is none. A slide cut short by the next turn never ends: that turn's slide brings
+    // them. (Its end, not its destruction: the last slide goes only with the screen.)
+    auto* animation = slide_ ? slide_->findChild<QVariantAnimation*>() : nullptr;
+    if (animation)
+        connect(animation, &QVariantAnimation::finished, this,
+                &SessionReviewScreen::buildNeighbours);
+    else
+        QTimer::singleShot(0, this, &SessionReviewScreen::buildNeighbours);
+}
+
+void SessionReviewScreen::buildNeighbours() {
+    if (!neighboursPending_)
+        return;
+    neighboursPending_ = false;
+    pageWidget(currentPage_ + 1);
+    pageWidget(currentPage_ - 1);
 }
 
 void SessionReviewScreen::nextPage() {
@@ -539,10 +611,6 @@ void SessionReviewScreen::nextPage() {
 void SessionReviewScreen::previousPage() {
     if (currentPage_ > 0)
         goToPage(currentPage_ - 1);
-}
-
-QWidget* SessionReviewScreen::pageWidget(int index) const {
-    return pager_->widget(index);
 }
 
 QToolButton* SessionReviewScreen::actionButton(const QString& name) const {
@@ -582,8 +650,9 @@ void SessionReviewScreen::paintEvent(QPaintEvent* event) {
     if (!painted_) {
         painted_ = true;
         // The summaries are read once the screen has been drawn, so opening it never waits on
-        // the database.
+        // the database; so are the pages beside the first.
         QTimer::singleShot(0, this, &SessionReviewScreen::loadRecentSessions);
+        buildNeighboursSoon();
     }
 }
 
@@ -631,7 +700,7 @@ QWidget* SessionReviewScreen::buildCoachCard(QWidget* parent) {
 }
 
 void SessionReviewScreen::rebuildCoachCard() {
-    if (!pager_ || pager_->count() == 0)
+    if (!pager_ || !isPageBuilt(0))
         return;
     QWidget* overview = pager_->widget(0);
     setOverviewCoachCard(overview, buildCoachCard(overview));

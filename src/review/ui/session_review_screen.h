@@ -24,6 +24,7 @@ class QToolButton;
 namespace korvex {
 
 class Navigator;
+class ReviewPageBuilder;
 
 // What the review screen is given besides the request. A missing report generator, saver or CSV
 // export makes its action say so; a missing capture means the screen's own.
@@ -88,7 +89,11 @@ public:
     void nextPage();
     void previousPage();
     void goToPage(int index);
-    QWidget* pageWidget(int index) const;
+    // The page at `index`, built now when it was not yet: a page is built when it is first shown
+    // (and its neighbours soon after, for the turn to them), so a long session opens as quickly
+    // as a short one. The page count and the page dots never need the pages.
+    QWidget* pageWidget(int index);
+    bool isPageBuilt(int index) const;
     QStackedWidget* pager() const { return pager_; }
     QToolButton* actionButton(const QString& objectName) const;
     const std::optional<std::vector<SessionSummary>>& recentSummaries() const {
@@ -109,6 +114,9 @@ protected:
 
 private:
     void loadRecentSessions();
+    // The pages beside the one in view, built once the event loop is free again.
+    void buildNeighboursSoon();
+    void buildNeighbours();
     // The coach's card for the Overview page, analysed afresh; none when there is none to show.
     QWidget* buildCoachCard(QWidget* parent);
     void rebuildCoachCard();
@@ -123,6 +131,11 @@ private:
     int totalPages_;
     int currentPage_ = 0;
     bool painted_ = false;
+    bool neighboursPending_ = false;
+    // Reads request_ and stats_, which live as long as it does.
+    std::unique_ptr<ReviewPageBuilder> builder_;
+    // Which places of the pager hold their page; the others hold an empty stand-in.
+    std::vector<bool> built_;
     std::optional<std::vector<SessionSummary>> recentSummaries_;
     ScoreHistory scoreHistory_;
     std::shared_ptr<ReviewPageCapture> ownCapture_;
