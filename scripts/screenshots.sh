@@ -3,6 +3,8 @@
 # reaches (tests/tour), at 1280x800 in the dark theme, on the offscreen platform (no display needed).
 #   bash scripts/screenshots.sh [FOLDER]    FOLDER defaults to a new temporary folder
 # The pictures are FOLDER/<stop>.png; the folder is printed at the end.
+# KORVEX_TOUR_PICTURE_SIZE=1024x768 and KORVEX_TOUR_PICTURE_THEME=light take them at another size
+# or in the light theme.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${BUILD_DIR:-$here/build}

@@ -8,7 +8,8 @@
 // value wraps that its row has room for on one line, every dialog stands in the window's dimming
 // layer rather than in a window of its own, and no sideways strip cuts what it holds. Each stop is one
 // ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES set to a
-// folder, each stop also leaves its picture there at 1280x800 (scripts/screenshots.sh).
+// folder, each stop also leaves its picture there at 1280x800 in the dark theme, or at the size and
+// in the theme KORVEX_TOUR_PICTURE_SIZE and KORVEX_TOUR_PICTURE_THEME ask for (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <QAnimationDriver>
@@ -305,10 +306,17 @@ std::string notOnTop(Tour& tour, QWidget* named) {
     return {};
 }
 
-// The picture of the stop at the size the program opens with, for scripts/screenshots.sh.
+// The picture of the stop at the size the program opens with, in the dark theme, for
+// scripts/screenshots.sh; KORVEX_TOUR_PICTURE_SIZE ("1024x768") and KORVEX_TOUR_PICTURE_THEME
+// ("light") take it at another size or in the other theme.
 void savePicture(Tour& tour, const QString& folder, const char* name) {
-    useTheme(ThemeService::instance(), true);
-    tour.window().resize(1280, 800);
+    useTheme(ThemeService::instance(),
+             qEnvironmentVariable("KORVEX_TOUR_PICTURE_THEME") != QLatin1String("light"));
+    QSize size(1280, 800);
+    const QStringList asked = qEnvironmentVariable("KORVEX_TOUR_PICTURE_SIZE").split(u'x');
+    if (asked.size() == 2 && asked[0].toInt() > 0 && asked[1].toInt() > 0)
+        size = QSize(asked[0].toInt(), asked[1].toInt());
+    tour.window().resize(size);
     drainEvents();
     finishRunningAnimations(&tour.window());
     drainEvents();
