@@ -126,7 +126,7 @@ struct CalibrationWizardScreen::CoordRow {
         row->setObjectName(what);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        layout->setSpacing(0);
         dot = new QLabel;
         dot->setObjectName(QStringLiteral("dot"));
         dot->setFixedSize(10, 10);
@@ -136,6 +136,7 @@ struct CalibrationWizardScreen::CoordRow {
         value = plainLabel({});
         value->setObjectName(QStringLiteral("value"));
         layout->addWidget(dot, 0, Qt::AlignVCenter);
+        layout->addSpacing(8);
         layout->addWidget(name);
         layout->addWidget(value, 1);
     }
