@@ -80,6 +80,7 @@ void CalibrationWizard::clearShots() {
 WizardNotice CalibrationWizard::start() {
     if (!sendCommand(Json{{"INIT", 1}}))
         return errorNotice(kNotConnected);
+    stopNudgeRepeat();
     initWritten_ = true;
     applied_ = false;
     // The target has just reset its Doppler value to its default: what it reported before is
@@ -126,6 +127,7 @@ void CalibrationWizard::resetAll() {
 bool CalibrationWizard::goToMarking() {
     if (step_ != Step::shooting || !allShotsIn())
         return false;
+    stopNudgeRepeat();
     step_ = Step::marking;
     markingIndex_ = 0;
     emit changed();
@@ -135,6 +137,8 @@ bool CalibrationWizard::goToMarking() {
 void CalibrationWizard::markTap(double tapX, double tapY, double side) {
     if (step_ != Step::marking || markingIndex_ >= static_cast<int>(pairs_.size()))
         return;
+    // A tap puts the mark where it is meant to be: no repeat carries on from there.
+    stopNudgeRepeat();
     const auto mm = calibration::tapToMillimetres(eventType_, tapX, tapY, side, zoom_);
     auto& pair = pairs_[static_cast<std::size_t>(markingIndex_)];
     pair.markedX = mm.x;
@@ -154,6 +158,7 @@ void CalibrationWizard::nudge(double dx, double dy) {
 void CalibrationWizard::previous() {
     if (!canPrevious())
         return;
+    stopNudgeRepeat();
     --markingIndex_;
     emit changed();
 }
@@ -161,6 +166,7 @@ void CalibrationWizard::previous() {
 void CalibrationWizard::next() {
     if (!canNext())
         return;
+    stopNudgeRepeat();
     ++markingIndex_;
     emit changed();
 }
@@ -192,6 +198,7 @@ std::optional<WizardNotice> CalibrationWizard::calculateAndShowResults() {
     const auto calc = CalibrationCalculator().calculate(pairs_, currentDoppler_);
     if (!calc.ok())
         return errorNotice("Calibration could not be calculated: " + calc.error);
+    stopNudgeRepeat();
     result_ = calc.result;
     step_ = Step::review;
     emit changed();
@@ -206,12 +213,15 @@ void CalibrationWizard::redoShots() {
 }
 
 void CalibrationWizard::startNudgeRepeat(double dx, double dy) {
-    if (!currentMarked())
+    if (step_ != Step::marking || !currentMarked())
         return;
     nudgeDx_ = dx;
     nudgeDy_ = dy;
-    nudge(dx, dy);
+    nudgeIndex_ = markingIndex_;
+    // Armed before the first nudge: whatever that nudge's redraw makes of the press (a release
+    // included) then finds a repeat to stop.
     nudgeTimer_.start();
+    nudge(dx, dy);
 }
 
 void CalibrationWizard::stopNudgeRepeat() {
@@ -219,12 +229,20 @@ void CalibrationWizard::stopNudgeRepeat() {
 }
 
 void CalibrationWizard::onNudgeRepeat() {
+    // Only the mark the press began on moves, and only while the press lasts: a late tick or a
+    // mark that changed hands in between stops the repeat instead.
+    if (!nudgeTimer_.isActive() || step_ != Step::marking || markingIndex_ != nudgeIndex_ ||
+        !currentMarked()) {
+        stopNudgeRepeat();
+        return;
+    }
     nudge(nudgeDx_, nudgeDy_);
 }
 
 void CalibrationWizard::redoMarking() {
     if (step_ != Step::review)
         return;
+    stopNudgeRepeat();
     step_ = Step::marking;
     result_.reset();
     emit changed();

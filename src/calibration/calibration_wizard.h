@@ -92,7 +92,9 @@ public:
     // None when the review step shows the result; else the calculator's refusal.
     std::optional<WizardNotice> calculateAndShowResults();
     void redoShots();
-    // Long press on a nudge button: one nudge now and one every kNudgeRepeatMs until stopped.
+    // A press on a nudge button: one nudge now and one every kNudgeRepeatMs until stopped.
+    // Any other change of the step, the marked shot or its mark stops the repeat too, so a
+    // press that never reports its end cannot move a mark on its own.
     void startNudgeRepeat(double dx, double dy);
     void stopNudgeRepeat();
     bool isNudgeRepeating() const { return nudgeTimer_.isActive(); }
@@ -150,6 +152,7 @@ private:
     bool applied_ = false;
     double nudgeDx_ = 0;
     double nudgeDy_ = 0;
+    int nudgeIndex_ = -1;  // the shot the running repeat moves
     QTimer nudgeTimer_;
 };
 

@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,7 +18,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <memory>
+#include <ostream>
 
 #include "calibration/console_gate.h"
 #include "calibration/ui/calibration_target_painter.h"
@@ -26,6 +30,7 @@
 #include "calibration/ui/command_console_screen.h"
 #include "calibration/ui/console_access_dialog.h"
 #include "calibration/ui/console_shot_view.h"
+#include "core/format.h"
 #include "core/settings/settings_service.h"
 #include "core/theme/readable_colour.h"
 #include "core/theme/theme_service.h"
@@ -195,6 +200,172 @@ TEST_F(WizardScreenTest, StartShootMarkAndLeaveWithTheQuestions) {
     EXPECT_FALSE(t->link->onCalibrationShot) << "the shot hook is released with the wizard";
 }
 
+// The wizard on its marking step with five shots, the first two marked at the centre.
+class MarkingScreenTest : public test::EmulatorLinkTest {
+protected:
+    void SetUp() override {
+        test::EmulatorLinkTest::SetUp();
+        connectLink();
+        window.resize(1200, 800);
+        screen = new CalibrationWizardScreen(EventType::airRifle10m, *t->link, true, &window);
+        screen->resize(window.size());
+        window.show();
+        CalibrationWizard& w = screen->wizard();
+        w.start();
+        Shot s;
+        for (int i = 0; i < 5; ++i) {
+            s.x = 3 * i;
+            s.y = -i;
+            w.handleCalibrationShot(s);
+        }
+        ASSERT_TRUE(w.goToMarking());
+        constexpr double side = 600;
+        for (int i = 0; i < 2; ++i) {
+            w.markTap(side / 2, side / 2, side);
+            w.next();
+        }
+        w.previous();
+        w.previous();
+        test::drainEvents();
+    }
+    const CalibrationShotPair& pair(int i) const {
+        return screen->wizard().shotPairs()[static_cast<std::size_t>(i)];
+    }
+    QLabel* rowPart(const char* row, const char* part) const {
+        QWidget* line = screen->findChild<QWidget*>(QLatin1String(row));
+        return line ? line->findChild<QLabel*>(QLatin1String(part)) : nullptr;
+    }
+
+    QWidget window;
+    CalibrationWizardScreen* screen = nullptr;
+};
+
+struct NudgePress {
+    const char* name;
+    int repeatTicks;    // ticks of the 100 ms repeat while the arrow is held
+    bool thenNextShot;  // "Next Shot" pressed while the arrow is still held
+    double movedBy;     // how far the first shot's mark moves to the right, in mm
+};
+
+void PrintTo(const NudgePress& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NudgeTest : public MarkingScreenTest, public ::testing::WithParamInterface<NudgePress> {};
+
+TEST_P(NudgeTest, APressNudgesOnceAHeldPressRepeatsAndNothingElseMovesAMark) {
+    const NudgePress& c = GetParam();
+    // The repeat's ticks are the test's: a slow machine adds none while events are delivered.
+    test::HeldTimers held(CalibrationWizard::kNudgeRepeatMs);
+    CalibrationWizard& w = screen->wizard();
+    const auto first = std::pair(*pair(0).markedX, *pair(0).markedY);
+    const auto second = std::pair(*pair(1).markedX, *pair(1).markedY);
+    QPointer<QPushButton> right = screen->findChild<QPushButton*>(QStringLiteral("nudgeRight"));
+    ASSERT_TRUE(right && right->isVisible() && right->isEnabled());
+
+    QTest::mousePress(right, Qt::LeftButton, {}, right->rect().center());
+    // The nudge redraws the panel; the arrow under the pointer stays and stays down.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::drainEvents();
+    ASSERT_TRUE(right && right->isVisible() && right->isDown());
+    EXPECT_TRUE(w.isNudgeRepeating());
+    EXPECT_NEAR(*pair(0).markedX, first.first + 0.1, 1e-9);
+    for (int i = 0; i < c.repeatTicks; ++i)
+        w.onNudgeRepeat();
+    if (c.thenNextShot) {
+        QPushButton* next = screen->findChild<QPushButton*>(QStringLiteral("Next Shot"));
+        QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+        EXPECT_EQ(w.markingIndex(), 1);
+        EXPECT_FALSE(w.isNudgeRepeating()) << "a new shot ends the repeat";
+        w.onNudgeRepeat();  // a tick already on its way
+    }
+    ASSERT_TRUE(right);
+    QTest::mouseRelease(right, Qt::LeftButton, {}, right->rect().center());
+    test::drainEvents();
+    EXPECT_FALSE(w.isNudgeRepeating());
+    w.onNudgeRepeat();  // a late tick moves nothing
+
+    EXPECT_NEAR(*pair(0).markedX, first.first + c.movedBy, 1e-9);
+    EXPECT_NEAR(*pair(0).markedY, first.second, 1e-9);
+    EXPECT_EQ(std::pair(*pair(1).markedX, *pair(1).markedY), second);
+    // The panel shows the mark where it is.
+    const auto& shown = pair(w.markingIndex());
+    EXPECT_EQ(rowPart("Marked", "value")->text(),
+              QStringLiteral("X=%1  Y=%2")
+                  .arg(QString::fromStdString(format::fixed(*shown.markedX, 1)),
+                       QString::fromStdString(format::fixed(*shown.markedY, 1))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, NudgeTest,
+                         ::testing::Values(NudgePress{"shortPress", 0, false, 0.1},
+                                           NudgePress{"held350ms", 3, false, 0.4},
+                                           NudgePress{"pressThenNextShot", 0, true, 0.1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MarkingScreenTest, TheRepeatEndsWithTheStepAndWithATap) {
+    CalibrationWizard& w = screen->wizard();
+    w.startNudgeRepeat(0.1, 0);
+    w.markTap(300, 300, 600);  // a tap puts the mark anew
+    EXPECT_FALSE(w.isNudgeRepeating());
+    w.startNudgeRepeat(0.1, 0);
+    w.redoShots();
+    EXPECT_FALSE(w.isNudgeRepeating());
+    w.onNudgeRepeat();
+    EXPECT_TRUE(w.shotPairs().empty());
+}
+
+TEST_F(MarkingScreenTest, TheCoordinateLineHasItsDotInColourAndItsValueInBoldBlack) {
+    test::drainEvents();
+    // Without Doppler every shot is a sensor shot: a red dot, a blue dot.
+    screen->wizard().next();
+    screen->wizard().next();
+    test::drainEvents();
+    ASSERT_FALSE(pair(2).isMarked());
+    const QImage picture = window.grab().toImage();
+    auto pixelOf = [&](QWidget* w, QPoint at) { return picture.pixelColor(w->mapTo(&window, at)); };
+    struct Line {
+        const char* row;
+        QColor dot;
+        QString value;
+        bool boldBlack;
+    } lines[] = {{"Electronic", QColor(0xF4, 0x43, 0x36), QStringLiteral("X=6.0  Y=-2.0"), true},
+                 {"Marked", QColor(0x21, 0x96, 0xF3), QStringLiteral("Tap on target to mark"),
+                  false}};
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.row);
+        QLabel* dot = rowPart(l.row, "dot");
+        QLabel* name = rowPart(l.row, "name");
+        QLabel* value = rowPart(l.row, "value");
+        ASSERT_TRUE(dot && name && value);
+        EXPECT_EQ(value->text(), l.value);
+        EXPECT_EQ(name->text(), QString::fromLatin1(l.row) + QStringLiteral(": "));
+        // A round dot: its colour at the middle, the panel's ground at a corner.
+        EXPECT_EQ(pixelOf(dot, dot->rect().center()), l.dot);
+        EXPECT_NE(pixelOf(dot, QPoint(0, 0)), l.dot);
+        // The texts' darkest ink: black for a position, a mid grey for the invitation, and
+        // never the dot's colour.
+        for (QLabel* text : {name, value}) {
+            int darkest = 255 * 3;
+            QColor ink;
+            for (int y = 0; y < text->height(); ++y)
+                for (int x = 0; x < text->width(); ++x) {
+                    const QColor p = pixelOf(text, QPoint(x, y));
+                    if (p.red() + p.green() + p.blue() < darkest) {
+                        darkest = p.red() + p.green() + p.blue();
+                        ink = p;
+                    }
+                }
+            EXPECT_LT(std::abs(ink.red() - ink.blue()), 24) << ink.name().toStdString();
+            if (text == name || l.boldBlack)
+                EXPECT_LT(darkest, 3 * 60) << ink.name().toStdString();
+            else
+                EXPECT_GT(darkest, 3 * 80) << ink.name().toStdString();
+        }
+        value->ensurePolished();
+        EXPECT_EQ(value->font().bold(), l.boldBlack);
+    }
+}
+
 void wheel(QWidget* w, QPoint at, int steps) {
     QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -315,6 +486,61 @@ TEST_F(ConsoleScreenTest, GridLogViewAndCommandField) {
     screen->sendCommand();
     EXPECT_TRUE(screen->commandField()->text().isEmpty());
     EXPECT_EQ(sent, (std::vector<std::string>{R"(map {"TEST":1})"}));
+}
+
+TEST_F(ConsoleScreenTest, ALineWiderThanTheLogViewWrapsAndShowsInFull) {
+    QWidget window;
+    window.resize(700, 600);
+    auto in = inputs();
+    QString longLine = QStringLiteral(">> ERROR: ");
+    for (int i = 0; i < 40; ++i)
+        longLine += QStringLiteral("word%1 ").arg(i);
+    longLine += QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF"
+                               "0123456789ABCDEF0123456789ABCDEFEND");  // no place to break
+    in.initialLines = {"short line", longLine.toStdString(), "after"};
+    auto* screen = new CommandConsoleScreen(in, &window);
+    screen->resize(window.size());
+    window.show();
+    CLICK(screen, "Console");
+    CLICK(screen, "Shots Only");
+    test::drainEvents();
+    QListView* view = screen->logView();
+    ASSERT_EQ(view->model()->rowCount(), 3);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+
+    const QFontMetrics fm(AppFonts::mono(12));
+    const int width = view->viewport()->width();
+    const int lines = fm.horizontalAdvance(longLine) / width + 1;
+    ASSERT_GE(lines, 3);
+    const QRect shortRow = view->visualRect(view->model()->index(0, 0));
+    const QRect longRow = view->visualRect(view->model()->index(1, 0));
+    EXPECT_LT(shortRow.height(), 2 * fm.lineSpacing());
+    EXPECT_GE(longRow.height(), lines * fm.lineSpacing());
+    EXPECT_LE(longRow.right(), width);
+    EXPECT_EQ(view->visualRect(view->model()->index(2, 0)).top(), longRow.bottom() + 1)
+        << "the next line starts below the wrapped one";
+
+    // Red ink on every line band of the row, none past the view's right edge.
+    const QImage picture = view->viewport()->grab().toImage();
+    auto reddish = [](QColor p) { return p.red() > p.green() + 60 && p.red() > p.blue() + 60; };
+    std::vector<bool> inked;
+    for (int top = longRow.top(); top + fm.height() <= longRow.bottom() + 1;
+         top += fm.lineSpacing()) {
+        bool ink = false;
+        for (int y = top; y < top + fm.height() && !ink; ++y)
+            for (int x = 0; x < picture.width() && !ink; ++x)
+                ink = reddish(picture.pixelColor(x, y));
+        inked.push_back(ink);
+    }
+    EXPECT_GE(inked.size(), static_cast<std::size_t>(lines));
+    EXPECT_TRUE(std::all_of(inked.begin(), inked.end(), [](bool b) { return b; }));
+
+    // A narrower window wraps the line onto more lines.
+    window.resize(500, 600);
+    screen->resize(window.size());
+    test::drainEvents();
+    EXPECT_GT(view->visualRect(view->model()->index(1, 0)).height(), longRow.height());
+    EXPECT_LE(view->visualRect(view->model()->index(1, 0)).right(), view->viewport()->width());
 }
 
 TEST_F(ConsoleScreenTest, TheToggleOfTheShownViewIsHighlighted) {
@@ -640,6 +866,31 @@ TEST_F(ConsoleScreenTest, TheAdminPanelWearsTheThemeAndFollowsASwitch) {
                 contrastRatio(l->palette().color(QPalette::WindowText).rgba(), surface.rgba()),
                 4.5);
         }
+    }
+}
+
+TEST(ConsoleAccessDialog, ThePasswordFieldIsSevenTenthsOfTheWindowWide) {
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    test::TempFolder dir;
+    test::RecordedLink link;
+    ConsoleGate gate(*link.link,
+                     SettingsService(QString::fromStdString(dir.path("p.ini")), nullptr), {});
+    showCommandConsolePasswordDialog(&window, gate);
+    for (QSize size : {QSize(1024, 768), QSize(1920, 1080), QSize(800, 600)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);  // also while the dialog is open
+        test::drainEvents();
+        QLineEdit* field = visibleLine(window, "consolePassword");
+        ASSERT_TRUE(field);
+        EXPECT_NEAR(field->width(), 0.7 * size.width(), 1.0);
+        // All of it on the dialog's panel, which is on the window.
+        const QRect onWindow(field->mapTo(&window, QPoint(0, 0)), field->size());
+        EXPECT_TRUE(window.rect().contains(onWindow));
+        QWidget* panel = field->parentWidget();
+        EXPECT_TRUE(panel->rect().contains(field->geometry()));
+        EXPECT_LE(panel->width(), field->width() + 40) << "the dialog hugs its field";
     }
 }
 

@@ -48,6 +48,7 @@
 #include "app/app_services.h"
 #include "analysis/ui/dashboard_widgets.h"
 #include "calibration/console_gate.h"
+#include "calibration/ui/calibration_target_view.h"
 #include "calibration/ui/calibration_wizard_screen.h"
 #include "calibration/ui/command_console_screen.h"
 #include "coach/ui/coach_analysis_card.h"
@@ -1993,6 +1994,35 @@ const std::vector<TourStop>& tourStops() {
              settled(t, c);
              t.click(QStringLiteral("Calibrate Target"), panel);
              return settled(t, t.top<CalibrationWizardScreen>());
+         }},
+        {"calibrationMarking",
+         [](Tour& t) {
+             // The wizard started, its five shots fired at the stand-in target, the first
+             // hole marked a little off its shot.
+             CommandConsoleScreen* c = console(t);
+             QWidget* panel = c ? consoleAdminPanel(t, *c) : nullptr;
+             if (!panel)
+                 return static_cast<QWidget*>(nullptr);
+             settled(t, c);
+             t.click(QStringLiteral("Calibrate Target"), panel);
+             auto* wizard = t.top<CalibrationWizardScreen>();
+             if (!wizard)
+                 return static_cast<QWidget*>(nullptr);
+             t.click(QStringLiteral("Start Calibration"), wizard);
+             for (const char* at : {"-3 3", "3 3", "3 -3", "-3 -3", "0.2 0.1"})
+                 t.emulatorControl(QStringLiteral("shot ") + QLatin1String(at));
+             if (!waitUntil([wizard] { return wizard->wizard().allShotsIn(); }))
+                 return static_cast<QWidget*>(nullptr);
+             // "Fire shot 1 when ready" has its seconds over the panel, then goes.
+             if (TransientMessage* notice = TransientMessage::shownIn(&t.window()))
+                 notice->expire();
+             drainEvents();
+             t.click(QStringLiteral("Next: Mark Holes"), wizard);
+             CalibrationTargetView* view = wizard->targetView(2);
+             if (!view || !t.tap(view, QStringLiteral("the target"),
+                                 view->square().center() + QPoint(-30, -20)))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, wizard);
          }},
         {"headbandScan",
          [](Tour& t) {

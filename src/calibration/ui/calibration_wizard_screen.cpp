@@ -19,6 +19,7 @@
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
 #include "ui/back_control.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 
 namespace korvex {
@@ -106,7 +107,52 @@ QString oneDecimal(double v) {
     return qs(format::fixed(v, 1));
 }
 
+// Texts on the marking panel's very light ground.
+const QColor kPanelText(0x21, 0x21, 0x21);
+const QColor kPanelGrey(0x75, 0x75, 0x75);
+
 }  // namespace
+
+// A coordinate line of the marking panel: a dot in the point's colour, the name, then the
+// position in bold black or, while it is not set, the invitation to mark in grey.
+struct CalibrationWizardScreen::CoordRow {
+    QWidget* row = nullptr;
+    QLabel* dot = nullptr;
+    QLabel* name = nullptr;
+    QLabel* value = nullptr;
+
+    explicit CoordRow(const QString& what) {
+        row = new QWidget;
+        row->setObjectName(what);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        dot = new QLabel;
+        dot->setObjectName(QStringLiteral("dot"));
+        dot->setFixedSize(10, 10);
+        name = plainLabel(what + QStringLiteral(": "), nullptr,
+                          QStringLiteral("color: %1; font-size: 12px;").arg(css(kPanelText)));
+        name->setObjectName(QStringLiteral("name"));
+        value = plainLabel({});
+        value->setObjectName(QStringLiteral("value"));
+        layout->addWidget(dot, 0, Qt::AlignVCenter);
+        layout->addSpacing(8);
+        layout->addWidget(name);
+        layout->addWidget(value, 1);
+    }
+
+    void show(std::optional<double> x, std::optional<double> y, QRgb colour) {
+        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
+                               .arg(css(QColor::fromRgba(colour))));
+        const bool set = x && y;
+        value->setText(set ? QStringLiteral("X=%1  Y=%2").arg(oneDecimal(*x), oneDecimal(*y))
+                           : QStringLiteral("Tap on target to mark"));
+        value->setStyleSheet(set ? QStringLiteral("color: black; font-weight: bold; "
+                                                  "font-size: 12px;")
+                                 : QStringLiteral("color: %1; font-size: 12px;")
+                                       .arg(css(kPanelGrey)));
+    }
+};
 
 CalibrationWizardScreen::CalibrationWizardScreen(EventType eventType, ConnectionHandler& link,
                                                  bool isConnected, QWidget* parent)
@@ -167,6 +213,8 @@ CalibrationWizardScreen::CalibrationWizardScreen(EventType eventType, Connection
         if (i == 1)
             sideContent->setStyleSheet(QStringLiteral("background: #F7F7F7;"));
         *panels[i] = new QVBoxLayout(sideContent);
+        if (i == 1)
+            createMarkingPanel();
         side->setWidget(sideContent);
         row->addWidget(side, 4);
         steps_->addWidget(page);
@@ -382,92 +430,116 @@ void CalibrationWizardScreen::buildShootingPanel() {
     shootingPanel_->addLayout(buttons);
 }
 
-void CalibrationWizardScreen::buildMarkingPanel() {
-    clearLayout(markingPanel_);
-    auto& w = *wizard_;
-    const int index = w.markingIndex();
-    markingPanel_->addWidget(
-        heading(QStringLiteral("Marking Shot %1 of %2").arg(index + 1).arg(w.shotTotal())));
-    if (index >= 0 && index < static_cast<int>(w.shotPairs().size())) {
-        const auto& p = w.shotPairs()[static_cast<std::size_t>(index)];
-        const bool d = p.shotType == CalibrationShotType::doppler;
-        auto* name = new QHBoxLayout;
-        name->addWidget(label(qs(p.label), QStringLiteral("font-weight: bold;")));
-        if (d)
-            name->addWidget(label(QStringLiteral("DOPPLER"),
-                                  QStringLiteral("color: white; background: #9C27B0; "
-                                                 "border-radius: 4px; padding: 2px;")));
-        name->addStretch();
-        markingPanel_->addLayout(name);
-        auto coord = [&](const QString& what, std::optional<double> x, std::optional<double> y,
-                         QRgb dot) {
-            const QString value =
-                x && y ? QStringLiteral("X=%1  Y=%2").arg(oneDecimal(*x), oneDecimal(*y))
-                       : QStringLiteral("Tap on target to mark");
-            auto* line = label(QStringLiteral("● %1: %2").arg(what, value),
-                               QStringLiteral("color: %1;").arg(css(QColor::fromRgba(dot))));
-            line->setObjectName(what);
-            markingPanel_->addWidget(line);
-        };
-        coord(QStringLiteral("Electronic"), p.electronicX, p.electronicY,
-              d ? 0xFFFF9800 : 0xFFF44336);
-        coord(QStringLiteral("Marked"), p.markedX, p.markedY, d ? 0xFF4CAF50 : 0xFF2196F3);
-        if (p.isMarked()) {
-            auto* error =
-                label(QStringLiteral("Error: %1 mm").arg(qs(format::fixed(p.errorMagnitude(), 2))),
-                      QStringLiteral("color: #9E9E9E;"));
-            error->setObjectName(QStringLiteral("error"));
-            markingPanel_->addWidget(error);
-        }
-        markingPanel_->addWidget(heading(QStringLiteral("Fine Adjust (0.1mm per press)")));
-        auto* cross = new QGridLayout;
-        const struct {
-            const char* text;
-            double dx, dy;
-            int row, col;
-        } arrows[] = {{"↑", 0, -CalibrationWizard::kNudgeStep, 0, 1},
-                      {"←", -CalibrationWizard::kNudgeStep, 0, 1, 0},
-                      {"→", CalibrationWizard::kNudgeStep, 0, 1, 2},
-                      {"↓", 0, CalibrationWizard::kNudgeStep, 2, 1}};
-        for (const auto& a : arrows) {
-            auto* b = new QPushButton(QString::fromUtf8(a.text));
-            b->setObjectName(QStringLiteral("nudge") + QString::fromUtf8(a.text));
-            b->setEnabled(w.currentMarked());
-            const double dx = a.dx, dy = a.dy;
-            // A press nudges once; holding repeats every 100 ms until released.
-            connect(b, &QPushButton::pressed, this,
-                    [this, dx, dy] { wizard_->startNudgeRepeat(dx, dy); });
-            connect(b, &QPushButton::released, this, [this] { wizard_->stopNudgeRepeat(); });
-            cross->addWidget(b, a.row, a.col);
-        }
-        markingPanel_->addLayout(cross);
+void CalibrationWizardScreen::createMarkingPanel() {
+    // Made once and updated in place: a nudge redraws the panel while its arrow is held, and a
+    // button taken away under the pointer would never report the end of the press.
+    MarkingPanel& m = marking_;
+    m.title = heading({});
+    m.title->setObjectName(QStringLiteral("markingTitle"));
+    markingPanel_->addWidget(m.title);
+
+    m.pairBox = new QWidget;
+    auto* pair = new QVBoxLayout(m.pairBox);
+    pair->setContentsMargins(0, 0, 0, 0);
+    auto* nameRow = new QHBoxLayout;
+    m.pairName = label(QString(), QStringLiteral("font-weight: bold;"));
+    m.pairName->setObjectName(QStringLiteral("pairLabel"));
+    m.dopplerBadge = label(QStringLiteral("DOPPLER"),
+                           QStringLiteral("color: white; background: #9C27B0; "
+                                          "border-radius: 4px; padding: 2px;"));
+    nameRow->addWidget(m.pairName);
+    nameRow->addWidget(m.dopplerBadge);
+    nameRow->addStretch();
+    pair->addLayout(nameRow);
+    m.electronic = std::make_unique<CoordRow>(QStringLiteral("Electronic"));
+    m.marked = std::make_unique<CoordRow>(QStringLiteral("Marked"));
+    pair->addWidget(m.electronic->row);
+    pair->addWidget(m.marked->row);
+    m.error = label(QString(), QStringLiteral("color: #9E9E9E;"));
+    m.error->setObjectName(QStringLiteral("error"));
+    pair->addWidget(m.error);
+    pair->addWidget(heading(QStringLiteral("Fine Adjust (0.1mm per press)")));
+    auto* cross = new QGridLayout;
+    const struct {
+        const char* name;
+        char16_t glyph;
+        double dx, dy;
+        int row, col;
+    } arrows[] = {{"nudgeUp", MaterialIcons::kArrowUpward, 0, -CalibrationWizard::kNudgeStep, 0, 1},
+                  {"nudgeLeft", MaterialIcons::kArrowBack, -CalibrationWizard::kNudgeStep, 0, 1, 0},
+                  {"nudgeRight", MaterialIcons::kArrowForward, CalibrationWizard::kNudgeStep, 0, 1,
+                   2},
+                  {"nudgeDown", MaterialIcons::kArrowDownward, 0, CalibrationWizard::kNudgeStep, 2,
+                   1}};
+    int i = 0;
+    for (const auto& a : arrows) {
+        auto* b = new QPushButton;
+        AppFonts::setGlyph(b, a.glyph, 20);
+        b->setObjectName(QLatin1String(a.name));
+        const double dx = a.dx, dy = a.dy;
+        // A press nudges once; holding repeats every 100 ms until released.
+        connect(b, &QPushButton::pressed, this,
+                [this, dx, dy] { wizard_->startNudgeRepeat(dx, dy); });
+        connect(b, &QPushButton::released, this, [this] { wizard_->stopNudgeRepeat(); });
+        cross->addWidget(b, a.row, a.col);
+        m.arrows[i++] = b;
     }
+    pair->addLayout(cross);
+    markingPanel_->addWidget(m.pairBox);
     markingPanel_->addStretch();
+
     auto* nav = new QHBoxLayout;
-    auto* prev = new QPushButton(QStringLiteral("◀"));
-    prev->setToolTip(QStringLiteral("Previous Shot"));
-    prev->setObjectName(QStringLiteral("Previous Shot"));
-    prev->setEnabled(w.canPrevious());
-    auto* next = new QPushButton(QStringLiteral("▶"));
-    next->setToolTip(QStringLiteral("Next Shot"));
-    next->setObjectName(QStringLiteral("Next Shot"));
-    next->setEnabled(w.canNext());
-    connect(prev, &QPushButton::clicked, this, [this] { wizard_->previous(); });
-    connect(next, &QPushButton::clicked, this, [this] { wizard_->next(); });
-    nav->addWidget(prev);
-    nav->addWidget(label(QStringLiteral("%1 / %2").arg(index + 1).arg(w.shotTotal())), 0,
-                   Qt::AlignCenter);
-    nav->addWidget(next);
+    m.previous = new QPushButton;
+    AppFonts::setGlyph(m.previous, MaterialIcons::kArrowBack, 20);
+    m.previous->setToolTip(QStringLiteral("Previous Shot"));
+    m.previous->setObjectName(QStringLiteral("Previous Shot"));
+    m.next = new QPushButton;
+    AppFonts::setGlyph(m.next, MaterialIcons::kArrowForward, 20);
+    m.next->setToolTip(QStringLiteral("Next Shot"));
+    m.next->setObjectName(QStringLiteral("Next Shot"));
+    connect(m.previous, &QPushButton::clicked, this, [this] { wizard_->previous(); });
+    connect(m.next, &QPushButton::clicked, this, [this] { wizard_->next(); });
+    m.position = label(QString());
+    m.position->setObjectName(QStringLiteral("markingPosition"));
+    nav->addWidget(m.previous);
+    nav->addWidget(m.position, 0, Qt::AlignCenter);
+    nav->addWidget(m.next);
     markingPanel_->addLayout(nav);
     auto* buttons = new QHBoxLayout;
     auto* redo = outlined(QStringLiteral("Redo Shots"), QColor::fromRgba(kGrey));
-    auto* confirm = filled(QStringLiteral("Confirm Markings"), QColor::fromRgba(kGreen));
-    confirm->setEnabled(w.allMarked());
+    m.confirm = filled(QStringLiteral("Confirm Markings"), QColor::fromRgba(kGreen));
     connect(redo, &QPushButton::clicked, this, [this] { wizard_->redoShots(); });
-    connect(confirm, &QPushButton::clicked, this, &CalibrationWizardScreen::onConfirmMarkings);
+    connect(m.confirm, &QPushButton::clicked, this, &CalibrationWizardScreen::onConfirmMarkings);
     buttons->addWidget(redo);
-    buttons->addWidget(confirm);
+    buttons->addWidget(m.confirm);
     markingPanel_->addLayout(buttons);
+}
+
+void CalibrationWizardScreen::buildMarkingPanel() {
+    MarkingPanel& m = marking_;
+    auto& w = *wizard_;
+    const int index = w.markingIndex();
+    m.title->setText(QStringLiteral("Marking Shot %1 of %2").arg(index + 1).arg(w.shotTotal()));
+    const bool hasPair = index >= 0 && index < static_cast<int>(w.shotPairs().size());
+    m.pairBox->setVisible(hasPair);
+    if (hasPair) {
+        const auto& p = w.shotPairs()[static_cast<std::size_t>(index)];
+        const bool d = p.shotType == CalibrationShotType::doppler;
+        m.pairName->setText(qs(p.label));
+        m.dopplerBadge->setVisible(d);
+        m.electronic->show(p.electronicX, p.electronicY, d ? 0xFFFF9800 : 0xFFF44336);
+        m.marked->show(p.markedX, p.markedY, d ? 0xFF4CAF50 : 0xFF2196F3);
+        m.error->setVisible(p.isMarked());
+        if (p.isMarked())
+            m.error->setText(
+                QStringLiteral("Error: %1 mm").arg(qs(format::fixed(p.errorMagnitude(), 2))));
+    }
+    for (QPushButton* b : m.arrows)
+        b->setEnabled(hasPair && w.currentMarked());
+    m.previous->setEnabled(w.canPrevious());
+    m.next->setEnabled(w.canNext());
+    m.position->setText(QStringLiteral("%1 / %2").arg(index + 1).arg(w.shotTotal()));
+    m.confirm->setEnabled(w.allMarked());
 }
 
 void CalibrationWizardScreen::buildReviewPanel() {

@@ -39,6 +39,7 @@ private:
     void refresh();
     void buildPreparation();
     void buildShootingPanel();
+    void createMarkingPanel();
     void buildMarkingPanel();
     void buildReviewPanel();
     QWidget* targetColumn(CalibrationTargetView* view);
@@ -57,6 +58,22 @@ private:
     QVBoxLayout* shootingPanel_ = nullptr;
     QVBoxLayout* markingPanel_ = nullptr;
     QVBoxLayout* reviewPanel_ = nullptr;
+    struct CoordRow;
+    struct MarkingPanel {
+        QLabel* title = nullptr;
+        QWidget* pairBox = nullptr;  // what belongs to the shot being marked
+        QLabel* pairName = nullptr;
+        QLabel* dopplerBadge = nullptr;
+        std::unique_ptr<CoordRow> electronic;
+        std::unique_ptr<CoordRow> marked;
+        QLabel* error = nullptr;
+        QPushButton* arrows[4] = {};
+        QPushButton* previous = nullptr;
+        QPushButton* next = nullptr;
+        QLabel* position = nullptr;
+        QPushButton* confirm = nullptr;
+    };
+    MarkingPanel marking_;
     CalibrationTargetView* views_[4] = {};
     QList<QPushButton*> zoomOut_;
     QList<QPushButton*> zoomIn_;

@@ -342,7 +342,11 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     // measures its items.
     logView_->setFont(AppFonts::mono(12));
     logView_->setUniformItemSizes(false);
-    logView_->setWordWrap(false);
+    // A line wider than the view wraps, so it is read in full without scrolling sideways; the
+    // rows are measured again whenever the view's width changes.
+    logView_->setWordWrap(true);
+    logView_->setResizeMode(QListView::Adjust);
+    logView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     logView_->setSelectionMode(QAbstractItemView::NoSelection);
     logView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     body_->addWidget(shotView_);

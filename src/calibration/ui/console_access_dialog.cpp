@@ -1,5 +1,6 @@
 #include "calibration/ui/console_access_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +14,45 @@
 
 namespace korvex {
 
+namespace {
+
+constexpr double kFieldShare = 0.7;  // of the window's width
+constexpr int kMaxHeight = 640;
+
+// Keeps the password field at its share of the window's width, the dialog as wide as the field
+// and its margins, while the window is resized under the open dialog.
+class FieldWidthKeeper : public QObject {
+public:
+    FieldWidthKeeper(QWidget* window, QLineEdit* field, ModalOverlay* overlay)
+        : QObject(overlay), window_(window), field_(field), overlay_(overlay) {
+        window_->installEventFilter(this);
+        fit();
+    }
+
+    void fit() {
+        if (!window_ || !field_ || !overlay_)
+            return;
+        const int width = static_cast<int>(window_->width() * kFieldShare);
+        field_->setFixedWidth(width);
+        const QMargins m = field_->parentWidget()->layout()->contentsMargins();
+        overlay_->setPanelMaximumSize(QSize(width + m.left() + m.right(), kMaxHeight));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QLineEdit> field_;
+    QPointer<ModalOverlay> overlay_;
+};
+
+}  // namespace
+
 ModalOverlay* showCommandConsolePasswordDialog(QWidget* host, ConsoleGate& gate) {
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
@@ -24,7 +64,6 @@ ModalOverlay* showCommandConsolePasswordDialog(QWidget* host, ConsoleGate& gate)
     field->setPlaceholderText(QStringLiteral("Password"));
     field->setEchoMode(QLineEdit::Password);
     field->setFocusPolicy(Qt::ClickFocus);  // not focused when the dialog opens
-    field->setMinimumWidth(static_cast<int>(host->window()->width() * 0.7));
     layout->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -37,8 +76,9 @@ ModalOverlay* showCommandConsolePasswordDialog(QWidget* host, ConsoleGate& gate)
     row->addWidget(cancel);
     row->addWidget(access);
     layout->addLayout(row);
-    ModalOverlay* overlay = device_controls::openModal(
-        host, panel, true, QSize(host->window()->width() * 0.8 + 40, 640));
+    ModalOverlay* overlay = device_controls::openModal(host, panel, true,
+                                                       QSize(host->window()->width(), kMaxHeight));
+    new FieldWidthKeeper(host->window(), field, overlay);
     QPointer<ModalOverlay> guard(overlay);
     QPointer<ConsoleGate> gateGuard(&gate);
     QObject::connect(cancel, &QPushButton::clicked, overlay, [guard] {

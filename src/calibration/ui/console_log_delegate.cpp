@@ -1,7 +1,11 @@
 #include "calibration/ui/console_log_delegate.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "calibration/console_log.h"
 #include "calibration/console_log_model.h"
@@ -24,14 +28,43 @@ bool isBlock(const QModelIndex& index) {
 QFont monoFont() {
     return AppFonts::mono(12);
 }
+
+// The width a row gets: the view's, since the list lays its rows out one under the other.
+int rowWidth(const QStyleOptionViewItem& option) {
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        return view->viewport()->width();
+    return option.rect.width() > 0 ? option.rect.width() : 400;
+}
+
+// A plain line laid out in lines of `width`: at word boundaries, and inside a word (a long JSON
+// text, a hex dump) where one does not fit. Its height is the layout's.
+qreal layOut(QTextLayout& layout, qreal width) {
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.setCacheEnabled(true);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(width, 1));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return y;
+}
 }  // namespace
 
 QSize ConsoleLogDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     const QFontMetrics fm(monoFont());
-    const int width = option.rect.width() > 0 ? option.rect.width() : 400;
-    if (!isBlock(index))
-        return {width, fm.height() + 2};
+    const int width = rowWidth(option);
+    if (!isBlock(index)) {
+        // Shown in full: a line wider than the view wraps onto as many lines as it needs.
+        QTextLayout layout(index.data(Qt::DisplayRole).toString(), monoFont());
+        const qreal height = layOut(layout, width - 2 * kPad);
+        return {width, static_cast<int>(std::ceil(height)) + 2};
+    }
     const QString prefix = index.data(ConsoleLogModel::PrefixRole).toString();
     const int lines =
         static_cast<int>(
@@ -52,10 +85,10 @@ void ConsoleLogDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QFontMetrics fm(font);
     QRect r = option.rect.adjusted(kPad, 0, -kPad, 0);
     if (!isBlock(index)) {
-        p->setFont(font);
+        QTextLayout layout(index.data(Qt::DisplayRole).toString(), font);
+        const qreal height = layOut(layout, r.width());
         p->setPen(colour);
-        p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    index.data(Qt::DisplayRole).toString());
+        layout.draw(p, QPointF(r.left(), r.top() + (r.height() - height) / 2));
         p->restore();
         return;
     }
