@@ -281,7 +281,10 @@ AppRootServices AppServices::rootServices() {
     };
     h.moveSecretsToProtectedStorage = [] { SettingsService().movePlainStaPassword(); };
     h.initializeTroubleshootingFeatures = [] {
-        device_controls::AdvancedFeaturesService::instance().initialize();
+        device_controls::AdvancedFeaturesService& features =
+            device_controls::AdvancedFeaturesService::instance();
+        features.initialize();
+        return features.isUnlocked();
     };
     coach::VeyraService* veyra = veyra_.get();
     h.initializeCoach = [veyra] { veyra->initialize(); };

@@ -55,7 +55,11 @@ StartupOutcome runStartupSequence(const StartupHooks& h) {
             h.initializeExportDirectory();
             info(h, "Export directory initialized");
         }
-        if (h.initializeTroubleshootingFeatures) h.initializeTroubleshootingFeatures();
+        if (h.initializeTroubleshootingFeatures) {
+            const bool unlocked = h.initializeTroubleshootingFeatures();
+            info(h, std::string("Advanced features service initialized - Unlocked: ") +
+                        (unlocked ? "true" : "false"));
+        }
         if (h.initializeCoach) {
             h.initializeCoach();
             info(h, "Veyra service initialized");

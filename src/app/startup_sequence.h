@@ -37,8 +37,9 @@ struct StartupHooks {
     // Moves secrets an older version left in clear in the preferences into protected storage;
     // started, not waited for, and never holds up the start. May be empty.
     std::function<void()> moveSecretsToProtectedStorage;
-    // Loads the troubleshooting mode's stored state; never throws. May be empty.
-    std::function<void()> initializeTroubleshootingFeatures;
+    // Loads the troubleshooting mode's stored state and says whether it is unlocked; never
+    // throws. May be empty.
+    std::function<bool()> initializeTroubleshootingFeatures;
     // Loads the coach's baselines; a missing file leaves the coach unready. May be empty.
     std::function<void()> initializeCoach;
     std::function<bool()> isDatabaseHealthy;

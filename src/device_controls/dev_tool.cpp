@@ -1,6 +1,7 @@
 #include "device_controls/dev_tool.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -233,8 +234,19 @@ void DevToolRun::fireNext() {
     const double lo = planned_ ? (*planned_)[index_] : lowest_;
     const double hi = planned_ ? (*planned_)[index_] + 0.9 : highest_;
     const Shot shot = makeShot(index_, lo, hi);
-    if (hooks_.handleDevToolShot)
-        hooks_.handleDevToolShot(shot);
+    if (!hooks_.handleDevToolShot)
+        return afterShot();
+    // The match may file the shot later than this call: the phase and the shots left are read
+    // only once it has, or a shot that ends the match would be seen one delay late.
+    hooks_.handleDevToolShot(shot, [self = QPointer<DevToolRun>(this)] {
+        if (self && self->running_)
+            self->afterShot();
+    });
+}
+
+void DevToolRun::afterShot() {
+    const auto phase = [&] { return hooks_.phase ? hooks_.phase() : MatchPhase::match; };
+    const auto remaining = [&] { return hooks_.shotsRemaining ? hooks_.shotsRemaining() : 0; };
     ++fired_;
     if (shown() && hooks_.remainingTime && hooks_.setRemainingTime) {
         Duration left = hooks_.remainingTime() - std::chrono::seconds(random_.between(50, 75));

@@ -62,6 +62,8 @@ public:
 
 private:
     void fireNext();
+    // The rest of a shot's turn, once the match has filed it.
+    void afterShot();
     void finish();
     Shot makeShot(int index, double lo, double hi);
     bool shown() const;

@@ -42,7 +42,9 @@ struct DeviceControlsHooks {
     std::function<void()> pushPlayerSettings;
 
     // The match, for the developer tool's simulated shots.
-    std::function<void(const Shot&)> handleDevToolShot;  // the shot entry, as a dev-tool shot
+    // The shot entry, as a dev-tool shot. `handled` runs once the match has filed the shot (or
+    // turned it away), so that what follows sees the match as the shot left it.
+    std::function<void(const Shot&, std::function<void()> handled)> handleDevToolShot;
     std::function<int()> shotsRemaining;
     std::function<MatchPhase()> phase;
     std::function<Duration()> remainingTime;

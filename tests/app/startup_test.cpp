@@ -29,6 +29,7 @@ struct RecordingHooks {
     std::string throwIn;  // the step that throws
     std::optional<std::string> themeError;
     bool themeErrorLogged = false;  // the theme service logged its failure itself
+    bool unlocked = false;          // the troubleshooting mode's stored state
 
     void maybeThrow(const std::string& step) {
         if (throwIn == step) throw DatabaseException("boom in " + step);
@@ -48,7 +49,10 @@ struct RecordingHooks {
         h.verifyDataIntegrity = [this] { calls.push_back("integrity"); return intact; };
         h.finishInterruptedMatchEnds = [this] { calls.push_back("matchEnds"); maybeThrow("matchEnds"); };
         h.initializeExportDirectory = [this] { calls.push_back("exportFolder"); };
-        h.initializeTroubleshootingFeatures = [this] { calls.push_back("troubleshooting"); };
+        h.initializeTroubleshootingFeatures = [this] {
+            calls.push_back("troubleshooting");
+            return unlocked;
+        };
         h.initializeCoach = [this] { calls.push_back("coach"); };
         h.startThemeInitialize = [this](auto done) {
             calls.push_back("theme");
@@ -86,6 +90,7 @@ TEST(StartupSequenceTest, RunsEveryStepInItsFixedOrder) {
         "exportFolder",
         "log:Export directory initialized",
         "troubleshooting",
+        "log:Advanced features service initialized - Unlocked: false",
         "coach",
         "log:Veyra service initialized",
         "theme",
@@ -217,17 +222,21 @@ AppRootServices rootServicesFor(RecordingHooks& r, int* mainScreensBuilt) {
 }  // namespace
 
 TEST(StartupSequenceTest, TroubleshootingFeaturesLoadAfterTheExportFolderBeforeTheTheme) {
-    RecordingHooks r;
-    StartupHooks h = r.hooks();
-    h.initializeTroubleshootingFeatures = [&r] { r.calls.push_back("troubleshooting"); };
-    EXPECT_EQ(runStartupSequence(h).state, StartupOutcome::State::ready);
-    const auto at = std::find(r.calls.begin(), r.calls.end(), "troubleshooting");
-    ASSERT_NE(at, r.calls.end());
-    EXPECT_EQ(*(at - 1), "log:Export directory initialized");
-    // The coach's baselines load between them.
-    EXPECT_EQ(*(at + 1), "coach");
-    EXPECT_EQ(*(at + 2), "log:Veyra service initialized");
-    EXPECT_EQ(*(at + 3), "theme");
+    // The log line follows the stored state, whichever it is.
+    for (const bool unlocked : {false, true}) {
+        RecordingHooks r;
+        r.unlocked = unlocked;
+        EXPECT_EQ(runStartupSequence(r.hooks()).state, StartupOutcome::State::ready);
+        const auto at = std::find(r.calls.begin(), r.calls.end(), "troubleshooting");
+        ASSERT_NE(at, r.calls.end());
+        EXPECT_EQ(*(at - 1), "log:Export directory initialized");
+        EXPECT_EQ(*(at + 1), std::string("log:Advanced features service initialized - Unlocked: ") +
+                                 (unlocked ? "true" : "false"));
+        // The coach's baselines load between them.
+        EXPECT_EQ(*(at + 2), "coach");
+        EXPECT_EQ(*(at + 3), "log:Veyra service initialized");
+        EXPECT_EQ(*(at + 4), "theme");
+    }
 }
 
 TEST(AppRootTest, FailedPageRetriesIntoTheFirstScreen) {

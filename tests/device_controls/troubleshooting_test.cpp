@@ -2,6 +2,10 @@
 // lightbulb's hold, and the developer tool's planner and simulated runs.
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
 #include <map>
 #include <numeric>
 
@@ -300,9 +304,18 @@ TEST(ShotInjectorFormTest, FireChecks) {
 class DevToolRunTest : public ::testing::Test {
 protected:
     DevToolRunTest() {
-        hooks.handleDevToolShot = [this](const Shot& shot) {
+        hooks.handleDevToolShot = [this](const Shot& shot, std::function<void()> handled) {
             shots.push_back(shot);
-            --remaining;
+            auto file = [this, handled = std::move(handled)] {
+                --remaining;
+                if (remaining == 0 || endsOnShot == static_cast<int>(shots.size()))
+                    phase = MatchPhase::complete;
+                handled();
+            };
+            if (fileLater)
+                unfiled.push_back(std::move(file));
+            else
+                file();
         };
         hooks.shotsRemaining = [this] { return remaining; };
         hooks.phase = [this] { return phase; };
@@ -321,6 +334,19 @@ protected:
     MatchPhase phase = MatchPhase::match;
     Duration clockLeft = std::chrono::seconds(3600);
     int pauses = 0;
+    // As the match does: the shot is filed after the entry returns (fileQueued), and the match
+    // ends with its last shot or, when set, with this shot (a practice's limit).
+    bool fileLater = false;
+    int endsOnShot = -1;
+    std::vector<std::function<void()>> unfiled;
+    bool fileQueued() {
+        if (unfiled.empty())
+            return false;
+        auto file = std::move(unfiled.front());
+        unfiled.erase(unfiled.begin());
+        file();
+        return true;
+    }
 };
 
 TEST_F(DevToolRunTest, PlannedRunFiresFlaggedShotsAndMarksTheSession) {
@@ -383,6 +409,101 @@ TEST_F(DevToolRunTest, TheMatchEndingStopsTheRunAndTheClockGoesTo300WhenOverdraw
     gone.start(3, 1s, 7, 10.9);
     EXPECT_TRUE(shots.empty());
     EXPECT_FALSE(gone.isFiring());
+}
+
+// The run's lines on the debug console.
+class DevToolLines {
+public:
+    DevToolLines() : previous_(qInstallMessageHandler(&DevToolLines::handle)) {
+        QLoggingCategory::setFilterRules(QStringLiteral("korvex.devtool.debug=true"));
+        lines().clear();
+    }
+    ~DevToolLines() { qInstallMessageHandler(previous_); }
+    DevToolLines(const DevToolLines&) = delete;
+    DevToolLines& operator=(const DevToolLines&) = delete;
+    // Every line after the start line.
+    Strings afterStart() const {
+        Strings out;
+        for (const std::string& l : lines())
+            if (l.rfind("[DevTool] Starting", 0) != 0)
+                out.push_back(l);
+        return out;
+    }
+
+private:
+    static Strings& lines() {
+        static Strings captured;
+        return captured;
+    }
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
+        // Only the run's own category: the log's echo of its entries comes by too.
+        if (context.category && std::string(context.category) == "korvex.devtool")
+            lines().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
+TEST_F(DevToolRunTest, EachWayARunEndsWritesItsLineAsTheShotIsFiled) {
+    struct Case {
+        const char* name;
+        int remaining;
+        int count;
+        int endsOnShot;       // the shot whose filing ends a practice at its limit; -1: none
+        int ledTapOnShot;     // the shot in hand when the LED is tapped; -1: none
+        bool screenClosed;
+        int shotsFired;
+        int delaysServed;
+        Strings lines;
+    };
+    const Case cases[] = {
+        {"the match's last shot", 2, 5, -1, -1, false, 2, 1,
+         {"[DevTool] Match completed at shot 2/5, stopping", "[DevTool] Firing complete"}},
+        {"a practice's limit on the first shot", 60, 4, 1, -1, false, 1, 0,
+         {"[DevTool] Match completed at shot 1/4, stopping", "[DevTool] Firing complete"}},
+        {"the run's own last shot", 60, 3, -1, -1, false, 3, 2, {"[DevTool] Firing complete"}},
+        {"the run's last shot is the match's", 3, 3, -1, -1, false, 3, 2,
+         {"[DevTool] Match completed at shot 3/3, stopping", "[DevTool] Firing complete"}},
+        {"an LED tap while the shot is filed", 60, 4, -1, 1, false, 1, 1,
+         {"[DevTool] Firing aborted by LED tap",
+          "[DevTool] Stopped at shot 2/4 (mounted=true, firing=false, phase=MatchPhase.match, "
+          "remaining=59)",
+          "[DevTool] Firing complete"}},
+        {"a closed screen", 60, 3, -1, -1, true, 0, 0,
+         {"[DevTool] Stopped at shot 1/3 (mounted=false, firing=true, phase=MatchPhase.match, "
+          "remaining=60)",
+          "[DevTool] Firing complete"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shots.clear();
+        unfiled.clear();
+        remaining = c.remaining;
+        phase = MatchPhase::match;
+        fileLater = true;
+        endsOnShot = c.endsOnShot;
+        DeviceControlsHooks h = hooks;
+        if (c.screenClosed)
+            h.stillShown = [] { return false; };
+        DevToolLines console;
+        DevToolRun run(h, random);
+        run.start(c.count, 500ms, 7, 10.9);
+        int delays = 0;
+        for (;;) {
+            if (c.ledTapOnShot == static_cast<int>(shots.size()) && !unfiled.empty())
+                run.stopOnLedTap();
+            if (fileQueued())
+                continue;
+            if (!run.isDelayPending())
+                break;
+            ++delays;
+            run.onDelay();
+        }
+        EXPECT_EQ(static_cast<int>(shots.size()), c.shotsFired);
+        // A shot that ends the match ends the run as it is filed, not one delay later.
+        EXPECT_EQ(delays, c.delaysServed);
+        EXPECT_FALSE(run.isFiring());
+        EXPECT_EQ(console.afterStart(), c.lines);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QtGlobal>
 
 #include "calibration/console_gate.h"
 #include "device_controls/dev_tool.h"
@@ -236,14 +240,58 @@ TEST_F(HomeDeviceControlsTest, ADevToolRunFilesFlaggedShotsAndMarksTheSession) {
     EXPECT_FALSE(s.session().sessionMetadata().simulatedShots);
 
     run->start(2, 1s, 9.0, 10.9);
-    while (run->isDelayPending())
+    // Each shot's turn ends once the session has filed it.
+    for (drainEvents(); run->isDelayPending(); drainEvents())
         run->onDelay();
-    drainEvents();
     EXPECT_FALSE(run->isFiring());
     EXPECT_EQ(filedCount(), 2);
     EXPECT_TRUE(s.session().sessionMetadata().simulatedShots);
     // The mark is the record's, not a line in the user's note.
     EXPECT_FALSE(s.session().sessionMetadata().notes.has_value());
+}
+
+TEST_F(HomeDeviceControlsTest, ADevToolShotThatEndsTheMatchEndsTheRunAtOnce) {
+    // The run's lines on the debug console.
+    struct DevToolLines {
+        static std::vector<std::string>& lines() {
+            static std::vector<std::string> captured;
+            return captured;
+        }
+        DevToolLines() {
+            QLoggingCategory::setFilterRules(QStringLiteral("korvex.devtool.debug=true"));
+            lines().clear();
+            previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext& context, const QString& m) {
+                    // The run's own category: the log's echo of its entries comes by too.
+                    if (context.category && std::string(context.category) == "korvex.devtool")
+                        lines().push_back(m.toStdString());
+                });
+        }
+        ~DevToolLines() { qInstallMessageHandler(previous); }
+        QtMessageHandler previous = nullptr;
+    } console;
+    const std::vector<std::string>& lines = DevToolLines::lines();
+    MatchConfig c = practice();
+    c.totalShots = 3;
+    HomeScreen& s = open(c);
+    device_controls::DevToolRun* run = s.devToolRun();
+    ASSERT_NE(run, nullptr);
+    run->start(5, 1s, 9.0, 10.9);
+    int delays = 0;
+    for (drainEvents(); run->isDelayPending(); drainEvents()) {
+        ++delays;
+        run->onDelay();
+    }
+    EXPECT_EQ(filedCount(), 3);
+    EXPECT_FALSE(run->isFiring());
+    // The third shot leaves none: the run says so as it is filed, with no wait for a fourth.
+    EXPECT_EQ(delays, 2);
+    const auto done = std::find(lines.begin(), lines.end(), "[DevTool] Firing complete");
+    ASSERT_NE(done, lines.end());
+    ASSERT_NE(done, lines.begin());
+    EXPECT_EQ(*(done - 1), "[DevTool] Match completed at shot 3/5, stopping");
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find("Stopped at shot"), std::string::npos) << l;
 }
 
 TEST_F(HomeDeviceControlsTest, ALongPressOnSystemLeadsThroughTheGateToTheConsole) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -25,6 +27,8 @@
 #include "target_emulator/range_mode_25m.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
+#include "ui/responsive.h"
+#include "ui/theme/theme_toggle_button.h"
 #include "ui/transient_message.h"
 
 namespace korvex::test {
@@ -953,6 +957,176 @@ TEST_F(HomeScreenFixture, AThreePositionsMatchShowsItsProgressPromptAndStartButt
     EXPECT_EQ(m.startMatchButton(), nullptr);
     EXPECT_EQ(flow->controller().state().currentPhase, Position3PPhase::match);
     EXPECT_EQ(m.positionIndicator()->label()->text(), "P-M");
+}
+
+TEST_F(HomeScreenFixture, ThePositionPromptDimsTheWholeScreenAndFullscreenHidesIt) {
+    Player p = screenPlayer();
+    p.id = "player-3p-look";
+    p.eventType = EventType::rifle3P50m;
+    db->insertPlayer(p);
+    MatchConfig c = MatchConfig::fromMode(MatchMode::match60, p);
+    c.includePrepTime = false;
+    c.includeSightingTime = false;
+    HomeScreen& m = open(c);
+    auto shoot = [&] {
+        const int before = filedCount();
+        Shot shot;
+        shot.x = 1.0;
+        shot.y = 1.0;
+        shot.score = 10;
+        shot.decimalScore = 10.2;
+        shot.timestamp = Clock::nowLocal();
+        m.session().handleShot(shot);
+        ASSERT_TRUE(waitUntil([&] { return filedCount() > before; }));
+        drainEvents();
+    };
+    for (int i = 0; i < 19; ++i)
+        shoot();
+    // Points of the app bar, the target panel and the series grid's column, away from the card.
+    const QPoint probes[] = {{3, 3}, {40, m.height() / 2}, {m.width() - 6, m.height() - 40}};
+    const QImage before = m.grab().toImage();
+    shoot();
+    ASSERT_NE(m.positionPrompt(), nullptr);
+    QWidget* layer = m.positionPromptLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->isVisible());
+    // Over the whole window, the prompt centred in it.
+    EXPECT_EQ(layer->geometry(), m.rect());
+    const QPoint centre = m.positionPrompt()->mapTo(&m, m.positionPrompt()->rect().center());
+    EXPECT_LE(std::abs(centre.x() - m.width() / 2), 1);
+    EXPECT_LE(std::abs(centre.y() - m.height() / 2), 1);
+    // Everything round the card is dimmed by black at 54 %.
+    const QImage dimmed = m.grab().toImage();
+    const double keep = 1.0 - HomeScreen::kPositionPromptDimAlpha / 255.0;
+    for (const QPoint& at : probes) {
+        const QColor was = before.pixelColor(at), now = dimmed.pixelColor(at);
+        EXPECT_NEAR(now.red(), was.red() * keep, 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.green(), was.green() * keep, 3) << at.x() << "," << at.y();
+        EXPECT_NEAR(now.blue(), was.blue() * keep, 3) << at.x() << "," << at.y();
+    }
+    // The card itself is not: its face stays white.
+    const QPoint inCard = m.positionPrompt()->mapTo(&m, QPoint(m.positionPrompt()->width() / 2, 12));
+    EXPECT_EQ(dimmed.pixelColor(inCard), QColor(Qt::white));
+
+    // Fullscreen shows the target alone; back from it, the prompt is there again.
+    for (int i = 0; i < 3 && !m.focusModes().isFullscreen(); ++i)
+        m.focusModes().cycle();
+    drainEvents();
+    ASSERT_TRUE(m.focusModes().isFullscreen());
+    EXPECT_FALSE(layer->isVisible());
+    for (int i = 0; i < 3 && m.focusModes().isFullscreen(); ++i)
+        m.focusModes().cycle();
+    drainEvents();
+    EXPECT_TRUE(layer->isVisible());
+
+    // Start Sighting: the Start Match button in the screen's corner, 16 px from both edges, and
+    // the Focus button clear of it.
+    m.positionPrompt()->startSightingButton()->click();
+    drainEvents();
+    // The message bar of the last shot has had its seconds.
+    if (TransientMessage* bar = TransientMessage::shownIn(&m))
+        bar->expire();
+    drainEvents();
+    StartMatchFAB* fab = m.startMatchButton();
+    ASSERT_NE(fab, nullptr);
+    ASSERT_TRUE(fab->isVisible());
+    const QRect button(fab->mapTo(&m, QPoint(0, 0)), fab->size());
+    EXPECT_EQ(m.width() - 1 - button.right(), HomeScreen::kStartMatchMargin);
+    EXPECT_EQ(m.height() - 1 - button.bottom(), HomeScreen::kStartMatchMargin);
+    auto* focus = m.findChild<QWidget*>(QStringLiteral("focusCycleButton"));
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(QRect(focus->mapTo(&m, QPoint(0, 0)), focus->size()).intersects(button));
+    // Nothing stands over the button: a press there reaches it.
+    EXPECT_EQ(m.childAt(button.center()), fab)
+        << m.childAt(button.center())->metaObject()->className() << " "
+        << m.childAt(button.center())->objectName().toStdString();
+    for (int i = 0; i < 3 && !m.focusModes().isFullscreen(); ++i)
+        m.focusModes().cycle();
+    drainEvents();
+    EXPECT_FALSE(fab->isVisible());
+}
+
+TEST_F(HomeScreenFixture, TheRapidFireStripIsACentredRowInsideTheGridsEdges) {
+    Player p = screenPlayer();
+    p.id = "player-25rf";
+    p.eventType = EventType::rapidFire25m;
+    db->insertPlayer(p);
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        MatchConfig c = MatchConfig::fromMode(MatchMode::match60, p);
+        c.includePrepTime = false;
+        c.includeSightingTime = true;  // before the match phase: the skip button shows
+        HomeScreen& s = open(c, std::nullopt, size);
+        Range25TimerStrip* strip = s.range25Strip();
+        ASSERT_NE(strip, nullptr);
+        ASSERT_TRUE(strip->isVisible());
+        auto* skip = s.findChild<QToolButton*>(QStringLiteral("skipPhaseButton"));
+        ASSERT_NE(skip, nullptr);
+        ASSERT_TRUE(skip->isVisible());
+        auto* grid = s.findChild<SeriesGrid*>();
+        ASSERT_NE(grid, nullptr);
+        auto inScreen = [&s](const QWidget* w) {
+            return QRect(w->mapTo(&s, QPoint(0, 0)), w->size());
+        };
+        const QRect skipRect = inScreen(skip);
+        const QRect gridRect = inScreen(grid);
+        EXPECT_GE(skipRect.left(), gridRect.left());
+        EXPECT_LE(skipRect.right(), gridRect.right());
+        // Each line of the strip (the skip button's included) stands centred in the strip.
+        std::map<int, QRect> lines;  // by top edge... of the line's tallest item
+        for (QWidget* w : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisible())
+                continue;
+            const QRect r = inScreen(w);
+            bool placed = false;
+            for (auto& [centreY, line] : lines)
+                if (std::abs(r.center().y() - centreY) <= r.height() / 2) {
+                    line = line.united(r);
+                    placed = true;
+                    break;
+                }
+            if (!placed)
+                lines.emplace(r.center().y(), r);
+        }
+        ASSERT_FALSE(lines.empty());
+        const QRect area = inScreen(strip);
+        for (const auto& [centreY, line] : lines) {
+            const int left = line.left() - area.left();
+            const int right = area.right() - line.right();
+            EXPECT_LE(std::abs(left - right), 2) << "line at " << centreY;
+        }
+        s.close();
+        screen.reset();
+    }
+}
+
+TEST_F(HomeScreenFixture, TheThemeToggleFollowsTheWindowsTier) {
+    // Desktop, large desktop and TV.
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080), QSize(2560, 1440)}) {
+        SCOPED_TRACE(size.width());
+        HomeScreen& s = open(MatchConfig::fromMode(MatchMode::practice, screenPlayer()),
+                             std::nullopt, size);
+        ThemeToggleButton* toggle = s.appBar()->themeToggle();
+        ASSERT_NE(toggle, nullptr);
+        const ResponsiveUtils u(size.width(), size.height());
+        EXPECT_DOUBLE_EQ(toggle->iconPixels(), 0.9 * u.smallIconSize());
+        EXPECT_DOUBLE_EQ(toggle->cornerRadius(), u.cardRadius());
+        // The drawn sun or moon spans most of that size, and fits inside the button (taken on
+        // the bar's dark grey).
+        const QImage picture = s.appBar()->grab(toggle->geometry()).toImage();
+        int left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) > 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        const int drawn = right - left + 1;
+        EXPECT_GE(drawn, 0.6 * toggle->iconPixels());
+        EXPECT_LE(drawn, toggle->iconPixels() + 2);
+        EXPECT_GE(toggle->height(), static_cast<int>(toggle->iconPixels()));
+    }
 }
 
 TEST_F(HomeScreenFixture, ATwentyFiveMetreMatchShowsItsStripInPlaceOfTheClock) {

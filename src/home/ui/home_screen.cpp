@@ -917,6 +917,7 @@ void HomeScreen::refreshBars() {
     appBar_->setIconSize(std::min(u.iconSize(),
                                   home_texts::appBarHeight(width(), height(), u.buttonHeight()) /
                                       1.05 - 8));
+    appBar_->setThemeToggleMetrics(0.9 * u.smallIconSize(), u.cardRadius());
     const ConnectionHandler& link = connection_->link();
     immersive_->setLink(connection_->isConnected(),
                         home_texts::immersiveTargetName(link.targetNameValue()));
@@ -1250,6 +1251,11 @@ void HomeScreen::placeFloating() {
         if (barHere.intersects(button))
             button.moveBottom(barHere.top() - 1 - static_cast<int>(pad));
     }
+    // The three-positions Start Match button holds the corner while it shows: the Focus button
+    // stands above it rather than under it.
+    if (startMatchFab_ && startMatchFab_->isVisibleTo(this) &&
+        startMatchFab_->geometry().intersects(button))
+        button.moveBottom(startMatchFab_->geometry().top() - 1 - static_cast<int>(pad));
     if (focusButton_->geometry() != button)
         focusButton_->setGeometry(button);
     if (focus_.isFullscreen()) {
@@ -1281,6 +1287,7 @@ void HomeScreen::placeFloating() {
     // there these calls change nothing and repaint nothing (a clock tick places it again).
     complete_->raise();
     focusButton_->stackUnder(complete_);
+    raiseFlowViews();
 }
 
 void HomeScreen::resizeEvent(QResizeEvent*) {
@@ -1898,9 +1905,19 @@ void HomeScreen::refreshPositionViews() {
                                          promptAt ? static_cast<int>(*promptAt) : -1};
     if (positionPromptKey_ != promptKey) {
         positionPromptKey_ = promptKey;
-        retire(positionPrompt_);
+        // The prompt goes with its layer.
+        positionPrompt_ = nullptr;
+        retire(positionPromptLayer_);
         if (promptKey.first) {
             QPointer<HomeScreen> self(this);
+            // The whole screen waits under a dimmed layer while the position changes: nothing
+            // but the prompt's two choices is in play.
+            positionPromptLayer_ = new QWidget(this);
+            positionPromptLayer_->setObjectName("positionPromptLayer");
+            positionPromptLayer_->setAttribute(Qt::WA_StyledBackground);
+            positionPromptLayer_->setStyleSheet(
+                QStringLiteral("#positionPromptLayer{background:rgba(0,0,0,%1)}")
+                    .arg(kPositionPromptDimAlpha));
             positionPrompt_ = new PositionSightingPrompt(
                 *promptAt, previousPosition(*promptAt), a.promptQuota(),
                 [self] {
@@ -1916,8 +1933,9 @@ void HomeScreen::refreshPositionViews() {
                                 showSkipSightingDialog(self, p, std::move(answer));
                         });
                 },
-                targetPanel_);
-            positionPrompt_->show();
+                positionPromptLayer_);
+            positionPromptLayer_->setGeometry(rect());
+            positionPromptLayer_->show();
         }
     }
     const int fabKey = a.showStartMatch() ? static_cast<int>(a.startMatchPosition()) : -1;
@@ -1932,11 +1950,13 @@ void HomeScreen::refreshPositionViews() {
                     if (self && self->positionFlow_)
                         self->positionFlow_->startMatch();
                 },
-                targetPanel_);
+                this);
             startMatchFab_->show();
         }
     }
     placeFlowViews();
+    // The Focus button makes way for a Start Match button that has just come.
+    placeFloating();
 }
 
 void HomeScreen::wireRange25Flow() {
@@ -1957,6 +1977,9 @@ void HomeScreen::wireRange25Flow() {
     // The strip follows the flow itself and opens the start and stage dialogs.
     range25Strip_ = new Range25TimerStrip(*flow, range25Slot_);
     box->addWidget(range25Strip_);
+    // The skip button closes the section's centred rows: beside it, it stood at the panel's
+    // edge once the section wrapped.
+    range25Strip_->addTrailing(skip_);
     range25Strip_->refresh();
     // The rapid-fire target's frame glows while the range shows green.
     connect(flow, &Range25Flow::changed, this, [this] {
@@ -1984,21 +2007,38 @@ void HomeScreen::refreshFlowViews() {
 }
 
 void HomeScreen::placeFlowViews() {
+    // Fullscreen shows the target alone: neither the prompt nor the button.
+    const bool shown = !focus_.isFullscreen();
+    if (positionPromptLayer_) {
+        if (positionPromptLayer_->geometry() != rect())
+            positionPromptLayer_->setGeometry(rect());
+        if (positionPromptLayer_->isVisibleTo(this) != shown)
+            positionPromptLayer_->setVisible(shown);
+    }
     if (positionPrompt_) {
         positionPrompt_->adjustSize();
-        const QSize size = positionPrompt_->size().boundedTo(targetPanel_->size());
-        positionPrompt_->resize(size);
-        positionPrompt_->move((targetPanel_->width() - size.width()) / 2,
-                              (targetPanel_->height() - size.height()) / 2);
-        positionPrompt_->raise();
+        const int margin = wholePixels(utils().mediumPadding());
+        const QSize card = positionPrompt_->size().boundedTo(
+            QSize(std::max(0, width() - 2 * margin), std::max(0, height() - 2 * margin)));
+        positionPrompt_->resize(card);
+        positionPrompt_->move((width() - card.width()) / 2, (height() - card.height()) / 2);
     }
     if (startMatchFab_) {
         startMatchFab_->adjustSize();
-        const int margin = utils().mediumPadding();
-        startMatchFab_->move(targetPanel_->width() - startMatchFab_->width() - margin,
-                             targetPanel_->height() - startMatchFab_->height() - margin);
-        startMatchFab_->raise();
+        startMatchFab_->move(width() - startMatchFab_->width() - kStartMatchMargin,
+                             height() - startMatchFab_->height() - kStartMatchMargin);
+        if (startMatchFab_->isVisibleTo(this) != shown)
+            startMatchFab_->setVisible(shown);
     }
+    raiseFlowViews();
+}
+
+void HomeScreen::raiseFlowViews() {
+    // Over every other layer, the match-complete view included.
+    if (positionPromptLayer_)
+        positionPromptLayer_->raise();
+    if (startMatchFab_)
+        startMatchFab_->raise();
 }
 
 }  // namespace korvex

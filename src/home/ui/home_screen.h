@@ -248,6 +248,12 @@ public:
     PositionProgressBar* positionProgressBar() const { return positionBar_; }
     PositionIndicator3PCompact* positionIndicator() const { return positionChip_; }
     PositionSightingPrompt* positionPrompt() const { return positionPrompt_; }
+    // The dimmed layer over the whole screen that holds the prompt (null while none shows):
+    // black at 54 %.
+    QWidget* positionPromptLayer() const { return positionPromptLayer_; }
+    static constexpr int kPositionPromptDimAlpha = 138;
+    // The Start Match button's distance from the screen's right and bottom edges.
+    static constexpr int kStartMatchMargin = 16;
     StartMatchFAB* startMatchButton() const { return startMatchFab_; }
     Range25TimerStrip* range25Strip() const { return range25Strip_; }
 
@@ -362,6 +368,7 @@ private:
     void refreshFlowViews();
     void refreshPositionViews();
     void placeFlowViews();
+    void raiseFlowViews();
 
     MatchConfig config_;
     HomeScreenServices services_;
@@ -468,6 +475,7 @@ private:
     PositionProgressBar* positionBar_ = nullptr;
     PositionIndicator3PCompact* positionChip_ = nullptr;
     PositionSightingPrompt* positionPrompt_ = nullptr;
+    QWidget* positionPromptLayer_ = nullptr;
     StartMatchFAB* startMatchFab_ = nullptr;
     Range25TimerStrip* range25Strip_ = nullptr;
     QWidget* range25Slot_ = nullptr;

@@ -105,9 +105,15 @@ DeviceControlsHooks HomeScreen::deviceControlsHooks() {
         if (live())
             self->connection_->pushPlayerSettingsOnConnect();
     };
-    h.handleDevToolShot = [self](const Shot& shot) {
-        if (self && self->session_)
-            self->session_->handleShot(shot, false, true);
+    h.handleDevToolShot = [self](const Shot& shot, std::function<void()> handled) {
+        if (!self || !self->session_) {
+            handled();
+            return;
+        }
+        self->session_->handleShot(shot, false, true);
+        // The session files a shot in a queued call of its own; this one, queued after it, runs
+        // once the shot is filed and the match has ended if it was the last.
+        QMetaObject::invokeMethod(self->session_.get(), std::move(handled), Qt::QueuedConnection);
     };
     h.shotsRemaining = [self] {
         return self && self->session_ ? self->session_->shotsRemaining() : 0;

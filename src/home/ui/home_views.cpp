@@ -187,6 +187,11 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     row->addWidget(exit_);
 }
 
+void AppBarRow::setThemeToggleMetrics(double iconSize, double cornerRadius) {
+    theme_->setIconPixels(iconSize);
+    theme_->setCornerRadius(cornerRadius);
+}
+
 void AppBarRow::setPulseRunning(bool running) {
     if (running)
         pulseTimer_.start();

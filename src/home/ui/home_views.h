@@ -67,6 +67,9 @@ public:
     void setCompetitionActive(bool active);
     void setNarrow(bool narrow, double height);
     void setIconSize(double pixels) { title_->setLogoSize(static_cast<int>(pixels)); }
+    // The theme toggle's icon and the corners of its tappable area, from the window's tier.
+    void setThemeToggleMetrics(double iconSize, double cornerRadius);
+    ThemeToggleButton* themeToggle() const { return theme_; }
     QString clockText() const;
     QToolButton* modeButton() const { return mode_; }
     QToolButton* helpButton() const { return help_; }

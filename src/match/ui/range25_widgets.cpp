@@ -553,6 +553,10 @@ Range25TimerStrip::Range25TimerStrip(Range25Flow& flow, QWidget* parent)
     refresh();
 }
 
+void Range25TimerStrip::addTrailing(QWidget* widget) {
+    layout()->addWidget(widget);
+}
+
 void Range25TimerStrip::refresh() {
     plan_ = planRange25Strip(flow_);
     phase_->setPhase(plan_.phase);

@@ -124,6 +124,9 @@ public:
     Range25StageTransitionDialog* transitionDialog() const { return transitionDialog_; }
 
     void refresh();
+    // A control of the screen's that follows the section's items in their centred rows and
+    // wraps with them (the skip button).
+    void addTrailing(QWidget* widget);
 
 private:
     void openStartDialog(bool isSighting);

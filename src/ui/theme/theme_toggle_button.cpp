@@ -41,7 +41,17 @@ ThemeToggleButton::ThemeToggleButton(double size, double padding, QColor color,
 }
 
 void ThemeToggleButton::setCornerRadius(double radius) {
+    if (cornerRadius_ == radius)
+        return;
     cornerRadius_ = radius;
+    update();
+}
+
+void ThemeToggleButton::setIconPixels(double size) {
+    if (size_ == size)
+        return;
+    size_ = size;
+    updateGeometry();
     update();
 }
 

@@ -26,6 +26,10 @@ public:
 
     // The tappable area's corner radius; the screen passes its card radius for the window.
     void setCornerRadius(double radius);
+    double cornerRadius() const { return cornerRadius_; }
+    // The icon's size, which the screen follows with the window's size tier.
+    void setIconPixels(double size);
+    double iconPixels() const { return size_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
