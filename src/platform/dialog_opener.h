@@ -30,11 +30,15 @@ inline void openDialogWith(const DialogOpener& opener, QDialog* dialog, QWidget*
 
 // The calendar dialogs' card: a white surface with dark grey text and a dark grey selection with
 // white on it, whatever the page behind the dialog hands down. `name` is the dialog's object name.
+// The days of the months before and after the shown one are drawn in the view's disabled text
+// colour: a lighter grey sets them apart from the month's days (a rule without a state would
+// colour them as the month's), still readable on the white.
 inline QString calendarCardStyle(const QString& name) {
     return QStringLiteral(
                "QDialog#%1 { background: white; color: #374151; border-radius: 12px; }"
                "#%1 QCalendarWidget QAbstractItemView { background: white; color: #374151;"
                " selection-background-color: #374151; selection-color: white; }"
+               "#%1 QCalendarWidget QAbstractItemView:disabled { color: #6B7280; }"
                "#%1 QCalendarWidget QWidget#qt_calendar_navigationbar { background: #374151; }"
                "#%1 QCalendarWidget QToolButton { color: white; background: transparent; }"
                "#%1 QCalendarWidget QSpinBox { color: white; background: #374151; }"

@@ -68,7 +68,11 @@ void ModalOverlay::placePanel() {
 }
 
 QRect ModalOverlay::panelGeometry() const {
-    const int w = std::min(maxPanelSize_.width(), width() - 2 * kMargin);
+    // At least as wide as the panel's own minimum (two calendars side by side need more than the
+    // layer's usual width, or they cut their day names), within what the window leaves.
+    const int least = std::min(std::max(panel_->minimumWidth(), panel_->minimumSizeHint().width()),
+                               panel_->maximumWidth());
+    const int w = std::min(std::max(maxPanelSize_.width(), least), width() - 2 * kMargin);
     // The panel as tall as its content at the width it gets, up to the window less its
     // margins; a panel that scrolls scrolls only what is left.
     const int wanted =

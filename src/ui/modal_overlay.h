@@ -23,7 +23,8 @@ public:
     static constexpr int kMargin = 8;
 
     // The panel (owned from now on), centred, as tall as its content up to the window's height
-    // less the margins (or `maxSize`, when one was set), and at most `maxSize` wide.
+    // less the margins (or `maxSize`, when one was set), and at most `maxSize` wide unless its
+    // own minimum width asks for more; never wider than the window less the margins.
     void setPanel(QWidget* panel);
     QWidget* panel() const { return panel_; }
     void setPanelMaximumSize(QSize size);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -45,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -2621,6 +2624,154 @@ std::vector<LookFinding> checkStripCuts(QWidget* root) {
                     .arg(bottom)
                     .arg(shown)));
         }
+    }
+    return out;
+}
+
+// ---- calendars ----
+
+namespace {
+
+struct Lab {
+    double l, a, b;
+};
+
+// sRGB to CIELAB under D65.
+Lab toLab(const QColor& c) {
+    const double r = channel(c.red()), g = channel(c.green()), b = channel(c.blue());
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+    };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double colourDistance(const QColor& p, const QColor& q) {
+    const Lab a = toLab(p), b = toLab(q);
+    return std::hypot(a.l - b.l, a.a - b.a, a.b - b.b);
+}
+
+// A cell of a calendar's view as its painter drew it.
+struct CalendarCell {
+    QModelIndex index;
+    QString text;                     // what the cell is meant to show
+    QString shown;                    // what was drawn in it
+    std::optional<QColor> colour;     // the colour of its first run
+};
+
+}  // namespace
+
+std::vector<LookFinding> checkCalendars(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QList<QCalendarWidget*> calendars = root->findChildren<QCalendarWidget*>();
+    if (auto* self = qobject_cast<QCalendarWidget*>(root))
+        calendars.prepend(self);
+    calendars.removeIf([](const QCalendarWidget* c) { return !c->isVisible(); });
+    if (calendars.isEmpty())
+        return out;
+    const PaintedItems items = paintedItems(root);
+    for (QCalendarWidget* calendar : calendars) {
+        auto* view = calendar->findChild<QTableView*>();
+        if (!view || !view->isVisible() || !view->model())
+            continue;
+        const QAbstractItemModel* model = view->model();
+        QWidget* viewport = view->viewport();
+        const int firstRow =
+            calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+        const int firstColumn =
+            calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+        const auto cellAt = [&](int row, int column) {
+            CalendarCell cell;
+            cell.index = model->index(row, column);
+            cell.text = model->data(cell.index, Qt::DisplayRole).toString();
+            const QRect r = view->visualRect(cell.index);
+            const QRect inWindowRect(viewport->mapTo(viewport->window(), r.topLeft()), r.size());
+            for (const PaintedText& t : items.texts) {
+                if (t.widget != viewport || !inWindowRect.contains(t.box.center()))
+                    continue;
+                if (!cell.colour)
+                    cell.colour = t.colour;
+                cell.shown += t.text;
+            }
+            return cell;
+        };
+
+        // Texts a cell cuts or leaves out.
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (view->isRowHidden(row))
+                continue;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                if (view->isColumnHidden(column))
+                    continue;
+                const CalendarCell cell = cellAt(row, column);
+                if (cell.text.isEmpty() || cell.shown == cell.text)
+                    continue;
+                const QString what = row < firstRow      ? QStringLiteral("day name")
+                                     : column < firstColumn ? QStringLiteral("week number")
+                                                            : QStringLiteral("day");
+                const QRect r = view->visualRect(cell.index);
+                out.push_back(finding(
+                    view, cell.text,
+                    (cell.shown.isEmpty()
+                         ? QStringLiteral("the calendar's %1 is not drawn").arg(what)
+                         : QStringLiteral("the calendar's %1 shows as '%2'").arg(what, cell.shown)) +
+                        QStringLiteral(": its cell is %1x%2 px").arg(r.width()).arg(r.height())));
+            }
+        }
+
+        // Days of the months around the shown one: the cells before the first "1" and from the
+        // next "1" on (the view always starts within the week that holds the month's first day).
+        std::vector<CalendarCell> monthDays, otherDays;
+        int part = 0;  // 0: the month before, 1: the shown month, 2: the month after
+        const QItemSelectionModel* selection = view->selectionModel();
+        for (int row = firstRow; row < model->rowCount(); ++row) {
+            for (int column = firstColumn; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                if (model->data(index, Qt::DisplayRole).toInt() == 1)
+                    ++part;
+                if (view->isRowHidden(row) || view->isColumnHidden(column) ||
+                    (selection && selection->isSelected(index)))
+                    continue;
+                CalendarCell cell = cellAt(row, column);
+                if (!cell.colour)
+                    continue;
+                (part == 1 ? monthDays : otherDays).push_back(std::move(cell));
+            }
+        }
+        QStringList alike;
+        double nearest = std::numeric_limits<double>::max();
+        QColor otherColour, monthColour;
+        for (const CalendarCell& other : otherDays) {
+            std::optional<double> closest;
+            QColor closestColour;
+            for (const CalendarCell& day : monthDays) {
+                const double d = colourDistance(*other.colour, *day.colour);
+                if (!closest || d < *closest) {
+                    closest = d;
+                    closestColour = *day.colour;
+                }
+            }
+            if (!closest || *closest >= kOtherMonthDayDistance)
+                continue;
+            alike << other.text;
+            if (*closest < nearest) {
+                nearest = *closest;
+                otherColour = *other.colour;
+                monthColour = closestColour;
+            }
+        }
+        if (!alike.isEmpty())
+            out.push_back(finding(
+                view, alike.join(QStringLiteral(" ")),
+                QStringLiteral("days of the previous or next month drawn like the shown month's "
+                               "days: %1 beside %2 (colour difference %3, less than %4)")
+                    .arg(hex(otherColour), hex(monthColour))
+                    .arg(nearest, 0, 'f', 1)
+                    .arg(kOtherMonthDayDistance)));
     }
     return out;
 }

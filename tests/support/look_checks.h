@@ -274,4 +274,22 @@ std::vector<LookFinding> checkDialogsInLayer(QWidget* mainWindow);
 // holds, and cuts it. The outermost cut widget is named, not each one inside it.
 std::vector<LookFinding> checkStripCuts(QWidget* root);
 
+// ---- calendars ----
+
+// How far apart (CIE76 colour difference in CIELAB) a day of the previous or next month must be
+// drawn from each day of the month a calendar shows: nearer, a person takes it for one of the
+// month's days at a glance (a just noticeable difference is about 2.3; a lighter grey that still
+// reads at 4.5:1 on white stands about 20 from the dark grey of the month's days).
+inline constexpr double kOtherMonthDayDistance = 12;
+
+// Every visible calendar (QCalendarWidget) under `root` that misleads as it is painted (the texts
+// its cells' painter drew, see paintedItems):
+// - a cell that shows other than its text: a day name cut ("Wed" drawn as "W..." when its
+//   column is too narrow) or left out, and the same for a day's number or a week number;
+// - days of the previous and next month whose colour stands within kOtherMonthDayDistance of
+//   the colour of a day of the shown month (one finding per calendar, naming the days): a
+//   person picks "1" of January thinking it is December. Selected cells (the selection's
+//   colours) are left out.
+std::vector<LookFinding> checkCalendars(QWidget* root);
+
 }  // namespace korvex::test

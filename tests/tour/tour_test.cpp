@@ -245,6 +245,8 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("own window: " + line);
             for (const std::string& line : describe(checkStripCuts(shown)))
                 found.push_back("strip cut: " + line);
+            for (const std::string& line : describe(checkCalendars(shown)))
+                found.push_back("calendar: " + line);
             return found;
         });
         for (const std::string& line : lines)

@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -31,6 +32,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/date_range_picker.h"
+#include "platform/dialog_opener.h"
 #include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
@@ -2229,6 +2232,101 @@ TEST_P(StripCuts, AStripShorterThanItsChipsCutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, StripCuts, ::testing::ValuesIn(kStripCases), CaseName());
+
+// ---- calendars ----
+
+struct CalendarCase {
+    const char* name;
+    // Puts a calendar (or a dialog holding calendars) on `window`.
+    std::function<void(QWidget* window)> make;
+    bool namesCut;
+    bool otherMonthAlike;
+};
+
+// A calendar card as the date dialogs draw it, with `style` for its style sheet, showing
+// December 2023 (its neighbours' days fill the first and the last rows).
+QCalendarWidget* calendarCard(QWidget* window, const QString& style) {
+    auto* card = new QDialog;
+    card->setObjectName(QStringLiteral("calendarCard"));
+    card->setStyleSheet(style);
+    auto* calendar = new QCalendarWidget(card);
+    calendar->setSelectedDate(QDate(2023, 12, 12));
+    readableWeekends(calendar);
+    (new QVBoxLayout(card))->addWidget(calendar);
+    card->setWindowFlags(Qt::Widget);
+    window->layout()->addWidget(card);
+    return calendar;
+}
+
+// The card's rules before the mend: one colour for every group of the days' palette, so that
+// the view's out-of-month days (the palette's disabled text) were drawn as the month's.
+QString everyGroupOneColour() {
+    return QStringLiteral("#calendarCard { background: white; }"
+                          "#calendarCard QCalendarWidget QAbstractItemView { background: white;"
+                          " color: #374151; selection-background-color: #374151;"
+                          " selection-color: white; }");
+}
+
+const CalendarCase kCalendarCases[] = {
+    {"everyGroupOneColour",
+     [](QWidget* w) { calendarCard(w, everyGroupOneColour()); }, false, true},
+    // The other months' days set apart from the month's weekdays, but in the weekend red.
+    {"otherMonthsInTheWeekendRed",
+     [](QWidget* w) {
+         calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard")) +
+                             QStringLiteral("#calendarCard QCalendarWidget"
+                                            " QAbstractItemView:disabled { color: #B71C1C; }"));
+     },
+     false, true},
+    {"cardAsShipped",
+     [](QWidget* w) { calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard"))); },
+     false, false},
+    // Squeezed below its day names' width: "Wed" shows as "W…".
+    {"cardTooNarrowForItsDayNames",
+     [](QWidget* w) {
+         calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard")))->setFixedWidth(180);
+     },
+     true, false},
+    // Qt's own calendar, nobody's colours: its other months' days in the palette's grey.
+    {"plainCalendar",
+     [](QWidget* w) { w->layout()->addWidget(new QCalendarWidget); }, false, false},
+    // The date-range dialog with its two calendars, in the window's layer.
+    {"dateRangeDialogInTheLayer",
+     [](QWidget* w) {
+         static QtDateRangePicker picker(
+             [](QDialog* dialog, QWidget* host) { openDialogInLayer(dialog, host, true); });
+         picker.pickRange(w, QDate(2020, 1, 1), QDate(2024, 5, 1),
+                          DateRange{QDate(2024, 3, 4), QDate(2024, 3, 12)},
+                          [](std::optional<DateRange>) {});
+     },
+     false, false},
+};
+
+class Calendars : public LookChecks, public ::testing::WithParamInterface<CalendarCase> {};
+
+TEST_P(Calendars, CutDayNamesAndOtherMonthsDaysDrawnAsTheMonthsAreFound) {
+    const CalendarCase& c = GetParam();
+    window->resize(1024, 600);
+    c.make(window.get());
+    show();
+    const auto found = checkCalendars(window.get());
+    const auto about = [&found](const char* words) {
+        return std::any_of(found.begin(), found.end(), [words](const LookFinding& f) {
+            return f.reason.find(words) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(about("day name"), c.namesCut) << joined(found);
+    EXPECT_EQ(about("previous or next month"), c.otherMonthAlike) << joined(found);
+    EXPECT_EQ(found.empty(), !c.namesCut && !c.otherMonthAlike) << joined(found);
+    if (c.otherMonthAlike) {
+        // Named by the days: December's view ends with January's first days.
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const LookFinding& f) {
+            return f.text.endsWith(QStringLiteral("5 6 7"));
+        })) << joined(found);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calendars, Calendars, ::testing::ValuesIn(kCalendarCases), CaseName());
 
 }  // namespace
 }  // namespace korvex::test

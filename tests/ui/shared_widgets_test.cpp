@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
+#include "ui/modal_overlay.h"
 #include "ui/transient_message.h"
 
 namespace korvex {
@@ -179,6 +181,44 @@ TEST_F(SharedWidgetsTest, SheetIsCappedInWidthAndLeavesRoomToTapOutside) {
     EXPECT_GT(panel->y(), 0);
     EXPECT_EQ(sheet->content(), content);
     sheet->closeSheet();
+}
+
+// A dialog in the window's layer takes the layer's width, or its own minimum width where that is
+// more (two calendars side by side), but never more than the window less the margins, nor more
+// than its own maximum.
+TEST_F(SharedWidgetsTest, LayerPanelIsAtLeastItsMinimumWidthWithinTheWindow) {
+    constexpr int kLayerWidth = 480;
+    struct Case {
+        const char* name;
+        int window;
+        int contentMinimum;
+        int dialogMaximum;  // 0: none
+        int width;
+    };
+    const int m = ModalOverlay::kMargin;
+    const Case cases[] = {
+        {"narrow content takes the layer's width", 1200, 200, 0, kLayerWidth},
+        {"wide content takes its minimum", 1200, 700, 0, 700},
+        {"wide content in a narrow window takes the window", 600, 700, 0, 600 - 2 * m},
+        {"narrow content in a narrow window", 400, 200, 0, 400 - 2 * m},
+        {"the dialog's own maximum still bounds it", 1200, 700, 560, 560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.resize(c.window, 500);
+        auto* dialog = new QDialog;
+        auto* content = new QLabel(QStringLiteral("calendars"));
+        content->setMinimumWidth(c.contentMinimum);
+        auto* column = new QVBoxLayout(dialog);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(content);
+        if (c.dialogMaximum)
+            dialog->setMaximumWidth(c.dialogMaximum);
+        ModalOverlay* layer = openDialogInLayer(dialog, inner_, true);
+        EXPECT_EQ(dialog->width(), c.width);
+        EXPECT_EQ(dialog->x(), (c.window - c.width) / 2);
+        layer->closeOverlay();
+    }
 }
 
 // A sheet lies on the window, not on the themed page that opened it: its content is filled with
