@@ -18,12 +18,6 @@ bool is25m(EventType e) {
            e == EventType::centreFire25m || e == EventType::rapidFire25m;
 }
 
-std::optional<EventType> playerEvent(const MatchSession& s) {
-    if (!s.currentPlayer())
-        return std::nullopt;
-    return s.currentPlayer()->currentEventType();
-}
-
 int matchShotsIn(const Session& session, std::size_t index) {
     return index < session.series.size() ? static_cast<int>(session.series[index].shots.size()) : 0;
 }
@@ -54,14 +48,14 @@ std::string maxShotsReached(int n) {
 
 std::unique_ptr<MatchFlow> makeEventFlow(MatchSession& session, AnnouncementService* announcer) {
     const MatchConfig& c = session.config();
-    const std::optional<EventType> event = playerEvent(session);
+    const std::optional<EventType> event = session.event();
     if (isFinalsMode(c.mode)) {
         if (event == EventType::rifle3P50m) {
             AppLogger::log("50m Rifle 3-Position FINALS detected", "HomeScreen");
             return std::make_unique<Finals3PFlow>(session, announcer);
         }
         // A 25 m final is the 25 m flow's: its breaks, zero shots and end at 24 do not apply.
-        if ((event && is25m(*event)) || (!event && c.eventType && is25m(*c.eventType)))
+        if (event && is25m(*event))
             return nullptr;
         return std::make_unique<FinalsFlow>(session, announcer);
     }

@@ -56,7 +56,12 @@ std::string spokenModeName(MatchMode mode) {
 }  // namespace
 
 MatchSession::MatchSession(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)) {
+    : QObject(parent), options_(std::move(options)), event_(options_.config.eventType) {
+    if (!event_ && options_.config.player) {
+        const EventType current = options_.config.player->currentEventType();
+        if (!options_.resume || korvex::targetType(current) == options_.resume->targetType)
+            event_ = current;
+    }
     if (options_.writer) {
         writer_ = options_.writer;
     } else if (options_.database) {
@@ -159,19 +164,12 @@ HomeConnectionHooks MatchSession::connectionHooks(HomeConnectionHooks h) {
             self->handleShot(shot);
     };
     h.targetType = [self] { return self ? self->targetType_ : TargetType::airRifle; };
+    // The link follows the session's event (its 25 m texts, the model check), not the player's.
     h.playerEvent = [self]() -> std::optional<EventType> {
-        if (!self || !self->currentPlayer_)
-            return std::nullopt;
-        return self->currentPlayer_->currentEventType();
+        return self ? self->event_ : std::nullopt;
     };
     h.matchEvent = [self]() -> std::optional<EventType> {
-        if (!self)
-            return std::nullopt;
-        if (self->options_.config.eventType)
-            return self->options_.config.eventType;
-        if (self->currentPlayer_)
-            return self->currentPlayer_->currentEventType();
-        return std::nullopt;
+        return self ? self->event_ : std::nullopt;
     };
     h.hardwarePreferences = [self]() -> std::optional<HardwarePreferences> {
         if (!self || !self->currentPlayer_)
@@ -286,15 +284,11 @@ void MatchSession::start() {
 
     // Decimal scores, unless the event is scored in whole rings.
     {
-        const std::optional<EventType> playerEvent =
-            currentPlayer_ ? std::optional<EventType>(currentPlayer_->currentEventType())
-                           : std::nullopt;
-        const bool airPistol = config.eventType == EventType::airPistol10m ||
-                               (!config.eventType && playerEvent == EventType::airPistol10m) ||
+        const bool airPistol = event_ == EventType::airPistol10m ||
                                (currentPlayer_ && currentPlayer_->isAirPistol);
-        if (playerEvent == EventType::freePistol50m)
+        if (event_ == EventType::freePistol50m)
             useDecimalScoring_ = false;
-        else if (playerEvent == EventType::rifle3P50m && !isFinalsMode(config.mode))
+        else if (event_ == EventType::rifle3P50m && !isFinalsMode(config.mode))
             useDecimalScoring_ = false;
         else if (airPistol)
             useDecimalScoring_ = isFinalsMode(config.mode);
@@ -306,7 +300,8 @@ void MatchSession::start() {
     guarded("Error loading performance memory", [&] {
         if (currentPlayer_ && options_.hooks.memory)
             options_.hooks.memory->loadForPlayer(
-                currentPlayer_->id, std::string(enumName(currentPlayer_->currentEventType())));
+                currentPlayer_->id,
+                std::string(enumName(event_.value_or(currentPlayer_->currentEventType()))));
     });
     startModeInitialisers();
     if (currentPlayer_) {

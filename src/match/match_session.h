@@ -169,6 +169,13 @@ public:
 
     // --- State --------------------------------------------------------------------------------
     const MatchConfig& config() const { return options_.config; }
+    // The event this session's shots are scored for, fixed for the session's life: the
+    // configuration's; without one, the player's current event, which a resumed session takes
+    // only when it is shot on the session's own face (none otherwise). Everything on the
+    // screen that depends on the event (the 25 m flow and its strip, the finals and
+    // three-positions flows, the clock, the link, the stored event) asks this, never the
+    // player, whose current event may have changed since the session was shot.
+    std::optional<EventType> event() const { return event_; }
     const std::string& sessionId() const { return sessionId_; }
     bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
     const std::vector<Series>& series() const { return series_; }
@@ -324,6 +331,7 @@ private:
     bool messagesClosed_ = false;
     bool dataIndicatorOn_ = false;
     std::optional<Player> currentPlayer_;
+    std::optional<EventType> event_;
     SessionTrainingState trainingState_;
     long long matchShotsAtResume_ = 0;
     bool started_ = false;

@@ -123,13 +123,11 @@ CompetitionPhase25m phaseFromStateText(std::string_view s) {
 }
 
 std::unique_ptr<Range25Flow> Range25Flow::createIfNeeded(MatchSession& session) {
-    const std::optional<Player>& player = session.config().player;
-    if (!player)
+    // The session's event, not the player's current one: a resumed session keeps its own.
+    const std::optional<EventType> event = session.event();
+    if (!event || !is25mPistolEvent(*event))
         return nullptr;
-    const EventType event = player->currentEventType();
-    if (!is25mPistolEvent(event))
-        return nullptr;
-    return std::make_unique<Range25Flow>(session, event);
+    return std::make_unique<Range25Flow>(session, *event);
 }
 
 Range25Flow::Range25Flow(MatchSession& session, EventType event)

@@ -59,9 +59,8 @@ Session MatchSession::buildSession() const {
                    .remainingTime = remainingTime_,
                    .shotsRemaining = shotsRemaining_,
                    .isPaused = isPaused_,
-                   .eventType = currentPlayer_
-                                    ? std::optional<EventType>(currentPlayer_->currentEventType())
-                                    : c.eventType};
+                   // The session's own event: a resumed match keeps the one it was shot in.
+                   .eventType = event_};
 }
 
 SessionMetadata MatchSession::buildMetadata() const {
@@ -372,7 +371,7 @@ void MatchSession::updateRagAfterSession() {
     if (in.matchShots.empty())
         return;
     in.playerId = p->id;
-    in.eventName = std::string(enumName(p->currentEventType()));
+    in.eventName = std::string(enumName(event_.value_or(p->currentEventType())));
     in.modeName = std::string(enumName(options_.config.mode));
     in.sessionId = sessionId_;
     in.shotCount = static_cast<int>(in.matchShots.size());

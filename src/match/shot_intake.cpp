@@ -88,9 +88,7 @@ void MatchSession::handleShot(const Shot& shot, bool isVirtualShot, bool isDevTo
         }
         if (connection_) {
             const std::optional<DeviceInfo>& info = connection_->link().deviceInfo();
-            std::optional<EventType> event = options_.config.eventType;
-            if (!event && currentPlayer_)
-                event = currentPlayer_->currentEventType();
+            const std::optional<EventType> event = event_;
             if (info && event && !supportsEvent(info->targetModel(), *event)) {
                 addMessage("Shot ignored - device incompatible with " +
                            std::string(enumName(*event)));
@@ -415,11 +413,7 @@ void MatchSession::onAutoZoom() {
 
 int PlainFlow::shotsPerSeries(int seriesIndex) const {
     const MatchConfig& c = session_.config();
-    const std::optional<EventType> event =
-        session_.currentPlayer()
-            ? std::optional<EventType>(session_.currentPlayer()->currentEventType())
-            : std::nullopt;
-    if (event == EventType::rapidFire25m)
+    if (session_.event() == EventType::rapidFire25m)
         return 5;
     if (isFinalsMode(c.mode))
         return seriesIndex <= 1 ? 5 : 2;

@@ -16,7 +16,8 @@ namespace korvex {
 
 // How a dialog of the platform layer is put before the user. The program opens them in its
 // window's dimming layer (openDialogInLayer); without an opener a dialog opens as a window of its
-// own over `host`.
+// own over `host`. Either way `host` is the widget that asks: when it goes, the dialog goes
+// unanswered (its `done` never runs), as the answer would reach what went with it.
 using DialogOpener = std::function<void(QDialog* dialog, QWidget* host)>;
 
 inline void openDialogWith(const DialogOpener& opener, QDialog* dialog, QWidget* host) {

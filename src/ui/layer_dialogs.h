@@ -33,7 +33,8 @@ struct LayerMessage {
 };
 
 // Opens `message` in the modal layer over `host`'s window and returns the open dialog (it goes
-// with the layer). `answered` gets the index of the button pressed, or -1 for a dismissal, once.
+// with the layer). `answered` gets the index of the button pressed, or -1 for a dismissal, once;
+// never when `host`, the widget that asks, goes first (see openDialogInLayer).
 QDialog* showMessageInLayer(QWidget* host, const LayerMessage& message,
                             std::function<void(int)> answered = {});
 

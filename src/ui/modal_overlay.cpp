@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace korvex {
 
@@ -126,6 +127,22 @@ ModalOverlay* openDialogInLayer(QDialog* dialog, QWidget* host, bool dismissible
     overlay->setPanel(dialog);
     QObject::connect(dialog, &QDialog::finished, overlay, &ModalOverlay::closeOverlay);
     QObject::connect(overlay, &ModalOverlay::dismissRequested, dialog, &QDialog::reject);
+    // The layer hangs off the window, so the dialog would outlive the widget that opened it,
+    // and its answer would reach what went with that widget. It goes unanswered instead: dead
+    // to input at once, quiet (no finished, no closed), and deleted once the current event is
+    // done, as the opener may be going from inside one of the dialog's own handlers.
+    if (host) {
+        QPointer<QDialog> held(dialog);
+        QObject::connect(host, &QObject::destroyed, overlay, [overlay, held] {
+            if (held) {
+                held->blockSignals(true);
+                held->setEnabled(false);
+            }
+            overlay->blockSignals(true);
+            overlay->setEnabled(false);
+            overlay->closeOverlay();
+        });
+    }
     overlay->open();
     dialog->setFocus(Qt::OtherFocusReason);
     return overlay;

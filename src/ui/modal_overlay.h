@@ -64,7 +64,8 @@ private:
 // dialogs open: the window dimmed behind it and held inside it, rather than a window of its own
 // that nothing dims. The layer takes the dialog over (it goes with the layer) and closes when the
 // dialog finishes; a dismissal (a press outside or Escape, when `dismissible`) rejects it. The
-// dialog's own maximum size bounds the panel.
+// dialog's own maximum size bounds the panel. `host` is the widget that opens the dialog: when it
+// goes, the dialog goes unanswered with it (none of its callbacks runs after that).
 ModalOverlay* openDialogInLayer(QDialog* dialog, QWidget* host, bool dismissible);
 
 }  // namespace korvex

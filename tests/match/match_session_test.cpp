@@ -112,17 +112,24 @@ TEST_F(LinkIntake, JoinedChunkEndsTheMatchOnceAndRefusesTheSecondShot) {
 }
 
 TEST_F(LinkIntake, FilteredShotsLeaveNoTrace) {
-    // The link runs the player's event; the match names one the stand-in (a model-1 target)
-    // cannot score.
+    // The match names an event the stand-in (a model-1 target) cannot score; the player shoots
+    // another now. The link runs the match's event, so it refuses the target, and a hit the
+    // target reports all the same is never filed.
     Player p = storedPlayer();
     MatchConfig c = configFor(MatchMode::practice, p);
     c.eventType = EventType::rapidFire25m;
     makeSession(c).start();
     connectLink();
-    ASSERT_TRUE(hc->link().deviceInfo());
-    session->handleShot(targetShot(1, 1, 9.5));
+    auto logged = [this](const std::string& part) {
+        for (const std::string& m : session->messages())
+            if (m.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return logged("does not support rapidFire25m"); }));
+    emu.send(R"({"x":1.0,"y":1.0})");
+    waitUntil([&] { return logged("SHOT BLOCKED") || session->matchShotCount() > 0; }, 1000);
     drainEvents();
-    EXPECT_EQ(count("Shot ignored - device incompatible with rapidFire25m"), 1);
     EXPECT_EQ(session->matchShotCount(), 0);
     EXPECT_DOUBLE_EQ(session->totalDecimalScore(), 0.0);
 }

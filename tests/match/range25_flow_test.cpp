@@ -651,7 +651,7 @@ TEST_F(Range25Flow_, ResumeContinuesAtTheStoredPosition) {
     Session stored{.id = "stored-25",
                    .playerId = "player-1",
                    .matchType = MatchMode::match60,
-                   .targetType = TargetType::airPistol};
+                   .targetType = targetType(ST)};
     const std::vector<int> filed = {5, 5, 5, 5, 2};
     for (std::size_t i = 0; i < filed.size(); ++i) {
         Series s{.id = "s" + std::to_string(i), .sessionId = stored.id, .index = int(i)};

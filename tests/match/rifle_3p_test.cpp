@@ -198,10 +198,15 @@ TEST_F(Rifle3PSession, QuotasAndWhoRunsTheFlow) {
         EXPECT_FALSE(flowOrNull()) << enumName(mode);
         session->dispose();
     }
-    // The player's event decides, not the configuration's.
+    // The session's event decides, not the one the player shoots now.
     Player prone = makePlayer(EventType::rifleProne50m);
     MatchConfig c = config3P(MatchMode::match60, p, true);
     c.player = prone;
+    makeSession(c).start();
+    EXPECT_TRUE(flowOrNull());
+    session->dispose();
+    c = MatchConfig::fromMode(MatchMode::match60, prone);
+    c.player = p;
     makeSession(c).start();
     EXPECT_FALSE(flowOrNull());
 }

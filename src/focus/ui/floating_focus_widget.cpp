@@ -477,8 +477,8 @@ QDialog* FloatingFocusWidget::showFocusAlertSettings() {
                                             dialog));
     dialog->setFixedWidth(360);
     // In the window's layer over the dimmed screen; a tap outside closes it. The card draws its
-    // own surface.
-    openDialogInLayer(dialog, window(), true);
+    // own surface. It goes with this widget.
+    openDialogInLayer(dialog, this, true);
     return dialog;
 }
 

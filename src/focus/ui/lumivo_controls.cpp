@@ -260,7 +260,7 @@ void LumivoControls::handleTap() {
     case lumivo_ui::TapAction::scanDialog:
         if (dialog_ && dialog_->isVisible())
             return;
-        dialog_ = LumivoScanDialog::show(service_, window(), [this](bool connected) {
+        dialog_ = LumivoScanDialog::show(service_, this, [this](bool connected) {
             if (connected && callbacks_.onConnected)
                 callbacks_.onConnected();
         });
@@ -317,8 +317,8 @@ void LumivoControls::showDisconnectConfirmation() {
     });
     styleAsLayerCard(dialog);
     dialog_ = dialog;
-    // A tap outside closes it as "Cancel" does.
-    openDialogInLayer(dialog, window(), true);
+    // A tap outside closes it as "Cancel" does. It goes with these controls.
+    openDialogInLayer(dialog, this, true);
 }
 
 void LumivoControls::disconnectHeadband() {

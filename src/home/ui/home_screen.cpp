@@ -193,11 +193,8 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
       zoomer_(AutoZoomScheduler::Hooks{
           .compute =
               [this] {
-                  std::optional<EventType> event = config_.eventType;
-                  if (!event && config_.player)
-                      event = config_.player->currentEventType();
                   return calculateSmartZoom(session_->series(), session_->currentSeriesIndex(),
-                                            targetRadiusMm(event));
+                                            targetRadiusMm(session_->event()));
               },
           .currentZoom = [this] { return zoom_; },
           .apply =
@@ -422,10 +419,7 @@ void HomeScreen::buildViews() {
     rf->addWidget(rapidColumn_);
     rf->addWidget(rapidLayout_, 1);
     tp->addWidget(rapidFire_);
-    const std::optional<EventType> event =
-        config_.player ? std::optional<EventType>(config_.player->currentEventType())
-                       : config_.eventType;
-    const bool rapid = event == EventType::rapidFire25m;
+    const bool rapid = session_->event() == EventType::rapidFire25m;
     target_->setVisible(!rapid);
     rapidFire_->setVisible(rapid);
     finalsCommand_ = makeSlot("finalsCommandSlot", targetPanel_);
@@ -672,11 +666,11 @@ void HomeScreen::wire() {
     });
     // On a controller's lane the clock is the controller's: the buttons stay and do nothing.
     connect(timer_, &MatchTimer::playPause, this, [this] {
-        if (timerPlan(is25mEvent(config_.eventType)).buttonsAct)
+        if (timerPlan(is25mEvent(session_->event())).buttonsAct)
             session_->togglePause();
     });
     connect(timer_, &MatchTimer::reset, this, [this] {
-        if (timerPlan(is25mEvent(config_.eventType)).buttonsAct)
+        if (timerPlan(is25mEvent(session_->event())).buttonsAct)
             showResetConfirmation(this, *session_);
     });
     connect(skip_, &QToolButton::clicked, this, [this] { session_->skipPhase(); });
@@ -901,9 +895,9 @@ void HomeScreen::finishAnimations() {
 
 void HomeScreen::refreshBars() {
     const ResponsiveUtils u = utils();
-    const std::optional<EventType> event = config_.eventType;
     const bool lane = competitionLaneActive();
-    toolbar_->setPlan(home_texts::toolbarPlan(width(), height(), is25mEvent(event), lane));
+    toolbar_->setPlan(
+        home_texts::toolbarPlan(width(), height(), is25mEvent(session_->event()), lane));
     appBar_->setCompetitionActive(lane);
     const CompetitionState& competition = connection_->competitionState();
     const home_texts::CompetitionBanner banner = home_texts::competitionBanner(
@@ -944,7 +938,7 @@ HomeScreen::GameGridKey HomeScreen::gameGridKey() const {
         return {};
     SeriesGridInputs probe;
     probe.matchMode = config_.mode;
-    probe.eventType = config_.eventType;
+    probe.eventType = session_->event();
     gameViews_->fillGrid(probe);
     return {.challenger = probe.isKXChallengerMode,
             .stage = probe.kxChallengerStage,
@@ -1015,9 +1009,8 @@ TargetDisplayInputs HomeScreen::targetInputs(TargetView view) const {
     s.zoom = zoom_;
     s.targetType = session_->targetType();
     s.mode = config_.mode;
-    s.configEvent = config_.eventType;
-    if (config_.player)
-        s.playerEvent = config_.player->currentEventType();
+    // The session's event settles the face, whatever the player shoots now.
+    s.configEvent = session_->event();
     s.phase = session_->currentPhase();
     s.finalsInSighting = finalsInSighting();
     s.stage25m = stage25m();
@@ -1080,7 +1073,7 @@ void HomeScreen::refreshGrid() {
     in.showSightingShots = key.sighting;
     in.showSeriesTotals = key.totals;
     in.textScale = key.scale;
-    in.eventType = config_.eventType;
+    in.eventType = session_->event();
     if (gameViews_)
         gameViews_->fillGrid(in);
     grid_->setInputs(std::move(in));
@@ -1138,7 +1131,7 @@ TimerStripPlan HomeScreen::timerPlan(bool is25m) const {
 }
 
 void HomeScreen::refreshTimerStrip() {
-    const TimerStripPlan plan = timerPlan(is25mEvent(config_.eventType));
+    const TimerStripPlan plan = timerPlan(is25mEvent(session_->event()));
     const bool clock = !plan.empty && !plan.show25mSection;
     if (timer_->isVisibleTo(this) != clock)
         timer_->setVisible(clock);
@@ -1182,7 +1175,7 @@ void HomeScreen::refreshCard() {
         game = gameViews_->shotCardScore(*lastShot_, config_.mode);
     card_->setContent(
         shot_card::texts(lastShot_, session_->currentPhase(), shotsFired(), matchTotalShots(), wide,
-                         is25mEvent(config_.eventType), game),
+                         is25mEvent(session_->event()), game),
         lightPalette(), cardDragging_);
     // Never over the bars, which grow when the connection settings open under the toolbar: the
     // card shows below them, and returns where it was put once they shrink.
@@ -1658,8 +1651,7 @@ void HomeScreen::showReviewOptions() {
     r.totalShots = static_cast<int>(matchTotalShots());
     r.prepDuration = config_.prepDuration;
     r.sightingDuration = config_.sightingDuration;
-    if (config_.player)
-        r.eventType = config_.player->currentEventType();
+    r.eventType = session_->event();
     applySessionMetadata(r, session_->sessionMetadata());
     services_.openReview(r);
 }

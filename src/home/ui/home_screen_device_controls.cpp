@@ -135,11 +135,7 @@ DeviceControlsHooks HomeScreen::deviceControlsHooks() {
     h.matchEvent = [self]() -> std::optional<EventType> {
         if (!self)
             return std::nullopt;
-        if (self->config_.eventType)
-            return self->config_.eventType;
-        if (self->session_ && self->session_->currentPlayer())
-            return self->session_->currentPlayer()->currentEventType();
-        return std::nullopt;
+        return self->session_ ? self->session_->event() : self->config_.eventType;
     };
     h.simulatedShotsFired = [self](int) {
         if (self && self->session_)
@@ -210,7 +206,7 @@ void HomeScreen::installDeviceControls() {
         };
         in.lineSource = session;
         in.link = &self->connection_->link();
-        in.eventType = self->config_.eventType;
+        in.eventType = self->session_->event();
         in.matchMode = self->config_.mode;
         self->device_->gate->fillConsoleInputs(in);
         self->services_.openCommandConsole(*self, std::move(in));
@@ -304,8 +300,7 @@ void HomeScreen::refreshDeviceControls() {
     const bool on = session_->trainingState().followThroughOn;
     const home_texts::FollowThroughSwitch ft = home_texts::followThroughSwitch(
         connection_->isConnected(),
-        home_texts::is25mEvent(config_.player ? std::optional(config_.player->currentEventType())
-                                              : config_.eventType),
+        home_texts::is25mEvent(session_->event()),
         competitionLaneActive(), session_->currentPlayer(), on);
     if (device_->followThroughRow->isVisibleTo(this) != ft.shown)
         device_->followThroughRow->setVisible(ft.shown);
