@@ -8,6 +8,13 @@
 // when a report does not open or paint.
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen ./review_first_paint_bench
+//
+// Wall times on a busy machine wander; instruction counts do not. Under callgrind (where its
+// header is installed) each opening counts only its tap-to-paint span and is written to a file of
+// its own, named by its size:
+//   valgrind --tool=callgrind --collect-atstart=no ./review_first_paint_bench --benchmark_filter=Ratio
+// gives callgrind.out.<pid>.1 (60 shots) and .2 (600 shots); `callgrind_annotate --inclusive=yes`
+// on each shows what grows with the shots. Outside valgrind the marks do nothing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,6 +38,15 @@
 #include "review/ui/session_review_screen.h"
 #include "support/google_bench_main.h"
 #include "ui/navigator.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KORVEX_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#define KORVEX_CALLGRIND_DUMP(label) CALLGRIND_DUMP_STATS_AT(label)
+#else
+#define KORVEX_CALLGRIND_TOGGLE()
+#define KORVEX_CALLGRIND_DUMP(label)
+#endif
 
 using namespace korvex;
 using SteadyClock = std::chrono::steady_clock;
@@ -130,6 +146,7 @@ struct Bench {
     // did not open or paint.
     double openOnce(const SessionReviewRequest& r, int expectedPages) {
         PagePaintWatch watch;
+        KORVEX_CALLGRIND_TOGGLE();
         const auto start = SteadyClock::now();
         QWidget* page = nav.push([&] { return screens.makeSessionReview(r); });
         QElapsedTimer deadline;
@@ -143,6 +160,9 @@ struct Bench {
         }
         const double ms =
             std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+        KORVEX_CALLGRIND_TOGGLE();
+        KORVEX_CALLGRIND_DUMP(r.session.id == "short" ? "first paint, 60 shots"
+                                                      : "first paint, 600 shots");
         auto* screen = qobject_cast<SessionReviewScreen*>(page);
         const bool ok = watch.painted && screen && screen->totalPages() == expectedPages;
         nav.pop();
