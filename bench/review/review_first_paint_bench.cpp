@@ -9,12 +9,13 @@
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen ./review_first_paint_bench
 //
-// Wall times on a busy machine wander; instruction counts do not. Under callgrind (where its
-// header is installed) each opening counts only its tap-to-paint span and is written to a file of
-// its own, named by its size:
+// Wall times on a busy machine wander; instruction counts do not. Under callgrind (built where
+// valgrind's header is installed) each opening counts only its tap-to-paint span, in a file of
+// its own whose "Trigger" line names the size:
 //   valgrind --tool=callgrind --collect-atstart=no ./review_first_paint_bench --benchmark_filter=Ratio
-// gives callgrind.out.<pid>.1 (60 shots) and .2 (600 shots); `callgrind_annotate --inclusive=yes`
-// on each shows what grows with the shots. Outside valgrind the marks do nothing.
+// writes callgrind.out.<pid>.1, .2, ... alternating 60 and 600 shots; the first pair pays the
+// process's cold start, so compare a later pair with `callgrind_annotate --inclusive=yes`.
+// Outside valgrind the marks do nothing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
