@@ -8,6 +8,14 @@
 // when a report does not open or paint.
 //
 // Run by hand: QT_QPA_PLATFORM=offscreen ./review_first_paint_bench
+//
+// Wall times on a busy machine wander; instruction counts do not. Under callgrind (built where
+// valgrind's header is installed) each opening counts only its tap-to-paint span, in a file of
+// its own whose "Trigger" line names the size:
+//   valgrind --tool=callgrind --collect-atstart=no ./review_first_paint_bench --benchmark_filter=Ratio
+// writes callgrind.out.<pid>.1, .2, ... alternating 60 and 600 shots; the first pair pays the
+// process's cold start, so compare a later pair with `callgrind_annotate --inclusive=yes`.
+// Outside valgrind the marks do nothing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,6 +39,15 @@
 #include "review/ui/session_review_screen.h"
 #include "support/google_bench_main.h"
 #include "ui/navigator.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KORVEX_CALLGRIND_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#define KORVEX_CALLGRIND_DUMP(label) CALLGRIND_DUMP_STATS_AT(label)
+#else
+#define KORVEX_CALLGRIND_TOGGLE()
+#define KORVEX_CALLGRIND_DUMP(label)
+#endif
 
 using namespace korvex;
 using SteadyClock = std::chrono::steady_clock;
@@ -130,6 +147,7 @@ struct Bench {
     // did not open or paint.
     double openOnce(const SessionReviewRequest& r, int expectedPages) {
         PagePaintWatch watch;
+        KORVEX_CALLGRIND_TOGGLE();
         const auto start = SteadyClock::now();
         QWidget* page = nav.push([&] { return screens.makeSessionReview(r); });
         QElapsedTimer deadline;
@@ -143,6 +161,9 @@ struct Bench {
         }
         const double ms =
             std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+        KORVEX_CALLGRIND_TOGGLE();
+        KORVEX_CALLGRIND_DUMP(r.session.id == "short" ? "first paint, 60 shots"
+                                                      : "first paint, 600 shots");
         auto* screen = qobject_cast<SessionReviewScreen*>(page);
         const bool ok = watch.painted && screen && screen->totalPages() == expectedPages;
         nav.pop();

@@ -201,6 +201,43 @@ bool isTextField(const QWidget* w) {
     return false;
 }
 
+// One page's dot under the pager: a round button with the page's number, dark when it is the
+// page in view. It paints itself: a long practice has dozens of dots, and as style-sheet buttons
+// each was matched, polished and painted through the style sheet's rules on every opening.
+class PageDot : public QPushButton {
+public:
+    PageDot(int number, QWidget* parent) : QPushButton(QString::number(number), parent) {
+        setObjectName(QStringLiteral("pageDot%1").arg(number));
+        setFixedSize(kSide, kSide);
+    }
+    QSize sizeHint() const override { return {kSide, kSide}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    void setCurrent(bool current) {
+        if (property("current").toBool() == current)
+            return;
+        setProperty("current", current);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool current = property("current").toBool();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgb(current ? kDark : kLight));
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(current ? QColor(Qt::white) : QColor::fromRgb(kDark));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    static constexpr int kSide = 32;
+    static constexpr QRgb kDark = 0xFF1F2937;
+    static constexpr QRgb kLight = 0xFFE5E7EB;
+};
+
 // Glyphs of the icon font for the app bar.
 constexpr char16_t kIconBack = 0xe5c4;
 constexpr char16_t kIconFocus = 0xea4a;  // psychology
@@ -224,9 +261,13 @@ QToolButton* toolButton(const QString& name, char16_t glyph, const QString& tool
 
 }  // namespace
 
-ReviewPageCapture::ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder)
+ReviewPageCapture::ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder,
+                                     std::shared_ptr<const SessionStats> stats)
     : request_(std::move(request)),
-      stats_(request_.series, request_.useDecimalScoring, request_.elapsedTime),
+      stats_(stats ? std::move(stats)
+                   : std::make_shared<const SessionStats>(request_.series,
+                                                          request_.useDecimalScoring,
+                                                          request_.elapsedTime)),
       totalPages_(totalPages),
       tempFolder_(std::move(tempFolder)) {}
 
@@ -261,7 +302,7 @@ void settleLayout(QWidget* page) {
 }  // namespace
 
 QImage ReviewPageCapture::renderPage(int index, double pixelRatio) const {
-    ReviewPageBuilder builder(request_, stats_, totalPages_);
+    ReviewPageBuilder builder(request_, *stats_, totalPages_);
     if (coachCard_)
         builder.setCoachCard(coachCard_);
     // On screen a page sits inside the pager, and a window's layout margins are wider than a
@@ -315,7 +356,8 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
                                          QWidget* parent)
     : QWidget(parent),
       request_(std::move(request)),
-      stats_(request_.series, request_.useDecimalScoring, request_.elapsedTime),
+      stats_(std::make_shared<const SessionStats>(request_.series, request_.useDecimalScoring,
+                                                  request_.elapsedTime)),
       deps_(std::move(deps)),
       totalPages_(review_layout::totalPagesFor(request_.matchMode,
                                                static_cast<int>(request_.series.size()))) {
@@ -337,7 +379,9 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
     if (!c.coach)
         c.coach = deps_.coach;
     if (!c.capture) {
-        ownCapture_ = std::make_shared<ReviewPageCapture>(request_, totalPages_, QDir::tempPath());
+        // The figures are the screen's own: the session's shots are counted once.
+        ownCapture_ = std::make_shared<ReviewPageCapture>(request_, totalPages_, QDir::tempPath(),
+                                                          stats_);
         // The photographs show the coach's card as the Overview does; a capture that outlives
         // the screen draws the page without it.
         ownCapture_->setCoachCard([screen = QPointer<SessionReviewScreen>(this)](QWidget* parent) {
@@ -356,7 +400,7 @@ SessionReviewScreen::SessionReviewScreen(ReviewRequest request, ReviewScreenDeps
     col->addWidget(buildAppBar());
     pager_ = new QStackedWidget(this);
     pager_->setObjectName("reviewPager");
-    builder_ = std::make_unique<ReviewPageBuilder>(request_, stats_, totalPages_,
+    builder_ = std::make_unique<ReviewPageBuilder>(request_, *stats_, totalPages_,
                                                    [this] { openFocusScreen(); });
     builder_->setCoachCard([this](QWidget* parent) { return buildCoachCard(parent); });
     // Only the first page is built before the screen shows: a long practice has dozens of
@@ -400,7 +444,7 @@ QWidget* SessionReviewScreen::buildAppBar() {
     title->setObjectName("reviewTitle");
     title->setStyleSheet("color: white; font-size: 20px; font-weight: bold;");
     row->addWidget(title, 1);
-    const bool focus = stats_.hasFocusData();
+    const bool focus = stats_->hasFocusData();
     auto* lumivo = toolButton(
         "lumivo", kIconFocus,
         focus ? QStringLiteral("Lumivo Analysis") : QStringLiteral("Lumivo EEG Headband"), appBar_);
@@ -451,18 +495,11 @@ QWidget* SessionReviewScreen::buildIndicator() {
     scroll->setFixedHeight(44);
     auto* dots = new QWidget;
     dots->setObjectName("pageDots");
-    // One style for every dot, the current one marked by a property: a long practice has dozens
-    // of dots, and a style sheet of each dot's own was parsed and polished once per dot.
-    dots->setStyleSheet(
-        "QPushButton { color: #1F2937; background: #E5E7EB; border-radius: 16px; }"
-        "QPushButton[current=\"true\"] { color: white; background: #1F2937; }");
     auto* dotRow = new QHBoxLayout(dots);
     dotRow->setContentsMargins(0, 0, 0, 0);
     dotRow->addStretch(1);
     for (int i = 0; i < totalPages_; ++i) {
-        auto* dot = new QPushButton(QString::number(i + 1), dots);
-        dot->setObjectName(QStringLiteral("pageDot%1").arg(i + 1));
-        dot->setFixedSize(32, 32);
+        auto* dot = new PageDot(i + 1, dots);
         connect(dot, &QPushButton::clicked, this, [this, i] { goToPage(i); });
         dotRow->addWidget(dot);
         dots_.push_back(dot);
@@ -483,19 +520,8 @@ QWidget* SessionReviewScreen::buildIndicator() {
 void SessionReviewScreen::updateIndicator() {
     back_->setEnabled(currentPage_ > 0);
     forward_->setEnabled(currentPage_ < totalPages_ - 1);
-    for (int i = 0; i < static_cast<int>(dots_.size()); ++i) {
-        QAbstractButton* dot = dots_[static_cast<std::size_t>(i)];
-        const bool current = i == currentPage_;
-        if (dot->property("current").toBool() == current)
-            continue;
-        dot->setProperty("current", current);
-        // A changed property takes effect on a polished widget only when it is polished again.
-        if (dot->testAttribute(Qt::WA_WState_Polished)) {
-            dot->style()->unpolish(dot);
-            dot->style()->polish(dot);
-            dot->update();
-        }
-    }
+    for (int i = 0; i < static_cast<int>(dots_.size()); ++i)
+        static_cast<PageDot*>(dots_[static_cast<std::size_t>(i)])->setCurrent(i == currentPage_);
 }
 
 namespace {
@@ -707,7 +733,7 @@ void SessionReviewScreen::rebuildCoachCard() {
 }
 
 FocusScreenRequest SessionReviewScreen::focusScreenRequest() const {
-    return {request_.sessionId, request_.series, request_.player, stats_.hasFocusData()};
+    return {request_.sessionId, request_.series, request_.player, stats_->hasFocusData()};
 }
 
 void SessionReviewScreen::openFocusScreen() {

@@ -49,7 +49,9 @@ struct ReviewScreenDeps {
 // closing the screen meanwhile cannot repeat or drop a page.
 class ReviewPageCapture : public PageCapturing {
 public:
-    ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder);
+    // The request's figures are computed here unless given (the screen's, which never change).
+    ReviewPageCapture(ReviewRequest request, int totalPages, QString tempFolder,
+                      std::shared_ptr<const SessionStats> stats = nullptr);
     // The size and the page in view, taken from the screen when a capture starts, and the size
     // of the window around it (a page's arrangement follows the window; none: the pager's).
     void setView(QSize pagerSize, int currentPage, QSize windowSize = {});
@@ -64,7 +66,7 @@ public:
 
 private:
     ReviewRequest request_;
-    SessionStats stats_;
+    std::shared_ptr<const SessionStats> stats_;
     int totalPages_;
     QString tempFolder_;
     QSize size_{800, 600};
@@ -83,7 +85,7 @@ public:
     ~SessionReviewScreen() override;
 
     const ReviewRequest& request() const { return request_; }
-    const SessionStats& stats() const { return stats_; }
+    const SessionStats& stats() const { return *stats_; }
     int currentPage() const { return currentPage_; }
     int totalPages() const { return totalPages_; }
     void nextPage();
@@ -126,13 +128,14 @@ private:
     QWidget* buildIndicator();
 
     ReviewRequest request_;
-    SessionStats stats_;
+    // Shared with the screen's own capture.
+    std::shared_ptr<const SessionStats> stats_;
     ReviewScreenDeps deps_;
     int totalPages_;
     int currentPage_ = 0;
     bool painted_ = false;
     bool neighboursPending_ = false;
-    // Reads request_ and stats_, which live as long as it does.
+    // Reads request_ and *stats_, which live as long as it does.
     std::unique_ptr<ReviewPageBuilder> builder_;
     // Which places of the pager hold their page; the others hold an empty stand-in.
     std::vector<bool> built_;
