@@ -410,26 +410,49 @@ RingDistribution AnalysisService::computeRingDistribution(
     return data;
 }
 
+namespace {
+
+// Decimal totals over match shots. Sighting shots stay out of the count even where the session
+// counts them among its shots fired: the total they would divide holds none of them.
+class PerShot {
+public:
+    void add(const SessionDataPoint& s) {
+        total_ += s.decimalTotal;
+        shots_ += std::max(s.shotCount, 0);
+    }
+    tenths::Quotient quotient() const { return {total_.tenths(), shots_}; }
+
+private:
+    tenths::Sum total_;
+    std::int64_t shots_ = 0;
+};
+
+}  // namespace
+
+tenths::Quotient AnalysisService::averagePerShot(const std::vector<SessionDataPoint>& sessions) {
+    PerShot perShot;
+    for (const auto& s : sessions)
+        perShot.add(s);
+    return perShot.quotient();
+}
+
 std::vector<std::pair<std::string, double>> AnalysisService::practiceVsCompetitionStats(
     const std::vector<SessionDataPoint>& sessions) {
     struct Group {
         double radius = 0, interval = 0;
-        tenths::Sum decimal;
-        int points = 0, shots = 0;
+        int points = 0;
+        PerShot perShot;
     } practice, competition;
     for (const auto& s : sessions) {
         Group& g = s.category == SessionCategory::practice ? practice : competition;
         g.radius += s.meanRadius;
         g.interval += s.avgShotInterval;
-        g.decimal += s.decimalTotal;
-        g.shots += s.shotCount;
+        g.perShot.add(s);
         ++g.points;
     }
     const auto mean = [](double sum, int n) { return n > 0 ? sum / n : 0.0; };
-    const auto perShot = [](const Group& g) {
-        // Shown with two decimals: rounded half up from the exact sum.
-        return g.points > 0 && g.shots >= 1 ? tenths::mean(g.decimal, g.shots, 2) : 0.0;
-    };
+    // Shown with two decimals: rounded half up from the exact quotient (0 without a shot).
+    const auto perShot = [](const Group& g) { return g.perShot.quotient().rounded(2); };
     return {
         {"practiceAvgRadius", mean(practice.radius, practice.points)},
         {"competitionAvgRadius", mean(competition.radius, competition.points)},

@@ -47,6 +47,10 @@ public:
     // the per-shot figures rounded half up from the exact sum to the two decimals they show.
     static std::vector<std::pair<std::string, double>> practiceVsCompetitionStats(
         const std::vector<SessionDataPoint>& sessions);
+    // Points per shot of the sessions, exact: their decimal totals over their match shots. A
+    // total holds match shots only, so sighting shots fired in a session's sighting time never
+    // divide it. The dashboard and its report both show this figure.
+    static tenths::Quotient averagePerShot(const std::vector<SessionDataPoint>& sessions);
     static std::optional<DateTime> cutoffDate(TimeFilter filter,
                                               std::optional<DateTime> customStart);
 

@@ -1,5 +1,6 @@
 #include "games/catch_me_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -173,7 +174,7 @@ std::vector<Shot> CatchMeService::createVirtualShotObjects(const Virtual& v,
 }
 
 std::optional<std::vector<Shot>> CatchMeService::startSession(const std::string& sessionId,
-                                                              GameStage stage) {
+                                                              GameStage stage, int matchShots) {
     try {
         if (!progress_)
             throw std::runtime_error("Darir Ed not initialized");
@@ -190,10 +191,12 @@ std::optional<std::vector<Shot>> CatchMeService::startSession(const std::string&
             virtualSum += s;
         CatchMeSession s = CatchMeSession::create(event, progress_->playerId, sessionId, stage,
                                                   v.positions, target, v.scores, now());
+        s.matchShots = std::max(matchShots, 1);
         database_.insertCatchMeSession(s.toMap());
         virtualShots_ = shots;
         sessionEnded_ = false;
         const std::string id = s.id;
+        const int shooterShots = s.catchUpShots();
         setSession(std::move(s));
         setActive(true);
         updateStatus(true, "Session active - " + std::string(stages::displayName(stage)));
@@ -203,7 +206,9 @@ std::optional<std::vector<Shot>> CatchMeService::startSession(const std::string&
                                   "\n  Virtual shots: " + std::to_string(n) +
                                   "\n  Virtual total: " + format::fixed(virtualSum, 1) +
                                   "\n  Required avg for remaining: " +
-                                  format::fixed((target - virtualSum) / (60 - n), 2));
+                                  (shooterShots > 0
+                                       ? format::fixed((target - virtualSum) / shooterShots, 2)
+                                       : std::string("-")));
         return shots;
     } catch (const std::exception& e) {
         game_log::error(kTag, "Failed to start Darir Ed session: " + game_log::describe(e));
@@ -230,7 +235,8 @@ CatchMeShotResult CatchMeService::processShot(const Shot& shot, bool isVirtual) 
         }
         const double combined = next.combinedTotal();
         const double target = next.targetScore;
-        const int remaining = 59 - n;
+        // Shots still to come after this one.
+        const int remaining = current.matchShots - 1 - n;
         bool eliminated = false;
         bool reached = false;
         bool complete = false;
@@ -238,7 +244,7 @@ CatchMeShotResult CatchMeService::processShot(const Shot& shot, bool isVirtual) 
             eliminated = remaining > 0 && target - combined > 0 &&
                          (target - combined) / remaining > maxShotValue(current.eventType);
             reached = combined >= target;
-            complete = n + 1 >= 60 || eliminated;
+            complete = n + 1 >= current.matchShots || eliminated;
         }
         if (eliminated) {
             next.isGameOver = true;

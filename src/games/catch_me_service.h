@@ -22,8 +22,8 @@ using UniformSource = std::function<double()>;
 // The program's source: a fresh unseeded generator for every draw.
 UniformSource freshRandomSource();
 
-// Darir Ed: a virtual opponent fires the first few of the 60 shots and the shooter must bring
-// the combined total up to the target.
+// Darir Ed: a virtual opponent fires the first few of the match's shots (60 in the 60-shot
+// events) and the shooter must bring the combined total up to the target.
 class CatchMeService : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +42,10 @@ public:
     std::optional<GameStage> currentStage() const;
 
     bool initializeForPlayer(const std::string& playerId, EventType event);
-    // The virtual shots to play, or none when no session could be opened.
-    std::optional<std::vector<Shot>> startSession(const std::string& sessionId, GameStage stage);
+    // The virtual shots to play, or none when no session could be opened. `matchShots` is the
+    // match's own shot count: the game ends with it and counts what is left from it.
+    std::optional<std::vector<Shot>> startSession(const std::string& sessionId, GameStage stage,
+                                                  int matchShots = 60);
     CatchMeShotResult processShot(const Shot& shot, bool isVirtual);
     // Ends the running session once. A win stores the certificates it earns (with
     // `photoPath`) together with the end.

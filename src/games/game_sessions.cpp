@@ -259,8 +259,16 @@ double CatchMeSession::shooterAverage() const {
     return shooterShots > 0 ? shooterTotal() / shooterShots : 0.0;
 }
 
+int CatchMeSession::catchUpShots() const {
+    return std::max(matchShots - virtualShotCount, 0);
+}
+
+int CatchMeSession::shotsLeft() const {
+    return std::max(matchShots - totalShots, 0);
+}
+
 double CatchMeSession::requiredAverage() const {
-    const int remaining = 60 - totalShots;
+    const int remaining = shotsLeft();
     if (remaining <= 0)
         return 0;
     const double deficit = targetScore - combinedTotal();
@@ -282,8 +290,8 @@ std::string CatchMeSession::formatScore(double value) const {
 std::string CatchMeSession::toString() const {
     return "CatchMeSession(stage: " + std::string(stages::displayName(stage)) +
            ", total: " + formatScore(combinedTotal()) + "/" + formatScore(targetScore) +
-           ", shots: " + std::to_string(totalShots) +
-           "/60, success: " + (isSuccess ? "true" : "false") + ")";
+           ", shots: " + std::to_string(totalShots) + "/" +
+           std::to_string(matchShots) + ", success: " + (isSuccess ? "true" : "false") + ")";
 }
 
 std::string CatchMeShotResult::toString() const {

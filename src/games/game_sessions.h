@@ -112,6 +112,10 @@ struct CatchMeSession {
     int totalShots = 0;
     int shooterShots = 0;
     int virtualShotCount = 0;
+    // The shots of the match the game runs in, the opponent's head start included: 60 in the
+    // 60-shot events, fewer where the event's game match is shorter (25 m and 50 m). Every count
+    // of shots still to fire is taken from it. Not stored: the row keeps what was fired.
+    int matchShots = 60;
     double targetScore = 0;
     std::vector<double> shotScores;
     std::vector<double> virtualShotScores;
@@ -135,6 +139,10 @@ struct CatchMeSession {
     double shooterTotal() const;
     double combinedTotal() const { return tenths::add(virtualTotal(), shooterTotal()); }
     double shooterAverage() const;
+    // The shots the shooter fires in the match after the head start (0 when none is left).
+    int catchUpShots() const;
+    // The shots of the match still to come (0 once it has run its course).
+    int shotsLeft() const;
     double requiredAverage() const;
     double progressPercentage() const;
     // One decimal for 10 m air rifle, else the whole part (cut toward zero).

@@ -9,6 +9,7 @@
 #include "games/catch_me_service.h"
 #include "games/kx_spread_service.h"
 #include "games/kx_trainer_service.h"
+#include "games/stage_texts.h"
 #include "match/match_session.h"
 
 namespace korvex {
@@ -307,7 +308,8 @@ void HomeGameHooks::initializeCatchMe(MatchSession& m, std::function<void()> fin
         MatchSession* m = self->session_();
         std::optional<std::vector<Shot>> shots;
         if (ok && m)
-            shots = self->services_.catchMe->startSession(m->sessionId(), s);
+            shots = self->services_.catchMe->startSession(
+                m->sessionId(), s, static_cast<int>(m->matchTotalShots()));
         if (shots && !shots->empty()) {
             self->catchMeVirtualShots_ = *shots;
             self->log("Darir Ed session started: " + std::string(stages::displayName(s)) + ", " +
@@ -609,10 +611,8 @@ void HomeGameHooks::judgeCatchMeShot(const Shot& shot, bool isVirtual) {
             m->addMessage("Darir Ed: Game Over - Mathematically eliminated");
             m->handleMatchComplete();
         } else if (r.targetReached && !r.matchComplete) {
-            const long long virtualCount =
-                services_.catchMe->session() ? services_.catchMe->session()->virtualShotCount : 0;
-            m->addMessage("Darir Ed: TARGET REACHED! Keep shooting to finish " +
-                          std::to_string(m->matchTotalShots() - virtualCount) + ".");
+            const auto& session = services_.catchMe->session();
+            m->addMessage(stage_texts::targetReachedMessage(session ? &*session : nullptr));
         }
     } catch (const std::exception& e) {
         log(std::string("Failed to process Darir Ed shot: ") + e.what(), LogLevel::error);
@@ -862,11 +862,9 @@ void HomeGameHooks::onCatchMeChallengeStart() {
     if (m)
         m->resumeClock();
     emit changed();
-    const long long virtualCount =
-        ownsCatchMeSession() ? services_.catchMe->session()->virtualShotCount : 0;
-    const long long shots = ownsCatchMeSession() && m ? m->matchTotalShots() - virtualCount : 0;
     if (m)
-        m->addMessage("Your turn! Fire " + std::to_string(shots) + " shots to catch up.");
+        m->addMessage(stage_texts::catchUpMessage(
+            ownsCatchMeSession() ? &*services_.catchMe->session() : nullptr));
     log("Shooter started  -  Challenge accepted, timer resumed");
 }
 

@@ -266,6 +266,29 @@ std::vector<std::pair<GameStage, std::string>> journeyRows(const KXTrainerCertif
     return rows;
 }
 
+namespace {
+int catchUpShots(const CatchMeSession* s) {
+    return s ? s->catchUpShots() : 0;
+}
+}  // namespace
+
+std::string catchUpLine(const CatchMeSession* session) {
+    return std::to_string(catchUpShots(session)) + " shots to catch up";
+}
+
+std::string catchUpMessage(const CatchMeSession* session) {
+    return "Your turn! Fire " + std::to_string(catchUpShots(session)) + " shots to catch up.";
+}
+
+std::string targetReachedMessage(const CatchMeSession* session) {
+    return "Darir Ed: TARGET REACHED! Keep shooting to finish " +
+           std::to_string(catchUpShots(session)) + ".";
+}
+
+std::string shotsLeftText(const CatchMeSession& session) {
+    return std::to_string(session.shotsLeft()) + " left";
+}
+
 std::uint32_t trackerBand(const CatchMeSession& s) {
     if (s.isTargetReached)
         return game_colours::kGreen;

@@ -93,6 +93,18 @@ std::string achievedOn(const DateTime& date);                // "Achieved on Mar
 // The journey timeline's rows: the stages with a date, in stage order.
 std::vector<std::pair<GameStage, std::string>> journeyRows(const KXTrainerCertificate& c);
 
+// Darir Ed's counts of shots on the scoring screen, every one from the match's own shot count
+// (CatchMeSession::matchShots); a missing session counts 0.
+// The challenge overlay's line: "51 shots to catch up".
+std::string catchUpLine(const CatchMeSession* session);
+// The message START adds: "Your turn! Fire 51 shots to catch up."
+std::string catchUpMessage(const CatchMeSession* session);
+// The message once the target is reached before the end: "Darir Ed: TARGET REACHED! Keep
+// shooting to finish 51." (the shooter's shots in the match).
+std::string targetReachedMessage(const CatchMeSession* session);
+// The tracker's count of the match's shots still to come: "21 left".
+std::string shotsLeftText(const CatchMeSession& session);
+
 // The Darir Ed tracker's band colour (ARGB): green once the target is reached, red once the game
 // is over; otherwise by the average still needed against the event's best shot (10.9 for 10 m
 // air rifle, else 10): green up to 85 %, orange up to 95 %, red above.

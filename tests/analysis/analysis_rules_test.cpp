@@ -110,6 +110,34 @@ TEST(Summary, TiesGoToTheLaterSessionAndTrendNeedsMoreThanOnePoint) {
     EXPECT_EQ(label(TrendDirection::improving), "Improving ↗");
 }
 
+// The trend turns just past one point: ten sessions, the older five at 90.0 and the newest five
+// as listed, their mean against the mean of all ten, in whole tenths.
+TEST(Summary, TrendTurnsJustPastOnePoint) {
+    const auto d = [](int day) { return DateTime::local(2024, 5, day); };
+    const struct {
+        const char* name;
+        std::vector<double> newest;
+        TrendDirection trend;
+    } cases[] = {
+        // 92.02 against 91.01.
+        {"1.01 above", {92.0, 92.0, 92.0, 92.0, 92.1}, TrendDirection::improving},
+        // 92.0 against 91.0.
+        {"1.00 above", {92.0, 92.0, 92.0, 92.0, 92.0}, TrendDirection::stable},
+        // 87.98 against 88.99.
+        {"1.01 below", {88.0, 88.0, 88.0, 88.0, 87.9}, TrendDirection::declining},
+        // 88.0 against 89.0.
+        {"1.00 below", {88.0, 88.0, 88.0, 88.0, 88.0}, TrendDirection::stable},
+    };
+    for (const auto& c : cases) {
+        std::vector<SessionDataPoint> points;
+        for (int i = 0; i < 5; ++i)
+            points.push_back(completedPoint(90.0, d(i + 1)));
+        for (std::size_t i = 0; i < c.newest.size(); ++i)
+            points.push_back(completedPoint(c.newest[i], d(static_cast<int>(i) + 6)));
+        EXPECT_EQ(AnalysisService::computeSummary(points, true).trend, c.trend) << c.name;
+    }
+}
+
 // The average shows with one decimal (whole points without decimal scoring), rounded half up
 // from the exact sum: 95.0 and 95.1 average 95.1, where (95.0 + 95.1) / 2 as a double lies
 // just below 95.05.

@@ -110,5 +110,42 @@ TEST(Tenths, AMeanOfMeansIsOneExactQuotient) {
     EXPECT_FALSE(tenths::meanOfMeans(primes));
 }
 
+// A mean of means is only given where mean() divides it exactly: up to kExactCountLimit values
+// and kExactSumLimit tenths either way; beyond them none, never a quotient that rounds from a
+// nearest value.
+TEST(Tenths, AMeanOfMeansIsRefusedWhereNoExactQuotientIsLeft) {
+    constexpr std::int64_t kCount = tenths::kExactCountLimit;
+    constexpr std::int64_t kSum = tenths::kExactSumLimit;
+    const struct {
+        const char* name;
+        std::vector<tenths::Quotient> means;
+        bool given;
+    } cases[] = {
+        {"count at the limit", {{0, kCount}}, true},
+        {"count past it", {{0, kCount + 1}}, false},
+        // One count, two means: the quotient counts both.
+        {"two halves of the limit", {{0, kCount / 2}, {0, kCount / 2}}, true},
+        {"two halves past it", {{0, kCount / 2 + 1}, {0, kCount / 2 + 1}}, false},
+        {"sum at the limit", {{kSum, 1}}, true},
+        {"sum past it", {{kSum + 1, 1}}, false},
+        {"negative sum at the limit", {{-kSum, 1}}, true},
+        {"negative sum past it", {{-kSum - 1, 1}}, false},
+        // Brought to the common count of 2 and 3: each sum grows by the other's count.
+        {"sums brought past it", {{kSum / 3 + 1, 2}, {0, 3}}, false},
+        {"sums that add past it", {{kSum, 1}, {1, 1}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tenths::meanOfMeans(c.means).has_value(), c.given) << c.name;
+    // What is given rounds from the exact quotient at every number of decimals: the sum at the
+    // limit over one value is its own tenths to six decimals, and a half of a millionth over a
+    // count near the limit goes up.
+    EXPECT_EQ(tenths::meanOfMeans({{kSum, 1}})->rounded(6), static_cast<double>(kSum) / 10.0);
+    constexpr std::int64_t kNear = 200'000 * (kCount / 200'000);
+    const auto half = tenths::meanOfMeans({{kNear / 200'000, kNear}});  // 0.0000005
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->rounded(6), 0.000001);
+    EXPECT_EQ(half->rounded(5), 0.0);
+}
+
 }  // namespace
 }  // namespace korvex

@@ -9,6 +9,11 @@
 // Then the figures shown with one decimal from such totals, in every view that shows them: an
 // average whose exact value is a half (95.0 and 95.1, 567 or 621.0 over 60 shots) reads the same,
 // rounded up, on the screen and in each report, whichever side of the half its double lies.
+//
+// Last, figures that two views once worked out each their own way: the per-shot average of a
+// match whose sighting time counts its sighters, the review report's endurance verdict on halves
+// that read alike at one decimal, and Darir Ed's count of the shots the shooter fires in events
+// whose game match is not 60 shots long.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -31,12 +36,16 @@
 #include "academy/academy_modes.h"
 #include "academy/ui/kx_academy_screen.h"
 #include "analysis/ui/analysis_dashboard_screen.h"
+#include "analysis/ui/dashboard_widgets.h"
 #include "app/app_services.h"
 #include "core/format.h"
 #include "core/scoring/target_scorer.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "device/firmware_protocol_25m.h"
+#include "games/catch_me_service.h"
+#include "games/home_game_hooks.h"
+#include "games/ui/stage_screen.h"
 #include "home/ui/home_screen.h"
 #include "home_screen/home_screen_test_support.h"
 #include "match/event_flows.h"
@@ -658,6 +667,249 @@ INSTANTIATE_TEST_SUITE_P(
                      146.1}},
                    "146.1"}),
     [](const ::testing::TestParamInfo<FigureCase>& info) { return std::string(info.param.name); });
+
+
+// ---- One figure in every view ---------------------------------------------------------------
+
+// What a row of OneFigure checks.
+enum class Figure {
+    perShot,    // practice against competition per shot: the dashboard and its report
+    endurance,  // the review report's endurance box
+    catchUp,    // Darir Ed's count of the shooter's shots: overlay, tracker and message log
+};
+
+struct OneFigureCase {
+    const char* name;
+    Figure figure;
+    EventType event;
+    int model;
+    std::vector<Match> matches;  // in firing order
+    int sighters;                // fired in the sighting time of each match that has one
+    int matchShots;              // catchUp: the shots of the event's game match
+    std::vector<std::string> lines;  // what the views read, as regular expressions
+};
+
+void PrintTo(const OneFigureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The value of the dashboard's stat box labelled `label`.
+QString statValue(QWidget* dashboard, const QString& label) {
+    for (QWidget* box : dashboard->findChildren<QWidget*>(QStringLiteral("statBox"))) {
+        auto* l = box->findChild<QLabel*>(QStringLiteral("statLabel"));
+        auto* v = box->findChild<QLabel*>(QStringLiteral("statValue"));
+        if (l && v && l->text() == label)
+            return v->text();
+    }
+    return QStringLiteral("(no stat box %1)").arg(label);
+}
+
+// Fires `m` on the scoring screen: `sighters` sighting shots at the match's first score while
+// the sighting time runs (when the match has one), then its match shots. A match that ends
+// with its shots must have ended; a practice is left running.
+void shootWithSighters(Tour& t, QPointer<HomeScreen>& home, const OneFigureCase& c,
+                       const Match& m, int sighters) {
+    ASSERT_TRUE(home);
+    t.link(*home, c.model);
+    while (home && home->session().currentPhase() != MatchPhase::match &&
+           home->session().currentPhase() != MatchPhase::sighting)
+        home->session().skipPhase();
+    ASSERT_TRUE(home);
+    if (home->session().currentPhase() == MatchPhase::sighting) {
+        const double r = distanceFor(c.event, m.shots.front().score);
+        for (int i = 0; i < sighters; ++i)
+            t.fire(*home, r, 0.0);
+        home->session().skipPhase();
+    }
+    ASSERT_EQ(home->session().currentPhase(), MatchPhase::match);
+    for (const Run& run : m.shots) {
+        const double r = distanceFor(c.event, run.score);
+        for (int i = 0; i < run.count; ++i) {
+            ASSERT_TRUE(home);
+            t.fire(*home, r, 0.0);
+        }
+    }
+    ASSERT_TRUE(home);
+    if (m.mode != MatchMode::practice)
+        ASSERT_EQ(home->session().currentPhase(), MatchPhase::complete);
+}
+
+::testing::AssertionResult readsAll(const QString& text, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (!QRegularExpression(QString::fromStdString(line)).match(text).hasMatch())
+            return ::testing::AssertionFailure() << "no \"" << line << "\" in:\n" << text.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void checkPerShot(Tour& t, const OneFigureCase& c, HomeScreen& home) {
+    home.session().handleModeChange();
+    auto* selector = t.top<MatchSelectorScreen>(15000);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(t.tap(QStringLiteral("analysisButton"), selector));
+    auto* dashboard = t.top<AnalysisDashboardScreen>();
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(waitUntil([dashboard] { return !dashboard->isLoading(); }));
+    drainEvents();
+    CollapsibleSection* section = dashboard->section(DashboardSection::practiceVsCompetition);
+    ASSERT_NE(section, nullptr);
+    if (!section->isExpanded())
+        ASSERT_TRUE(t.tap(section->header(), QStringLiteral("Practice vs Competition")));
+    section->advanceAnimation(CollapsibleSection::kDurationMs);
+    drainEvents();
+    const QString shown = QStringLiteral("Practice %1\nCompetition %2\nGap %3")
+                              .arg(statValue(dashboard, QStringLiteral("Practice")),
+                                   statValue(dashboard, QStringLiteral("Competition")),
+                                   statValue(dashboard, QStringLiteral("Gap")));
+    EXPECT_TRUE(readsAll(shown, {c.lines.at(0), c.lines.at(1), c.lines.at(2)}));
+
+    SavedReports reports;
+    const QString report = reports.save(
+        t, t.control(QStringLiteral("exportReportButton"), dashboard), QStringLiteral("analysis.pdf"));
+    EXPECT_TRUE(readsAll(report, {c.lines.at(3), c.lines.at(4), c.lines.at(5)}));
+}
+
+void checkEndurance(Tour& t, const Player& p, const OneFigureCase& c, const std::string& id) {
+    DatabaseHelper& db = t.services().database();
+    const std::optional<Session> session = db.getSessionById(id);
+    ASSERT_TRUE(session);
+    ReviewScreens* reviews = t.services().reviewScreens(t.nav());
+    SessionReviewRequest request{.session = *session, .player = t.stored(p), .eventType = c.event};
+    t.nav().push([reviews, request] { return reviews->makeSessionReview(request); });
+    auto* review = t.top<SessionReviewScreen>();
+    ASSERT_NE(review, nullptr);
+    SavedReports reports;
+    const QString multi = reports.save(t, review->actionButton(QStringLiteral("exportPdf")),
+                                       QStringLiteral("multi.pdf"));
+    EXPECT_TRUE(readsAll(multi, c.lines));
+}
+
+// A Darir Ed match from the Academy up to the shooter's first shot: the count of the shots the
+// shooter fires, on the challenge overlay, the tracker and in the message log.
+void checkCatchUp(Tour& t, const Player& p, const OneFigureCase& c) {
+    QWidget* stages = t.openAcademyMode(p, academy_modes::kCatchMe);
+    ASSERT_NE(stages, nullptr);
+    auto* screen = qobject_cast<GameStageScreen*>(stages);
+    ASSERT_NE(screen, nullptr);
+    QWidget* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = screen->stageCard(GameStage::beginner)) != nullptr; }));
+    ASSERT_TRUE(t.tap(card, QStringLiteral("the beginner stage's card")));
+    QPointer<HomeScreen> home = t.top<HomeScreen>();
+    ASSERT_TRUE(home);
+    home->finishAnimations();
+    t.link(*home, c.model);
+    for (int i = 0; i < 3 && home->session().currentPhase() != MatchPhase::match; ++i)
+        home->session().skipPhase();
+    ASSERT_EQ(home->session().currentPhase(), MatchPhase::match);
+    EXPECT_EQ(home->session().matchTotalShots(), c.matchShots);
+
+    // The opponent's head start, up to the challenge.
+    auto* hooks = dynamic_cast<HomeGameHooks*>(home->gameHooks());
+    ASSERT_NE(hooks, nullptr);
+    if (home->session().isTimerActive(MatchSession::Timer::virtualShotStart))
+        home->session().onVirtualShotStart();
+    ASSERT_TRUE(waitUntil([hooks] { return hooks->isPlayingVirtualShots(); }));
+    for (int i = 0; i < 20 && hooks->isPlayingVirtualShots(); ++i)
+        hooks->onVirtualShotTimer();
+    ASSERT_TRUE(waitUntil([hooks] { return hooks->isChallengeOverlayShown(); }));
+    CatchMeService* game = CatchMeService::instance();
+    ASSERT_TRUE(game && game->session());
+    const int virtuals = game->session()->virtualShotCount;
+    ASSERT_GT(virtuals, 0);
+    const int toFire = c.matchShots - virtuals;
+
+    QWidget* overlayLine = t.shownNamed("catchMeCatchUp");
+    ASSERT_NE(overlayLine, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(overlayLine)->text().toStdString(),
+              std::to_string(toFire) + " shots to catch up");
+    QWidget* left = t.shownNamed("gamePanelTrailing");
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(left)->text().toStdString(), std::to_string(toFire) + " left");
+
+    QAbstractButton* start = t.button(QStringLiteral("START"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(t.tap(start, QStringLiteral("Challenge Set's START")));
+    drainEvents();
+    const auto& log = home->session().messages();
+    const std::string message = "Your turn! Fire " + std::to_string(toFire) + " shots to catch up.";
+    EXPECT_NE(std::find(log.begin(), log.end(), message), log.end())
+        << message << " not in the message log";
+    // The average still needed spreads the gap over those same shots.
+    const CatchMeSession& s = *game->session();
+    EXPECT_DOUBLE_EQ(s.requiredAverage(), (s.targetScore - s.combinedTotal()) / toFire);
+}
+
+class OneFigure : public ::testing::TestWithParam<OneFigureCase> {};
+
+TEST_P(OneFigure, ReadsTheSameInEveryView) {
+    const OneFigureCase& c = GetParam();
+    Tour t;
+    t.start();
+    const Player p = t.addPlayer("Mira Kestrel", c.event);
+    if (c.figure == Figure::catchUp) {
+        checkCatchUp(t, p, c);
+        return;
+    }
+    std::vector<std::string> stored;
+    int matches = 0;  // the player's count leaves practice out
+    QPointer<HomeScreen> home = t.openScoring(p, c.matches.front().mode);
+    for (std::size_t k = 0; k < c.matches.size(); ++k) {
+        if (k > 0)
+            home = nextMatch(t, *home, c.matches[k].mode);
+        ASSERT_TRUE(home);
+        shootWithSighters(t, home, c, c.matches[k], c.sighters);
+        if (HasFatalFailure())
+            return;
+        stored.push_back(home->session().sessionId());
+        if (c.matches[k].mode != MatchMode::practice) {
+            ++matches;
+            ASSERT_TRUE(waitUntil([&] { return t.stored(p).totalSessions == matches; }));
+        }
+    }
+    if (c.figure == Figure::perShot) {
+        // The program's sessions table keeps no sighting flag, so a match read back never counts
+        // its sighters; a database that carries the column (one written elsewhere, which the
+        // readers take as it stands) does. The competition here is such a row: it counts its
+        // sighters among its shots fired, its total does not.
+        DatabaseHelper& db = t.services().database();
+        sql::execute(db.database(), "ALTER TABLE sessions ADD COLUMN includedSightingTime INTEGER");
+        sql::execute(db.database(), "UPDATE sessions SET includedSightingTime = 1 WHERE id = ?",
+                     {stored.back()});
+        const std::optional<Session> match = db.getSessionById(stored.back());
+        ASSERT_TRUE(match);
+        EXPECT_TRUE(match->includedSightingTime);
+        EXPECT_EQ(match->totalShotsFired(), 40 + c.sighters);
+        EXPECT_EQ(match->totalDecimalScore, c.matches.back().total);
+        checkPerShot(t, c, *home);
+    }
+    else
+        checkEndurance(t, p, c, stored.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, OneFigure,
+    ::testing::Values(
+        // 400.0 over the 40 match shots is 10.00 a shot, however many sighters the session's
+        // sighting time counts among its shots fired (over 50 it would read 8.00).
+        OneFigureCase{"PerShotWithIncludedSighters", Figure::perShot, EventType::airRifle10m, 1,
+                      {{MatchMode::practice, {{10, 9.0}}, 90.0},
+                       {MatchMode::match40, {{40, 10.0}}, 400.0}},
+                      10, 0,
+                      {R"(Practice 9\.00\n)", R"(Competition 10\.00\n)", R"(Gap \+1\.00$)",
+                       R"(Practice Per-Shot Avg\s+9\.00\n)", R"(Competition Per-Shot Avg\s+10\.00\n)",
+                       R"(Difference\s+1\.00\n)"}},
+        // Series of 95.0, 95.1 | 95.1, 95.1: halves of 95.05 and 95.1, both shown as 95.1, the
+        // second higher by 0.05 %.
+        OneFigureCase{"EnduranceOnExactHalves", Figure::endurance, EventType::airRifle10m, 1,
+                      {{MatchMode::match40,
+                        {{10, 9.5}, {9, 9.5}, {1, 9.6}, {9, 9.5}, {1, 9.6}, {9, 9.5}, {1, 9.6}},
+                        380.3}},
+                      0, 0,
+                      {R"(First Half Avg\s+95\.1)", R"(Second Half Avg\s+95\.1)",
+                       R"(Improved by 0\.1% in second half)"}},
+        OneFigureCase{"CatchUpAt10m", Figure::catchUp, EventType::airPistol10m, 1, {}, 0, 60, {}},
+        OneFigureCase{"CatchUpAt25m", Figure::catchUp, EventType::sportsPistol25m, 2, {}, 0, 30, {}},
+        OneFigureCase{"CatchUpAt50m", Figure::catchUp, EventType::rifleProne50m, 3, {}, 0, 40, {}}),
+    [](const ::testing::TestParamInfo<OneFigureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvex::test

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "analysis/analysis_service.h"
 #include "analysis/chart_painters.h"
 #include "analysis/target_painters.h"
 #include "core/build_info.h"
@@ -250,14 +251,8 @@ ReportTable AnalysisPdfService::buildNotableSeriesSection(
 }
 
 double AnalysisPdfService::averagePerShot(const std::vector<SessionDataPoint>& sessions) {
-    tenths::Sum total;
-    long long shots = 0;
-    for (const auto& s : sessions) {
-        total += s.decimalTotal;
-        shots += s.totalShotsFired;
-    }
-    // Shown with two decimals, rounded half up from the exact sum as the dashboard's is.
-    return tenths::mean(total, shots, 2);
+    // The dashboard's own figure, rounded to the two decimals both show.
+    return AnalysisService::averagePerShot(sessions).rounded(2);
 }
 
 ReportTable AnalysisPdfService::buildPracticeVsCompetitionSection(

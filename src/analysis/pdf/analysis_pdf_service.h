@@ -132,7 +132,8 @@ public:
         bool useDecimal);
     static ReportTable buildPracticeVsCompetitionSection(
         const std::vector<SessionDataPoint>& sessions);
-    // Decimal total over shots fired, rounded half up from the exact sum to two decimals.
+    // AnalysisService::averagePerShot (decimal total over match shots), rounded half up to the
+    // two decimals shown.
     static double averagePerShot(const std::vector<SessionDataPoint>& sessions);
     static ReportTable buildComparisonTable(const std::vector<SessionDataPoint>& sessions,
                                             bool useDecimal);

@@ -47,6 +47,12 @@ private:
     std::int64_t tenths_ = 0;
 };
 
+// The largest count and the largest sum of tenths (either sign) that mean() below divides
+// exactly at every number of decimals it rounds to; beyond them it takes the nearest quotient.
+inline constexpr std::int64_t kExactCountLimit = std::numeric_limits<std::int64_t>::max() / 40;
+inline constexpr std::int64_t kExactSumLimit =
+    std::numeric_limits<std::int64_t>::max() / 4 / 1'000'000;
+
 // The mean of a sum of tenths over count values, rounded to `digits` decimals (0..6) with
 // halves going up, from the exact quotient: 1777 tenths over 20 shots is 8.885 and gives 8.89,
 // where 177.7 / 20 as doubles lies just below 8.885. 0 when count is not positive. Never
@@ -61,7 +67,7 @@ inline double mean(std::int64_t sumTenths, std::int64_t count, int digits) {
         scale *= 10;
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     const std::int64_t sumLimit = kMax / 4 / scale;
-    if (count > kMax / 40 || sumTenths > sumLimit || sumTenths < -sumLimit) {
+    if (count > kExactCountLimit || sumTenths > sumLimit || sumTenths < -sumLimit) {
         const long double q = static_cast<long double>(sumTenths) * static_cast<long double>(scale) /
                               (10.0L * static_cast<long double>(count));
         return static_cast<double>(std::floor(q + 0.5L) / static_cast<long double>(scale));
@@ -99,10 +105,11 @@ struct Quotient {
 
 // The plain mean of several means, every one weighing the same whatever its count (the average
 // of the series positions' averages), as one exact quotient: the sums brought to the counts'
-// least common multiple. Means without a count are left out; none when none is left, or when
-// the common count would not fit in 64 bits (thousands of different counts).
+// least common multiple. Means without a count are left out. None when none is left, or when
+// the quotient would pass what mean() divides exactly (kExactCountLimit, kExactSumLimit: a
+// thousand different counts, or sums no history reaches), so every figure rounded from a
+// quotient given here rounds from the exact value.
 inline std::optional<Quotient> meanOfMeans(const std::vector<Quotient>& means) {
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 4;
     const auto gcd = [](std::int64_t a, std::int64_t b) {
         while (b != 0) {
             const std::int64_t t = a % b;
@@ -117,25 +124,25 @@ inline std::optional<Quotient> meanOfMeans(const std::vector<Quotient>& means) {
         if (m.count <= 0)
             continue;
         const std::int64_t factor = m.count / gcd(common, m.count);
-        if (common > kMax / factor)
+        if (common > kExactCountLimit / factor)
             return std::nullopt;
         common *= factor;
         ++n;
     }
-    if (n == 0 || common > kMax / n)
+    if (n == 0 || common > kExactCountLimit / n)
         return std::nullopt;
     std::int64_t sum = 0;
     for (const Quotient& m : means) {
         if (m.count <= 0)
             continue;
         const std::int64_t factor = common / m.count;
-        const std::int64_t limit = kMax / factor;
+        const std::int64_t limit = kExactSumLimit / factor;
         if (m.sumTenths > limit || m.sumTenths < -limit)
             return std::nullopt;
-        const std::int64_t part = m.sumTenths * factor;
-        if ((part > 0 && sum > kMax - part) || (part < 0 && sum < -kMax - part))
+        // Both within the limit, so the sum stays within twice it: no overflow before the check.
+        sum += m.sumTenths * factor;
+        if (sum > kExactSumLimit || sum < -kExactSumLimit)
             return std::nullopt;
-        sum += part;
     }
     return Quotient{sum, common * n};
 }

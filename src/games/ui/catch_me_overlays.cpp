@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "games/catch_me_service.h"
 #include "games/home_game_hooks.h"
+#include "games/stage_texts.h"
 #include "games/ui/game_glyphs.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -128,8 +129,10 @@ void CatchMeOverlays::openChallenge() {
                              panel, 22, orange, true);
     totals->setObjectName(QStringLiteral("catchMeChallengeTotals"));
     column->addWidget(totals);
-    column->addWidget(centred(QStringLiteral("%1 shots to catch up").arg(60 - s.virtualShotCount),
-                              panel, 16, Qt::white));
+    QLabel* catchUp =
+        centred(QString::fromStdString(stage_texts::catchUpLine(&s)), panel, 16, Qt::white);
+    catchUp->setObjectName(QStringLiteral("catchMeCatchUp"));
+    column->addWidget(catchUp);
     auto* start = new QPushButton(QStringLiteral("START"), panel);
     start->setObjectName(QStringLiteral("catchMeStart"));
     start->setMinimumSize(180, 48);

@@ -123,8 +123,8 @@ void GamePanel::update() {
                                                       " / " + s.formatScore(s.targetScore)));
             colourText(headline_, Qt::white);
         }
-        const int left = 60 - s.totalShots;
-        trailing_->setText(QStringLiteral("%1 left").arg(left));
+        const int left = s.shotsLeft();
+        trailing_->setText(QString::fromStdString(stage_texts::shotsLeftText(s)));
         colourText(trailing_, Qt::white);
         bar_->setValue(static_cast<int>(s.progressPercentage() * 1000 + 0.5));
         const QString barSheet =

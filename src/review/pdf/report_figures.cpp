@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/scoring/tenths.h"
 #include "faces/target_auto_zoom.h"
@@ -85,8 +86,8 @@ SessionFigures SessionFigures::of(const ReviewRequest& request, const SessionSta
         tenths::Sum b;
         for (std::size_t i = 0; i < f.seriesValues.size(); ++i)
             (i < h ? a : b) += f.seriesValues[i];
-        f.firstHalf = tenths::mean(a, static_cast<std::int64_t>(h), 1);
-        f.secondHalf = tenths::mean(b, static_cast<std::int64_t>(f.seriesValues.size() - h), 1);
+        f.firstHalf = {a.tenths(), static_cast<std::int64_t>(h)};
+        f.secondHalf = {b.tenths(), static_cast<std::int64_t>(f.seriesValues.size() - h)};
     }
     if (stats.hasFocusData()) {
         double sum = 0;
@@ -100,6 +101,33 @@ SessionFigures SessionFigures::of(const ReviewRequest& request, const SessionSta
             f.averageFocus = sum / f.focusShotCount;
     }
     return f;
+}
+
+Endurance endurance(const tenths::Quotient& first, const tenths::Quotient& second) {
+    Endurance e;
+    const double a = first.value();
+    const double b = second.value();
+    e.dropPercent = a > 0 ? (a - b) / a * 100 : 0;
+    // a and b over their common denominator 10 * m * n: p = A * n and q = B * m.
+    constexpr std::int64_t kSumLimit = std::int64_t{1} << 40;
+    constexpr std::int64_t kCountLimit = std::int64_t{1} << 20;
+    const bool exact = first.count > 0 && second.count > 0 && first.count < kCountLimit &&
+                       second.count < kCountLimit && std::abs(first.sumTenths) < kSumLimit &&
+                       std::abs(second.sumTenths) < kSumLimit;
+    bool improved = b > a;
+    bool dropped = std::abs(e.dropPercent) >= 1;
+    if (exact) {
+        const std::int64_t p = first.sumTenths * second.count;
+        const std::int64_t q = second.sumTenths * first.count;
+        improved = q > p;
+        // |p - q| / p * 100 >= 1, in whole numbers: |p - q| >= ceil(p / 100).
+        const std::int64_t gap = p > q ? p - q : q - p;
+        dropped = p > 0 && gap >= (p + 99) / 100;
+    }
+    e.verdict = improved  ? Endurance::Verdict::improved
+                : dropped ? Endurance::Verdict::dropped
+                          : Endurance::Verdict::consistent;
+    return e;
 }
 
 QImage renderTargetImage(const std::vector<Shot>& shots, TargetType type,

@@ -14,6 +14,7 @@
 #include "core/date_time.h"
 #include "core/enums.h"
 #include "core/models/series.h"
+#include "core/scoring/tenths.h"
 #include "review/review_request.h"
 #include "review/session_stats.h"
 
@@ -51,15 +52,26 @@ struct SessionFigures {
     std::vector<double> seriesValues;
     double best = 0;
     double worst = 0;
-    // The mean series total of each half as the report shows it: one decimal, halves up from
-    // the exact sum (0 with fewer than two series).
-    double firstHalf = 0;
-    double secondHalf = 0;
+    // The mean series total of each half, exact (no count with fewer than two series). The
+    // endurance verdict is judged on these; only the lines that show them round.
+    tenths::Quotient firstHalf;
+    tenths::Quotient secondHalf;
     int focusShotCount = 0;
     std::optional<double> averageFocus;
 
     static SessionFigures of(const ReviewRequest& request, const SessionStats& stats);
 };
+
+// The endurance verdict on the halves' mean series totals a (first) and b (second): improved
+// when b is above a; dropped when the drop (a - b) / a * 100 is 1 % or more; else consistent.
+// Judged on the exact means, so halves that read alike at one decimal (95.05 and 95.1) still
+// tell apart.
+struct Endurance {
+    enum class Verdict { improved, dropped, consistent };
+    Verdict verdict = Verdict::consistent;
+    double dropPercent = 0;  // 0 when a is not above 0
+};
+Endurance endurance(const tenths::Quotient& first, const tenths::Quotient& second);
 
 // The session's target (all shots, or one series) drawn into a square image of `pixels`; the
 // zoom follows the shots when the event is known and there are shots.

@@ -561,24 +561,29 @@ void drawEnduranceHead(PdfCanvas& c, double x, double y, double w, const Report&
                {.size = 9, .colour = rgb(0x4B5563)});
         return;
     }
-    const double a = r.figures.firstHalf;
-    const double b = r.figures.secondHalf;
-    labelValue(c, x, y, w, QStringLiteral("First Half Avg"), fixed1(a));
+    const tenths::Quotient& a = r.figures.firstHalf;
+    const tenths::Quotient& b = r.figures.secondHalf;
+    labelValue(c, x, y, w, QStringLiteral("First Half Avg"), fixed1(a.rounded(1)));
     y += kLabelValueH;
-    labelValue(c, x, y, w, QStringLiteral("Second Half Avg"), fixed1(b));
+    labelValue(c, x, y, w, QStringLiteral("Second Half Avg"), fixed1(b.rounded(1)));
     y += kLabelValueH;
-    const double d = a > 0 ? (a - b) / a * 100 : 0;
+    const Endurance e = endurance(a, b);
     QString verdict;
     QColor colour = rgb(0x374151);
-    if (b > a) {
-        verdict = QStringLiteral("Improved by ") + fixed1(std::abs(d)) +
-                  QStringLiteral("% in second half");
-        colour = kGreen;
-    } else if (std::abs(d) >= 1) {
-        verdict = QStringLiteral("Dropped ") + fixed1(d) + QStringLiteral("% in second half");
-        colour = kRed;
-    } else {
-        verdict = QStringLiteral("Consistent performance throughout");
+    switch (e.verdict) {
+        case Endurance::Verdict::improved:
+            verdict = QStringLiteral("Improved by ") + fixed1(std::abs(e.dropPercent)) +
+                      QStringLiteral("% in second half");
+            colour = kGreen;
+            break;
+        case Endurance::Verdict::dropped:
+            verdict = QStringLiteral("Dropped ") + fixed1(e.dropPercent) +
+                      QStringLiteral("% in second half");
+            colour = kRed;
+            break;
+        case Endurance::Verdict::consistent:
+            verdict = QStringLiteral("Consistent performance throughout");
+            break;
     }
     c.text(QRectF(x, y, w, 12), verdict, {.size = 9, .bold = true, .colour = colour});
     y += 14;

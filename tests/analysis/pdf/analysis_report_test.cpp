@@ -298,6 +298,35 @@ TEST(AnalysisReport, TablesOfTheDetailedPages) {
     EXPECT_EQ(AnalysisPdfService::buildSessionListTable(many, true).rows.size(), 30u);
 }
 
+// Practice against competition per shot: the dashboard and the report divide the decimal totals
+// by the match shots, whether or not a session's sighting time counts its sighters among its
+// shots fired (which would read 380.0 / 50 = 7.60 here).
+TEST(AnalysisReport, PerShotFiguresMatchTheDashboardsWithCountedSighters) {
+    const DateTime t = DateTime::local(2024, 3, 1, 10);
+    std::vector<Series> series;
+    for (int i = 0; i < 4; ++i)
+        series.push_back(
+            test::analysisSeries("m", i, std::vector<double>(10, 9.5), t, i == 0 ? 10 : 0));
+    Session match = test::analysisSession("m", MatchMode::match40, t, std::move(series));
+    match.includedSightingTime = true;
+    const Session practice = test::analysisSession(
+        "p", MatchMode::practice, t.add(std::chrono::hours(1)),
+        {test::analysisSeries("p", 0, {9.0, 9.1, 9.3}, t)});
+    const std::vector<SessionDataPoint> points = {AnalysisService::sessionToDataPoint(match),
+                                                  AnalysisService::sessionToDataPoint(practice)};
+    ASSERT_EQ(points[0].totalShotsFired, 50);
+    ASSERT_EQ(points[0].decimalTotal, 380.0);
+
+    const auto stats = AnalysisService::practiceVsCompetitionStats(points);
+    EXPECT_EQ(stats[4].second, 9.13);  // 27.4 / 3 = 9.1333...
+    EXPECT_EQ(stats[5].second, 9.5);
+    const auto table = AnalysisPdfService::buildPracticeVsCompetitionSection(points);
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.rows[0].cells[1].text, "9.13");
+    EXPECT_EQ(table.rows[1].cells[1].text, "9.50");
+    EXPECT_EQ(table.rows[2].cells[1].text, "0.37");
+}
+
 // The export builds the report on a worker: the document must be the one the window's thread
 // builds, page for page and font for font (the report's fonts and pictures off that thread).
 TEST(AnalysisReport, ABuildOnAWorkerGivesTheSameDocument) {
