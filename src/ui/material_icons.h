@@ -118,6 +118,7 @@ inline constexpr char16_t kBarChart = 0xe26b;
 inline constexpr char16_t kTrendingFlat = 0xe8e4;
 inline constexpr char16_t kAllInclusive = 0xeb3d;
 inline constexpr char16_t kRemove = 0xe15b;
+inline constexpr char16_t kAdd = 0xe145;
 inline constexpr char16_t kPsychology = 0xea4a;
 inline constexpr char16_t kArrowUpward = 0xe5d8;
 inline constexpr char16_t kArrowDownward = 0xe5db;

@@ -1541,6 +1541,21 @@ const std::vector<TourStop>& tourStops() {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m,
                             [&t](HomeScreen& h) { t.link(h, 3); });
          }},
+        // The three-positions match after the kneeling quota: the prone prompt over the whole
+        // screen on its dimmed layer, with the Start Match button in its corner.
+        {"scoringThreePositionsPrompt",
+         [](Tour& t) {
+             return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
+                 t.link(h, 3);
+                 ASSERT_TRUE(skipToMatch(t, h));
+                 fireSeries(t, h, 20);
+                 h.finishAnimations();
+                 ASSERT_NE(h.positionPrompt(), nullptr);
+                 // The hint the first hiding of the bars brought has had its few seconds.
+                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
+                     hint->expire();
+             });
+         }},
         // The three-positions final in its kneeling match: the finals strip led by the chip of
         // the position being shot.
         {"scoringThreePositionsFinal",

@@ -59,6 +59,26 @@ QLabel* heading(const QString& text) {
     return label(text, QStringLiteral("font-weight: bold; font-size: 16px;"));
 }
 
+// The marking panel's very light grey ground, and the texts on the wizard's light panels (the
+// grey still reads at 4.5:1 on them).
+const QColor kPanelGround(0xF5, 0xF5, 0xF5);
+const QColor kPanelText(0x21, 0x21, 0x21);
+const QColor kPanelGrey(0x61, 0x61, 0x61);
+
+// An icon button of the light panels: the glyph in the panel's text colour on a white key.
+QPushButton* panelIconButton(char16_t glyph, const QString& name) {
+    auto* b = new QPushButton;
+    AppFonts::setGlyph(b, glyph, 20);
+    b->setObjectName(name);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid "
+                                    "#BDBDBD; border-radius: 6px; padding: 4px 10px; }"
+                                    "QPushButton:pressed { background: #E0E0E0; }"
+                                    "QPushButton:disabled { color: #BDBDBD; border-color: "
+                                    "#E0E0E0; }")
+                         .arg(css(kPanelText)));
+    return b;
+}
+
 QString mono() {
     return QStringLiteral("font-family: '%1';").arg(AppFonts::mono(12).family());
 }
@@ -107,9 +127,6 @@ QString oneDecimal(double v) {
     return qs(format::fixed(v, 1));
 }
 
-// Texts on the marking panel's very light ground.
-const QColor kPanelText(0x21, 0x21, 0x21);
-const QColor kPanelGrey(0x75, 0x75, 0x75);
 
 }  // namespace
 
@@ -211,7 +228,7 @@ CalibrationWizardScreen::CalibrationWizardScreen(EventType eventType, Connection
         side->setWidgetResizable(true);
         auto* sideContent = new QWidget;
         if (i == 1)
-            sideContent->setStyleSheet(QStringLiteral("background: #F7F7F7;"));
+            sideContent->setStyleSheet(QStringLiteral("background: %1;").arg(css(kPanelGround)));
         *panels[i] = new QVBoxLayout(sideContent);
         if (i == 1)
             createMarkingPanel();
@@ -238,12 +255,24 @@ QWidget* CalibrationWizardScreen::targetColumn(CalibrationTargetView* view) {
     layout->addWidget(view, 1);
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addStretch();
-    auto* out = new QPushButton(QStringLiteral("−"));
+    // On the wizard's dark page: outlined keys in the page's text colour.
+    const QString zoomStyle =
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
+                       "border-radius: 6px; padding: 2px 14px; }"
+                       "QPushButton:pressed { background: %2; }"
+                       "QPushButton:disabled { color: %2; }")
+            .arg(QColor::fromRgba(HomeScreenThemeColors::dark().textPrimary).name(),
+                 css(QColor::fromRgba(kGrey)));
+    auto* out = new QPushButton;
+    AppFonts::setGlyph(out, MaterialIcons::kRemove, 20);
+    out->setStyleSheet(zoomStyle);
     out->setObjectName(QStringLiteral("zoomOut"));
     out->setToolTip(QStringLiteral("Zoom out"));
     auto* text = plainLabel({});
     text->setObjectName(QStringLiteral("zoomText"));
-    auto* in = new QPushButton(QStringLiteral("+"));
+    auto* in = new QPushButton;
+    AppFonts::setGlyph(in, MaterialIcons::kAdd, 20);
+    in->setStyleSheet(zoomStyle);
     in->setObjectName(QStringLiteral("zoomIn"));
     in->setToolTip(QStringLiteral("Zoom in"));
     connect(out, &QPushButton::clicked, this, [this] { wizard_->zoomOut(); });
@@ -395,7 +424,7 @@ void CalibrationWizardScreen::buildShootingPanel() {
             nextDoppler
                 ? QStringLiteral("Fire one shot in the WHITE RING area at the highlighted zone.")
                 : QStringLiteral("Fire one shot INSIDE THE BLACK RING at the highlighted zone."),
-            QStringLiteral("color: #9E9E9E;")));
+            QStringLiteral("color: %1;").arg(css(kPanelGrey))));
     } else {
         shootingPanel_->addWidget(label(QStringLiteral(
             "Walk to the target and inspect the actual hole positions.\n\nWhen ready, tap \"Next: "
@@ -415,7 +444,7 @@ void CalibrationWizardScreen::buildShootingPanel() {
         } else {
             shootingPanel_->addWidget(label(
                 QStringLiteral("○ %1. %2: Waiting...").arg(i + 1).arg(qs(std::string(zone.label))),
-                QStringLiteral("color: #9E9E9E;")));
+                QStringLiteral("color: %1;").arg(css(kPanelGrey))));
         }
     }
     shootingPanel_->addStretch();
@@ -455,7 +484,7 @@ void CalibrationWizardScreen::createMarkingPanel() {
     m.marked = std::make_unique<CoordRow>(QStringLiteral("Marked"));
     pair->addWidget(m.electronic->row);
     pair->addWidget(m.marked->row);
-    m.error = label(QString(), QStringLiteral("color: #9E9E9E;"));
+    m.error = label(QString(), QStringLiteral("color: %1;").arg(css(kPanelGrey)));
     m.error->setObjectName(QStringLiteral("error"));
     pair->addWidget(m.error);
     pair->addWidget(heading(QStringLiteral("Fine Adjust (0.1mm per press)")));
@@ -473,9 +502,7 @@ void CalibrationWizardScreen::createMarkingPanel() {
                    1}};
     int i = 0;
     for (const auto& a : arrows) {
-        auto* b = new QPushButton;
-        AppFonts::setGlyph(b, a.glyph, 20);
-        b->setObjectName(QLatin1String(a.name));
+        auto* b = panelIconButton(a.glyph, QLatin1String(a.name));
         const double dx = a.dx, dy = a.dy;
         // A press nudges once; holding repeats every 100 ms until released.
         connect(b, &QPushButton::pressed, this,
@@ -489,14 +516,10 @@ void CalibrationWizardScreen::createMarkingPanel() {
     markingPanel_->addStretch();
 
     auto* nav = new QHBoxLayout;
-    m.previous = new QPushButton;
-    AppFonts::setGlyph(m.previous, MaterialIcons::kArrowBack, 20);
+    m.previous = panelIconButton(MaterialIcons::kArrowBack, QStringLiteral("Previous Shot"));
     m.previous->setToolTip(QStringLiteral("Previous Shot"));
-    m.previous->setObjectName(QStringLiteral("Previous Shot"));
-    m.next = new QPushButton;
-    AppFonts::setGlyph(m.next, MaterialIcons::kArrowForward, 20);
+    m.next = panelIconButton(MaterialIcons::kArrowForward, QStringLiteral("Next Shot"));
     m.next->setToolTip(QStringLiteral("Next Shot"));
-    m.next->setObjectName(QStringLiteral("Next Shot"));
     connect(m.previous, &QPushButton::clicked, this, [this] { wizard_->previous(); });
     connect(m.next, &QPushButton::clicked, this, [this] { wizard_->next(); });
     m.position = label(QString());
@@ -506,7 +529,7 @@ void CalibrationWizardScreen::createMarkingPanel() {
     nav->addWidget(m.next);
     markingPanel_->addLayout(nav);
     auto* buttons = new QHBoxLayout;
-    auto* redo = outlined(QStringLiteral("Redo Shots"), QColor::fromRgba(kGrey));
+    auto* redo = outlined(QStringLiteral("Redo Shots"), kPanelGrey);
     m.confirm = filled(QStringLiteral("Confirm Markings"), QColor::fromRgba(kGreen));
     connect(redo, &QPushButton::clicked, this, [this] { wizard_->redoShots(); });
     connect(m.confirm, &QPushButton::clicked, this, &CalibrationWizardScreen::onConfirmMarkings);
@@ -577,7 +600,7 @@ void CalibrationWizardScreen::buildReviewPanel() {
                             .arg(value)
                             .arg(unit),
                         QStringLiteral("font-weight: bold; color: %1;")
-                            .arg(value == 0 ? QStringLiteral("#9E9E9E") : QStringLiteral("black")));
+                            .arg(value == 0 ? css(kPanelGrey) : QStringLiteral("black")));
         v->setObjectName(name);
         row->addWidget(v, 1);
         reviewPanel_->addLayout(row);
@@ -620,7 +643,7 @@ void CalibrationWizardScreen::buildReviewPanel() {
             auto* v = label(
                 (showSign && value >= 0 ? QStringLiteral("+") : QString()) + oneDecimal(value),
                 QStringLiteral("font-weight: bold; color: %1;")
-                    .arg(grey ? QStringLiteral("#9E9E9E") : QStringLiteral("black")));
+                    .arg(grey ? css(kPanelGrey) : QStringLiteral("black")));
             v->setObjectName(QStringLiteral("doppler") + name);
             row->addWidget(v, 1);
             reviewPanel_->addLayout(row);
