@@ -921,18 +921,7 @@ TEST_F(HomeScreenFixture, AThreePositionsMatchShowsItsProgressPromptAndStartButt
     EXPECT_EQ(m.startMatchButton(), nullptr);
 
     // The shots go straight into the session's intake (as the link hands them over).
-    auto shoot = [&] {
-        const int before = filedCount();
-        Shot shot;
-        shot.x = 1.0;
-        shot.y = 1.0;
-        shot.score = 10;
-        shot.decimalScore = 10.2;
-        shot.timestamp = Clock::nowLocal();
-        m.session().handleShot(shot);
-        ASSERT_TRUE(waitUntil([&] { return filedCount() > before; }));
-        drainEvents();
-    };
+    auto shoot = [&] { fileTen(); };
     shoot();
     ASSERT_NE(m.positionProgressBar(), nullptr);
     EXPECT_EQ(m.positionProgressBar()->segment(0).count->text(), "1/20");
@@ -968,18 +957,7 @@ TEST_F(HomeScreenFixture, ThePositionPromptDimsTheWholeScreenAndFullscreenHidesI
     c.includePrepTime = false;
     c.includeSightingTime = false;
     HomeScreen& m = open(c);
-    auto shoot = [&] {
-        const int before = filedCount();
-        Shot shot;
-        shot.x = 1.0;
-        shot.y = 1.0;
-        shot.score = 10;
-        shot.decimalScore = 10.2;
-        shot.timestamp = Clock::nowLocal();
-        m.session().handleShot(shot);
-        ASSERT_TRUE(waitUntil([&] { return filedCount() > before; }));
-        drainEvents();
-    };
+    auto shoot = [&] { fileTen(); };
     for (int i = 0; i < 19; ++i)
         shoot();
     // Points of the app bar, the target panel and the series grid's column, away from the card.

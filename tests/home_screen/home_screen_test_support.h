@@ -165,6 +165,19 @@ public:
         drainEvents();
         screen->finishAnimations();
     }
+    // A ten handed straight to the session's intake (as the link hands shots over), filed.
+    void fileTen() {
+        const int before = filedCount();
+        Shot shot;
+        shot.x = 1.0;
+        shot.y = 1.0;
+        shot.score = 10;
+        shot.decimalScore = 10.2;
+        shot.timestamp = Clock::nowLocal();
+        screen->session().handleShot(shot);
+        ASSERT_TRUE(waitUntil([&] { return filedCount() > before; }));
+        drainEvents();
+    }
     int filedCount() const {
         int n = 0;
         for (const Series& s : screen->session().series())

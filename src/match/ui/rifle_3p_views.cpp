@@ -31,6 +31,20 @@ constexpr char16_t kInfo = 0xe88e;
 
 const QColor kGreen(0xFF16A34Au);
 const QColor kOrange(0xFFF97316u);
+// The deeper shades the prompt's white texts stand on (white on the plain green or orange reads
+// at only 3.3:1 and 2.8:1).
+const QColor kDeepGreen(0xFF15803Du);
+const QColor kDeepOrange(0xFFC2410Cu);
+
+// A fill white text reads on: the colour itself where it is dark enough, its deeper shade where
+// it is one of the light ones.
+QColor underWhiteText(const QColor& fill) {
+    if (fill == kGreen)
+        return kDeepGreen;
+    if (fill == kOrange)
+        return kDeepOrange;
+    return fill;
+}
 // Grey 600: grey 500 read a shade too faint on the panel grey.
 const QColor kGrey(0xFF4B5563u);
 const QColor kNearBlack(0xFF111827u);
@@ -135,12 +149,12 @@ PositionSightingPrompt::PositionSightingPrompt(RiflePosition position,
     const int pad = wholePixels(r.largePadding());
     layout->setContentsMargins(pad, pad, pad, pad);
     layout->setSpacing(wholePixels(r.mediumPadding()));
-    layout->addWidget(badge(glyph::kTimer, "Timer is running!", kOrange, Qt::white, r, this));
+    layout->addWidget(badge(glyph::kTimer, "Timer is running!", kDeepOrange, Qt::white, r, this));
     if (completed) {
         layout->addWidget(badge(glyph::kCheckCircle,
                                 q(displayName(*completed)) + ": " +
                                     QString::number(shotsCompleted) + " shots completed",
-                                kGreen, Qt::white, r, this, &completed_));
+                                kDeepGreen, Qt::white, r, this, &completed_));
     }
     auto* headingRow = new QHBoxLayout;
     headingRow->addStretch(1);
@@ -168,7 +182,7 @@ PositionSightingPrompt::PositionSightingPrompt(RiflePosition position,
     start_->setFont(AppFonts::display(wholePixels(r.bodySize())));
     start_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: "
                                          "none; border-radius: 8px; padding: 8px; }")
-                              .arg(colour.name()));
+                              .arg(underWhiteText(colour).name()));
     buttons->addWidget(skip_, 1);
     buttons->addWidget(start_, 1);
     layout->addLayout(buttons);
