@@ -1,5 +1,7 @@
 #include "device_controls/ui/panel_kit.h"
 
+#include <functional>
+
 #include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
@@ -54,33 +56,38 @@ QLabel* glyphLabel(char16_t glyph, int pixelSize, QColor color, QWidget* parent)
     return label;
 }
 
-QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QWidget* parent) {
+namespace {
+
+// A button filled with `fill`; `disabled` is the style sheet's rule for its disabled state.
+QPushButton* filledWith(const QString& text, QColor fill, QColor textColor, QWidget* parent,
+                        const std::function<QString(QColor, QColor)>& disabled) {
     auto* button = new QPushButton(text, parent);
     // The program's accent fills keep their colour; white on the lighter ones (green, orange,
     // blue) does not read, and the text turns dark there.
     if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableText)
         textColor = readableTextOn(fill);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                       " border-radius: 6px; padding: 8px 14px; }"
-                       "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }")
-            .arg(css(fill), css(textColor)));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                         " border-radius: 6px; padding: 8px 14px; }"
+                                         "QPushButton:disabled { %3 }")
+                              .arg(css(fill), css(textColor), disabled(fill, textColor)));
     return button;
+}
+
+}  // namespace
+
+QPushButton* filledButton(const QString& text, QColor fill, QColor textColor, QWidget* parent) {
+    return filledWith(text, fill, textColor, parent, [](QColor, QColor) {
+        return QStringLiteral("background: #E5E7EB; color: #9CA3AF;");
+    });
 }
 
 QPushButton* fadingFilledButton(const QString& text, QColor fill, QColor textColor,
                                 QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableText)
-        textColor = readableTextOn(fill);
     // Translucent rather than blended with white: the fill fades into whatever lies behind.
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                       " border-radius: 6px; padding: 8px 14px; }"
-                       "QPushButton:disabled { background: %3; color: %4; }")
-            .arg(css(fill), css(textColor), tint(fill, kFadedOpacity),
-                 tint(textColor, kFadedOpacity)));
-    return button;
+    return filledWith(text, fill, textColor, parent, [](QColor f, QColor t) {
+        return QStringLiteral("background: %1; color: %2;")
+            .arg(tint(f, kFadedOpacity), tint(t, kFadedOpacity));
+    });
 }
 
 void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill, QColor textColor) {
