@@ -286,5 +286,21 @@ TEST_F(DrawnPartsTest, ResumeTabsShowTheirIconsAndMarkTheChosenTab) {
     EXPECT_FALSE(clean->icon().isNull());
 }
 
+// The tab bar joins the title bar: one app bar, with no strip of the page between them.
+TEST_F(DrawnPartsTest, ResumeTabsStandRightUnderTheTitleBar) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    open<SessionResumeScreen>(p, MatchMode::match60);
+    auto* title = find<QWidget>("titleBar");
+    auto* tabs = find<QTabWidget>(nullptr);
+    ASSERT_TRUE(title && tabs);
+    QWidget* window = title->window();
+    const int titleBottom = title->mapTo(window, QPoint(0, title->height())).y();
+    EXPECT_EQ(tabs->tabBar()->mapTo(window, QPoint()).y(), titleBottom);
+    // What shows there: the bars' greys, never the page's light grey.
+    const QImage seam = window->grab(QRect(0, titleBottom - 2, window->width(), 4)).toImage();
+    for (int y = 0; y < seam.height(); ++y)
+        EXPECT_LT(seam.pixelColor(seam.width() / 2, y).lightness(), 160) << y;
+}
+
 }  // namespace
 }  // namespace korvex::test
