@@ -45,8 +45,8 @@ void QtDateRangePicker::pickRange(QWidget* host, QDate first, QDate last,
     row->addLayout(startColumn);
     row->addLayout(endColumn);
     layout->addLayout(row);
-    start->setDateRange(first, last);
-    end->setDateRange(first, last);
+    limitCalendar(start, first, last);
+    limitCalendar(end, first, last);
     const DateRange preset = initial.value_or(DateRange{last, last});
     start->setSelectedDate(preset.start);
     end->setSelectedDate(preset.end);

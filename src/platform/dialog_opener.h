@@ -29,6 +29,10 @@ inline void openDialogWith(const DialogOpener& opener, QDialog* dialog, QWidget*
     dialog->open();
 }
 
+// The grey of the calendar days that are not the shown month's pickable days: a lighter grey
+// than the days' dark grey, still readable at 4.5:1 on the card's white.
+inline const QColor kCalendarAsideDay(0x6B, 0x72, 0x80);
+
 // The calendar dialogs' card: a white surface with dark grey text and a dark grey selection with
 // white on it, whatever the page behind the dialog hands down. `name` is the dialog's object name.
 // The days of the months before and after the shown one are drawn in the view's disabled text
@@ -39,7 +43,7 @@ inline QString calendarCardStyle(const QString& name) {
                "QDialog#%1 { background: white; color: #374151; border-radius: 12px; }"
                "#%1 QCalendarWidget QAbstractItemView { background: white; color: #374151;"
                " selection-background-color: #374151; selection-color: white; }"
-               "#%1 QCalendarWidget QAbstractItemView:disabled { color: #6B7280; }"
+               "#%1 QCalendarWidget QAbstractItemView:disabled { color: %2; }"
                "#%1 QCalendarWidget QWidget#qt_calendar_navigationbar { background: #374151; }"
                "#%1 QCalendarWidget QToolButton { color: white; background: transparent; }"
                "#%1 QCalendarWidget QSpinBox { color: white; background: #374151; }"
@@ -49,7 +53,7 @@ inline QString calendarCardStyle(const QString& name) {
                " font-weight: 600; }"
                "#%1 QDialogButtonBox QPushButton:default { background: #374151; color: white;"
                " border-color: #374151; }")
-        .arg(name);
+        .arg(name, kCalendarAsideDay.name());
 }
 
 // The calendar card's column with its title on top, the dialog's window title in bold: a dialog in
@@ -79,6 +83,21 @@ inline void readableWeekends(QCalendarWidget* calendar) {
         format.setForeground(QColor(0xB7, 0x1C, 0x1C));
         format.setBackground(Qt::white);
         calendar->setWeekdayTextFormat(day, format);
+    }
+}
+
+// Limits `calendar` to first..last and draws the days outside in the grey of the other months'
+// days. Qt leaves them in the colour of the days that can be picked (a Sunday after the last day
+// still in the weekend red), though a tap on them does nothing. Only the months of `first` and
+// `last` can show such days: a page never goes beyond the limits, and a page shows at most 42 days.
+inline void limitCalendar(QCalendarWidget* calendar, QDate first, QDate last) {
+    calendar->setDateRange(first, last);
+    QTextCharFormat aside;
+    aside.setForeground(kCalendarAsideDay);
+    constexpr int kDaysAPageShows = 42;
+    for (int i = 1; i <= kDaysAPageShows; ++i) {
+        calendar->setDateTextFormat(first.addDays(-i), aside);
+        calendar->setDateTextFormat(last.addDays(i), aside);
     }
 }
 

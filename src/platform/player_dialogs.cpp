@@ -26,7 +26,7 @@ void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initia
     dialog->setStyleSheet(calendarCardStyle(dialog->objectName()));
     QVBoxLayout* layout = calendarCardColumn(dialog, QStringLiteral("dateOfBirthTitle"));
     auto* calendar = new QCalendarWidget(dialog);
-    calendar->setDateRange(first, last);
+    limitCalendar(calendar, first, last);
     calendar->setSelectedDate(initial);
     readableWeekends(calendar);
     layout->addWidget(calendar);

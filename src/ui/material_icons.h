@@ -105,6 +105,7 @@ inline constexpr char16_t kShare = 0xe80d;
 inline constexpr char16_t kAnalytics = 0xef3e;
 inline constexpr char16_t kLanguage = 0xe894;  // a globe
 inline constexpr char16_t kEmail = 0xe0be;
+inline constexpr char16_t kPhone = 0xe0cd;  // the handset of kCall, by the name forms use
 inline constexpr char16_t kImage = 0xe3f4;
 
 // The analysis dashboard's pictures.

@@ -2725,7 +2725,9 @@ std::vector<LookFinding> checkCalendars(QWidget* root) {
 
         // Days of the months around the shown one: the cells before the first "1" and from the
         // next "1" on (the view always starts within the week that holds the month's first day).
-        std::vector<CalendarCell> monthDays, otherDays;
+        // Days outside the calendar's allowed range (the model does not enable them) are set
+        // apart from both: they are held against the shown month's days that can be picked.
+        std::vector<CalendarCell> monthDays, otherDays, outOfRange;
         int part = 0;  // 0: the month before, 1: the shown month, 2: the month after
         const QItemSelectionModel* selection = view->selectionModel();
         for (int row = firstRow; row < model->rowCount(); ++row) {
@@ -2739,39 +2741,51 @@ std::vector<LookFinding> checkCalendars(QWidget* root) {
                 CalendarCell cell = cellAt(row, column);
                 if (!cell.colour)
                     continue;
-                (part == 1 ? monthDays : otherDays).push_back(std::move(cell));
+                if (!(model->flags(index) & Qt::ItemIsEnabled))
+                    outOfRange.push_back(cell);
+                else if (part == 1)
+                    monthDays.push_back(cell);
+                // A day outside the range is still a day of its month for the check below.
+                if (part != 1)
+                    otherDays.push_back(std::move(cell));
             }
         }
-        QStringList alike;
-        double nearest = std::numeric_limits<double>::max();
-        QColor otherColour, monthColour;
-        for (const CalendarCell& other : otherDays) {
-            std::optional<double> closest;
-            QColor closestColour;
-            for (const CalendarCell& day : monthDays) {
-                const double d = colourDistance(*other.colour, *day.colour);
-                if (!closest || d < *closest) {
-                    closest = d;
-                    closestColour = *day.colour;
+        const auto alikeFinding = [&](const std::vector<CalendarCell>& aside,
+                                      const QString& what) {
+            QStringList alike;
+            double nearest = std::numeric_limits<double>::max();
+            QColor asideColour, monthColour;
+            for (const CalendarCell& other : aside) {
+                std::optional<double> closest;
+                QColor closestColour;
+                for (const CalendarCell& day : monthDays) {
+                    const double d = colourDistance(*other.colour, *day.colour);
+                    if (!closest || d < *closest) {
+                        closest = d;
+                        closestColour = *day.colour;
+                    }
+                }
+                if (!closest || *closest >= kOtherMonthDayDistance)
+                    continue;
+                alike << other.text;
+                if (*closest < nearest) {
+                    nearest = *closest;
+                    asideColour = *other.colour;
+                    monthColour = closestColour;
                 }
             }
-            if (!closest || *closest >= kOtherMonthDayDistance)
-                continue;
-            alike << other.text;
-            if (*closest < nearest) {
-                nearest = *closest;
-                otherColour = *other.colour;
-                monthColour = closestColour;
-            }
-        }
-        if (!alike.isEmpty())
-            out.push_back(finding(
-                view, alike.join(QStringLiteral(" ")),
-                QStringLiteral("days of the previous or next month drawn like the shown month's "
-                               "days: %1 beside %2 (colour difference %3, less than %4)")
-                    .arg(hex(otherColour), hex(monthColour))
-                    .arg(nearest, 0, 'f', 1)
-                    .arg(kOtherMonthDayDistance)));
+            if (!alike.isEmpty())
+                out.push_back(finding(view, alike.join(QStringLiteral(" ")),
+                                      what + QStringLiteral(": %1 beside %2 (colour difference "
+                                                            "%3, less than %4)")
+                                                 .arg(hex(asideColour), hex(monthColour))
+                                                 .arg(nearest, 0, 'f', 1)
+                                                 .arg(kOtherMonthDayDistance)));
+        };
+        alikeFinding(otherDays, QStringLiteral("days of the previous or next month drawn like "
+                                               "the shown month's days"));
+        alikeFinding(outOfRange, QStringLiteral("days outside the allowed range drawn like the "
+                                                "days that can be picked"));
     }
     return out;
 }

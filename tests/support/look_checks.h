@@ -289,7 +289,10 @@ inline constexpr double kOtherMonthDayDistance = 12;
 // - days of the previous and next month whose colour stands within kOtherMonthDayDistance of
 //   the colour of a day of the shown month (one finding per calendar, naming the days): a
 //   person picks "1" of January thinking it is December. Selected cells (the selection's
-//   colours) are left out.
+//   colours) are left out;
+// - days outside the calendar's allowed range (before its minimum or after its maximum date)
+//   whose colour stands within kOtherMonthDayDistance of a day of the shown month that can be
+//   picked: a person taps a day after the last allowed one and nothing happens.
 std::vector<LookFinding> checkCalendars(QWidget* root);
 
 }  // namespace korvex::test

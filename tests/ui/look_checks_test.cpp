@@ -34,6 +34,7 @@
 
 #include "platform/date_range_picker.h"
 #include "platform/dialog_opener.h"
+#include "platform/player_dialogs.h"
 #include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
@@ -2241,6 +2242,7 @@ struct CalendarCase {
     std::function<void(QWidget* window)> make;
     bool namesCut;
     bool otherMonthAlike;
+    bool outOfRangeAlike = false;
 };
 
 // A calendar card as the date dialogs draw it, with `style` for its style sheet, showing
@@ -2290,6 +2292,54 @@ const CalendarCase kCalendarCases[] = {
     // Qt's own calendar, nobody's colours: its other months' days in the palette's grey.
     {"plainCalendar",
      [](QWidget* w) { w->layout()->addWidget(new QCalendarWidget); }, false, false},
+    // December limited to the 20th by Qt alone: the days after it keep the month's dark grey
+    // and the weekend red, though a tap on them does nothing.
+    {"lastDayLeftToQt",
+     [](QWidget* w) {
+         calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard")))
+             ->setDateRange(QDate(2023, 1, 1), QDate(2023, 12, 20));
+     },
+     false, false, true},
+    // The same from the 6th on: the days before the first allowed one.
+    {"firstDayLeftToQt",
+     [](QWidget* w) {
+         calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard")))
+             ->setDateRange(QDate(2023, 12, 6), QDate(2024, 12, 31));
+     },
+     false, false, true},
+    {"plainCalendarLimitedByQt",
+     [](QWidget* w) {
+         auto* calendar = new QCalendarWidget;
+         calendar->setSelectedDate(QDate(2023, 12, 12));
+         calendar->setDateRange(QDate(2023, 1, 1), QDate(2023, 12, 20));
+         w->layout()->addWidget(calendar);
+     },
+     false, false, true},
+    {"limitedAsTheDialogsLimit",
+     [](QWidget* w) {
+         limitCalendar(calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard"))),
+                       QDate(2023, 12, 6), QDate(2023, 12, 20));
+     },
+     false, false, false},
+    // The date of birth's dialog, its last day in the middle of the shown month.
+    {"dateOfBirthDialogInTheLayer",
+     [](QWidget* w) {
+         static QtDatePicker picker(
+             [](QDialog* dialog, QWidget* host) { openDialogInLayer(dialog, host, true); });
+         picker.pickDate(w, QDate(1950, 1, 1), QDate(2023, 12, 13), QDate(2023, 12, 13),
+                         [](std::optional<QDate>) {});
+     },
+     false, false, false},
+    // The date-range dialog with its two calendars, in the window's layer, the last day (today)
+    // in the middle of the shown month.
+    {"dateRangeDialogEndingMidMonth",
+     [](QWidget* w) {
+         static QtDateRangePicker picker(
+             [](QDialog* dialog, QWidget* host) { openDialogInLayer(dialog, host, true); });
+         picker.pickRange(w, QDate(2020, 1, 1), QDate(2024, 5, 15), std::nullopt,
+                          [](std::optional<DateRange>) {});
+     },
+     false, false, false},
     // The date-range dialog with its two calendars, in the window's layer.
     {"dateRangeDialogInTheLayer",
      [](QWidget* w) {
@@ -2304,7 +2354,7 @@ const CalendarCase kCalendarCases[] = {
 
 class Calendars : public LookChecks, public ::testing::WithParamInterface<CalendarCase> {};
 
-TEST_P(Calendars, CutDayNamesAndOtherMonthsDaysDrawnAsTheMonthsAreFound) {
+TEST_P(Calendars, CutDayNamesAndDaysDrawnAsPickableDaysAreFound) {
     const CalendarCase& c = GetParam();
     window->resize(1024, 600);
     c.make(window.get());
@@ -2317,11 +2367,20 @@ TEST_P(Calendars, CutDayNamesAndOtherMonthsDaysDrawnAsTheMonthsAreFound) {
     };
     EXPECT_EQ(about("day name"), c.namesCut) << joined(found);
     EXPECT_EQ(about("previous or next month"), c.otherMonthAlike) << joined(found);
-    EXPECT_EQ(found.empty(), !c.namesCut && !c.otherMonthAlike) << joined(found);
+    EXPECT_EQ(about("outside the allowed range"), c.outOfRangeAlike) << joined(found);
+    EXPECT_EQ(found.empty(), !c.namesCut && !c.otherMonthAlike && !c.outOfRangeAlike)
+        << joined(found);
     if (c.otherMonthAlike) {
         // Named by the days: December's view ends with January's first days.
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const LookFinding& f) {
             return f.text.endsWith(QStringLiteral("5 6 7"));
+        })) << joined(found);
+    }
+    if (c.outOfRangeAlike) {
+        // Named by the days: after the 20th, or before the 6th.
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const LookFinding& f) {
+            return f.text.startsWith(QStringLiteral("21 22")) ||
+                   f.text.endsWith(QStringLiteral("4 5"));
         })) << joined(found);
     }
 }

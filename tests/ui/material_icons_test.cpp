@@ -113,6 +113,7 @@ TEST(MaterialIconsTest, EachCodePointDrawsTheIconItIsNamedFor) {
         {MaterialIcons::kAnalytics, "analytics"},
         {MaterialIcons::kLanguage, "language"},
         {MaterialIcons::kEmail, "email"},
+        {MaterialIcons::kPhone, "phone"},
         {MaterialIcons::kImage, "image"},
         {MaterialIcons::kList, "list"},
         {MaterialIcons::kGpsFixed, "gps_fixed"},

@@ -35,16 +35,6 @@ using namespace player_ui;
 
 namespace {
 
-QLineEdit* textField(QWidget* parent, const char* name, const QString& placeholder) {
-    auto* f = new QLineEdit(parent);
-    f->setObjectName(name);
-    f->setPlaceholderText(placeholder);
-    f->setStyleSheet(QStringLiteral(
-        "QLineEdit { padding: 6px; border: 1px solid #D1D5DB; border-radius: 6px; "
-        "color: #1F2937; background: white; } QLineEdit:focus { border: 2px solid #374151; }"));
-    return f;
-}
-
 QLabel* errorLabel(QWidget* parent, const char* name) {
     auto* l = plainLabel({}, parent);
     l->setObjectName(name);
@@ -216,7 +206,7 @@ ProfileUpgradeScreen::ProfileUpgradeScreen(PlayerScreens screens, Player player,
     col->addWidget(dobError_);
     auto addField = [&](const char* name, const QString& label,
                         const std::optional<std::string>& value) {
-        auto* f = textField(content, name, label);
+        auto* f = formField(name, label, 0, content);
         if (value)
             f->setText(qs(*value));
         col->addWidget(plainLabel(label, content));
@@ -701,39 +691,37 @@ AddPlayerDialog::AddPlayerDialog(PlayerScreens screens, std::function<void()> ad
     });
     photo->setObjectName("addPhoto");
     col->addWidget(photo, 0, Qt::AlignHCenter);
-    auto addField = [&](const char* name, const QString& label) {
-        auto* f = textField(content, name, label);
+    auto addField = [&](const char* name, const QString& label, char16_t icon) {
+        auto* f = formField(name, label, icon, content);
         col->addWidget(plainLabel(label, content));
         col->addWidget(f);
         col->addWidget(errorLabel(content, (std::string(name) + "Error").c_str()));
         return f;
     };
-    addField("name", QStringLiteral("Name"));
+    addField("name", QStringLiteral("Name"), MaterialIcons::kPerson);
     col->addWidget(new DobPickerField(
         screens_.datePicker, std::nullopt, [this](DateTime d) { setDob(d); }, content));
     col->addWidget(plainLabel(QStringLiteral("PIN (Required)"), content));
     QWidget* counter = nullptr;
     auto* pin = makePinField(content, &counter);
     pin->setObjectName("pin");
+    setLeadingIcon(pin, MaterialIcons::kLock);
     col->addWidget(pin);
     auto* hint = plainLabel(QStringLiteral("4-digit PIN required for security"), content);
     col->addWidget(hint);
     col->addWidget(counter);
-    auto* row = new QHBoxLayout;
     auto* gender = new SegmentedChoice(QStringLiteral("category"),
                                        {QStringLiteral("Male"), QStringLiteral("Female")},
                                        form_.isMale ? 0 : 1, content);
     connect(gender, &SegmentedChoice::currentIndexChanged, this,
             [this](int i) { form_.isMale = i == 0; });
-    row->addWidget(plainLabel(QStringLiteral("Category"), content));
-    row->addWidget(gender);
     auto* event = new QComboBox(content);
     event->setObjectName("mainEvent");
     for (EventType e : enumValues<EventType>())
         event->addItem(qs(std::string(displayName(e))));
-    row->addWidget(plainLabel(QStringLiteral("Event"), content));
-    row->addWidget(event);
-    col->addLayout(row);
+    col->addLayout(
+        halvesRow(labelledColumn(QStringLiteral("Category"), gender, nullptr, content),
+                  labelledColumn(QStringLiteral("Event"), event, nullptr, content)));
     auto* hand = new SegmentedChoice(QStringLiteral("hand"),
                                      {QStringLiteral("Right"), QStringLiteral("Left")},
                                      form_.isRightHanded ? 0 : 1, content);
@@ -741,12 +729,16 @@ AddPlayerDialog::AddPlayerDialog(PlayerScreens screens, std::function<void()> ad
             [this](int i) { form_.isRightHanded = i == 0; });
     col->addWidget(plainLabel(QStringLiteral("Dominant Hand"), content));
     col->addWidget(hand);
-    addField("mobile", QStringLiteral("Mobile Number"));
-    addField("email", QStringLiteral("Email Address"));
-    addField("club", QStringLiteral("Club Name"));
-    addField("coachName", QStringLiteral("Coach Name (optional)"));
-    addField("state", QStringLiteral("State"));
-    addField("country", QStringLiteral("Country"));
+    addField("mobile", QStringLiteral("Mobile Number"), MaterialIcons::kPhone);
+    addField("email", QStringLiteral("Email Address"), MaterialIcons::kEmail);
+    addField("club", QStringLiteral("Club Name"), MaterialIcons::kGroup);
+    addField("coachName", QStringLiteral("Coach Name (optional)"), MaterialIcons::kPerson);
+    const auto half = [content](const char* name, const QString& label) {
+        return labelledColumn(label, formField(name, label, 0, content),
+                              errorLabel(content, (std::string(name) + "Error").c_str()), content);
+    };
+    col->addLayout(halvesRow(half("state", QStringLiteral("State")),
+                             half("country", QStringLiteral("Country"))));
     auto* moreToggle = new QPushButton(QStringLiteral("Add more events (optional)"), content);
     moreToggle->setCheckable(true);
     col->addWidget(moreToggle);

@@ -24,6 +24,7 @@
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/scroll_page.h"
 #include "ui/segmented_choice.h"
 
 namespace korvex {
@@ -216,21 +217,13 @@ void PlayerProfileScreen::render() {
     c->addWidget(card(QStringLiteral("Personal Info"), inner, &body, MaterialIcons::kPerson));
     for (const auto& [k, v] : player_texts::personalInfoRows(p))
         statRow(body, k, v, inner, k == "Email" || k == "Mobile");
-    auto* editInfo = new QPushButton(QStringLiteral("Edit Profile Info"), inner);
+    auto* editInfo =
+        textButton(QStringLiteral("Edit Profile Info"), MaterialIcons::kEdit, kDarkGrey, inner);
     editInfo->setObjectName("editProfileInfo");
-    editInfo->setIcon(AppFonts::glyphIcon(MaterialIcons::kEdit, 18, kAccentGrey));
     connect(editInfo, &QPushButton::clicked, this, &PlayerProfileScreen::editContactInfo);
     body->addWidget(editInfo, 0, Qt::AlignLeft);
-    auto* add = new QPushButton(QStringLiteral("Add"));
+    auto* add = textButton(QStringLiteral("Add"), glyph::kAdd, kDarkGrey);
     add->setObjectName("addEvent");
-    add->setCursor(Qt::PointingHandCursor);
-    add->setIcon(AppFonts::glyphIcon(glyph::kAdd, 18, kDarkGrey));
-    add->setIconSize(QSize(18, 18));
-    add->setStyleSheet(QStringLiteral(
-        "QPushButton { color: %1; background: transparent; border: none; border-radius: 6px; "
-        "padding: 4px 8px; font-weight: 600; } QPushButton:hover { background: #F3F4F6; } "
-        "QPushButton:pressed { background: #E5E7EB; }")
-                           .arg(kDarkGrey.name()));
     connect(add, &QPushButton::clicked, this, &PlayerProfileScreen::showAddEventDialog);
     auto* events = card(QStringLiteral("Events"), inner, &body, MaterialIcons::kSports, add);
     auto* divider = new QFrame(events);
@@ -333,49 +326,52 @@ void PlayerProfileScreen::editContactInfo() {
     const Player& p = state_.player();
     auto* panel = new QWidget;
     panel->setObjectName("contactEditor");
+    panel->setStyleSheet(QStringLiteral("#contactFields { background: white; }"));
     auto* col = new QVBoxLayout(panel);
     auto* title = plainLabel(QStringLiteral("Edit Profile Info"), panel);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     col->addWidget(title);
-    auto field = [panel, col](const char* name, const QString& label,
-                              const std::optional<std::string>& value) {
-        col->addWidget(plainLabel(label, panel));
-        auto* f = new QLineEdit(panel);
-        f->setObjectName(name);
+    // The fields scroll between the title and the buttons: in a low window the card keeps its
+    // fields at their heights and "Save" in sight, rather than squeezing them all.
+    auto* fields = new QWidget;
+    fields->setObjectName("contactFields");
+    auto* rows = new QVBoxLayout(fields);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto field = [fields, rows](const char* name, const QString& label,
+                                const std::optional<std::string>& value) {
+        rows->addWidget(plainLabel(label, fields));
+        auto* f = formField(name, QString(), 0, fields);
         f->setText(value ? qs(*value) : QString());
-        col->addWidget(f);
+        rows->addWidget(f);
         return f;
     };
     auto* mobile = field("mobile", QStringLiteral("Mobile"), p.mobile);
     auto* email = field("email", QStringLiteral("Email"), p.email);
     auto* club = field("club", QStringLiteral("Club"), p.club);
-    // State and country share a row at equal widths, whatever their labels' lengths.
-    auto* place = new QHBoxLayout;
-    auto half = [panel, place](const char* name, const QString& label,
-                               const std::optional<std::string>& value) {
-        auto* cell = new QWidget(panel);
-        auto* cellCol = new QVBoxLayout(cell);
-        cellCol->setContentsMargins(0, 0, 0, 0);
-        cellCol->addWidget(plainLabel(label, cell));
-        auto* f = new QLineEdit(cell);
-        f->setObjectName(name);
+    auto half = [fields](const char* name, const QString& label,
+                         const std::optional<std::string>& value, QLineEdit** made) {
+        auto* f = formField(name, QString(), 0, fields);
         f->setText(value ? qs(*value) : QString());
         // A half-width field shows where a long name begins, not where it ends.
         f->setCursorPosition(0);
-        cellCol->addWidget(f);
-        place->addWidget(cell, 1);
-        return f;
+        *made = f;
+        return labelledColumn(label, f, nullptr, fields);
     };
-    auto* state = half("state", QStringLiteral("State"), p.state);
-    auto* country = half("country", QStringLiteral("Country"), p.country);
-    col->addLayout(place);
-    col->addWidget(plainLabel(QStringLiteral("Dominant Hand"), panel));
+    QLineEdit* state = nullptr;
+    QLineEdit* country = nullptr;
+    rows->addLayout(halvesRow(half("state", QStringLiteral("State"), p.state, &state),
+                              half("country", QStringLiteral("Country"), p.country, &country)));
+    rows->addWidget(plainLabel(QStringLiteral("Dominant Hand"), fields));
     auto* hand = new SegmentedChoice(QStringLiteral("hand"),
                                      {QStringLiteral("Right"), QStringLiteral("Left")},
-                                     p.isRightHanded ? 0 : 1, panel);
-    col->addWidget(hand);
+                                     p.isRightHanded ? 0 : 1, fields);
+    rows->addWidget(hand);
+    rows->addStretch();
+    col->addWidget(new ScrollPage(fields, panel), 1);
     auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    // A text button on the card's white: Qt's own bevel would be a light grey box there.
+    auto* cancel = textButton(QStringLiteral("Cancel"), 0, kDarkGrey, panel);
+    cancel->setObjectName("cancelContact");
     auto* save = primaryButton(QStringLiteral("Save"), panel);
     save->setObjectName("saveContact");
     row->addWidget(cancel);

@@ -72,6 +72,59 @@ QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* pa
     return b;
 }
 
+QPushButton* textButton(const QString& text, char16_t icon, const QColor& color,
+                        QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    if (icon) {
+        b->setIcon(AppFonts::glyphIcon(icon, 18, color));
+        b->setIconSize(QSize(18, 18));
+    }
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { color: %1; background: transparent; border: none; border-radius: 6px; "
+        "padding: 4px 8px; font-weight: 600; } QPushButton:hover { background: #F3F4F6; } "
+        "QPushButton:pressed { background: #E5E7EB; }")
+                         .arg(color.name()));
+    return b;
+}
+
+QLineEdit* formField(const char* name, const QString& placeholder, char16_t icon,
+                     QWidget* parent) {
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setPlaceholderText(placeholder);
+    f->setStyleSheet(QStringLiteral(
+        "QLineEdit { padding: 6px; border: 1px solid #D1D5DB; border-radius: 6px; "
+        "color: #1F2937; background: white; } QLineEdit:focus { border: 2px solid #374151; }"));
+    if (icon)
+        setLeadingIcon(f, icon);
+    return f;
+}
+
+void setLeadingIcon(QLineEdit* field, char16_t icon) {
+    field->addAction(AppFonts::glyphIcon(icon, 20, kAccentGrey), QLineEdit::LeadingPosition);
+}
+
+QWidget* labelledColumn(const QString& label, QWidget* field, QWidget* below, QWidget* parent) {
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plainLabel(label, column));
+    // The layout takes them over; an error line hidden until needed stays hidden.
+    layout->addWidget(field);
+    if (below)
+        layout->addWidget(below);
+    return column;
+}
+
+QLayout* halvesRow(QWidget* left, QWidget* right) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
+    return row;
+}
+
 QPushButton* listTile(const QString& title, const QString& subtitle, char16_t icon, bool chevron,
                       QWidget* parent) {
     auto* tile = new QPushButton(parent);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -80,6 +81,23 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* glyphLabel(char16_t glyph, int pixelSize, const QColor& color, QWidget* parent = nullptr);
 QPushButton* primaryButton(const QString& text, QWidget* parent = nullptr);
 QPushButton* outlineButton(const QString& text, const QColor& color, QWidget* parent = nullptr);
+// A text button of a card: the icon-font `icon` (0: none) and the text in `color`, no outline
+// and no fill on the card's white, a light grey under the pointer.
+QPushButton* textButton(const QString& text, char16_t icon, const QColor& color,
+                        QWidget* parent = nullptr);
+
+// A one-line text field of the player forms, grey outlined, darker while it has the focus;
+// `placeholder` shows while it is empty, the icon-font `icon` (0: none) at its start.
+QLineEdit* formField(const char* name, const QString& placeholder, char16_t icon,
+                     QWidget* parent = nullptr);
+// Puts the icon-font `icon` in grey at the start of `field`.
+void setLeadingIcon(QLineEdit* field, char16_t icon);
+// `field` under its label and over `below` (its error line; none when null), as one column of
+// `parent`: two such columns stand side by side as a row of halves (halvesRow).
+QWidget* labelledColumn(const QString& label, QWidget* field, QWidget* below, QWidget* parent);
+// Two columns side by side at equal widths, whatever their labels' lengths.
+QLayout* halvesRow(QWidget* left, QWidget* right);
+
 // A tappable row of a list or menu: an optional icon (`icon` 0: none), the title in semi-bold
 // near-black over a smaller grey subtitle (none when empty), and a chevron at the right when
 // `chevron`. The labels are named "tileTitle" and "tileSubtitle".

@@ -106,6 +106,9 @@ SessionResumeScreen::SessionResumeScreen(PlayerScreens screens, std::optional<Pl
         "#sessionResume QListView { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The tabs sit right under the title bar, as one app bar: a gap between them showed the
+    // page's light grey as a strip across it.
+    layout->setSpacing(0);
     auto* clean = new QPushButton;
     AppFonts::setGlyph(clean, glyph::kDeleteSweep);
     clean->setObjectName("cleanEmpty");

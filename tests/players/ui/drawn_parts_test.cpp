@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -156,7 +157,65 @@ TEST_F(DrawnPartsTest, EventsCardHeaderHoldsItsIconTitleAndAddOverADivider) {
     EXPECT_GT(firstEvent->y(), divider->y());
 }
 
+// "Edit Profile Info" and "Add" are text buttons on their cards' white: icon and text in the
+// card's dark grey, no bevel or fill of their own.
+TEST_F(DrawnPartsTest, EditProfileInfoAndAddAreTextButtonsOnTheCardsWhite) {
+    open<PlayerProfileScreen>(store.store(completePlayer("p1", "Ana")));
+    for (const char* name : {"editProfileInfo", "addEvent"}) {
+        SCOPED_TRACE(name);
+        auto* button = find<QPushButton>(name);
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->icon().isNull());
+        QWidget* window = button->window();
+        const QImage shown =
+            window->grab(QRect(button->mapTo(window, QPoint()), button->size())).toImage();
+        // Its edges and the space past its text: the card's white, not a bevel's grey.
+        for (const QPoint at : {QPoint(1, 1), QPoint(shown.width() - 2, shown.height() / 2),
+                                QPoint(shown.width() / 2, shown.height() - 2)})
+            EXPECT_EQ(shown.pixelColor(at), QColor(Qt::white)) << at.x() << "," << at.y();
+        // Its text in the dark grey the card's other actions use.
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += shown.pixelColor(x, y).lightness() < 100;
+        EXPECT_GT(dark, 20);
+    }
+}
+
 // ---- Player list --------------------------------------------------------------------------
+
+// The add form's text fields show their icons at their start (State and Country none), and State
+// and Country share a row at equal widths.
+TEST_F(DrawnPartsTest, AddFormFieldsShowTheirIconsAndStateStandsBesideCountry) {
+    open<PlayerManagementScreen>()->addPlayerDialog();
+    const std::pair<const char*, bool> fields[] = {
+        {"name", true},  {"pin", true},      {"mobile", true}, {"email", true},
+        {"club", true},  {"coachName", true}, {"state", false}, {"country", false}};
+    for (const auto& [name, icon] : fields) {
+        auto* field = find<QLineEdit>(name);
+        ASSERT_TRUE(field) << name;
+        const auto actions = field->actions();
+        EXPECT_EQ(!actions.isEmpty() && !actions.front()->icon().isNull(), icon) << name;
+        if (icon) {
+            // Drawn: the field's start shows the icon's grey ink, left of where text begins.
+            const QImage shown = field->grab().toImage();
+            int ink = 0;
+            for (int y = 4; y < shown.height() - 4; ++y)
+                for (int x = 4; x < 28; ++x)
+                    ink += shown.pixelColor(x, y).lightness() < 200;
+            EXPECT_GT(ink, 10) << name;
+        }
+    }
+    auto* state = find<QLineEdit>("state");
+    auto* country = find<QLineEdit>("country");
+    auto* club = find<QLineEdit>("club");
+    ASSERT_TRUE(state && country && club);
+    EXPECT_TRUE(sameRow(state, country));
+    EXPECT_NEAR(state->width(), country->width(), 1);
+    EXPECT_LT(state->width(), club->width() * 6 / 10);
+    EXPECT_LT(state->mapTo(state->window(), QPoint()).x(),
+              country->mapTo(country->window(), QPoint()).x());
+}
 
 // With no player the page shows a card with the add-person mark and both lines in the middle.
 TEST_F(DrawnPartsTest, AnEmptyListShowsItsCardWithTheAddPersonMark) {
@@ -284,6 +343,22 @@ TEST_F(DrawnPartsTest, ResumeTabsShowTheirIconsAndMarkTheChosenTab) {
     ASSERT_TRUE(clean);
     EXPECT_EQ(clean->text(), "CLEAN EMPTY");
     EXPECT_FALSE(clean->icon().isNull());
+}
+
+// The tab bar joins the title bar: one app bar, with no strip of the page between them.
+TEST_F(DrawnPartsTest, ResumeTabsStandRightUnderTheTitleBar) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    open<SessionResumeScreen>(p, MatchMode::match60);
+    auto* title = find<QWidget>("titleBar");
+    auto* tabs = find<QTabWidget>(nullptr);
+    ASSERT_TRUE(title && tabs);
+    QWidget* window = title->window();
+    const int titleBottom = title->mapTo(window, QPoint(0, title->height())).y();
+    EXPECT_EQ(tabs->tabBar()->mapTo(window, QPoint()).y(), titleBottom);
+    // What shows there: the bars' greys, never the page's light grey.
+    const QImage seam = window->grab(QRect(0, titleBottom - 2, window->width(), 4)).toImage();
+    for (int y = 0; y < seam.height(); ++y)
+        EXPECT_LT(seam.pixelColor(seam.width() / 2, y).lightness(), 160) << y;
 }
 
 }  // namespace

@@ -604,6 +604,46 @@ TEST_F(ScreensTest, ContactEditorStaysOpenWhenTheWriteFails) {
     EXPECT_EQ(profile->state().player().club, "Club");
 }
 
+// The contact editor in a window too low for the whole card (the smallest window laid out for,
+// and a lower one, as a user may drag it): the fields keep their heights and scroll, while
+// "Save" stays whole in sight.
+TEST_F(ScreensTest, ContactEditorScrollsItsFieldsAndKeepsSaveInSightInALowWindow) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    auto* profile = new PlayerProfileScreen(screens, p);
+    nav.push([profile] { return profile; });
+    applyAppTheme(&nav, 14);
+    for (const QSize window : {QSize(1024, 768), QSize(1024, 300)}) {
+        SCOPED_TRACE(testing::Message() << window.width() << "x" << window.height());
+        nav.resize(window);
+        profile->editContactInfo();
+        auto* editor = find<QWidget>("contactEditor");
+        ASSERT_TRUE(editor);
+        auto* save = find<QPushButton>("saveContact");
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->visibleRegion().boundingRect(), save->rect()) << "Save is cut";
+        EXPECT_GE(save->height(), save->sizeHint().height());
+        const auto fields = editor->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 5);
+        for (QLineEdit* f : fields)
+            EXPECT_GE(f->height(), f->sizeHint().height()) << f->objectName().toStdString();
+        // The last field reached by scrolling, whole.
+        auto* page = editor->findChild<QScrollArea*>();
+        ASSERT_TRUE(page);
+        auto* country = editor->findChild<QLineEdit*>("country");
+        page->ensureWidgetVisible(country);
+        flush();
+        EXPECT_EQ(country->visibleRegion().boundingRect(), country->rect());
+        if (window.height() < 500) {
+            EXPECT_GT(page->verticalScrollBar()->maximum(), 0) << "a card this low scrolls";
+        }
+        // Typing and saving still work from where the fields were scrolled to.
+        country->setText("NZ");
+        click("saveContact");
+        EXPECT_FALSE(find<QWidget>("contactEditor"));
+        EXPECT_EQ(store.helper().getPlayerById("p1")->country, "NZ");
+    }
+}
+
 TEST_F(ScreensTest, CancellingTheCurrentPinCheckSaysNothing) {
     Player p = store.store(completePlayer("p1", "Ana"));
     auto* profile = new PlayerProfileScreen(screens, p);
