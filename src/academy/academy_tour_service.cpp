@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "academy/competition_data_service.h"
 #include "core/logging/app_logger.h"
 #include "database/database_helper.h"
 
@@ -63,8 +64,9 @@ void AcademyTourService::fetchLiveStats(std::function<void(const AcademyStats&)>
     auto promise = std::make_shared<QPromise<AcademyStats>>();
     auto* watcher = new QFutureWatcher<AcademyStats>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const AcademyStats result = watcher->future().resultCount() > 0 ? watcher->future().result()
-                                                                        : AcademyStats::fallback();
+        AcademyStats result = watcher->future().resultCount() > 0 ? watcher->future().result()
+                                                                  : AcademyStats::fallback();
+        result.isSample = isSampleData();
         watcher->deleteLater();
         loading_ = false;
         stats_ = result;
@@ -79,6 +81,10 @@ void AcademyTourService::fetchLiveStats(std::function<void(const AcademyStats&)>
         promise->addResult(loadStats());
         promise->finish();
     });
+}
+
+bool AcademyTourService::isSampleData() const {
+    return sampleMark_ ? sampleMark_() : CompetitionDataService::instance().isSampleData();
 }
 
 Player AcademyTourService::markModeSeen(const Player& player, const std::string& key) {

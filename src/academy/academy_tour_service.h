@@ -46,12 +46,21 @@ public:
     // Keeps the given figures (tests, or a caller that counted them), or forgets them.
     void useStats(std::optional<AcademyStats> stats) { stats_ = std::move(stats); }
 
+    // Whether the data is sample data, asked when counted figures are kept: their `isSample`
+    // is this mark, the one the Academy hub's cards read, not the counting's own. So a tour over
+    // the fallback figures (one file failed) still says "sample" where the hub does. Unset: the
+    // program's competition data (CompetitionDataService::instance().isSampleData()).
+    void setSampleMark(std::function<bool()> mark) { sampleMark_ = std::move(mark); }
+
 private:
     Player save(const Player& player, const AcademyTourPreferences& tour,
                 const std::function<AcademyTourPreferences(AcademyTourPreferences)>& change,
                 const char* operation);
 
+    bool isSampleData() const;
+
     DatabaseHelper* database_;
+    std::function<bool()> sampleMark_;
     std::optional<AcademyStats> stats_;
     bool loading_ = false;
     std::vector<std::function<void(const AcademyStats&)>> waiting_;

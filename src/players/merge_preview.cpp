@@ -58,9 +58,8 @@ std::vector<std::string> MergePreview::transferLines(const Player& kept,
     return lines;
 }
 
-std::vector<std::pair<std::string, std::string>> mergeColumnRows(const Player& player,
-                                                                 int storedSessions) {
-    return {{"Sessions", std::to_string(storedSessions)},
+std::vector<std::pair<std::string, std::string>> mergeColumnRows(const Player& player) {
+    return {{"Sessions", std::to_string(player.totalSessions)},
             {"Best", format::fixed(tenths::snap(player.bestScore), 1)},
             {"Average", format::fixed(tenths::meanOfStored(player.averageScore, player.totalSessions, 1), 1)}};
 }

@@ -26,8 +26,9 @@ struct MergePreview {
     static MergePreview of(const Player& kept, const Player& merged, int mergedStoredSessions);
 };
 
-// The statistic rows of one profile column: "Sessions", "Best", "Average".
-std::vector<std::pair<std::string, std::string>> mergeColumnRows(const Player& player,
-                                                                 int storedSessions);
+// The statistic rows of one profile column: "Sessions", "Best", "Average". All three are the
+// profile's own figures, over its completed sessions as the profile page shows them; the
+// stored session rows (unfinished ones too) are what the merge reassigns, announced apart.
+std::vector<std::pair<std::string, std::string>> mergeColumnRows(const Player& player);
 
 }  // namespace korvex

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QThreadPool>
 #include <memory>
+#include <optional>
 
+#include "academy/academy_modes.h"
 #include "academy/academy_test_support.h"
 #include "academy/academy_tour.h"
 #include "academy/academy_tour_service.h"
@@ -214,6 +216,8 @@ TEST(AcademyTourStats, OneMissingFileGivesTheFallbackOnceAndIsNotReadAgain) {
     LogCapture log;
     writeDataSet(assets, Json{{"total_entries", 5}, {"sample", true}});
     QFile::remove(QString::fromStdString(assets.path("10m_shadow_ARW_elite.json")));
+    CompetitionDataService data;  // the program's, as AppServices registers it
+    CompetitionDataService::setInstance(&data);
     AcademyTourService service;
     int answers = 0;
     AcademyStats got;
@@ -224,21 +228,58 @@ TEST(AcademyTourStats, OneMissingFileGivesTheFallbackOnceAndIsNotReadAgain) {
     // A second caller while the files are read waits for the same reading.
     service.fetchLiveStats([&](const AcademyStats&) { ++answers; });
     ASSERT_TRUE(waitUntil([&] { return answers == 2; }, 30000));
-    EXPECT_EQ(got, AcademyStats::fallback());
-    EXPECT_FALSE(got.isSample);
+    // The fallback's figures, in the wording of the data the hub reads as sample.
+    AcademyStats expected = AcademyStats::fallback();
+    expected.isSample = true;
+    EXPECT_EQ(got, expected);
     // The files are fixed now, but the figures are kept: nothing is read again.
     writeDataSet(assets, Json{{"total_entries", 5}});
     asset_text::clearCache();
     bool again = false;
     service.fetchLiveStats([&](const AcademyStats& s) {
         again = true;
-        EXPECT_EQ(s, AcademyStats::fallback());
+        EXPECT_EQ(s, expected);
     });
     EXPECT_TRUE(again);  // at once, from what is kept
     const std::string text = log.read();
     const std::string line = "AcademyTourService.fetchLiveStats failed: ";
     ASSERT_NE(text.find(line), std::string::npos);
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
+}
+
+// A data file that fails leaves the tour on the fallback figures, but the wording stays the
+// hub's: both read the one mark of the championship file, so the tour never calls real what the
+// hub's cards call sample, nor the other way round.
+TEST(AcademyTourStats, AFailingFileKeepsTheWordingOfTheHub) {
+    for (const bool sample : {true, false}) {
+        SCOPED_TRACE(sample ? "sample data" : "recorded data");
+        AssetsFolder assets;
+        LogCapture log;
+        writeDataSet(assets, Json{{"total_entries", 5}, {"sample", sample}});
+        QFile::remove(QString::fromStdString(assets.path("10m_shadow_APM_beginner.json")));
+        CompetitionDataService data;
+        CompetitionDataService::setInstance(&data);
+        AcademyTourService tour;
+        std::optional<AcademyStats> got;
+        tour.fetchLiveStats([&](const AcademyStats& s) { got = s; });
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); }, 30000));
+        EXPECT_EQ(got->totalEntries, AcademyStats::fallback().totalEntries);
+
+        const bool hubSaysSample = data.isSampleData();  // what the hub's cards read
+        EXPECT_EQ(hubSaysSample, sample);
+        const AcademyMode* rankMe = academy_modes::find(academy_modes::kRankMe);
+        ASSERT_TRUE(rankMe);
+        EXPECT_EQ(academy_modes::cardDescription(*rankMe, true, hubSaysSample),
+                  sample ? "Shoot qualification and rank against sample athletes in your tier"
+                         : "Shoot qualification and rank against real athletes in your tier");
+        const AcademySlide intro = worded(slideFor("intro"), *got);
+        EXPECT_EQ(renderTemplate(body(intro, "THE PRESSURE-INOCULATION DATA"), *got).rfind(
+                      sample ? "19,553 sample entries" : "19,553 real entries", 0),
+                  0u);
+        EXPECT_EQ(worded(slideFor("closing"), *got).subtitle,
+                  sample ? "8 modes. 7 types of pressure. All built on sample data."
+                         : "8 modes. 7 types of pressure. All built on real ISSF data.");
+    }
 }
 
 TEST(AcademyTourStats, AnswerAfterTheServiceIsGoneIsDropped) {

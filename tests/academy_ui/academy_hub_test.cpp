@@ -10,6 +10,7 @@
 #include "academy/ui/academy_screens.h"
 #include "academy/ui/kx_academy_screen.h"
 #include "database_test_support.h"
+#include "players/mode_cards.h"
 #include "support/look_checks.h"
 #include "support/visible_text.h"
 #include "ui/app_theme.h"
@@ -177,6 +178,39 @@ TEST_F(AcademyHubTest, OtherEventsShowComingSoonAndTapsOpenNothing) {
         c->click();
         flush();
         EXPECT_EQ(nav.top(), hub) << mode.key;
+    }
+}
+
+// Darir Ed's target is a 60-shot score: the program never offers it to a shooter of a 25 m or
+// 50 m event, neither on the hub (its card is not ready, and a tap opens nothing) nor by the
+// match selector's road to the hub.
+TEST_F(AcademyHubTest, DarirEdIsNotOfferedIn25And50MetreEvents) {
+    for (EventType event : {EventType::sportsPistol25m, EventType::standardPistol25m,
+                            EventType::centreFire25m, EventType::rapidFire25m,
+                            EventType::rifleProne50m, EventType::rifle3P50m,
+                            EventType::freePistol50m}) {
+        SCOPED_TRACE(std::string(enumName(event)));
+        const Player player = shooter("p1", "Ana", event);
+        EXPECT_FALSE(mode_cards::isAcademyAvailable(player));
+        EXPECT_EQ(mode_cards::startActionFor(MatchMode::kxAcademy, player),
+                  mode_cards::StartAction::nothing);
+        KXAcademyScreen* hub = openHub(player);
+        ASSERT_TRUE(hub);
+        int opened = 0;
+        academy->modes().registerScreen(academy_modes::kCatchMe, [&opened](const Player&) {
+            ++opened;
+            return new QWidget;
+        });
+        TapArea* c = card(hub, academy_modes::kCatchMe);
+        ASSERT_TRUE(c);
+        EXPECT_FALSE(c->property("available").toBool());
+        EXPECT_EQ(labelText(c, "modeChip"), "COMING SOON");
+        c->click();
+        flush();
+        EXPECT_EQ(nav.top(), hub);
+        EXPECT_EQ(opened, 0);
+        nav.pop();
+        flush();
     }
 }
 

@@ -2,9 +2,7 @@
 // lightbulb's hold, and the developer tool's planner and simulated runs.
 #include <gtest/gtest.h>
 
-#include <QLoggingCategory>
 #include <QString>
-#include <QtGlobal>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -16,6 +14,7 @@
 #include "device_controls/advanced_features_service.h"
 #include "device_controls/dev_tool.h"
 #include "device_controls/hold_indicator.h"
+#include "support/dev_tool_lines.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -411,38 +410,6 @@ TEST_F(DevToolRunTest, TheMatchEndingStopsTheRunAndTheClockGoesTo300WhenOverdraw
     EXPECT_FALSE(gone.isFiring());
 }
 
-// The run's lines on the debug console.
-class DevToolLines {
-public:
-    DevToolLines() : previous_(qInstallMessageHandler(&DevToolLines::handle)) {
-        QLoggingCategory::setFilterRules(QStringLiteral("korvex.devtool.debug=true"));
-        lines().clear();
-    }
-    ~DevToolLines() { qInstallMessageHandler(previous_); }
-    DevToolLines(const DevToolLines&) = delete;
-    DevToolLines& operator=(const DevToolLines&) = delete;
-    // Every line after the start line.
-    Strings afterStart() const {
-        Strings out;
-        for (const std::string& l : lines())
-            if (l.rfind("[DevTool] Starting", 0) != 0)
-                out.push_back(l);
-        return out;
-    }
-
-private:
-    static Strings& lines() {
-        static Strings captured;
-        return captured;
-    }
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message) {
-        // Only the run's own category: the log's echo of its entries comes by too.
-        if (context.category && std::string(context.category) == "korvex.devtool")
-            lines().push_back(message.toStdString());
-    }
-    QtMessageHandler previous_;
-};
-
 TEST_F(DevToolRunTest, EachWayARunEndsWritesItsLineAsTheShotIsFiled) {
     struct Case {
         const char* name;
@@ -484,7 +451,7 @@ TEST_F(DevToolRunTest, EachWayARunEndsWritesItsLineAsTheShotIsFiled) {
         DeviceControlsHooks h = hooks;
         if (c.screenClosed)
             h.stillShown = [] { return false; };
-        DevToolLines console;
+        test::DevToolLines console;
         DevToolRun run(h, random);
         run.start(c.count, 500ms, 7, 10.9);
         int delays = 0;

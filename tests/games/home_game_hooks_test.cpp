@@ -239,72 +239,51 @@ TEST_F(HooksTest, CatchMeTargetReachedOnTheLastShotIsAWin) {
     EXPECT_FALSE(catchMe.session());
 }
 
-// Darir Ed counts the shots the shooter can still fire from the match's own shot count: 60 in a
-// 10 m event, 30 in a 25 m sport pistol game match, 40 in a 50 m prone one. The challenge line,
-// the START message, the tracker, the average still needed and the end all agree. A 60-shot
-// target cannot be caught up in the shorter matches: the first shot tells so.
+// Darir Ed counts the shots the shooter can still fire from the match's own shot count (60 in
+// the 10 m events it is offered in, see the Academy hub's tests): the challenge line, the START
+// message, the tracker, the average still needed and the end all agree.
 TEST_F(HooksTest, CatchMeCountsTheShotsLeftInTheMatchItRunsIn) {
-    const struct {
-        EventType event;
-        int matchShots;
-        bool reachable;
-    } cases[] = {
-        {EventType::airPistol10m, 60, true},
-        {EventType::sportsPistol25m, 30, false},
-        {EventType::rifleProne50m, 40, false},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(enumName(c.event)));
-        player = storedPlayer(c.event, "p" + std::to_string(++n));
-        openMatch(MatchMode::catchMe, player);
-        ASSERT_EQ(session->matchTotalShots(), c.matchShots);
-        ASSERT_TRUE(catchMe.session());
-        const int virtuals = catchMe.session()->virtualShotCount;
-        ASSERT_EQ(virtuals, 10);  // the beginner's draw at 0.5
-        hooks->playVirtualShots();
-        while (hooks->isTimerActive(HomeGameHooks::Timer::virtualShot)) {
-            hooks->onVirtualShotTimer();
-            QCoreApplication::sendPostedEvents();
-            drainEvents();
-        }
-        ASSERT_TRUE(hooks->isChallengeOverlayShown());
-        const int toFire = c.matchShots - virtuals;
-        const CatchMeSession* s = &*catchMe.session();
-        EXPECT_EQ(s->matchShots, c.matchShots);
-        EXPECT_EQ(stage_texts::catchUpLine(s), std::to_string(toFire) + " shots to catch up");
-        EXPECT_EQ(stage_texts::shotsLeftText(*s), std::to_string(toFire) + " left");
-        hooks->onCatchMeChallengeStart();
-        EXPECT_EQ(session->messages().back(),
-                  "Your turn! Fire " + std::to_string(toFire) + " shots to catch up.");
-        EXPECT_EQ(stage_texts::targetReachedMessage(&*catchMe.session()),
-                  "Darir Ed: TARGET REACHED! Keep shooting to finish " + std::to_string(toFire) +
-                      ".");
-        EXPECT_DOUBLE_EQ(catchMe.session()->requiredAverage(),
-                         (catchMe.session()->targetScore - catchMe.session()->combinedTotal()) /
-                             toFire);
-
-        shoot(10.0);
-        if (!c.reachable) {
-            // The rest of the match at tens still leaves the target out of reach.
-            EXPECT_TRUE(catchMe.session()->isGameOver);
-            EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
-            EXPECT_EQ(stage_texts::shotsLeftText(*catchMe.session()),
-                      std::to_string(toFire - 1) + " left");
-            continue;
-        }
-        for (int i = 1; i < toFire && !catchMe.session()->isTargetReached; ++i)
-            shoot(10.0);
-        ASSERT_TRUE(catchMe.session()->isTargetReached);
-        EXPECT_EQ(session->messages().back(), stage_texts::targetReachedMessage(&*catchMe.session()));
-        // Every shot of the match, and no more, before it ends.
-        while (session->currentPhase() != MatchPhase::complete &&
-               catchMe.session()->shotsLeft() > 0)
-            shoot(10.0);
-        EXPECT_EQ(catchMe.session()->totalShots, c.matchShots);
-        EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
-        session->onCompletionFallback();
+    const int matchShots = 60;
+    player = storedPlayer(EventType::airPistol10m);
+    openMatch(MatchMode::catchMe, player);
+    ASSERT_EQ(session->matchTotalShots(), matchShots);
+    ASSERT_TRUE(catchMe.session());
+    const int virtuals = catchMe.session()->virtualShotCount;
+    ASSERT_EQ(virtuals, 10);  // the beginner's draw at 0.5
+    hooks->playVirtualShots();
+    while (hooks->isTimerActive(HomeGameHooks::Timer::virtualShot)) {
+        hooks->onVirtualShotTimer();
+        QCoreApplication::sendPostedEvents();
+        drainEvents();
     }
+    ASSERT_TRUE(hooks->isChallengeOverlayShown());
+    const int toFire = matchShots - virtuals;
+    const CatchMeSession* s = &*catchMe.session();
+    EXPECT_EQ(s->matchShots, matchShots);
+    EXPECT_EQ(stage_texts::catchUpLine(s), std::to_string(toFire) + " shots to catch up");
+    EXPECT_EQ(stage_texts::shotsLeftText(*s), std::to_string(toFire) + " left");
+    hooks->onCatchMeChallengeStart();
+    EXPECT_EQ(session->messages().back(),
+              "Your turn! Fire " + std::to_string(toFire) + " shots to catch up.");
+    EXPECT_EQ(stage_texts::targetReachedMessage(&*catchMe.session()),
+              "Darir Ed: TARGET REACHED! Keep shooting to finish " + std::to_string(toFire) +
+                  ".");
+    EXPECT_DOUBLE_EQ(catchMe.session()->requiredAverage(),
+                     (catchMe.session()->targetScore - catchMe.session()->combinedTotal()) /
+                         toFire);
+
+    shoot(10.0);
+    for (int i = 1; i < toFire && !catchMe.session()->isTargetReached; ++i)
+        shoot(10.0);
+    ASSERT_TRUE(catchMe.session()->isTargetReached);
+    EXPECT_EQ(session->messages().back(), stage_texts::targetReachedMessage(&*catchMe.session()));
+    // Every shot of the match, and no more, before it ends.
+    while (session->currentPhase() != MatchPhase::complete &&
+           catchMe.session()->shotsLeft() > 0)
+        shoot(10.0);
+    EXPECT_EQ(catchMe.session()->totalShots, matchShots);
+    EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
+    session->onCompletionFallback();
 }
 
 TEST_F(HooksTest, AnUnsavedWinShowsTheOutcomeWithoutStreakOrCertificate) {

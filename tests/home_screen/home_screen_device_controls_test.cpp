@@ -5,11 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QtGlobal>
 
 #include "calibration/console_gate.h"
 #include "device_controls/dev_tool.h"
@@ -21,6 +19,7 @@
 #include "home/ui/home_views.h"
 #include "home_screen/home_screen_test_support.h"
 #include "match/ui/announcement_controls.h"
+#include "support/dev_tool_lines.h"
 
 namespace korvex::test {
 namespace {
@@ -251,26 +250,8 @@ TEST_F(HomeDeviceControlsTest, ADevToolRunFilesFlaggedShotsAndMarksTheSession) {
 }
 
 TEST_F(HomeDeviceControlsTest, ADevToolShotThatEndsTheMatchEndsTheRunAtOnce) {
-    // The run's lines on the debug console.
-    struct DevToolLines {
-        static std::vector<std::string>& lines() {
-            static std::vector<std::string> captured;
-            return captured;
-        }
-        DevToolLines() {
-            QLoggingCategory::setFilterRules(QStringLiteral("korvex.devtool.debug=true"));
-            lines().clear();
-            previous = qInstallMessageHandler(
-                [](QtMsgType, const QMessageLogContext& context, const QString& m) {
-                    // The run's own category: the log's echo of its entries comes by too.
-                    if (context.category && std::string(context.category) == "korvex.devtool")
-                        lines().push_back(m.toStdString());
-                });
-        }
-        ~DevToolLines() { qInstallMessageHandler(previous); }
-        QtMessageHandler previous = nullptr;
-    } console;
-    const std::vector<std::string>& lines = DevToolLines::lines();
+    DevToolLines console;
+    const std::vector<std::string>& lines = console.lines();
     MatchConfig c = practice();
     c.totalShots = 3;
     HomeScreen& s = open(c);

@@ -113,12 +113,14 @@ TEST_F(LinkIntake, JoinedChunkEndsTheMatchOnceAndRefusesTheSecondShot) {
 
 TEST_F(LinkIntake, FilteredShotsLeaveNoTrace) {
     // The match names an event the stand-in (a model-1 target) cannot score; the player shoots
-    // another now. The link runs the match's event, so it refuses the target, and a hit the
-    // target reports all the same is never filed.
+    // another now. The link runs the match's event, so it refuses the target and lets it go: a
+    // hit the target reports all the same is never filed.
     Player p = storedPlayer();
     MatchConfig c = configFor(MatchMode::practice, p);
     c.eventType = EventType::rapidFire25m;
     makeSession(c).start();
+    int closed = 0;
+    QObject::connect(&emu, &emulator::TargetEmulator::connectionClosed, [&](int) { ++closed; });
     connectLink();
     auto logged = [this](const std::string& part) {
         for (const std::string& m : session->messages())
@@ -127,11 +129,35 @@ TEST_F(LinkIntake, FilteredShotsLeaveNoTrace) {
         return false;
     };
     ASSERT_TRUE(waitUntil([&] { return logged("does not support rapidFire25m"); }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 1 && !hc->link().isConnected(); }));
+    EXPECT_TRUE(hc->link().isBlocked());
     emu.send(R"({"x":1.0,"y":1.0})");
-    waitUntil([&] { return logged("SHOT BLOCKED") || session->matchShotCount() > 0; }, 1000);
     drainEvents();
     EXPECT_EQ(session->matchShotCount(), 0);
+
+    // The session's own check, for a hit that reaches it while the link holds such a target: a
+    // session of that event over a link opened for another (10 m) one, which the target scores.
+    std::unique_ptr<MatchSession> refused = std::move(session);
+    makeSession(configFor(MatchMode::practice, p)).start();
+    connectLink();
+    ASSERT_TRUE(hc->link().deviceInfo());
+    std::unique_ptr<MatchSession> tenMetre = std::move(session);
+    session = std::move(refused);
+    session->attachConnection(hc.get());
+    std::vector<std::string> shown;
+    QObject::connect(session.get(), &MatchSession::messageAdded,
+                     [&shown](const QString& line) { shown.push_back(line.toStdString()); });
+    const int filedBefore = filed;
+    const std::string refusal = "Shot ignored - device incompatible with rapidFire25m";
+    session->handleShot(targetShot(1, 1, 9.5));
+    drainEvents();
+    EXPECT_EQ(count(refusal), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), refusal), 1);
+    EXPECT_EQ(session->matchShotCount(), 0);
+    EXPECT_EQ(filed, filedBefore);
     EXPECT_DOUBLE_EQ(session->totalDecimalScore(), 0.0);
+    session->attachConnection(nullptr);
+    tenMetre->dispose();
 }
 
 TEST_F(LinkIntake, DisposalWithAFailingReleaseStillClosesTheLink) {

@@ -65,7 +65,8 @@ TEST(MergePreview, AnnouncesWhatTheMergeMoves) {
     EXPECT_DOUBLE_EQ(after.bestScore, 580);
     EXPECT_DOUBLE_EQ(after.averageScore, (3 * 550.0 + 5 * 570.0) / 8);
     EXPECT_EQ(after.totalTrainingTime, 50);
-    EXPECT_EQ(mergeColumnRows(after, 2)[0].second, "2");
+    // The column reads the profile's count of completed sessions, not its two unfinished rows.
+    EXPECT_EQ(mergeColumnRows(after)[0].second, "8");
 }
 
 TEST(MergePreview, NothingAdoptedWhenTheKeptValueIsEmptyText) {

@@ -906,6 +906,13 @@ INSTANTIATE_TEST_SUITE_P(
                       0, 0,
                       {R"(First Half Avg\s+95\.1)", R"(Second Half Avg\s+95\.1)",
                        R"(Improved by 0\.1% in second half)"}},
+        // Series of 100.0, 100.0 | 98.9, 99.0: a drop of exactly 1.05 %, which reads 1.1 (the
+        // division in doubles lands just below and would read 1.0).
+        OneFigureCase{"EnduranceDropOfAHalfTenth", Figure::endurance, EventType::airRifle10m, 1,
+                      {{MatchMode::match40, {{20, 10.0}, {9, 9.9}, {1, 9.8}, {10, 9.9}}, 397.9}},
+                      0, 0,
+                      {R"(First Half Avg\s+100\.0)", R"(Second Half Avg\s+99\.0)",
+                       R"(Dropped 1\.1% in second half)"}},
         OneFigureCase{"CatchUpAt10m", Figure::catchUp, EventType::airPistol10m, 1, {}, 0, 60, {}},
         OneFigureCase{"CatchUpAt25m", Figure::catchUp, EventType::sportsPistol25m, 2, {}, 0, 30, {}},
         OneFigureCase{"CatchUpAt50m", Figure::catchUp, EventType::rifleProne50m, 3, {}, 0, 40, {}}),

@@ -8,9 +8,9 @@ namespace {
 
 using pdf::Endurance;
 
-// The endurance verdict is judged on the halves' exact means: halves that read alike at one
-// decimal still tell apart, and a drop of exactly 1 % is a drop even where the division in
-// doubles lands just below it.
+// The endurance verdict and its figure are worked out from the halves' exact means: halves that
+// read alike at one decimal still tell apart, a drop of exactly 1 % is a drop and one of exactly
+// 1.05 % reads 1.1, even where the division in doubles lands just below.
 TEST(EnduranceVerdict, IsJudgedOnTheExactHalves) {
     const struct {
         const char* name;
@@ -27,6 +27,14 @@ TEST(EnduranceVerdict, IsJudgedOnTheExactHalves) {
         {"a drop of exactly 1 %", {925, 1}, {3663, 4}, Endurance::Verdict::dropped, "1.0"},
         {"a drop just short of 1 %", {925, 1}, {3664, 4}, Endurance::Verdict::consistent, "1.0"},
         {"a first half of 0", {0, 1}, {50, 1}, Endurance::Verdict::improved, "0.0"},
+        // 100.0 a series, then 98.9 and 99.0: a drop of exactly 1.05 %, which the doubles put
+        // at 1.0499... and print as 1.0.
+        {"a drop of exactly 1.05 %", {1000, 1}, {1979, 2}, Endurance::Verdict::dropped, "1.1"},
+        {"an improvement of exactly 1.05 %", {1000, 1}, {2021, 2}, Endurance::Verdict::improved,
+         "-1.1"},
+        // 100000.0 against 98950.0 over a million series each: 1000 * (p - q) passes 64 bits.
+        {"a drop of 1.05 % on the largest sums", {1'000'000'000'000, 1'000'000},
+         {989'500'000'000, 1'000'000}, Endurance::Verdict::dropped, "1.1"},
     };
     for (const auto& c : cases) {
         const Endurance e = pdf::endurance(c.first, c.second);

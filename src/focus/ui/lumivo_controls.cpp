@@ -330,7 +330,7 @@ void LumivoControls::disconnectHeadband() {
 // ---- Scan dialog ------------------------------------------------------------------------------
 
 LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
-    : QDialog(parent), service_(service) {
+    : QDialog(parent), service_(service), serviceAlive_(&service) {
     AppFonts::ensureLoaded();
     setObjectName(QStringLiteral("lumivoScanDialog"));
     // The card the window's dialogs are drawn on (it opens in the window's modal layer).
@@ -401,7 +401,16 @@ LumivoScanDialog::LumivoScanDialog(LumivoService& service, QWidget* parent)
     startScan();
 }
 
-LumivoScanDialog::~LumivoScanDialog() { pulse_.stop(); }
+LumivoScanDialog::~LumivoScanDialog() {
+    pulse_.stop();
+    // A dialog that goes without an answer (with the widget that opened it) leaves no scan of its
+    // own running either. After done() the scan running, if any, is a later dialog's.
+    if (!finished_ && serviceAlive_) {
+        disconnect(serviceAlive_, nullptr, this, nullptr);
+        if (serviceAlive_->isScanning())
+            serviceAlive_->stopScan();
+    }
+}
 
 LumivoScanDialog* LumivoScanDialog::show(LumivoService& service, QWidget* parent,
                                          std::function<void(bool)> onResult) {
@@ -416,6 +425,7 @@ LumivoScanDialog* LumivoScanDialog::show(LumivoService& service, QWidget* parent
 }
 
 void LumivoScanDialog::done(int result) {
+    finished_ = true;
     pulse_.stop();
     if (service_.isScanning())
         service_.stopScan();

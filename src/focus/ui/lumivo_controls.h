@@ -99,8 +99,11 @@ private:
     void chooseDevice(const LumivoDevice& device);
 
     LumivoService& service_;
+    // The same service, for the destructor: at shutdown it may go before the dialog.
+    QPointer<LumivoService> serviceAlive_;
     QVariantAnimation pulse_;
     bool isConnecting_ = false;
+    bool finished_ = false;  // done() ran, and stopped the scan then
     QWidget* body_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
     QPushButton* scanAgain_ = nullptr;

@@ -535,18 +535,19 @@ QStringList ProfileMergeScreen::previewLines() const {
 QWidget* ProfileMergeScreen::buildPreview() {
     auto* w = new QWidget;
     auto* col = new QVBoxLayout(w);
-    int keptSessions = 0;
+    // Every stored row of the merged profile moves, unfinished ones too; the columns show each
+    // profile's own count of completed sessions beside its best and average.
     int mergedSessions = 0;
     try {
-        keptSessions = screens_.db->countPlayerSessions(kept_.id);
         mergedSessions = screens_.db->countPlayerSessions(selected_->id);
     } catch (const std::exception& e) {
         showMessage(this, std::string("Error loading sessions: ") + e.what(), true);
     }
     const MergePreview preview = MergePreview::of(kept_, *selected_, mergedSessions);
     auto* columns = new QHBoxLayout;
-    auto column = [&](const Player& p, int sessions, const QString& label, const QColor& color) {
+    auto column = [&](const Player& p, const QString& label, const QColor& color) {
         auto* box = new QWidget(w);
+        box->setObjectName(label.toLower() + QStringLiteral("Column"));
         auto* c = new QVBoxLayout(box);
         auto* chip = plainLabel(label, box);
         chip->setStyleSheet(
@@ -561,16 +562,16 @@ QWidget* ProfileMergeScreen::buildPreview() {
         name->setAlignment(Qt::AlignHCenter);
         c->addWidget(name);
         c->addWidget(plainLabel(qs(std::string(displayName(p.currentEventType()))), box));
-        for (const auto& [k, v] : mergeColumnRows(p, sessions))
+        for (const auto& [k, v] : mergeColumnRows(p))
             c->addWidget(plainLabel(qs(k) + ": " + qs(v), box));
         if (!p.events.empty())
             c->addWidget(plainLabel(QString::number(p.events.size()) + " event(s)", box));
         return box;
     };
-    columns->addWidget(column(kept_, keptSessions, QStringLiteral("KEEP"), kGreen));
+    columns->addWidget(column(kept_, QStringLiteral("KEEP"), kGreen));
     // The merged profile's data flows into the kept one.
     columns->addWidget(glyphLabel(MaterialIcons::kArrowBack, 28, kAccentGrey, w));
-    columns->addWidget(column(*selected_, mergedSessions, QStringLiteral("MERGE"), kRed));
+    columns->addWidget(column(*selected_, QStringLiteral("MERGE"), kRed));
     col->addLayout(columns);
     auto* heading = plainLabel(QStringLiteral("What will happen"), w);
     heading->setStyleSheet(boldStyle(16));

@@ -69,7 +69,9 @@ struct SessionFigures {
 struct Endurance {
     enum class Verdict { improved, dropped, consistent };
     Verdict verdict = Verdict::consistent;
-    double dropPercent = 0;  // 0 when a is not above 0
+    // (a - b) / a * 100 to one decimal, the size rounded half up (negative for an improvement),
+    // worked out from the exact halves; 0 when a is not above 0.
+    double dropPercent = 0;
 };
 Endurance endurance(const tenths::Quotient& first, const tenths::Quotient& second);
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -179,6 +180,47 @@ TEST(LumivoControlsTest, TapsAndLongPressByState) {
     disconnect->click();
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(f.service.connectionState(), LumivoConnectionState::disconnected);
+}
+
+// The scan dialog goes unanswered with the controls that opened it (the screen closes under it):
+// the scan it started stops with it, without a word to the controls' callbacks. One that was
+// answered leaves alone the scan a later dialog started.
+TEST(LumivoControlsTest, AScanDialogThatGoesWithItsOpenerStopsItsScan) {
+    WidgetFixture f;
+    QWidget window;
+    window.resize(1280, 800);
+    int connected = 0;
+    auto* controls =
+        new LumivoControls(f.service, {.onConnected = [&] { ++connected; }}, &window);
+    window.show();
+    controls->handleTap();
+    QPointer<QDialog> dialog = controls->openDialog();
+    ASSERT_NE(qobject_cast<LumivoScanDialog*>(dialog.data()), nullptr);
+    ASSERT_TRUE(f.service.isScanning());
+    f.link.find("AA:01", "LumiBand-A1");
+    const int stopsBefore = f.link.scanStops;
+
+    delete controls;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_FALSE(f.service.isScanning());
+    EXPECT_EQ(f.link.scanStops, stopsBefore + 1);
+    EXPECT_EQ(f.service.connectionState(), LumivoConnectionState::deviceFound);
+    EXPECT_EQ(connected, 0);
+
+    // Cancelled, then a second dialog scans before the first is deleted: that scan runs on.
+    controls = new LumivoControls(f.service, {}, &window);
+    controls->handleTap();
+    QPointer<QDialog> first = controls->openDialog();
+    ASSERT_TRUE(first);
+    qobject_cast<LumivoScanDialog*>(first.data())->cancelButton()->click();
+    EXPECT_FALSE(f.service.isScanning());
+    controls->handleTap();
+    ASSERT_NE(controls->openDialog(), first.data());
+    ASSERT_TRUE(f.service.isScanning());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(f.service.isScanning());
 }
 
 TEST(LumivoControlsTest, ScanDialogShowsEmptyViewAfterAFailedScanAndCancelAnswersFalse) {

@@ -1089,6 +1089,48 @@ TEST_F(ScreensTest, MergeScreenWalksToDoneAndAnswersTheKeptPlayer) {
     EXPECT_EQ(store.helper().countPlayerSessions("keep"), 1);
 }
 
+// A profile counts its completed sessions, beside the best and average of those same sessions;
+// an unfinished session is a stored row all the same, and moves with the merge. Each column
+// shows the profile's count, the "will be reassigned" line every row that moves.
+TEST_F(ScreensTest, MergeColumnsCountCompletedSessionsAndTheLineEveryRowThatMoves) {
+    Player kept = store.store(completePlayer("keep", "Ana"));
+    store.store(completePlayer("merge", "Ana B", {EventType::airRifle10m}));
+    Session done = storedSession("m1", "merge");
+    done.status = "complete";
+    done.shotsRemaining = 0;
+    save(store.helper(), done);
+    save(store.helper(), storedSession("m2", "merge"));  // unfinished
+    save(store.helper(), storedSession("k1", "keep"));   // unfinished
+    sql::execute(store.db(),
+                 "UPDATE players SET totalSessions = 1, bestScore = 58.9, averageScore = 58.9 "
+                 "WHERE id = 'merge'");
+    kept = *store.helper().getPlayerById("keep");
+    nav.push([this, kept] { return new ProfileMergeScreen(screens, kept); });
+    auto* page = find<ProfileMergeScreen>();
+    ASSERT_EQ(page->candidates().size(), 1u);
+    page->onPlayerSelected(page->candidates().front());
+    page->pinField()->setText("1234");
+    page->verifyPin();
+    ASSERT_EQ(page->step(), ProfileMergeScreen::Step::preview);
+    auto texts = [this](const char* column) {
+        QStringList out;
+        if (auto* box = find<QWidget>(column))
+            for (QLabel* l : box->findChildren<QLabel*>())
+                out << l->text();
+        return out;
+    };
+    const QStringList keep = texts("keepColumn");
+    const QStringList merge = texts("mergeColumn");
+    EXPECT_TRUE(keep.contains("Sessions: 0")) << keep.join('|').toStdString();
+    EXPECT_TRUE(merge.contains("Sessions: 1")) << merge.join('|').toStdString();
+    EXPECT_TRUE(merge.contains("Best: 58.9")) << merge.join('|').toStdString();
+    EXPECT_TRUE(merge.contains("Average: 58.9")) << merge.join('|').toStdString();
+    EXPECT_EQ(page->previewLines().front(), "2 session(s) will be reassigned to Ana");
+    page->executeMerge();
+    ASSERT_EQ(page->step(), ProfileMergeScreen::Step::done);
+    EXPECT_EQ(store.helper().countPlayerSessions("keep"), 3);
+}
+
 TEST_F(ScreensTest, ExitAsksFirst) {
     auto* list = new PlayerManagementScreen(screens);
     nav.push([list] { return list; });
