@@ -328,7 +328,11 @@ HomeScreen::~HomeScreen() {
     zoomer_.cancelPending();
     if (session_)
         session_->dispose();
-    // The strip and its dialogs refer to the flow, which goes with the session.
+    // The strip and its dialogs refer to the flow, which goes with the session. The skip button
+    // it holds is the screen's: taken back first, it lives as long as every other view instead
+    // of going with the strip while the teardown still runs.
+    if (range25Strip_ && range25Strip_->isAncestorOf(skip_))
+        skip_->setParent(rightPanel_);
     delete range25Strip_;
     range25Strip_ = nullptr;
     if (connection_)
