@@ -32,9 +32,9 @@ constexpr char16_t kInfo = 0xe88e;
 
 // The green of done marks is prone's own: one green in every view, and white reads on it.
 const QColor kGreen = QColor::fromRgba(kProneGreen);
-const QColor kOrange(0xFFF97316u);
-// The deeper shade the prompt's white timer warning stands on (white on the plain orange reads
-// at only 2.8:1).
+// The warnings' orange: the prompt's white timer warning stands on it, and the skip dialog's
+// warning icon is drawn in it on white. The plain orange (0xFFF97316) reads at only 2.8:1 against
+// white either way.
 const QColor kDeepOrange(0xFFC2410Cu);
 // Grey 600: grey 500 read a shade too faint on the panel grey.
 const QColor kGrey(0xFF4B5563u);
@@ -334,7 +334,7 @@ SkipSightingDialog::SkipSightingDialog(RiflePosition position, std::function<voi
     const int pad = wholePixels(r.largePadding());
     layout->setContentsMargins(pad, pad, pad, pad);
     auto* title = new QHBoxLayout;
-    title->addWidget(glyphLabel(glyph::kWarningAmber, r.iconSize(), kOrange, this));
+    title->addWidget(glyphLabel(glyph::kWarningAmber, r.iconSize(), kDeepOrange, this));
     title->addWidget(textLabel("Skip Sighting?", r.subtitleSize(), this, true), 1);
     layout->addLayout(title);
     QLabel* question = textLabel(
