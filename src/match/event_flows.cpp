@@ -267,6 +267,11 @@ Finals3PFlow::Finals3PFlow(MatchSession& session, AnnouncementService* announcer
             [s](const ZeroShotRecord& r) { s->fileZeroShot(r.seriesIndex, r.timestamp); });
     connect(c, &Finals3PController::positionPrompt, this,
             [this](RiflePosition position) { setPrompt(true, position); });
+    // The block's clock may end it while the prompt waits for an answer: the prompt goes with it.
+    connect(c, &Finals3PController::changed, this, [this] {
+        if (showPositionPrompt_ && !blockRunning())
+            setPrompt(false, std::nullopt);
+    });
 }
 
 Finals3PFlow::~Finals3PFlow() {
@@ -274,7 +279,16 @@ Finals3PFlow::~Finals3PFlow() {
     controller_.dispose();
 }
 
+bool Finals3PFlow::blockRunning() const {
+    return session_.currentPhase() != MatchPhase::complete &&
+           controller_.phase() == Finals3PPhase::kneelingProneMatch && !controller_.isBreak();
+}
+
 void Finals3PFlow::setPrompt(bool shown, std::optional<RiflePosition> position) {
+    if (shown && !blockRunning()) {
+        shown = false;
+        position = std::nullopt;
+    }
     showPositionPrompt_ = shown;
     promptPosition_ = position;
     emit promptChanged();
@@ -286,19 +300,19 @@ void Finals3PFlow::ensureSeries() {
 }
 
 bool Finals3PFlow::showStartMatchButton() const {
-    return !showPositionPrompt_ && controller_.phase() == Finals3PPhase::kneelingProneMatch &&
+    return !showPositionPrompt_ && blockRunning() &&
            controller_.kpPosition() == KPBlockPosition::proneSighting;
 }
 
 void Finals3PFlow::handleStartMatch() {
-    if (disposed_)
+    if (disposed_ || !blockRunning())
         return;
     controller_.startProneMatch();
     setPrompt(false, std::nullopt);
 }
 
 void Finals3PFlow::handleStartSighting() {
-    if (disposed_)
+    if (disposed_ || !blockRunning())
         return;
     controller_.dismissPositionPrompt();
     setPrompt(false, promptPosition_);
@@ -306,11 +320,12 @@ void Finals3PFlow::handleStartSighting() {
 
 void Finals3PFlow::handleSkipSighting(
     const std::function<void(RiflePosition, std::function<void(bool)>)>& ask) {
-    if (disposed_ || !promptPosition_ || !ask)
+    if (disposed_ || !blockRunning() || !promptPosition_ || !ask)
         return;
     QPointer<Finals3PFlow> self(this);
+    // The answer may come after the block or the match has ended: it then changes nothing.
     ask(*promptPosition_, [self](bool skip) {
-        if (!self || self->disposed_ || !skip)
+        if (!self || self->disposed_ || !skip || !self->blockRunning())
             return;
         self->controller_.skipPositionSighting();
         self->setPrompt(false, std::nullopt);
@@ -373,6 +388,10 @@ void Finals3PFlow::resume(const Session& stored) {
     controller_.resumeAt(progress, session_.remainingTime());
 }
 
+void Finals3PFlow::matchCompleted() {
+    setPrompt(false, std::nullopt);
+}
+
 void Finals3PFlow::dispose() {
     disposed_ = true;
     controller_.dispose();
@@ -411,7 +430,16 @@ std::string Rifle3PFlow::seriesLabel(int seriesIndex) const {
     return Rifle3PConfig::getSeriesLabel(seriesIndex, seriesPerPosition());
 }
 
+bool Rifle3PFlow::matchOver() const {
+    return session_.currentPhase() == MatchPhase::complete;
+}
+
 void Rifle3PFlow::setPrompt(bool shown, std::optional<RiflePosition> position) {
+    // A complete match asks for no change of position: its clock may have ended it during one.
+    if (shown && matchOver()) {
+        shown = false;
+        position = std::nullopt;
+    }
     showPositionPrompt_ = shown;
     promptPosition_ = position;
     emit promptChanged();
@@ -419,19 +447,19 @@ void Rifle3PFlow::setPrompt(bool shown, std::optional<RiflePosition> position) {
 
 bool Rifle3PFlow::showStartMatchButton() const {
     const Rifle3PState& s = controller_.state();
-    return !showPositionPrompt_ && !s.isInitialSighting &&
+    return !showPositionPrompt_ && !matchOver() && !s.isInitialSighting &&
            s.currentPhase == Position3PPhase::sighting;
 }
 
 void Rifle3PFlow::handleStartMatch() {
-    if (disposed_)
+    if (disposed_ || matchOver())
         return;
     controller_.startMatchPhase();
     setPrompt(false, std::nullopt);
 }
 
 void Rifle3PFlow::handleStartSighting() {
-    if (disposed_)
+    if (disposed_ || matchOver())
         return;
     controller_.dismissSightingPrompt();
     setPrompt(false, promptPosition_);
@@ -439,11 +467,12 @@ void Rifle3PFlow::handleStartSighting() {
 
 void Rifle3PFlow::handleSkipSighting(
     const std::function<void(RiflePosition, std::function<void(bool)>)>& ask) {
-    if (disposed_ || !promptPosition_ || !ask)
+    if (disposed_ || matchOver() || !promptPosition_ || !ask)
         return;
     QPointer<Rifle3PFlow> self(this);
+    // The answer may come after the match has ended: it then changes nothing.
     ask(*promptPosition_, [self](bool skip) {
-        if (!self || self->disposed_ || !skip)
+        if (!self || self->disposed_ || !skip || self->matchOver())
             return;
         self->controller_.skipSighting();
         self->setPrompt(false, std::nullopt);
@@ -530,6 +559,10 @@ void Rifle3PFlow::resume(const Session& stored) {
 
 void Rifle3PFlow::sightingEnded() {
     controller_.endInitialSighting();
+}
+
+void Rifle3PFlow::matchCompleted() {
+    setPrompt(false, std::nullopt);
 }
 
 void Rifle3PFlow::dispose() {

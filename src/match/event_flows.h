@@ -80,7 +80,8 @@ public:
     Finals3PController& controller() { return controller_; }
     bool showPositionPrompt() const { return showPositionPrompt_; }
     std::optional<RiflePosition> promptPosition() const { return promptPosition_; }
-    // The "Start Match" button of the prone sighting is shown (no prompt open).
+    // The "Start Match" button of the prone sighting is shown (no prompt open, the block still
+    // running).
     bool showStartMatchButton() const;
     // The prompt's and the button's actions.
     void handleStartMatch();
@@ -98,6 +99,7 @@ public:
     void begin() override;
     void reset() override;
     void resume(const Session& session) override;
+    void matchCompleted() override;
     void dispose() override;
 
 signals:
@@ -105,6 +107,9 @@ signals:
 
 private:
     void ensureSeries();
+    // The prompt and the button belong to the kneeling and prone block while it runs: not to
+    // its stage break, the later phases or a complete match.
+    bool blockRunning() const;
     void setPrompt(bool shown, std::optional<RiflePosition> position);
 
     MatchSession& session_;
@@ -133,7 +138,8 @@ public:
     std::string seriesLabel(int seriesIndex) const;
     bool showPositionPrompt() const { return showPositionPrompt_; }
     std::optional<RiflePosition> promptPosition() const { return promptPosition_; }
-    // The "Start Match" button is shown: a position's sighting, no prompt open.
+    // The "Start Match" button is shown: a position's sighting, no prompt open, the match not
+    // complete.
     bool showStartMatchButton() const;
     void handleStartMatch();
     void handleStartSighting();
@@ -148,6 +154,7 @@ public:
     void reset() override;
     void resume(const Session& session) override;
     void sightingEnded() override;
+    void matchCompleted() override;
     void dispose() override;
 
 signals:
@@ -156,6 +163,7 @@ signals:
 private:
     int quota() const;
     void start();
+    bool matchOver() const;
     void setPrompt(bool shown, std::optional<RiflePosition> position);
 
     MatchSession& session_;

@@ -44,6 +44,9 @@ public:
     virtual void begin() {}
     // The clock's sighting period ended (ran out or was skipped).
     virtual void sightingEnded() {}
+    // The match is complete, whatever ended it (its clock, its last shot, the flow's own end):
+    // a flow withdraws whatever still asks the shooter for a step of the match.
+    virtual void matchCompleted() {}
     // The state a final stores with the session's save record; none outside finals.
     virtual std::optional<Json> finalsState() const { return std::nullopt; }
     // The 25 m flow's EVENT command after a connect; nothing in the others.

@@ -215,6 +215,8 @@ void MatchSession::handleMatchComplete() {
     markChanged();
     clockTimer_.stop();
     emit stateChanged();
+    // Before the match-complete view shows: nothing of the flow's may stand over it.
+    guarded("Error completing flow", [&] { flow_->matchCompleted(); });
     log("Match complete");
     addMessage("Match complete - no more shots will be counted");
     // The review offered now reads the headband's samples up to the last shot, not up to the

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/scoring/tenths.h"
 #include "core/series_layout.h"
+#include "core/theme/position_colours.h"
 #include "review/review_layout.h"
 
 namespace korvex::review_texts {
@@ -145,9 +146,9 @@ bool showsPositionBreakdown(const ReviewRequest& r) {
 }
 
 std::vector<PositionStats> positionBreakdown(const ReviewRequest& r) {
-    std::vector<PositionStats> out{{"Kneeling (K)", "Kneeling", 0xFF2563EB},
-                                   {"Prone (P)", "Prone", 0xFF16A34A},
-                                   {"Standing (S)", "Standing", 0xFFDC2626}};
+    std::vector<PositionStats> out{{"Kneeling (K)", "Kneeling", kKneelingBlue},
+                                   {"Prone (P)", "Prone", kProneGreen},
+                                   {"Standing (S)", "Standing", kStandingRed}};
     const int stored = static_cast<int>(r.series.size());
     for (std::size_t i = 0; i < r.series.size(); ++i) {
         const QString label = seriesRowLabel(EventType::rifle3P50m, r.matchMode, static_cast<int>(i), stored);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -1105,6 +1107,31 @@ TEST_F(HomeScreenFixture, TheThemeToggleFollowsTheWindowsTier) {
         EXPECT_LE(drawn, toggle->iconPixels() + 2);
         EXPECT_GE(toggle->height(), static_cast<int>(toggle->iconPixels()));
     }
+}
+
+TEST_F(HomeScreenFixture, TheSkipButtonOutlivesTheTwentyFiveMetreStripThatHoldsIt) {
+    Player p = screenPlayer();
+    p.id = "player-25skip";
+    p.eventType = EventType::rapidFire25m;
+    db->insertPlayer(p);
+    MatchConfig c = MatchConfig::fromMode(MatchMode::match60, p);
+    c.includePrepTime = false;
+    c.includeSightingTime = true;
+    HomeScreen& s = open(c);
+    Range25TimerStrip* strip = s.range25Strip();
+    ASSERT_NE(strip, nullptr);
+    QPointer<QToolButton> skip = s.skipButton();
+    ASSERT_TRUE(skip && strip->isAncestorOf(skip));
+    // The strip goes first in the screen's teardown; the screen's own button must not go with
+    // it while the teardown may still reach it.
+    std::optional<bool> skipThereWhenTheStripWent;
+    QObject::connect(strip, &QObject::destroyed,
+                     [&] { skipThereWhenTheStripWent = !skip.isNull(); });
+    screen.reset();
+    ASSERT_TRUE(skipThereWhenTheStripWent.has_value());
+    EXPECT_TRUE(*skipThereWhenTheStripWent);
+    // It goes with the screen, not later.
+    EXPECT_TRUE(skip.isNull());
 }
 
 TEST_F(HomeScreenFixture, ATwentyFiveMetreMatchShowsItsStripInPlaceOfTheClock) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "core/theme/readable_colour.h"
 #include "match/ui/rifle_3p_views.h"
 #include "support/test_support.h"
 
@@ -45,7 +46,7 @@ TEST(Rifle3PViews, PositionPromptWithAndWithoutTheCompletedPosition) {
     EXPECT_EQ(prone.heading()->text(), "Change to Prone");
     prone.ensurePolished();
     prone.heading()->ensurePolished();
-    EXPECT_EQ(textColour(prone.heading()), QColor(0xFF16A34Au));
+    EXPECT_EQ(textColour(prone.heading()), QColor(0xFF15803Du));
     EXPECT_TRUE(prone.heading()->font().bold());
     const QStringList t = texts(prone);
     EXPECT_TRUE(t.contains("Sighting Phase"));
@@ -63,7 +64,7 @@ TEST(Rifle3PViews, PositionPromptWithAndWithoutTheCompletedPosition) {
 TEST(Rifle3PViews, StartMatchButtonInThePositionsColour) {
     const std::pair<RiflePosition, QColor> cases[] = {
         {RiflePosition::kneeling, QColor(0xFF2563EBu)},
-        {RiflePosition::prone, QColor(0xFF16A34Au)},
+        {RiflePosition::prone, QColor(0xFF15803Du)},
         {RiflePosition::standing, QColor(0xFFDC2626u)},
     };
     for (const auto& [position, colour] : cases) {
@@ -81,12 +82,47 @@ TEST(Rifle3PViews, StartMatchButtonInThePositionsColour) {
     }
 }
 
+// Each position wears one colour in every control that marks it, and the white texts on it
+// read (4.5:1): prone's green once differed between the prompt and the button and the dialog.
+TEST(Rifle3PViews, EveryControlOfAPositionWearsItsOneColourUnderReadableWhite) {
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    // A control's fill a little inside its top edge, clear of its text and its rounded corners.
+    auto fill = [](QWidget* w) {
+        const QImage img = w->grab().toImage();
+        return img.pixelColor(img.width() / 2, 3);
+    };
+    for (const RiflePosition position :
+         {RiflePosition::kneeling, RiflePosition::prone, RiflePosition::standing}) {
+        SCOPED_TRACE(displayName(position));
+        const QColor colour = positionColour(position);
+        EXPECT_GE(contrastRatio(0xFFFFFFFFu, colour.rgba()), kReadableText);
+
+        PositionSightingPrompt prompt(position, std::nullopt, 0, nullptr, nullptr, &window);
+        prompt.adjustSize();
+        prompt.show();
+        EXPECT_EQ(fill(prompt.startSightingButton()), colour);
+        StartMatchFAB fab(position, nullptr, &window);
+        fab.adjustSize();
+        fab.show();
+        EXPECT_EQ(fab.background(), colour);
+        EXPECT_EQ(fill(&fab), colour);
+        SkipSightingDialog dialog(position, nullptr, nullptr, &window);
+        dialog.adjustSize();
+        dialog.show();
+        EXPECT_EQ(fill(dialog.confirmButton()), colour);
+        PositionIndicator3PCompact chip(position, Position3PPhase::match, 3, false, 20, &window);
+        EXPECT_EQ(chip.chipColour(), colour);
+    }
+}
+
 TEST(Rifle3PViews, ProgressBarIn25ShotsOfA3x20Match) {
     PositionProgressBar bar(RiflePosition::prone, 5, 25, false, 20);
     const auto& k = bar.segment(0);
     EXPECT_EQ(k.count->text(), "20/20");
     ASSERT_NE(k.check, nullptr);
-    EXPECT_EQ(k.bar->colour(), QColor(0xFF16A34Au));
+    EXPECT_EQ(k.bar->colour(), QColor(0xFF15803Du));
     EXPECT_DOUBLE_EQ(k.bar->fill(), 1.0);
     EXPECT_FALSE(k.letter->font().bold());
     const auto& p = bar.segment(1);
@@ -96,7 +132,7 @@ TEST(Rifle3PViews, ProgressBarIn25ShotsOfA3x20Match) {
     EXPECT_DOUBLE_EQ(p.bar->fill(), 0.25);
     p.letter->ensurePolished();
     p.count->ensurePolished();
-    EXPECT_EQ(textColour(p.letter), QColor(0xFF16A34Au));
+    EXPECT_EQ(textColour(p.letter), QColor(0xFF15803Du));
     EXPECT_EQ(textColour(p.count), QColor(0xFF111827u));
     const auto& s = bar.segment(2);
     EXPECT_EQ(s.count->text(), "0/20");
@@ -124,9 +160,9 @@ TEST(Rifle3PViews, CompactChip) {
         {"opening sighting", RiflePosition::kneeling, Position3PPhase::sighting, true, "SIGHT", "",
          QColor(0xFF6B7280u)},
         {"prone sighting", RiflePosition::prone, Position3PPhase::sighting, false, "P-S", "",
-         QColor(0xFF16A34Au)},
+         QColor(0xFF15803Du)},
         {"prone match just started", RiflePosition::prone, Position3PPhase::match, false, "P-M",
-         "0/20", QColor(0xFF16A34Au)},
+         "0/20", QColor(0xFF15803Du)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

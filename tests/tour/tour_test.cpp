@@ -110,6 +110,7 @@
 #include "match/range25_flow.h"
 #include "match/ui/announcement_controls.h"
 #include "match/ui/range25_widgets.h"
+#include "match/ui/rifle_3p_views.h"
 #include "target_emulator/range_mode_25m.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/pin_dialog.h"
@@ -1552,6 +1553,58 @@ const std::vector<TourStop>& tourStops() {
                  h.finishAnimations();
                  ASSERT_NE(h.positionPrompt(), nullptr);
                  // The hint the first hiding of the bars brought has had its few seconds.
+                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
+                     hint->expire();
+             });
+         }},
+        // The prone prompt's two ways on: "Start Sighting" leaves the Start Match button in the
+        // corner; "Skip Sighting" asks first. Prone's green is the same in the prompt, the button
+        // and the dialog.
+        {"scoringThreePositionsStartMatch",
+         [](Tour& t) {
+             return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
+                 t.link(h, 3);
+                 ASSERT_TRUE(skipToMatch(t, h));
+                 fireSeries(t, h, 20);
+                 ASSERT_NE(h.positionPrompt(), nullptr);
+                 t.click(QStringLiteral("Start Sighting"), h.positionPrompt());
+                 h.finishAnimations();
+                 ASSERT_NE(h.startMatchButton(), nullptr);
+                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
+                     hint->expire();
+             });
+         }},
+        {"scoringThreePositionsSkipDialog",
+         [](Tour& t) -> QWidget* {
+             QWidget* home =
+                 scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
+                     t.link(h, 3);
+                     ASSERT_TRUE(skipToMatch(t, h));
+                     fireSeries(t, h, 20);
+                     ASSERT_NE(h.positionPrompt(), nullptr);
+                     if (TransientMessage* hint = TransientMessage::shownIn(&h))
+                         hint->expire();
+                     t.click(QStringLiteral("Skip Sighting"), h.positionPrompt());
+                     h.finishAnimations();
+                     ASSERT_NE(h.positionSkipDialog(), nullptr);
+                 });
+             return home ? t.shown<SkipSightingDialog>() : nullptr;
+         }},
+        // The match time run out during the change to prone: the match-complete view, with
+        // nothing of the prompt left over it.
+        {"scoringThreePositionsTimeUp",
+         [](Tour& t) {
+             return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
+                 t.link(h, 3);
+                 ASSERT_TRUE(skipToMatch(t, h));
+                 fireSeries(t, h, 20);
+                 ASSERT_NE(h.positionPrompt(), nullptr);
+                 for (int i = 0; i < 5000 && h.session().currentPhase() == MatchPhase::match; ++i)
+                     h.session().handleTimerTick();
+                 drainEvents();
+                 h.finishAnimations();
+                 ASSERT_EQ(h.session().currentPhase(), MatchPhase::complete);
+                 ASSERT_EQ(h.positionPrompt(), nullptr);
                  if (TransientMessage* hint = TransientMessage::shownIn(&h))
                      hint->expire();
              });

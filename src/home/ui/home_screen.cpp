@@ -328,7 +328,11 @@ HomeScreen::~HomeScreen() {
     zoomer_.cancelPending();
     if (session_)
         session_->dispose();
-    // The strip and its dialogs refer to the flow, which goes with the session.
+    // The strip and its dialogs refer to the flow, which goes with the session. The skip button
+    // it holds is the screen's: taken back first, it lives as long as every other view instead
+    // of going with the strip while the teardown still runs.
+    if (range25Strip_ && range25Strip_->isAncestorOf(skip_))
+        skip_->setParent(rightPanel_);
     delete range25Strip_;
     range25Strip_ = nullptr;
     if (connection_)
@@ -1275,11 +1279,6 @@ void HomeScreen::placeFloating() {
         fsClock_->raise();
         fsZoomPanel_->raise();
     }
-    // The match-complete view stays above every floating control: under its dimmed backdrop
-    // they are out of play, as the rest of the screen is. The button stands just under it; once
-    // there these calls change nothing and repaint nothing (a clock tick places it again).
-    complete_->raise();
-    focusButton_->stackUnder(complete_);
     raiseFlowViews();
 }
 
@@ -1897,9 +1896,13 @@ void HomeScreen::refreshPositionViews() {
                                          promptAt ? static_cast<int>(*promptAt) : -1};
     if (positionPromptKey_ != promptKey) {
         positionPromptKey_ = promptKey;
-        // The prompt goes with its layer.
+        // The prompt goes with its layer, and a skip dialog it opened goes unanswered with it
+        // (the match may have ended under it).
         positionPrompt_ = nullptr;
         retire(positionPromptLayer_);
+        if (auto* dialog = qobject_cast<ModalOverlay*>(positionSkipDialog_.data()))
+            dialog->closeOverlay();
+        positionSkipDialog_ = nullptr;
         if (promptKey.first) {
             QPointer<HomeScreen> self(this);
             // The whole screen waits under a dimmed layer while the position changes: nothing
@@ -1922,7 +1925,8 @@ void HomeScreen::refreshPositionViews() {
                     self->positionFlow_->skipSighting(
                         [self](RiflePosition p, std::function<void(bool)> answer) {
                             if (self)
-                                showSkipSightingDialog(self, p, std::move(answer));
+                                self->positionSkipDialog_ =
+                                    showSkipSightingDialog(self, p, std::move(answer));
                         });
                 },
                 positionPromptLayer_);
@@ -2026,11 +2030,37 @@ void HomeScreen::placeFlowViews() {
 }
 
 void HomeScreen::raiseFlowViews() {
-    // Over every other layer, the match-complete view included.
-    if (positionPromptLayer_)
-        positionPromptLayer_->raise();
-    if (startMatchFab_)
-        startMatchFab_->raise();
+    // Bottom to top over the rest of the screen: the Focus button, the position prompt's dimmed
+    // layer (the whole screen waits under it), the Start Match button, and the match-complete
+    // view above them all: a finished match answers there, whatever of the flow was still up
+    // when its clock ran out. Once in place, nothing is moved and nothing repaints (a clock
+    // tick places them again).
+    QWidget* const order[] = {focusButton_, positionPromptLayer_, startMatchFab_, complete_};
+    std::vector<QWidget*> wanted;
+    for (QWidget* w : order)
+        if (w)
+            wanted.push_back(w);
+    // A dialog opened over a screen that is its own window is a child of it: it stays on top.
+    std::vector<QWidget*> top;
+    std::vector<QWidget*> dialogs;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        if (qobject_cast<ModalOverlay*>(w))
+            dialogs.push_back(w);
+        else
+            top.push_back(w);
+    }
+    const bool inPlace =
+        top.size() >= wanted.size() &&
+        std::equal(wanted.begin(), wanted.end(), top.end() - static_cast<long>(wanted.size()));
+    if (inPlace)
+        return;
+    for (QWidget* w : wanted)
+        w->raise();
+    for (QWidget* w : dialogs)
+        w->raise();
 }
 
 }  // namespace korvex

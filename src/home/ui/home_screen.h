@@ -255,6 +255,8 @@ public:
     // The Start Match button's distance from the screen's right and bottom edges.
     static constexpr int kStartMatchMargin = 16;
     StartMatchFAB* startMatchButton() const { return startMatchFab_; }
+    // The skip dialog the prompt opened (null while none is open); it goes with the prompt.
+    QWidget* positionSkipDialog() const { return positionSkipDialog_; }
     Range25TimerStrip* range25Strip() const { return range25Strip_; }
 
     // --- Device controls (the toolbar's System, LED, Paper and Training, the header's
@@ -476,6 +478,7 @@ private:
     PositionIndicator3PCompact* positionChip_ = nullptr;
     PositionSightingPrompt* positionPrompt_ = nullptr;
     QWidget* positionPromptLayer_ = nullptr;
+    QPointer<QWidget> positionSkipDialog_;
     StartMatchFAB* startMatchFab_ = nullptr;
     Range25TimerStrip* range25Strip_ = nullptr;
     QWidget* range25Slot_ = nullptr;

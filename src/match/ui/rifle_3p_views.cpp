@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/theme/position_colours.h"
 #include "ui/app_fonts.h"
 #include "ui/modal_overlay.h"
 #include "ui/responsive.h"
@@ -29,22 +30,12 @@ constexpr char16_t kWarningAmber = 0xf083;
 constexpr char16_t kInfo = 0xe88e;
 }  // namespace glyph
 
-const QColor kGreen(0xFF16A34Au);
-const QColor kOrange(0xFFF97316u);
-// The deeper shades the prompt's white texts stand on (white on the plain green or orange reads
-// at only 3.3:1 and 2.8:1).
-const QColor kDeepGreen(0xFF15803Du);
+// The green of done marks is prone's own: one green in every view, and white reads on it.
+const QColor kGreen = QColor::fromRgba(kProneGreen);
+// The warnings' orange: the prompt's white timer warning stands on it, and the skip dialog's
+// warning icon is drawn in it on white. The plain orange (0xFFF97316) reads at only 2.8:1 against
+// white either way.
 const QColor kDeepOrange(0xFFC2410Cu);
-
-// A fill white text reads on: the colour itself where it is dark enough, its deeper shade where
-// it is one of the light ones.
-QColor underWhiteText(const QColor& fill) {
-    if (fill == kGreen)
-        return kDeepGreen;
-    if (fill == kOrange)
-        return kDeepOrange;
-    return fill;
-}
 // Grey 600: grey 500 read a shade too faint on the panel grey.
 const QColor kGrey(0xFF4B5563u);
 const QColor kNearBlack(0xFF111827u);
@@ -114,13 +105,13 @@ QWidget* badge(char16_t icon, const QString& text, const QColor& background, con
 QColor positionColour(RiflePosition position) {
     switch (position) {
         case RiflePosition::kneeling:
-            return QColor(0xFF2563EBu);
+            return QColor::fromRgba(kKneelingBlue);
         case RiflePosition::prone:
-            return QColor(0xFF16A34Au);
+            return QColor::fromRgba(kProneGreen);
         case RiflePosition::standing:
             break;
     }
-    return QColor(0xFFDC2626u);
+    return QColor::fromRgba(kStandingRed);
 }
 
 // --- The prompt ----------------------------------------------------------------------------------
@@ -154,7 +145,7 @@ PositionSightingPrompt::PositionSightingPrompt(RiflePosition position,
         layout->addWidget(badge(glyph::kCheckCircle,
                                 q(displayName(*completed)) + ": " +
                                     QString::number(shotsCompleted) + " shots completed",
-                                kDeepGreen, Qt::white, r, this, &completed_));
+                                kGreen, Qt::white, r, this, &completed_));
     }
     auto* headingRow = new QHBoxLayout;
     headingRow->addStretch(1);
@@ -182,7 +173,7 @@ PositionSightingPrompt::PositionSightingPrompt(RiflePosition position,
     start_->setFont(AppFonts::display(wholePixels(r.bodySize())));
     start_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: "
                                          "none; border-radius: 8px; padding: 8px; }")
-                              .arg(underWhiteText(colour).name()));
+                              .arg(colour.name()));
     buttons->addWidget(skip_, 1);
     buttons->addWidget(start_, 1);
     layout->addLayout(buttons);
@@ -343,7 +334,7 @@ SkipSightingDialog::SkipSightingDialog(RiflePosition position, std::function<voi
     const int pad = wholePixels(r.largePadding());
     layout->setContentsMargins(pad, pad, pad, pad);
     auto* title = new QHBoxLayout;
-    title->addWidget(glyphLabel(glyph::kWarningAmber, r.iconSize(), kOrange, this));
+    title->addWidget(glyphLabel(glyph::kWarningAmber, r.iconSize(), kDeepOrange, this));
     title->addWidget(textLabel("Skip Sighting?", r.subtitleSize(), this, true), 1);
     layout->addLayout(title);
     QLabel* question = textLabel(
