@@ -139,8 +139,9 @@ void setGlyph(QAbstractButton* button, char16_t glyph, int pixelSize) {
     button->setText(QString(QChar(glyph)));
 }
 
-QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color) {
-    ensureLoaded();
+namespace {
+
+QPixmap glyphPixmap(char16_t glyph, int pixelSize, const QColor& color) {
     // Drawn at twice the size so it stays sharp on a high-density screen.
     const int side = std::max(1, pixelSize) * 2;
     QPixmap pixmap(side, side);
@@ -151,7 +152,23 @@ QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color) {
         p.setPen(color);
         p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(glyph)));
     }
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color) {
+    QColor faded = color;
+    faded.setAlphaF(color.alphaF() * kDisabledIconOpacity);
+    return glyphIcon(glyph, pixelSize, color, faded);
+}
+
+QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color, const QColor& disabledColor) {
+    ensureLoaded();
+    QIcon icon;
+    icon.addPixmap(glyphPixmap(glyph, pixelSize, color), QIcon::Normal);
+    icon.addPixmap(glyphPixmap(glyph, pixelSize, disabledColor), QIcon::Disabled);
+    return icon;
 }
 
 }  // namespace korvex::AppFonts

@@ -223,6 +223,86 @@ TEST(QualificationResultPages, OnlyTheShootersRowIsFramedInAmber) {
     }
 }
 
+// Within the shooter's frame, the texts of the row's first and last cells keep clear of it as
+// the other rows' texts keep clear of the row's ends (Revi Va's total is its last cell).
+TEST(QualificationResultPages, TheFramedRowsEndTextsKeepClearOfTheFrame) {
+    RankMeResultPage page(rankMe(12, 5), {});
+    page.resize(1024, 768);
+    page.show();
+    flush();
+    auto* view = page.findChild<QTableView*>("rankingTable");
+    ASSERT_TRUE(view);
+    QAbstractItemModel* model = view->model();
+    const int user = 4;
+    ASSERT_TRUE(model->index(user, 0).data(QualificationTableModel::kUserRowRole).toBool());
+    view->scrollTo(model->index(user, 0));
+    flush();
+    const QImage picture = view->viewport()->grab().toImage();
+    const QRect name = view->visualRect(model->index(user, QualificationTableModel::name));
+    // The band behind the row's texts, where the name leaves its cell empty.
+    const QRgb band = drawnPixel(picture, {name.right() - 3, name.center().y()});
+    const QRect first = view->visualRect(model->index(user, 0));
+    const QRect end = view->visualRect(model->index(user, model->columnCount() - 1));
+    ASSERT_FALSE(model->index(user, model->columnCount() - 1).data().toString().isEmpty());
+    // The text's ink in a cell, within the frame's 2 px: its leftmost and rightmost columns.
+    const auto ink = [&](const QRect& cell) {
+        int left = cell.right(), right = cell.left();
+        for (int x = cell.left() + 2; x <= cell.right() - 2; ++x)
+            for (int y = cell.top() + 2; y <= cell.bottom() - 2; ++y)
+                if (!nearColour(drawnPixel(picture, {x, y}), band, 40)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair{left, right};
+    };
+    const auto [totalLeft, totalRight] = ink(end);
+    ASSERT_LE(totalLeft, totalRight);
+    EXPECT_GE(end.right() - 2 - totalRight, 4) << "the total's last ink at " << totalRight
+                                                << ", the frame at " << end.right() - 1;
+    const auto [rankLeft, rankRight] = ink(first);
+    ASSERT_LE(rankLeft, rankRight);
+    EXPECT_GE(rankLeft - (first.left() + 1), 4);
+}
+
+// The finals cut: its green text between two thin green rules across the row.
+TEST(ChampionshipResultPage, TheFinalsCutStandsBetweenTwoThinGreenRules) {
+    ChampionshipResultPage page(tieAtEighth(), {});
+    page.resize(1024, 768);
+    page.show();
+    flush();
+    auto* view = page.findChild<QTableView*>("rankingTable");
+    ASSERT_TRUE(view);
+    const int cut = page.tableModel()->cutRow();
+    ASSERT_GE(cut, 0);
+    view->scrollTo(view->model()->index(cut, 0));
+    flush();
+    const QImage picture = view->viewport()->grab().toImage();
+    const QRect row = view->visualRect(view->model()->index(cut, 0));
+    ASSERT_GT(row.width(), view->viewport()->width() / 2);  // across the whole row
+    const int y = row.center().y();
+    const auto green = [&](int x, int atY) {
+        return nearColour(drawnPixel(picture, {x, atY}), result_rows::kGreen, 40);
+    };
+    // Green on the middle line far to either side of the text, one pixel thin.
+    for (const int x : {row.left() + row.width() / 8, row.right() - row.width() / 8}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(green(x, y) || green(x, y + 1));
+        EXPECT_FALSE(green(x, y - 3));
+        EXPECT_FALSE(green(x, y + 4));
+    }
+    // The rules stop short of the text: just beside the text's ink the line is clear.
+    int textLeft = row.right(), textRight = row.left();
+    for (int x = row.left() + row.width() / 3; x <= row.right() - row.width() / 3; ++x)
+        for (int dy = -4; dy <= 4; ++dy)
+            if (green(x, y + dy) && dy != 0 && dy != 1) {
+                textLeft = std::min(textLeft, x);
+                textRight = std::max(textRight, x);
+            }
+    ASSERT_LT(textLeft, textRight);
+    EXPECT_FALSE(green(textLeft - 4, y) || green(textLeft - 4, y + 1));
+    EXPECT_FALSE(green(textRight + 4, y) || green(textRight + 4, y + 1));
+}
+
 TEST(NavigatorCompetitionPages, BackToAcademyClosesThePageAndReportsOnce) {
     Navigator nav;
     nav.resize(1024, 768);

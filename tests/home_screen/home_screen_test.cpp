@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -1080,7 +1081,7 @@ TEST_F(HomeScreenFixture, TheRapidFireStripIsACentredRowInsideTheGridsEdges) {
     }
 }
 
-TEST_F(HomeScreenFixture, TheThemeToggleFollowsTheWindowsTier) {
+TEST_F(HomeScreenFixture, TheAppBarIconsFollowTheWindowsTier) {
     // Desktop, large desktop and TV.
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080), QSize(2560, 1440)}) {
         SCOPED_TRACE(size.width());
@@ -1106,6 +1107,32 @@ TEST_F(HomeScreenFixture, TheThemeToggleFollowsTheWindowsTier) {
         EXPECT_GE(drawn, 0.6 * toggle->iconPixels());
         EXPECT_LE(drawn, toggle->iconPixels() + 2);
         EXPECT_GE(toggle->height(), static_cast<int>(toggle->iconPixels()));
+        // Mode and Exit take the toggle's size; Exit is at least 1.8 small icons square, and
+        // both show whole within the bar.
+        const int side = static_cast<int>(std::lround(0.9 * u.smallIconSize()));
+        QToolButton* mode = s.appBar()->modeButton();
+        QToolButton* exit = s.appBar()->exitButton();
+        EXPECT_EQ(mode->iconSize(), QSize(side, side));
+        EXPECT_EQ(exit->iconSize(), QSize(side, side));
+        EXPECT_GE(exit->width(), 1.8 * u.smallIconSize());
+        EXPECT_GE(exit->height(), 1.8 * u.smallIconSize());
+        for (QToolButton* b : {mode, exit}) {
+            SCOPED_TRACE(b->objectName().toStdString());
+            EXPECT_TRUE(s.appBar()->rect().contains(b->geometry())) << b->geometry().y();
+        }
+        // The close mark drawn spans most of the icon.
+        const QImage cross = exit->grab().toImage();
+        left = cross.width();
+        right = -1;
+        for (int y = 0; y < cross.height(); ++y)
+            for (int x = 0; x < cross.width(); ++x)
+                if (qGray(cross.pixel(x, y)) > 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        EXPECT_GE(right - left + 1, 0.5 * side);
+        EXPECT_LE(right - left + 1, side + 2);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "shadow/shadow_match_home_hooks.h"
 #include "shadow/ui/shadow_match_gap_widget.h"
 #include "ui/navigator.h"
+#include "ui/responsive.h"
 
 namespace korvex::test {
 namespace {
@@ -74,6 +75,17 @@ TEST_F(HomeScreenFixture, AVoviviRuradMatchRacesOnTheShootersPagesAndEndsOnItsRe
     drainEvents();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->statusLabel()->text(), "= TIED");
+    // Its frame keeps within the right column's margins, off the target's paper on one side
+    // and the window's edge on the other.
+    {
+        const int pad = wholePixels(responsiveUtilsFor(home).tinyPadding());
+        ASSERT_GT(pad, 0);
+        const QWidget* frame = panel->findChild<QWidget*>("raceGapFrame");
+        ASSERT_NE(frame, nullptr);
+        const QRect inColumn(frame->mapTo(home->rightPanel(), QPoint()), frame->size());
+        EXPECT_EQ(inColumn.left(), pad);
+        EXPECT_EQ(home->rightPanel()->width() - 1 - inColumn.right(), pad);
+    }
 
     // A sighting shot, then the shooter leafs to another page in full screen.
     home->session().handleShot(Shot{.x = 1, .y = 1, .score = 10, .decimalScore = 10.1});

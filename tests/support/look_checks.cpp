@@ -2286,6 +2286,44 @@ QImage grabbed(QWidget* w) {
     return w->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+bool samePixel(QRgb a, QRgb b) {
+    return channelDistance(a, b) <= 8 && std::abs(qAlpha(a) - qAlpha(b)) <= 8;
+}
+
+// The enabled `button` grabbed with a clear icon of its icon's size in place of its icon: the
+// text and frame stay where they were, so what differs from its grab is the icon's ink.
+QImage grabbedWithoutIcon(QAbstractButton* button) {
+    const QIcon icon = button->icon();
+    const qreal ratio = button->devicePixelRatioF();
+    QPixmap clear(button->iconSize() * ratio);
+    clear.setDevicePixelRatio(ratio);
+    clear.fill(Qt::transparent);
+    button->setIcon(QIcon(clear));
+    QImage bare = grabbed(button);
+    button->setIcon(icon);
+    return bare;
+}
+
+// Of the icon's ink (where `on` differs from `bare`), how many pixels the disabled grab `off`
+// draws just as the enabled one, and how many there are.
+std::pair<int, int> iconInkUnchanged(const QImage& off, const QImage& on, const QImage& bare) {
+    if (off.size() != on.size() || bare.size() != on.size())
+        return {0, 0};
+    int ink = 0, unchanged = 0;
+    for (int y = 0; y < on.height(); ++y) {
+        const auto* lo = reinterpret_cast<const QRgb*>(off.constScanLine(y));
+        const auto* ln = reinterpret_cast<const QRgb*>(on.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+        for (int x = 0; x < on.width(); ++x) {
+            if (samePixel(ln[x], lb[x]))
+                continue;
+            ++ink;
+            unchanged += samePixel(lo[x], ln[x]);
+        }
+    }
+    return {unchanged, ink};
+}
+
 }  // namespace
 
 std::vector<LookFinding> checkDisabledLooks(QWidget* root) {
@@ -2309,17 +2347,36 @@ std::vector<LookFinding> checkDisabledLooks(QWidget* root) {
         for (auto it = disablers.rbegin(); it != disablers.rend(); ++it)
             (*it)->setEnabled(true);
         const QImage on = w->isEnabled() ? grabbed(w) : QImage();
+        // A button's icon is looked at on its own: a word that fades beside an arrow left
+        // bright changes enough pixels to pass as a whole.
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        const bool hasIcon = button && !on.isNull() && !button->icon().isNull() &&
+                             !button->iconSize().isEmpty();
+        const QImage bare = hasIcon ? grabbedWithoutIcon(button) : QImage();
         for (QWidget* a : disablers)
             a->setEnabled(false);
         if (on.isNull() || !drawsAnything(on))
             continue;
+        QString text;
+        if (button)
+            text = withoutShortcutMarks(button->text());
+        if (hasIcon) {
+            const auto [unchanged, ink] = iconInkUnchanged(off, on, bare);
+            // Nearly all of the icon's ink as bright as when enabled (a few pixels of the
+            // frame's corner may share it).
+            if (ink >= 8 && unchanged * 10 >= ink * 9) {
+                out.push_back(finding(w, text,
+                                      QStringLiteral("disabled but its icon drawn as when "
+                                                     "enabled: %1 of its %2 pixels unchanged")
+                                          .arg(unchanged)
+                                          .arg(ink)));
+                continue;
+            }
+        }
         const int differing = differingPixels(off, on);
         if (differing * 1000 > on.width() * on.height())
             continue;
-        QString text;
-        if (auto* b = qobject_cast<QAbstractButton*>(w))
-            text = withoutShortcutMarks(b->text());
-        else if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (auto* e = qobject_cast<QLineEdit*>(w))
             text = e->text().isEmpty() ? e->placeholderText() : e->text();
         else if (auto* c = qobject_cast<QComboBox*>(w))
             text = c->currentText();
@@ -2328,6 +2385,81 @@ std::vector<LookFinding> checkDisabledLooks(QWidget* root) {
                                              "pixels differ")
                                   .arg(differing)
                                   .arg(on.width() * on.height())));
+    }
+    return out;
+}
+
+// ---- icons beside texts ----
+
+namespace {
+
+// The box round the pixels where two grabs of one size differ clearly (a glyph's faint
+// antialiased fringe left out).
+QRect inkBetween(const QImage& a, const QImage& b) {
+    QRect box;
+    if (a.size() != b.size())
+        return box;
+    int left = a.width(), right = -1, top = a.height(), bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (channelDistance(la[x], lb[x]) > 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right < left ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Whether `b` draws its text on the same line as its icon.
+bool textBesideIcon(const QAbstractButton* b) {
+    if (auto* tool = qobject_cast<const QToolButton*>(b))
+        return tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+    return qobject_cast<const QPushButton*>(b) != nullptr;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkIconTextGaps(QWidget* root, int minimum) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->icon().isNull() || b->iconSize().isEmpty() ||
+            b->text().trimmed().isEmpty() || !textBesideIcon(b) || b->width() < 2 ||
+            b->height() < 2 || b->visibleRegion().isEmpty())
+            continue;
+        const QImage shown = grabbed(b);
+        const QImage withoutIcon = grabbedWithoutIcon(b);
+        // Neither icon nor text: what is left is the frame and its fill, where they were.
+        const QString text = b->text();
+        const QIcon icon = b->icon();
+        const qreal ratio = b->devicePixelRatioF();
+        QPixmap clear(b->iconSize() * ratio);
+        clear.setDevicePixelRatio(ratio);
+        clear.fill(Qt::transparent);
+        b->setIcon(QIcon(clear));
+        b->setText(QString());
+        const QImage empty = grabbed(b);
+        b->setText(text);
+        b->setIcon(icon);
+        const QRect iconInk = inkBetween(shown, withoutIcon);
+        const QRect textInk = inkBetween(withoutIcon, empty);
+        if (iconInk.isEmpty() || textInk.isEmpty() || iconInk.bottom() < textInk.top() ||
+            textInk.bottom() < iconInk.top())
+            continue;
+        const qreal scale = shown.devicePixelRatio() > 0 ? shown.devicePixelRatio() : 1.0;
+        const int gap = static_cast<int>(
+            std::max(textInk.left() - iconInk.right() - 1, iconInk.left() - textInk.right() - 1) /
+            scale);
+        if (gap < minimum)
+            out.push_back(finding(b, withoutShortcutMarks(text),
+                                  QStringLiteral("text %1 px from its icon (at least %2 px)")
+                                      .arg(gap)
+                                      .arg(minimum)));
     }
     return out;
 }
@@ -2791,3 +2923,4 @@ std::vector<LookFinding> checkCalendars(QWidget* root) {
 }
 
 }  // namespace korvex::test
+

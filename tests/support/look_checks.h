@@ -244,10 +244,27 @@ std::vector<LookFinding> checkDefaultBevels(QWidget* root);
 // Every visible, disabled control under `root` (a button, check box, switch, field, combo box,
 // spin box or slider) that draws just as it does enabled: its grab() taken as it is and again
 // with it (and each ancestor that disables it) enabled differs in no more than one pixel in a
-// thousand. Each widget's enabled state is put back as it was. A control that holds labels of
+// thousand; or, for a button with an icon, whose icon's ink (the pixels its enabled grab changes
+// when a clear icon of the same size stands in) is nine tenths or more the same in both grabs,
+// however much its text and frame fade. Each widget's enabled state (and its icon) is put back
+// as it was. A control that holds labels of
 // its own (a card made a button) is left out: its labels were coloured for its state when it was
 // built, so enabling it shows nothing of how it tells that state.
 std::vector<LookFinding> checkDisabledLooks(QWidget* root);
+
+// ---- icons beside texts ----
+
+// The least room between a button's icon and the text beside it, in pixels of ink: a glyph
+// icon's side bearing and the style's spacing leave the program's buttons three; at two or less
+// the icon touches the text.
+inline constexpr int kIconTextGap = 3;
+
+// Every visible button under `root` that shows a text beside its icon (a push button, a tool
+// button with its text beside the icon) whose text's ink comes nearer the icon's ink than
+// `minimum` pixels. The icon's ink is what its grab loses when a clear icon of the same size
+// stands in; the text's, what that grab loses when the text goes too (so the frame and the
+// places stay as drawn). The icon and text are put back as they were.
+std::vector<LookFinding> checkIconTextGaps(QWidget* root, int minimum = kIconTextGap);
 
 // ---- wrapped values ----
 

@@ -240,6 +240,8 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("default bevel: " + line);
             for (const std::string& line : describe(checkDisabledLooks(shown)))
                 found.push_back("disabled look: " + line);
+            for (const std::string& line : describe(checkIconTextGaps(shown)))
+                found.push_back("icon gap: " + line);
             for (const std::string& line : describe(checkWrappedValues(shown)))
                 found.push_back("wrapped value: " + line);
             for (const std::string& line : describe(checkDialogsInLayer(&tour.window())))
@@ -1895,6 +1897,30 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.top<HelpScreen>());
          }},
+        {"helpLicencesTopic",
+         [](Tour& t) {
+             // The open-source topic open, its View Licenses button shown.
+             t.start();
+             if (!t.tap(QStringLiteral("helpButton"), playerList(t)))
+                 return static_cast<QWidget*>(nullptr);
+             auto* help = t.top<HelpScreen>();
+             auto* licences = help ? help->findChild<QPushButton*>(
+                                         QStringLiteral("helpViewLicenses"))
+                                   : nullptr;
+             QWidget* card = licences ? licences->parentWidget() : nullptr;
+             while (card && card->objectName() != QLatin1String("helpCard"))
+                 card = card->parentWidget();
+             if (!card || !t.tap(QStringLiteral("helpCardHeader"), card))
+                 return static_cast<QWidget*>(nullptr);
+             finishRunningAnimations(help);
+             drainEvents();
+             for (QWidget* w = licences->parentWidget(); w; w = w->parentWidget())
+                 if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                     scroll->ensureWidgetVisible(licences);
+                     break;
+                 }
+             return settled(t, static_cast<QWidget*>(help));
+         }},
         {"licences", [](Tour& t) { return static_cast<QWidget*>(licencePage(t)); }},
         {"licenceText",
          [](Tour& t) {
@@ -2054,7 +2080,8 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
              return c ? settled(t, consoleAdminPanel(t, *c)) : nullptr;
-         }},
+         },
+         "the target glyph of Calibrate Target fills its box and touches the word"},
         {"calibrationWizard",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);

@@ -1854,7 +1854,42 @@ const QString kBlueButton = QStringLiteral(
 const QString kDarkField =
     QStringLiteral("QLineEdit { background: #222222; color: white; border: 1px solid #555555; }");
 
+// A button whose word fades when disabled, with an arrow beside it: `icon` says how the arrow
+// draws.
+QPushButton* arrowButton(const QIcon& icon) {
+    QPushButton* b = plainButton(
+        QStringLiteral("QPushButton { color: white; background: transparent; border: 1px solid "
+                       "#4B5563; border-radius: 8px; padding: 6px 14px; } QPushButton:disabled { "
+                       "color: #4B5563; border-color: #374151; }"));
+    b->setText(QStringLiteral("Previous"));
+    b->setIcon(icon);
+    b->setIconSize(QSize(18, 18));
+    return b;
+}
+
 const DisabledCase kDisabledCases[] = {
+    // A white glyph with no faded look of its own: the style's fading greys it, and white stays
+    // white, however much the word fades.
+    {"fadingWordBesideABrightArrow",
+     [] {
+         const QPixmap arrow =
+             AppFonts::glyphIcon(MaterialIcons::kArrowBack, 18, Qt::white).pixmap(36, 36);
+         return static_cast<QWidget*>(arrowButton(QIcon(arrow)));
+     },
+     false, true},
+    {"fadingWordBesideAFadingArrow",
+     [] {
+         return static_cast<QWidget*>(
+             arrowButton(AppFonts::glyphIcon(MaterialIcons::kArrowBack, 18, Qt::white)));
+     },
+     false, false},
+    {"brightArrowInADisabledPanel",
+     [] {
+         const QPixmap arrow =
+             AppFonts::glyphIcon(MaterialIcons::kArrowBack, 18, Qt::white).pixmap(36, 36);
+         return static_cast<QWidget*>(arrowButton(QIcon(arrow)));
+     },
+     true, true},
     // Qt's own style greys a disabled button's text.
     {"styleDrawnButton", [] { return static_cast<QWidget*>(plainButton()); }, false, false},
     {"styledButtonWithoutADisabledRule",
@@ -1928,6 +1963,57 @@ TEST_P(DisabledLooks, DisabledControlDrawnAsEnabledIsFoundAndLeftDisabled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, DisabledLooks, ::testing::ValuesIn(kDisabledCases), CaseName());
+
+// ---- icons beside texts ----
+
+// A push button whose icon has a 3 px margin round its ink, as a glyph's side bearings give
+// it: the text stands the style's spacing and that margin from it, clear of the least room,
+// short of 20 px.
+TEST_F(LookChecks, TheRoomBetweenAnIconAndItsTextIsMeasured) {
+    QPixmap square(18, 18);
+    square.fill(Qt::transparent);
+    {
+        QPainter p(&square);
+        p.fillRect(3, 3, 12, 12, Qt::white);
+    }
+    auto* button = plainButton(QStringLiteral(
+        "QPushButton { color: white; background: #1F2937; border: none; padding: 6px 14px; }"));
+    button->setText(QStringLiteral("View Licenses"));
+    button->setIcon(QIcon(square));
+    button->setIconSize(QSize(18, 18));
+    auto* iconOnly = new QToolButton;
+    iconOnly->setIcon(QIcon(square));
+    iconOnly->setText(QStringLiteral("Hidden"));
+    iconOnly->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    window->layout()->addWidget(button);
+    window->layout()->addWidget(iconOnly);
+    show();
+    const QImage before = button->grab().toImage();
+    EXPECT_TRUE(checkIconTextGaps(window.get()).empty()) << joined(checkIconTextGaps(window.get()));
+    const auto tight = checkIconTextGaps(window.get(), 20);
+    ASSERT_EQ(tight.size(), 1u) << joined(tight);
+    EXPECT_EQ(tight[0].widget, button);
+    EXPECT_NE(tight[0].reason.find("px from its icon"), std::string::npos) << tight[0].reason;
+    // Its icon and text are put back.
+    EXPECT_EQ(button->text(), "View Licenses");
+    EXPECT_EQ(button->grab().toImage(), before);
+}
+
+// A push button's own spacing puts its text 2 px after its icon's box: a glyph that fills its
+// box (the book) then touches the text.
+TEST_F(LookChecks, AGlyphIconTouchingItsTextIsFound) {
+    auto* button = plainButton(QStringLiteral(
+        "QPushButton { color: white; background: #1F2937; border: 1px solid #4B5563; "
+        "border-radius: 8px; padding: 6px 14px; }"));
+    button->setText(QStringLiteral("View Licenses"));
+    button->setIcon(AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, Qt::white));
+    button->setIconSize(QSize(18, 18));
+    window->layout()->addWidget(button);
+    show();
+    const auto found = checkIconTextGaps(window.get());
+    ASSERT_EQ(found.size(), 1u) << joined(checkIconTextGaps(window.get(), 40));
+    EXPECT_EQ(found[0].widget, button);
+}
 
 // ---- wrapped values ----
 

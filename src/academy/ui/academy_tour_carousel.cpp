@@ -22,6 +22,7 @@ namespace {
 const QColor kCard(0xFF1F2937);
 const QColor kAccent(0xFFF59E0B);
 const QColor kDim(0xFF6B7280);
+const QColor kNavDisabled(0xFF4B5563);
 
 AcademyTourService& tourOf(const AcademyTourCarousel::Services& s) {
     return s.tour ? *s.tour : AcademyTourService::instance();
@@ -29,12 +30,13 @@ AcademyTourService& tourOf(const AcademyTourCarousel::Services& s) {
 
 QPushButton* navButton(const QString& text, char16_t glyph, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setIcon(AppFonts::glyphIcon(glyph, 18, QColor(Qt::white)));
+    // The arrow fades with the word when there is no page that way.
+    b->setIcon(AppFonts::glyphIcon(glyph, 18, QColor(Qt::white), kNavDisabled));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral(
         "QPushButton { color: white; background: transparent; border: 1px solid #4B5563; "
-        "border-radius: 8px; padding: 6px 14px; } QPushButton:disabled { color: #4B5563; "
-        "border-color: #374151; }"));
+        "border-radius: 8px; padding: 6px 14px; } QPushButton:disabled { color: %1; "
+        "border-color: #374151; }").arg(kNavDisabled.name()));
     return b;
 }
 

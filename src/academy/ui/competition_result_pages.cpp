@@ -41,12 +41,17 @@ const QColor kAmberText(result_rows::kAmber);
 const QColor kCutGreen(result_rows::kGreen);
 // Room beside a table cell's text (the cell's margins and the header's padding).
 constexpr int kCellPadding = 14;
+// Room between the cut line's text and the rules beside it.
+constexpr int kCutRuleGap = 10;
 constexpr char16_t kPictureAsPdf = 0xe415;
 // The shooter's row is framed in its amber: the outline's width, and how far the frame stands
 // out from the row's cells where they sit in a grid (into the spacing around them).
 constexpr int kFrameWidth = 2;
 constexpr int kFrameOutsetX = 8;
 constexpr int kFrameOutsetY = 3;
+// How far a table's first and last columns keep their texts in from the row's ends, where the
+// shooter's frame runs.
+constexpr int kEdgeInset = kFrameWidth + 3;
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -90,14 +95,27 @@ QWidget* statCard(char16_t icon, const QColor& iconColour, const QString& value,
 
 // Paints each cell, then the shooter's row's part of its frame: the top and bottom edge of each
 // of its cells, the left edge of the first and the right edge of the last, one outline round
-// the row.
+// the row. The first and last columns keep their texts clear of that frame in every row (so a
+// column's figures stay in line). The cut line's text stands between two thin rules of its
+// green across the row.
 class UserRowFrame : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        if (index.data(QualificationTableModel::kCutRowRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            paintCutRules(painter, option, index);
+            return;
+        }
+        // The row's band across the whole cell; the text within the inset.
+        const QBrush band = qvariant_cast<QBrush>(index.data(Qt::BackgroundRole));
+        if (band.style() != Qt::NoBrush)
+            painter->fillRect(option.rect, band);
+        QStyleOptionViewItem inset = option;
+        inset.rect = insetRect(option.rect, index);
+        QStyledItemDelegate::paint(painter, inset, index);
         if (!index.data(QualificationTableModel::kUserRowRole).toBool())
             return;
         const QRect r = option.rect;
@@ -110,6 +128,47 @@ public:
         if (index.column() == index.model()->columnCount() - 1)
             painter->fillRect(QRect(r.right() + 1 - kFrameWidth, r.top(), kFrameWidth, r.height()),
                               colour);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int last = index.model()->columnCount() - 1;
+        size.rwidth() += (index.column() == 0 ? kEdgeInset : 0) +
+                         (index.column() == last ? kEdgeInset : 0);
+        return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // paint() lays the band across the whole cell itself.
+        if (!index.data(QualificationTableModel::kCutRowRole).toBool())
+            option->backgroundBrush = Qt::NoBrush;
+    }
+
+private:
+    static QRect insetRect(const QRect& cell, const QModelIndex& index) {
+        const int last = index.model()->columnCount() - 1;
+        return cell.adjusted(index.column() == 0 ? kEdgeInset : 0, 0,
+                             index.column() == last ? -kEdgeInset : 0, 0);
+    }
+
+    static void paintCutRules(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+        QFont font = option.font;
+        const QVariant asked = index.data(Qt::FontRole);
+        if (asked.canConvert<QFont>())
+            font = asked.value<QFont>().resolve(option.font);
+        const int text = QFontMetrics(font).horizontalAdvance(index.data().toString());
+        const QRect r = option.rect.adjusted(kCellPadding / 2, 0, -kCellPadding / 2, 0);
+        const int middle = r.center().x();
+        const int y = r.center().y();
+        const int textLeft = middle - text / 2 - kCutRuleGap;
+        const int textRight = middle + (text + 1) / 2 + kCutRuleGap;
+        if (textLeft > r.left())
+            painter->fillRect(QRect(r.left(), y, textLeft - r.left(), 1), kCutGreen);
+        if (r.right() > textRight)
+            painter->fillRect(QRect(textRight, y, r.right() - textRight, 1), kCutGreen);
     }
 };
 
@@ -292,6 +351,8 @@ QVariant QualificationTableModel::data(const QModelIndex& index, int role) const
         if (index.row() != cutRow())
             return {};
         switch (role) {
+        case kCutRowRole:
+            return true;
         case Qt::DisplayRole:
             return index.column() == 0 ? QStringLiteral("FINALS CUT") : QVariant();
         case Qt::ForegroundRole:

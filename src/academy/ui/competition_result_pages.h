@@ -20,6 +20,8 @@ public:
     enum Column { rank, nation, name, s1, s2, s3, s4, s5, s6, total, qualifiedMark, kColumns };
     // True on the cells of the shooter's row (drawn framed).
     static constexpr int kUserRowRole = Qt::UserRole + 1;
+    // True on the cut line (drawn between two rules).
+    static constexpr int kCutRowRole = Qt::UserRole + 2;
 
     QualificationTableModel(result_rows::Table table, bool showQualified,
                             QObject* parent = nullptr);

@@ -67,9 +67,15 @@ GamePanel::GamePanel(HomeGameHooks& hooks, MatchMode mode, KXTrainerService* tra
     bar_->setTextVisible(false);
     bar_->setFixedHeight(4);
     column->addWidget(bar_);
+    auto* detailRow = new QHBoxLayout;
     detail_ = plain(this, 12, false);
     detail_->setObjectName(QStringLiteral("gamePanelDetail"));
-    column->addWidget(detail_);
+    detailEnd_ = plain(this, 12, false);
+    detailEnd_->setObjectName(QStringLiteral("gamePanelDetailEnd"));
+    detailRow->addWidget(detail_);
+    detailRow->addStretch(1);
+    detailRow->addWidget(detailEnd_);
+    column->addLayout(detailRow);
     connect(&hooks, &HomeGameHooks::changed, this, &GamePanel::update);
     // The game's end changes the stored progress after its last shot was judged (a win moves
     // the streak or the stage): the panel behind the result follows the services themselves.
@@ -90,6 +96,7 @@ void GamePanel::update() {
     bool shown = false;
     bar_->hide();
     detail_->hide();
+    detailEnd_->hide();
     // Clearing an empty label still lays the panel out again; most games keep it empty.
     if (!trailing_->text().isEmpty())
         trailing_->clear();
@@ -136,14 +143,16 @@ void GamePanel::update() {
             bar_->setStyleSheet(barSheet);
         bar_->show();
         if (!s.isTargetReached && !s.isGameOver && left > 0) {
-            QString line =
-                QString::fromStdString("Need: " + format::fixed(s.requiredAverage(), 1) + " avg");
-            if (s.shooterShots > 0)
-                line +=
-                    QString::fromStdString("    Your avg: " + format::fixed(s.shooterAverage(), 1));
-            detail_->setText(line);
+            detail_->setText(
+                QString::fromStdString("Need: " + format::fixed(s.requiredAverage(), 1) + " avg"));
             colourText(detail_, band_);
             detail_->show();
+            if (s.shooterShots > 0) {
+                detailEnd_->setText(
+                    QString::fromStdString("Your avg: " + format::fixed(s.shooterAverage(), 1)));
+                colourText(detailEnd_, band_);
+                detailEnd_->show();
+            }
         }
         shown = true;
     }

@@ -26,6 +26,8 @@ public:
     void update();
     QLabel* headline() const { return headline_; }
     QLabel* detail() const { return detail_; }
+    // "Your avg: …" at the far end of the detail's row.
+    QLabel* detailEnd() const { return detailEnd_; }
     QProgressBar* bar() const { return bar_; }
     QColor band() const { return band_; }
 
@@ -41,6 +43,7 @@ private:
     QLabel* headline_ = nullptr;
     QLabel* trailing_ = nullptr;
     QLabel* detail_ = nullptr;
+    QLabel* detailEnd_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QColor band_;
 };

@@ -447,8 +447,10 @@ void HomeScreen::buildViews() {
     header_ = new ScoringHeader(rightPanel_);
     rp->addWidget(header_);
     if (services_.makeHeaderPanel)
-        if (QWidget* panel = services_.makeHeaderPanel(rightPanel_))
+        if (QWidget* panel = services_.makeHeaderPanel(rightPanel_)) {
             rp->addWidget(panel);
+            headerPanel_ = panel;
+        }
     finalsInfo_ = makeSlot("finalsInfoSlot", rightPanel_);
     rp->addWidget(finalsInfo_);
     // The finals strip: the phase text in a box, led in the three-positions final by the chip
@@ -773,10 +775,7 @@ void HomeScreen::refresh() {
         // The game's live panel sits right under the header.
         gamePanelAsked_ = true;
         if (QWidget* panel = gameViews_->makePanel(rightPanel_, config_.mode)) {
-            // Inside the column's margins, as the series grid's rows: it touched the target
-            // face on one side and the window's edge on the other.
-            const int pad = wholePixels(utils().tinyPadding());
-            panel->setContentsMargins(pad, 0, pad, 0);
+            gamePanel_ = panel;
             auto* column = static_cast<QVBoxLayout*>(rightPanel_->layout());
             column->insertWidget(column->indexOf(header_) + 1, panel);
         }
@@ -915,7 +914,14 @@ void HomeScreen::refreshBars() {
     appBar_->setIconSize(std::min(u.iconSize(),
                                   home_texts::appBarHeight(width(), height(), u.buttonHeight()) /
                                       1.05 - 8));
-    appBar_->setThemeToggleMetrics(0.9 * u.smallIconSize(), u.cardRadius());
+    appBar_->setIconMetrics(0.9 * u.smallIconSize(), u.cardRadius());
+    // The panels under the header (a game's, a race's gap) keep inside the column's margins, as
+    // the series grid's rows: flush, they touched the target face on one side and the window's
+    // edge on the other.
+    const int pad = wholePixels(u.tinyPadding());
+    for (QWidget* panel : {headerPanel_.data(), gamePanel_.data()})
+        if (panel && panel->contentsMargins() != QMargins(pad, 0, pad, 0))
+            panel->setContentsMargins(pad, 0, pad, 0);
     const ConnectionHandler& link = connection_->link();
     immersive_->setLink(connection_->isConnected(),
                         home_texts::immersiveTargetName(link.targetNameValue()));

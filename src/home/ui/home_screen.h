@@ -452,6 +452,9 @@ private:
     std::optional<Finals3PIndicator> finals3PChipKey_;
     QPushButton* finalsSkipButton_ = nullptr;
     QWidget* rightPanel_ = nullptr;
+    // The panels under the header, inset within the column.
+    QPointer<QWidget> headerPanel_;
+    QPointer<QWidget> gamePanel_;
     ScoringHeader* header_ = nullptr;
     QWidget* finalsInfo_ = nullptr;
     MatchTimer* timer_ = nullptr;

@@ -61,7 +61,7 @@ QColor headerToneColor(HeaderTone tone, const HomeScreenThemeColors& palette, do
 }
 
 const QColor kChipGrey(0xFF6B7280);
-// The app bar's icons: 0.9 of the small icon size.
+// The app bar's icons until the screen gives the window's size (0.9 of the small icon size).
 constexpr int kBarIconSize = 18;
 
 QString sheet(const char* css) {
@@ -182,14 +182,26 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     exit_->setIconSize(QSize(kBarIconSize, kBarIconSize));
     exit_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     exit_->setMinimumSize(2 * kBarIconSize, 2 * kBarIconSize);
+    iconPixels_ = kBarIconSize;
     exit_->setToolTip(QStringLiteral("Exit App"));
     connect(exit_, &QToolButton::clicked, this, &AppBarRow::exitClicked);
     row->addWidget(exit_);
 }
 
-void AppBarRow::setThemeToggleMetrics(double iconSize, double cornerRadius) {
+void AppBarRow::setIconMetrics(double iconSize, double cornerRadius) {
     theme_->setIconPixels(iconSize);
     theme_->setCornerRadius(cornerRadius);
+    const int side = std::max(1, static_cast<int>(std::lround(iconSize)));
+    if (side == iconPixels_)
+        return;
+    iconPixels_ = side;
+    mode_->setIcon(barIcon(MaterialIcons::kSwapHoriz, side));
+    mode_->setIconSize(QSize(side, side));
+    exit_->setIcon(barIcon(MaterialIcons::kClose, side));
+    exit_->setIconSize(QSize(side, side));
+    // At least 1.8 small icons square: twice the icon (0.9 of one).
+    const int least = static_cast<int>(std::ceil(2 * iconSize));
+    exit_->setMinimumSize(least, least);
 }
 
 void AppBarRow::setPulseRunning(bool running) {

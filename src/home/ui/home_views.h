@@ -67,8 +67,10 @@ public:
     void setCompetitionActive(bool active);
     void setNarrow(bool narrow, double height);
     void setIconSize(double pixels) { title_->setLogoSize(static_cast<int>(pixels)); }
-    // The theme toggle's icon and the corners of its tappable area, from the window's tier.
-    void setThemeToggleMetrics(double iconSize, double cornerRadius);
+    // The icons of Mode, the theme toggle and Exit (`iconSize` pixels; Exit at least twice that
+    // square) and the corners of the toggle's tappable area, from the window's tier.
+    void setIconMetrics(double iconSize, double cornerRadius);
+    int iconPixels() const { return iconPixels_; }
     ThemeToggleButton* themeToggle() const { return theme_; }
     QString clockText() const;
     QToolButton* modeButton() const { return mode_; }
@@ -107,6 +109,7 @@ private:
     QWidget* badgeSlot_ = nullptr;
     QWidget* badge_ = nullptr;
     bool competition_ = false;
+    int iconPixels_ = 0;
 };
 
 // The toolbar under the app bar: zoom and announcements, device buttons, connection and focus.

@@ -187,6 +187,28 @@ QFrame* sectionWidget(const review_texts::Section& section, QWidget* parent) {
     return f;
 }
 
+// Room between a position's average and its inner-ten count.
+constexpr int kStatColumnGap = 16;
+
+// A figure over its caption, centred in a column as wide as `widest` written as the figure.
+QVBoxLayout* statColumn(const char* name, const QString& value, const QString& caption,
+                        const QString& widest, QWidget* parent) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    QLabel* figure = label(value, parent, 14, true);
+    figure->setObjectName(QLatin1String(name));
+    QLabel* under = label(caption, parent, 11, false, kMutedOnTint);
+    const int width = std::max({QFontMetrics(figure->font()).horizontalAdvance(widest),
+                                QFontMetrics(figure->font()).horizontalAdvance(value),
+                                QFontMetrics(under->font()).horizontalAdvance(caption)});
+    for (QLabel* l : {figure, under}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(width);
+        column->addWidget(l);
+    }
+    return column;
+}
+
 QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
     auto* f = card(parent);
     f->setProperty("sectionTitle", QStringLiteral("Position Breakdown"));
@@ -219,14 +241,14 @@ QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
         totals->addWidget(label(qs(p.shotsText()), box, 11, false, kMutedOnTint));
         row->addLayout(totals);
         row->addStretch(1);
-        auto* avg = new QVBoxLayout;
-        avg->addWidget(label(qs(p.averageText()), box, 14, true));
-        avg->addWidget(label(QStringLiteral("Avg"), box, 11, false, kMutedOnTint));
-        row->addLayout(avg);
-        auto* x = new QVBoxLayout;
-        x->addWidget(label(format::integer(p.innerTens).c_str(), box, 14, true));
-        x->addWidget(label(QStringLiteral("X"), box, 11, false, kMutedOnTint));
-        row->addLayout(x);
+        // The average and the inner tens stand in columns of their own, as wide in every row
+        // (the widest figure each can show), centred over their captions and well apart.
+        row->addLayout(statColumn("positionAverage", qs(p.averageText()), QStringLiteral("Avg"),
+                                  QStringLiteral("10.90"), box));
+        row->addSpacing(kStatColumnGap);
+        row->addLayout(statColumn("positionInnerTens",
+                                  QString::fromStdString(format::integer(p.innerTens)),
+                                  QStringLiteral("X"), QStringLiteral("00"), box));
         col->addWidget(box);
     }
     col->addStretch(1);

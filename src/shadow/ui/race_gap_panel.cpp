@@ -66,8 +66,15 @@ RaceGapPanel::RaceGapPanel(const QString& objectName, int spacing, int barHeight
                            QWidget* parent)
     : QWidget(parent) {
     setObjectName(objectName);
-    setAttribute(Qt::WA_StyledBackground, true);
-    auto* column = new QVBoxLayout(this);
+    // The frame is a box of its own, so that it keeps within the margins the screen gives the
+    // panel (a style sheet's background covers the whole of the widget it styles).
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    frame_ = new QWidget(this);
+    frame_->setObjectName(QStringLiteral("raceGapFrame"));
+    frame_->setAttribute(Qt::WA_StyledBackground, true);
+    outer->addWidget(frame_);
+    auto* column = new QVBoxLayout(frame_);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(spacing);
     auto* row = new QHBoxLayout;
@@ -88,7 +95,7 @@ RaceGapPanel::RaceGapPanel(const QString& objectName, int spacing, int barHeight
     row->addStretch(1);
     row->addWidget(opponent_);
     column->addLayout(row);
-    bar_ = new Bar(this);
+    bar_ = new Bar(frame_);
     bar_->setObjectName(QStringLiteral("gapBar"));
     bar_->setFixedHeight(barHeight);
     column->addWidget(bar_);
@@ -123,7 +130,7 @@ QColor RaceGapPanel::statusColour(double gap, bool tied) {
 void RaceGapPanel::showRace(double user, double opponent, bool tied, int decimals,
                             double fullScale, const QString& frame) {
     const double gap = user - opponent;
-    setStyleSheet(frame);
+    setStyleSheet(QStringLiteral("#raceGapFrame { %1 }").arg(frame));
     user_->setText(QString::fromStdString(format::fixed(user, decimals)));
     user_->setStyleSheet(QStringLiteral("color: white;"));
     opponent_->setText(QString::fromStdString(format::fixed(opponent, decimals)));

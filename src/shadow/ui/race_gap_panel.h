@@ -31,13 +31,15 @@ public:
 protected:
     RaceGapPanel(const QString& objectName, int spacing, int barHeight, QWidget* parent);
 
-    // Shows the race's figures and the panel. `frame` is the panel's own style sheet.
+    // Shows the race's figures and the panel. `frame` is the style sheet declarations of the
+    // panel's frame (its background, border and corners).
     void showRace(double user, double opponent, bool tied, int decimals, double fullScale,
                   const QString& frame);
 
 private:
     class Bar;
 
+    QWidget* frame_;
     QLabel* user_;
     QLabel* status_;
     QLabel* opponent_;

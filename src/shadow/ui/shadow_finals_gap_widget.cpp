@@ -48,8 +48,7 @@ void ShadowFinalsGapWidget::refresh() {
     const bool tied = isTied(user - opp);
     const QColor border = tied ? kGold : statusColour(user - opp, tied);
     showRace(user, opp, tied, 1, fullScale_,
-             QStringLiteral("#shadowFinalsGap { background: #1E1E1E; border: 1px solid %1; "
-                            "border-radius: 8px; }")
+             QStringLiteral("background: #1E1E1E; border: 1px solid %1; border-radius: 8px;")
                  .arg(styleRgba(border, 120)));
 }
 

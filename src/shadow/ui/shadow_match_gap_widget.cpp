@@ -43,8 +43,7 @@ void ShadowMatchGapWidget::refresh() {
     const int radius = std::max(2, static_cast<int>(std::lround(r.cardRadius() / 2)));
     bar()->setFixedHeight(std::max(3, static_cast<int>(std::lround(0.6 * r.tinyPadding()))));
     showRace(user, opp, tied, decimalsFor(*service_), kFullScale,
-             QStringLiteral("#shadowMatchGap { background: #1E1E1E; border: 1px solid %1; "
-                            "border-radius: %2px; }")
+             QStringLiteral("background: #1E1E1E; border: 1px solid %1; border-radius: %2px;")
                  .arg(styleRgba(statusColour(user - opp, tied), 80))
                  .arg(radius));
 }

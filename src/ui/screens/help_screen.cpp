@@ -401,6 +401,29 @@ TapArea* HelpScreen::buildTappableContactRow(const ContactRow& row) {
     return tap;
 }
 
+namespace {
+
+constexpr int kBookSide = 18;
+// A push button leaves only 2 px between its icon's box and its text, and the book fills its
+// box to within a pixel: a little clear room after the book, so that it stands off its word as
+// the other buttons' glyphs do.
+constexpr int kBookGap = 2;
+
+QIcon licensesIcon(const QColor& colour) {
+    // At twice the size, as the glyph icons are drawn, so it stays sharp.
+    const QPixmap book =
+        AppFonts::glyphIcon(MaterialIcons::kMenuBook, kBookSide, colour).pixmap(2 * kBookSide);
+    QPixmap padded(2 * (kBookSide + kBookGap), 2 * kBookSide);
+    padded.fill(Qt::transparent);
+    {
+        QPainter p(&padded);
+        p.drawPixmap(QRect(0, 0, 2 * kBookSide, 2 * kBookSide), book);
+    }
+    return QIcon(padded);
+}
+
+}  // namespace
+
 QWidget* HelpScreen::buildOpenSourceLicenses(const HelpTopic& topic) {
     auto* panel = new QWidget;
     auto* column = new QVBoxLayout(panel);
@@ -408,8 +431,8 @@ QWidget* HelpScreen::buildOpenSourceLicenses(const HelpTopic& topic) {
     column->addWidget(buildBody(topic.body));
     // The book of the icon font, in the text's colour (restyle follows the theme).
     viewLicenses_ = new QPushButton(QString::fromUtf8(help_text::kViewLicenses), panel);
-    viewLicenses_->setIcon(AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, colors_.text));
-    viewLicenses_->setIconSize(QSize(18, 18));
+    viewLicenses_->setIcon(licensesIcon(colors_.text));
+    viewLicenses_->setIconSize(QSize(kBookSide + kBookGap, kBookSide));
     viewLicenses_->setObjectName("helpViewLicenses");
     viewLicenses_->setAccessibleName(QString::fromUtf8(help_text::kViewLicenses));
     connect(viewLicenses_, &QPushButton::clicked, this, &HelpScreen::openLicensePage);
@@ -689,7 +712,7 @@ QPushButton#helpViewLicenses:hover, QPushButton#helpViewLicenses:pressed { backg
         l->setFixedSize(square, square);
     searchIcon_->setIcon(QIcon(searchGlyph(wholePixels(r.bodySize()), c.secondaryText, false)));
     if (viewLicenses_)
-        viewLicenses_->setIcon(AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, c.text));
+        viewLicenses_->setIcon(licensesIcon(c.text));
     if (auto* emptyIcon = findChild<QLabel*>("helpEmptyIcon")) {
         emptyIcon->setPixmap(searchGlyph(wholePixels(r.iconSize() * 2), c.secondaryText, true));
     }

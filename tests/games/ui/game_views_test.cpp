@@ -150,6 +150,20 @@ TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
     const auto cut = clippedTexts(&column);
     EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
     EXPECT_TRUE(missingGlyphs(&column).empty());
+    // The shooter's own average shows once there is a shot, at the row's other end.
+    EXPECT_FALSE(tracker->detailEnd()->isVisible());
+    shoot(9.0);
+    drainEvents();
+    ASSERT_TRUE(tracker->detailEnd()->isVisible());
+    EXPECT_EQ(tracker->detailEnd()->text(), "Your avg: 9.0");
+    EXPECT_TRUE(tracker->detail()->text().startsWith("Need: "));
+    // "Need" under the stage's badge, "Your avg" under the shots left.
+    const QRect need = tracker->detail()->geometry();
+    const QRect mine = tracker->detailEnd()->geometry();
+    const auto* trailing = tracker->findChild<QLabel*>("gamePanelTrailing");
+    EXPECT_GE(mine.right(), trailing->geometry().right() - 1);
+    EXPECT_GT(mine.left() - need.right(), 20);
+    EXPECT_TRUE(clippedTexts(&column).empty());
     // The band's colour edges the panel.
     const QImage picture = tracker->grab().toImage();
     const QColor band = tracker->band();

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
+#include <optional>
 
 #include "core/safe_file_name.h"
 #include "database/sql.h"
@@ -124,6 +125,31 @@ TEST_F(ReviewScreen, ThreePositionFinalShowsEveryShotAndTheBreakdown) {
     EXPECT_TRUE(overview.contains("Position Breakdown"));
     EXPECT_TRUE(overview.contains("15 shots"));  // standing: three series of five
     EXPECT_TRUE(overview.contains("Three Pos"));
+    // Each row's average and inner tens stand well apart, in columns the rows share.
+    QApplication::processEvents();
+    std::optional<int> averageColumn, tensColumn;
+    for (const char* name : {"position_Kneeling", "position_Prone", "position_Standing"}) {
+        SCOPED_TRACE(name);
+        auto* box = screen->pageWidget(0)->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(box, nullptr);
+        auto* average = box->findChild<QLabel*>("positionAverage");
+        auto* tens = box->findChild<QLabel*>("positionInnerTens");
+        ASSERT_NE(average, nullptr);
+        ASSERT_NE(tens, nullptr);
+        const QFontMetrics fa(average->font()), ft(tens->font());
+        const int averageInkRight = average->geometry().center().x() +
+                                    fa.horizontalAdvance(average->text()) / 2;
+        const int tensInkLeft =
+            tens->geometry().center().x() - ft.horizontalAdvance(tens->text()) / 2;
+        EXPECT_GE(tensInkLeft - averageInkRight, 12) << average->text().toStdString() << " "
+                                                     << tens->text().toStdString();
+        if (!averageColumn) {
+            averageColumn = average->geometry().center().x();
+            tensColumn = tens->geometry().center().x();
+        }
+        EXPECT_EQ(average->geometry().center().x(), *averageColumn);
+        EXPECT_EQ(tens->geometry().center().x(), *tensColumn);
+    }
 }
 
 TEST_F(ReviewScreen, ArrowKeysDownOnlyAndNeverFromTextFieldsOrDialogs) {
