@@ -450,6 +450,34 @@ TEST_F(ScanDialogWidgetTest, TheScanningHeaderDotIsGreenAtOnceAndTheHintIsOneCen
     dialog->model().close();
 }
 
+// A row's mode mark, on its tile and in its chip, is the mode's icon from the icon face.
+TEST_F(ScanDialogWidgetTest, ARowMarksItsModeWithTheModesIcon) {
+    auto* dialog = open();
+    reachable(2, "LANE02");
+    unreachable(150);
+    test::drainEvents();
+    const auto list = rows(dialog);
+    ASSERT_EQ(list.size(), 2);
+    for (QWidget* row : list) {
+        auto* tile = row->findChild<QLabel*>(QStringLiteral("modeTile"));
+        ASSERT_TRUE(tile);
+        ASSERT_EQ(tile->text().size(), 1);
+        const char16_t glyph = tile->text().front().unicode();
+        EXPECT_TRUE(glyph == MaterialIcons::kWifiTethering || glyph == MaterialIcons::kRouter ||
+                    glyph == MaterialIcons::kLan || glyph == MaterialIcons::kDeviceHub)
+            << static_cast<int>(glyph);
+        EXPECT_EQ(tile->font().family(), AppFonts::icons(16).family());
+        if (auto* chip = row->findChild<QWidget*>(QStringLiteral("modeChip"))) {
+            bool iconInChip = false;
+            for (QLabel* l : chip->findChildren<QLabel*>())
+                iconInChip = iconInChip || (l->text() == tile->text() &&
+                                            l->font().family() == AppFonts::icons(16).family());
+            EXPECT_TRUE(iconInChip);
+        }
+    }
+    dialog->model().close();
+}
+
 // Nothing found: the devices mark in the icon face, and the hint centred under the centred
 // title, its ink balanced about the dialog's middle.
 TEST_F(ScanDialogWidgetTest, NothingFoundCentresItsHintUnderTheTitle) {
