@@ -1,5 +1,6 @@
 #include "calibration/calibration_wizard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calibration/calibration_calculator.h"
@@ -20,6 +21,9 @@ CalibrationWizard::CalibrationWizard(EventType eventType, ConnectionHandler& lin
                                      QObject* parent)
     : QObject(parent), eventType_(eventType), link_(&link), isConnected_(isConnected) {
     nudgeTimer_.setInterval(kNudgeRepeatMs);
+    longPressTimer_.setSingleShot(true);
+    QObject::connect(&longPressTimer_, &QTimer::timeout, this,
+                     &CalibrationWizard::onNudgeLongPress);
     QObject::connect(&nudgeTimer_, &QTimer::timeout, this, &CalibrationWizard::onNudgeRepeat);
     QPointer<CalibrationWizard> self(this);
     link.onCalibrationShot = [self](const Shot& shot) {
@@ -34,7 +38,7 @@ CalibrationWizard::CalibrationWizard(EventType eventType, ConnectionHandler& lin
 }
 
 CalibrationWizard::~CalibrationWizard() {
-    nudgeTimer_.stop();
+    stopNudgeRepeat();
     // From here on the link hands every shot to the home screen again.
     if (link_)
         link_->onCalibrationShot = nullptr;
@@ -212,27 +216,58 @@ void CalibrationWizard::redoShots() {
     emit changed();
 }
 
-void CalibrationWizard::startNudgeRepeat(double dx, double dy) {
+void CalibrationWizard::pressNudge(double dx, double dy, int longPressMs) {
+    stopNudgeRepeat();
     if (step_ != Step::marking || !currentMarked())
         return;
     nudgeDx_ = dx;
     nudgeDy_ = dy;
     nudgeIndex_ = markingIndex_;
-    // Armed before the first nudge: whatever that nudge's redraw makes of the press (a release
-    // included) then finds a repeat to stop.
-    nudgeTimer_.start();
-    nudge(dx, dy);
+    nudgePress_ = NudgePress::armed;
+    longPressTimer_.start(std::max(0, longPressMs));
+}
+
+void CalibrationWizard::releaseNudge() {
+    const bool shortPress = nudgePress_ == NudgePress::armed;
+    stopNudgeRepeat();
+    if (shortPress)
+        nudgePress_ = NudgePress::clickDue;
+}
+
+void CalibrationWizard::clickNudge() {
+    const bool due = nudgePress_ == NudgePress::clickDue && nudgeStillOn();
+    stopNudgeRepeat();
+    if (due)
+        nudge(nudgeDx_, nudgeDy_);
 }
 
 void CalibrationWizard::stopNudgeRepeat() {
+    longPressTimer_.stop();
     nudgeTimer_.stop();
+    nudgePress_ = NudgePress::none;
+}
+
+bool CalibrationWizard::nudgeStillOn() const {
+    return step_ == Step::marking && markingIndex_ == nudgeIndex_ && currentMarked();
+}
+
+void CalibrationWizard::onNudgeLongPress() {
+    // Only the mark the press began on moves, and only while the press lasts: a late timeout or
+    // a mark that changed hands in between ends the press instead.
+    if (nudgePress_ != NudgePress::armed || !nudgeStillOn()) {
+        stopNudgeRepeat();
+        return;
+    }
+    longPressTimer_.stop();
+    nudgePress_ = NudgePress::held;
+    // Armed before the nudge: whatever that nudge's redraw makes of the press (a release
+    // included) then finds a repeat to stop.
+    nudgeTimer_.start();
+    nudge(nudgeDx_, nudgeDy_);
 }
 
 void CalibrationWizard::onNudgeRepeat() {
-    // Only the mark the press began on moves, and only while the press lasts: a late tick or a
-    // mark that changed hands in between stops the repeat instead.
-    if (!nudgeTimer_.isActive() || step_ != Step::marking || markingIndex_ != nudgeIndex_ ||
-        !currentMarked()) {
+    if (nudgePress_ != NudgePress::held || !nudgeTimer_.isActive() || !nudgeStillOn()) {
         stopNudgeRepeat();
         return;
     }

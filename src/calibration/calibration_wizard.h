@@ -92,13 +92,21 @@ public:
     // None when the review step shows the result; else the calculator's refusal.
     std::optional<WizardNotice> calculateAndShowResults();
     void redoShots();
-    // A press on a nudge button: one nudge now and one every kNudgeRepeatMs until stopped.
-    // Any other change of the step, the marked shot or its mark stops the repeat too, so a
-    // press that never reports its end cannot move a mark on its own.
-    void startNudgeRepeat(double dx, double dy);
+    // A press on a nudge button. One that ends before longPressMs and is then clicked nudges
+    // once, at its click; one held that long nudges when its long press starts and every
+    // kNudgeRepeatMs after, until it ends. Any other change of the step, the marked shot or its
+    // mark ends the press too, so a press that never reports its end cannot move a mark on its
+    // own, and its click moves nothing.
+    void pressNudge(double dx, double dy, int longPressMs);
+    // The press ended (the pointer let go or slid off the button).
+    void releaseNudge();
+    // The click that follows a release on the button.
+    void clickNudge();
     void stopNudgeRepeat();
+    bool isNudgePressed() const { return nudgePress_ != NudgePress::none; }
     bool isNudgeRepeating() const { return nudgeTimer_.isActive(); }
-    void onNudgeRepeat();  // the repeat timer's handler
+    void onNudgeLongPress();  // the long-press timer's handler
+    void onNudgeRepeat();     // the repeat timer's handler
 
     // --- Review
     // -----------------------------------------------------------------------------------
@@ -150,10 +158,18 @@ private:
     bool disconnectDialogShown_ = false;
     bool initWritten_ = false;
     bool applied_ = false;
+    bool nudgeStillOn() const;
+
+    // armed: pressed, not yet long; held: a long press; clickDue: a short press let go, its
+    // click still to come.
+    enum class NudgePress { none, armed, held, clickDue };
+    NudgePress nudgePress_ = NudgePress::none;
     double nudgeDx_ = 0;
     double nudgeDy_ = 0;
-    int nudgeIndex_ = -1;  // the shot the running repeat moves
-    QTimer nudgeTimer_;
+    int nudgeIndex_ = -1;  // the shot the press began on
+    // Children of the wizard, so that whoever drives its time can find them.
+    QTimer longPressTimer_{this};
+    QTimer nudgeTimer_{this};
 };
 
 }  // namespace korvex

@@ -14,6 +14,7 @@ inline constexpr char16_t kDeviceHub = 0xe335;
 inline constexpr char16_t kPower = 0xe63c;
 inline constexpr char16_t kGppBad = 0xf012;  // a shield with a cross
 inline constexpr char16_t kMemory = 0xe322;  // a chip
+inline constexpr char16_t kDeveloperBoard = 0xe30d;  // a circuit board
 inline constexpr char16_t kLan = 0xeb2f;
 inline constexpr char16_t kCable = 0xefe6;
 inline constexpr char16_t kSettingsEthernet = 0xe8be;

@@ -3,22 +3,27 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -240,11 +245,74 @@ protected:
     CalibrationWizardScreen* screen = nullptr;
 };
 
+// The timers of one object on a clock of the test's: none fires by itself, and advance() fires
+// them in the order and number that that much time would, as they start and stop each other. A
+// timer counts as started when look() (or advance()) first finds it running, at the clock's now.
+class TimerClock : public QObject {
+public:
+    explicit TimerClock(QObject& owner) : owner_(owner) {
+        QCoreApplication::instance()->installEventFilter(this);
+        look();
+    }
+    ~TimerClock() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    void look() {
+        for (QTimer* t : owner_.findChildren<QTimer*>()) {
+            const auto it = due_.find(t);
+            if (!t->isActive()) {
+                if (it != due_.end())
+                    due_.erase(it);
+            } else if (it == due_.end() || it->second.id != t->timerId()) {
+                due_[t] = {t->timerId(), now_ + t->interval()};
+            }
+        }
+    }
+
+    void advance(int ms) {
+        const int until = now_ + ms;
+        for (;;) {
+            look();
+            auto next = std::min_element(
+                due_.begin(), due_.end(),
+                [](const auto& a, const auto& b) { return a.second.at < b.second.at; });
+            if (next == due_.end() || next->second.at > until)
+                break;
+            now_ = next->second.at;
+            QTimer* t = next->first;
+            next->second.at += std::max(1, t->interval());  // a repeating timer's next turn
+            QTimerEvent tick(t->timerId());
+            firing_ = true;
+            QCoreApplication::sendEvent(t, &tick);
+            firing_ = false;
+        }
+        now_ = until;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Timer && !firing_ && watched->parent() == &owner_ &&
+               qobject_cast<QTimer*>(watched);
+    }
+
+private:
+    struct Due {
+        int id;
+        int at;
+    };
+    QObject& owner_;
+    std::map<QTimer*, Due> due_;
+    int now_ = 0;
+    bool firing_ = false;
+};
+
 struct NudgePress {
     const char* name;
-    int repeatTicks;    // ticks of the 100 ms repeat while the arrow is held
-    bool thenNextShot;  // "Next Shot" pressed while the arrow is still held
-    double movedBy;     // how far the first shot's mark moves to the right, in mm
+    int presses;
+    int heldMs;           // how long each press lasts
+    bool pastLongPress;   // ... counted from the platform's press-and-hold interval
+    int nextShotAfterMs;  // "Next Shot" pressed this long into the press (-1: never), then
+                          // the arrow stays down as long again
+    double movedBy;
 };
 
 void PrintTo(const NudgePress& c, std::ostream* os) {
@@ -253,37 +321,41 @@ void PrintTo(const NudgePress& c, std::ostream* os) {
 
 class NudgeTest : public MarkingScreenTest, public ::testing::WithParamInterface<NudgePress> {};
 
-TEST_P(NudgeTest, APressNudgesOnceAHeldPressRepeatsAndNothingElseMovesAMark) {
+TEST_P(NudgeTest, AClickNudgesOnceALongPressRepeatsAndNothingElseMovesAMark) {
     const NudgePress& c = GetParam();
-    // The repeat's ticks are the test's: a slow machine adds none while events are delivered.
-    test::HeldTimers held(CalibrationWizard::kNudgeRepeatMs);
     CalibrationWizard& w = screen->wizard();
+    TimerClock clock(w);
+    const int longPressMs = QGuiApplication::styleHints()->mousePressAndHoldInterval();
     const auto first = std::pair(*pair(0).markedX, *pair(0).markedY);
     const auto second = std::pair(*pair(1).markedX, *pair(1).markedY);
     QPointer<QPushButton> right = screen->findChild<QPushButton*>(QStringLiteral("nudgeRight"));
     ASSERT_TRUE(right && right->isVisible() && right->isEnabled());
 
-    QTest::mousePress(right, Qt::LeftButton, {}, right->rect().center());
-    // The nudge redraws the panel; the arrow under the pointer stays and stays down.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    test::drainEvents();
-    ASSERT_TRUE(right && right->isVisible() && right->isDown());
-    EXPECT_TRUE(w.isNudgeRepeating());
-    EXPECT_NEAR(*pair(0).markedX, first.first + 0.1, 1e-9);
-    for (int i = 0; i < c.repeatTicks; ++i)
-        w.onNudgeRepeat();
-    if (c.thenNextShot) {
-        QPushButton* next = screen->findChild<QPushButton*>(QStringLiteral("Next Shot"));
-        QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
-        EXPECT_EQ(w.markingIndex(), 1);
-        EXPECT_FALSE(w.isNudgeRepeating()) << "a new shot ends the repeat";
-        w.onNudgeRepeat();  // a tick already on its way
+    for (int p = 0; p < c.presses; ++p) {
+        QTest::mousePress(right, Qt::LeftButton, {}, right->rect().center());
+        clock.look();
+        const int held = c.heldMs + (c.pastLongPress ? longPressMs : 0);
+        if (c.nextShotAfterMs >= 0) {
+            clock.advance(c.nextShotAfterMs);
+            QPushButton* next = screen->findChild<QPushButton*>(QStringLiteral("Next Shot"));
+            QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+            EXPECT_EQ(w.markingIndex(), 1);
+            EXPECT_FALSE(w.isNudgePressed()) << "a new shot ends the press";
+            clock.advance(c.nextShotAfterMs);
+        } else {
+            clock.advance(held);
+        }
+        // The nudges redraw the panel; the arrow under the pointer stays and stays down (unless
+        // another button took the focus, which lets it go).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(right && right->isVisible());
+        EXPECT_TRUE(right->isDown() || c.nextShotAfterMs >= 0);
+        QTest::mouseRelease(right, Qt::LeftButton, {}, right->rect().center());
+        clock.look();
+        EXPECT_FALSE(w.isNudgePressed());
+        clock.advance(1000);  // nothing left running moves the mark after the release
     }
-    ASSERT_TRUE(right);
-    QTest::mouseRelease(right, Qt::LeftButton, {}, right->rect().center());
     test::drainEvents();
-    EXPECT_FALSE(w.isNudgeRepeating());
-    w.onNudgeRepeat();  // a late tick moves nothing
 
     EXPECT_NEAR(*pair(0).markedX, first.first + c.movedBy, 1e-9);
     EXPECT_NEAR(*pair(0).markedY, first.second, 1e-9);
@@ -296,21 +368,54 @@ TEST_P(NudgeTest, APressNudgesOnceAHeldPressRepeatsAndNothingElseMovesAMark) {
                        QString::fromStdString(format::fixed(*shown.markedY, 1))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Presses, NudgeTest,
-                         ::testing::Values(NudgePress{"shortPress", 0, false, 0.1},
-                                           NudgePress{"held350ms", 3, false, 0.4},
-                                           NudgePress{"pressThenNextShot", 0, true, 0.1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A long press nudges once as it starts and then every 100 ms: held a second past the
+// press-and-hold interval that is 1 + 10 nudges.
+INSTANTIATE_TEST_SUITE_P(
+    Presses, NudgeTest,
+    ::testing::Values(NudgePress{"click", 1, 0, false, -1, 0.1},
+                      NudgePress{"clickHeld150ms", 1, 150, false, -1, 0.1},
+                      NudgePress{"tenClicksHeld150msMakeTheHeadingsMillimetre", 10, 150, false, -1,
+                                 1.0},
+                      NudgePress{"clickHeldJustShortOfALongPress", 1, -1, true, -1, 0.1},
+                      NudgePress{"heldASecondPastTheLongPress", 1, 1000, true, -1, 1.1},
+                      NudgePress{"clickThenNextShotWhileDown", 1, 0, false, 50, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MarkingScreenTest, TheRepeatEndsWithTheStepAndWithATap) {
+TEST_F(MarkingScreenTest, ALongPressEndsWithANextShotATapAndTheStep) {
     CalibrationWizard& w = screen->wizard();
-    w.startNudgeRepeat(0.1, 0);
+    TimerClock clock(w);
+    const int longPressMs = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+    QPushButton* right = screen->findChild<QPushButton*>(QStringLiteral("nudgeRight"));
+    const double x0 = *pair(0).markedX;
+    auto longPress = [&] {
+        QTest::mousePress(right, Qt::LeftButton, {}, right->rect().center());
+        clock.look();
+        clock.advance(longPressMs + 300);  // 1 + 3 nudges
+        EXPECT_TRUE(w.isNudgeRepeating());
+    };
+
+    longPress();
+    QPushButton* next = screen->findChild<QPushButton*>(QStringLiteral("Next Shot"));
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+    clock.advance(1000);
+    EXPECT_FALSE(w.isNudgeRepeating());
+    QTest::mouseRelease(right, Qt::LeftButton, {}, right->rect().center());
+    EXPECT_NEAR(*pair(0).markedX, x0 + 0.4, 1e-9);
+    EXPECT_EQ(*pair(1).markedX, 0) << "the shot the press did not begin on stays";
+
+    w.previous();
+    longPress();
     w.markTap(300, 300, 600);  // a tap puts the mark anew
     EXPECT_FALSE(w.isNudgeRepeating());
-    w.startNudgeRepeat(0.1, 0);
+    clock.advance(1000);
+    EXPECT_EQ(*pair(0).markedX, 0);
+    QTest::mouseRelease(right, Qt::LeftButton, {}, right->rect().center());
+    EXPECT_EQ(*pair(0).markedX, 0) << "nor does its release nudge";
+
+    longPress();
     w.redoShots();
-    EXPECT_FALSE(w.isNudgeRepeating());
-    w.onNudgeRepeat();
+    EXPECT_FALSE(w.isNudgePressed());
+    clock.advance(1000);
     EXPECT_TRUE(w.shotPairs().empty());
 }
 
@@ -541,6 +646,88 @@ TEST_F(ConsoleScreenTest, ALineWiderThanTheLogViewWrapsAndShowsInFull) {
     test::drainEvents();
     EXPECT_GT(view->visualRect(view->model()->index(1, 0)).height(), longRow.height());
     EXPECT_LE(view->visualRect(view->model()->index(1, 0)).right(), view->viewport()->width());
+}
+
+// A formatted JSON block wraps at the view's width like a plain line, and its JSON is text the
+// reader can select and copy: plain text in the shipped fixed-width face, never markup.
+TEST_F(ConsoleScreenTest, AJsonBlockWrapsInTheViewAndItsTextIsSelectable) {
+    QWidget window;
+    window.resize(700, 600);
+    auto in = inputs();
+    const std::string raw(150, 'A');  // no place to break
+    const std::string longShot =
+        R"(>> SHOT JSON: {"x":1,"y":2,"shot":1,"note":"<b>bold</b>","raw":")" + raw + R"("})";
+    in.initialLines = {longShot};
+    for (int i = 2; i < 40; ++i)
+        in.initialLines.push_back(R"(>> SHOT JSON: {"x":1,"y":2,"shot":)" + std::to_string(i) +
+                                  "}");
+    auto* screen = new CommandConsoleScreen(in, &window);
+    screen->resize(window.size());
+    window.show();
+    CLICK(screen, "Console");
+    test::drainEvents();
+    ConsoleLogView* view = screen->logView();
+    ASSERT_EQ(view->model()->rowCount(), 39);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+
+    QPlainTextEdit* text = view->jsonText(0);
+    ASSERT_TRUE(text && text->isVisible());
+    const QString json = text->toPlainText();
+    EXPECT_TRUE(json.startsWith(QStringLiteral("{\n  \""))) << json.toStdString();
+    EXPECT_TRUE(json.contains(QStringLiteral("\"<b>bold</b>\""))) << "shown as it stands";
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(text->font().family(), AppFonts::monoFamily());
+
+    // Inside its row and the view, the long value folded onto further lines and every line
+    // shown: the field has nothing left to scroll to.
+    const int width = view->viewport()->width();
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    EXPECT_TRUE(row.contains(text->geometry())) << text->geometry().bottom() << " " << row.bottom();
+    EXPECT_LE(text->geometry().right(), width);
+    const QFontMetrics fm(AppFonts::mono(12));
+    ASSERT_GT(fm.horizontalAdvance(QString::fromStdString(raw)), text->width());
+    const int paragraphs = static_cast<int>(json.count(QLatin1Char('\n'))) + 1;
+    EXPECT_GE(text->height(), (paragraphs + 1) * fm.height());
+    EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+    EXPECT_LE(text->horizontalScrollBar()->maximum(), 2) << "no more than a glyph's overhang";
+    // ... and drawn: the block's ink reaches the lines below the first JSON lines.
+    const QImage picture = text->grab().toImage();
+    auto inkedRow = [&](int y) {
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) != picture.pixelColor(0, 0))
+                return true;
+        return false;
+    };
+    int lastInk = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        if (inkedRow(y))
+            lastInk = y;
+    EXPECT_GT(lastInk, (paragraphs - 1) * fm.lineSpacing());
+
+    // A drag over it selects its text.
+    QTest::mousePress(text->viewport(), Qt::LeftButton, {}, QPoint(1, fm.height() / 2));
+    QTest::mouseMove(text->viewport(), QPoint(text->width() - 2, text->height() - 2));
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {},
+                        QPoint(text->width() - 2, text->height() - 2));
+    EXPECT_TRUE(text->textCursor().hasSelection());
+    EXPECT_TRUE(text->textCursor().selectedText().contains(QStringLiteral("AAAAAAAA")));
+    EXPECT_EQ(json, text->toPlainText()) << "selecting changes nothing";
+
+    // The wheel over the block still scrolls the log.
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    test::turnWheel(text->viewport(), QPoint(5, 5), -120);
+    EXPECT_GT(bar->value(), 0);
+
+    // Scrolled to the end the first block's field is given back, the blocks shown have theirs.
+    bar->setValue(bar->maximum());
+    test::drainEvents();
+    EXPECT_EQ(view->jsonText(0), nullptr);
+    const int last = view->model()->rowCount() - 1;
+    ASSERT_TRUE(view->jsonText(last));
+    EXPECT_TRUE(view->jsonText(last)->toPlainText().contains(QStringLiteral("\"shot\": 39")));
 }
 
 TEST_F(ConsoleScreenTest, TheToggleOfTheShownViewIsHighlighted) {

@@ -220,10 +220,14 @@ TEST_F(WizardTest, MarkingNavigationNudgeAndRedo) {
     for (int i = 0; i < 10; ++i)
         w.nudge(0.1, 0);
     EXPECT_NEAR(*w.shotPairs()[0].markedX, 1.0, 1e-9);
-    w.startNudgeRepeat(0, -0.1);
+    // A long press: one nudge as it starts, one per repeat tick, none at its end.
+    w.pressNudge(0, -0.1, 500);
+    EXPECT_FALSE(w.isNudgeRepeating());
+    w.onNudgeLongPress();
     EXPECT_TRUE(w.isNudgeRepeating());
     w.onNudgeRepeat();
-    w.stopNudgeRepeat();
+    w.releaseNudge();
+    w.clickNudge();
     EXPECT_NEAR(*w.shotPairs()[0].markedY, -0.2, 1e-9);
     for (int i = 0; i < 4; ++i)
         w.next();

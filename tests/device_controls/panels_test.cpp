@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "device_controls/ui/system_controls_panel.h"
 #include "device_controls/ui/wrong_device_dialog.h"
 #include "device_discovery/discovery_test_support.h"
+#include "discovery/ui/saved_device_card.h"
 #include "support/test_support.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -555,6 +557,83 @@ TEST_F(DropdownTest, IconsStandBeforeWhatTheyMark) {
     EXPECT_TRUE(ap->text().contains(QString::fromStdString(AddressPlan{}.targetAccessPointAddress)))
         << ap->text().toStdString();
     EXPECT_FALSE(ap->icon().isNull());
+}
+
+// A saved target's card marks its last mode with the icon the current connection's box draws
+// for that mode (a hub when it has none), never a text character.
+TEST_F(DropdownTest, ASavedCardMarksItsModeWithTheModesIcon) {
+    const struct {
+        std::optional<NetworkMode> mode;
+        char16_t glyph;
+    } cases[] = {{NetworkMode::range, MaterialIcons::kRouter},
+                 {NetworkMode::direct, MaterialIcons::kWifiTethering},
+                 {NetworkMode::lan, MaterialIcons::kLan},
+                 {std::nullopt, MaterialIcons::kDeviceHub}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.glyph));
+        if (c.mode) {
+            EXPECT_EQ(c.glyph, modeGlyph(*c.mode));
+        }
+        sql::execute(saved.db(), "DELETE FROM saved_devices");
+        SavedDevice d;
+        d.name = "Lane 4";
+        d.ipAddress = "10.10.10.105";
+        d.lastConnected = Clock::nowLocal();
+        d.lastNetworkMode = c.mode;
+        saved.repository().upsertDevice(d);
+        auto* menu = open(true, {});  // the current target: live, so its card is listed
+        test::drainEvents();
+        ASSERT_EQ(menu->cards().size(), 1);
+        auto* symbol = menu->cards().front()->findChild<QLabel*>("modeSymbol");
+        EXPECT_TRUE(isGlyph(symbol, c.glyph)) << (symbol ? symbol->text().toStdString() : "");
+        EXPECT_TRUE(QFontMetrics(symbol->font()).inFontUcs4(c.glyph));
+        menu->closePanel();
+    }
+}
+
+// The wrong-target dialog's card leads with a circuit board in the model's colour, then the
+// target's name.
+TEST_F(PanelsTest, TheWrongTargetCardLeadsWithABoardInTheModelsColour) {
+    AppFonts::ensureLoaded();
+    ASSERT_TRUE(QFontMetrics(AppFonts::icons(32)).inFontUcs4(MaterialIcons::kDeveloperBoard));
+    const struct {
+        int model;
+        QColor colour;
+    } cases[] = {{1, QColor(0x21, 0x96, 0xF3)},
+                 {2, QColor(0x4C, 0xAF, 0x50)},
+                 {3, QColor(0x9C, 0x27, 0xB0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        DeviceInfo info;
+        info.model = c.model;
+        info.name = "Lane 4";
+        auto* dialog =
+            WrongDeviceDialog::showFor(&window, info, EventType::rapidFire25m, [](auto) {});
+        QCoreApplication::processEvents();
+        auto* card = dialog->findChild<QWidget*>("targetCard");
+        auto* icon = dialog->findChild<QLabel*>("targetIcon");
+        auto* name = dialog->findChild<QLabel*>("targetName");
+        ASSERT_TRUE(card && icon && name);
+        EXPECT_TRUE(isGlyph(icon, MaterialIcons::kDeveloperBoard));
+        EXPECT_TRUE(card->isAncestorOf(icon) && card->isAncestorOf(name));
+        const QRect iconBox(icon->mapTo(card, QPoint(0, 0)), icon->size());
+        const QRect nameBox(name->mapTo(card, QPoint(0, 0)), name->size());
+        EXPECT_LT(iconBox.right(), nameBox.left()) << "the board comes first";
+        EXPECT_EQ(name->text(), "Lane 4");
+
+        // The board's most coloured ink has the model's hue.
+        const QImage picture = dialog->grab().toImage();
+        QColor ink;
+        const QRect box(icon->mapTo(dialog, QPoint(0, 0)), icon->size());
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                if (p.hsvSaturation() > ink.hsvSaturation())
+                    ink = p;
+            }
+        EXPECT_GT(ink.hsvSaturation(), 120) << ink.name().toStdString();
+        EXPECT_NEAR(ink.hsvHue(), c.colour.hsvHue(), 12) << ink.name().toStdString();
+    }
 }
 
 TEST_F(PanelsTest, QuickMenuDrawsTheModeTileAndAColouredModeTag) {

@@ -7,11 +7,15 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 #include "core/clock.h"
 #include "database/sql.h"
 #include "discovery/ui/network_scan_dialog.h"
 #include "discovery_test_support.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 namespace {
@@ -443,6 +447,75 @@ TEST_F(ScanDialogWidgetTest, TheScanningHeaderDotIsGreenAtOnceAndTheHintIsOneCen
     EXPECT_TRUE(hint->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(hint->geometry().center().x(), title->geometry().center().x());
     EXPECT_GT(hint->width(), fm.horizontalAdvance(hint->text()));
+    dialog->model().close();
+}
+
+// A row's mode mark, on its tile and in its chip, is the mode's icon from the icon face.
+TEST_F(ScanDialogWidgetTest, ARowMarksItsModeWithTheModesIcon) {
+    auto* dialog = open();
+    reachable(2, "LANE02");
+    unreachable(150);
+    test::drainEvents();
+    const auto list = rows(dialog);
+    ASSERT_EQ(list.size(), 2);
+    for (QWidget* row : list) {
+        auto* tile = row->findChild<QLabel*>(QStringLiteral("modeTile"));
+        ASSERT_TRUE(tile);
+        ASSERT_EQ(tile->text().size(), 1);
+        const char16_t glyph = tile->text().front().unicode();
+        EXPECT_TRUE(glyph == MaterialIcons::kWifiTethering || glyph == MaterialIcons::kRouter ||
+                    glyph == MaterialIcons::kLan || glyph == MaterialIcons::kDeviceHub)
+            << static_cast<int>(glyph);
+        EXPECT_EQ(tile->font().family(), AppFonts::icons(16).family());
+        if (auto* chip = row->findChild<QWidget*>(QStringLiteral("modeChip"))) {
+            bool iconInChip = false;
+            for (QLabel* l : chip->findChildren<QLabel*>())
+                iconInChip = iconInChip || (l->text() == tile->text() &&
+                                            l->font().family() == AppFonts::icons(16).family());
+            EXPECT_TRUE(iconInChip);
+        }
+    }
+    dialog->model().close();
+}
+
+// Nothing found: the devices mark in the icon face, and the hint centred under the centred
+// title, its ink balanced about the dialog's middle.
+TEST_F(ScanDialogWidgetTest, NothingFoundCentresItsHintUnderTheTitle) {
+    auto* dialog = open();
+    scan_->stopScan();
+    test::drainEvents();
+    auto* empty = dialog->findChild<QWidget*>(QStringLiteral("emptyState"));
+    ASSERT_TRUE(empty && empty->isVisibleTo(dialog));
+    auto* mark = empty->findChild<QLabel*>(QStringLiteral("emptyMark"));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->text(), QString(QChar(MaterialIcons::kDevices)));
+    EXPECT_EQ(mark->font().family(), AppFonts::icons(16).family());
+    QLabel* title = nullptr;
+    for (QLabel* l : empty->findChildren<QLabel*>())
+        if (l->text() == QLatin1String("No Devices Found"))
+            title = l;
+    auto* hint = empty->findChild<QLabel*>(QStringLiteral("emptyHint"));
+    ASSERT_TRUE(title && hint);
+    EXPECT_TRUE(hint->alignment() & Qt::AlignHCenter);
+
+    const QImage picture = empty->grab().toImage();
+    const QColor ground = picture.pixelColor(0, 0);
+    auto inkSpan = [&](QLabel* l) {
+        const QRect box(l->mapTo(empty, QPoint(0, 0)), l->size());
+        int left = box.right(), right = box.left();
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (picture.pixelColor(x, y) != ground) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::pair(left, right);
+    };
+    const auto [titleLeft, titleRight] = inkSpan(title);
+    const auto [hintLeft, hintRight] = inkSpan(hint);
+    ASSERT_LT(hintLeft, hintRight);
+    EXPECT_NEAR((hintLeft + hintRight) / 2.0, (titleLeft + titleRight) / 2.0, 3.0);
+    EXPECT_GT(hintLeft, hint->mapTo(empty, QPoint(0, 0)).x() + 4) << "not set against the left";
     dialog->model().close();
 }
 

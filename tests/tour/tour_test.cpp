@@ -2071,6 +2071,16 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"consolePassword", [](Tour& t) { return settled(t, consoleAccess(t)); }},
         {"commandConsole", [](Tour& t) { return settled(t, console(t)); }},
+        {"commandConsoleLog",
+         [](Tour& t) {
+             // The log view with every line: the link's JSON as framed, selectable blocks.
+             CommandConsoleScreen* c = console(t);
+             if (!c)
+                 return static_cast<QWidget*>(nullptr);
+             t.click(QStringLiteral("Console"), c);
+             t.click(QStringLiteral("Shots Only"), c);
+             return settled(t, c);
+         }},
         {"consoleAdminPassword",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);

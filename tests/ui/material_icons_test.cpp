@@ -61,6 +61,7 @@ TEST(MaterialIconsTest, EachCodePointDrawsTheIconItIsNamedFor) {
         {MaterialIcons::kSend, "send"},
         {MaterialIcons::kWifiFind, "wifi_find"},
         {MaterialIcons::kDeviceHub, "device_hub"},
+        {MaterialIcons::kDeveloperBoard, "developer_board"},
         {MaterialIcons::kRadar, "radar"},
         {MaterialIcons::kWifiTethering, "wifi_tethering"},
         {MaterialIcons::kVisibility, "visibility"},

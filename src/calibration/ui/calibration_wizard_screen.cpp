@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QToolButton>
 #include <cmath>
 
@@ -504,10 +506,13 @@ void CalibrationWizardScreen::createMarkingPanel() {
     for (const auto& a : arrows) {
         auto* b = panelIconButton(a.glyph, QLatin1String(a.name));
         const double dx = a.dx, dy = a.dy;
-        // A press nudges once; holding repeats every 100 ms until released.
-        connect(b, &QPushButton::pressed, this,
-                [this, dx, dy] { wizard_->startNudgeRepeat(dx, dy); });
-        connect(b, &QPushButton::released, this, [this] { wizard_->stopNudgeRepeat(); });
+        // A click nudges once; a press held as long as the platform's press-and-hold nudges
+        // then and repeats every 100 ms until released.
+        connect(b, &QPushButton::pressed, this, [this, dx, dy] {
+            wizard_->pressNudge(dx, dy, QGuiApplication::styleHints()->mousePressAndHoldInterval());
+        });
+        connect(b, &QPushButton::released, this, [this] { wizard_->releaseNudge(); });
+        connect(b, &QPushButton::clicked, this, [this] { wizard_->clickNudge(); });
         cross->addWidget(b, a.row, a.col);
         m.arrows[i++] = b;
     }

@@ -335,7 +335,7 @@ CommandConsoleScreen::CommandConsoleScreen(ConsoleInputs inputs, QWidget* parent
     body_ = new QStackedWidget;
     shotModel_ = new ConsoleShotModel(console_->log(), this);
     shotView_ = new ConsoleShotView(shotModel_);
-    logView_ = new QListView;
+    logView_ = new ConsoleLogView;
     logView_->setModel(&console_->logModel());
     logView_->setItemDelegate(new ConsoleLogDelegate(logView_));
     // The lines are drawn in the fixed-width face; the view's own font says so to whatever

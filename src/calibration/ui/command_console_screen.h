@@ -7,11 +7,11 @@
 
 #include "calibration/command_console.h"
 #include "calibration/ui/calibration_wizard_screen.h"
+#include "calibration/ui/console_log_delegate.h"
 #include "ui/draggable_sheet.h"
 
 class QLabel;
 class QLineEdit;
-class QListView;
 class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
@@ -38,7 +38,7 @@ public:
     CommandConsole& console() { return *console_; }
     // The home screen built the page again (see CommandConsole::updateInputs).
     void setInputs(ConsoleInputs inputs) { console_->updateInputs(std::move(inputs)); }
-    QListView* logView() const { return logView_; }
+    ConsoleLogView* logView() const { return logView_; }
     // The glide to the end of the log (none before the first).
     QPropertyAnimation* scrollAnimation() const { return scroll_; }
     ConsoleShotView* shotView() const { return shotView_; }
@@ -76,7 +76,7 @@ private:
     QPushButton* shotsOnly_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QStackedWidget* body_ = nullptr;
-    QListView* logView_ = nullptr;
+    ConsoleLogView* logView_ = nullptr;
     ConsoleShotView* shotView_ = nullptr;
     QToolButton* mode_ = nullptr;
     QLineEdit* command_ = nullptr;

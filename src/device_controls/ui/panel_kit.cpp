@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "core/theme/readable_colour.h"
+#include "discovery/ui/mode_style.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
-#include "ui/material_icons.h"
 
 namespace korvex::device_controls {
 
@@ -31,15 +31,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& style) {
 }
 
 char16_t modeGlyph(NetworkMode mode) {
-    switch (mode) {
-        case NetworkMode::direct:
-            return MaterialIcons::kWifiTethering;
-        case NetworkMode::range:
-            return MaterialIcons::kRouter;
-        case NetworkMode::lan:
-            return MaterialIcons::kLan;
-    }
-    return MaterialIcons::kRouter;
+    return mode_style::glyph(mode);
 }
 
 QLabel* glyphLabel(char16_t glyph, int pixelSize, QColor color, QWidget* parent) {

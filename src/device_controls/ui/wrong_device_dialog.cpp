@@ -1,11 +1,13 @@
 #include "device_controls/ui/wrong_device_dialog.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/theme/readable_colour.h"
 #include "device_controls/connection_menus.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
@@ -45,19 +47,41 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
                         1);
     column->addLayout(titleRow);
 
-    auto* name = plainLabel(content.targetName, this, QStringLiteral("font-weight: bold;"));
+    // The target card: the board in the model's colour, then the name over the model's chip
+    // and the firmware version.
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("targetCard"));
+    card->setStyleSheet(QStringLiteral("#targetCard { background: #F3F4F6; border-radius: 8px; }"));
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(12, 10, 12, 10);
+    cardRow->setSpacing(12);
+    auto* board = plainLabel(QString(QChar(MaterialIcons::kDeveloperBoard)), card,
+                             QStringLiteral("color: %1; background: transparent;")
+                                 .arg(css(QColor::fromRgba(readableOn(
+                                     modelColor.rgba(), qRgb(0xF3, 0xF4, 0xF6), kReadableLarge)))));
+    board->setObjectName(QStringLiteral("targetIcon"));
+    board->setFont(AppFonts::icons(32));
+    board->setAlignment(Qt::AlignCenter);
+    cardRow->addWidget(board);
+    auto* cardText = new QVBoxLayout;
+    cardText->setSpacing(4);
+    auto* name = plainLabel(content.targetName, card,
+                            QStringLiteral("font-weight: bold; background: transparent;"));
     name->setObjectName(QStringLiteral("targetName"));
-    column->addWidget(name);
+    cardText->addWidget(name);
     auto* chipRow = new QHBoxLayout;
     chipRow->addWidget(plainLabel(
-        content.modelName, this,
+        content.modelName, card,
         QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
             .arg(css(modelColor.darker(170)), tint(modelColor, 0.12))));
-    auto* version = plainLabel(content.version, this, QStringLiteral("color: #6B7280;"));
+    auto* version = plainLabel(content.version, card,
+                               QStringLiteral("color: #6B7280; background: transparent;"));
     version->setObjectName(QStringLiteral("targetVersion"));
     chipRow->addWidget(version);
     chipRow->addStretch();
-    column->addLayout(chipRow);
+    cardText->addLayout(chipRow);
+    cardRow->addLayout(cardText, 1);
+    column->addWidget(card);
 
     auto* message = plainLabel(content.message, this);
     message->setObjectName(QStringLiteral("incompatibilityMessage"));

@@ -27,7 +27,6 @@ QString rgba(const QColor& c, double alpha) {
 DevicePickerDialog::RowText DevicePickerDialog::rowText(const DiscoveredDevice& device,
                                                         const AddressPlan& plan) {
     RowText text;
-    text.symbol = mode_style::symbol(device.networkMode);
     text.colour = mode_style::color(device.networkMode, mode_style::kDirect);
     text.title = QString::fromStdString(device.displayName(plan));
     text.subtitle = mode_style::labelOr(device.networkMode, QStringLiteral("Unknown")) +
@@ -75,9 +74,8 @@ DevicePickerDialog::DevicePickerDialog(std::vector<DiscoveredDevice> devices,
                                           " border-radius:8px; text-align:left; padding:8px; }")
                                .arg(rgba(text.colour, 0.10), rgba(text.colour, 0.40)));
         auto* layout = new QHBoxLayout(row);
-        auto* symbol = new QLabel(text.symbol, row);
-        symbol->setStyleSheet(
-            QStringLiteral("color:%1; font-size:18px;").arg(rgba(text.colour, 1.0)));
+        auto* symbol = mode_style::glyphLabel(devices_[i].networkMode, 20, text.colour, row);
+        symbol->setObjectName(QStringLiteral("pickerSymbol"));
         auto* lines = new QVBoxLayout;
         auto* name = new QLabel(text.title, row);
         name->setObjectName(QStringLiteral("pickerTitle"));

@@ -22,7 +22,6 @@ public:
     using Done = std::function<void(const std::optional<DiscoveredDevice>&)>;
 
     struct RowText {
-        QString symbol;
         QColor colour;
         QString title;     // the display name
         QString subtitle;  // "RANGE · <address>", "Unknown · <address>"

@@ -6,6 +6,9 @@
 
 #include "device/target_model.h"
 
+class QLabel;
+class QWidget;
+
 namespace korvex::mode_style {
 
 // The colours of the network modes, shared by the scan dialog, the device picker and the saved
@@ -22,8 +25,12 @@ inline const QColor kGreenAccent = QColor::fromRgba(0xFF00E676);
 
 // The mode's colour; `fallback` when there is no mode.
 QColor color(std::optional<NetworkMode> mode, QColor fallback = kNone);
-// The mode's symbol: direct a tethering mark, range a router, LAN a wired network, none a hub.
-QString symbol(std::optional<NetworkMode> mode);
+// The mode's icon, a glyph of the icon face (AppFonts::icons): direct Wi-Fi tethering, range a
+// router, LAN a wired network, none a device hub.
+char16_t glyph(std::optional<NetworkMode> mode);
+// A label that shows the mode's icon in `colour` at `pixelSize`, on no ground of its own.
+QLabel* glyphLabel(std::optional<NetworkMode> mode, int pixelSize, const QColor& colour,
+                   QWidget* parent = nullptr);
 // "DIRECT", "RANGE", "LAN", or `none` when there is no mode.
 QString labelOr(std::optional<NetworkMode> mode, const QString& none);
 

@@ -341,14 +341,24 @@ void NetworkScanDialog::build() {
     emptyPage_->setObjectName(QStringLiteral("emptyState"));
     {
         auto* l = new QVBoxLayout(emptyPage_);
-        l->addWidget(makeLabel(QStringLiteral("\u2B21"), QStringLiteral("font-size:32px;")), 0,
-                     Qt::AlignHCenter);
+        // The devices mark in the icon face (its size by the font: a sheet's size would bring
+        // the text face with it).
+        auto* mark =
+            makeLabel(QString(QChar(MaterialIcons::kDevices)), QStringLiteral("color:#9CA3AF;"));
+        mark->setObjectName(QStringLiteral("emptyMark"));
+        mark->setTextFormat(Qt::PlainText);
+        mark->setFont(AppFonts::icons(40));
+        l->addWidget(mark, 0, Qt::AlignHCenter);
         l->addWidget(
             makeLabel(QStringLiteral("No Devices Found"), QStringLiteral("font-weight:bold;")), 0,
             Qt::AlignHCenter);
-        l->addWidget(makeLabel(
+        // Centred under the title, line by line when it wraps.
+        auto* hint = makeLabel(
             QStringLiteral("Make sure your device is powered on and connected to the same network"),
-            QStringLiteral("color:#9CA3AF;")));
+            QStringLiteral("color:#9CA3AF;"));
+        hint->setObjectName(QStringLiteral("emptyHint"));
+        hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->addWidget(hint);
         quickFix_ = new QFrame(emptyPage_);
         quickFix_->setObjectName(QStringLiteral("quickFixSteps"));
         quickFix_->setStyleSheet(
@@ -520,8 +530,10 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     auto* layout = new QHBoxLayout(frame);
 
     // Mode tile with its reachability dot.
-    auto* tile = new QLabel(mode_style::symbol(device.networkMode), frame);
+    auto* tile = new QLabel(QString(QChar(mode_style::glyph(device.networkMode))), frame);
     tile->setObjectName(QStringLiteral("modeTile"));
+    tile->setTextFormat(Qt::PlainText);
+    tile->setFont(AppFonts::icons(20));
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     // The symbol on its tile (the mode's colour faintly over the dialog's card) as far
@@ -531,7 +543,7 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     const QColor tileSeen =
         QColor::fromRgba(drawnOver(tileFill.rgba(), QColor(0x1F, 0x29, 0x37).rgba()));
     tile->setStyleSheet(
-        QStringLiteral("background:%1; color:%2; border-radius:8px; font-size:18px;")
+        QStringLiteral("background:%1; color:%2; border-radius:8px;")
             .arg(rgba(modeColour, 0.15), rgba(readableShade(symbolColour, tileSeen))));
     auto* dot = new QLabel(tile);
     dot->setObjectName(QStringLiteral("reachableDot"));
@@ -562,11 +574,19 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
 
     auto* second = new QHBoxLayout;
     if (row.modeLabel) {
-        auto* chip = new QLabel(
-            mode_style::symbol(device.networkMode) + QStringLiteral(" ") + q(*row.modeLabel),
-            frame);
+        // The mode's icon, then its name, both in the mode's colour.
+        auto* chip = new QWidget(frame);
         chip->setObjectName(QStringLiteral("modeChip"));
-        chip->setStyleSheet(QStringLiteral("color:%1; font-size:11px;").arg(rgba(symbolColour)));
+        auto* chipRow = new QHBoxLayout(chip);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        chipRow->setSpacing(3);
+        chipRow->addWidget(mode_style::glyphLabel(device.networkMode, 13, symbolColour, chip));
+        auto* modeName = new QLabel(q(*row.modeLabel), chip);
+        modeName->setObjectName(QStringLiteral("modeName"));
+        modeName->setTextFormat(Qt::PlainText);
+        modeName->setStyleSheet(
+            QStringLiteral("color:%1; font-size:11px;").arg(rgba(symbolColour)));
+        chipRow->addWidget(modeName);
         second->addWidget(chip);
     }
     if (row.modelLabel) {

@@ -86,9 +86,8 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
     const QColor modeColour = isConnected_
                                   ? mode_style::kGreenAccent
                                   : mode_style::color(device_.lastNetworkMode, mode_style::kNone);
-    auto* symbol = new QLabel(mode_style::symbol(device_.lastNetworkMode), this);
+    auto* symbol = mode_style::glyphLabel(device_.lastNetworkMode, 18, modeColour, this);
     symbol->setObjectName(QStringLiteral("modeSymbol"));
-    symbol->setStyleSheet(QStringLiteral("color:%1; font-size:16px;").arg(rgba(modeColour)));
     row->addWidget(symbol);
 
     auto* lines = new QVBoxLayout;
