@@ -37,10 +37,15 @@ void BottomSheet::closeSheet() {
 
 QRect BottomSheet::panelGeometry() const {
     const int w = std::min(width(), kMaximumWidth);
-    const int wanted = content_ ? std::max(content_->sizeHint().height(), content_->minimumHeight())
-                                : panel()->sizeHint().height();
-    // Leave a strip of the dimmed layer at the top so that there is always somewhere to tap.
-    const int h = std::max(std::min(wanted, height() - 48), 0);
+    // Measured at the width it gets: a row that wraps or a wrapped text is taller in a narrow
+    // sheet than its one-line size says.
+    int wanted = panel()->sizeHint().height();
+    if (content_) {
+        wanted = content_->hasHeightForWidth() ? content_->heightForWidth(w)
+                                               : content_->sizeHint().height();
+        wanted = std::max(wanted, content_->minimumHeight());
+    }
+    const int h = std::max(std::min(wanted, height() - kTopStrip), 0);
     return QRect((width() - w) / 2, height() - h, w, h);
 }
 

@@ -87,6 +87,8 @@ inline constexpr char16_t kStars = 0xe8d0;
 inline constexpr char16_t kRecommend = 0xe9d2;  // a thumb up in a disc
 inline constexpr char16_t kReplay = 0xe042;
 inline constexpr char16_t kTimerOff = 0xe426;
+inline constexpr char16_t kTimer3 = 0xe424;    // a stopwatch with a 3
+inline constexpr char16_t kTimeline = 0xe922;  // a line through points
 inline constexpr char16_t kPerson = 0xe7fd;
 
 inline constexpr char16_t kTrackChanges = 0xe8e1;   // a target

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace korvex {
 
@@ -31,6 +32,13 @@ ModalOverlay::~ModalOverlay() {
 void ModalOverlay::setPanel(QWidget* panel) {
     panel_ = panel;
     panel_->setParent(this);
+    // A panel sized once, when it opens, keeps that size while its content grows (a section
+    // opened) and cuts it off or leaves it scrolling in a strip. A change of layout is what
+    // changes the size it asks for: the panel's own, or that of the page a scrolling panel
+    // holds (its layout reports to the scroll area's viewport, not to the panel).
+    panel_->installEventFilter(this);
+    if (auto* area = qobject_cast<QScrollArea*>(panel_); area && area->widget())
+        area->widget()->installEventFilter(this);
     placePanel();
 }
 
@@ -66,6 +74,19 @@ void ModalOverlay::followHost() {
 void ModalOverlay::placePanel() {
     if (panel_)
         panel_->setGeometry(panelGeometry());
+}
+
+void ModalOverlay::placePanelLater() {
+    if (placePending_)
+        return;
+    placePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            placePending_ = false;
+            placePanel();
+        },
+        Qt::QueuedConnection);
 }
 
 QRect ModalOverlay::panelGeometry() const {
@@ -107,6 +128,9 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Resize)
         followHost();
+    else if (event->type() == QEvent::LayoutRequest && panel_ && watched->isWidgetType() &&
+             (watched == panel_ || panel_->isAncestorOf(static_cast<QWidget*>(watched))))
+        placePanelLater();  // the layout settles on this very event: measure it afterwards
     return QWidget::eventFilter(watched, event);
 }
 

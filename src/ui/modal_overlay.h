@@ -24,7 +24,9 @@ public:
 
     // The panel (owned from now on), centred, as tall as its content up to the window's height
     // less the margins (or `maxSize`, when one was set), and at most `maxSize` wide unless its
-    // own minimum width asks for more; never wider than the window less the margins.
+    // own minimum width asks for more; never wider than the window less the margins. It is
+    // placed again whenever its layout changes (a part of it shown or hidden), and for a panel
+    // that scrolls, whenever the layout of what it scrolls changes.
     void setPanel(QWidget* panel);
     QWidget* panel() const { return panel_; }
     void setPanelMaximumSize(QSize size);
@@ -49,6 +51,9 @@ protected:
     // Where the panel stands inside the overlay; centred by default.
     virtual QRect panelGeometry() const;
     void placePanel();
+    // Places the panel once the current event is done, when whatever moved has settled; the
+    // calls made before then come to one.
+    void placePanelLater();
 
 private:
     void followHost();
@@ -58,6 +63,7 @@ private:
     QSize maxPanelSize_{480, QWIDGETSIZE_MAX};
     bool dismissible_;
     bool closed_ = false;
+    bool placePending_ = false;
 };
 
 // Opens `dialog` as the panel of a modal layer over `host`'s window, as the window's other

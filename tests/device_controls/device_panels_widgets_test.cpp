@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <set>
 
 #include "core/clock.h"
 #include "database/database_helper.h"
@@ -125,6 +126,139 @@ TEST_F(PanelWidgetsTest, TrainingPanelFieldsButtonsAndRefusals) {
     panel->button("Apply")->click();
     EXPECT_EQ(sent.size(), before);
     EXPECT_EQ(shownMessage(&window), "Follow through must be 0 or more seconds");
+}
+
+// Whether two icons draw differently.
+bool drawnAlike(const QIcon& a, const QIcon& b) {
+    return a.pixmap(18).toImage() == b.pixmap(18).toImage();
+}
+
+// The follow-through presets and the stamina modes: each button with an icon of its own, in rows
+// that wrap where the sheet is narrow rather than squeeze or cut their buttons.
+TEST_F(PanelWidgetsTest, TrainingPresetAndModeRowsCarryTheirIconsAndWrap) {
+    TrainingPanel::Inputs in;
+    in.isConnected = true;
+    auto* panel = new TrainingControlsPanel(in, &window);
+    panel->show();
+    for (QToolButton* h : panel->sectionHeaders())
+        h->click();
+    const std::vector<std::vector<const char*>> rows = {
+        {"Off", "3 Seconds", "5 Seconds"}, {"Focused Mode", "Progressive Mode", "Pyramid Mode"}};
+    std::vector<QPushButton*> all;
+    for (const auto& row : rows)
+        for (const char* text : row) {
+            QPushButton* b = panel->button(QString::fromLatin1(text));
+            ASSERT_NE(b, nullptr) << text;
+            EXPECT_FALSE(b->icon().isNull()) << text;
+            all.push_back(b);
+        }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_FALSE(drawnAlike(all[i]->icon(), all[j]->icon()))
+                << all[i]->text().toStdString() << " and " << all[j]->text().toStdString();
+
+    struct Width {
+        int width;
+        bool wraps;
+    };
+    for (const Width& w : {Width{800, false}, Width{280, true}}) {
+        SCOPED_TRACE(w.width);
+        panel->resize(w.width, panel->heightForWidth(w.width));
+        QCoreApplication::processEvents();
+        for (const auto& row : rows) {
+            std::set<int> tops;
+            for (const char* text : row) {
+                QPushButton* b = panel->button(QString::fromLatin1(text));
+                const QRect r(b->mapTo(panel, QPoint()), b->size());
+                EXPECT_TRUE(panel->rect().contains(r)) << text;
+                EXPECT_GE(b->width(), b->sizeHint().width()) << text << " squeezed";
+                tops.insert(r.top());
+            }
+            EXPECT_EQ(tops.size() > 1, w.wraps) << row.front();
+        }
+    }
+}
+
+// The stamina fields take the form of the chosen mode: none while no mode is chosen; focused, a
+// row of hold, rest and fire with the alert alone in the first third under them; progressive and
+// pyramid, a framed box under its title with minimum, maximum and step over rest, fire and alert.
+TEST_F(PanelWidgetsTest, TrainingStaminaFieldsFollowTheChosenModesForm) {
+    TrainingPanel::Inputs in;
+    in.isConnected = true;
+    auto* panel = new TrainingControlsPanel(in, &window);
+    panel->resize(800, 800);
+    panel->show();
+    panel->sectionHeaders().at(2)->click();
+    using F = TrainingPanel::Field;
+    const F stamina[] = {F::staminaHold, F::staminaRest, F::staminaFire, F::staminaAlert,
+                         F::minHold,     F::maxHold,     F::step};
+    auto* box = panel->findChild<QFrame*>(QStringLiteral("progressionBox"));
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        const char* mode;  // the button pressed; none: as the panel opens
+        std::vector<std::vector<F>> rows;
+        const char* boxTitle;  // none: no box
+    };
+    const Case cases[] = {
+        {nullptr, {}, nullptr},
+        {"Focused Mode",
+         {{F::staminaHold, F::staminaRest, F::staminaFire}, {F::staminaAlert}},
+         nullptr},
+        {"Pyramid Mode",
+         {{F::minHold, F::maxHold, F::step}, {F::staminaRest, F::staminaFire, F::staminaAlert}},
+         "Pyramid Mode Settings"},
+        {"Progressive Mode",
+         {{F::minHold, F::maxHold, F::step}, {F::staminaRest, F::staminaFire, F::staminaAlert}},
+         "Progressive Mode Settings"},
+        // Back from the box: rest, fire and alert leave it again.
+        {"Focused Mode",
+         {{F::staminaHold, F::staminaRest, F::staminaFire}, {F::staminaAlert}},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode ? c.mode : "no mode");
+        if (c.mode)
+            panel->button(QString::fromLatin1(c.mode))->click();
+        QCoreApplication::processEvents();
+        std::set<F> shown;
+        for (const auto& row : c.rows)
+            shown.insert(row.begin(), row.end());
+        for (F f : stamina)
+            EXPECT_EQ(panel->field(f)->isVisible(), shown.count(f) > 0)
+                << panel->field(f)->accessibleName().toStdString();
+
+        EXPECT_EQ(box->isVisible(), c.boxTitle != nullptr);
+        if (c.boxTitle) {
+            QStringList texts;
+            for (QLabel* l : box->findChildren<QLabel*>())
+                texts << l->text();
+            EXPECT_TRUE(texts.contains(QString::fromLatin1(c.boxTitle)));
+        }
+        auto cell = [&](F f) {
+            QWidget* w = panel->field(f)->parentWidget();
+            return QRect(w->mapTo(panel, QPoint()), w->size());
+        };
+        int below = 0;
+        for (const auto& row : c.rows) {
+            const QRect first = cell(row.front());
+            EXPECT_GT(first.top(), below);
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const QRect r = cell(row[i]);
+                EXPECT_EQ(r.top(), first.top());
+                EXPECT_NEAR(r.width(), first.width(), 1);  // the thirds, as the pixels divide
+                if (i > 0) {
+                    EXPECT_GT(r.left(), cell(row[i - 1]).right());
+                }
+                EXPECT_EQ(box->isAncestorOf(panel->field(row[i])), c.boxTitle != nullptr);
+                below = std::max(below, r.bottom());
+            }
+        }
+        // The field alone in its row keeps the width and place of the first in the row above.
+        if (c.rows.size() == 2 && c.rows[1].size() == 1) {
+            EXPECT_EQ(cell(c.rows[1][0]).left(), cell(c.rows[0][0]).left());
+            EXPECT_EQ(cell(c.rows[1][0]).width(), cell(c.rows[0][0]).width());
+        }
+    }
 }
 
 // --- Troubleshooting ----------------------------------------------------------------------------

@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "calibration/console_gate.h"
@@ -20,6 +23,7 @@
 #include "home_screen/home_screen_test_support.h"
 #include "match/ui/announcement_controls.h"
 #include "support/dev_tool_lines.h"
+#include "ui/bottom_sheet.h"
 
 namespace korvex::test {
 namespace {
@@ -86,6 +90,80 @@ TEST_F(HomeDeviceControlsTest, TheFourDeviceButtonsAreEnabledAndOpenTheirPanels)
     }
     // Review keeps its own action.
     EXPECT_TRUE(s.toolbar()->button("Review")->isEnabled());
+}
+
+// The training sheet takes the height its content needs as the content grows (a section opened,
+// a stamina mode with more fields), up to the window less the strip left to tap it away; only
+// beyond that does it scroll, and its title and close button stay in view.
+TEST_F(HomeDeviceControlsTest, TheTrainingSheetGrowsWithWhatItShows) {
+    HomeScreen& s = open(practice());
+    connect();  // the stamina modes need a target
+    struct Case {
+        const char* name;
+        QSize window;
+        std::vector<int> sections;  // opened, by their place from the top
+        const char* mode;           // a stamina mode chosen afterwards, or none
+        bool scrolls;               // taller than the window allows
+    };
+    const Case cases[] = {
+        {"follow-through opened", {1280, 800}, {0}, nullptr, false},
+        {"rhythm opened", {1280, 800}, {1}, nullptr, false},
+        {"stamina opened", {1280, 800}, {2}, nullptr, false},
+        {"all three opened", {1024, 768}, {0, 1, 2}, nullptr, false},
+        {"the focused mode's fields", {1024, 768}, {2}, "Focused Mode", false},
+        {"the pyramid mode's box", {1280, 800}, {0, 1, 2}, "Pyramid Mode", false},
+        {"the pyramid mode's box in a short window", {1024, 480}, {0, 1, 2}, "Pyramid Mode", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.window()->resize(c.window);
+        drainEvents();
+        s.toolbar()->button("Training")->click();
+        drainEvents();
+        auto* panel = qobject_cast<TrainingControlsPanel*>(s.openDevicePanel());
+        ASSERT_NE(panel, nullptr);
+        BottomSheet* sheet = BottomSheet::containing(panel);
+        ASSERT_NE(sheet, nullptr);
+        auto* frame = qobject_cast<QScrollArea*>(sheet->panel());
+        ASSERT_NE(frame, nullptr);
+        const int collapsed = frame->height();
+
+        for (int i : c.sections)
+            panel->sectionHeaders().at(i)->click();
+        if (c.mode)
+            panel->button(QString::fromLatin1(c.mode))->click();
+        drainEvents();
+
+        EXPECT_GT(frame->height(), collapsed);
+        const int most = c.window.height() - BottomSheet::kTopStrip;
+        const int needs = panel->hasHeightForWidth() ? panel->heightForWidth(frame->width())
+                                                     : panel->sizeHint().height();
+        EXPECT_EQ(needs > most, c.scrolls) << needs << " needed, " << most << " at most";
+        EXPECT_EQ(frame->height(), std::min(needs, most));
+        EXPECT_EQ(frame->geometry().bottom() + 1, c.window.height());
+        EXPECT_EQ(frame->verticalScrollBar()->maximum() > 0, c.scrolls);
+
+        const QRect window = s.window()->rect();
+        const QRect shown(frame->viewport()->mapTo(s.window(), QPoint()),
+                          frame->viewport()->size());
+        auto inView = [&](QWidget* w) {
+            const QRect r(w->mapTo(s.window(), QPoint()), w->size());
+            return w->isVisible() && window.contains(r) && shown.contains(r);
+        };
+        QLabel* title = nullptr;
+        for (QLabel* l : panel->findChildren<QLabel*>())
+            if (l->text() == "Training Controls")
+                title = l;
+        auto* close = panel->findChild<QPushButton*>(QStringLiteral("close"));
+        ASSERT_TRUE(title && close);
+        EXPECT_TRUE(inView(title));
+        EXPECT_TRUE(inView(close));
+
+        QPointer<BottomSheet> held(sheet);
+        close->click();
+        drainEvents();
+        EXPECT_TRUE(!held || !held->isVisible());
+    }
 }
 
 TEST_F(HomeDeviceControlsTest, PaperAndLedChangesReachTheTargetAndThePlayersRow) {

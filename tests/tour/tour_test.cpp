@@ -1789,6 +1789,26 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<device_controls::TrainingControlsPanel>());
          }},
+        {"trainingPanelAllOpen",
+         [](Tour& t) {
+             // Every section opened on a linked target and the pyramid mode chosen: the sheet
+             // at its tallest, with the mode's framed box of fields.
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.link(h);
+                     clickNamed(t, h, "toolbarTraining");
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             auto* panel = t.shown<device_controls::TrainingControlsPanel>();
+             if (!panel)
+                 return static_cast<QWidget*>(nullptr);
+             for (QToolButton* header : panel->sectionHeaders())
+                 if (!t.tap(header, header->text()))
+                     return static_cast<QWidget*>(nullptr);
+             const QString pyramid = QStringLiteral("Pyramid Mode");
+             if (!t.tap(panel->button(pyramid), pyramid))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, static_cast<QWidget*>(panel));
+         }},
         {"trainingPanelNotLinked",
          [](Tour& t) {
              // Its sections opened with no target linked: the drills' starts and stops show

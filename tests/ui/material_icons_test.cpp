@@ -98,6 +98,8 @@ TEST(MaterialIconsTest, EachCodePointDrawsTheIconItIsNamedFor) {
         {MaterialIcons::kStars, "stars"},
         {MaterialIcons::kReplay, "replay"},
         {MaterialIcons::kTimerOff, "timer_off"},
+        {MaterialIcons::kTimer3, "timer_3"},
+        {MaterialIcons::kTimeline, "timeline"},
         {MaterialIcons::kPerson, "person"},
         {MaterialIcons::kTrackChanges, "track_changes"},
         {MaterialIcons::kFitnessCenter, "fitness_center"},

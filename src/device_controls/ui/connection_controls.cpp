@@ -122,8 +122,7 @@ protected:
         ModalOverlay::resizeEvent(event);
         // The layer follows the window before the window lays out the bars and the box the
         // panel hangs from: place it again once they stand where the new size puts them.
-        QMetaObject::invokeMethod(
-            this, [this] { placePanel(); }, Qt::QueuedConnection);
+        placePanelLater();
     }
 
 private:

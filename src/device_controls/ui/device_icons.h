@@ -1,6 +1,6 @@
 #pragma once
 
-// Material Icons glyphs of the paper, LED, training and troubleshooting panels (font:
+// Material Icons glyphs of the paper, LED and troubleshooting panels (font:
 // AppFonts::icons); the shared ones are in ui/material_icons.h.
 namespace korvex::device_controls::icons {
 
@@ -9,12 +9,6 @@ inline constexpr char16_t kLockOpen = 0xe898;
 inline constexpr char16_t kReceipt = 0xe8b0;
 inline constexpr char16_t kBrightness = 0xe3ab;
 inline constexpr char16_t kPlayArrow = 0xe037;
-inline constexpr char16_t kTimer = 0xe425;
-inline constexpr char16_t kTimerOff = 0xe426;
-inline constexpr char16_t kTimer3 = 0xe424;
-inline constexpr char16_t kFocus = 0xe3b4;
-inline constexpr char16_t kTrendingUp = 0xe8e5;
-inline constexpr char16_t kTimeline = 0xe922;
 inline constexpr char16_t kUndo = 0xe166;
 inline constexpr char16_t kAnalytics = 0xef3e;
 inline constexpr char16_t kBugReport = 0xe868;

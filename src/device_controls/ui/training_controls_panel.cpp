@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "device_controls/ui/device_icons.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
 #include "ui/bottom_sheet.h"
 #include "ui/material_icons.h"
 #include "ui/transient_message.h"
+#include "ui/wrap_layout.h"
 
 namespace korvex::device_controls {
 
@@ -24,7 +24,38 @@ namespace {
 constexpr QRgb kGreen = 0xFF4CAF50;
 constexpr QRgb kRed = 0xFFF44336;
 constexpr QRgb kBlue = 0xFF2196F3;
+// Deep enough that the chosen mode, drawn at 80 % over the white sheet, still carries white text.
+constexpr QRgb kPurple = 0xFF7B1FA2;
+// Between the buttons of a row and between the lines it wraps into.
+constexpr int kRowGap = 8;
 using F = TrainingPanel::Field;
+
+char16_t followThroughGlyph(int seconds) {
+    if (seconds <= 0)
+        return MaterialIcons::kTimerOff;
+    return seconds == 3 ? MaterialIcons::kTimer3 : MaterialIcons::kTimer;
+}
+
+char16_t modeGlyph(StaminaMode mode) {
+    switch (mode) {
+        case StaminaMode::focused:
+            return MaterialIcons::kCenterFocusStrong;
+        case StaminaMode::progressive:
+            return MaterialIcons::kTrendingUp;
+        case StaminaMode::pyramid:
+        case StaminaMode::off:
+            break;
+    }
+    return MaterialIcons::kTimeline;
+}
+
+// Three columns of one width: a field alone in a row keeps the width of a third.
+QGridLayout* thirdsGrid(QWidget* parent) {
+    auto* grid = new QGridLayout(parent);
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
+    return grid;
+}
 }  // namespace
 
 TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidget* parent)
@@ -65,10 +96,12 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
     // Follow-through.
     auto* ft = new QWidget(this);
     auto* ftv = new QVBoxLayout(ft);
-    auto* presets = new QHBoxLayout;
+    auto* presets = new WrapLayout(nullptr, kRowGap);
+    ftv->addLayout(presets);
     for (std::size_t i = 0; i < TrainingPanel::followThroughPresets().size(); ++i) {
         const auto& p = TrainingPanel::followThroughPresets()[i];
         auto* b = filledButton(QString::fromLatin1(p.name), QColor::fromRgba(kBlue), Qt::white, ft);
+        setFilledButtonGlyph(b, followThroughGlyph(p.seconds), QColor::fromRgba(kBlue));
         b->setToolTip(QString::fromLatin1(p.description));
         b->setEnabled(panel_->isConnected());
         connect(b, &QPushButton::clicked, this, [this, i] {
@@ -78,11 +111,12 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
         buttons_ << b;
         presets->addWidget(b);
     }
-    ftv->addLayout(presets);
     auto* applyRow = new QHBoxLayout;
-    makeField(F::followThrough, QStringLiteral("Custom Follow Through (seconds)"), ft, applyRow);
     applyRow->addWidget(
-        action(QStringLiteral("Apply"), kBlue, ft, &TrainingPanel::applyFollowThrough));
+        fieldCell(F::followThrough, QStringLiteral("Custom Follow Through (seconds)"), ft), 1);
+    applyRow->addWidget(
+        action(QStringLiteral("Apply"), kBlue, ft, &TrainingPanel::applyFollowThrough), 0,
+        Qt::AlignBottom);
     ftv->addLayout(applyRow);
     v->addWidget(section(QStringLiteral("Follow Through Settings"), ft));
 
@@ -90,9 +124,9 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
     auto* rh = new QWidget(this);
     auto* rhv = new QVBoxLayout(rh);
     auto* rhFields = new QHBoxLayout;
-    makeField(F::rhythmAlert, QStringLiteral("Alert Time"), rh, rhFields);
-    makeField(F::rhythmRest, QStringLiteral("Rest Time"), rh, rhFields);
-    makeField(F::rhythmFire, QStringLiteral("Fire Time"), rh, rhFields);
+    rhFields->addWidget(fieldCell(F::rhythmAlert, QStringLiteral("Alert Time"), rh), 1);
+    rhFields->addWidget(fieldCell(F::rhythmRest, QStringLiteral("Rest Time"), rh), 1);
+    rhFields->addWidget(fieldCell(F::rhythmFire, QStringLiteral("Fire Time"), rh), 1);
     rhv->addLayout(rhFields);
     auto* rhButtons = new QHBoxLayout;
     rhButtons->addWidget(action(QStringLiteral("Start Rhythm"), kGreen, rh,
@@ -112,10 +146,12 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
         st, QStringLiteral("font-style:italic;"));
     note->setWordWrap(true);
     stv->addWidget(note);
-    auto* modes = new QHBoxLayout;
+    auto* modes = new WrapLayout(nullptr, kRowGap);
+    stv->addLayout(modes);
     for (const auto& m : TrainingPanel::modePresets()) {
         auto* b =
-            filledButton(QString::fromLatin1(m.name), QColor::fromRgba(0xFF9C27B0), Qt::white, st);
+            filledButton(QString::fromLatin1(m.name), QColor::fromRgba(kPurple), Qt::white, st);
+        setFilledButtonGlyph(b, modeGlyph(m.mode), QColor::fromRgba(kPurple));
         b->setToolTip(QString::fromUtf8(m.description));
         b->setEnabled(panel_->isConnected());
         const StaminaMode mode = m.mode;
@@ -126,34 +162,38 @@ TrainingControlsPanel::TrainingControlsPanel(TrainingPanel::Inputs inputs, QWidg
         buttons_ << b;
         modes->addWidget(b);
     }
-    stv->addLayout(modes);
+    // The focused form: hold, rest and fire in a row, the alert under the hold.
     focusedBox_ = new QWidget(st);
-    auto* fg = new QGridLayout(focusedBox_);
-    auto* row1 = new QHBoxLayout;
-    makeField(F::staminaHold, QStringLiteral("Hold Time"), focusedBox_, row1);
-    fg->addLayout(row1, 0, 0);
+    focusedGrid_ = thirdsGrid(focusedBox_);
+    focusedGrid_->setContentsMargins(0, 0, 0, 0);
+    focusedGrid_->addWidget(fieldCell(F::staminaHold, QStringLiteral("Hold Time"), focusedBox_), 0,
+                            0);
     stv->addWidget(focusedBox_);
+    // The progressive and pyramid form: a framed box of its own.
     progressionBox_ = new QFrame(st);
+    progressionBox_->setObjectName(QStringLiteral("progressionBox"));
     progressionBox_->setStyleSheet(
-        QStringLiteral("QFrame { border: 1px solid #BDBDBD; border-radius: 6px; }"));
+        QStringLiteral("#progressionBox { border: 1px solid #BDBDBD; border-radius: 6px; }"));
     auto* pv = new QVBoxLayout(progressionBox_);
-    progressionTitle_ =
-        plainLabel({}, progressionBox_, QStringLiteral("font-weight:700; border:none;"));
-    progressionNote_ = plainLabel({}, progressionBox_, QStringLiteral("border:none;"));
+    progressionTitle_ = plainLabel({}, progressionBox_, QStringLiteral("font-weight:700;"));
+    progressionNote_ = plainLabel({}, progressionBox_);
+    progressionNote_->setWordWrap(true);
     pv->addWidget(progressionTitle_);
     pv->addWidget(progressionNote_);
-    auto* prow = new QHBoxLayout;
-    makeField(F::minHold, QStringLiteral("Min Hold (sec)"), progressionBox_, prow);
-    makeField(F::maxHold, QStringLiteral("Max Hold (sec)"), progressionBox_, prow);
-    makeField(F::step, QStringLiteral("Step Size (sec)"), progressionBox_, prow);
-    pv->addLayout(prow);
+    progressionGrid_ = thirdsGrid(nullptr);
+    pv->addLayout(progressionGrid_);
+    progressionGrid_->addWidget(
+        fieldCell(F::minHold, QStringLiteral("Min Hold (sec)"), progressionBox_), 0, 0);
+    progressionGrid_->addWidget(
+        fieldCell(F::maxHold, QStringLiteral("Max Hold (sec)"), progressionBox_), 0, 1);
+    progressionGrid_->addWidget(
+        fieldCell(F::step, QStringLiteral("Step Size (sec)"), progressionBox_), 0, 2);
     stv->addWidget(progressionBox_);
-    // Rest, fire and alert serve both forms.
-    auto* shared = new QHBoxLayout;
-    makeField(F::staminaRest, QStringLiteral("Rest Time"), st, shared);
-    makeField(F::staminaFire, QStringLiteral("Fire Time"), st, shared);
-    makeField(F::staminaAlert, QStringLiteral("Alert Time"), st, shared);
-    stv->addLayout(shared);
+    // Rest, fire and alert serve both forms: they stand in the form of the chosen mode.
+    fieldCell(F::staminaRest, QStringLiteral("Rest Time"), focusedBox_);
+    fieldCell(F::staminaFire, QStringLiteral("Fire Time"), focusedBox_);
+    fieldCell(F::staminaAlert, QStringLiteral("Alert Time"), focusedBox_);
+    placeSharedStaminaFields(false);
     auto* stButtons = new QHBoxLayout;
     startStamina_ = action(QStringLiteral("Start Stamina"), kGreen, st,
                            &TrainingPanel::startStamina, Look::fading);
@@ -189,22 +229,43 @@ QWidget* TrainingControlsPanel::section(const QString& title, QWidget* body) {
     return box;
 }
 
-QLineEdit* TrainingControlsPanel::makeField(F f, const QString& label, QWidget* parent,
-                                            QLayout* into) {
+QWidget* TrainingControlsPanel::fieldCell(F f, const QString& label, QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* col = new QVBoxLayout(cell);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(plainLabel(label, cell, QStringLiteral("font-size:11px; border:none;")));
+    col->addWidget(plainLabel(label, cell, QStringLiteral("font-size:11px;")));
     auto* edit = new QLineEdit(cell);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit->setAccessibleName(label);
     connect(edit, &QLineEdit::textEdited, this,
             [this, f](const QString& text) { panel_->setText(f, text.toStdString()); });
     col->addWidget(edit);
-    if (auto* box = qobject_cast<QBoxLayout*>(into))
-        box->addWidget(cell, 1);
     fields_[static_cast<int>(f)] = edit;
-    return edit;
+    return cell;
+}
+
+void TrainingControlsPanel::placeSharedStaminaFields(bool inProgressionBox) {
+    struct Place {
+        F field;
+        int row, column;
+    };
+    // Focused: rest and fire beside the hold, the alert alone under it. Progressive and
+    // pyramid: rest, fire and alert under the minimum, maximum and step.
+    static constexpr Place kFocused[] = {
+        {F::staminaRest, 0, 1}, {F::staminaFire, 0, 2}, {F::staminaAlert, 1, 0}};
+    static constexpr Place kBox[] = {
+        {F::staminaRest, 1, 0}, {F::staminaFire, 1, 1}, {F::staminaAlert, 1, 2}};
+    QWidget* form = inProgressionBox ? progressionBox_ : focusedBox_;
+    QGridLayout* into = inProgressionBox ? progressionGrid_ : focusedGrid_;
+    for (const Place& p : inProgressionBox ? kBox : kFocused) {
+        QWidget* cell = field(p.field)->parentWidget();
+        focusedGrid_->removeWidget(cell);
+        progressionGrid_->removeWidget(cell);
+        cell->setParent(form);  // a new parent hides it: shown again with its form
+        into->addWidget(cell, p.row, p.column);
+        cell->show();
+    }
+    sharedInProgressionBox_ = inProgressionBox;
 }
 
 QPushButton* TrainingControlsPanel::action(const QString& text, QRgb color, QWidget* parent,
@@ -252,8 +313,10 @@ void TrainingControlsPanel::refresh() {
             b->setProperty("selectedMode", m.mode == mode);
         }
     }
-    focusedBox_->setVisible(mode == StaminaMode::focused);
     const bool progression = mode == StaminaMode::progressive || mode == StaminaMode::pyramid;
+    if (progression != sharedInProgressionBox_ && mode != StaminaMode::off)
+        placeSharedStaminaFields(progression);
+    focusedBox_->setVisible(mode == StaminaMode::focused);
     progressionBox_->setVisible(progression);
     if (progression) {
         const bool pyramid = mode == StaminaMode::pyramid;
@@ -265,8 +328,6 @@ void TrainingControlsPanel::refresh() {
                       "Hold time will increase from Min to Max, then decrease back to Min.")
                 : QStringLiteral("Hold time will increase from Min to Max, then reset to Min."));
     }
-    for (F f : {F::staminaRest, F::staminaFire, F::staminaAlert})
-        field(f)->parentWidget()->setVisible(mode != StaminaMode::off);
 }
 
 TrainingControlsPanel* TrainingControlsPanel::showFor(QWidget* host, TrainingPanel::Inputs inputs) {

@@ -7,6 +7,7 @@
 
 #include "device_controls/training_panel.h"
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,8 +36,10 @@ signals:
 
 private:
     QWidget* section(const QString& title, QWidget* body);
-    QLineEdit* makeField(TrainingPanel::Field f, const QString& label, QWidget* parent,
-                         QLayout* into);
+    // A labelled number field; returns its cell (the label over the field).
+    QWidget* fieldCell(TrainingPanel::Field f, const QString& label, QWidget* parent);
+    // Rest, fire and alert into the focused form or the progressive and pyramid box.
+    void placeSharedStaminaFields(bool inProgressionBox);
     // How a disabled action shows: the panels' shared grey, or its own colour faded (the
     // drills' starts and stops).
     enum class Look { grey, fading };
@@ -50,7 +53,10 @@ private:
     QList<QToolButton*> headers_;
     QLabel* status_ = nullptr;
     QWidget* focusedBox_ = nullptr;
+    QGridLayout* focusedGrid_ = nullptr;
     QWidget* progressionBox_ = nullptr;
+    QGridLayout* progressionGrid_ = nullptr;
+    bool sharedInProgressionBox_ = false;
     QLabel* progressionTitle_ = nullptr;
     QLabel* progressionNote_ = nullptr;
     QPushButton* startStamina_ = nullptr;
