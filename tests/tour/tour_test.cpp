@@ -2110,8 +2110,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);
              return c ? settled(t, consoleAdminPanel(t, *c)) : nullptr;
-         },
-         "the target glyph of Calibrate Target fills its box and touches the word"},
+         }},
         {"calibrationWizard",
          [](Tour& t) {
              CommandConsoleScreen* c = console(t);

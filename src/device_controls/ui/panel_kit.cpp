@@ -6,6 +6,7 @@
 #include "discovery/ui/mode_style.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
+#include "ui/button_glyph.h"
 
 namespace korvex::device_controls {
 
@@ -85,13 +86,10 @@ QPushButton* fadingFilledButton(const QString& text, QColor fill, QColor textCol
 void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill, QColor textColor) {
     if (contrastRatio(textColor.rgba(), fill.rgba()) < kReadableText)
         textColor = readableTextOn(fill);
+    // Its glyphs (a target, a bulb) fill their box: the button glyph keeps them off the word.
     constexpr int kSide = 18;
-    QIcon icon;
-    icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, textColor).pixmap(2 * kSide), QIcon::Normal);
-    icon.addPixmap(AppFonts::glyphIcon(glyph, kSide, QColor(0x9C, 0xA3, 0xAF)).pixmap(2 * kSide),
-                   QIcon::Disabled);
-    button->setIcon(icon);
-    button->setIconSize(QSize(kSide, kSide));
+    button->setIcon(buttonGlyphIcon(glyph, kSide, textColor, QColor(0x9C, 0xA3, 0xAF)));
+    button->setIconSize(buttonGlyphSize(kSide));
 }
 
 QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent) {

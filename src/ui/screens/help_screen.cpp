@@ -6,6 +6,7 @@
 #include "core/build_info.h"
 #include "ui/app_fonts.h"
 #include "ui/back_control.h"
+#include "ui/button_glyph.h"
 #include "ui/horizontal_strip.h"
 #include "ui/material_icons.h"
 #include "ui/responsive.h"
@@ -404,22 +405,12 @@ TapArea* HelpScreen::buildTappableContactRow(const ContactRow& row) {
 namespace {
 
 constexpr int kBookSide = 18;
-// A push button leaves only 2 px between its icon's box and its text, and the book fills its
-// box to within a pixel: a little clear room after the book, so that it stands off its word as
-// the other buttons' glyphs do.
-constexpr int kBookGap = 2;
 
+// The book fills its box to within a pixel: it takes the button glyph's clear room after it.
 QIcon licensesIcon(const QColor& colour) {
-    // At twice the size, as the glyph icons are drawn, so it stays sharp.
-    const QPixmap book =
-        AppFonts::glyphIcon(MaterialIcons::kMenuBook, kBookSide, colour).pixmap(2 * kBookSide);
-    QPixmap padded(2 * (kBookSide + kBookGap), 2 * kBookSide);
-    padded.fill(Qt::transparent);
-    {
-        QPainter p(&padded);
-        p.drawPixmap(QRect(0, 0, 2 * kBookSide, 2 * kBookSide), book);
-    }
-    return QIcon(padded);
+    QColor faded = colour;
+    faded.setAlphaF(colour.alphaF() * AppFonts::kDisabledIconOpacity);
+    return buttonGlyphIcon(MaterialIcons::kMenuBook, kBookSide, colour, faded);
 }
 
 }  // namespace
@@ -432,7 +423,7 @@ QWidget* HelpScreen::buildOpenSourceLicenses(const HelpTopic& topic) {
     // The book of the icon font, in the text's colour (restyle follows the theme).
     viewLicenses_ = new QPushButton(QString::fromUtf8(help_text::kViewLicenses), panel);
     viewLicenses_->setIcon(licensesIcon(colors_.text));
-    viewLicenses_->setIconSize(QSize(kBookSide + kBookGap, kBookSide));
+    viewLicenses_->setIconSize(buttonGlyphSize(kBookSide));
     viewLicenses_->setObjectName("helpViewLicenses");
     viewLicenses_->setAccessibleName(QString::fromUtf8(help_text::kViewLicenses));
     connect(viewLicenses_, &QPushButton::clicked, this, &HelpScreen::openLicensePage);
