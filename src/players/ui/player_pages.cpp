@@ -22,6 +22,7 @@
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_fields.h"
 #include "ui/bottom_sheet.h"
+#include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/button_text.h"
 #include "ui/navigator.h"
@@ -589,7 +590,7 @@ QWidget* ProfileMergeScreen::buildPreview() {
     warning->setStyleSheet(QStringLiteral("background: #FEF3C7; color: #92400E; padding: 8px;"));
     col->addWidget(warning);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), w);
+    auto* cancel = textButton(QStringLiteral("Cancel"), 0, kDarkGrey, w);
     auto* confirm = new QPushButton(QStringLiteral("Confirm Merge"), w);
     confirm->setObjectName("confirmMerge");
     confirm->setStyleSheet(QStringLiteral("background: #DC2626; color: white; padding: 8px;"));
@@ -740,9 +741,16 @@ AddPlayerDialog::AddPlayerDialog(PlayerScreens screens, std::function<void()> ad
     };
     col->addLayout(halvesRow(half("state", QStringLiteral("State")),
                              half("country", QStringLiteral("Country"))));
-    auto* moreToggle = new QPushButton(QStringLiteral("Add more events (optional)"), content);
+    // A collapsible section: its heading is a text button whose arrow turns as it opens.
+    auto* moreToggle = textButton(QStringLiteral("Add more events (optional)"),
+                                  MaterialIcons::kExpandMore, kDarkGrey, content);
+    moreToggle->setObjectName("addMoreEvents");
     moreToggle->setCheckable(true);
-    col->addWidget(moreToggle);
+    connect(moreToggle, &QPushButton::toggled, moreToggle, [moreToggle](bool open) {
+        moreToggle->setIcon(AppFonts::glyphIcon(
+            open ? MaterialIcons::kExpandLess : MaterialIcons::kExpandMore, 18, kDarkGrey));
+    });
+    col->addWidget(moreToggle, 0, Qt::AlignLeft);
     auto* more = new QWidget(content);
     auto* moreRows = new QVBoxLayout(more);
     std::vector<std::pair<EventType, QCheckBox*>> boxes;
@@ -768,7 +776,7 @@ AddPlayerDialog::AddPlayerDialog(PlayerScreens screens, std::function<void()> ad
         }
     });
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), content);
+    auto* cancel = textButton(QStringLiteral("Cancel"), 0, kDarkGrey, content);
     cancel->setObjectName("addCancel");
     auto* add = primaryButton(QStringLiteral("Add Player"), content);
     add->setObjectName("addPlayer");
