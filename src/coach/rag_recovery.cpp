@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "coach/rag_service.h"
+#include "core/models/session_event.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 
@@ -13,7 +14,9 @@ using database::debugPrint;
 
 std::optional<SessionSummaryInput> summaryInputOf(const Session& session,
                                                   const std::optional<Player>& player) {
-    if (!player)
+    // A session without an event of its face belongs to no event's memory.
+    const std::optional<EventType> event = sessionEventFor(session, player);
+    if (!player || !event)
         return std::nullopt;
     SessionSummaryInput in;
     for (const Series& s : session.series) {
@@ -27,7 +30,7 @@ std::optional<SessionSummaryInput> summaryInputOf(const Session& session,
             in.seriesTotals.push_back(s.decimalTotalScore);
     }
     in.playerId = player->id;
-    in.eventName = std::string(enumName(session.eventType.value_or(player->currentEventType())));
+    in.eventName = std::string(enumName(*event));
     in.modeName = std::string(enumName(session.matchType));
     in.sessionId = session.id;
     in.shotCount = static_cast<int>(in.matchShots.size());

@@ -17,8 +17,8 @@ class RagService;
 
 // What a stored session hands to the performance memory, built as the live match builds it at
 // its end: its match shots, the totals of its series holding shots, its totals, the minutes from
-// its start to its last save, and the day it was shot. The event is the one the session was
-// saved under, else the player's current one. None without a player.
+// its start to its last save, and the day it was shot. The event is the session's own
+// (sessionEventFor). None without a player or without such an event.
 std::optional<SessionSummaryInput> summaryInputOf(const Session& session,
                                                   const std::optional<Player>& player);
 

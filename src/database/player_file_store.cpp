@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/scoring/tenths.h"
 #include "core/models/record_fields.h"
+#include "core/models/session_event.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/pin_hash.h"
@@ -239,7 +240,7 @@ PlayerImportOutcome DatabaseHelper::importPlayerRecord(const PlayerImportRecord&
                 }
             };
 
-            const std::string playerEvent(enumName(player.currentEventType()));
+            const EventType playerEvent = player.currentEventType();
             std::set<std::string> sessionIdsUsed;
             for (std::size_t position = 0; position < record.sessions.size(); ++position) {
                 const Session& session = record.sessions[position];
@@ -260,8 +261,12 @@ PlayerImportOutcome DatabaseHelper::importPlayerRecord(const PlayerImportRecord&
                 sessionUpsert.bind(2, player.id);
                 sessionUpsert.bind(3, enumQualified(session.matchType));
                 sessionUpsert.bind(4, enumQualified(session.targetType));
-                sessionUpsert.bind(
-                    5, session.eventType ? std::string(enumName(*session.eventType)) : playerEvent);
+                // The session's own event, as a save would store it (NULL without one).
+                if (const std::optional<EventType> event =
+                        eventOnFace(session.targetType, session.eventType, playerEvent))
+                    sessionUpsert.bind(5, std::string(enumName(*event)));
+                else
+                    sessionUpsert.bind(5);
                 sessionUpsert.bind(6, session.status);
                 sessionUpsert.bind(7, session.totalScore);
                 sessionUpsert.bind(8, tenths::snap(session.totalDecimalScore));

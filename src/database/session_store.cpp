@@ -23,6 +23,7 @@
 #include "core/scoring/tenths.h"
 #include "core/crash_point.h"
 #include "core/format.h"
+#include "core/models/session_event.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
 #include "database/session_rows.h"
@@ -94,7 +95,9 @@ std::string readPlayerEvent(database::SessionSaveStatements& st, const std::stri
     return event;
 }
 
-void writeSessionRow(database::SessionSaveStatements& st, const Session& session, const std::string& event) {
+// The row's event is the session's own (eventOnFace): the one it carries, else the player's, each
+// only when shot on the session's face; none is stored as NULL, so no event's figures count it.
+void writeSessionRow(database::SessionSaveStatements& st, const Session& session, std::optional<EventType> event) {
     const std::string now = nowText();
     const std::string start = session.startTime.toIso8601String();
     auto& upsert = st.sessionUpsert;
@@ -103,7 +106,10 @@ void writeSessionRow(database::SessionSaveStatements& st, const Session& session
     upsert.bind(2, session.playerId);
     upsert.bind(3, enumQualified(session.matchType));
     upsert.bind(4, enumQualified(session.targetType));
-    upsert.bind(5, event);
+    if (event)
+        upsert.bind(5, std::string(enumName(*event)));
+    else
+        upsert.bind(5);
     upsert.bind(6, session.status);
     upsert.bind(7, session.totalScore);
     upsert.bind(8, tenths::snap(session.totalDecimalScore));
@@ -626,7 +632,8 @@ void DatabaseHelper::saveSessionOnce(const Session& session, const SessionSaveOp
                 database::StoredSession* previous = found == cache.sessions.end() ? nullptr : &found->second;
                 const std::string playerEvent = previous ? previous->playerEvent : readPlayerEvent(st, session.playerId);
                 // A resumed match keeps the event it was started with.
-                writeSessionRow(st, session, session.eventType ? std::string(enumName(*session.eventType)) : playerEvent);
+                writeSessionRow(st, session,
+                                eventOnFace(session.targetType, session.eventType, enumFromName<EventType>(playerEvent)));
                 try {
                     SeriesWriter writer(st, session);
                     // The record is brought up to date in place; a failure below drops it.

@@ -20,6 +20,12 @@ std::string oneDecimalOrNull(const std::optional<double>& v) {
     return v ? format::fixed(*v, 1) : std::string("null");
 }
 
+// The event a game of the running match is played and recorded under: the match's own. A
+// game's match always has one when it has a player (a new match takes the player's event).
+EventType gameEvent(const MatchSession& m) {
+    return m.event().value_or(EventType::airPistol10m);
+}
+
 long long matchShotsFired(const MatchSession& m) {
     long long n = 0;
     for (const Series& s : m.series())
@@ -198,7 +204,7 @@ void HomeGameHooks::initializeTrainer(MatchSession& m, std::function<void()> fin
     }
     log("Initializing DU Ruzezuredo for player: " + player->name);
     // A progress that could not be read starts no game: a new one would overwrite it.
-    if (!trainer->initializeForPlayer(player->id, player->currentEventType())) {
+    if (!trainer->initializeForPlayer(player->id, gameEvent(m))) {
         log("Failed to initialize DU Ruzezuredo: the progress could not be loaded",
             LogLevel::error);
         finish();
@@ -254,7 +260,7 @@ void HomeGameHooks::initializeSpread(MatchSession& m, std::function<void()> fini
         return;
     }
     log("Initializing ZA Zevore for player: " + player->name);
-    if (!spread->initializeForPlayer(player->id, player->currentEventType()) ||
+    if (!spread->initializeForPlayer(player->id, gameEvent(m)) ||
         !spread->progress()) {
         log("Failed to start ZA Zevore session", LogLevel::error);
         finish();
@@ -291,7 +297,7 @@ void HomeGameHooks::initializeCatchMe(MatchSession& m, std::function<void()> fin
         return;
     }
     log("Initializing Darir Ed for player: " + player->name);
-    catchMe->initializeForPlayer(player->id, player->currentEventType());
+    catchMe->initializeForPlayer(player->id, gameEvent(m));
     const std::optional<GameStage> stage = catchMe->currentStage();
     if (!stage || !catchMe->progress() || catchMe->progress()->playerId != player->id) {
         log("Darir Ed init failed: currentStage is null (initializeForPlayer may have failed "
@@ -433,8 +439,7 @@ void HomeGameHooks::judgeTrainerShot(const Shot& shot) {
         if (resultShown_)
             return;
         log("DU Ruzezuredo game session is not initialized for this match", LogLevel::error);
-        const EventType event =
-            m->config().player ? m->config().player->currentEventType() : EventType::airPistol10m;
+        const EventType event = gameEvent(*m);
         KXTrainerShotResult verdict{
             .gameOver = true,
             .showDialog = true,
@@ -950,7 +955,7 @@ std::optional<std::string> HomeGameHooks::photoPath() const {
 
 std::optional<EventType> HomeGameHooks::configuredEvent() const {
     const MatchSession* m = session_();
-    return m ? m->config().eventType : std::nullopt;
+    return m ? m->event() : std::nullopt;
 }
 
 // --- ZA Zevore's live group

@@ -30,6 +30,22 @@ double targetRadiusMm(std::optional<EventType> event) {
     return 77.75;
 }
 
+double targetRadiusMm(std::optional<EventType> event, TargetType face) {
+    if (event)
+        return targetRadiusMm(event);
+    switch (face) {
+        case TargetType::airPistol:
+            return targetRadiusMm(EventType::airPistol10m);
+        case TargetType::airRifle:
+            return targetRadiusMm(EventType::airRifle10m);
+        case TargetType::smallbore:
+            return targetRadiusMm(EventType::rifleProne50m);
+        case TargetType::custom:
+            return targetRadiusMm(EventType::standardPistol25m);
+    }
+    return targetRadiusMm(std::nullopt);
+}
+
 double clampZoom(double zoom) {
     if (!std::isfinite(zoom))
         return kMinZoom;

@@ -18,6 +18,9 @@ namespace korvex {
 
 // Half the outermost ring diameter of the event's face, in mm (air pistol without an event).
 double targetRadiusMm(std::optional<EventType> event);
+// The same for a session's event, the session's own face deciding when it has none, so a
+// session drawn on its face is framed on that face too.
+double targetRadiusMm(std::optional<EventType> event, TargetType face);
 
 // The zoom (1..8) that frames the match shots of the series at `currentSeriesIndex`.
 // One shot: 6 at the centre falling to 1 at the face's edge, but never closer than the group

@@ -9,7 +9,7 @@ TargetDisplayInputs targetViewInputs(const TargetViewState& s, TargetView view) 
     in.currentSeriesIndex = s.currentSeriesIndex;
     in.zoomLevel = s.zoom;
     in.targetType = s.targetType;
-    in.eventType = s.configEvent ? s.configEvent : s.playerEvent;
+    in.eventType = s.event;
     in.showGroupAnalysis = s.showAnalysis;
     in.showSightingShots = s.showSightingShots;
     in.isConnected = s.connected;

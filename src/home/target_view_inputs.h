@@ -20,9 +20,8 @@ struct TargetViewState {
     double zoom = 1.0;
     TargetType targetType = TargetType::airRifle;
     MatchMode mode = MatchMode::practice;
-    // The match configuration's event, and the player's current event.
-    std::optional<EventType> configEvent{};
-    std::optional<EventType> playerEvent{};
+    // The session's event (MatchSession::event); none draws the face of targetType.
+    std::optional<EventType> event{};
     MatchPhase phase = MatchPhase::match;
     // A final's sighting phase (the three-positions final keeps its own phases and passes none).
     bool finalsInSighting = false;

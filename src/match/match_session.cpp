@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/logging/app_logger.h"
+#include "core/models/session_event.h"
 #include "database/database_helper.h"
 #include "device/home/home_connection.h"
 #include "device/ip_mask.h"
@@ -56,11 +57,16 @@ std::string spokenModeName(MatchMode mode) {
 }  // namespace
 
 MatchSession::MatchSession(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), event_(options_.config.eventType) {
-    if (!event_ && options_.config.player) {
-        const EventType current = options_.config.player->currentEventType();
-        if (!options_.resume || korvex::targetType(current) == options_.resume->targetType)
-            event_ = current;
+    : QObject(parent), options_(std::move(options)) {
+    const MatchConfig& config = options_.config;
+    const std::optional<EventType> current =
+        config.player ? std::optional(config.player->currentEventType()) : std::nullopt;
+    if (options_.resume) {
+        const Session& stored = *options_.resume;
+        event_ = eventOnFace(stored.targetType, config.eventType ? config.eventType : stored.eventType,
+                             current);
+    } else {
+        event_ = config.eventType ? config.eventType : current;
     }
     if (options_.writer) {
         writer_ = options_.writer;
@@ -239,7 +245,8 @@ void MatchSession::start() {
         return;
     started_ = true;
     const MatchConfig& config = options_.config;
-    targetType_ = config.getTargetType();
+    // A new match is shot on its event's face; a resumed one keeps its stored face (below).
+    targetType_ = event_ ? korvex::targetType(*event_) : config.getTargetType();
     currentPlayer_ = config.player;
     // The 25 m flow for a 25 m event (its finals too), the finals and three-positions flows,
     // the plain one for everything else.
@@ -284,8 +291,13 @@ void MatchSession::start() {
 
     // Decimal scores, unless the event is scored in whole rings.
     {
+        // The player's air-pistol flag speaks for the player's own event, so it counts only
+        // where that event is shot on this session's face.
+        const bool playerOnFace =
+            currentPlayer_ && korvex::targetType(currentPlayer_->currentEventType()) == targetType_;
         const bool airPistol = event_ == EventType::airPistol10m ||
-                               (currentPlayer_ && currentPlayer_->isAirPistol);
+                               (!event_ && targetType_ == TargetType::airPistol) ||
+                               (playerOnFace && currentPlayer_->isAirPistol);
         if (event_ == EventType::freePistol50m)
             useDecimalScoring_ = false;
         else if (event_ == EventType::rifle3P50m && !isFinalsMode(config.mode))
@@ -298,10 +310,10 @@ void MatchSession::start() {
     if (!isResumedSession_)
         nextSeriesIndex_ = currentSeriesIndex_;
     guarded("Error loading performance memory", [&] {
-        if (currentPlayer_ && options_.hooks.memory)
-            options_.hooks.memory->loadForPlayer(
-                currentPlayer_->id,
-                std::string(enumName(event_.value_or(currentPlayer_->currentEventType()))));
+        // A session without an event of its face has no memory to read or fold into.
+        if (currentPlayer_ && event_ && options_.hooks.memory)
+            options_.hooks.memory->loadForPlayer(currentPlayer_->id,
+                                                 std::string(enumName(*event_)));
     });
     startModeInitialisers();
     if (currentPlayer_) {

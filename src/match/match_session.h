@@ -169,9 +169,11 @@ public:
 
     // --- State --------------------------------------------------------------------------------
     const MatchConfig& config() const { return options_.config; }
-    // The event this session's shots are scored for, fixed for the session's life: the
-    // configuration's; without one, the player's current event, which a resumed session takes
-    // only when it is shot on the session's own face (none otherwise). Everything on the
+    // The event this session's shots are scored for, fixed for the session's life. A new
+    // match: the configuration's, else the player's current one. A resumed session: the one
+    // it was stored under, else the player's current one, each only when it is shot on the
+    // session's own face (eventOnFace); none otherwise, and the face alone rules its figures
+    // (the zoom's radius, the decimal rule, the face drawn). Everything on the
     // screen that depends on the event (the 25 m flow and its strip, the finals and
     // three-positions flows, the clock, the link, the stored event) asks this, never the
     // player, whose current event may have changed since the session was shot.

@@ -357,7 +357,7 @@ void MatchSession::navigateToCertificate() {
 
 void MatchSession::updateRagAfterSession() {
     const std::optional<Player>& p = currentPlayer_ ? currentPlayer_ : options_.config.player;
-    if (!p || !options_.hooks.memory)
+    if (!p || !event_ || !options_.hooks.memory)
         return;
     SessionSummaryInput in;
     for (const Series& s : series_) {
@@ -373,7 +373,7 @@ void MatchSession::updateRagAfterSession() {
     if (in.matchShots.empty())
         return;
     in.playerId = p->id;
-    in.eventName = std::string(enumName(event_.value_or(p->currentEventType())));
+    in.eventName = std::string(enumName(*event_));
     in.modeName = std::string(enumName(options_.config.mode));
     in.sessionId = sessionId_;
     in.shotCount = static_cast<int>(in.matchShots.size());

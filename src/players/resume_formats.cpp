@@ -54,26 +54,12 @@ int firedOf(const Session& s, MatchMode screenMode) {
 }
 
 std::optional<EventType> reportEventFor(const Session& s, const std::optional<Player>& player) {
-    if (s.eventType && targetType(*s.eventType) == s.targetType)
-        return s.eventType;
-    if (player)
-        return player->currentEventType();
-    return std::nullopt;
+    return sessionEventFor(s, player);
 }
 
 bool useDecimalScoring(const Session& s, const std::optional<Player>& player) {
-    const auto event = reportEventFor(s, player);
-    if (!event)
-        return true;
-    switch (*event) {
-        case EventType::freePistol50m:
-            return false;
-        case EventType::rifle3P50m:
-        case EventType::airPistol10m:
-            return s.matchType == MatchMode::finals;
-        default:
-            return true;
-    }
+    return sessionUsesDecimals(reportEventFor(s, player), s.targetType,
+                               s.matchType == MatchMode::finals);
 }
 
 std::vector<Session> inProgress(const std::vector<Session>& sessions) {

@@ -8,6 +8,7 @@
 #include "core/enums.h"
 #include "core/models/player.h"
 #include "core/models/session.h"
+#include "core/models/session_event.h"
 
 // The texts and choices of the session resume screen.
 namespace korvex::resume_formats {
@@ -28,12 +29,12 @@ int requiredShotsFor(MatchMode mode);
 // 0..required.
 int firedOf(const Session& session, MatchMode screenMode);
 
-// The event a session's report is made under: the session's stored event when its face is the
-// session's face (as a resumed match takes it), else the player's current one.
+// The event a session's report is made under: the session's own (sessionEventFor), as a resumed
+// match takes it.
 std::optional<EventType> reportEventFor(const Session& session,
                                         const std::optional<Player>& player);
 // Whether the report shows decimals: false for 50 m free pistol; 3P and 10 m air pistol only in
-// finals; true for the rest and without an event.
+// finals; true for the rest; without an event, whole rings on the air-pistol face outside finals.
 bool useDecimalScoring(const Session& session, const std::optional<Player>& player);
 
 // The IN PROGRESS tab holds every status but "complete".

@@ -152,8 +152,10 @@ void ReviewActions::exportReport(Report which) {
         if (which == Report::multi) {
             const auto& p = self->request_.player;
             // The memory of the reviewed session's event, which a session opened from the
-            // profile need not share with the player's current one.
-            const std::string event(enumName(reviewEventOf(self->request_)));
+            // profile need not share with the player's current one; a session without an
+            // event of its face has none.
+            const std::optional<EventType> reviewed = reviewEventOf(self->request_);
+            const std::string event = reviewed ? std::string(enumName(*reviewed)) : "null";
             qDebug().noquote() << ">>> PDF EXPORT: player=" + (p ? qs(p->name) : "null") +
                                       ", id=" + (p ? qs(p->id) : "null") +
                                       ", event=" + (p ? qs(event) : "null");
@@ -161,7 +163,7 @@ void ReviewActions::exportReport(Report which) {
                 qDebug().noquote() << ">>> PDF EXPORT: player is NULL - RAG skipped";
             } else {
                 CoachMemoryState memory;
-                if (self->c_.coach) {
+                if (self->c_.coach && reviewed) {
                     try {
                         memory = self->c_.coach->loadMemory(
                             p->id, event, std::string(enumName(self->request_.matchMode)));

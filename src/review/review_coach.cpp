@@ -10,7 +10,9 @@ ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
     ReviewCoachInputs in;
     if (r.player)
         in.player = *r.player;
-    const bool decimalSums = reviewEventOf(r) == EventType::airRifle10m;
+    const std::optional<EventType> event = reviewEventOf(r);
+    const bool decimalSums = event ? *event == EventType::airRifle10m
+                                   : r.targetType == TargetType::airRifle;
     for (const Series& s : r.series) {
         tenths::Sum sum;
         int count = 0;

@@ -64,15 +64,14 @@ public:
     virtual CoachPdfSeam pages(const std::string& matchMode) = 0;
 };
 
-// The event a reviewed session is judged by: its own, else the player's current one.
-inline EventType reviewEventOf(const ReviewRequest& r) {
-    if (r.eventType)
-        return *r.eventType;
-    return r.player ? r.player->currentEventType() : EventType::airRifle10m;
+// The event a reviewed session is judged by: its own, never the player's current one, which
+// may be shot on another face. None: no event's history or memory belongs to it.
+inline std::optional<EventType> reviewEventOf(const ReviewRequest& r) {
+    return r.eventType;
 }
 
 // The coach's inputs for the review of `r`: series sums of decimal scores for the 10 m air rifle
-// (the session's event, else the player's), else of whole scores. `history` is what the player
+// (without an event: on the air-rifle face), else of whole scores. `history` is what the player
 // had before this session (none: unknown or none), never the stored figures: raw totals of every
 // length, which the end of this very session may have changed.
 ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,

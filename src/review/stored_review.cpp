@@ -2,27 +2,8 @@
 
 namespace korvex {
 
-bool storedReviewUsesDecimals(std::optional<EventType> event, MatchMode mode) {
-    if (!event)
-        return true;
-    switch (*event) {
-        case EventType::freePistol50m:
-            return false;
-        case EventType::rifle3P50m:
-        case EventType::airPistol10m:
-            return mode == MatchMode::finals;
-        default:
-            return true;
-    }
-}
-
-std::optional<EventType> storedReviewEvent(const Session& session,
-                                           const std::optional<Player>& player) {
-    if (session.eventType && targetType(*session.eventType) == session.targetType)
-        return session.eventType;
-    if (player)
-        return player->currentEventType();
-    return std::nullopt;
+bool storedReviewUsesDecimals(std::optional<EventType> event, TargetType face, MatchMode mode) {
+    return sessionUsesDecimals(event, face, mode == MatchMode::finals);
 }
 
 ReviewRequest buildStoredSessionReview(const Session& session, const std::optional<Player>& player,
@@ -30,15 +11,11 @@ ReviewRequest buildStoredSessionReview(const Session& session, const std::option
     ReviewRequest r;
     r.sessionId = session.id;
     r.series = session.series;
-    r.eventType = storedReviewEvent(session, player);
-    // The analysis history shows the face of the event it chose (the stored one when that is
-    // the session's face), so a session fired under an earlier event keeps its face and scale.
-    if (opener == StoredReviewOpener::resumeList || !player || !r.eventType) {
-        r.targetType = session.targetType;
-    } else {
-        r.targetType = targetType(*r.eventType);
-    }
-    r.useDecimalScoring = storedReviewUsesDecimals(r.eventType, session.matchType);
+    // The event is always one of the session's face, so a session fired under an earlier event
+    // keeps its face and scale whoever opens it.
+    r.eventType = sessionEventFor(session, player);
+    r.targetType = session.targetType;
+    r.useDecimalScoring = storedReviewUsesDecimals(r.eventType, session.targetType, session.matchType);
     r.totalScore = session.totalScore;
     r.totalDecimalScore = session.totalDecimalScore;
     r.startTime = session.startTime;

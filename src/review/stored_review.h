@@ -5,6 +5,7 @@
 
 #include "core/models/player.h"
 #include "core/models/session.h"
+#include "core/models/session_event.h"
 #include "core/models/session_metadata.h"
 #include "review/review_request.h"
 
@@ -13,26 +14,21 @@
 // alone, with the nominal figures a stored session no longer carries.
 namespace korvex {
 
-// Who opens the review. The two differ only in the target type and the match-type text.
+// Who opens the review. The two differ only in the match-type text.
 enum class StoredReviewOpener {
-    analysisHistory,  // the chosen event's target type; the mode's label ("60 Shot Match")
-    resumeList,       // the session's own target type; the mode's bare name ("match60")
+    analysisHistory,  // the mode's label ("60 Shot Match")
+    resumeList,       // the mode's bare name ("match60")
 };
 
 // A stored session keeps no preparation or sighting duration; its review shows these.
 inline constexpr Duration kStoredReviewPhaseDuration = std::chrono::seconds(900);
 
 // Decimal totals except for 50 m free pistol, and for the 3P and 10 m air pistol events outside
-// finals. Without an event: decimal.
-bool storedReviewUsesDecimals(std::optional<EventType> event, MatchMode mode);
+// finals. Without an event the face decides: whole rings on the air-pistol face outside finals.
+bool storedReviewUsesDecimals(std::optional<EventType> event, TargetType face, MatchMode mode);
 // 999 practice, 40 match40, 24 for the finals modes, 60 for every other mode.
 int nominalShotsFor(MatchMode mode);
-// The event the review shows the session under: the one it was stored under when that event's
-// face is the session's face, else the player's current one (none without a player). A shooter
-// who changed events since keeps the face the shots were fired on.
-std::optional<EventType> storedReviewEvent(const Session& session,
-                                           const std::optional<Player>& player);
-
+// The review shows the session under its own event (sessionEventFor) and on its own face.
 ReviewRequest buildStoredSessionReview(const Session& session, const std::optional<Player>& player,
                                        StoredReviewOpener opener);
 

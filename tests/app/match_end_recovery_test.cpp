@@ -42,6 +42,7 @@ public:
         Session s{.id = id,
                   .playerId = playerId,
                   .matchType = mode,
+                  .targetType = TargetType::airRifle,
                   .status = "complete",
                   .startTime = DateTime::local(2024, 5, 1, 10),
                   .elapsedTime = std::chrono::minutes(30),

@@ -21,6 +21,7 @@ protected:
     // A stored session of the player, complete, under the air-rifle event.
     void store(const std::string& id, double total, const std::string& start = "2024-05-01T10:00:00.000") {
         Session s = storedSession(id, "p1", MatchMode::match60, 2, 3, 1, start);
+        s.targetType = TargetType::airRifle;
         s.eventType = EventType::airRifle10m;
         s.status = "complete";
         s.totalDecimalScore = total;

@@ -180,6 +180,7 @@ TEST_F(MatchEndStoreTest, TheEndThatCountsAMatchRecomputesItsEventsRow) {
     };
     auto match = [&](const std::string& id, double total) {
         Session s = storedSession(id, "p1");
+        s.targetType = TargetType::airRifle;
         s.eventType = EventType::airRifle10m;
         s.totalDecimalScore = total;
         return s;

@@ -92,11 +92,37 @@ TEST_F(SessionStoreTest, APlayersSessionsComeNewestFirst) {
     EXPECT_EQ(sessions[1].id, "old");
 }
 
-TEST_F(SessionStoreTest, ASessionCarryingItsEventIsSavedUnderIt) {
-    Session session = storedSession("s1", "p1");
-    session.eventType = EventType::standardPistol25m;
-    save(f.helper(), session);
-    EXPECT_EQ(f.helper().getSessionById("s1")->eventType, EventType::standardPistol25m);
+// The row's event is the session's own: the one it carries, else the player's (an air-pistol
+// shooter here), each only when shot on the session's face; else NULL, counted under no event.
+TEST_F(SessionStoreTest, ASessionIsSavedUnderItsOwnEventOrNone) {
+    struct Case {
+        const char* id;
+        TargetType face;
+        std::optional<EventType> carried;
+        std::optional<std::string> row;
+    } cases[] = {
+        {"own", TargetType::custom, EventType::standardPistol25m, "standardPistol25m"},
+        {"player's", TargetType::airPistol, std::nullopt, "airPistol10m"},
+        {"other face, player's", TargetType::airPistol, EventType::airRifle10m, "airPistol10m"},
+        {"neither", TargetType::airRifle, std::nullopt, std::nullopt},
+        {"other face, neither", TargetType::smallbore, EventType::airRifle10m, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Session session = storedSession(c.id, "p1");
+        session.targetType = c.face;
+        session.eventType = c.carried;
+        save(f.helper(), session);
+        const Json stored =
+            sql::queryValue(f.db(), "SELECT eventType FROM sessions WHERE id = ?", {std::string(c.id)});
+        EXPECT_EQ(stored.is_string() ? std::optional(stored.get<std::string>()) : std::nullopt, c.row)
+            << c.id;
+        // Read back it is the session's event, or none.
+        const std::optional<Session> read = f.helper().getSessionById(c.id);
+        ASSERT_TRUE(read) << c.id;
+        EXPECT_EQ(read->eventType ? std::optional(std::string(enumName(*read->eventType))) : std::nullopt,
+                  c.row)
+            << c.id;
+    }
 }
 
 TEST_F(SessionStoreTest, SavingAgainReplacesShotsAndKeepsTheRowsThatReferToTheSession) {

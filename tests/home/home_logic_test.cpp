@@ -162,8 +162,8 @@ TEST(TargetViewInputs, BothViewsTakeTheMatchFullscreenKeepsItsOwnFrame) {
     s.series = &series;
     s.zoom = 2.5;
     s.mode = MatchMode::match60;
-    // No event on the configuration: the player's current event chooses the face.
-    s.playerEvent = EventType::rapidFire25m;
+    s.targetType = TargetType::custom;
+    s.event = EventType::rapidFire25m;
     s.phase = MatchPhase::match;
     s.stage25m = StageType25m::rapidFire8s;
     s.showAnalysis = true;
@@ -202,14 +202,16 @@ TEST(TargetViewInputs, BothViewsTakeTheMatchFullscreenKeepsItsOwnFrame) {
     EXPECT_FALSE(full.hasShotColumnHandle);
     EXPECT_DOUBLE_EQ(full.targetSize, 0.95 * 800);
 
-    // The configuration's event wins over the player's; ZA Zevore draws no rings; a portrait
-    // window sizes the frame's view by its width.
-    s.configEvent = EventType::airPistol10m;
+    // Without an event the face of the target type is drawn; ZA Zevore draws no rings; a
+    // portrait window sizes the frame's view by its width.
+    s.event.reset();
+    s.targetType = TargetType::airRifle;
     s.mode = MatchMode::kxSpread;
     s.windowWidth = 700;
     s.windowHeight = 1000;
     const TargetDisplayInputs other = targetViewInputs(s, TargetView::normal);
-    EXPECT_EQ(other.eventType, EventType::airPistol10m);
+    EXPECT_EQ(other.eventType, std::nullopt);
+    EXPECT_EQ(other.targetType, TargetType::airRifle);
     EXPECT_FALSE(other.showRings);
     EXPECT_DOUBLE_EQ(other.targetSize, 0.85 * 700);
 }
@@ -248,11 +250,27 @@ TEST(SmartZoom, FramesTheCurrentSeries) {
     EXPECT_EQ(calculateSmartZoom(s, 0, ap), 1);
 }
 
-TEST(SmartZoom, RadiusByEvent) {
+TEST(SmartZoom, RadiusByEventElseByTheSessionsFace) {
     EXPECT_EQ(targetRadiusMm(std::nullopt), 77.75);
     EXPECT_EQ(targetRadiusMm(EventType::rifle3P50m), 77.2);
     EXPECT_EQ(targetRadiusMm(EventType::rapidFire25m), 250);
     EXPECT_EQ(targetRadiusMm(EventType::freePistol50m), 250);
+    struct Case {
+        std::optional<EventType> event;
+        TargetType face;
+        double radius;
+    } cases[] = {
+        // The event decides whenever there is one.
+        {EventType::airPistol10m, TargetType::airPistol, 77.75},
+        {EventType::rifleProne50m, TargetType::smallbore, 77.2},
+        // Without one the face does: a rifle session is not framed on the pistol face.
+        {std::nullopt, TargetType::airPistol, 77.75},
+        {std::nullopt, TargetType::airRifle, 22.75},
+        {std::nullopt, TargetType::smallbore, 77.2},
+        {std::nullopt, TargetType::custom, 250},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(targetRadiusMm(c.event, c.face), c.radius) << enumName(c.face);
 }
 
 TEST(SmartZoom, LabelTexts) {

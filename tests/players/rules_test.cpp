@@ -381,7 +381,7 @@ TEST(ResumeFormats, ReportDecimalsFollowTheSessionsOwnEvent) {
         bool decimals;
     };
     const Case cases[] = {
-        {EventType::freePistol50m, std::nullopt, TargetType::smallbore, MatchMode::match60, false},
+        {EventType::freePistol50m, std::nullopt, TargetType::custom, MatchMode::match60, false},
         {EventType::rifle3P50m, std::nullopt, TargetType::smallbore, MatchMode::match60, false},
         {EventType::rifle3P50m, std::nullopt, TargetType::smallbore, MatchMode::finals, true},
         {EventType::airRifle10m, std::nullopt, TargetType::airRifle, MatchMode::match60, true},
@@ -391,6 +391,10 @@ TEST(ResumeFormats, ReportDecimalsFollowTheSessionsOwnEvent) {
         // A stored event of another face is not the one shot: the player's event decides.
         {EventType::airRifle10m, EventType::freePistol50m, TargetType::airRifle, MatchMode::match60,
          true},
+        // Neither is shot on the session's face: the face decides, the pistol's in whole rings.
+        {EventType::airRifle10m, EventType::freePistol50m, TargetType::airPistol, MatchMode::match60,
+         false},
+        {EventType::airPistol10m, std::nullopt, TargetType::smallbore, MatchMode::match60, true},
     };
     for (const auto& c : cases) {
         Session s = session(c.face, c.mode, 0, 0);
@@ -398,8 +402,11 @@ TEST(ResumeFormats, ReportDecimalsFollowTheSessionsOwnEvent) {
         EXPECT_EQ(resume_formats::useDecimalScoring(s, shooter(c.playerEvent)), c.decimals)
             << enumName(c.playerEvent) << " " << enumName(c.mode);
     }
-    EXPECT_TRUE(resume_formats::useDecimalScoring(
+    // Without a player the face decides too.
+    EXPECT_FALSE(resume_formats::useDecimalScoring(
         session(TargetType::airPistol, MatchMode::match60, 0, 0), std::nullopt));
+    EXPECT_TRUE(resume_formats::useDecimalScoring(
+        session(TargetType::airRifle, MatchMode::match60, 0, 0), std::nullopt));
 }
 
 TEST(ResumeFormats, AnEmptySessionHoldsNoShotOfAnyKind) {

@@ -33,15 +33,20 @@ TEST(ReviewCoachInputs, SeriesSumsFollowTheSessionsEvent) {
     struct Case {
         const char* name;
         std::optional<EventType> sessionEvent;
+        TargetType face;
         std::vector<double> sums;
     } cases[] = {
-        {"rifle session of a pistol player", EventType::airRifle10m, {10.4 + 9.8, 10.9}},
-        {"pistol session", EventType::airPistol10m, {19, 10}},
-        {"no event: the player's", std::nullopt, {19, 10}},
+        {"rifle session of a pistol player", EventType::airRifle10m, TargetType::airRifle,
+         {10.4 + 9.8, 10.9}},
+        {"pistol session", EventType::airPistol10m, TargetType::airPistol, {19, 10}},
+        // Without an event the face decides, never the player's event of another face.
+        {"no event on the rifle face", std::nullopt, TargetType::airRifle, {10.4 + 9.8, 10.9}},
+        {"no event on the pistol face", std::nullopt, TargetType::airPistol, {19, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         r.eventType = c.sessionEvent;
+        r.targetType = c.face;
         const ReviewCoachInputs in = reviewCoachInputs(r, std::nullopt);
         ASSERT_EQ(in.seriesScores.size(), c.sums.size());
         for (std::size_t i = 0; i < c.sums.size(); ++i)
@@ -59,9 +64,11 @@ TEST(ReviewCoachInputs, SeriesSumsFollowTheSessionsEvent) {
         reviewCoachInputs(r, std::nullopt, ScoreHistory{.best = 552.5, .average = 548.25});
     EXPECT_EQ(history.bestScore, 552.5);
     EXPECT_EQ(history.averageScore, 548.25);
+    // A rifle shooter now: a pistol-face session without an event still sums whole rings.
     r.player->activeEventType = EventType::airRifle10m;
     r.eventType.reset();
-    EXPECT_DOUBLE_EQ(reviewCoachInputs(r, std::nullopt).seriesScores[0], 10.4 + 9.8);
+    r.targetType = TargetType::airPistol;
+    EXPECT_DOUBLE_EQ(reviewCoachInputs(r, std::nullopt).seriesScores[0], 19);
 }
 
 }  // namespace

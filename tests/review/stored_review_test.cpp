@@ -25,7 +25,7 @@ protected:
             helper().insertPlayer(p);
         store(fixtureSession("ar60", "p-ar", MatchMode::match60, TargetType::airRifle,
                              EventType::airRifle10m, {10, 10, 10, 10, 10, 10}, 5));
-        store(fixtureSession("sp25", "p-sp", MatchMode::match60, TargetType::airPistol,
+        store(fixtureSession("sp25", "p-sp", MatchMode::match60, TargetType::custom,
                              EventType::sportsPistol25m, std::vector<int>(12, 5)));
         store(fixtureSession("3pfinal", "p-3p", MatchMode::finals, TargetType::smallbore,
                              EventType::rifle3P50m, {10, 10, 5, 5, 5}));
@@ -79,24 +79,31 @@ TEST_F(StoredSessions, HistoryShowsASessionOnTheFaceOfTheEventItWasShotUnder) {
     helper().insertPlayer(moved);
     store(fixtureSession("ap-old", "p-moved", MatchMode::match60, TargetType::airPistol,
                          EventType::airPistol10m, {10, 10}));
-    // Stored under an event whose face is not the session's: the current event decides.
+    // Stored under an event whose face is not the session's, and the current event is of
+    // another face too: no event, the session's own face and its figures.
     store(fixtureSession("odd", "p-moved", MatchMode::match60, TargetType::smallbore,
                          EventType::airPistol10m, {10}));
+    // The same on the pistol face: whole rings, as that face is scored.
+    store(fixtureSession("odd-ap", "p-moved", MatchMode::match60, TargetType::airPistol,
+                         EventType::freePistol50m, {10}));
     struct Case {
         const char* id;
-        EventType event;
+        std::optional<EventType> event;
         TargetType face;
         bool decimal;
     } cases[] = {
         {"ap-old", EventType::airPistol10m, TargetType::airPistol, false},
-        {"odd", EventType::airRifle10m, TargetType::airRifle, true},
+        {"odd", std::nullopt, TargetType::smallbore, true},
+        {"odd-ap", std::nullopt, TargetType::airPistol, false},
     };
-    for (const Case& c : cases) {
-        const ReviewRequest r = open(c.id, moved);
-        EXPECT_EQ(r.eventType, c.event) << c.id;
-        EXPECT_EQ(r.targetType, c.face) << c.id;
-        EXPECT_EQ(r.useDecimalScoring, c.decimal) << c.id;
-    }
+    for (const Case& c : cases)
+        for (StoredReviewOpener opener :
+             {StoredReviewOpener::analysisHistory, StoredReviewOpener::resumeList}) {
+            const ReviewRequest r = open(c.id, moved, opener);
+            EXPECT_EQ(r.eventType, c.event) << c.id;
+            EXPECT_EQ(r.targetType, c.face) << c.id;
+            EXPECT_EQ(r.useDecimalScoring, c.decimal) << c.id;
+        }
     EXPECT_EQ(open("ap-old", moved, StoredReviewOpener::resumeList).targetType,
               TargetType::airPistol);
 }
@@ -104,20 +111,25 @@ TEST_F(StoredSessions, HistoryShowsASessionOnTheFaceOfTheEventItWasShotUnder) {
 TEST(StoredReviewRules, DecimalRuleByEventAndMode) {
     struct Case {
         std::optional<EventType> event;
+        TargetType face;
         MatchMode mode;
         bool decimal;
     } cases[] = {
-        {EventType::freePistol50m, MatchMode::finals, false},
-        {EventType::freePistol50m, MatchMode::match60, false},
-        {EventType::rifle3P50m, MatchMode::finals, true},
-        {EventType::rifle3P50m, MatchMode::match60, false},
-        {EventType::airPistol10m, MatchMode::finals, true},
-        {EventType::airPistol10m, MatchMode::practice, false},
-        {EventType::airRifle10m, MatchMode::match40, true},
-        {std::nullopt, MatchMode::match60, true},
+        {EventType::freePistol50m, TargetType::custom, MatchMode::finals, false},
+        {EventType::freePistol50m, TargetType::custom, MatchMode::match60, false},
+        {EventType::rifle3P50m, TargetType::smallbore, MatchMode::finals, true},
+        {EventType::rifle3P50m, TargetType::smallbore, MatchMode::match60, false},
+        {EventType::airPistol10m, TargetType::airPistol, MatchMode::finals, true},
+        {EventType::airPistol10m, TargetType::airPistol, MatchMode::practice, false},
+        // Only the finals mode itself: the pistol's other finals keep whole rings.
+        {EventType::airPistol10m, TargetType::airPistol, MatchMode::shadowFinals, false},
+        {EventType::airRifle10m, TargetType::airRifle, MatchMode::match40, true},
+        {std::nullopt, TargetType::airRifle, MatchMode::match60, true},
+        {std::nullopt, TargetType::airPistol, MatchMode::match60, false},
+        {std::nullopt, TargetType::airPistol, MatchMode::finals, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(storedReviewUsesDecimals(c.event, c.mode), c.decimal);
+        EXPECT_EQ(storedReviewUsesDecimals(c.event, c.face, c.mode), c.decimal);
 }
 
 TEST_F(StoredSessions, PagesAndRowsShowEverySeriesAndShot) {
@@ -324,7 +336,7 @@ TEST_F(StoredSessions, ScoreHistoryTakesEveryEarlierSessionOnTheSixtyShotScale) 
     int day = 0;
     auto add = [&](const std::string& id, std::vector<int> series, double total,
                    EventType event = EventType::airRifle10m, const char* status = "complete") {
-        Session s = fixtureSession(id, "p-h", MatchMode::practice, TargetType::airRifle, event, series);
+        Session s = fixtureSession(id, "p-h", MatchMode::practice, targetType(event), event, series);
         s.totalDecimalScore = total;
         s.status = status;
         s.startTime = test::kReviewStart.add(std::chrono::hours(24 * ++day));

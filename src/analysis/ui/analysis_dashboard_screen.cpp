@@ -297,7 +297,8 @@ bool AnalysisDashboardScreen::useDecimalScoring() const {
 }
 
 bool AnalysisDashboardScreen::useDecimalScoringForSession(const Session& session) const {
-    return storedReviewUsesDecimals(storedReviewEvent(session, player_), session.matchType);
+    return storedReviewUsesDecimals(sessionEventFor(session, player_), session.targetType,
+                                    session.matchType);
 }
 
 void AnalysisDashboardScreen::showEvent(QShowEvent* event) {
@@ -887,8 +888,8 @@ void AnalysisDashboardScreen::openStoredSession(const std::string& sessionId) {
     const std::optional<Session> session = services_.db->getSessionById(sessionId);
     if (!session || !isStillShown(this))
         return;
-    // The screen's own event choice (the shooter's current event) decides where the stored
-    // one does not apply.
+    // The session is reviewed under its own event (sessionEventFor), with the player as stored
+    // now: the player's current event counts only where it is shot on the session's face.
     const Player player = storedOrHeld(services_.db, player_);
     if (!isStillShown(this))
         return;

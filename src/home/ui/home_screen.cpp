@@ -194,7 +194,8 @@ HomeScreen::HomeScreen(MatchConfig config, std::optional<Session> stored,
           .compute =
               [this] {
                   return calculateSmartZoom(session_->series(), session_->currentSeriesIndex(),
-                                            targetRadiusMm(session_->event()));
+                                            targetRadiusMm(session_->event(),
+                                                           session_->targetType()));
               },
           .currentZoom = [this] { return zoom_; },
           .apply =
@@ -1020,7 +1021,7 @@ TargetDisplayInputs HomeScreen::targetInputs(TargetView view) const {
     s.targetType = session_->targetType();
     s.mode = config_.mode;
     // The session's event settles the face, whatever the player shoots now.
-    s.configEvent = session_->event();
+    s.event = session_->event();
     s.phase = session_->currentPhase();
     s.finalsInSighting = finalsInSighting();
     s.stage25m = stage25m();

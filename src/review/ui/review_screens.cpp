@@ -40,9 +40,10 @@ SessionReviewScreen* ReviewScreens::makeReview(const ReviewRequest& request) {
             return loadRecentSessionSummaries(*db, playerId);
         };
         deps.loadScoreHistory = [db](const ReviewRequest& r) -> ScoreHistory {
-            if (!r.player)
+            const std::optional<EventType> event = reviewEventOf(r);
+            if (!r.player || !event)
                 return {};
-            return loadScoreHistory(*db, r.player->id, reviewEventOf(r), r.startTime, r.sessionId);
+            return loadScoreHistory(*db, r.player->id, *event, r.startTime, r.sessionId);
         };
     }
     return new SessionReviewScreen(request, std::move(deps));

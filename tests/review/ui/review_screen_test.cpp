@@ -69,7 +69,7 @@ protected:
                                                 TargetType::airRifle, EventType::airRifle10m,
                                                 {10, 10, 10, 10, 10, 10}, 5));
         helper().saveSessionOnce(fixtureSession("sp25", "p-sp", MatchMode::match60,
-                                                TargetType::airPistol, EventType::sportsPistol25m,
+                                                TargetType::custom, EventType::sportsPistol25m,
                                                 std::vector<int>(12, 5)));
         helper().saveSessionOnce(fixtureSession("3pfinal", "p-3p", MatchMode::finals,
                                                 TargetType::smallbore, EventType::rifle3P50m,

@@ -1,0 +1,203 @@
+// A stored session's event, decided one way through the program as composed: the resumed scoring
+// screen, its own review, the resume list's review, the analysis history's review, the stored row
+// and the coach's memory all take the session's event (the stored one when it is shot on the
+// session's face, else the player's current one when that is, else none and the face alone).
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QTabBar>
+#include <set>
+
+#include "analysis/ui/analysis_dashboard_screen.h"
+#include "app/app_services.h"
+#include "database/database_helper.h"
+#include "database/sql.h"
+#include "home/smart_zoom.h"
+#include "home/ui/home_screen.h"
+#include "home/ui/target_display.h"
+#include "players/list_models.h"
+#include "players/ui/list_delegates.h"
+#include "players/ui/match_selector_screen.h"
+#include "players/ui/session_resume_screen.h"
+#include "review/ui/session_review_screen.h"
+#include "tour/tour_data.h"
+#include "tour/tour_fixture.h"
+
+namespace korvex::test {
+namespace {
+
+// The resume list of `p`'s practice sessions, from the mode's card and "Load Sessions".
+SessionResumeScreen* sessionList(Tour& tour, MatchSelectorScreen* selector) {
+    if (!selector || !tour.tap(QStringLiteral("loadSessions"), selector))
+        return nullptr;
+    auto* list = tour.top<SessionResumeScreen>();
+    if (!list || !waitUntil([list] { return !list->isLoading(); }))
+        return nullptr;
+    drainEvents();
+    return list;
+}
+
+// The card of `id` on the list's tab `tab` (0: in progress, 1: completed), its action tapped.
+bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::string& id) {
+    if (tab == 1) {
+        auto* bar = list.findChild<QTabBar*>();
+        int index = -1;
+        for (int i = 0; bar && i < bar->count(); ++i)
+            if (bar->tabText(i) == QStringLiteral("COMPLETED"))
+                index = i;
+        if (index < 0 || !tour.tap(bar, QStringLiteral("COMPLETED"), bar->tabRect(index).center()))
+            return false;
+    }
+    QListView* view = list.listView(tab);
+    const int row = view ? tour.rowWithId(view, SessionCardModel::kIdRole, id) : -1;
+    return row >= 0 && tour.tapCard(view, row, static_cast<int>(CardPart::action),
+                                    tab == 1 ? QStringLiteral("View Details")
+                                             : QStringLiteral("Resume Session"));
+}
+
+// The auto zoom's pending evaluation run as its timers would run it.
+void settleAutoZoom(Tour& tour, HomeScreen& home) {
+    AutoZoomScheduler& zoom = home.autoZoom();
+    for (int i = 0; i < 6 && (zoom.debouncePending() || zoom.heldPending()); ++i) {
+        if (zoom.debouncePending()) {
+            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kDebounceMs));
+            zoom.onDebounce();
+        } else {
+            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kMinIntervalMs));
+            zoom.onHeld();
+        }
+        drainEvents();
+    }
+}
+
+// The row's event column as the program would find it: a name, or none for NULL.
+void setRowEvent(DatabaseHelper& db, const std::string& id, std::optional<EventType> event) {
+    sql::execute(db.database(), "UPDATE sessions SET eventType = ? WHERE id = ?",
+                 {event ? Json(std::string(enumName(*event))) : Json(nullptr), id});
+}
+std::optional<std::string> rowEvent(DatabaseHelper& db, const std::string& id) {
+    const Json v = sql::queryValue(db.database(), "SELECT eventType FROM sessions WHERE id = ?", {id});
+    return v.is_string() ? std::optional(v.get<std::string>()) : std::nullopt;
+}
+std::optional<std::string> nameOf(std::optional<EventType> event) {
+    return event ? std::optional(std::string(enumName(*event))) : std::nullopt;
+}
+
+struct EventCase {
+    const char* name;
+    EventType shotOn;                 // the shots are fired on this event's face
+    std::optional<EventType> stored;  // the row's event (none: NULL)
+    EventType playerNow;              // the player's current event
+    std::optional<EventType> event;   // the session's event
+    bool decimal;                     // its practice totals in tenths
+    double radius;                    // the auto zoom's reference radius, mm
+};
+
+void expectReview(SessionReviewScreen* review, const EventCase& c, const char* opener) {
+    ASSERT_NE(review, nullptr) << opener;
+    const ReviewRequest& r = review->request();
+    EXPECT_EQ(r.eventType, c.event) << opener;
+    EXPECT_EQ(r.targetType, targetType(c.shotOn)) << opener;
+    EXPECT_EQ(r.useDecimalScoring, c.decimal) << opener;
+}
+
+TEST(SessionEvent, EveryViewTakesTheSessionsOwnEventOrItsFace) {
+    using E = EventType;
+    const EventCase cases[] = {
+        {"own event, player now on another face", E::airRifle10m, E::airRifle10m,
+         E::airPistol10m, E::airRifle10m, true, 22.75},
+        {"own event over the player's on the same face", E::rifle3P50m, E::rifle3P50m,
+         E::rifleProne50m, E::rifle3P50m, false, 77.2},
+        {"no event, player on the face", E::airRifle10m, std::nullopt, E::airRifle10m,
+         E::airRifle10m, true, 22.75},
+        {"no event, player on the smallbore face", E::rifle3P50m, std::nullopt,
+         E::rifleProne50m, E::rifleProne50m, true, 77.2},
+        {"no event, player on another face", E::airRifle10m, std::nullopt, E::airPistol10m,
+         std::nullopt, true, 22.75},
+        {"no event on the pistol face, rifle player", E::airPistol10m, std::nullopt,
+         E::airRifle10m, std::nullopt, false, 77.75},
+        {"event of another face, player on the face", E::airRifle10m, E::airPistol10m,
+         E::airRifle10m, E::airRifle10m, true, 22.75},
+        {"event of another face, player on it too", E::airRifle10m, E::airPistol10m,
+         E::airPistol10m, std::nullopt, true, 22.75},
+    };
+    for (const EventCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tour tour;
+        DatabaseHelper& db = tour.services().database();
+        const Player p = tour.addPlayer("Mira Holt", c.playerNow);
+        // A pistol shooter's older discipline flag says so too.
+        if (c.playerNow == E::airPistol10m)
+            sql::execute(db.database(), "UPDATE players SET isAirPistol = 1 WHERE id = ?", {p.id});
+        const std::vector<std::vector<double>> shots{{9.6, 10.2, 8.9}};
+        tour.storeSession(
+            tour_data::storedSession("live", p, MatchMode::practice, c.shotOn, shots, "in_progress"));
+        tour.storeSession(tour_data::storedSession("done", p, MatchMode::practice, c.shotOn, shots));
+        setRowEvent(db, "live", c.stored);
+        setRowEvent(db, "done", c.stored);
+        tour.start();
+
+        // The resumed scoring screen.
+        SessionResumeScreen* list = sessionList(tour, tour.chooseMode(p, MatchMode::practice));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(tapSessionCard(tour, *list, 0, "live"));
+        HomeScreen* home = tour.top<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+        home->finishAnimations();
+        MatchSession& m = home->session();
+        EXPECT_EQ(m.event(), c.event);
+        EXPECT_EQ(m.targetType(), targetType(c.shotOn));
+        EXPECT_EQ(m.useDecimalScoring(), c.decimal);
+        const TargetDisplayInputs& drawn = home->targetDisplay()->model().inputs();
+        EXPECT_EQ(drawn.eventType, c.event);
+        EXPECT_EQ(drawn.targetType, targetType(c.shotOn));
+        ASSERT_TRUE(tour.tap(QStringLiteral("autoButton"), home));
+        settleAutoZoom(tour, *home);
+        EXPECT_NEAR(home->zoomLevel(),
+                    calculateSmartZoom(m.series(), m.currentSeriesIndex(), c.radius), 1e-9);
+        // The screen's own review.
+        ASSERT_TRUE(tour.tap(QStringLiteral("toolbarReview"), home));
+        expectReview(tour.top<SessionReviewScreen>(), c, "the scoring screen's review");
+        ASSERT_TRUE(tour.nav().pop());
+        home = tour.top<HomeScreen>();
+        ASSERT_NE(home, nullptr);
+
+        // The row is saved under the session's event, NULL without one; the coach's memory
+        // holds the session's event only (the finished one folded at start, the live one read).
+        home->session().handleModeChange();
+        MatchSelectorScreen* selector = tour.top<MatchSelectorScreen>(15000);
+        ASSERT_NE(selector, nullptr);
+        EXPECT_EQ(rowEvent(db, "live"), nameOf(c.event));
+        std::set<std::string> memories;
+        for (const sql::Row& row :
+             sql::query(db.database(),
+                        "SELECT DISTINCT event_type FROM player_performance_rag WHERE player_id = ?",
+                        {p.id}))
+            if (row["event_type"].is_string())
+                memories.insert(row["event_type"].get<std::string>());
+        EXPECT_EQ(memories, c.event ? std::set<std::string>{*nameOf(c.event)}
+                                    : std::set<std::string>{});
+
+        // The resume list's review of the finished session, from the selector's mode card.
+        ASSERT_TRUE(tour.tap(QStringLiteral("modeCard_practice"), selector));
+        list = sessionList(tour, tour.top<MatchSelectorScreen>());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(tapSessionCard(tour, *list, 1, "done"));
+        expectReview(tour.top<SessionReviewScreen>(), c, "the resume list's review");
+        ASSERT_TRUE(tour.nav().pop());
+        ASSERT_TRUE(tour.nav().pop());
+
+        // The analysis history's review of it.
+        selector = tour.top<MatchSelectorScreen>();
+        ASSERT_NE(selector, nullptr);
+        ASSERT_TRUE(tour.tap(QStringLiteral("analysisButton"), selector));
+        auto* dashboard = tour.top<AnalysisDashboardScreen>();
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(waitUntil([dashboard] { return !dashboard->isLoading(); }));
+        dashboard->openSessionReview("done");
+        expectReview(tour.top<SessionReviewScreen>(), c, "the analysis history's review");
+    }
+}
+
+}  // namespace
+}  // namespace korvex::test
