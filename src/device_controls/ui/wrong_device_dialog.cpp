@@ -74,8 +74,9 @@ WrongDeviceDialog::WrongDeviceDialog(const DeviceInfo& info, EventType event, Do
         content.modelName, card,
         QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
             .arg(css(modelColor.darker(170)), tint(modelColor, 0.12))));
+    // A deeper grey than the page's secondary texts: the card's own grey ground is darker.
     auto* version = plainLabel(content.version, card,
-                               QStringLiteral("color: #6B7280; background: transparent;"));
+                               QStringLiteral("color: #4B5563; background: transparent;"));
     version->setObjectName(QStringLiteral("targetVersion"));
     chipRow->addWidget(version);
     chipRow->addStretch();
