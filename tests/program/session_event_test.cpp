@@ -55,21 +55,6 @@ bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::s
                                              : QStringLiteral("Resume Session"));
 }
 
-// The auto zoom's pending evaluation run as its timers would run it.
-void settleAutoZoom(Tour& tour, HomeScreen& home) {
-    AutoZoomScheduler& zoom = home.autoZoom();
-    for (int i = 0; i < 6 && (zoom.debouncePending() || zoom.heldPending()); ++i) {
-        if (zoom.debouncePending()) {
-            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kDebounceMs));
-            zoom.onDebounce();
-        } else {
-            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kMinIntervalMs));
-            zoom.onHeld();
-        }
-        drainEvents();
-    }
-}
-
 // The row's event column as the program would find it: a name, or none for NULL.
 void setRowEvent(DatabaseHelper& db, const std::string& id, std::optional<EventType> event) {
     sql::execute(db.database(), "UPDATE sessions SET eventType = ? WHERE id = ?",

@@ -34,6 +34,7 @@
 #include "games/home_game_hooks.h"
 #include "games/ui/stage_screen.h"
 #include "faces/target_faces.h"
+#include "home/smart_zoom.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
@@ -679,6 +680,21 @@ emulator::ControlReply Tour::emulatorControl(const QString& line) {
     emulator::ControlReply reply = control_->execute(line);
     EXPECT_TRUE(reply.ok) << line.toStdString() << ": " << reply.error.toStdString();
     return reply;
+}
+
+void settleAutoZoom(Tour& tour, HomeScreen& home) {
+    AutoZoomScheduler& zoom = home.autoZoom();
+    for (int i = 0; i < 6 && (zoom.debouncePending() || zoom.heldPending()); ++i) {
+        if (zoom.debouncePending()) {
+            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kDebounceMs));
+            zoom.onDebounce();
+        } else {
+            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kMinIntervalMs));
+            zoom.onHeld();
+        }
+        drainEvents();
+    }
+    home.finishAnimations();
 }
 
 bool sightingCorner(TargetDisplay& target) {

@@ -202,6 +202,10 @@ private:
     std::unique_ptr<emulator::ControlRunner> control_;
 };
 
+// The scoring screen's pending auto zoom run now, as its timers would run it on the tour's clock:
+// the zoom applied and its animation finished.
+void settleAutoZoom(Tour& tour, HomeScreen& home);
+
 // Whether the page `target` shows carries the sighting corner: the grey triangle at the face's
 // top right.
 bool sightingCorner(TargetDisplay& target);

@@ -575,22 +575,6 @@ bool skipToMatch(Tour& tour, HomeScreen& home) {
     return live && live->session().currentPhase() == MatchPhase::match;
 }
 
-// The auto zoom's pending evaluation run now, as its timers would run it: the zoom applied.
-void settleAutoZoom(Tour& tour, HomeScreen& home) {
-    AutoZoomScheduler& zoom = home.autoZoom();
-    for (int i = 0; i < 6 && (zoom.debouncePending() || zoom.heldPending()); ++i) {
-        if (zoom.debouncePending()) {
-            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kDebounceMs));
-            zoom.onDebounce();
-        } else {
-            tour.clock.advance(std::chrono::milliseconds(AutoZoomScheduler::kMinIntervalMs));
-            zoom.onHeld();
-        }
-        drainEvents();
-    }
-    home.finishAnimations();
-}
-
 // `n` hits in a loose group, the way a shooter's series lands.
 void fireSeries(Tour& tour, HomeScreen& home, int n) {
     for (int i = 0; i < n; ++i) {
