@@ -25,13 +25,9 @@ namespace {
 // The stored session `id` of `p` resumed as a user resumes it: the mode's card, "Load Sessions",
 // the session's "Resume Session".
 HomeScreen* resumeFromList(Tour& tour, const Player& p, MatchMode mode, const std::string& id) {
-    MatchSelectorScreen* selector = tour.chooseMode(p, mode);
-    if (!selector || !tour.tap(QStringLiteral("loadSessions"), selector))
+    SessionResumeScreen* list = openSessionList(tour, tour.chooseMode(p, mode));
+    if (!list)
         return nullptr;
-    auto* list = tour.top<SessionResumeScreen>();
-    if (!list || !waitUntil([list] { return !list->isLoading(); }))
-        return nullptr;
-    drainEvents();
     QListView* view = list->listView(0);
     const int row = view ? tour.rowWithId(view, SessionCardModel::kIdRole, id) : -1;
     if (row < 0 || !tour.tapCard(view, row, static_cast<int>(CardPart::action),

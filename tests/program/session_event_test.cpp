@@ -26,17 +26,6 @@
 namespace korvex::test {
 namespace {
 
-// The resume list of `p`'s practice sessions, from the mode's card and "Load Sessions".
-SessionResumeScreen* sessionList(Tour& tour, MatchSelectorScreen* selector) {
-    if (!selector || !tour.tap(QStringLiteral("loadSessions"), selector))
-        return nullptr;
-    auto* list = tour.top<SessionResumeScreen>();
-    if (!list || !waitUntil([list] { return !list->isLoading(); }))
-        return nullptr;
-    drainEvents();
-    return list;
-}
-
 // The card of `id` on the list's tab `tab` (0: in progress, 1: completed), its action tapped.
 bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::string& id) {
     if (tab == 1) {
@@ -123,7 +112,7 @@ TEST(SessionEvent, EveryViewTakesTheSessionsOwnEventOrItsFace) {
         tour.start();
 
         // The resumed scoring screen.
-        SessionResumeScreen* list = sessionList(tour, tour.chooseMode(p, MatchMode::practice));
+        SessionResumeScreen* list = openSessionList(tour, tour.chooseMode(p, MatchMode::practice));
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(tapSessionCard(tour, *list, 0, "live"));
         HomeScreen* home = tour.top<HomeScreen>();
@@ -165,7 +154,7 @@ TEST(SessionEvent, EveryViewTakesTheSessionsOwnEventOrItsFace) {
 
         // The resume list's review of the finished session, from the selector's mode card.
         ASSERT_TRUE(tour.tap(QStringLiteral("modeCard_practice"), selector));
-        list = sessionList(tour, tour.top<MatchSelectorScreen>());
+        list = openSessionList(tour, tour.top<MatchSelectorScreen>());
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(tapSessionCard(tour, *list, 1, "done"));
         expectReview(tour.top<SessionReviewScreen>(), c, "the resume list's review");

@@ -46,6 +46,7 @@
 #include "players/list_models.h"
 #include "players/ui/list_delegates.h"
 #include "players/ui/match_selector_screen.h"
+#include "players/ui/session_resume_screen.h"
 #include "players/ui/pin_dialog.h"
 #include "players/ui/player_list_screen.h"
 #include "target_emulator/range_mode_25m.h"
@@ -680,6 +681,16 @@ emulator::ControlReply Tour::emulatorControl(const QString& line) {
     emulator::ControlReply reply = control_->execute(line);
     EXPECT_TRUE(reply.ok) << line.toStdString() << ": " << reply.error.toStdString();
     return reply;
+}
+
+SessionResumeScreen* openSessionList(Tour& tour, MatchSelectorScreen* selector) {
+    if (!selector || !tour.tap(QStringLiteral("loadSessions"), selector))
+        return nullptr;
+    auto* list = tour.top<SessionResumeScreen>();
+    if (!list || !waitUntil([list] { return !list->isLoading(); }))
+        return nullptr;
+    drainEvents();
+    return list;
 }
 
 void settleAutoZoom(Tour& tour, HomeScreen& home) {

@@ -28,12 +28,10 @@ class AppServices;
 class AppRoot;
 class AppErrorBoundary;
 class HomeScreen;
+class MatchSelectorScreen;
+class SessionResumeScreen;
 class TargetDisplay;
 }  // namespace korvex
-
-namespace korvex {
-class MatchSelectorScreen;
-}
 
 namespace korvex::test {
 
@@ -201,6 +199,9 @@ private:
     QPointer<AppRoot> root_;
     std::unique_ptr<emulator::ControlRunner> control_;
 };
+
+// The mode's session list opened from its selector ("Load Sessions"), once it has read them.
+SessionResumeScreen* openSessionList(Tour& tour, MatchSelectorScreen* selector);
 
 // The scoring screen's pending auto zoom run now, as its timers would run it on the tour's clock:
 // the zoom applied and its animation finished.

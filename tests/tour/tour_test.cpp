@@ -515,14 +515,7 @@ PlayerProfileScreen* profileOf(Tour& tour, const Player& p) {
 
 // The resume list of `p` for `mode`: the mode's card, "Load Sessions", once it has read them.
 SessionResumeScreen* sessionList(Tour& tour, const Player& p, MatchMode mode) {
-    MatchSelectorScreen* selector = tour.chooseMode(p, mode);
-    if (!selector || !tour.tap(QStringLiteral("loadSessions"), selector))
-        return nullptr;
-    auto* list = tour.top<SessionResumeScreen>();
-    if (!list || !waitUntil([list] { return !list->isLoading(); }))
-        return nullptr;
-    drainEvents();
-    return list;
+    return openSessionList(tour, tour.chooseMode(p, mode));
 }
 
 // The tab `title` of the first tab bar under `root`, tapped.
