@@ -4,15 +4,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QListView>
 #include <QPointer>
 
 #include "home/ui/home_screen.h"
 #include "home/ui/timer_widgets.h"
 #include "match/range25_flow.h"
 #include "match/ui/range25_widgets.h"
-#include "players/list_models.h"
-#include "players/ui/list_delegates.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/session_resume_screen.h"
 #include "target_emulator/range_mode_25m.h"
@@ -28,10 +25,7 @@ HomeScreen* resumeFromList(Tour& tour, const Player& p, MatchMode mode, const st
     SessionResumeScreen* list = openSessionList(tour, tour.chooseMode(p, mode));
     if (!list)
         return nullptr;
-    QListView* view = list->listView(0);
-    const int row = view ? tour.rowWithId(view, SessionCardModel::kIdRole, id) : -1;
-    if (row < 0 || !tour.tapCard(view, row, static_cast<int>(CardPart::action),
-                                 QStringLiteral("Resume Session")))
+    if (!tapSessionCard(tour, *list, 0, id))
         return nullptr;
     HomeScreen* home = tour.top<HomeScreen>();
     if (home)

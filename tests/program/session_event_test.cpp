@@ -4,8 +4,6 @@
 // session's face, else the player's current one when that is, else none and the face alone).
 #include <gtest/gtest.h>
 
-#include <QListView>
-#include <QTabBar>
 #include <set>
 
 #include "analysis/ui/analysis_dashboard_screen.h"
@@ -15,8 +13,6 @@
 #include "home/smart_zoom.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/target_display.h"
-#include "players/list_models.h"
-#include "players/ui/list_delegates.h"
 #include "players/ui/match_selector_screen.h"
 #include "players/ui/session_resume_screen.h"
 #include "review/ui/session_review_screen.h"
@@ -25,24 +21,6 @@
 
 namespace korvex::test {
 namespace {
-
-// The card of `id` on the list's tab `tab` (0: in progress, 1: completed), its action tapped.
-bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::string& id) {
-    if (tab == 1) {
-        auto* bar = list.findChild<QTabBar*>();
-        int index = -1;
-        for (int i = 0; bar && i < bar->count(); ++i)
-            if (bar->tabText(i) == QStringLiteral("COMPLETED"))
-                index = i;
-        if (index < 0 || !tour.tap(bar, QStringLiteral("COMPLETED"), bar->tabRect(index).center()))
-            return false;
-    }
-    QListView* view = list.listView(tab);
-    const int row = view ? tour.rowWithId(view, SessionCardModel::kIdRole, id) : -1;
-    return row >= 0 && tour.tapCard(view, row, static_cast<int>(CardPart::action),
-                                    tab == 1 ? QStringLiteral("View Details")
-                                             : QStringLiteral("Resume Session"));
-}
 
 // The row's event column as the program would find it: a name, or none for NULL.
 void setRowEvent(DatabaseHelper& db, const std::string& id, std::optional<EventType> event) {

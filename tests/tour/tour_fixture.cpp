@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QLoggingCategory>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTest>
 #include <QPushButton>
 
@@ -691,6 +692,25 @@ SessionResumeScreen* openSessionList(Tour& tour, MatchSelectorScreen* selector) 
         return nullptr;
     drainEvents();
     return list;
+}
+
+bool tapTab(Tour& tour, QWidget* root, const QString& title) {
+    auto* bar = root->findChild<QTabBar*>();
+    for (int i = 0; bar && i < bar->count(); ++i)
+        if (bar->tabText(i) == title)
+            return tour.tap(bar, title, bar->tabRect(i).center());
+    ADD_FAILURE() << "no tab \"" << title.toStdString() << "\"";
+    return false;
+}
+
+bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::string& id) {
+    if (tab == 1 && !tapTab(tour, &list, QStringLiteral("COMPLETED")))
+        return false;
+    QListView* view = list.listView(tab);
+    const int row = view ? tour.rowWithId(view, SessionCardModel::kIdRole, id) : -1;
+    return row >= 0 && tour.tapCard(view, row, static_cast<int>(CardPart::action),
+                                    tab == 1 ? QStringLiteral("View Details")
+                                             : QStringLiteral("Resume Session"));
 }
 
 void settleAutoZoom(Tour& tour, HomeScreen& home) {

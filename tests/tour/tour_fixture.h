@@ -203,6 +203,13 @@ private:
 // The mode's session list opened from its selector ("Load Sessions"), once it has read them.
 SessionResumeScreen* openSessionList(Tour& tour, MatchSelectorScreen* selector);
 
+// The tab `title` of the first tab bar under `root`, tapped (a failure when there is none).
+bool tapTab(Tour& tour, QWidget* root, const QString& title);
+
+// The card of the stored session `id` on the session list's tab `tab` (0: in progress, 1:
+// completed): its action ("Resume Session" / "View Details") tapped.
+bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::string& id);
+
 // The scoring screen's pending auto zoom run now, as its timers would run it on the tour's clock:
 // the zoom applied and its animation finished.
 void settleAutoZoom(Tour& tour, HomeScreen& home);

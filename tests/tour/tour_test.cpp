@@ -24,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPointF>
 #include <QPushButton>
-#include <QTabBar>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -516,28 +515,6 @@ PlayerProfileScreen* profileOf(Tour& tour, const Player& p) {
 // The resume list of `p` for `mode`: the mode's card, "Load Sessions", once it has read them.
 SessionResumeScreen* sessionList(Tour& tour, const Player& p, MatchMode mode) {
     return openSessionList(tour, tour.chooseMode(p, mode));
-}
-
-// The tab `title` of the first tab bar under `root`, tapped.
-bool tapTab(Tour& tour, QWidget* root, const QString& title) {
-    auto* bar = root->findChild<QTabBar*>();
-    for (int i = 0; bar && i < bar->count(); ++i)
-        if (bar->tabText(i) == title)
-            return tour.tap(bar, title, bar->tabRect(i).center());
-    ADD_FAILURE() << "no tab \"" << title.toStdString() << "\"";
-    return false;
-}
-
-// The card of the stored session `id` on the resume list's tab `tab` (0: in progress, 1:
-// completed): its action ("Resume Session" / "View Details") tapped.
-bool tapSessionCard(Tour& tour, SessionResumeScreen& list, int tab, const std::string& id) {
-    if (tab == 1 && !tapTab(tour, &list, QStringLiteral("COMPLETED")))
-        return false;
-    QListView* view = list.listView(tab);
-    const int row = view ? tour.rowWithId(view, SessionCardModel::kIdRole, id) : -1;
-    return row >= 0 && tour.tapCard(view, row, static_cast<int>(CardPart::action),
-                                    tab == 1 ? QStringLiteral("View Details")
-                                             : QStringLiteral("Resume Session"));
 }
 
 // The review's page `page` (from the end when negative: -1 the last), through its page dots.
@@ -1205,6 +1182,29 @@ bool clickNamed(Tour& tour, HomeScreen& home, const char* name) {
     return true;
 }
 
+// The device panel that the scoring screen's toolbar button `button` opens in a practice, with
+// the target linked first or not; nullptr when it does not open.
+template <typename Panel>
+Panel* toolbarPanel(Tour& tour, const char* button, bool linked = true) {
+    if (!scoring(tour, MatchMode::practice, EventType::airRifle10m, [&](HomeScreen& h) {
+            if (linked)
+                tour.link(h);
+            clickNamed(tour, h, button);
+        }))
+        return nullptr;
+    return tour.shown<Panel>();
+}
+
+// Every section of the training sheet opened with a tap on its header.
+bool allSectionsOpened(Tour& tour, device_controls::TrainingControlsPanel* panel) {
+    if (!panel)
+        return false;
+    for (QToolButton* header : panel->sectionHeaders())
+        if (!tour.tap(header, header->text()))
+            return false;
+    return true;
+}
+
 // The speaker's menu, opened with a click on the toolbar's speaker; nullptr when it does not
 // open.
 QMenu* announcementMenu(Tour& tour) {
@@ -1732,55 +1732,31 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"systemPanel",
          [](Tour& t) {
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     clickNamed(t, h, "toolbarSystem");
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<device_controls::SystemControlsPanel>());
+             return settled(t,
+                            toolbarPanel<device_controls::SystemControlsPanel>(t, "toolbarSystem"));
          }},
         {"ledPanel",
          [](Tour& t) {
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     clickNamed(t, h, "toolbarLED");
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<device_controls::LedControlsPanel>());
+             return settled(t, toolbarPanel<device_controls::LedControlsPanel>(t, "toolbarLED"));
          }},
         {"paperPanel",
          [](Tour& t) {
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     clickNamed(t, h, "toolbarPaper");
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<device_controls::PaperControlsPanel>());
+             return settled(t,
+                            toolbarPanel<device_controls::PaperControlsPanel>(t, "toolbarPaper"));
          }},
         {"trainingPanel",
          [](Tour& t) {
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     clickNamed(t, h, "toolbarTraining");
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<device_controls::TrainingControlsPanel>());
+             return settled(t, toolbarPanel<device_controls::TrainingControlsPanel>(
+                                   t, "toolbarTraining"));
          }},
         {"trainingPanelAllOpen",
          [](Tour& t) {
              // Every section opened on a linked target and the pyramid mode chosen: the sheet
              // at its tallest, with the mode's framed box of fields.
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.link(h);
-                     clickNamed(t, h, "toolbarTraining");
-                 }))
+             auto* panel =
+                 toolbarPanel<device_controls::TrainingControlsPanel>(t, "toolbarTraining");
+             if (!allSectionsOpened(t, panel))
                  return static_cast<QWidget*>(nullptr);
-             auto* panel = t.shown<device_controls::TrainingControlsPanel>();
-             if (!panel)
-                 return static_cast<QWidget*>(nullptr);
-             for (QToolButton* header : panel->sectionHeaders())
-                 if (!t.tap(header, header->text()))
-                     return static_cast<QWidget*>(nullptr);
              const QString pyramid = QStringLiteral("Pyramid Mode");
              if (!t.tap(panel->button(pyramid), pyramid))
                  return static_cast<QWidget*>(nullptr);
@@ -1790,15 +1766,10 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              // Its sections opened with no target linked: the drills' starts and stops show
              // what they would do, faded.
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m,
-                          [&t](HomeScreen& h) { clickNamed(t, h, "toolbarTraining"); }))
+             auto* panel = toolbarPanel<device_controls::TrainingControlsPanel>(
+                 t, "toolbarTraining", false);
+             if (!allSectionsOpened(t, panel))
                  return static_cast<QWidget*>(nullptr);
-             auto* panel = t.shown<device_controls::TrainingControlsPanel>();
-             if (!panel)
-                 return static_cast<QWidget*>(nullptr);
-             for (QToolButton* header : panel->sectionHeaders())
-                 if (!t.tap(header, header->text()))
-                     return static_cast<QWidget*>(nullptr);
              return settled(t, static_cast<QWidget*>(panel));
          }},
         {"exitQuestion",
