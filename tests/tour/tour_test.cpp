@@ -553,6 +553,16 @@ void fireSeries(Tour& tour, HomeScreen& home, int n) {
     }
 }
 
+// A three-positions match on a linked target, its kneeling quota fired: the prone prompt up.
+bool atProneChange(Tour& tour, HomeScreen& home) {
+    tour.link(home, 3);
+    if (!skipToMatch(tour, home))
+        return false;
+    fireSeries(tour, home, 20);
+    home.finishAnimations();
+    return home.positionPrompt() != nullptr;
+}
+
 // The match of the scoring screen shot from its match phase to its end.
 void shootMatch(Tour& tour, HomeScreen& home) {
     ASSERT_TRUE(skipToMatch(tour, home));
@@ -1526,11 +1536,7 @@ const std::vector<TourStop>& tourStops() {
         {"scoringThreePositionsPrompt",
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
-                 t.link(h, 3);
-                 ASSERT_TRUE(skipToMatch(t, h));
-                 fireSeries(t, h, 20);
-                 h.finishAnimations();
-                 ASSERT_NE(h.positionPrompt(), nullptr);
+                 ASSERT_TRUE(atProneChange(t, h));
                  // The hint the first hiding of the bars brought has had its few seconds.
                  if (TransientMessage* hint = TransientMessage::shownIn(&h))
                      hint->expire();
@@ -1542,10 +1548,7 @@ const std::vector<TourStop>& tourStops() {
         {"scoringThreePositionsStartMatch",
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
-                 t.link(h, 3);
-                 ASSERT_TRUE(skipToMatch(t, h));
-                 fireSeries(t, h, 20);
-                 ASSERT_NE(h.positionPrompt(), nullptr);
+                 ASSERT_TRUE(atProneChange(t, h));
                  t.click(QStringLiteral("Start Sighting"), h.positionPrompt());
                  h.finishAnimations();
                  ASSERT_NE(h.startMatchButton(), nullptr);
@@ -1557,10 +1560,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) -> QWidget* {
              QWidget* home =
                  scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
-                     t.link(h, 3);
-                     ASSERT_TRUE(skipToMatch(t, h));
-                     fireSeries(t, h, 20);
-                     ASSERT_NE(h.positionPrompt(), nullptr);
+                     ASSERT_TRUE(atProneChange(t, h));
                      if (TransientMessage* hint = TransientMessage::shownIn(&h))
                          hint->expire();
                      t.click(QStringLiteral("Skip Sighting"), h.positionPrompt());
@@ -1574,10 +1574,7 @@ const std::vector<TourStop>& tourStops() {
         {"scoringThreePositionsTimeUp",
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
-                 t.link(h, 3);
-                 ASSERT_TRUE(skipToMatch(t, h));
-                 fireSeries(t, h, 20);
-                 ASSERT_NE(h.positionPrompt(), nullptr);
+                 ASSERT_TRUE(atProneChange(t, h));
                  for (int i = 0; i < 5000 && h.session().currentPhase() == MatchPhase::match; ++i)
                      h.session().handleTimerTick();
                  drainEvents();
