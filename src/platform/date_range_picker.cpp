@@ -23,6 +23,7 @@ QCalendarWidget* calendarIn(QDialog* dialog, QVBoxLayout* column, const QString&
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     readableWeekends(calendar);
+    calendarArrows(calendar);
     column->addWidget(calendar);
     return calendar;
 }

@@ -4,11 +4,16 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -48,6 +53,7 @@ inline QString calendarCardStyle(const QString& name) {
                "#%1 QCalendarWidget QToolButton { color: white; background: transparent; }"
                "#%1 QCalendarWidget QSpinBox { color: white; background: #374151; }"
                "#%1 QLabel { color: #374151; background: transparent; }"
+               "#%1 QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }"
                "#%1 QDialogButtonBox QPushButton { background: transparent; color: #374151;"
                " border: 1px solid #9CA3AF; border-radius: 4px; padding: 6px 16px;"
                " font-weight: 600; }"
@@ -84,6 +90,39 @@ inline void readableWeekends(QCalendarWidget* calendar) {
         format.setBackground(Qt::white);
         calendar->setWeekdayTextFormat(day, format);
     }
+}
+
+// The calendar's month arrows as the program's other arrows: the shipped icon face's chevrons in
+// white on the dark navigation bar, not the style's own coloured arrows; faded where the month
+// cannot go further (the limit's month). The face is asked for by its family: the program loads
+// it at start-up, and this layer sits below the program's own font helpers.
+inline void calendarArrows(QCalendarWidget* calendar) {
+    const auto chevron = [](char16_t glyph) {
+        constexpr int kSide = 20;
+        const auto drawn = [glyph](const QColor& colour) {
+            QPixmap pixmap(kSide, kSide);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            QFont face;
+            face.setFamilies({QStringLiteral("Material Icons")});
+            face.setPixelSize(kSide);
+            p.setFont(face);
+            p.setPen(colour);
+            p.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(glyph)));
+            p.end();
+            return pixmap;
+        };
+        QIcon icon(drawn(Qt::white));
+        icon.addPixmap(drawn(QColor(255, 255, 255, 90)), QIcon::Disabled);
+        return icon;
+    };
+    const std::pair<const char*, char16_t> arrows[] = {{"qt_calendar_prevmonth", 0xe5cb},
+                                                       {"qt_calendar_nextmonth", 0xe5cc}};
+    for (const auto& [name, glyph] : arrows)
+        if (auto* button = calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            button->setIcon(chevron(glyph));
+            button->setIconSize(QSize(20, 20));
+        }
 }
 
 // Limits `calendar` to first..last and draws the days outside in the grey of the other months'

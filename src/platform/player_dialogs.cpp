@@ -29,6 +29,7 @@ void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initia
     limitCalendar(calendar, first, last);
     calendar->setSelectedDate(initial);
     readableWeekends(calendar);
+    calendarArrows(calendar);
     layout->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     layout->addWidget(buttons);
