@@ -14,6 +14,7 @@
 #include "database/sql.h"
 #include "discovery/ui/network_scan_dialog.h"
 #include "discovery_test_support.h"
+#include "support/look_checks.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 
@@ -562,10 +563,27 @@ TEST_F(ScanDialogWidgetTest, AnUnreachableRowWarnsWithTheAddressMasked) {
     EXPECT_EQ(result_->address, "10.10.10.150");
 }
 
+// The star marks a default. Before and after, the row reads on the dialog's dark ground: the star
+// is a flat icon (no text character in the style's light bevel), the mode's name in a shade of
+// its colour that reads.
 TEST_F(ScanDialogWidgetTest, TheStarMarksADefault) {
     auto* dialog = open();
     reachable(2, "LANE02");
     test::drainEvents();
+    const auto rowReads = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto list = rows(dialog);
+        ASSERT_EQ(list.size(), 1);
+        auto* star = list.front()->findChild<QToolButton*>(QStringLiteral("starButton"));
+        ASSERT_TRUE(star);
+        EXPECT_TRUE(star->text().isEmpty()) << star->text().toStdString();
+        EXPECT_FALSE(star->icon().isNull());
+        std::vector<test::LookFinding> found = test::checkDefaultBevels(list.front());
+        for (auto& f : test::checkContrast(list.front()))
+            found.push_back(std::move(f));
+        EXPECT_EQ(test::describe(found), std::vector<std::string>{});
+    };
+    rowReads("not a default yet");
     QTest::mouseClick(rows(dialog).front()->findChild<QToolButton*>(QStringLiteral("starButton")),
                       Qt::LeftButton);
     test::drainEvents();
@@ -574,6 +592,7 @@ TEST_F(ScanDialogWidgetTest, TheStarMarksADefault) {
     const auto list = rows(dialog);
     ASSERT_EQ(list.size(), 1);
     EXPECT_TRUE(list.front()->findChild<QLabel*>(QStringLiteral("defaultBadge")));
+    rowReads("a default");
     EXPECT_EQ(closes_, 0);
 }
 

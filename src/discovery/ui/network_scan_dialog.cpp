@@ -30,6 +30,9 @@ namespace korvex {
 
 namespace {
 
+// The dialog's dark ground, that its texts are read against.
+const QColor kDialogGround(0x1F, 0x29, 0x37);
+
 QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -416,7 +419,7 @@ void NetworkScanDialog::build() {
         stop->setFlat(true);
         // The error red is a shade too dark on the dialog's dark card.
         stop->setStyleSheet(QStringLiteral("color:%1;").arg(
-            rgba(readableShade(mode_style::kError, QColor(0x1F, 0x29, 0x37)))));
+            rgba(readableShade(mode_style::kError, kDialogGround))));
         connect(stop, &QPushButton::clicked, this, [this] { model_->stopScan(); });
         l->addWidget(stop);
     }
@@ -541,7 +544,7 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     QColor tileFill = modeColour;
     tileFill.setAlphaF(0.15);
     const QColor tileSeen =
-        QColor::fromRgba(drawnOver(tileFill.rgba(), QColor(0x1F, 0x29, 0x37).rgba()));
+        QColor::fromRgba(drawnOver(tileFill.rgba(), kDialogGround.rgba()));
     tile->setStyleSheet(
         QStringLiteral("background:%1; color:%2; border-radius:8px;")
             .arg(rgba(modeColour, 0.15), rgba(readableShade(symbolColour, tileSeen))));
@@ -584,8 +587,9 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
         auto* modeName = new QLabel(q(*row.modeLabel), chip);
         modeName->setObjectName(QStringLiteral("modeName"));
         modeName->setTextFormat(Qt::PlainText);
-        modeName->setStyleSheet(
-            QStringLiteral("color:%1; font-size:11px;").arg(rgba(symbolColour)));
+        // The mode's colour as small text on the dialog's ground: a shade of it that reads.
+        modeName->setStyleSheet(QStringLiteral("color:%1; font-size:11px;")
+                                    .arg(rgba(readableShade(symbolColour, kDialogGround))));
         chipRow->addWidget(modeName);
         second->addWidget(chip);
     }
@@ -610,10 +614,17 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     if (row.hasStar) {
         auto* star = new QToolButton(frame);
         star->setObjectName(QStringLiteral("starButton"));
-        star->setText(row.isDefault ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+        // A filled amber star for the default device, an outlined grey one to make it so; flat
+        // on the row, as the row's other marks.
+        star->setIcon(AppFonts::glyphIcon(
+            row.isDefault ? MaterialIcons::kStar : MaterialIcons::kStarBorder, 20,
+            row.isDefault ? mode_style::kAmber : QColor(0x9C, 0xA3, 0xAF)));
+        star->setIconSize(QSize(20, 20));
+        star->setAutoRaise(true);
+        star->setCursor(Qt::PointingHandCursor);
         star->setToolTip(q(row.starTooltip));
         star->setStyleSheet(
-            row.isDefault ? QStringLiteral("color:%1;").arg(rgba(mode_style::kAmber)) : QString());
+            QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
         connect(star, &QToolButton::clicked, this,
                 [this, device] { model_->toggleDefault(device); });
         layout->addWidget(star);
