@@ -333,8 +333,10 @@ void Finals3PFlow::handleSkipSighting(
 }
 
 MatchFlow::Sighting Finals3PFlow::sighting() const {
+    // Every sighting of the final, the prone and standing ones included, is kept with the first
+    // series, as the final of 24 shots keeps its own: the position series hold match shots only.
     if (controller_.isSightingState())
-        return {true, std::nullopt};
+        return {true, 0};
     return {};
 }
 
