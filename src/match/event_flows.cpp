@@ -567,6 +567,11 @@ void Rifle3PFlow::matchCompleted() {
     setPrompt(false, std::nullopt);
 }
 
+bool Rifle3PFlow::holdsWholeMatch() const {
+    // Its last series' tenth shot is the match's last: the series rule would never end it.
+    return session_.matchShotCount() >= quota();
+}
+
 void Rifle3PFlow::dispose() {
     disposed_ = true;
     controller_.dispose();

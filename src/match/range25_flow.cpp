@@ -579,6 +579,11 @@ void Range25Flow::resume(const Session& stored) {
     emit changed();
 }
 
+bool Range25Flow::holdsWholeMatch() const {
+    const std::optional<long long> total = matchShotTotal();
+    return total && session_.matchShotCount() >= *total;
+}
+
 void Range25Flow::dispose() {
     disposed_ = true;
     eventTimer_.stop();

@@ -96,6 +96,7 @@ public:
     void seriesComplete() override;
     void reset() override;
     void resume(const Session& session) override;
+    bool holdsWholeMatch() const override;
     void dispose() override;
     std::optional<long long> matchShotTotal() const override;
     bool keepsClockAtZero() const override { return layout_.finals; }
