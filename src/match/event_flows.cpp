@@ -333,8 +333,10 @@ void Finals3PFlow::handleSkipSighting(
 }
 
 MatchFlow::Sighting Finals3PFlow::sighting() const {
+    // Every sighting of the final, the prone and standing ones included, is kept with the first
+    // series, as the final of 24 shots keeps its own: the position series hold match shots only.
     if (controller_.isSightingState())
-        return {true, std::nullopt};
+        return {true, 0};
     return {};
 }
 
@@ -563,6 +565,11 @@ void Rifle3PFlow::sightingEnded() {
 
 void Rifle3PFlow::matchCompleted() {
     setPrompt(false, std::nullopt);
+}
+
+bool Rifle3PFlow::holdsWholeMatch() const {
+    // Its last series' tenth shot is the match's last: the series rule would never end it.
+    return session_.matchShotCount() >= quota();
 }
 
 void Rifle3PFlow::dispose() {

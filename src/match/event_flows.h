@@ -155,6 +155,7 @@ public:
     void resume(const Session& session) override;
     void sightingEnded() override;
     void matchCompleted() override;
+    bool holdsWholeMatch() const override;
     void dispose() override;
 
 signals:

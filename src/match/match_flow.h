@@ -47,6 +47,9 @@ public:
     // The match is complete, whatever ended it (its clock, its last shot, the flow's own end):
     // a flow withdraws whatever still asks the shooter for a step of the match.
     virtual void matchCompleted() {}
+    // The series hold every match shot of the match: a resumed match not marked complete then
+    // ends on resume instead of taking one more. The finals flows end themselves on resume.
+    virtual bool holdsWholeMatch() const { return false; }
     // The state a final stores with the session's save record; none outside finals.
     virtual std::optional<Json> finalsState() const { return std::nullopt; }
     // The 25 m flow's EVENT command after a connect; nothing in the others.
@@ -67,6 +70,7 @@ public:
     explicit PlainFlow(MatchSession& session) : session_(session) {}
     int shotsPerSeries(int seriesIndex) const override;
     void seriesComplete() override;
+    bool holdsWholeMatch() const override;
 
 private:
     MatchSession& session_;

@@ -159,6 +159,10 @@ void Range25Flow::log(const std::string& line, bool error) const {
     AppLogger::log(line, "HomeScreen", error ? LogLevel::error : LogLevel::info);
 }
 
+bool Range25Flow::matchOver() const {
+    return session_.currentPhase() == MatchPhase::complete;
+}
+
 void Range25Flow::resetState() {
     phase25m_ = CompetitionPhase25m::idle;
     countdown25m_ = 0;
@@ -221,11 +225,13 @@ bool Range25Flow::hasStartedMatch25m() const {
 // --- The shooter's controls ------------------------------------------------------------------
 
 void Range25Flow::start25mSeries() {
-    emit startDialogRequested(false);
+    if (!disposed_ && !matchOver())
+        emit startDialogRequested(false);
 }
 
 void Range25Flow::start25mSighting() {
-    emit startDialogRequested(true);
+    if (!disposed_ && !matchOver())
+        emit startDialogRequested(true);
 }
 
 void Range25Flow::send25mCommand(const std::string& text) {
@@ -242,6 +248,9 @@ void Range25Flow::send25mCommand(const std::string& text) {
 }
 
 void Range25Flow::doStart25mSeries() {
+    // A dialog's START may come after the match has ended: the range starts nothing more.
+    if (disposed_ || matchOver())
+        return;
     if (!use25mFreePractice_) {
         const int green = use25mCustomSeries_ ? customGreenTime25m_ : greenTimeSeconds(stage25m_);
         const bool cycle = !use25mCustomSeries_ && layout_.isSportsPistolFormat() &&
@@ -256,6 +265,8 @@ void Range25Flow::doStart25mSeries() {
 }
 
 void Range25Flow::doStart25mSighting() {
+    if (disposed_ || matchOver())
+        return;
     if (!use25mFreePractice_) {
         if (layout_.mode != MatchMode25mStandard::practice)
             send25mCommand(FirmwareProtocol25m::generateLoadCommand());
@@ -268,6 +279,9 @@ void Range25Flow::doStart25mSighting() {
 }
 
 void Range25Flow::stop25m() {
+    // The match's end has stopped the range already.
+    if (disposed_ || matchOver())
+        return;
     send25mCommand(FirmwareProtocol25m::generateStopCommand());
     phase25m_ = CompetitionPhase25m::stopped;
     emit changed();
@@ -275,6 +289,8 @@ void Range25Flow::stop25m() {
 
 void Range25Flow::applyTiming(Timing timing, StageType25m stage, int customSeconds,
                               int customShots) {
+    if (disposed_ || matchOver())
+        return;
     switch (timing) {
         case Timing::free:
             use25mFreePractice_ = true;
@@ -298,7 +314,7 @@ void Range25Flow::applyTiming(Timing timing, StageType25m stage, int customSecon
 // --- Link --------------------------------------------------------------------------------------
 
 void Range25Flow::sendEventCommandIfNeeded() {
-    if (disposed_ || use25mFreePractice_)
+    if (disposed_ || use25mFreePractice_ || matchOver())
         return;
     eventCommandEvent_ = event_;
     eventTimer_.start();
@@ -306,7 +322,7 @@ void Range25Flow::sendEventCommandIfNeeded() {
 
 void Range25Flow::onEventCommandTimer() {
     eventTimer_.stop();
-    if (disposed_ || session_.isDisposed() || !session_.isConnected())
+    if (disposed_ || session_.isDisposed() || !session_.isConnected() || matchOver())
         return;
     const std::string command =
         FirmwareProtocol25m::generateEventCommand(layout_.mode, eventCommandEvent_);
@@ -334,6 +350,10 @@ void Range25Flow::handle25mMessage(const std::string& text) {
 }
 
 void Range25Flow::handle25mStateMessage(const Json& m) {
+    // The range's reports after the match's end (the STOPPED that answers the flow's own STOP,
+    // a late COMPLETE) change nothing: no cue, no stage change, no dialog.
+    if (matchOver())
+        return;
     const CompetitionPhase25m before = phase25m_;
     // What was applied before a bad value stays, and the screen sees it; no reaction runs.
     struct Update {
@@ -394,7 +414,7 @@ void Range25Flow::on25mPhaseChange(CompetitionPhase25m phase) {
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (!disposed_ && !session_.isDisposed())
+                    if (!disposed_ && !session_.isDisposed() && !matchOver())
                         on25mSeriesComplete();
                 },
                 Qt::QueuedConnection);
@@ -405,6 +425,8 @@ void Range25Flow::on25mPhaseChange(CompetitionPhase25m phase) {
 }
 
 void Range25Flow::on25mSeriesComplete() {
+    if (matchOver())
+        return;
     AnnouncementService* voice = session_.announcer();
     const double seriesScore = calculate25mSeriesScore();
     if (voice)
@@ -543,6 +565,8 @@ void Range25Flow::syncShotsRemaining() {
 void Range25Flow::reset() {
     resetState();
     stage25m_ = layout_.initialStage();
+    if (matchOver())
+        phase25m_ = CompetitionPhase25m::matchComplete;
     syncShotsRemaining();
     emit changed();
 }
@@ -574,9 +598,34 @@ void Range25Flow::resume(const Session& stored) {
         stage25m_ = getStageFor25mSeries(series);
     moveSessionToSeries(series);
     syncShotsRemaining();
+    if (matchOver())
+        phase25m_ = CompetitionPhase25m::matchComplete;
     log("25m flow resumed at series " + std::to_string(series25m_) + ", stage " +
         std::string(displayName(stage25m_)));
     emit changed();
+}
+
+void Range25Flow::matchCompleted() {
+    if (disposed_)
+        return;
+    eventTimer_.stop();
+    // The clock may end the match while the range times a series (or its LOAD): it is stopped
+    // as the strip's STOP stops it, since none of its shots could count any more.
+    const bool running =
+        phase25m_ == CompetitionPhase25m::red || phase25m_ == CompetitionPhase25m::green ||
+        phase25m_ == CompetitionPhase25m::load || phase25m_ == CompetitionPhase25m::ready;
+    if (running) {
+        log("25m match ended with a series running: stopping the range");
+        send25mCommand(FirmwareProtocol25m::generateStopCommand());
+    }
+    phase25m_ = CompetitionPhase25m::matchComplete;
+    emit changed();
+    emit matchEnded();
+}
+
+bool Range25Flow::holdsWholeMatch() const {
+    const std::optional<long long> total = matchShotTotal();
+    return total && session_.matchShotCount() >= *total;
 }
 
 void Range25Flow::dispose() {

@@ -96,6 +96,8 @@ public:
     void seriesComplete() override;
     void reset() override;
     void resume(const Session& session) override;
+    void matchCompleted() override;
+    bool holdsWholeMatch() const override;
     void dispose() override;
     std::optional<long long> matchShotTotal() const override;
     bool keepsClockAtZero() const override { return layout_.finals; }
@@ -105,6 +107,8 @@ signals:
     void startDialogRequested(bool isSighting);
     void stageTransitionRequested(korvex::StageType25m finished, korvex::StageType25m next,
                                   double stageScore);
+    // The match is complete: the start and stage dialogs go, unanswered.
+    void matchEnded();
 
 private:
     void handle25mStateMessage(const Json& message);
@@ -116,6 +120,9 @@ private:
     void moveSessionToSeries(int series);
     void syncShotsRemaining();
     void resetState();
+    // The match is complete (its last series, its clock, a resume): the range is told nothing
+    // more and nothing more is asked of the shooter.
+    bool matchOver() const;
     double seriesTotal(int series) const;
     void log(const std::string& line, bool error = false) const;
 

@@ -18,6 +18,12 @@ namespace {
 void MatchSession::resetMatch() {
     if (disposed_)
         return;
+    // A finished match is stored complete: a reset would clear its shots from the store and
+    // restart flows whose match is over.
+    if (matchEnded_) {
+        addMessage("Reset ignored - match is already complete");
+        return;
+    }
     const MatchConfig& c = options_.config;
     elapsedTime_ = Duration(0);
     shotsRemaining_ = static_cast<int>(matchTotalShots());

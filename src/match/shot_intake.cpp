@@ -1,7 +1,6 @@
 #include <QDebug>
 #include <algorithm>
 #include <exception>
-#include <typeinfo>
 
 #include "core/crash_point.h"
 #include "core/format.h"
@@ -383,22 +382,12 @@ void MatchSession::placeResumedSeries() {
 }
 
 void MatchSession::completeResumedFullMatch() {
-    // A 40- or 60-shot match stored with every series full but not marked complete (another
-    // tool, or a file converted from one) is over: it ends now, as a resumed final does, instead
-    // of taking a shot beyond its last series.
-    const MatchMode mode = options_.config.mode;
-    const MatchFlow& flow = *flow_;
-    if (currentPhase_ != MatchPhase::match || matchEnded_ ||
-        (mode != MatchMode::match40 && mode != MatchMode::match60) ||
-        typeid(flow) != typeid(PlainFlow))
+    // A match stored with every match shot but not marked complete (another tool, a file
+    // converted from one, a crash between the last shot's save and the end's) is over: it ends
+    // now, as a resumed final does, instead of taking a shot beyond its last series. The flow
+    // knows where its match ends.
+    if (currentPhase_ != MatchPhase::match || matchEnded_ || !flow_->holdsWholeMatch())
         return;
-    const int count = mode == MatchMode::match60 ? 6 : 4;
-    if (static_cast<int>(series_.size()) < count)
-        return;
-    for (int i = 0; i < count; ++i)
-        if (static_cast<int>(series_[static_cast<std::size_t>(i)].shots.size()) <
-            flow_->shotsPerSeries(i))
-            return;
     log("Resumed match has every series full: completing it");
     handleMatchComplete();
 }
@@ -418,6 +407,20 @@ int PlainFlow::shotsPerSeries(int seriesIndex) const {
     if (isFinalsMode(c.mode))
         return seriesIndex <= 1 ? 5 : 2;
     return 10;
+}
+
+bool PlainFlow::holdsWholeMatch() const {
+    const MatchMode mode = session_.config().mode;
+    if (mode != MatchMode::match40 && mode != MatchMode::match60)
+        return false;
+    const int count = mode == MatchMode::match60 ? 6 : 4;
+    const std::vector<Series>& all = session_.series();
+    if (static_cast<int>(all.size()) < count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (static_cast<int>(all[static_cast<std::size_t>(i)].shots.size()) < shotsPerSeries(i))
+            return false;
+    return true;
 }
 
 void PlainFlow::seriesComplete() {

@@ -347,8 +347,8 @@ TEST_F(Finals3PSession, ZeroShotsOfTheBlockGoToTheirSeriesAsMatchShots) {
         EXPECT_TRUE(flow().showPositionPrompt());
         EXPECT_EQ(flow().promptPosition(), RiflePosition::prone);
         EXPECT_EQ(session->currentSeriesIndex(), 1);
-        shoot(3);  // prone sighting shots
-        EXPECT_EQ(session->series()[1].sightingShots.size(), 3u);
+        shoot(3);  // prone sighting shots, kept with the kneeling ones in the first series
+        EXPECT_EQ(session->series()[0].sightingShots.size(), 5u);
         tick(1320);  // the block ends with the shooter still in the prone sighting
         EXPECT_EQ(matchShots(), (std::vector<std::size_t>{10, 10, 0, 0, 0}));
         EXPECT_EQ(session->series()[1].shots[9].decimalScore, 0.0);
@@ -357,9 +357,43 @@ TEST_F(Finals3PSession, ZeroShotsOfTheBlockGoToTheirSeriesAsMatchShots) {
         // The block's sighting position lasts through the stage break: sighting shots only.
         shoot(1);
         EXPECT_EQ(session->matchShotCount(), 20);
-        EXPECT_EQ(session->series()[1].sightingShots.size(), 4u);
+        EXPECT_EQ(session->series()[0].sightingShots.size(), 6u);
+        EXPECT_TRUE(session->series()[1].sightingShots.empty());
         session->dispose();
     }
+}
+
+// Each position's sighting shots, whatever series is current, are kept with the first series:
+// the position series hold match shots only, as stored and as read back.
+TEST_F(Finals3PSession, EverySightingShotIsKeptWithTheFirstSeries) {
+    Player p = storedPlayer(EventType::rifle3P50m);
+    makeSession(configFor(MatchMode::finals, p)).start();
+    auto sightingShots = [this] {
+        std::vector<std::size_t> out;
+        for (const Series& s : session->series())
+            out.push_back(s.sightingShots.size());
+        return out;
+    };
+    shoot(2);  // kneeling sighting
+    ctl().skipSighting();
+    shoot(10);
+    ASSERT_EQ(ctl().kpPosition(), KPBlockPosition::proneSighting);
+    ASSERT_EQ(session->currentSeriesIndex(), 1);
+    flow().handleStartSighting();
+    shoot(3);  // prone sighting
+    flow().handleStartMatch();
+    shoot(10);
+    ASSERT_EQ(ctl().kpPosition(), KPBlockPosition::standingSighting);
+    shoot(4);  // standing sighting, before the standing series
+    EXPECT_EQ(sightingShots(), (std::vector<std::size_t>{9, 0, 0, 0, 0}));
+    EXPECT_EQ(matchShots(), (std::vector<std::size_t>{10, 10, 0, 0, 0}));
+    session->saveSessionState();
+    drainEvents();
+    const std::optional<Session> back = db->getSessionById(session->sessionId());
+    ASSERT_TRUE(back);
+    ASSERT_GE(back->series.size(), 2u);
+    EXPECT_EQ(back->series[0].sightingShots.size(), 9u);
+    EXPECT_TRUE(back->series[1].sightingShots.empty());
 }
 
 TEST_F(Finals3PSession, PromptActionsAndTheEnd) {

@@ -727,3 +727,34 @@ TEST_F(Range25Flow_, TrainingGamesKeepTheirOwnShotLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The match's clock runs out in each phase the range may report: only a series (or its LOAD) the
+// range still times is stopped, with the very command STOP sends, and the flow stays at its end.
+TEST_F(Range25Flow_, TheClocksEndStopsOnlyWhatTheRangeStillTimes) {
+    const std::pair<const char*, bool> rows[] = {
+        {"IDLE", false},  {"LOAD", true},      {"READY", true},
+        {"RED", true},    {"GREEN", true},     {"COMPLETE", false},
+        {"STOPPED", false}, {"STAGE_COMPLETE", false},
+    };
+    for (const auto& [state, stopped] : rows) {
+        SCOPED_TRACE(state);
+        Range25Flow& f = start25m(EventType::standardPistol25m, MatchMode::match60);
+        session->skipPhase();
+        message(std::string(R"({"STATE":")") + state + R"(","C":30,"SERIES":1,"SHOTS":0})");
+        sent.clear();
+        for (int guard = 0; guard < 10000 && session->currentPhase() != MatchPhase::complete;
+             ++guard)
+            session->handleTimerTick();
+        drainEvents();
+        ASSERT_EQ(session->currentPhase(), MatchPhase::complete);
+        EXPECT_EQ(f.phase25m(), CompetitionPhase25m::matchComplete);
+        EXPECT_EQ(sent, stopped ? std::vector<std::string>{
+                                      FirmwareProtocol25m::generateStopCommand()}
+                                : std::vector<std::string>{});
+        session->dispose();
+    }
+}
+
+}  // namespace

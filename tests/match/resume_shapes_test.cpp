@@ -195,21 +195,44 @@ TEST_F(ResumeShapes, EveryShotIsFiledAndTheMatchCompletes) {
     EXPECT_EQ(log.read().find("does not exist"), std::string::npos);
 }
 
-// Every series of a 60-shot match stored full, the match not marked complete: it is over, and
-// no shot goes beyond its last series.
-TEST_F(ResumeShapes, AStoredMatchWithEverySeriesFullCompletesAtOnce) {
-    Player p = storedPlayer(EventType::airRifle10m);
-    const ModeCase m{"60-shot match", MatchMode::match60, EventType::airRifle10m, 60, {10}};
-    db->saveSessionOnce(storedSession(m, {10, 10, 10, 10, 10, 10}));
-    const std::optional<Session> back = db->getSessionById("stored");
-    ASSERT_TRUE(back);
-    makeSession(getMatchConfig(*back, p), *back).start();
-    EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
-    EXPECT_EQ(session->series().size(), 6u);
-    fireOne();
-    EXPECT_EQ(session->matchShotCount(), 60);
-    EXPECT_EQ(count("Shot ignored - match is already complete"), 1);
-    EXPECT_EQ(db->getSessionById("stored")->status, "complete");
+// A match stored with every match shot, not marked complete (another tool, a crash between the
+// last shot's save and the end's): it is over on resume, for every flow, and no shot goes beyond
+// its last series.
+TEST_F(ResumeShapes, AStoredMatchWithEveryShotCompletesAtOnce) {
+    const ModeCase modes[] = {
+        {"60-shot match", MatchMode::match60, EventType::airRifle10m, 60, {10}},
+        {"40-shot match", MatchMode::match40, EventType::airRifle10m, 40, {10}},
+        {"three positions 3x20", MatchMode::match60, EventType::rifle3P50m, 60, {10}},
+        {"three positions 3x10", MatchMode::match40, EventType::rifle3P50m, 30, {10}},
+        {"final of 24 shots", MatchMode::finals, EventType::airRifle10m, 24, {5, 5, 2}},
+        {"three-positions final", MatchMode::finals, EventType::rifle3P50m, 35, {10, 10, 5}},
+        {"25 m sport pistol, 60 shots", MatchMode::match60, EventType::sportsPistol25m, 60, {5}},
+    };
+    for (const ModeCase& m : modes) {
+        SCOPED_TRACE(m.name);
+        db->deletePlayer("player-1");
+        Player p = storedPlayer(m.event);
+        std::vector<int> rows;
+        for (int filed = 0; filed < m.totalShots; filed += rows.back())
+            rows.push_back(quota(m, rows.size()));
+        Session stored = storedSession(m, rows);
+        ASSERT_EQ(stored.status, "in_progress");
+        db->saveSessionOnce(stored);
+        const std::optional<Session> back = db->getSessionById("stored");
+        ASSERT_TRUE(back);
+        makeSession(getMatchConfig(*back, p), *back).start();
+        EXPECT_EQ(session->currentPhase(), MatchPhase::complete);
+        // No series beyond the match is made for it.
+        EXPECT_EQ(session->series().size(), rows.size());
+        fireOne();
+        EXPECT_EQ(session->matchShotCount(), m.totalShots);
+        EXPECT_EQ(session->totalDecimalScore(), back->totalDecimalScore);
+        EXPECT_EQ(count("Shot ignored - match is already complete"), 1);
+        drainEvents();
+        EXPECT_EQ(db->getSessionById("stored")->status, "complete");
+        EXPECT_EQ(db->getSessionById("stored")->totalShotsFired(), m.totalShots);
+        session->dispose();
+    }
 }
 
 }  // namespace

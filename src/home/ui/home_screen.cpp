@@ -678,7 +678,7 @@ void HomeScreen::wire() {
     });
     connect(timer_, &MatchTimer::reset, this, [this] {
         if (timerPlan(is25mEvent(session_->event())).buttonsAct)
-            showResetConfirmation(this, *session_);
+            resetDialog_ = showResetConfirmation(this, *session_);
     });
     connect(skip_, &QToolButton::clicked, this, [this] { session_->skipPhase(); });
     connect(sightingSwitch_, &QCheckBox::toggled, this,
@@ -1594,6 +1594,10 @@ void HomeScreen::showFirstSeriesPage() {
 }
 
 void HomeScreen::showMatchCompleteOverlay(bool on) {
+    // A reset asked for before the match ended goes unanswered: the match it would clear is
+    // finished (the last shot of a practice may come while the question stands).
+    if (on && resetDialog_)
+        resetDialog_->reject();
     if (on)
         complete_->showWith(home_texts::completeName(config_.player),
                             home_texts::matchCompleteScore(

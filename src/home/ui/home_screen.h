@@ -30,6 +30,7 @@
 #include "review/review_request.h"
 
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -482,6 +483,8 @@ private:
     PositionSightingPrompt* positionPrompt_ = nullptr;
     QWidget* positionPromptLayer_ = nullptr;
     QPointer<QWidget> positionSkipDialog_;
+    // The reset question while it stands; it goes when the match ends.
+    QPointer<QDialog> resetDialog_;
     StartMatchFAB* startMatchFab_ = nullptr;
     Range25TimerStrip* range25Strip_ = nullptr;
     QWidget* range25Slot_ = nullptr;

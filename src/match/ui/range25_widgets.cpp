@@ -550,6 +550,8 @@ Range25TimerStrip::Range25TimerStrip(Range25Flow& flow, QWidget* parent)
     connect(&flow_, &Range25Flow::startDialogRequested, this, &Range25TimerStrip::openStartDialog);
     connect(&flow_, &Range25Flow::stageTransitionRequested, this,
             &Range25TimerStrip::openTransitionDialog);
+    // They stand in the window's layer, above the match-complete view: they go unanswered.
+    connect(&flow_, &Range25Flow::matchEnded, this, &Range25TimerStrip::closeDialogs);
     refresh();
 }
 
@@ -576,6 +578,13 @@ void Range25TimerStrip::refresh() {
                                   0xFFFFFFFF));
     }
     stop_->setVisible(plan_.button == Range25StripPlan::Button::stop);
+}
+
+void Range25TimerStrip::closeDialogs() {
+    for (QDialog* d : {static_cast<QDialog*>(startDialog_.data()),
+                       static_cast<QDialog*>(transitionDialog_.data())})
+        if (d)
+            d->reject();
 }
 
 void Range25TimerStrip::openStartDialog(bool isSighting) {

@@ -130,6 +130,7 @@ public:
 
 private:
     void openStartDialog(bool isSighting);
+    void closeDialogs();
     void openTransitionDialog(StageType25m finished, StageType25m next, double score);
 
     Range25Flow& flow_;
