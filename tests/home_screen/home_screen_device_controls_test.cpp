@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include "home_screen/home_screen_test_support.h"
 #include "match/ui/announcement_controls.h"
 #include "support/dev_tool_lines.h"
+#include "support/look_checks.h"
 #include "ui/bottom_sheet.h"
 
 namespace korvex::test {
@@ -287,6 +289,16 @@ TEST_F(HomeDeviceControlsTest, TheFollowThroughSwitchSendsItsMapAndFollowsTheSes
     EXPECT_EQ(label->text(), "FT 3s");
     drainEvents();
     EXPECT_TRUE(showsOrange(label));
+    // At every window size "FT" stands at the size of the header's other switch labels, and
+    // stays bold while it is on.
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        s.window()->resize(size);
+        drainEvents();
+        const auto found = checkSwitchLabelSizes(&s);
+        EXPECT_TRUE(found.empty()) << ::testing::PrintToString(describe(found));
+        EXPECT_GE(QFontInfo(label->font()).weight(), QFont::Bold);
+    }
 
     newCommands();
     sw->click();

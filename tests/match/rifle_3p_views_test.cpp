@@ -82,6 +82,33 @@ TEST(Rifle3PViews, StartMatchButtonInThePositionsColour) {
     }
 }
 
+// An extended floating button, round at both ends at whatever height it is given: a style
+// sheet radius past half the height is drawn by Qt with square corners.
+TEST(Rifle3PViews, StartMatchButtonIsRoundAtItsEnds) {
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("background: white;"));
+    window.resize(400, 200);
+    StartMatchFAB fab(RiflePosition::prone, nullptr, &window);
+    fab.adjustSize();
+    const int natural = fab.height();
+    window.show();
+    for (const int height : {natural, 42, 56}) {
+        SCOPED_TRACE(height);
+        fab.setGeometry(20, 20, 220, height);
+        // As it shows in its window (its own grab fills its corners with its fill).
+        const QImage img = window.grab(fab.geometry()).toImage();
+        const QColor colour = fab.background();
+        // Clear at the corners, filled at the middle of each end.
+        EXPECT_NE(img.pixelColor(2, 2), colour);
+        EXPECT_NE(img.pixelColor(img.width() - 3, img.height() - 3), colour);
+        EXPECT_EQ(img.pixelColor(2, img.height() / 2), colour);
+        EXPECT_EQ(img.pixelColor(img.width() - 3, img.height() / 2), colour);
+        // Round for the whole height: a sixth of the height in from a corner along the top
+        // edge is still clear.
+        EXPECT_NE(img.pixelColor(height / 6, 1), colour);
+    }
+}
+
 // Each position wears one colour in every control that marks it, and the white texts on it
 // read (4.5:1): prone's green once differed between the prompt and the button and the dialog.
 TEST(Rifle3PViews, EveryControlOfAPositionWearsItsOneColourUnderReadableWhite) {

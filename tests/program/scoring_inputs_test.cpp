@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <algorithm>
 
 #include "academy/academy_modes.h"
@@ -19,6 +20,7 @@
 #include "faces/target_faces.h"
 #include "games/ui/game_panel.h"
 #include "home/ui/home_screen.h"
+#include "home/ui/home_views.h"
 #include "home/ui/target_display.h"
 #include "home/ui/target_face_view.h"
 #include "match/event_flows.h"
@@ -29,6 +31,7 @@
 #include "match/ui/range25_widgets.h"
 #include "match/ui/rifle_3p_views.h"
 #include "target_emulator/range_mode_25m.h"
+#include "support/look_checks.h"
 #include "tour/tour_fixture.h"
 
 namespace korvex::test {
@@ -177,6 +180,30 @@ bool lineReached(HomeScreen& home, const std::string& part) {
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
+// The LED button's bulb is a control of its own drawn in the icon's place: at every window
+// size it stands where the other device buttons draw their icons, and the button's word on
+// their words' line.
+TEST(ScoringInputs, TheLedBulbAndWordStandOnTheToolbarsLines) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Ida Berg", EventType::airRifle10m), MatchMode::practice);
+    ASSERT_NE(home, nullptr);
+    auto* bulb = home->findChild<device_controls::AdvancedLedIndicator*>("ledIndicator");
+    ASSERT_NE(bulb, nullptr);
+    QToolButton* led = home->toolbar()->button(QStringLiteral("LED"));
+    ASSERT_EQ(bulb->parentWidget(), led);
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        home->window()->resize(size);
+        drainEvents();
+        EXPECT_EQ(bulb->geometry(), HomeToolbar::iconRect(led));
+        EXPECT_EQ(bulb->size(), led->iconSize());
+        const auto found = checkToolButtonLines(home->toolbar());
+        EXPECT_TRUE(found.empty()) << ::testing::PrintToString(describe(found));
+    }
+}
+
 TEST(ScoringInputs, TheTargetsShotsAreDroppedWhileTheDeveloperToolFires) {
     Tour tour;
     tour.start();
@@ -231,7 +258,7 @@ TEST(ScoringInputs, TheGamePanelFollowsTheProgressAWinLeaves) {
     auto* panel = home->findChild<GamePanel*>();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([panel] { return panel->isVisible(); }));
-    EXPECT_EQ(panel->headline()->text(), "Streak 0/1");
+    EXPECT_EQ(panel->headline()->text(), "0/1");
 
     // Sixty tens: the beginner's one win needed, which moves the player on to the next stage.
     const long long total = home->session().matchTotalShots();
@@ -244,7 +271,7 @@ TEST(ScoringInputs, TheGamePanelFollowsTheProgressAWinLeaves) {
     drainEvents();
     // Behind the result, the panel reads the progress as stored now.
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("gamePanelBadge"))->text(), "AMATEUR");
-    EXPECT_EQ(panel->headline()->text(), "Streak 0/3");
+    EXPECT_EQ(panel->headline()->text(), "0/3");
 }
 
 }  // namespace

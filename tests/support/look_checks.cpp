@@ -2922,5 +2922,521 @@ std::vector<LookFinding> checkCalendars(QWidget* root) {
     return out;
 }
 
-}  // namespace korvex::test
+// ---- style sheet radii ----
+//
+// The style sheets are read as Qt reads them for this purpose: rules of selectors (type, .Class,
+// #name, [property="value"], pseudo-states) and their declarations; a sheet without braces is
+// the widget's own declarations. A rule's radii count for a widget its last compound selector
+// matches while the earlier ones match its ancestors in order. Qt's rule for the corners: when
+// the two radii along a side add up to more than that side, both corners of that side are
+// drawn square.
 
+namespace {
+
+struct SheetRule {
+    QStringList selectors;  // empty: the widget's own declarations (a sheet without braces)
+    std::vector<std::pair<QString, QString>> declarations;
+};
+
+QString withoutComments(QString sheet) {
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return sheet.remove(comment);
+}
+
+std::vector<std::pair<QString, QString>> declarationsOf(const QString& block) {
+    std::vector<std::pair<QString, QString>> out;
+    for (const QString& part : block.split(u';', Qt::SkipEmptyParts)) {
+        const int colon = part.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        out.emplace_back(part.left(colon).trimmed().toLower(), part.mid(colon + 1).trimmed());
+    }
+    return out;
+}
+
+std::vector<SheetRule> parseSheet(const QString& text) {
+    std::vector<SheetRule> rules;
+    const QString sheet = withoutComments(text);
+    if (!sheet.contains(u'{')) {
+        if (!sheet.trimmed().isEmpty())
+            rules.push_back({{}, declarationsOf(sheet)});
+        return rules;
+    }
+    int at = 0;
+    while (true) {
+        const int open = sheet.indexOf(u'{', at);
+        if (open < 0)
+            break;
+        const int close = sheet.indexOf(u'}', open);
+        if (close < 0)
+            break;
+        SheetRule rule;
+        for (const QString& s : sheet.mid(at, open - at).split(u',', Qt::SkipEmptyParts))
+            if (!s.trimmed().isEmpty())
+                rule.selectors << s.trimmed();
+        rule.declarations = declarationsOf(sheet.mid(open + 1, close - open - 1));
+        rules.push_back(std::move(rule));
+        at = close + 1;
+    }
+    return rules;
+}
+
+// Whether one compound selector ("QPushButton#start:hover", "QFrame[kind=\"chip\"]") matches
+// `w`; pseudo-states are taken as matching.
+bool compoundMatches(const QString& compound, const QWidget* w) {
+    static const QRegularExpression part(QStringLiteral(
+        R"re(^([A-Za-z_*][\w\-]*)|#([\w\-]+)|\.([\w\-]+)|\[\s*([\w\-]+)\s*=\s*"?([^"\]]*)"?\s*\]|\[\s*([\w\-]+)\s*\]|:!?[\w\-]+)re"));
+    int at = 0;
+    while (at < compound.size()) {
+        const QRegularExpressionMatch m =
+            part.match(compound, at, QRegularExpression::NormalMatch,
+                       at == 0 ? QRegularExpression::NoMatchOption
+                               : QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch() || m.capturedStart() != at || m.capturedLength() == 0)
+            return false;  // something this reading does not know: not taken as matching
+        if (!m.captured(1).isEmpty()) {
+            const QString type = m.captured(1);
+            if (type != QStringLiteral("*")) {
+                QString name = type;
+                name.replace(QStringLiteral("--"), QStringLiteral("::"));
+                if (!w->inherits(name.toLatin1().constData()))
+                    return false;
+            }
+        } else if (!m.captured(2).isEmpty()) {
+            if (w->objectName() != m.captured(2))
+                return false;
+        } else if (!m.captured(3).isEmpty()) {
+            QString name = m.captured(3);
+            name.replace(QStringLiteral("--"), QStringLiteral("::"));
+            if (QString::fromLatin1(w->metaObject()->className()) != name)
+                return false;
+        } else if (!m.captured(4).isEmpty()) {
+            const QVariant v = w->property(m.captured(4).toLatin1().constData());
+            const QString value = v.typeId() == QMetaType::Bool
+                                      ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                      : v.toString();
+            if (!v.isValid() || value != m.captured(5))
+                return false;
+        } else if (!m.captured(6).isEmpty()) {
+            if (!w->property(m.captured(6).toLatin1().constData()).isValid())
+                return false;
+        }
+        at = m.capturedEnd();
+    }
+    return true;
+}
+
+// Whether `selector` reaches `w`: its last compound matches `w`, the earlier ones ancestors of
+// it in order. Sub-controls are left out.
+bool selectorMatches(QString selector, const QWidget* w) {
+    if (selector.contains(QStringLiteral("::")))
+        return false;
+    selector.replace(u'>', u' ');
+    const QStringList compounds = selector.split(u' ', Qt::SkipEmptyParts);
+    if (compounds.isEmpty() || !compoundMatches(compounds.last(), w))
+        return false;
+    const QWidget* up = w->parentWidget();
+    for (int i = static_cast<int>(compounds.size()) - 2; i >= 0; --i) {
+        while (up && !compoundMatches(compounds[i], up))
+            up = up->parentWidget();
+        if (!up)
+            return false;
+        up = up->parentWidget();
+    }
+    return true;
+}
+
+double pixels(const QString& value) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*(-?\d+(?:\.\d+)?)\s*(px)?)"));
+    const QRegularExpressionMatch m = number.match(value);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+// Whether a declaration paints a box: a background or a border that shows.
+bool paintsBox(const QString& name, const QString& value) {
+    const QString v = value.trimmed().toLower();
+    if (name.contains(QStringLiteral("radius")))
+        return false;
+    if (v.isEmpty() || v == QStringLiteral("none") || v == QStringLiteral("transparent") ||
+        v.startsWith(QStringLiteral("0")) || v.contains(QStringLiteral("rgba(0,0,0,0)")))
+        return false;
+    if (name.startsWith(QStringLiteral("background")))
+        return true;
+    if (name.startsWith(QStringLiteral("border")) && !name.endsWith(QStringLiteral("style")) &&
+        !name.endsWith(QStringLiteral("color")))
+        return !v.contains(QStringLiteral("none"));
+    return false;
+}
+
+struct Radii {
+    double topLeft = 0, topRight = 0, bottomLeft = 0, bottomRight = 0;
+    bool box = false;
+};
+
+void applyDeclarations(const std::vector<std::pair<QString, QString>>& declarations, Radii& r) {
+    for (const auto& [name, value] : declarations) {
+        if (paintsBox(name, value))
+            r.box = true;
+        const double px = pixels(value);
+        if (name == QStringLiteral("border-radius")) {
+            r.topLeft = std::max(r.topLeft, px);
+            r.topRight = std::max(r.topRight, px);
+            r.bottomLeft = std::max(r.bottomLeft, px);
+            r.bottomRight = std::max(r.bottomRight, px);
+        } else if (name == QStringLiteral("border-top-left-radius")) {
+            r.topLeft = std::max(r.topLeft, px);
+        } else if (name == QStringLiteral("border-top-right-radius")) {
+            r.topRight = std::max(r.topRight, px);
+        } else if (name == QStringLiteral("border-bottom-left-radius")) {
+            r.bottomLeft = std::max(r.bottomLeft, px);
+        } else if (name == QStringLiteral("border-bottom-right-radius")) {
+            r.bottomRight = std::max(r.bottomRight, px);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkStyleSheetRadii(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    std::map<const QWidget*, std::vector<SheetRule>> parsed;
+    const std::vector<SheetRule> application =
+        qApp ? parseSheet(qApp->styleSheet()) : std::vector<SheetRule>{};
+    const auto rulesOf = [&](const QWidget* w) -> const std::vector<SheetRule>& {
+        auto it = parsed.find(w);
+        if (it == parsed.end())
+            it = parsed.emplace(w, parseSheet(w->styleSheet())).first;
+        return it->second;
+    };
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || w->width() < 1 || w->height() < 1 || w->visibleRegion().isEmpty())
+            continue;
+        Radii r;
+        for (const SheetRule& rule : application)
+            for (const QString& s : rule.selectors)
+                if (selectorMatches(s, w)) {
+                    applyDeclarations(rule.declarations, r);
+                    break;
+                }
+        for (const QWidget* holder = w; holder; holder = holder->parentWidget()) {
+            if (holder->styleSheet().isEmpty())
+                continue;
+            for (const SheetRule& rule : rulesOf(holder)) {
+                if (rule.selectors.isEmpty()) {
+                    if (holder == w)
+                        applyDeclarations(rule.declarations, r);
+                    continue;
+                }
+                for (const QString& s : rule.selectors)
+                    if (selectorMatches(s, w)) {
+                        applyDeclarations(rule.declarations, r);
+                        break;
+                    }
+            }
+        }
+        if (!r.box)
+            continue;
+        const double wide = w->width(), high = w->height();
+        QStringList sides;
+        if (r.topLeft + r.topRight > wide || r.bottomLeft + r.bottomRight > wide)
+            sides << QStringLiteral("%1 px wide").arg(w->width());
+        if (r.topLeft + r.bottomLeft > high || r.topRight + r.bottomRight > high)
+            sides << QStringLiteral("%1 px high").arg(w->height());
+        if (sides.isEmpty())
+            continue;
+        const double radius = std::max({r.topLeft, r.topRight, r.bottomLeft, r.bottomRight});
+        out.push_back(finding(w, ownText(w),
+                              QStringLiteral("a style sheet asks a %1 px corner radius of a box "
+                                             "%2: Qt draws those corners square")
+                                  .arg(radius)
+                                  .arg(sides.join(QStringLiteral(" and ")))));
+    }
+    return out;
+}
+
+// ---- labels of switches ----
+
+namespace {
+
+// A switch: a check box or another checkable button that shows no text of its own.
+bool isSwitch(const QWidget* w) {
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    return b && b->isCheckable() && b->text().trimmed().isEmpty();
+}
+
+struct SwitchLabel {
+    QLabel* label;
+    QRect box;    // the switch, in the window
+    QRect text;   // the label, in the window
+};
+
+}  // namespace
+
+std::vector<LookFinding> checkSwitchLabelSizes(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QWidget* window = root->window();
+    const auto inWindow = [window](const QWidget* w) {
+        return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    };
+    std::vector<QRect> switches;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible() && isSwitch(b))
+            switches.push_back(inWindow(b));
+    std::vector<SwitchLabel> pairs;
+    for (QLabel* l : root->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().trimmed().isEmpty())
+            continue;
+        const QRect text = inWindow(l);
+        for (const QRect& box : switches) {
+            const int gap = box.left() - text.right() - 1;
+            if (gap >= -1 && gap <= 16 && std::abs(box.center().y() - text.center().y()) <= 4) {
+                pairs.push_back({l, box, text});
+                break;
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const SwitchLabel& a, const SwitchLabel& b) {
+        return a.text.left() < b.text.left();
+    });
+    std::vector<bool> grouped(pairs.size(), false);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (grouped[i])
+            continue;
+        std::vector<std::size_t> row{i};
+        grouped[i] = true;
+        for (std::size_t j = i + 1; j < pairs.size(); ++j) {
+            const SwitchLabel& last = pairs[row.back()];
+            if (grouped[j] || std::abs(pairs[j].box.center().y() - last.box.center().y()) > 3)
+                continue;
+            if (pairs[j].text.left() - last.box.right() > 4 * std::max(1, last.box.width()))
+                continue;
+            row.push_back(j);
+            grouped[j] = true;
+        }
+        if (row.size() < 2)
+            continue;
+        std::map<int, int> sizes;
+        for (std::size_t k : row) {
+            pairs[k].label->ensurePolished();
+            ++sizes[QFontInfo(pairs[k].label->font()).pixelSize()];
+        }
+        if (sizes.size() < 2)
+            continue;
+        const int common = std::max_element(sizes.begin(), sizes.end(), [](auto a, auto b) {
+                               return a.second < b.second;
+                           })->first;
+        for (std::size_t k : row) {
+            const int size = QFontInfo(pairs[k].label->font()).pixelSize();
+            if (size != common)
+                out.push_back(finding(pairs[k].label, pairs[k].label->text(),
+                                      QStringLiteral("a switch's label at %1 px beside the row's "
+                                                     "other switch labels at %2 px")
+                                          .arg(size)
+                                          .arg(common)));
+        }
+    }
+    return out;
+}
+
+// ---- tool buttons' lines ----
+
+namespace {
+
+QImage rendered(QWidget* w, bool children) {
+    QImage image(w->size() * w->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(w->devicePixelRatioF());
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(),
+              children ? QWidget::DrawWindowBackground | QWidget::DrawChildren
+                       : QWidget::RenderFlags(QWidget::DrawWindowBackground));
+    return image;
+}
+
+struct ButtonLines {
+    QToolButton* button;
+    std::optional<double> iconMiddle;  // in the window, in pixels; none when nothing is drawn
+    std::optional<int> textTop;        // in the window, in pixels
+};
+
+std::optional<ButtonLines> linesOf(QToolButton* b) {
+    const QString text = b->text();
+    const QIcon icon = b->icon();
+    const bool signalsWere = b->blockSignals(true);
+    b->setText(QStringLiteral("H"));
+    const QImage withText = rendered(b, true);
+    b->setText(QString());
+    const QImage withIcon = rendered(b, true);
+    QPixmap clear(b->iconSize() * b->devicePixelRatioF());
+    clear.setDevicePixelRatio(b->devicePixelRatioF());
+    clear.fill(Qt::transparent);
+    b->setIcon(QIcon(clear));
+    const QImage bare = rendered(b, false);
+    b->setIcon(icon);
+    b->setText(text);
+    b->blockSignals(signalsWere);
+    const QRect textInk = inkBetween(withText, withIcon);
+    const QRect iconInk = inkBetween(withIcon, bare);
+    const qreal scale = withText.devicePixelRatio() > 0 ? withText.devicePixelRatio() : 1.0;
+    const int top = b->mapTo(b->window(), QPoint(0, 0)).y();
+    ButtonLines lines{b, std::nullopt, std::nullopt};
+    if (!iconInk.isEmpty())
+        lines.iconMiddle = top + (iconInk.top() + iconInk.bottom() + 1) / 2.0 / scale;
+    if (!textInk.isEmpty())
+        lines.textTop = top + static_cast<int>(textInk.top() / scale);
+    return lines;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkToolButtonLines(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    std::map<QWidget*, std::vector<QToolButton*>> byParent;
+    for (QToolButton* b : root->findChildren<QToolButton*>())
+        if (b->isVisible() && b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon &&
+            !b->text().trimmed().isEmpty() && !b->icon().isNull() && b->parentWidget() &&
+            !b->visibleRegion().isEmpty())
+            byParent[b->parentWidget()].push_back(b);
+    // The rows: buttons of one parent whose heights overlap (a grid's rows apart).
+    std::vector<std::vector<QToolButton*>> rows;
+    for (auto& [parent, siblings] : byParent) {
+        std::sort(siblings.begin(), siblings.end(), [](QToolButton* a, QToolButton* b) {
+            return a->geometry().top() < b->geometry().top();
+        });
+        for (QToolButton* b : siblings) {
+            if (!rows.empty() && rows.back().front()->parentWidget() == parent &&
+                b->geometry().top() <= rows.back().front()->geometry().bottom())
+                rows.back().push_back(b);
+            else
+                rows.push_back({b});
+        }
+    }
+    for (const std::vector<QToolButton*>& buttons : rows) {
+        if (buttons.size() < 2)
+            continue;
+        std::vector<ButtonLines> lines;
+        for (QToolButton* b : buttons)
+            if (const auto l = linesOf(b))
+                lines.push_back(*l);
+        if (lines.size() < 2)
+            continue;
+        // The line most of the row keeps (none when fewer than two draw the part).
+        const auto commonest = [&](auto value) -> std::optional<int> {
+            std::map<int, int> count;
+            for (const ButtonLines& l : lines)
+                if (const auto v = value(l))
+                    ++count[static_cast<int>(std::lround(*v))];
+            int n = 0;
+            for (const auto& [line, times] : count)
+                n += times;
+            if (n < 2)
+                return std::nullopt;
+            return std::max_element(count.begin(), count.end(),
+                                    [](auto a, auto b) { return a.second < b.second; })
+                ->first;
+        };
+        const auto iconLine = commonest([](const ButtonLines& l) { return l.iconMiddle; });
+        const auto textLine = commonest(
+            [](const ButtonLines& l) { return l.textTop ? std::optional<double>(*l.textTop) : std::nullopt; });
+        for (const ButtonLines& l : lines) {
+            QStringList off;
+            if (iconLine && l.iconMiddle && std::abs(*l.iconMiddle - *iconLine) > 1.5)
+                off << QStringLiteral("its icon's middle at y %1, the row's at %2")
+                           .arg(*l.iconMiddle)
+                           .arg(*iconLine);
+            if (textLine && l.textTop && std::abs(*l.textTop - *textLine) > 1)
+                off << QStringLiteral("its text's capitals from y %1, the row's from %2")
+                           .arg(*l.textTop)
+                           .arg(*textLine);
+            if (!off.isEmpty())
+                out.push_back(finding(l.button, withoutShortcutMarks(l.button->text()),
+                                      QStringLiteral("off its row's lines: ") +
+                                          off.join(QStringLiteral("; "))));
+        }
+    }
+    return out;
+}
+
+// ---- chips in a column ----
+
+namespace {
+
+// A label on a rounded fill of its own style sheet.
+bool isChip(QLabel* l) {
+    if (!l->isVisible() || l->text().trimmed().isEmpty() || l->styleSheet().isEmpty())
+        return false;
+    Radii r;
+    for (const SheetRule& rule : parseSheet(l->styleSheet())) {
+        bool mine = rule.selectors.isEmpty();
+        for (const QString& s : rule.selectors)
+            mine = mine || selectorMatches(s, l);
+        if (mine)
+            applyDeclarations(rule.declarations, r);
+    }
+    bool filled = false;
+    for (const SheetRule& rule : parseSheet(l->styleSheet()))
+        for (const auto& [name, value] : rule.declarations)
+            filled = filled || (name.startsWith(QStringLiteral("background")) && paintsBox(name, value));
+    return filled && std::max({r.topLeft, r.topRight, r.bottomLeft, r.bottomRight}) > 0;
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkChipWidths(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QWidget* window = root->window();
+    // Whether something of the chip's row starts right after it (within 24 px, beside it): a
+    // chip with nothing after it (a badge at a card's corner) moves nothing.
+    const auto followed = [](QLabel* chip) {
+        const QRect c = chip->geometry();
+        for (QWidget* w : chip->parentWidget()->findChildren<QWidget*>()) {
+            if (w == chip || !w->isVisible() || w->isAncestorOf(chip))
+                continue;
+            const QRect r(w->mapTo(chip->parentWidget(), QPoint(0, 0)), w->size());
+            if (r.left() > c.right() && r.left() - c.right() <= 24 && r.top() < c.bottom() &&
+                r.bottom() > c.top())
+                return true;
+        }
+        return false;
+    };
+    // Chips of sibling rows, by the rows' common parent and the chips' left edge.
+    std::map<std::pair<QWidget*, int>, std::vector<QLabel*>> columns;
+    for (QLabel* l : root->findChildren<QLabel*>()) {
+        QWidget* row = l->parentWidget();
+        if (!row || !row->parentWidget() || !isChip(l) || !followed(l))
+            continue;
+        columns[{row->parentWidget(), l->mapTo(window, QPoint(0, 0)).x()}].push_back(l);
+    }
+    for (auto& [key, chips] : columns) {
+        std::set<QWidget*> rows;
+        for (QLabel* c : chips)
+            rows.insert(c->parentWidget());
+        if (rows.size() < 2)
+            continue;
+        int widest = 0;
+        for (QLabel* c : chips)
+            widest = std::max(widest, c->width());
+        for (QLabel* c : chips)
+            if (widest - c->width() > 1)
+                out.push_back(finding(c, c->text(),
+                                      QStringLiteral("a chip %1 px wide in a column of chips up "
+                                                     "to %2 px wide: what follows it starts "
+                                                     "%3 px before the others' do")
+                                          .arg(c->width())
+                                          .arg(widest)
+                                          .arg(widest - c->width())));
+    }
+    return out;
+}
+
+}  // namespace korvex::test

@@ -312,4 +312,41 @@ inline constexpr double kOtherMonthDayDistance = 12;
 //   picked: a person taps a day after the last allowed one and nothing happens.
 std::vector<LookFinding> checkCalendars(QWidget* root);
 
+// ---- style sheet radii ----
+
+// Every visible widget under `root` that a style sheet (its own, an ancestor's or the
+// application's) gives a box (a background or a border) with corner radii that do not fit it:
+// two radii along one side adding up to more than that side (a radius past half the height of a
+// button). Qt then draws those corners square, so a button asked to be round at its ends shows
+// a plain rectangle. Rules for a sub-control ("::chunk") are left out; pseudo-states count as
+// matching (the state comes).
+std::vector<LookFinding> checkStyleSheetRadii(QWidget* root);
+
+// ---- labels of switches ----
+
+// Every text beside a switch (a label just left of a check box or another checkable button
+// without a text of its own) whose size differs from the other switch labels of its row: the
+// labels of a row of switches stand at one size. The row is the switches on one line, each
+// within a few of its own widths of the next.
+std::vector<LookFinding> checkSwitchLabelSizes(QWidget* root);
+
+// ---- tool buttons' lines ----
+
+// Every visible tool button with its text under its icon that puts its icon or its text off the
+// line its siblings in the row (the tool buttons of the same parent side by side, their heights
+// overlapping) put theirs on. The text's line is where a capital "H" stands in its place; the icon's, the middle of
+// what is drawn where the icon goes (its child widgets included, as a control drawn over the
+// icon's place). Each text and icon is put back as it was.
+std::vector<LookFinding> checkToolButtonLines(QWidget* root);
+
+// ---- chips in a column ----
+
+// Every chip (a label with a text on a rounded fill of its own style sheet) standing in a
+// column of chips of a different width: chips of sibling rows (their parents share a parent)
+// that start at one x, each with something of its row starting right after it. What follows
+// each chip starts where its chip ends, so chips of different widths start the rows' figures
+// at different places. A chip with nothing right after it (a badge in a card's corner) moves
+// nothing and is left out.
+std::vector<LookFinding> checkChipWidths(QWidget* root);
+
 }  // namespace korvex::test

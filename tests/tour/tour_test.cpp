@@ -6,10 +6,13 @@
 // Qt's light default grey, scroll bars follow their page, no text is too small to read, no button
 // keeps Qt's light bevel on a themed page, no disabled control draws as its enabled self, no
 // value wraps that its row has room for on one line, every dialog stands in the window's dimming
-// layer rather than in a window of its own, and no sideways strip cuts what it holds. Each stop is one
-// ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES set to a
-// folder, each stop also leaves its picture there at 1280x800 in the dark theme, or at the size and
-// in the theme KORVEX_TOUR_PICTURE_SIZE and KORVEX_TOUR_PICTURE_THEME ask for (scripts/screenshots.sh).
+// layer rather than in a window of its own, no sideways strip cuts what it holds, no style sheet
+// asks a corner radius its box is too small for, the switch labels of a row share one size, the
+// tool buttons of a row keep their icons and texts on common lines, and chips in a column share
+// one width. Each stop is one ctest case (a process of its own), so they run side by side. With
+// KORVEX_TOUR_PICTURES set to a folder, each stop also leaves its picture there at 1280x800 in the
+// dark theme, or at the size and in the theme KORVEX_TOUR_PICTURE_SIZE and
+// KORVEX_TOUR_PICTURE_THEME ask for (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <QAnimationDriver>
@@ -249,6 +252,14 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("strip cut: " + line);
             for (const std::string& line : describe(checkCalendars(shown)))
                 found.push_back("calendar: " + line);
+            for (const std::string& line : describe(checkStyleSheetRadii(shown)))
+                found.push_back("square corners: " + line);
+            for (const std::string& line : describe(checkSwitchLabelSizes(shown)))
+                found.push_back("switch label: " + line);
+            for (const std::string& line : describe(checkToolButtonLines(shown)))
+                found.push_back("tool button line: " + line);
+            for (const std::string& line : describe(checkChipWidths(shown)))
+                found.push_back("chip width: " + line);
             return found;
         });
         for (const std::string& line : lines)

@@ -2473,5 +2473,189 @@ TEST_P(Calendars, CutDayNamesAndDaysDrawnAsPickableDaysAreFound) {
 
 INSTANTIATE_TEST_SUITE_P(Calendars, Calendars, ::testing::ValuesIn(kCalendarCases), CaseName());
 
+// ---- style sheet radii ----
+
+// A radius past half a box's side is drawn square by Qt; one of half the side or less is round.
+TEST_F(LookChecks, StyleSheetRadiiPastHalfASideAreFound) {
+    struct Case {
+        const char* name;
+        QString ownSheet;     // the button's
+        QString parentSheet;  // the window's
+        int height;
+        bool found;
+    };
+    const Case cases[] = {
+        {"radius past half the height", "QPushButton { background: #15803D; border-radius: 24px; }",
+         "", 42, true},
+        {"radius of half the height", "QPushButton { background: #15803D; border-radius: 21px; }",
+         "", 42, false},
+        {"bare declarations", "background: #15803D; border-radius: 30px;", "", 42, true},
+        {"from the window's sheet", "", "#fab { background: #15803D; border-radius: 24px; }", 42,
+         true},
+        {"descendant rule", "", "QWidget QPushButton { border: 1px solid red; border-radius: 30px; }",
+         42, true},
+        {"another widget's name", "", "#other { background: red; border-radius: 30px; }", 42, false},
+        // Nothing drawn, nothing squared.
+        {"no box", "QPushButton { background: transparent; border: none; border-radius: 30px; }",
+         "", 42, false},
+        {"a sub-control's", "QPushButton::menu-indicator { background: red; border-radius: 30px; }",
+         "", 42, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(300, 100);
+        host.setStyleSheet(c.parentSheet);
+        auto* button = new QPushButton(QStringLiteral("Start Match"), &host);
+        button->setObjectName("fab");
+        button->setStyleSheet(c.ownSheet);
+        button->setGeometry(10, 10, 200, c.height);
+        host.show();
+        drainEvents();
+        const auto found = checkStyleSheetRadii(&host);
+        EXPECT_EQ(!found.empty(), c.found) << joined(found);
+        for (const LookFinding& f : found)
+            EXPECT_EQ(f.widget, button) << f.describe();
+    }
+}
+
+// ---- labels of switches ----
+
+TEST_F(LookChecks, SwitchLabelsOfARowShareOneSize) {
+    for (const bool oneOff : {false, true}) {
+        SCOPED_TRACE(oneOff ? "one label smaller" : "one size");
+        QWidget host;
+        host.resize(500, 60);
+        auto* row = new QHBoxLayout(&host);
+        row->addStretch(1);
+        QLabel* last = nullptr;
+        for (const char* text : {"Decimal", "Totals", "Analysis", "FT"}) {
+            auto* label = new QLabel(QString::fromLatin1(text), &host);
+            label->setFont(bodyFont(13));
+            row->addWidget(label);
+            row->addWidget(new QCheckBox(&host));
+            last = label;
+        }
+        if (oneOff)
+            last->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 500;"));
+        // A check box with a text of its own is no switch of the row.
+        row->addWidget(new QCheckBox(QStringLiteral("Other"), &host));
+        host.show();
+        drainEvents();
+        const auto found = checkSwitchLabelSizes(&host);
+        ASSERT_EQ(found.size(), oneOff ? 1u : 0u) << joined(found);
+        if (oneOff) {
+            EXPECT_EQ(found[0].widget, last);
+            EXPECT_NE(found[0].reason.find("10 px"), std::string::npos) << found[0].reason;
+        }
+    }
+}
+
+// ---- tool buttons' lines ----
+
+// A row of tool buttons with their texts under their icons: a smaller icon than the others
+// lifts the text off the row's line, and a widget drawn over a clear icon off the icon's place
+// lifts or lowers the icon.
+TEST_F(LookChecks, ToolButtonsOfARowKeepTheirIconsAndTextsOnOneLine) {
+    struct Case {
+        const char* name;
+        int blankSide;   // the odd button's clear icon (0: a glyph icon as the others)
+        int overlayTop;  // where a widget draws the odd button's icon (-1: none)
+        bool found;
+    };
+    const Case cases[] = {
+        {"alike", 0, -1, false},
+        {"small clear icon lifts the text", 12, -1, true},
+        // Qt draws the icon 2 px into a band 4 px taller than it, under the 1 px border and the
+        // 2 px padding.
+        {"icon drawn over its place", 64, 5, false},
+        {"icon drawn too high", 64, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.setStyleSheet(QStringLiteral("background: #374151;"));
+        host.resize(400, 80);
+        auto* row = new QHBoxLayout(&host);
+        std::vector<QToolButton*> buttons;
+        for (const char* text : {"System", "LED", "Paper"}) {
+            auto* b = new QToolButton(&host);
+            b->setText(QString::fromLatin1(text));
+            b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: 1px solid white; "
+                                            "border-radius: 6px; padding: 2px 8px; }"));
+            b->setIcon(AppFonts::glyphIcon(MaterialIcons::kSkipNext, 48, Qt::white));
+            b->setIconSize(QSize(24, 24));
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            row->addWidget(b, 0, Qt::AlignTop);
+            buttons.push_back(b);
+        }
+        QToolButton* odd = buttons[1];
+        if (c.blankSide > 0) {
+            QPixmap blank(c.blankSide, c.blankSide);
+            blank.fill(Qt::transparent);
+            odd->setIcon(QIcon(blank));
+        }
+        host.show();
+        drainEvents();
+        if (c.overlayTop >= 0) {
+            auto* over = new QLabel(QString(QChar(MaterialIcons::kSkipNext)), odd);
+            over->setFont(AppFonts::icons(24));
+            over->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+            over->setAlignment(Qt::AlignCenter);
+            over->setGeometry((odd->width() - 24) / 2, c.overlayTop, 24, 24);
+            over->show();
+            drainEvents();
+        }
+        const auto found = checkToolButtonLines(&host);
+        EXPECT_EQ(!found.empty(), c.found) << joined(found);
+        for (const LookFinding& f : found)
+            EXPECT_EQ(f.widget, odd) << f.describe();
+        // Each button is left as it was.
+        EXPECT_EQ(odd->text(), "LED");
+    }
+}
+
+// ---- chips in a column ----
+
+TEST_F(LookChecks, ChipsOfAColumnShareOneWidth) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "one width" : "each as wide as its word");
+        QWidget host;
+        host.resize(400, 200);
+        auto* column = new QVBoxLayout(&host);
+        std::vector<QLabel*> chips;
+        for (const char* word : {"Kneeling", "Prone", "Standing"}) {
+            auto* box = new QWidget(&host);
+            auto* row = new QHBoxLayout(box);
+            auto* chip = new QLabel(QString::fromLatin1(word), box);
+            chip->setStyleSheet(QStringLiteral("color: white; background: #15803D; "
+                                               "border-radius: 4px; padding: 2px 6px;"));
+            row->addWidget(chip);
+            row->addWidget(new QLabel(QStringLiteral("177.7"), box));
+            row->addStretch(1);
+            column->addWidget(box);
+            chips.push_back(chip);
+        }
+        if (shared)
+            for (QLabel* chip : chips)
+                chip->setMinimumWidth(100);
+        host.show();
+        drainEvents();
+        const auto found = checkChipWidths(&host);
+        EXPECT_EQ(found.empty(), shared) << joined(found);
+        // The narrower ones are named, not the widest.
+        if (!shared) {
+            ASSERT_FALSE(found.empty());
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                    [](const LookFinding& f) { return f.text == "Prone"; }));
+            int widest = 0;
+            for (QLabel* chip : chips)
+                widest = std::max(widest, chip->width());
+            for (const LookFinding& f : found)
+                EXPECT_LT(f.widget->width(), widest) << f.describe();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvex::test

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include <QFontMetrics>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -272,13 +273,19 @@ void SessionComparisonView::applyStyles(const ResponsiveUtils& r) {
     hint.italic = true;
     hint_->setStyleSheet(hint.styleSheet());
 
+    // Round at the ends up to 14 px: no more than half the button's height (its text's line,
+    // 4 px of padding and 1 px of border above and below), or Qt draws its corners square.
+    QFont quickFont = font();
+    quickFont.setPixelSize(wholePixels(r.captionSize()));
+    const int quickRadius = std::min(14, (QFontMetrics(quickFont).height() + 10) / 2);
     for (auto* button : quickButtons_)
         button->setStyleSheet(
             QStringLiteral("QPushButton { background: white; color: #374151; border: 1px "
-                           "solid #E0E0E0; border-radius: 14px; padding: 4px 12px; "
+                           "solid #E0E0E0; border-radius: %2px; padding: 4px 12px; "
                            "font-size: %1px; }"
                            "QPushButton:hover { background: #F3F4F6; }")
-                .arg(wholePixels(r.captionSize())));
+                .arg(wholePixels(r.captionSize()))
+                .arg(quickRadius));
     overlayTitle_->setStyleSheet(
         AppTypography::getBodyStyle(r.bodySize(), AppTypography::kBold, QColor::fromRgba(kText))
             .styleSheet());

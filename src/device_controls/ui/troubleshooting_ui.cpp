@@ -76,7 +76,7 @@ AdvancedLedIndicator::AdvancedLedIndicator(AdvancedFeaturesService& service, Hap
           }(),
           this),
       iconSize_(iconSize) {
-    setFixedSize(iconSize, iconSize);
+    resize(iconSize, iconSize);
     pressTimer_.setSingleShot(true);
     connect(&pressTimer_, &QTimer::timeout, this, &AdvancedLedIndicator::longPressRecognised);
 }
@@ -109,7 +109,7 @@ void AdvancedLedIndicator::mouseReleaseEvent(QMouseEvent* e) {
 void AdvancedLedIndicator::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double size = iconSize_;
+    const double size = std::min(width(), height());
     const double progress = hold_.progress();
     const bool holding = hold_.isHolding();
     if (holding && progress > 0) {

@@ -38,6 +38,7 @@ public:
 
     // The platform's long-press delay has passed with the button down (tests call it).
     void longPressRecognised();
+    // The side it was made for; it draws its bulb at the side it is given.
     QSize sizeHint() const override { return {iconSize_, iconSize_}; }
 
 signals:

@@ -9,11 +9,14 @@
 
 #include "core/format.h"
 #include "core/theme/readable_colour.h"
+#include "core/theme/theme_service.h"
 #include "games/catch_me_service.h"
 #include "games/home_game_hooks.h"
 #include "games/kx_trainer_service.h"
 #include "games/stage_texts.h"
 #include "games/ui/game_glyphs.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -29,16 +32,34 @@ QLabel* plain(QWidget* parent, int px, bool bold) {
     return l;
 }
 
-// The panel's dark fill, whatever the theme.
+// The Darir Ed tracker's dark card, whatever the theme.
 constexpr QRgb kPanelFill = 0xFF1F2937;
 
-void colourText(QLabel* l, const QColor& c) {
-    // In the shade of its colour that reads on the panel (the champion's purple does not).
-    const QColor shown = QColor::fromRgba(readableOn(c.rgba(), kPanelFill));
-    // A new style sheet polishes the label afresh: only when its colour changes, not per shot.
-    const QString sheet = QStringLiteral("color:%1; background:transparent;").arg(shown.name());
+// What the scoring column under the header is painted in, light and dark.
+constexpr QRgb kLightColumn = 0xFFFFFFFF;
+constexpr QRgb kDarkColumn = 0xFF2D2D2D;
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+
+void setSheet(QLabel* l, const QString& sheet) {
+    // A new style sheet polishes the label afresh: only when it changes, not per shot.
     if (l->styleSheet() != sheet)
         l->setStyleSheet(sheet);
+}
+
+void colourText(QLabel* l, const QColor& c, QRgb ground = kPanelFill) {
+    // In the shade of its colour that reads on its ground (the champion's purple does not).
+    const QColor shown = QColor::fromRgba(readableOn(c.rgba(), ground));
+    setSheet(l, QStringLiteral("color:%1; background:transparent;").arg(shown.name()));
+}
+
+// The scoring screen's palette in force: light once the theme is loaded and not dark.
+bool lightTheme() {
+    const ThemeService& theme = ThemeService::instance();
+    return theme.isInitialized() && !theme.isDarkMode();
 }
 
 }  // namespace
@@ -51,16 +72,41 @@ GamePanel::GamePanel(HomeGameHooks& hooks, MatchMode mode, KXTrainerService* tra
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
-    badge_ = plain(this, 11, true);
-    badge_->setObjectName(QStringLiteral("gamePanelBadge"));
-    headline_ = plain(this, 13, true);
-    headline_->setObjectName(QStringLiteral("gamePanelHeadline"));
-    headline_->setAlignment(Qt::AlignCenter);
     trailing_ = plain(this, 12, false);
     trailing_->setObjectName(QStringLiteral("gamePanelTrailing"));
-    row->addWidget(badge_);
-    row->addWidget(headline_, 1);
-    row->addWidget(trailing_);
+    if (mode == MatchMode::kxAcademy) {
+        // DU Ruzezuredo's status: the stage in its own tinted box, then a flame and the streak,
+        // in a box no wider than they are.
+        badge_ = plain(this, 12, true);
+        badge_->setObjectName(QStringLiteral("gamePanelBadge"));
+        flame_ = new QLabel(QString(QChar(MaterialIcons::kWhatshot)), this);
+        flame_->setObjectName(QStringLiteral("gamePanelFlame"));
+        flame_->setTextFormat(Qt::PlainText);
+        AppFonts::ensureLoaded();
+        flame_->setFont(AppFonts::icons(16));
+        headline_ = plain(this, 12, false);
+        QFont f = headline_->font();
+        f.setWeight(QFont::DemiBold);
+        headline_->setFont(f);
+        headline_->setObjectName(QStringLiteral("gamePanelHeadline"));
+        row->setSpacing(2);
+        row->addWidget(badge_);
+        row->addSpacing(6);
+        row->addWidget(flame_);
+        row->addWidget(headline_);
+        trailing_->hide();
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        connect(&ThemeService::instance(), &ThemeService::changed, this, &GamePanel::update);
+    } else {
+        badge_ = plain(this, 11, true);
+        badge_->setObjectName(QStringLiteral("gamePanelBadge"));
+        headline_ = plain(this, 13, true);
+        headline_->setObjectName(QStringLiteral("gamePanelHeadline"));
+        headline_->setAlignment(Qt::AlignCenter);
+        row->addWidget(badge_);
+        row->addWidget(headline_, 1);
+        row->addWidget(trailing_);
+    }
     column->addLayout(row);
     bar_ = new QProgressBar(this);
     bar_->setRange(0, 1000);
@@ -101,21 +147,38 @@ void GamePanel::update() {
     if (!trailing_->text().isEmpty())
         trailing_->clear();
     if (mode_ == MatchMode::kxAcademy && trainer_ && trainer_->progress()) {
-        // Stage in its colour; the streak orange once there is one, grey before.
+        // On the scoring screen's own palette, light or dark: the box tinted with its accent,
+        // the stage in its colour on a tint of it, the streak orange once there is one and in
+        // the palette's secondary grey before.
         const KXTrainerProgress& p = *trainer_->progress();
-        band_ = games_ui::stageColour(p.currentStage);
+        const bool light = lightTheme();
+        const HomeScreenThemeColors& palette =
+            light ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
+        const QRgb column = light ? kLightColumn : kDarkColumn;
+        const QColor accent = QColor::fromRgba(palette.accent);
+        boxFill_ = withAlpha(accent, 0.1);
+        band_ = withAlpha(accent, 0.3);
+        const QRgb boxGround = drawnOver(boxFill_.rgba(), column);
+        const QColor stage = games_ui::stageColour(p.currentStage);
+        QColor chipFill = withAlpha(stage, 0.2);
+        const QRgb chipGround = drawnOver(chipFill.rgba(), boxGround);
         badge_->setText(QString::fromStdString(stages::upperName(p.currentStage)));
-        colourText(badge_, band_);
-        headline_->setText(QStringLiteral("Streak %1/%2")
-                               .arg(p.currentStreak)
-                               .arg(stages::requiredWins(p.currentStage)));
-        colourText(headline_, p.currentStreak >= 1 ? games_ui::colour(game_colours::kOrange)
-                                                   : QColor(0xB0, 0xB0, 0xB0));
+        setSheet(badge_, QStringLiteral("color:%1; background:%2; border:1px solid %3; "
+                                        "border-radius:4px; padding:1px 6px;")
+                             .arg(QColor::fromRgba(readableOn(stage.rgba(), chipGround)).name(),
+                                  chipFill.name(QColor::HexArgb), stage.name()));
+        headline_->setText(
+            QStringLiteral("%1/%2").arg(p.currentStreak).arg(stages::requiredWins(p.currentStage)));
+        const QColor streak = p.currentStreak >= 1 ? games_ui::colour(game_colours::kOrange)
+                                                   : QColor::fromRgba(palette.textSecondary);
+        colourText(headline_, streak, boxGround);
+        colourText(flame_, streak, boxGround);
         // The threshold every shot must reach stands in the header's total column, under the
         // last shot it judges.
         shown = true;
     } else if (mode_ == MatchMode::catchMe && catchMe_ && catchMe_->session()) {
         const CatchMeSession& s = *catchMe_->session();
+        boxFill_ = QColor::fromRgba(kPanelFill);
         band_ = games_ui::colour(stage_texts::trackerBand(s));
         badge_->setText(QString::fromStdString(std::string(stages::displayName(s.stage))));
         colourText(badge_, band_);
@@ -166,8 +229,8 @@ void GamePanel::paintEvent(QPaintEvent*) {
     QPainterPath path;
     // Within the margins its column gives it (contentsMargins), as the rows below it stand.
     path.addRoundedRect(QRectF(contentsRect()).adjusted(1, 1, -1, -1), 8, 8);
-    p.fillPath(path, QColor::fromRgba(kPanelFill));
-    p.setPen(QPen(band_, 1.5));
+    p.fillPath(path, boxFill_);
+    p.setPen(QPen(band_, mode_ == MatchMode::kxAcademy ? 1.0 : 1.5));
     p.drawPath(path);
 }
 

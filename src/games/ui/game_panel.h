@@ -15,8 +15,9 @@ class KXTrainerService;
 class CatchMeService;
 
 // The running game's live panel under the scoring header: DU Ruzezuredo's stage and streak
-// (KXTrainerStatusWidget's content) or the Darir Ed tracker (total against the target, shots left, the average still needed). Follows
-// the hooks' changes; hidden while there is nothing to show.
+// (KXTrainerStatusWidget's content, in a box of the scoring screen's palette as wide as it needs)
+// or the Darir Ed tracker (a dark card: total against the target, shots left, the average still
+// needed). Follows the hooks' changes and the theme; hidden while there is nothing to show.
 class GamePanel : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +30,9 @@ public:
     // "Your avg: …" at the far end of the detail's row.
     QLabel* detailEnd() const { return detailEnd_; }
     QProgressBar* bar() const { return bar_; }
+    // The box's edge and fill.
     QColor band() const { return band_; }
+    QColor fill() const { return boxFill_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,12 +43,14 @@ private:
     QPointer<KXTrainerService> trainer_;
     QPointer<CatchMeService> catchMe_;
     QLabel* badge_ = nullptr;
+    QLabel* flame_ = nullptr;
     QLabel* headline_ = nullptr;
     QLabel* trailing_ = nullptr;
     QLabel* detail_ = nullptr;
     QLabel* detailEnd_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QColor band_;
+    QColor boxFill_;
 };
 
 }  // namespace korvex

@@ -237,22 +237,15 @@ void HomeScreen::installDeviceControls() {
         if (services_.advancedFeatures) {
             // The lightbulb takes the icon's place: a tap opens the panel, a hold leads to the
             // unlock or, once unlocked, to the developer tool.
-            const QSize icon = b->iconSize();
             d.ledIndicator = new AdvancedLedIndicator(*services_.advancedFeatures,
-                                                      services_.haptics, icon.height(), b);
+                                                      services_.haptics, b->iconSize().height(), b);
             d.ledIndicator->setObjectName("ledIndicator");
             d.ledIndicator->onDevTool = [self] {
                 if (self)
                     self->openDevTool();
             };
             connect(d.ledIndicator, &AdvancedLedIndicator::tapped, this, &HomeScreen::openLedPanel);
-            QPixmap blank(icon);
-            blank.fill(Qt::transparent);
-            b->setIcon(QIcon(blank));
-            auto* over = new QVBoxLayout(b);
-            over->setContentsMargins(0, 2, 0, 0);
-            over->addWidget(d.ledIndicator, 0, Qt::AlignHCenter | Qt::AlignTop);
-            over->addStretch(1);
+            toolbar_->setIconOverlay(QStringLiteral("LED"), d.ledIndicator);
         }
     }
     if (QToolButton* b = toolbar_->button(QStringLiteral("Paper"))) {

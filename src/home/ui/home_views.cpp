@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -499,6 +501,51 @@ QToolButton* HomeToolbar::button(const QString& label) const {
     return nullptr;
 }
 
+QRect HomeToolbar::iconRect(const QToolButton* button) {
+    // Within the box its style sheet gives it, Qt draws a button's icon over its text centred in
+    // a band 4 px taller than the icon, and the text centred in what is left below.
+    QStyleOptionButton box;
+    box.initFrom(button);
+    box.rect = button->rect();
+    const QRect contents =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &box, button);
+    const QSize icon = button->iconSize();
+    const int top = button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon
+                        ? contents.top() + 2
+                        : contents.top() + (contents.height() - icon.height()) / 2;
+    return QRect(contents.left() + (contents.width() - icon.width()) / 2, top, icon.width(),
+                 icon.height());
+}
+
+void HomeToolbar::setIconOverlay(const QString& label, QWidget* overlay) {
+    QToolButton* b = button(label);
+    if (!b || !overlay)
+        return;
+    // A clear icon keeps the icon's room, so the label stays on the others' line. Drawn large,
+    // as the others' are: an icon is drawn smaller than asked, never larger.
+    QPixmap blank(64, 64);
+    blank.fill(Qt::transparent);
+    b->setIcon(QIcon(blank));
+    overlay->setParent(b);
+    overlay->show();
+    iconOverlays_.emplace_back(b, overlay);
+    b->installEventFilter(this);
+    placeIconOverlays();
+}
+
+void HomeToolbar::placeIconOverlays() {
+    for (const auto& [b, overlay] : iconOverlays_)
+        if (b && overlay && overlay->geometry() != iconRect(b))
+            overlay->setGeometry(iconRect(b));
+}
+
+bool HomeToolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::Polish)
+        placeIconOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
 void HomeToolbar::setConnectionControls(QWidget* controls) {
     if (!controls)
         return;
@@ -544,6 +591,7 @@ void HomeToolbar::setPlan(const home_texts::ToolbarPlan& plan) {
         b->setIconSize(QSize(plan.iconSize, plan.iconSize));
         b->setMinimumSize(plan.buttonSide, plan.buttonSide);
     }
+    placeIconOverlays();
     for (QWidget* rule : groupRules_)
         rule->setFixedHeight(plan.groupRuleHeight);
     halfRule_->setFixedHeight(plan.halfRuleHeight);
@@ -798,8 +846,17 @@ void ScoringHeader::setContent(const HeaderContent& c) {
         lf.setWeight(QFont::Medium);
         for (QLabel* l : {decimalLabel_, totalsLabel_, analysisLabel_})
             l->setFont(lf);
-        if (auto* slot = findChild<QWidget*>(QStringLiteral("followThroughSlot")))
+        if (auto* slot = findChild<QWidget*>(QStringLiteral("followThroughSlot"))) {
             slot->setFont(lf);
+            // A label with a style sheet of its own (the follow-through label's colour and
+            // weight) takes no font from a parent without one: it is given the size itself,
+            // and polished again so that its sheet's weight stays on it.
+            for (QLabel* l : slot->findChildren<QLabel*>()) {
+                l->setFont(lf);
+                if (!l->styleSheet().isEmpty())
+                    l->setStyleSheet(l->styleSheet());
+            }
+        }
     }
     decimalLabel_->setVisible(c.showDecimalSwitches);
     decimal_->setVisible(c.showDecimalSwitches);

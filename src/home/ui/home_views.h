@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -123,6 +124,12 @@ public:
     QToolButton* autoButton() const { return auto_; }
     QLabel* zoomLabel() const { return zoomLabel_; }
     QToolButton* button(const QString& label) const;
+    // Puts `overlay` where the device button `label` draws its icon, at the icon's size, in
+    // place of the icon (a control that draws the icon itself and takes the presses on it). It
+    // stays there as the window's size changes the buttons.
+    void setIconOverlay(const QString& label, QWidget* overlay);
+    // Where `button` draws its icon, in its own coordinates.
+    static QRect iconRect(const QToolButton* button);
     // Fills the connection half (the status box of the link).
     void setConnectionControls(QWidget* controls);
     // Fills the place beside it (the focus headband's control).
@@ -133,7 +140,12 @@ signals:
     void autoToggled();
     void reviewClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void placeIconOverlays();
+    std::vector<std::pair<QPointer<QToolButton>, QPointer<QWidget>>> iconOverlays_;
     QSlider* slider_;
     QToolButton* auto_;
     QLabel* zoomLabel_;

@@ -203,13 +203,28 @@ StartMatchFAB::StartMatchFAB(RiflePosition position, std::function<void()> onPre
     f.setBold(true);
     setFont(f);
     setIcon(glyphIcon(glyph::kPlayArrow, Qt::white, wholePixels(r.iconSize())));
-    setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; "
-                                 "border-radius: 24px; padding: 12px 20px; }")
-                      .arg(background_.name()));
+    roundEnds(0);
+    roundEnds(sizeHint().height() / 2);
     connect(this, &QPushButton::clicked, this, [onPressed] {
         if (onPressed)
             onPressed();
     });
+}
+
+void StartMatchFAB::roundEnds(int radius) {
+    // An extended floating button is round at its ends: a radius of half its height. Qt draws a
+    // radius past that with square corners, so it follows the height the button is given.
+    const QString sheet = QStringLiteral("QPushButton { color: white; background: %1; border: "
+                                         "none; border-radius: %2px; padding: 12px 20px; }")
+                              .arg(background_.name())
+                              .arg(radius);
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
+void StartMatchFAB::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    roundEnds(height() / 2);
 }
 
 // --- Progress ------------------------------------------------------------------------------------

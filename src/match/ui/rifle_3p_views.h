@@ -46,7 +46,11 @@ public:
                   QWidget* parent = nullptr);
     QColor background() const { return background_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void roundEnds(int radius);
     QColor background_;
 };
 

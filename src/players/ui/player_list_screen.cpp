@@ -312,8 +312,7 @@ void PlayerManagementScreen::render() {
     };
     auto shown = shownRows();
     if (loading_) {
-        col->addWidget(grey(plainLabel(QStringLiteral("Loading..."), body_), 16, false), 0,
-                       Qt::AlignCenter);
+        col->addWidget(loadingSpinner(body_), 0, Qt::AlignCenter);
     } else if (loadError_) {
         col->addStretch();
         col->addWidget(grey(plainLabel(QStringLiteral("Error loading players"), body_), 24, true));
@@ -749,12 +748,8 @@ void PlayerManagementScreen::showBatchImportResultsDialog(const PlayerDataServic
 void PlayerManagementScreen::handleBatchImport() {
     if (!isStillShown(this))
         return;
-    auto* spinner = new QWidget;
-    spinner->setObjectName("importProgress");
-    auto* col = new QVBoxLayout(spinner);
-    col->addWidget(plainLabel(QStringLiteral("Importing..."), spinner));
-    openPanel(this, spinner, false);
-    QPointer<QWidget> progress(spinner);
+    QPointer<QWidget> progress(
+        openProgressPanel(this, QStringLiteral("Importing..."), "importProgress"));
     QPointer<PlayerManagementScreen> self(this);
     auto closeProgress = [progress] {
         if (progress)

@@ -387,7 +387,7 @@ QWidget* ProfileMergeScreen::buildSelect() {
     auto* w = new QWidget(this);
     auto* col = new QVBoxLayout(w);
     if (loading_) {
-        col->addWidget(plainLabel(QStringLiteral("Loading..."), w), 0, Qt::AlignCenter);
+        col->addWidget(loadingSpinner(w), 0, Qt::AlignCenter);
         return w;
     }
     if (candidates_.empty()) {

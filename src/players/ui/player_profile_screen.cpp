@@ -155,7 +155,7 @@ void PlayerProfileScreen::render() {
     auto* col = new QVBoxLayout(content_);
     layout_->addWidget(content_);
     if (loading_) {
-        col->addWidget(plainLabel(QStringLiteral("Loading..."), content_), 0, Qt::AlignCenter);
+        col->addWidget(loadingSpinner(content_), 0, Qt::AlignCenter);
         return;
     }
     const Player& p = state_.player();

@@ -10,6 +10,7 @@
 
 #include "ui/app_fonts.h"
 #include "ui/back_control.h"
+#include "ui/busy_spinner.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
@@ -283,6 +284,33 @@ void showMessage(QWidget* widget, const std::string& text, bool error) {
     if (!widget || !isStillShown(widget))
         return;
     showTransientMessage(widget, qs(text), error);
+}
+
+void showMessage(QWidget* widget, const std::string& text, QColor background) {
+    if (!widget || !isStillShown(widget))
+        return;
+    showTransientMessage(widget, qs(text), background);
+}
+
+BusySpinner* loadingSpinner(QWidget* parent) {
+    auto* spinner = new BusySpinner(36, kAccentGrey, parent);
+    spinner->setObjectName("loadingSpinner");
+    return spinner;
+}
+
+QWidget* openProgressPanel(QWidget* host, const QString& text, const char* objectName) {
+    auto* panel = new QWidget;
+    panel->setObjectName(objectName);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(24, 20, 24, 20);
+    row->setSpacing(20);
+    row->addWidget(loadingSpinner(panel), 0, Qt::AlignVCenter);
+    auto* label = plainLabel(text, panel);
+    label->setWordWrap(false);
+    label->setObjectName("progressText");
+    row->addWidget(label, 1, Qt::AlignVCenter);
+    openPanel(host, panel, false);
+    return panel;
 }
 
 std::function<bool()> stillShownCheck(QWidget* widget) {

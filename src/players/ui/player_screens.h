@@ -16,6 +16,7 @@
 #include "core/models/player.h"
 #include "core/settings/settings_service.h"
 #include "players/screen_hooks.h"
+#include "ui/busy_spinner.h"
 
 namespace korvex {
 
@@ -127,6 +128,15 @@ void closePanelOf(QWidget* widget);
 
 // The transient message of the player screens; nothing when the widget is gone.
 void showMessage(QWidget* widget, const std::string& text, bool error = false);
+// The same on another ground (an orange notice, a green confirmation).
+void showMessage(QWidget* widget, const std::string& text, QColor background);
+
+// What the player screens show while they wait: the spinner in the accent grey, named
+// "loadingSpinner".
+BusySpinner* loadingSpinner(QWidget* parent = nullptr);
+// A card in the modal layer that a tap outside does not close: a spinner over `text`, while
+// work runs. Close it with closePanelOf; the card is named `objectName`.
+QWidget* openProgressPanel(QWidget* host, const QString& text, const char* objectName);
 // A guard for work that ends after a wait.
 std::function<bool()> stillShownCheck(QWidget* widget);
 

@@ -17,6 +17,7 @@
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/navigator.h"
+#include "ui/transient_message.h"
 
 namespace korvex {
 
@@ -220,7 +221,7 @@ QWidget* SessionResumeScreen::buildMessage(bool completedTab) {
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     if (loading_) {
-        col->addWidget(plainLabel(QStringLiteral("Loading..."), page), 0, Qt::AlignCenter);
+        col->addWidget(loadingSpinner(page), 0, Qt::AlignCenter);
         return page;
     }
     col->addStretch();
@@ -332,24 +333,23 @@ void SessionResumeScreen::cleanEmptySessions() {
         const auto empty = model_->emptySessions();
         if (empty.empty()) {
             AppLogger::trackSession("", "No empty sessions found to clean");
-            showMessage(this, "No empty sessions found");
+            showMessage(this, "No empty sessions found",
+                        QColor::fromRgba(TransientMessage::kWarningBackground));
             return stopLoading();
         }
+        if (!isStillShown(this))
+            return;
         const int n = static_cast<int>(empty.size());
         askChoice(
             this, QStringLiteral("Clean Empty Sessions"),
             QStringLiteral("Found %1 sessions with no shots. Delete them all?").arg(n),
             {QStringLiteral("CANCEL"), QStringLiteral("DELETE ALL")}, true,
-            [self, empty, n, stopLoading](int i) {
+            [self, empty, stopLoading](int i) {
                 if (!self || !isStillShown(self))
                     return;
                 if (i != 1)
                     return stopLoading();
-                const int deleted = self->model_->deleteAll(empty);
-                AppLogger::trackSession("", "Cleaned empty sessions",
-                                        {{"deleted", deleted}, {"total", n}});
-                self->loadAllSessions();
-                showMessage(self, "Deleted " + std::to_string(deleted) + " empty sessions");
+                self->deleteEmptySessions(empty);
             },
             1);
     } catch (const std::exception& e) {
@@ -358,6 +358,39 @@ void SessionResumeScreen::cleanEmptySessions() {
         showMessage(this, std::string("Error cleaning sessions: ") + e.what(), true);
         stopLoading();
     }
+}
+
+void SessionResumeScreen::deleteEmptySessions(const std::vector<Session>& empty) {
+    // The dialog stays up until every deletion has been tried. Each deletion runs after the
+    // current event, so the dialog is drawn and its spinner turns between them.
+    QPointer<QWidget> progress(openProgressPanel(
+        this, QStringLiteral("Deleting empty sessions..."), "cleanProgress"));
+    QPointer<SessionResumeScreen> self(this);
+    auto deleted = std::make_shared<int>(0);
+    auto next = std::make_shared<std::function<void(std::size_t)>>();
+    // The chain holds itself only through the queued calls; it ends with the last one.
+    std::weak_ptr<std::function<void(std::size_t)>> weakNext = next;
+    *next = [self, progress, empty, deleted, weakNext](std::size_t i) {
+        if (!self)
+            return;
+        if (i < empty.size()) {
+            if (self->model_->deleteAll({empty[i]}) == 1)
+                ++*deleted;
+            auto step = weakNext.lock();
+            QMetaObject::invokeMethod(
+                self, [step, i] { (*step)(i + 1); }, Qt::QueuedConnection);
+            return;
+        }
+        if (progress && isStillShown(self))
+            closePanelOf(progress);
+        AppLogger::trackSession("", "Cleaned empty sessions",
+                                {{"deleted", *deleted}, {"total", static_cast<int>(empty.size())}});
+        self->loadAllSessions();
+        showMessage(self, "Deleted " + std::to_string(*deleted) + " empty sessions",
+                    QColor::fromRgba(TransientMessage::kSuccessBackground));
+    };
+    QMetaObject::invokeMethod(
+        this, [next] { (*next)(0); }, Qt::QueuedConnection);
 }
 
 }  // namespace korvex

@@ -37,6 +37,9 @@ private:
     void render();
     QWidget* buildMessage(bool completedTab);
     void cardClicked(bool completedTab, int row, CardPart part);
+    // The confirmed part of a clean: the empty sessions deleted one after another under a
+    // progress dialog, then the list read again.
+    void deleteEmptySessions(const std::vector<Session>& empty);
 
     PlayerScreens screens_;
     std::unique_ptr<SessionResumeModel> model_;

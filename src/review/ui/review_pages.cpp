@@ -214,6 +214,7 @@ QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
     f->setProperty("sectionTitle", QStringLiteral("Position Breakdown"));
     auto* col = new QVBoxLayout(f);
     col->addWidget(label(QStringLiteral("Position Breakdown"), f, 16, true));
+    std::vector<QLabel*> chips;
     for (const auto& p : review_texts::positionBreakdown(r)) {
         QColor tint = QColor::fromRgba(p.color);
         tint.setAlpha(26);
@@ -234,10 +235,14 @@ QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
         chip->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; "
                                            "padding: 2px 6px;")
                                 .arg(rgb(readableOn(p.color, 0xFFFFFFFF))));
+        chip->setObjectName("positionChip");
         row->addWidget(chip);
+        chips.push_back(chip);
         auto* totals = new QVBoxLayout;
-        totals->addWidget(label(qs(p.totalText()), box, 16, true,
-                                readableOn(p.color, behind, readableMinimum(16, true))));
+        QLabel* total = label(qs(p.totalText()), box, 16, true,
+                              readableOn(p.color, behind, readableMinimum(16, true)));
+        total->setObjectName("positionTotal");
+        totals->addWidget(total);
         totals->addWidget(label(qs(p.shotsText()), box, 11, false, kMutedOnTint));
         row->addLayout(totals);
         row->addStretch(1);
@@ -250,6 +255,16 @@ QFrame* positionBreakdown(const ReviewRequest& r, QWidget* parent) {
                                   QString::fromStdString(format::integer(p.innerTens)),
                                   QStringLiteral("X"), QStringLiteral("00"), box));
         col->addWidget(box);
+    }
+    // The chips share the widest one's width, so the totals after them start on one line.
+    int chipWidth = 0;
+    for (QLabel* chip : chips) {
+        chip->ensurePolished();
+        chipWidth = std::max(chipWidth, chip->sizeHint().width());
+    }
+    for (QLabel* chip : chips) {
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setMinimumWidth(chipWidth);
     }
     col->addStretch(1);
     return f;

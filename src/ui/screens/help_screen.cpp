@@ -14,6 +14,8 @@
 #include "ui/modal_overlay.h"
 #include "ui/tap_area.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -622,6 +624,11 @@ void HelpScreen::restyle(bool force) {
     if (!force && key == appliedStyleKey_)
         return;
     appliedStyleKey_ = key;
+    // A chip takes the cards' radius up to half its own height (its text's line, 4 px of padding
+    // and 1 px of border above and below): Qt draws a larger radius with square corners.
+    QFont chipFont = font();
+    chipFont.setPixelSize(small);
+    const int chipRadius = std::min(radius, (QFontMetrics(chipFont).height() + 10) / 2);
 
     const HelpScreenColors& c = colors_;
     QString sheet =
@@ -633,7 +640,7 @@ void HelpScreen::restyle(bool force) {
 #helpBack { color: %3; border: none; padding: 4px 8px; }
 #helpSearch { background: %2; border: 1px solid %5; border-radius: %12px; padding: %13px; font-size: %7px; }
 #helpChips, #helpChipRow, #helpList, #helpListContent, #helpEmpty { background: transparent; }
-QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-radius: %12px; padding: 4px 12px; font-size: %9px; font-weight: 400; }
+QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-radius: %16px; padding: 4px 12px; font-size: %9px; font-weight: 400; }
 #helpDivider { background: %5; border: none; }
 #helpScreen QLabel#helpCount { color: %4; font-size: %9px; }
 #helpCard { background: %2; border: 1px solid %5; border-radius: %12px; }
@@ -666,7 +673,8 @@ QPushButton#helpViewLicenses:hover, QPushButton#helpViewLicenses:pressed { backg
             .arg(icon)
             .arg(radius)
             .arg(tiny)
-            .arg(css(QColor::fromRgba(kLinkBlue)), css(QColor::fromRgba(kFailureBackground)));
+            .arg(css(QColor::fromRgba(kLinkBlue)), css(QColor::fromRgba(kFailureBackground)))
+            .arg(chipRadius);
     const auto& categories = helpCategories();
     constexpr double kIconTint = 0.15, kBadgeTint = 0.12;
     for (int i = -1; i < static_cast<int>(categories.size()); ++i) {

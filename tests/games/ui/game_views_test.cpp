@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <QProgressBar>
+#include "core/theme/theme_service.h"
+#include "support/look_checks.h"
 #include "support/visible_text.h"
 
 namespace korvex::test {
@@ -124,11 +126,10 @@ TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
     auto* status =
         static_cast<GamePanel*>(trainerViews.makePanel(host.get(), MatchMode::kxAcademy));
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->headline()->text(), "Streak 0/1");
+    EXPECT_EQ(status->headline()->text(), "0/1");
     EXPECT_EQ(status->findChild<QLabel*>("gamePanelBadge")->text(), "BEGINNER");
     // The threshold is the header's (its total column); the panel does not repeat it.
     EXPECT_EQ(status->findChild<QLabel*>("gamePanelTrailing")->text(), "");
-    EXPECT_EQ(status->band(), games_ui::stageColour(GameStage::beginner));
 
     randoms = {0.99};
     openMatch(MatchMode::catchMe, player);
@@ -175,6 +176,83 @@ TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
                 90;
     }
     EXPECT_GT(edge, picture.height() / 3);
+}
+
+// DU Ruzezuredo's status stands on the scoring screen's own palette in either theme: a box
+// tinted with the palette's accent, the stage in its colour in a tinted box of its own, and a
+// flame before the streak, orange once there is one and in the palette's grey before. Every
+// text reads on the scoring column's ground.
+TEST_F(GameViewsTest, TrainerStatusTakesTheThemesPaletteAndTheStreaksColour) {
+    ThemeService theme(QString::fromStdString(folder.path("theme.ini")));
+    ThemeService::setInstance(&theme);
+    struct Case {
+        bool dark;
+        GameStage stage;
+        long long streak;
+        const char* label;
+        const char* count;
+    };
+    const Case cases[] = {{true, GameStage::beginner, 0, "BEGINNER", "0/1"},
+                          {false, GameStage::beginner, 0, "BEGINNER", "0/1"},
+                          {true, GameStage::pro, 4, "PRO", "4/5"},
+                          {false, GameStage::champion, 23, "CHAMPION", "23/10"}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (c.dark ? " dark" : " light"));
+        useTheme(theme, c.dark);
+        const Player player = storedPlayer(EventType::airPistol10m, "p" + std::to_string(++id));
+        auto progress = KXTrainerProgress::newPlayer(player.id, player.currentEventType(), clock.now());
+        progress.currentStage = c.stage;
+        progress.currentStreak = c.streak;
+        db->insertKXTrainerProgress(progress.toMap());
+        openMatch(MatchMode::kxAcademy, player);
+        GameViews views(*hooks, &catchMe, &trainer);
+        // The scoring column's ground, as the scoring screen paints it.
+        QWidget column;
+        column.setStyleSheet(c.dark ? "background:#2D2D2D" : "background:#FFFFFF");
+        auto* layout = new QVBoxLayout(&column);
+        auto* status = static_cast<GamePanel*>(views.makePanel(&column, MatchMode::kxAcademy));
+        ASSERT_NE(status, nullptr);
+        layout->addWidget(status);
+        layout->addStretch();
+        column.resize(400, 120);
+        column.show();
+        drainEvents();
+
+        const HomeScreenThemeColors& palette =
+            c.dark ? HomeScreenThemeColors::dark() : HomeScreenThemeColors::light();
+        QColor fill = QColor::fromRgba(palette.accent);
+        fill.setAlphaF(0.1);
+        QColor edge = QColor::fromRgba(palette.accent);
+        edge.setAlphaF(0.3);
+        EXPECT_EQ(status->fill(), fill);
+        EXPECT_EQ(status->band(), edge);
+        auto* badge = status->findChild<QLabel*>("gamePanelBadge");
+        auto* flame = status->findChild<QLabel*>("gamePanelFlame");
+        ASSERT_TRUE(badge && flame);
+        EXPECT_EQ(badge->text(), c.label);
+        EXPECT_EQ(status->headline()->text(), c.count);
+        EXPECT_TRUE(badge->styleSheet().contains(games_ui::stageColour(c.stage).name()))
+            << "the stage's box is not edged in its colour";
+        // The flame, then the count, after the stage; the box no wider than they are.
+        EXPECT_LT(badge->geometry().right(), flame->geometry().left());
+        EXPECT_LT(flame->geometry().right(), status->headline()->geometry().left());
+        EXPECT_LT(status->width(), column.width() / 2);
+        // Orange from the first win on; the palette's grey before.
+        const QColor ink = status->headline()->palette().color(QPalette::WindowText);
+        if (c.streak >= 1) {
+            EXPECT_NEAR(ink.hsvHue(), QColor(0xFF9800).hsvHue(), 8);
+            EXPECT_GT(ink.hsvSaturation(), 150);
+        } else {
+            EXPECT_LT(ink.hsvSaturation(), 60) << ink.name().toStdString();
+            EXPECT_NEAR(ink.lightness(), QColor::fromRgba(palette.textSecondary).lightness(), 30);
+        }
+        EXPECT_EQ(flame->palette().color(QPalette::WindowText), ink);
+        EXPECT_TRUE(describe(checkContrast(&column)).empty())
+            << ::testing::PrintToString(describe(checkContrast(&column)));
+        EXPECT_TRUE(missingGlyphs(&column).empty());
+    }
+    ThemeService::setInstance(nullptr);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "ui/navigator.h"
 #include "ui/segmented_choice.h"
 #include "ui/toggle_switch.h"
+#include "ui/busy_spinner.h"
 #include "ui/transient_message.h"
 
 namespace korvex::test {
@@ -691,6 +692,63 @@ TEST_F(ScreensTest, ResumeScreenReportsAFailedDelete) {
     click("choice_DELETE");
     EXPECT_TRUE(message().startsWith("Error deleting session: "));
     EXPECT_EQ(screen->model().sessions().size(), 1u);
+}
+
+// "Clean Empty Sessions": with none to clean an orange notice; with some, after the question, a
+// dialog that a tap outside does not close, a spinner and "Deleting empty sessions..." while
+// they go one by one, then the list read again and a green count of what went (a session that
+// could not be deleted is not counted). While a tab loads it shows the grey spinner.
+TEST_F(ScreensTest, CleaningEmptySessionsShowsItsProgressAndItsColouredResult) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    save(store.helper(), storedSession("full", "p1", MatchMode::match60, 1, 2, 0));
+    auto* screen = new SessionResumeScreen(screens, p, MatchMode::match60);
+    nav.push([screen] { return screen; });
+    flush();
+    auto bar = [this] { return TransientMessage::shownIn(&nav); };
+
+    screen->cleanEmptySessions();
+    flush();
+    EXPECT_EQ(message(), "No empty sessions found");
+    EXPECT_TRUE(bar()->styleSheet().contains(
+        QColor::fromRgba(TransientMessage::kWarningBackground).name()))
+        << bar()->styleSheet().toStdString();
+    EXPECT_FALSE(screen->isLoading());
+    bar()->expire();
+
+    for (const char* id : {"e1", "e2", "e3"})
+        save(store.helper(), storedSession(id, "p1", MatchMode::match60, 1, 0, 0));
+    sql::execute(store.db(),
+                 "CREATE TRIGGER keep_e2 BEFORE DELETE ON sessions WHEN old.id = 'e2' "
+                 "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    screen->loadAllSessions();
+    screen->cleanEmptySessions();
+    // Loading: both tabs show the accent grey spinner, no text in its place.
+    ASSERT_TRUE(screen->isLoading());
+    auto* spinner = find<BusySpinner>("loadingSpinner");
+    ASSERT_TRUE(spinner);
+    EXPECT_EQ(spinner->color(), player_ui::kAccentGrey);
+    EXPECT_TRUE(find<QLabel>("choiceText")->text().startsWith("Found 3 sessions"));
+    find<QPushButton>("choice_DELETE ALL")->click();
+    // The dialog is up before the first deletion runs, and a tap outside leaves it up.
+    QPointer<QWidget> progress = nav.window()->findChild<QWidget*>("cleanProgress");
+    ASSERT_TRUE(progress) << "no progress dialog";
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->findChild<QLabel*>("progressText")->text(), "Deleting empty sessions...");
+    EXPECT_TRUE(progress->findChild<BusySpinner*>());
+    EXPECT_EQ(store.helper().getAllPlayerSessions("p1").size(), 4u);
+    auto* overlay = qobject_cast<ModalOverlay*>(progress->parentWidget());
+    ASSERT_TRUE(overlay);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(progress && progress->isVisible());
+    for (int i = 0; i < 20 && message().isEmpty(); ++i)
+        flush();
+    EXPECT_TRUE(!progress || !progress->isVisible());
+    EXPECT_EQ(message(), "Deleted 2 empty sessions");
+    EXPECT_TRUE(bar()->styleSheet().contains(
+        QColor::fromRgba(TransientMessage::kSuccessBackground).name()))
+        << bar()->styleSheet().toStdString();
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_EQ(screen->model().sessions().size(), 2u);
 }
 
 // The list holds the session rows alone; the match resumed is read whole (series, shots and

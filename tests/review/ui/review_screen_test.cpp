@@ -125,9 +125,10 @@ TEST_F(ReviewScreen, ThreePositionFinalShowsEveryShotAndTheBreakdown) {
     EXPECT_TRUE(overview.contains("Position Breakdown"));
     EXPECT_TRUE(overview.contains("15 shots"));  // standing: three series of five
     EXPECT_TRUE(overview.contains("Three Pos"));
-    // Each row's average and inner tens stand well apart, in columns the rows share.
+    // Each row's average and inner tens stand well apart, in columns the rows share; the
+    // positions' chips share one width, so the totals after them start on one line.
     QApplication::processEvents();
-    std::optional<int> averageColumn, tensColumn;
+    std::optional<int> averageColumn, tensColumn, chipWidth, totalLeft;
     for (const char* name : {"position_Kneeling", "position_Prone", "position_Standing"}) {
         SCOPED_TRACE(name);
         auto* box = screen->pageWidget(0)->findChild<QWidget*>(QLatin1String(name));
@@ -143,10 +144,17 @@ TEST_F(ReviewScreen, ThreePositionFinalShowsEveryShotAndTheBreakdown) {
             tens->geometry().center().x() - ft.horizontalAdvance(tens->text()) / 2;
         EXPECT_GE(tensInkLeft - averageInkRight, 12) << average->text().toStdString() << " "
                                                      << tens->text().toStdString();
+        auto* chip = box->findChild<QLabel*>("positionChip");
+        auto* total = box->findChild<QLabel*>("positionTotal");
+        ASSERT_TRUE(chip && total);
         if (!averageColumn) {
             averageColumn = average->geometry().center().x();
             tensColumn = tens->geometry().center().x();
+            chipWidth = chip->width();
+            totalLeft = total->geometry().left();
         }
+        EXPECT_EQ(chip->width(), *chipWidth) << chip->text().toStdString();
+        EXPECT_EQ(total->geometry().left(), *totalLeft) << total->text().toStdString();
         EXPECT_EQ(average->geometry().center().x(), *averageColumn);
         EXPECT_EQ(tens->geometry().center().x(), *tensColumn);
     }
