@@ -6,12 +6,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/ui_metrics/responsive_utils.h"
+#include "ui/app_fonts.h"
 #include "ui/app_theme.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 #include "ui/readable_placeholders.h"
 #include "ui/responsive.h"
@@ -73,9 +74,13 @@ QWidget* AppRoot::makeFailedPage() {
     page->setObjectName("failedPage");
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
-    auto* icon = new QLabel(page);
-    const int iconSize = static_cast<int>(ResponsiveUtils(1280, 800).iconSize() * 2);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize));
+    // The shipped icon face's error mark (loaded before the root is built), not the platform's
+    // picture.
+    auto* icon = new QLabel(QString(QChar(MaterialIcons::kError)), page);
+    icon->setObjectName("failedIcon");
+    icon->setTextFormat(Qt::PlainText);
+    icon->setFont(AppFonts::icons(static_cast<int>(ResponsiveUtils(1280, 800).iconSize() * 2)));
+    icon->setStyleSheet("color: #DC2626;");
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto* title = centredLabel("Database Error", page);

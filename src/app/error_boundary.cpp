@@ -2,11 +2,12 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "core/logging/app_logger.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -61,9 +62,13 @@ void AppErrorBoundary::showErrorPage() {
         auto* layout = new QVBoxLayout(errorPage_);
         const ResponsiveUtils sizes = responsiveUtilsFor(this);
         layout->addStretch();
-        auto* icon = new QLabel(errorPage_);
-        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical)
-                            .pixmap(static_cast<int>(sizes.iconSize() * 2)));
+        // The shipped icon face's error mark (loaded before the boundary is built), not the
+        // platform's picture.
+        auto* icon = new QLabel(QString(QChar(MaterialIcons::kError)), errorPage_);
+        icon->setObjectName("boundaryErrorIcon");
+        icon->setTextFormat(Qt::PlainText);
+        icon->setFont(AppFonts::icons(static_cast<int>(sizes.iconSize() * 2)));
+        icon->setStyleSheet("color: #DC2626;");
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
         auto* title = new QLabel("Oops! Something went wrong", errorPage_);

@@ -132,6 +132,8 @@ double FocusTrendPainter::pointX(std::size_t i, std::size_t n, double width) {
 }
 
 namespace {
+// The plot's left edge; the focus axis' labels stand left of it.
+constexpr double kPlotLeft = 40;
 // The rings round the best session's point (gold) and the current one's (white).
 constexpr double kBestRingRadius = 7;
 constexpr double kCurrentRingRadius = 8;
@@ -202,8 +204,11 @@ void FocusTrendPainter::paint(QPainter& painter, const QSizeF& size) const {
         painter.setBrush(QColor::fromRgba(kIndigo));
         painter.drawEllipse(p, 4, 4);
         const QString text = QString::fromStdString(format::fixed(history[i].avgFocus, 0));
+        // Centred on its point, but never left of the plot: the first point stands on the plot's
+        // edge, and a centred value there would be drawn on the focus axis' labels ("100%").
+        const double width = widthOf(painter, valueFont, text);
         drawTextAt(painter, text, valueFont, QColor::fromRgba(kIndigo200),
-                   p.x() - widthOf(painter, valueFont, text) / 2,
+                   std::max(kPlotLeft, p.x() - width / 2),
                    p.y() - valueBaselineLift - valueAscent);
     }
     painter.setBrush(Qt::NoBrush);

@@ -120,9 +120,16 @@ void FocusTimelinePainter::paint(QPainter& painter, const QSizeF& size) const {
             continue;
         drawDashed(painter, QPointF(x, kMarginTop), QPointF(x, bottom),
                    QPen(marker.isInnerTen ? withAlpha(kAmber, 150) : withAlpha(0xFFFFFFFF, 120), 1), 6, 4);
-        drawText(painter, QString::fromStdString(format::fixed(marker.score, 1)), scoreFont,
-                 QColor::fromRgba(marker.isInnerTen ? kAmber : kGrey400), x,
-                 kMarginTop - 1 - textHeight(painter, scoreFont), HAlign::centre);
+        // Centred on its shot, but kept between the plot's left edge and the canvas' right one:
+        // a shot at the start of the series stands on the plot's edge, and its score centred
+        // there would be drawn on the focus axis' labels ("100%").
+        const QString score = QString::fromStdString(format::fixed(marker.score, 1));
+        const double width = QFontMetricsF(scoreFont, painter.device()).horizontalAdvance(score);
+        const double left =
+            std::max(kMarginLeft, std::min(x - width / 2, size.width() - width));
+        drawText(painter, score, scoreFont,
+                 QColor::fromRgba(marker.isInnerTen ? kAmber : kGrey400), left,
+                 kMarginTop - 1 - textHeight(painter, scoreFont), HAlign::left);
     }
 
     painter.setPen(Qt::NoPen);

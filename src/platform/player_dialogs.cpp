@@ -26,6 +26,9 @@ void QtDatePicker::pickDate(QWidget* host, QDate first, QDate last, QDate initia
     dialog->setStyleSheet(calendarCardStyle(dialog->objectName()));
     QVBoxLayout* layout = calendarCardColumn(dialog, QStringLiteral("dateOfBirthTitle"));
     auto* calendar = new QCalendarWidget(dialog);
+    // Days only, as the date-range calendars show them: week numbers beside the days read as
+    // days of another month.
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     limitCalendar(calendar, first, last);
     calendar->setSelectedDate(initial);
     readableWeekends(calendar);

@@ -143,5 +143,7 @@ inline constexpr char16_t kHistory = 0xe889;
 inline constexpr char16_t kUpload = 0xf09b;
 inline constexpr char16_t kChat = 0xe0b7;      // a speech bubble
 inline constexpr char16_t kFacebook = 0xf234;  // the service's mark
+inline constexpr char16_t kRadioButtonChecked = 0xe837;    // a ring round a dot: chosen
+inline constexpr char16_t kRadioButtonUnchecked = 0xe836;  // an empty ring: not chosen
 
 }  // namespace korvex::MaterialIcons

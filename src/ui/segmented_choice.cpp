@@ -20,6 +20,8 @@ SegmentedChoice::SegmentedChoice(const QString& objectName, const QStringList& s
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
+        // The segments fill the height the choice is given (a form row's field height).
+        b->setSizePolicy(b->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
         connect(b, &QPushButton::clicked, this, [this, i] { setCurrentIndex(i); });
         row->addWidget(b, 1);
         buttons_.push_back(b);

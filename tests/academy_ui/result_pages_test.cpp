@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 
 #include "academy/ui/competition_result_pages.h"
 #include "pixel_check.h"
+#include "support/painted_items.h"
 #include "support/visible_text.h"
+#include "ui/app_fonts.h"
 #include "ui/navigator.h"
 
 namespace korvex::test {
@@ -176,6 +179,54 @@ TEST(RankMeResultPage, NoGlyphMissingAndNoTextClippedAtEachSize) {
             return out;
         });
         EXPECT_TRUE(findings.empty()) << findings.front();
+        page->hide();
+    }
+}
+
+// The ranking's figures (rank, series, total) are drawn in the digital face, as the page's header
+// and cards show theirs, in every row, the shooter's too; the nation and name stay in the plain
+// face. Read from what the table's cells paint.
+TEST(QualificationResultPages, FiguresInTheDigitalFaceNamesInThePlainOne) {
+    useSourceAssets();
+    ASSERT_TRUE(AppFonts::ensureLoaded());
+    RankMeResultPage rankPage(rankMe(12, 5), {});
+    ChampionshipResultPage champPage(tieAtEighth(), {});
+    for (QWidget* page : {static_cast<QWidget*>(&rankPage), static_cast<QWidget*>(&champPage)}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        page->resize(1024, 768);
+        page->show();
+        flush();
+        auto* view = page->findChild<QTableView*>("rankingTable");
+        ASSERT_TRUE(view);
+        const QAbstractItemModel* model = view->model();
+        int figures = 0, names = 0;
+        for (const PaintedText& t : paintedItems(view).texts) {
+            if (t.widget != view->viewport())
+                continue;
+            const QModelIndex cell = view->indexAt(view->viewport()->mapFrom(
+                view->window(), t.box.center()));
+            if (!cell.isValid() || cell.data(QualificationTableModel::kCutRowRole).toBool())
+                continue;
+            const int column = cell.column();
+            const bool figure = column == QualificationTableModel::rank ||
+                                column == QualificationTableModel::total ||
+                                (column >= QualificationTableModel::s1 &&
+                                 column <= QualificationTableModel::s6);
+            const QString family = QFontInfo(t.font).family();
+            if (figure) {
+                ++figures;
+                EXPECT_EQ(family, AppFonts::displayFamily()) << t.text.toStdString();
+                EXPECT_EQ(t.font.bold(),
+                          cell.data(QualificationTableModel::kUserRowRole).toBool())
+                    << t.text.toStdString();
+            } else if (column == QualificationTableModel::name ||
+                       column == QualificationTableModel::nation) {
+                ++names;
+                EXPECT_NE(family, AppFonts::displayFamily()) << t.text.toStdString();
+            }
+        }
+        EXPECT_GE(figures, model->rowCount() > 10 ? 30 : 10);
+        EXPECT_GT(names, 0);
         page->hide();
     }
 }

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -26,7 +27,9 @@
 #include "device_controls/ui/wrong_device_dialog.h"
 #include "device_discovery/discovery_test_support.h"
 #include "discovery/ui/saved_device_card.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
+#include "ui/bottom_sheet.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
 #include "ui/transient_message.h"
@@ -170,6 +173,14 @@ TEST_F(PanelsTest, StatusBoxMarksActivityAndFitsALongNameInItsWidth) {
         auto* dot = bar->findChild<QLabel*>(QStringLiteral("statusDot"));
         ASSERT_NE(dot, nullptr);
         EXPECT_EQ(dot->isVisible(), c.dot) << c.connecting << c.receiving;
+        if (c.dot) {
+            // A painted disc, not a text character: its middle filled, its corners clear.
+            EXPECT_TRUE(dot->text().isEmpty());
+            const QImage picture = bar->grab().toImage();
+            const QPoint at = dot->mapTo(bar, QPoint());
+            EXPECT_NE(picture.pixel(at + dot->rect().center()), picture.pixel(at));
+            EXPECT_EQ(test::describe(test::checkTextMarks(bar)), std::vector<std::string>{});
+        }
         EXPECT_EQ(bar->progressRing()->isVisible(), c.ring) << c.connecting << c.receiving;
         delete bar;
     }
@@ -557,6 +568,90 @@ TEST_F(DropdownTest, IconsStandBeforeWhatTheyMark) {
     EXPECT_TRUE(ap->text().contains(QString::fromStdString(AddressPlan{}.targetAccessPointAddress)))
         << ap->text().toStdString();
     EXPECT_FALSE(ap->icon().isNull());
+}
+
+// Each row's arrow is the icon face's, at the row's right end, apart from the row's texts: the
+// Wi-Fi section's points down while its form is closed and up while it is open, the entries'
+// point forward; the options sheet's entries lead with the icon face's stars and bin. No text
+// carries an arrow or a star of its own.
+TEST_F(DropdownTest, RowArrowsStandAtTheRowsRightEndInTheIconFace) {
+    AppFonts::ensureLoaded();
+    add("Lane 4", "10.10.10.105");
+    DropdownActions actions;
+    actions.sendWifiConfig = [](const std::string&) { return true; };
+    const struct {
+        bool connected;
+        bool expanded;
+        const char* row;
+        char16_t arrow;
+    } cases[] = {{true, false, "wifiHeader", MaterialIcons::kExpandMore},
+                 {true, true, "wifiHeader", MaterialIcons::kExpandLess},
+                 {true, false, "scanNetwork", MaterialIcons::kChevronRight},
+                 {false, false, "directAp", MaterialIcons::kChevronRight},
+                 {false, false, "wifiHeader", MaterialIcons::kExpandMore}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.expanded ? " open" : "") +
+                     (c.connected ? "" : " not connected"));
+        window.resize(1024, 768);
+        auto* menu = open(c.connected, c.connected ? actions : DropdownActions{});
+        if (c.expanded)
+            menu->setWifiExpanded(true);
+        test::drainEvents();
+        // The rows of the collapsed section go at the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* row = menu->findChild<QPushButton*>(c.row);
+        ASSERT_NE(row, nullptr);
+        auto* arrow = row->findChild<QLabel*>("trailingGlyph");
+        ASSERT_TRUE(isGlyph(arrow, c.arrow)) << (arrow ? arrow->text().toStdString() : "none");
+        // At the right end, level with the row, clear of the row's text.
+        const QRect box(arrow->mapTo(row, QPoint()), arrow->size());
+        EXPECT_GE(box.right(), row->width() - 16) << box.right() << " of " << row->width();
+        EXPECT_LE(std::abs(box.center().y() - row->rect().center().y()), 2);
+        const QFontMetrics fm(row->font());
+        int textWidth = 0;
+        for (const QString& line : row->text().split('\n'))
+            textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+        EXPECT_LT(textWidth + row->iconSize().width() + 12, box.left())
+            << "the row's text reaches the arrow";
+        EXPECT_EQ(test::describe(test::checkTextMarks(menu)), std::vector<std::string>{});
+        if (c.connected) {
+            // The connected target's card: the icon face's star button and check circle.
+            ASSERT_EQ(menu->cards().size(), 1);
+            auto* star = menu->cards().front()->findChild<QToolButton*>("favoriteStar");
+            ASSERT_NE(star, nullptr);
+            EXPECT_TRUE(star->text().isEmpty());
+            EXPECT_FALSE(star->icon().isNull());
+            EXPECT_TRUE(isGlyph(menu->cards().front()->findChild<QLabel*>("connectedCheck"),
+                                MaterialIcons::kCheckCircle));
+        }
+        menu->closePanel();
+        test::drainEvents();
+    }
+
+    for (const bool isDefault : {false, true}) {
+        SCOPED_TRACE(isDefault ? "default" : "not default");
+        sql::execute(saved.db(), "DELETE FROM saved_devices");
+        SavedDevice device = add("Lane 4", "10.10.10.105");
+        if (isDefault) {
+            saved.repository().toggleDefaultDevice(device.id);
+            device.isDefault = true;
+        }
+        auto* menu = open(true, {});
+        BottomSheet* sheet = menu->showDeviceOptions(device);
+        test::drainEvents();
+        ASSERT_NE(sheet, nullptr);
+        auto* entry = sheet->findChild<QPushButton*>("defaultEntry");
+        auto* remove = sheet->findChild<QPushButton*>("deleteEntry");
+        ASSERT_TRUE(entry && remove);
+        EXPECT_FALSE(entry->icon().isNull());
+        EXPECT_FALSE(remove->icon().isNull());
+        EXPECT_TRUE(entry->text().startsWith(isDefault ? "Remove as Default" : "Set as Default"))
+            << entry->text().toStdString();
+        EXPECT_EQ(test::describe(test::checkTextMarks(sheet)), std::vector<std::string>{});
+        sheet->closeSheet();
+        menu->closePanel();
+        test::drainEvents();
+    }
 }
 
 // A saved target's card marks its last mode with the icon the current connection's box draws

@@ -2,9 +2,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+#include <functional>
 
 #include "focus/focus_history.h"
 #include "focus/focus_timeline_painter.h"
+#include "support/look_checks.h"
+#include "support/test_support.h"
+#include "support/visible_text.h"
 
 namespace korvex {
 namespace {
@@ -251,5 +256,78 @@ TEST(FocusTrendPainterTest, GeometryLabelsAndRings) {
     EXPECT_LT(qBlue(gold), 120);
 }
 
+
+// ---- Value labels beside the focus axis --------------------------------------------------------
+
+// A chart drawn by its painter in a widget of the size the screens give it, as they show it.
+class PaintedChart : public QWidget {
+public:
+    PaintedChart(std::function<void(QPainter&, const QSizeF&)> paint, QSize size)
+        : paint_(std::move(paint)) {
+        setFixedSize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        paint_(p, QSizeF(size()));
+    }
+
+private:
+    std::function<void(QPainter&, const QSizeF&)> paint_;
+};
+
+// The first point of each chart stands on the plot's left edge, level with a focus label: its
+// value is drawn beside that label, never on it, at both font sizes the screens use.
+TEST(FocusChartLabelsTest, FirstPointsValueStaysOffTheAxisLabels) {
+    test::useSourceAssets();
+    struct Case {
+        const char* name;
+        std::function<void(QPainter&, const QSizeF&, double fontSize)> paint;
+        QSize size;
+    };
+    const Case cases[] = {
+        // A shot at the series' first sample, its score above the plot beside "100%".
+        {"timeline",
+         [](QPainter& painter, const QSizeF& size, double fontSize) {
+             FocusTimelinePainter p;
+             p.samples = {{0, 100, false}, {20'000, 60, false}};
+             p.startTimestamp = 0;
+             p.endTimestamp = 20'000;
+             p.avgFocus = 50;
+             p.shotMarkers = {{0, 10, false}, {20'000, 9, true}};
+             p.fontSize = fontSize;
+             p.paint(painter, size);
+         },
+         QSize(400, 200)},
+        // Sessions whose first mean puts its value beside "75%", and beside "100%".
+        {"trendBeside75",
+         [](QPainter& painter, const QSizeF& size, double fontSize) {
+             FocusTrendPainter p;
+             p.history = pointsOf({61, 40, 55});
+             p.fontSize = fontSize;
+             p.paint(painter, size);
+         },
+         QSize(485, 240)},
+        {"trendBeside100",
+         [](QPainter& painter, const QSizeF& size, double fontSize) {
+             FocusTrendPainter p;
+             p.history = pointsOf({92, 40, 55});
+             p.fontSize = fontSize;
+             p.paint(painter, size);
+         },
+         QSize(485, 240)},
+    };
+    for (const Case& c : cases)
+        for (const double fontSize : {9.0, 10.0}) {
+            PaintedChart chart([&c, fontSize](QPainter& p, const QSizeF& s) { c.paint(p, s, fontSize); },
+                               c.size);
+            chart.show();
+            test::drainEvents();
+            EXPECT_EQ(test::describe(test::checkPaintedOverlaps(&chart)), std::vector<std::string>{})
+                << c.name << " at " << fontSize;
+        }
+}
 }  // namespace
 }  // namespace korvex

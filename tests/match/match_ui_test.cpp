@@ -13,6 +13,11 @@
 #include "match/fake_speech_engine.h"
 #include "match/ui/announcement_controls.h"
 #include "match/ui/match_dialogs.h"
+#include "support/look_checks.h"
+#include "support/test_support.h"
+#include "support/visible_text.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 
 using namespace korvex;
@@ -65,6 +70,21 @@ TEST(MatchDialogs, ChangeModeAndResetTexts) {
     EXPECT_EQ(reset.result(), QDialog::Accepted);
 }
 
+// The change-mode dialog's title icon is the toolbar's change-of-mode glyph in the shipped icon
+// face, as the window's other dialogs draw theirs, not the platform's "reload" picture.
+TEST(MatchDialogs, TitleIconIsTheIconFacesNotThePlatforms) {
+    test::useSourceAssets();
+    ASSERT_TRUE(AppFonts::ensureLoaded());
+    ChangeModeDialog change(MatchMode::match60);
+    change.show();
+    auto* icon = change.findChild<QLabel*>("changeModeIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->text(), QString(QChar(MaterialIcons::kSwapHoriz)));
+    EXPECT_EQ(icon->font().family(), AppFonts::iconFamily());
+    EXPECT_EQ(test::describe(test::checkPlatformIcons(&change)), std::vector<std::string>{});
+    EXPECT_EQ(test::describe(test::checkGlyphs(&change)), std::vector<std::string>{});
+}
+
 TEST(MatchDialogs, ProgressCannotBeClosedByTheUser) {
     ModeChangeProgressDialog progress;
     progress.show();
@@ -88,6 +108,22 @@ protected:
                 }};
     }
 };
+
+// "Test Voice" carries the shipped icon face's play arrow, not the platform's media picture.
+TEST_F(ControlsFixture, TestVoiceShowsTheIconFacesPlayArrow) {
+    test::useSourceAssets();
+    ASSERT_TRUE(AppFonts::ensureLoaded());
+    AnnouncementControls controls(*service, true, {}, callbacks());
+    QMenu* menu = controls.buildMenu();
+    menu->popup(QPoint(0, 0));
+    test::drainEvents();
+    auto* play = rowNamed(menu, "testVoice")->findChild<QPushButton*>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(play->icon().isNull());
+    EXPECT_EQ(test::describe(test::checkPlatformIcons(menu)), std::vector<std::string>{});
+    menu->close();
+    delete menu;
+}
 
 TEST_F(ControlsFixture, OffOnlyTheSwitchReacts) {
     AnnouncementControls controls(*service, false, {}, callbacks());

@@ -9,6 +9,9 @@
 #include "match/range25_controls.h"
 #include "match/range25_test_support.h"
 #include "match/ui/range25_widgets.h"
+#include "support/look_checks.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 using namespace korvex;
 using namespace korvex::test;
@@ -132,6 +135,45 @@ TEST_F(Range25Views, StartDialogInSportsPracticeChoosesTheRapidStage) {
         std::vector<std::string>{
             R"({"START_SERIES":true,"SERIES_NUM":1,"RED_TIME":7,"GREEN_TIME":3,"MODE":"CYCLE"})"});
     EXPECT_EQ(strip->startDialog(), nullptr);
+}
+
+// Each row's radio mark is the icon face's radio button, as large as the stage icon beside it,
+// and only the chosen row's is filled: it follows the choice.
+TEST_F(Range25Views, RadioMarksAreIconFaceRingsFilledOnTheChosenRow) {
+    Range25Flow& f = start25m(SP, MatchMode::practice);
+    auto* strip = new Range25TimerStrip(f, host.get());
+    host->show();
+    f.start25mSeries();
+    Range25StartDialog* d = strip->startDialog();
+    ASSERT_NE(d, nullptr);
+    const auto marks = [d] {
+        std::vector<std::pair<Range25OptionRow*, QLabel*>> out;
+        std::vector<Range25OptionRow*> rows{d->freeRow(), d->customRow()};
+        for (const auto& [stage, row] : d->stageRows())
+            rows.push_back(row);
+        for (Range25OptionRow* row : rows)
+            out.emplace_back(row, row ? row->findChild<QLabel*>("radioMark") : nullptr);
+        return out;
+    };
+    for (const int choose : {-1, 1}) {
+        if (choose >= 0) {
+            QTest::mouseClick(d->stageRows()[std::size_t(choose)].second, Qt::LeftButton);
+            pump();
+        }
+        int filled = 0;
+        for (const auto& [row, mark] : marks()) {
+            ASSERT_NE(row, nullptr);
+            ASSERT_NE(mark, nullptr) << "a row without its radio mark";
+            EXPECT_EQ(mark->font().family(), AppFonts::iconFamily());
+            EXPECT_GE(mark->font().pixelSize(), 20);
+            const QChar expected(row->isSelected() ? MaterialIcons::kRadioButtonChecked
+                                                   : MaterialIcons::kRadioButtonUnchecked);
+            EXPECT_EQ(mark->text(), QString(expected));
+            filled += row->isSelected();
+        }
+        EXPECT_EQ(filled, 1);
+        EXPECT_EQ(describe(checkTextMarks(d)), std::vector<std::string>{});
+    }
 }
 
 TEST_F(Range25Views, CustomRowChoosesTimeAndShots) {

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QScrollArea>
 #include <QDir>
 #include <QFontInfo>
@@ -2832,6 +2833,11 @@ std::vector<LookFinding> checkCalendars(QWidget* root) {
             return cell;
         };
 
+        if (calendar->verticalHeaderFormat() != QCalendarWidget::NoVerticalHeader)
+            out.push_back(finding(view, model->data(model->index(firstRow, 0)).toString(),
+                                  QStringLiteral("the calendar shows a column of week numbers "
+                                                 "beside its days")));
+
         // Texts a cell cuts or leaves out.
         for (int row = 0; row < model->rowCount(); ++row) {
             if (view->isRowHidden(row))
@@ -2919,6 +2925,375 @@ std::vector<LookFinding> checkCalendars(QWidget* root) {
         alikeFinding(outOfRange, QStringLiteral("days outside the allowed range drawn like the "
                                                 "days that can be picked"));
     }
+    return out;
+}
+
+// ---- text characters as icon marks ----
+
+bool isMarkCharacter(char32_t c) {
+    return (c >= 0x2190 && c <= 0x21FF)       // arrows
+           || (c >= 0x2300 && c <= 0x23FF)    // technical signs (a stopwatch, an hourglass)
+           || (c >= 0x25A0 && c <= 0x25FF)    // geometric shapes: circles, triangles, squares
+           || (c >= 0x2600 && c <= 0x27BF)    // symbols and dingbats: stars, checks, warnings
+           || (c >= 0x27F0 && c <= 0x27FF) || (c >= 0x2900 && c <= 0x297F)  // more arrows
+           || (c >= 0x2B00 && c <= 0x2BFF)    // symbols and arrows
+           || (c >= 0x1F300 && c <= 0x1FAFF)  // pictographs
+           || c == 0x2039 || c == 0x203A;     // the angle quotation marks standing for arrows
+}
+
+namespace {
+
+// Whether `word` is made of mark characters only (a variation selector or joiner may follow).
+bool isMarkWord(const QString& word) {
+    bool any = false;
+    for (int i = 0; i < word.size();) {
+        const char32_t c = word.at(i).isHighSurrogate() && i + 1 < word.size()
+                               ? QChar::surrogateToUcs4(word.at(i), word.at(i + 1))
+                               : char32_t(word.at(i).unicode());
+        i += c > 0xFFFF ? 2 : 1;
+        if (drawsNothing(c))
+            continue;
+        if (!isMarkCharacter(c))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    return text.split(space, Qt::SkipEmptyParts);
+}
+
+// Why `text` uses a mark character as an icon, or "" when it does not.
+QString markUse(const QString& text) {
+    const QStringList all = wordsOf(text);
+    if (!all.isEmpty() && std::all_of(all.begin(), all.end(), isMarkWord))
+        return QStringLiteral("is a text character used as an icon");
+    const QStringList lines =
+        QString(text).replace(QChar::LineSeparator, QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList words = wordsOf(line);
+        if (words.size() < 2)
+            continue;
+        if (isMarkWord(words.front()))
+            return QStringLiteral("starts with '%1', a text character used as an icon")
+                .arg(words.front());
+        if (isMarkWord(words.back()))
+            return QStringLiteral("ends with '%1', a text character used as an icon glued to "
+                                  "the text")
+                .arg(words.back());
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkTextMarks(QWidget* root, const std::vector<const char*>& leftOut) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    const auto isLeftOut = [&leftOut](const QWidget* w) {
+        for (; w; w = w->parentWidget())
+            for (const char* name : leftOut)
+                if (w->objectName() == QLatin1String(name))
+                    return true;
+        return false;
+    };
+    for (const ShownText& s : shownTexts(root)) {
+        if (!s.widget || s.kind == QLatin1String("title") || isLeftOut(s.widget.data()))
+            continue;
+        const QString why = markUse(s.text);
+        if (!why.isEmpty())
+            out.push_back(finding(s.widget.data(), s.text, s.kind + QLatin1Char(' ') + why));
+    }
+    for (const ItemText& item : itemTexts(root)) {
+        if (isLeftOut(item.view))
+            continue;
+        const QString why = markUse(item.text);
+        if (!why.isEmpty())
+            out.push_back(finding(item.view, item.text, QStringLiteral("item ") + why));
+    }
+    return out;
+}
+
+// ---- platform pictures ----
+
+namespace {
+
+QImage comparable(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool anyInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) > 0)
+                return true;
+    }
+    return false;
+}
+
+// The name of the style's standard picture `image` is, or "" when it is none of them.
+QString standardPictureName(QWidget* w, const QImage& image, const QSize& size) {
+    if (image.isNull() || !anyInk(image))
+        return {};
+    const QMetaEnum names = QMetaEnum::fromType<QStyle::StandardPixmap>();
+    for (int i = 0; i < names.keyCount(); ++i) {
+        const auto sp = static_cast<QStyle::StandardPixmap>(names.value(i));
+        if (sp >= QStyle::SP_CustomBase)
+            continue;
+        const QIcon icon = w->style()->standardIcon(sp, nullptr, w);
+        if (icon.isNull())
+            continue;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            QImage drawn = comparable(icon.pixmap(size, mode));
+            if (drawn.size() != image.size())
+                drawn = drawn.scaled(image.size());
+            if (drawn == image)
+                return QString::fromLatin1(names.key(i));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkPlatformIcons(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible())
+            continue;
+        QString name;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QPixmap pixmap = label->pixmap();
+            if (pixmap.isNull())
+                continue;
+            name = standardPictureName(w, comparable(pixmap),
+                                       pixmap.deviceIndependentSize().toSize());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->icon().isNull())
+                continue;
+            const QImage image = comparable(button->icon().pixmap(
+                button->iconSize(), button->isEnabled() ? QIcon::Normal : QIcon::Disabled));
+            name = standardPictureName(w, image, button->iconSize());
+            text = button->text();
+        }
+        if (!name.isEmpty())
+            out.push_back(finding(w, text,
+                                  QStringLiteral("shows the style's standard picture %1, not "
+                                                 "an icon of the shipped icon face")
+                                      .arg(name)));
+    }
+    return out;
+}
+
+// ---- painted texts over each other ----
+
+std::vector<LookFinding> checkPaintedOverlaps(QWidget* root,
+                                              const std::vector<const char*>& leftOut) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    const PaintedItems items = paintedItems(root);
+    std::map<QWidget*, std::vector<const PaintedText*>> byWidget;
+    for (const PaintedText& t : items.texts)
+        if (t.widget && !t.text.trimmed().isEmpty() && !isIconRun(t) &&
+            std::none_of(leftOut.begin(), leftOut.end(),
+                         [&t](const char* kind) {
+                             return t.widget->inherits(kind) ||
+                                    t.widget->objectName() == QLatin1String(kind);
+                         }))
+            byWidget[t.widget.data()].push_back(&t);
+    const auto inkBounds = [](const PaintedText& t) {
+        const QRectF glyphs =
+            QFontMetricsF(t.font, t.widget.data()).boundingRect(t.text).translated(t.origin);
+        return t.transform.mapRect(glyphs).toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
+    std::map<QWidget*, QImage> pictures;
+    // Whether `t`'s widget painted over most of it afterwards (a shot's number under the next
+    // shot's disc): out of sight, it meets nothing.
+    const auto hidden = [&](const PaintedText& t) {
+        const QRect area = inkBounds(t) & t.widget->window()->rect();
+        if (area.isEmpty())
+            return true;
+        auto shot = pictures.find(t.widget->window());
+        if (shot == pictures.end())
+            shot = pictures.emplace(t.widget->window(), picture(t.widget->window())).first;
+        const QImage own = inkMask(t, area);
+        int whole = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                whole += qAlpha(own.pixel(x, y)) == 255;
+        return whole == 0 || paintedOver(t, own, area, shot->second) * 2 > whole;
+    };
+    for (const auto& [w, texts] : byWidget) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                const PaintedText& a = *texts[i];
+                const PaintedText& b = *texts[j];
+                const QPointF apart = a.transform.map(a.origin) - b.transform.map(b.origin);
+                if (a.text == b.text && apart.manhattanLength() <= 3)
+                    continue;  // one text drawn twice: a shadow or an outline under it
+                // Ink one pixel beyond the other's bounds still touches it.
+                const QRect area = inkBounds(a).adjusted(-1, -1, 1, 1) &
+                                   inkBounds(b).adjusted(-1, -1, 1, 1);
+                if (area.isEmpty())
+                    continue;
+                const QImage inkA = inkMask(a, area);
+                const QImage inkB = inkMask(b, area);
+                const auto inked = [&area](const QImage& ink, int x, int y) {
+                    return x >= 0 && y >= 0 && x < area.width() && y < area.height() &&
+                           qAlpha(ink.pixel(x, y)) >= kPainted;
+                };
+                int touching = 0;
+                QPoint first;
+                for (int y = 0; y < area.height(); ++y)
+                    for (int x = 0; x < area.width(); ++x) {
+                        if (!inked(inkA, x, y))
+                            continue;
+                        bool near = false;
+                        for (int dy = -1; dy <= 1 && !near; ++dy)
+                            for (int dx = -1; dx <= 1 && !near; ++dx)
+                                near = inked(inkB, x + dx, y + dy);
+                        if (near && touching++ == 0)
+                            first = area.topLeft() + QPoint(x, y);
+                    }
+                if (touching < kFewestTouchingPixels || hidden(a) || hidden(b))
+                    continue;
+                out.push_back(finding(w, b.text,
+                                      QStringLiteral("painted on '%1' by the same widget: %2 "
+                                                     "pixels of its ink touch the other's, from "
+                                                     "(%3, %4)")
+                                          .arg(a.text)
+                                          .arg(touching)
+                                          .arg(first.x())
+                                          .arg(first.y())));
+            }
+        }
+    }
+    return out;
+}
+
+// ---- rows of labelled fields ----
+
+namespace {
+
+// An input a form row lines up: a line edit, a drop-down, a spin box, or a row of two or more
+// choice buttons and nothing else.
+bool isField(const QWidget* w) {
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w))
+        return true;
+    int choices = 0;
+    for (const QObject* child : w->children()) {
+        const auto* cw = qobject_cast<const QWidget*>(child);
+        if (!cw || cw->isHidden())
+            continue;
+        const auto* button = qobject_cast<const QAbstractButton*>(cw);
+        if (!button || !button->isCheckable())
+            return false;
+        ++choices;
+    }
+    return choices >= 2;
+}
+
+// The visible widgets a column layout holds, top to bottom (nested layouts opened).
+void columnWidgets(QLayout* layout, std::vector<QWidget*>& out) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget()) {
+            if (!w->isHidden())
+                out.push_back(w);
+        } else if (QLayout* inner = item->layout()) {
+            columnWidgets(inner, out);
+        }
+    }
+}
+
+bool isColumn(const QLayout* layout) {
+    const auto* box = qobject_cast<const QBoxLayout*>(layout);
+    return box && (box->direction() == QBoxLayout::TopToBottom ||
+                   box->direction() == QBoxLayout::BottomToTop);
+}
+
+// The label and the field a column starts with, or nulls.
+std::pair<QLabel*, QWidget*> labelledField(QLayout* column) {
+    std::vector<QWidget*> widgets;
+    columnWidgets(column, widgets);
+    if (widgets.size() < 2)
+        return {};
+    auto* label = qobject_cast<QLabel*>(widgets[0]);
+    if (!label || !isField(widgets[1]))
+        return {};
+    return {label, widgets[1]};
+}
+
+void fieldRowsIn(QLayout* layout, std::vector<LookFinding>& out) {
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    if (box && !isColumn(box)) {
+        std::vector<std::pair<QLabel*, QWidget*>> fields;
+        for (int i = 0; i < box->count(); ++i) {
+            QLayoutItem* item = box->itemAt(i);
+            QLayout* column = nullptr;
+            if (QWidget* w = item->widget()) {
+                if (!w->isHidden() && w->layout() && isColumn(w->layout()))
+                    column = w->layout();
+            } else if (item->layout() && isColumn(item->layout())) {
+                column = item->layout();
+            }
+            if (!column)
+                continue;
+            const auto pair = labelledField(column);
+            if (pair.first)
+                fields.push_back(pair);
+        }
+        const auto placed = [](QWidget* w) {
+            return QRect(w->mapTo(w->window(), QPoint()), w->size());
+        };
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            const QRect first = placed(fields.front().second);
+            const QRect other = placed(fields[i].second);
+            if (std::abs(other.height() - first.height()) <= 1 &&
+                std::abs(other.top() - first.top()) <= 1 &&
+                std::abs(other.bottom() - first.bottom()) <= 1)
+                continue;
+            out.push_back(finding(
+                fields[i].second, fields[i].first->text(),
+                QStringLiteral("its field stands %1 px high from y %2 to %3 beside the field of "
+                               "'%4', %5 px high from y %6 to %7: the row's fields are not one "
+                               "line")
+                    .arg(other.height())
+                    .arg(other.top())
+                    .arg(other.bottom())
+                    .arg(fields.front().first->text())
+                    .arg(first.height())
+                    .arg(first.top())
+                    .arg(first.bottom())));
+        }
+    }
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout())
+            fieldRowsIn(inner, out);
+}
+
+}  // namespace
+
+std::vector<LookFinding> checkFieldRows(QWidget* root) {
+    std::vector<LookFinding> out;
+    if (!root || !root->isVisible())
+        return out;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets)
+        if (w->isVisible() && w->layout())
+            fieldRowsIn(w->layout(), out);
     return out;
 }
 

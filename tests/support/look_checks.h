@@ -291,6 +291,57 @@ std::vector<LookFinding> checkDialogsInLayer(QWidget* mainWindow);
 // holds, and cuts it. The outermost cut widget is named, not each one inside it.
 std::vector<LookFinding> checkStripCuts(QWidget* root);
 
+// ---- text characters as icon marks ----
+
+// Whether `c` is a character of the kinds a text borrows as a picture: arrows, geometric shapes
+// (circles, triangles), stars, check marks and the other pictographs of the symbol blocks, and
+// the single angle quotation marks ("›") used as a forward arrow.
+bool isMarkCharacter(char32_t c);
+
+// Every shown text under `root` that uses a text character as an icon mark: a mark character
+// (isMarkCharacter) that is the whole text ("○"), or stands as a word of its own at a line's
+// start or end ("★ Set as Default", "Scan Network  ›", "password  ▼"). The character is drawn by
+// whichever text face holds it, at the text's size, colour and place, where the program's icons
+// are the icon face's, sized and placed as icons. A mark inside a sentence ("Rest → Fire") is a
+// character of the text and passes; so do the icon face's own glyphs. Texts of widgets named one
+// of `leftOut`, or inside one, are left out.
+std::vector<LookFinding> checkTextMarks(QWidget* root,
+                                        const std::vector<const char*>& leftOut = {});
+
+// ---- platform pictures ----
+
+// Every visible label picture and button icon under `root` that is one of the style's standard
+// pictures (QStyle::standardIcon: the platform's "reload", "warning", "play"...), found by
+// drawing each of them at the size shown and comparing pixels. Those follow the platform and
+// its theme, not the program: its icons come from the shipped icon face.
+std::vector<LookFinding> checkPlatformIcons(QWidget* root);
+
+// ---- painted texts over each other ----
+
+// The fewest ink pixels of one text that must touch the other's ink (lie on it, or beside it
+// with no clear pixel between) before the two count as drawn on each other; a single pixel of
+// antialiased edge does not.
+inline constexpr int kFewestTouchingPixels = 2;
+
+// Every text a visible widget under `root` paints whose glyphs meet the glyphs of another text
+// the same widget paints (a chart's value label drawn on its axis label, "10.0" on "100%"):
+// their ink, drawn again from the recorded runs, touches or overlaps in kFewestTouchingPixels
+// pixels or more. Icon glyphs, a run drawn twice at one place (a shadow or an outline under a
+// text) and a run its widget paints mostly over afterwards are left out, and so are widgets that
+// inherit one of the classes `leftOut` names or are named so (a target face, whose shots'
+// numbers stand where the shots fell, close shots' numbers together).
+std::vector<LookFinding> checkPaintedOverlaps(QWidget* root,
+                                              const std::vector<const char*>& leftOut = {});
+
+// ---- rows of labelled fields ----
+
+// Every row of labelled fields under `root` whose fields do not stand as one line: a
+// horizontal layout holding two or more columns (widgets laid out top to bottom) that each
+// start with a label and the field under it (an input: a line edit, a drop-down, a spin box,
+// or a row of choice buttons), where the fields differ in height, top or bottom edge by more
+// than a pixel (a 20 px drop-down beside a 30 px field).
+std::vector<LookFinding> checkFieldRows(QWidget* root);
+
 // ---- calendars ----
 
 // How far apart (CIE76 colour difference in CIELAB) a day of the previous or next month must be
@@ -310,6 +361,8 @@ inline constexpr double kOtherMonthDayDistance = 12;
 // - days outside the calendar's allowed range (before its minimum or after its maximum date)
 //   whose colour stands within kOtherMonthDayDistance of a day of the shown month that can be
 //   picked: a person taps a day after the last allowed one and nothing happens.
+// - a column of week numbers ("48 49 50"): the program's calendars pick days, and the numbers
+//   read as days of another month at a glance.
 std::vector<LookFinding> checkCalendars(QWidget* root);
 
 // ---- style sheet radii ----

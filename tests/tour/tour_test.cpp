@@ -8,11 +8,13 @@
 // value wraps that its row has room for on one line, every dialog stands in the window's dimming
 // layer rather than in a window of its own, no sideways strip cuts what it holds, no style sheet
 // asks a corner radius its box is too small for, the switch labels of a row share one size, the
-// tool buttons of a row keep their icons and texts on common lines, and chips in a column share
-// one width. Each stop is one ctest case (a process of its own), so they run side by side. With
-// KORVEX_TOUR_PICTURES set to a folder, each stop also leaves its picture there at 1280x800 in the
-// dark theme, or at the size and in the theme KORVEX_TOUR_PICTURE_SIZE and
-// KORVEX_TOUR_PICTURE_THEME ask for (scripts/screenshots.sh).
+// tool buttons of a row keep their icons and texts on common lines, chips in a column share one
+// width, no text character stands in for an icon, no icon is the platform's own picture, no
+// painted text is drawn over another, and the fields of a form row stand as one line. Each stop
+// is one ctest case (a process of its own), so they run side by side. With KORVEX_TOUR_PICTURES
+// set to a folder, each stop also leaves its picture there at 1280x800 in the dark theme, or at
+// the size and in the theme KORVEX_TOUR_PICTURE_SIZE and KORVEX_TOUR_PICTURE_THEME ask for
+// (scripts/screenshots.sh).
 #include <gtest/gtest.h>
 
 #include <QAnimationDriver>
@@ -191,6 +193,20 @@ const std::vector<const char*> kOverTheFace = {"korvex::ShotInfoCard", "korvex::
 // and dialog layers on purpose, so that what a panel's action reports is read.
 const std::vector<const char*> kOverBackdrops = {"korvex::TransientMessage"};
 
+// Texts that still draw a text character as an icon, by the name of their widget or of one it
+// lies in: each to be mended on its own screen (the help topics' pictographs and arrows, the
+// immersive bar's arrows, the calibration checklist's marks and gear, the scan dialog's rescan,
+// the analysis summary's trend arrow, the focus card's "Learn More", the security settings'
+// warning line). The gap panels' "▲ 1.3 ahead" is the status text as it is specified.
+const std::vector<const char*> kMarksLeftForNow = {
+    "helpCardHeader", "immersiveBar", "preparationPage", "idleFooter",  "summaryCard",
+    "focusCard",      "pinSettingsCard", "raceGapFrame",
+};
+
+// The target faces: their shots' numbers stand where the shots fell, and close shots' numbers
+// meet.
+const std::vector<const char*> kShotFaces = {"korvex::TargetFaceView", "reviewTarget"};
+
 // What is wrong with `shown` at each size in each theme, one line each.
 std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string& stop) {
     const bool faceWhole =
@@ -260,6 +276,14 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("tool button line: " + line);
             for (const std::string& line : describe(checkChipWidths(shown)))
                 found.push_back("chip width: " + line);
+            for (const std::string& line : describe(checkTextMarks(shown, kMarksLeftForNow)))
+                found.push_back("text mark: " + line);
+            for (const std::string& line : describe(checkPlatformIcons(shown)))
+                found.push_back("platform icon: " + line);
+            for (const std::string& line : describe(checkPaintedOverlaps(shown, kShotFaces)))
+                found.push_back("painted overlap: " + line);
+            for (const std::string& line : describe(checkFieldRows(shown)))
+                found.push_back("field row: " + line);
             return found;
         });
         for (const std::string& line : lines)

@@ -2329,6 +2329,7 @@ struct CalendarCase {
     bool namesCut;
     bool otherMonthAlike;
     bool outOfRangeAlike = false;
+    bool weekNumbers = false;
 };
 
 // A calendar card as the date dialogs draw it, with `style` for its style sheet, showing
@@ -2339,6 +2340,7 @@ QCalendarWidget* calendarCard(QWidget* window, const QString& style) {
     card->setStyleSheet(style);
     auto* calendar = new QCalendarWidget(card);
     calendar->setSelectedDate(QDate(2023, 12, 12));
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     readableWeekends(calendar);
     (new QVBoxLayout(card))->addWidget(calendar);
     card->setWindowFlags(Qt::Widget);
@@ -2377,7 +2379,14 @@ const CalendarCase kCalendarCases[] = {
      true, false},
     // Qt's own calendar, nobody's colours: its other months' days in the palette's grey.
     {"plainCalendar",
-     [](QWidget* w) { w->layout()->addWidget(new QCalendarWidget); }, false, false},
+     [](QWidget* w) { w->layout()->addWidget(new QCalendarWidget); }, false, false, false, true},
+    // The card with Qt's column of week numbers beside its days.
+    {"cardShowingWeekNumbers",
+     [](QWidget* w) {
+         calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard")))
+             ->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+     },
+     false, false, false, true},
     // December limited to the 20th by Qt alone: the days after it keep the month's dark grey
     // and the weekend red, though a tap on them does nothing.
     {"lastDayLeftToQt",
@@ -2400,7 +2409,7 @@ const CalendarCase kCalendarCases[] = {
          calendar->setDateRange(QDate(2023, 1, 1), QDate(2023, 12, 20));
          w->layout()->addWidget(calendar);
      },
-     false, false, true},
+     false, false, true, true},
     {"limitedAsTheDialogsLimit",
      [](QWidget* w) {
          limitCalendar(calendarCard(w, calendarCardStyle(QStringLiteral("calendarCard"))),
@@ -2454,7 +2463,9 @@ TEST_P(Calendars, CutDayNamesAndDaysDrawnAsPickableDaysAreFound) {
     EXPECT_EQ(about("day name"), c.namesCut) << joined(found);
     EXPECT_EQ(about("previous or next month"), c.otherMonthAlike) << joined(found);
     EXPECT_EQ(about("outside the allowed range"), c.outOfRangeAlike) << joined(found);
-    EXPECT_EQ(found.empty(), !c.namesCut && !c.otherMonthAlike && !c.outOfRangeAlike)
+    EXPECT_EQ(about("week numbers"), c.weekNumbers) << joined(found);
+    EXPECT_EQ(found.empty(),
+              !c.namesCut && !c.otherMonthAlike && !c.outOfRangeAlike && !c.weekNumbers)
         << joined(found);
     if (c.otherMonthAlike) {
         // Named by the days: December's view ends with January's first days.
@@ -2472,6 +2483,258 @@ TEST_P(Calendars, CutDayNamesAndDaysDrawnAsPickableDaysAreFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calendars, Calendars, ::testing::ValuesIn(kCalendarCases), CaseName());
+
+// ---- text characters as icon marks ----
+
+struct MarkCase {
+    const char* name;
+    // Puts the text on `window` as its screen would.
+    std::function<void(QWidget* window)> make;
+    bool found;
+};
+
+QLabel* plainText(const QString& text, QWidget* window) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    window->layout()->addWidget(label);
+    return label;
+}
+
+const MarkCase kMarkCases[] = {
+    // A 25 m option row's radio marks as they were: a circle character for a label's text.
+    {"emptyCircleAlone", [](QWidget* w) { plainText(QStringLiteral("○"), w); }, true},
+    {"filledCircleAlone", [](QWidget* w) { plainText(QStringLiteral("◉"), w); }, true},
+    // An expand arrow glued to a button's subtitle.
+    {"arrowAtTheEndOfAButtonsLine",
+     [](QWidget* w) {
+         w->layout()->addWidget(new QPushButton(
+             QStringLiteral("Configure WiFi (STA)\nSet router SSID && password  ▼")));
+     },
+     true},
+    {"forwardQuoteAsAnArrow",
+     [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("Scan Network  ›"))); },
+     true},
+    {"starBeforeAnEntry",
+     [](QWidget* w) { plainText(QStringLiteral("★ Remove as Default\nRemove from list"), w); },
+     true},
+    {"markInAnItemViewsRow",
+     [](QWidget* w) {
+         auto* list = new QListWidget;
+         list->addItem(QStringLiteral("Stable →"));
+         w->layout()->addWidget(list);
+     },
+     true},
+    // What passes: the icon face's own glyph, arrows inside a sentence, bullets and dashes.
+    {"iconFaceGlyph",
+     [](QWidget* w) {
+         plainText(QString(QChar(MaterialIcons::kStar)), w)
+             ->setFont(AppFonts::icons(20));
+     },
+     false},
+    {"arrowsWithinASentence",
+     [](QWidget* w) { plainText(QStringLiteral("Rest → Warning → Fire → Repeat"), w); }, false},
+    {"bulletAndDash",
+     [](QWidget* w) { plainText(QStringLiteral("S1 • 150s – 98.4\n• one line"), w); }, false},
+};
+
+class TextMarks : public LookChecks, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(TextMarks, TextCharactersStandingForIconsAreFound) {
+    const MarkCase& c = GetParam();
+    c.make(window.get());
+    show();
+    const auto found = checkTextMarks(window.get());
+    EXPECT_EQ(!found.empty(), c.found) << joined(found);
+    EXPECT_LE(found.size(), 1u) << joined(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, TextMarks, ::testing::ValuesIn(kMarkCases), CaseName());
+
+// ---- platform pictures ----
+
+TEST_F(LookChecks, TheStylesStandardPicturesAreFoundAndGlyphIconsPass) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool found;
+    };
+    const Case cases[] = {
+        {"label showing the style's reload",
+         [] {
+             auto* l = new QLabel;
+             l->setPixmap(l->style()->standardIcon(QStyle::SP_BrowserReload).pixmap(24, 24));
+             return l;
+         },
+         true},
+        {"button with the style's play icon",
+         [] {
+             auto* b = new QPushButton(QStringLiteral("Test Voice"));
+             b->setIcon(b->style()->standardIcon(QStyle::SP_MediaPlay));
+             return b;
+         },
+         true},
+        {"label showing an icon-face glyph",
+         [] {
+             auto* l = new QLabel;
+             l->setPixmap(
+                 AppFonts::glyphIcon(MaterialIcons::kSwapHoriz, 24, Qt::black).pixmap(24, 24));
+             return l;
+         },
+         false},
+        {"button with an icon-face glyph",
+         [] {
+             auto* b = new QPushButton(QStringLiteral("Play"));
+             b->setIcon(AppFonts::glyphIcon(MaterialIcons::kPlayArrow, 20, Qt::black));
+             return b;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        QWidget* w = c.make();
+        window->layout()->addWidget(w);
+        show();
+        const auto found = checkPlatformIcons(window.get());
+        EXPECT_EQ(found.size(), c.found ? 1u : 0u) << c.name << "\n" << joined(found);
+        delete w;
+    }
+}
+
+// ---- painted texts over each other ----
+
+// A chart's corner as the focus timeline drew it: the axis label "100%" right-aligned 4 px left
+// of the plot's edge at x 40 and centred on the plot's top at y 30, and a shot's score in bold
+// above the plot (its line's bottom 1 px over the top), placed by `valueLeft` (given its width).
+class ChartCorner : public QWidget {
+public:
+    explicit ChartCorner(std::function<double(double width)> valueLeft, bool shadow = false)
+        : valueLeft_(std::move(valueLeft)), shadow_(shadow) {
+        setFixedSize(200, 80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFont f = bodyFont(13);
+        QFont bold = bodyFont(11);
+        bold.setBold(true);
+        const QFontMetricsF m(f), mb(bold);
+        p.setFont(f);
+        p.setPen(Qt::darkGray);
+        p.drawText(QPointF(36 - m.horizontalAdvance(QStringLiteral("100%")),
+                           30 - m.height() / 2 + m.ascent()),
+                   QStringLiteral("100%"));
+        p.setFont(bold);
+        const QString value = QStringLiteral("10.0");
+        const QPointF at(valueLeft_(mb.horizontalAdvance(value)), 30 - 1 - mb.height() + mb.ascent());
+        if (shadow_) {
+            p.setPen(Qt::black);
+            p.drawText(at + QPointF(1, 1), value);
+        }
+        p.setPen(Qt::blue);
+        p.drawText(at, value);
+    }
+
+private:
+    std::function<double(double)> valueLeft_;
+    bool shadow_;
+};
+
+TEST_F(LookChecks, AValueLabelPaintedOnAnAxisLabelIsFound) {
+    struct Case {
+        const char* name;
+        std::function<double(double)> valueLeft;
+        bool shadow;
+        bool found;
+    };
+    const Case cases[] = {
+        {"value centred on the plot's edge", [](double w) { return 40 - w / 2; }, false, true},
+        {"value kept inside the plot", [](double) { return 42.0; }, false, false},
+        // A text and its own shadow a pixel away are one text.
+        {"value with its shadow, inside the plot", [](double) { return 42.0; }, true, false},
+    };
+    for (const Case& c : cases) {
+        auto* corner = new ChartCorner(c.valueLeft, c.shadow);
+        window->layout()->addWidget(corner);
+        show();
+        const auto found = checkPaintedOverlaps(window.get());
+        EXPECT_EQ(!found.empty(), c.found) << c.name << "\n" << joined(found);
+        for (const LookFinding& f : found)
+            EXPECT_EQ(f.widget, corner) << f.describe();
+        delete corner;
+    }
+}
+
+// ---- rows of labelled fields ----
+
+// A label over a field, as a form's half.
+QWidget* labelled(const QString& label, QWidget* field) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(label));
+    layout->addWidget(field);
+    return column;
+}
+
+QLineEdit* paddedField() {
+    auto* f = new QLineEdit;
+    f->setStyleSheet(QStringLiteral("QLineEdit { padding: 6px; border: 1px solid #D1D5DB; }"));
+    return f;
+}
+
+QWidget* choiceButtons(int height) {
+    auto* choice = new QWidget;
+    auto* row = new QHBoxLayout(choice);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const char* name : {"Male", "Female"}) {
+        auto* b = new QPushButton(QString::fromLatin1(name));
+        b->setCheckable(true);
+        b->setFixedHeight(height);
+        row->addWidget(b);
+    }
+    return choice;
+}
+
+TEST_F(LookChecks, AFormRowsFieldsOfDifferentHeightsAreFound) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> left;
+        std::function<QWidget*()> right;
+        Qt::Alignment align;
+        bool found;
+    };
+    const auto plainBox = [] {
+        auto* box = new QComboBox;
+        box->addItem(QStringLiteral("10m Air Pistol"));
+        return box;
+    };
+    const auto sized = [](QWidget* w, int height) {
+        w->setFixedHeight(height);
+        return w;
+    };
+    const Case cases[] = {
+        // The add-player row before the mend: a 27 px choice beside Qt's plain drop-down.
+        {"choiceBesidePlainDropDown", [] { return choiceButtons(27); }, plainBox, Qt::AlignTop,
+         true},
+        {"paddedFieldBesidePlainDropDown", paddedField, plainBox, Qt::AlignTop, true},
+        {"fieldsOfOneHeight", [sized] { return sized(choiceButtons(30), 30); },
+         [=] { return sized(plainBox(), 30); }, Qt::AlignTop, false},
+        {"twoPaddedFields", paddedField, paddedField, Qt::AlignTop, false},
+    };
+    for (const Case& c : cases) {
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->addWidget(labelled(QStringLiteral("Category"), c.left()), 1, c.align);
+        row->addWidget(labelled(QStringLiteral("Event"), c.right()), 1, c.align);
+        window->layout()->addWidget(holder);
+        show();
+        const auto found = checkFieldRows(window.get());
+        EXPECT_EQ(!found.empty(), c.found) << c.name << "\n" << joined(found);
+        for (const LookFinding& f : found)
+            EXPECT_EQ(f.text, QStringLiteral("Event")) << f.describe();
+        delete holder;
+    }
+}
 
 // ---- style sheet radii ----
 

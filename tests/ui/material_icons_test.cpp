@@ -147,6 +147,8 @@ TEST(MaterialIconsTest, EachCodePointDrawsTheIconItIsNamedFor) {
         {MaterialIcons::kUpload, "upload"},
         {MaterialIcons::kChat, "chat"},
         {MaterialIcons::kFacebook, "facebook"},
+        {MaterialIcons::kRadioButtonChecked, "radio_button_checked"},
+        {MaterialIcons::kRadioButtonUnchecked, "radio_button_unchecked"},
         {0xe8ff, "zoom_in"},  // the scoring toolbar's zoom mark
         {0xe145, "add"},      // the player list's add button
     };

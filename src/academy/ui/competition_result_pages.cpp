@@ -52,6 +52,9 @@ constexpr int kFrameOutsetY = 3;
 // How far a table's first and last columns keep their texts in from the row's ends, where the
 // shooter's frame runs.
 constexpr int kEdgeInset = kFrameWidth + 3;
+// The digital face's figures in the ranking: its capitals and digits stand lower than the plain
+// face's at one size, so a size that lines them up with the names beside them.
+constexpr int kTableFigurePixels = 18;
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -404,6 +407,14 @@ QVariant QualificationTableModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::FontRole:
+        // The figures (rank, series, total) in the digital face, as the page's header and cards
+        // show theirs; the nation, name and mark in the plain one.
+        if (column == Column::rank || column == Column::total ||
+            (column >= Column::s1 && column <= Column::s6)) {
+            QFont f = AppFonts::display(kTableFigurePixels);
+            f.setBold(row->isUser);
+            return f;
+        }
         if (row->isUser || column == Column::qualifiedMark) {
             QFont f;
             f.setBold(true);

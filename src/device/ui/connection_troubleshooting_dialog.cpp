@@ -3,11 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "device/ui/dialog_metrics.h"
+#include "ui/app_fonts.h"
 #include "ui/layer_dialogs.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/responsive.h"
 
@@ -80,10 +81,12 @@ void ConnectionTroubleshootingDialog::build() {
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(gap);
-    auto* icon = new QLabel;
+    // The shipped icon face's warning sign, in an amber that reads on the white card.
+    auto* icon = new QLabel(QString(QChar(MaterialIcons::kWarning)));
     icon->setObjectName("warningIcon");
-    const int iconSize = wholePixels(metrics.iconSize());
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize, iconSize));
+    icon->setTextFormat(Qt::PlainText);
+    icon->setFont(AppFonts::icons(wholePixels(metrics.iconSize())));
+    icon->setStyleSheet(QStringLiteral("color: #B45309; background: transparent;"));
     titleRow->addWidget(icon);
     title_ = new QLabel(kTitle);
     title_->setObjectName("title");

@@ -102,6 +102,9 @@ private:
 };
 
 namespace {
+// The side of the status box's data dot.
+constexpr int kStatusDotSide = 8;
+
 long long nowMs() {
     return Clock::nowLocal().millisecondsSinceEpoch();
 }
@@ -188,9 +191,11 @@ ConnectionControls::ConnectionControls(SettingsService settings, AddressPlan pla
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    dot_ = plainLabel(QStringLiteral("●"), box_);
+    // A small disc in the text's colour (refreshBox), not a text character.
+    dot_ = new QLabel(box_);
     dot_->setObjectName(QStringLiteral("statusDot"));
-    row->addWidget(dot_);
+    dot_->setFixedSize(kStatusDotSide, kStatusDotSide);
+    row->addWidget(dot_, 0, Qt::AlignVCenter);
     ring_ = new ProgressRing(box_);
     ring_->hide();
     row->addWidget(ring_, 0, Qt::AlignVCenter);
@@ -325,10 +330,12 @@ void ConnectionControls::refreshBox() {
     const bool active = box.animated && isBoxActive(inputs_.isConnecting, inputs_.isReceivingData);
     box_->setStyleSheet(
         QStringLiteral("#statusBox { background: %1; border: %2px solid %3; border-radius: 6px; }"
-                       "#statusText { color: %4; font-weight: bold; } #statusDot { color: %4; }")
+                       "#statusText { color: %4; font-weight: bold; }"
+                       " #statusDot { background: %4; border-radius: %5px; }")
             .arg(css(background))
             .arg(active ? 2 : 1)
-            .arg(tint(background, 0.8), css(QColor::fromRgba(box.textColor))));
+            .arg(tint(background, 0.8), css(QColor::fromRgba(box.textColor)))
+            .arg(kStatusDotSide / 2));
     // Data arriving: a dot; else a connection attempt under way: the turning ring.
     dot_->setVisible(box.animated && inputs_.isReceivingData);
     ring_->setVisible(box.animated && !inputs_.isReceivingData && inputs_.isConnecting);

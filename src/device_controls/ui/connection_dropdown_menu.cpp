@@ -32,6 +32,8 @@ const QColor kRed = QColor::fromRgba(0xFFEF4444);
 const QColor kGreenAccent = QColor::fromRgba(0xFF00E676);
 const QColor kCyan = QColor(0x22, 0xD3, 0xEE);
 const QString kWhite = QStringLiteral("color: white;");
+// The rows' arrows: white, a little dimmer than the rows' titles.
+const QColor kDimWhite(255, 255, 255, 190);
 
 // The drop-down stands at a given place instead of the centre.
 class AnchoredOverlay : public ModalOverlay {
@@ -165,10 +167,13 @@ void ConnectionDropdownMenu::rebuild() {
     body_->addWidget(opening_.isConnected ? buildCurrentConnection() : buildDirectAp());
     body_->addWidget(buildWifiSection());
     body_->addWidget(buildSavedSection());
-    auto* scanEntry = textButton(QStringLiteral("Scan Network  ›"), Qt::white);
+    auto* scanEntry = textButton(QStringLiteral("Scan Network"), Qt::white);
     scanEntry->setObjectName(QStringLiteral("scanNetwork"));
+    scanEntry->setStyleSheet(scanEntry->styleSheet() +
+                             QStringLiteral(" QPushButton { text-align: left; }"));
     scanEntry->setIcon(AppFonts::glyphIcon(MaterialIcons::kRadar, 20, Qt::white));
     scanEntry->setIconSize(QSize(20, 20));
+    setTrailingGlyph(scanEntry, MaterialIcons::kChevronRight, kDimWhite, kDimWhite);
     connect(scanEntry, &QPushButton::clicked, this, [this] { afterClose(actions_.scan); });
     body_->addWidget(scanEntry);
     body_->addStretch();
@@ -264,8 +269,8 @@ QWidget* ConnectionDropdownMenu::buildDirectAp() {
                        " background: transparent; border: none; }"));
     // The access point's address is shown as it is: it is the same on every target.
     entry->setText(QStringLiteral("Direct Connect (AP)\n") +
-                   QString::fromStdString(opening_.plan.targetAccessPointAddress) +
-                   QStringLiteral("  ›"));
+                   QString::fromStdString(opening_.plan.targetAccessPointAddress));
+    setTrailingGlyph(entry, MaterialIcons::kChevronRight, kDimWhite, kDimWhite);
     entry->setIcon(AppFonts::glyphIcon(MaterialIcons::kWifiTethering, 20,
                                        readableShade(mode_style::kDirect, kPanel)));
     entry->setIconSize(QSize(20, 20));
@@ -290,8 +295,7 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
     // "&&" in a button's text: a lone "&" is a shortcut mark, and would vanish.
     header->setText(QStringLiteral("Configure WiFi (STA)\n") +
                     (enabled ? QStringLiteral("Set router SSID && password")
-                             : QStringLiteral("Connect to device first")) +
-                    (wifiExpanded_ ? QStringLiteral("  ▲") : QStringLiteral("  ▼")));
+                             : QStringLiteral("Connect to device first")));
     header->setEnabled(enabled);
     // Dimmed with the row's text while the form cannot open.
     QIcon searchIcon;
@@ -306,6 +310,10 @@ QWidget* ConnectionDropdownMenu::buildWifiSection() {
         QStringLiteral("QPushButton { color: white; text-align: left; background: transparent;"
                        " border: none; padding: 6px; }"
                        "QPushButton:disabled { color: rgba(255,255,255,0.4); }"));
+    // Up while the form is open, down while it is closed, at the row's right end.
+    setTrailingGlyph(header,
+                     wifiExpanded_ ? MaterialIcons::kExpandLess : MaterialIcons::kExpandMore,
+                     kDimWhite, QColor(255, 255, 255, 102));
     connect(header, &QPushButton::clicked, this, [this] { setWifiExpanded(!wifiExpanded_); });
     column->addWidget(header);
     if (wifiExpanded_ && enabled) {
@@ -491,16 +499,24 @@ BottomSheet* ConnectionDropdownMenu::showDeviceOptions(const SavedDevice& device
         header->addWidget(badge);
     }
     column->addLayout(header);
+    // The entries' icons are the icon face's: a filled amber star on a default, an outlined
+    // white one otherwise, and a red bin.
     auto* toggle = textButton(
         device.isDefault
-            ? QStringLiteral("★ Remove as Default\nRemove from auto-connect list")
-            : QStringLiteral("☆ Set as Default\nAdd to auto-connect list (multiple allowed)"),
+            ? QStringLiteral("Remove as Default\nRemove from auto-connect list")
+            : QStringLiteral("Set as Default\nAdd to auto-connect list (multiple allowed)"),
         device.isDefault ? kAmber : QColor(Qt::white), sheet);
     toggle->setObjectName(QStringLiteral("defaultEntry"));
+    toggle->setIcon(AppFonts::glyphIcon(
+        device.isDefault ? MaterialIcons::kStar : MaterialIcons::kStarBorder, 20,
+        device.isDefault ? kAmber : QColor(Qt::white)));
+    toggle->setIconSize(QSize(20, 20));
     column->addWidget(toggle);
     auto* remove =
         textButton(QStringLiteral("Delete Device\nRemove from saved devices"), kRed, sheet);
     remove->setObjectName(QStringLiteral("deleteEntry"));
+    remove->setIcon(AppFonts::glyphIcon(MaterialIcons::kDelete, 20, kRed));
+    remove->setIconSize(QSize(20, 20));
     column->addWidget(remove);
     BottomSheet* opened = BottomSheet::open(this, sheet);
     connect(toggle, &QPushButton::clicked, this, [this, opened, device] {

@@ -1,5 +1,6 @@
 #include "device_controls/ui/panel_kit.h"
 
+#include <QHBoxLayout>
 #include <functional>
 
 #include "core/theme/readable_colour.h"
@@ -99,6 +100,36 @@ QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent) 
         QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
             .arg(css(textColor)));
     return button;
+}
+
+QLabel* setTrailingGlyph(QPushButton* button, char16_t glyph, QColor color,
+                         QColor disabledColor) {
+    constexpr int kSide = 20;
+    constexpr int kEndMargin = 8;
+    auto* mark = button->findChild<QLabel*>(QStringLiteral("trailingGlyph"),
+                                            Qt::FindDirectChildrenOnly);
+    if (!mark) {
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(0, 0, kEndMargin, 0);
+        row->addStretch(1);
+        mark = new QLabel(button);
+        mark->setObjectName(QStringLiteral("trailingGlyph"));
+        mark->setTextFormat(Qt::PlainText);
+        mark->setFont(AppFonts::icons(kSide));
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(mark, 0, Qt::AlignVCenter);
+        // The row's text ends before the glyph's room (a later rule of the same weight wins).
+        button->setStyleSheet(button->styleSheet() +
+                              QStringLiteral(" QPushButton { padding-right: %1px; }")
+                                  .arg(kSide + 2 * kEndMargin));
+    }
+    mark->setText(QString(QChar(glyph)));
+    mark->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }"
+                                       "QLabel:disabled { color: %2; }")
+                            .arg(tint(color, color.alphaF()), tint(disabledColor,
+                                                                   disabledColor.alphaF())));
+    return mark;
 }
 
 ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible, QSize maxSize) {

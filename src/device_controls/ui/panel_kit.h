@@ -27,6 +27,10 @@ QPushButton* fadingFilledButton(const QString& text, QColor fill, QColor textCol
 void setFilledButtonGlyph(QPushButton* button, char16_t glyph, QColor fill,
                           QColor textColor = Qt::white);
 QPushButton* textButton(const QString& text, QColor textColor, QWidget* parent = nullptr);
+// Puts the icon-font `glyph` at the right end of the row `button` (an entry's forward arrow, a
+// section's expand arrow) in `color`, or `disabledColor` while the row is disabled, and keeps the
+// row's text clear of it. Called again, it changes the glyph. Returns the glyph's label.
+QLabel* setTrailingGlyph(QPushButton* button, char16_t glyph, QColor color, QColor disabledColor);
 // A centred modal panel over host's window; `dismissible`: a tap outside closes it. A panel with
 // no window colour of its own is filled with the surface colour (fillAsSurface).
 ModalOverlay* openModal(QWidget* host, QWidget* panel, bool dismissible,

@@ -9,6 +9,8 @@
 #include "core/clock.h"
 #include "discovery/saved_devices/lane_name.h"
 #include "discovery/ui/mode_style.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -105,13 +107,14 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
 
     auto* star = new QToolButton(this);
     star->setObjectName(QStringLiteral("favoriteStar"));
-    star->setText(device_.isFavorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
-    // Drawn flat on the card (the tool button's own dark box hid the outlined star), and large
-    // enough that its thin outline reads.
+    // The icon face's stars: filled amber for a favourite, an outline otherwise; drawn flat on
+    // the card (the tool button's own dark box hid the outlined star).
+    star->setIcon(AppFonts::glyphIcon(
+        device_.isFavorite ? MaterialIcons::kStar : MaterialIcons::kStarBorder, 20,
+        device_.isFavorite ? mode_style::kAmber : QColor(0xD1, 0xD5, 0xDB)));
+    star->setIconSize(QSize(20, 20));
     star->setStyleSheet(
-        QStringLiteral("QToolButton { color:%1; background: transparent; border: none;"
-                       " font-size: 18px; }")
-            .arg(device_.isFavorite ? rgba(mode_style::kAmber) : QStringLiteral("#D1D5DB")));
+        QStringLiteral("QToolButton { background: transparent; border: none; }"));
     connect(star, &QToolButton::clicked, this, [this] {
         if (onFavoriteToggle)
             onFavoriteToggle();
@@ -119,9 +122,12 @@ SavedDeviceCard::SavedDeviceCard(SavedDevice device, bool isConnected, bool isOn
     row->addWidget(star);
 
     if (isConnected_) {
-        auto* check = new QLabel(QStringLiteral("\u2714"), this);
+        auto* check = new QLabel(QString(QChar(MaterialIcons::kCheckCircle)), this);
         check->setObjectName(QStringLiteral("connectedCheck"));
-        check->setStyleSheet(QStringLiteral("color:%1;").arg(rgba(mode_style::kGreenAccent)));
+        check->setTextFormat(Qt::PlainText);
+        check->setFont(AppFonts::icons(18));
+        check->setStyleSheet(QStringLiteral("color:%1; background: transparent;")
+                                 .arg(rgba(mode_style::kGreenAccent)));
         row->addWidget(check);
     }
 }

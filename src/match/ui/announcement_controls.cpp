@@ -9,12 +9,13 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <cmath>
 
 #include "match/announcement_service.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/unticked_box.h"
 
 namespace korvex {
@@ -249,7 +250,9 @@ QMenu* AnnouncementControls::buildMenu() {
 
     auto* play = new QPushButton;
     play->setObjectName("testVoiceButton");
-    play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    // The shipped icon face's play arrow, in the menu's text colour (it follows the theme).
+    play->setIcon(AppFonts::glyphIcon(MaterialIcons::kPlayArrow, 20,
+                                      menu->palette().color(QPalette::WindowText)));
     play->setFlat(true);
     row(menu, "Test Voice", "Hear a sample announcement", play, active, "testVoice");
     connect(play, &QPushButton::clicked, this, [this, menu] {

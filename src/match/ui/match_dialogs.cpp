@@ -6,10 +6,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/app_fonts.h"
 #include "ui/layer_dialogs.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -32,8 +33,12 @@ ChangeModeDialog::ChangeModeDialog(MatchMode current, QWidget* parent) : QDialog
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 16);
     auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(24, 24));
+    // The icon of the toolbar button that opens it, in the blue of its main answer.
+    auto* icon = new QLabel(QString(QChar(MaterialIcons::kSwapHoriz)), this);
+    icon->setObjectName("changeModeIcon");
+    icon->setTextFormat(Qt::PlainText);
+    icon->setFont(AppFonts::icons(24));
+    icon->setStyleSheet("color: #2563EB; background: transparent;");
     auto* title = plainLabel("Change Match Mode", this);
     QFont f = title->font();
     f.setBold(true);

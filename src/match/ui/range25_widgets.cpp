@@ -214,16 +214,21 @@ void styleRow(Range25OptionRow* row, bool selected, Argb color) {
 }
 
 // Radio mark, icon, name and the coloured value on the right, each in the shade of its colour
-// that reads on the row.
+// that reads on the row. The mark is the icon face's radio button, as large as the stage icon
+// beside it: a ring, with a dot in it when the row is chosen.
 QHBoxLayout* rowLine(Range25OptionRow* row, bool selected, char16_t icon, Argb color,
                      const QString& name, const QString& value) {
     const Argb fill = rowFill(selected, color);
     const QString ink = css(readableOn(color, fill));
     const QString grey = css(readableOn(0xFF9CA3AF, fill));
     auto* line = new QHBoxLayout;
-    line->addWidget(plain(selected ? QStringLiteral("◉") : QStringLiteral("○"), row,
-                          QStringLiteral("color: %1; background: transparent;")
-                              .arg(selected ? ink : grey)));
+    QLabel* mark = glyph(selected ? MaterialIcons::kRadioButtonChecked
+                                  : MaterialIcons::kRadioButtonUnchecked,
+                         selected ? readableOn(color, fill, kReadableLarge)
+                                  : readableOn(0xFF9CA3AF, fill, kReadableLarge),
+                         20, row);
+    mark->setObjectName(QStringLiteral("radioMark"));
+    line->addWidget(mark);
     line->addWidget(glyph(icon, readableOn(color, fill, kReadableLarge), 20, row));
     line->addWidget(plain(name, row,
                           selected ? QStringLiteral("color: white; font-weight: bold; "

@@ -717,8 +717,7 @@ AddPlayerDialog::AddPlayerDialog(PlayerScreens screens, std::function<void()> ad
                                        form_.isMale ? 0 : 1, content);
     connect(gender, &SegmentedChoice::currentIndexChanged, this,
             [this](int i) { form_.isMale = i == 0; });
-    auto* event = new QComboBox(content);
-    event->setObjectName("mainEvent");
+    QComboBox* event = formDropDown("mainEvent", content);
     for (EventType e : enumValues<EventType>())
         event->addItem(qs(std::string(displayName(e))));
     col->addLayout(

@@ -410,8 +410,7 @@ void PlayerProfileScreen::showAddEventDialog() {
     auto* title = plainLabel(QStringLiteral("Add Event"), panel);
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     col->addWidget(title);
-    auto* choice = new QComboBox(panel);
-    choice->setObjectName("eventChoice");
+    QComboBox* choice = formDropDown("eventChoice", panel);
     for (EventType e : addable)
         choice->addItem(qs(std::string(displayName(e))), static_cast<int>(e));
     col->addWidget(choice);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/back_control.h"
 #include "ui/busy_spinner.h"
 #include "ui/modal_overlay.h"
@@ -90,17 +91,81 @@ QPushButton* textButton(const QString& text, char16_t icon, const QColor& color,
     return b;
 }
 
+namespace {
+
+const QString kFieldStyle = QStringLiteral(
+    "QLineEdit { padding: 6px; border: 1px solid #D1D5DB; border-radius: 6px; "
+    "color: #1F2937; background: white; } QLineEdit:focus { border: 2px solid #374151; }");
+
+// The height a text field of the forms takes among `parent`'s widgets (its font decides it).
+int formFieldHeight(QWidget* parent) {
+    QLineEdit probe(parent);
+    probe.setStyleSheet(kFieldStyle);
+    probe.ensurePolished();
+    return probe.sizeHint().height();
+}
+
+// The style's own arrow and its separator are left out; the icon face's arrow stands in a label
+// of its own at the box's end.
+class FormDropDown : public QComboBox {
+public:
+    explicit FormDropDown(QWidget* parent) : QComboBox(parent) {
+        setStyleSheet(QStringLiteral(
+            "QComboBox { padding: 6px %1px 6px 8px; border: 1px solid #D1D5DB; border-radius: "
+            "6px; color: #1F2937; background: white; }"
+            "QComboBox:focus { border: 2px solid #374151; }"
+            "QComboBox::drop-down { border: none; width: %1px; background: transparent; }"
+            "QComboBox::down-arrow { image: none; width: 0px; height: 0px; }"
+            "QComboBox QAbstractItemView { background: white; color: #1F2937; border: 1px solid "
+            "#D1D5DB; selection-background-color: #E5E7EB; selection-color: #1F2937; "
+            "outline: 0; }")
+                          .arg(kArrowSide + 8));
+        arrow_ = new QLabel(QString(QChar(MaterialIcons::kArrowDropDown)), this);
+        arrow_->setObjectName(QStringLiteral("dropDownArrow"));
+        arrow_->setTextFormat(Qt::PlainText);
+        arrow_->setFont(AppFonts::icons(kArrowSide));
+        arrow_->setAlignment(Qt::AlignCenter);
+        arrow_->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(kAccentGrey.name()));
+        arrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        placeArrow();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QComboBox::resizeEvent(event);
+        placeArrow();
+    }
+
+private:
+    static constexpr int kArrowSide = 24;
+
+    void placeArrow() {
+        arrow_->setGeometry(width() - kArrowSide - 6, (height() - kArrowSide) / 2, kArrowSide,
+                            kArrowSide);
+    }
+
+    QLabel* arrow_ = nullptr;
+};
+
+}  // namespace
+
 QLineEdit* formField(const char* name, const QString& placeholder, char16_t icon,
                      QWidget* parent) {
     auto* f = new QLineEdit(parent);
     f->setObjectName(name);
     f->setPlaceholderText(placeholder);
-    f->setStyleSheet(QStringLiteral(
-        "QLineEdit { padding: 6px; border: 1px solid #D1D5DB; border-radius: 6px; "
-        "color: #1F2937; background: white; } QLineEdit:focus { border: 2px solid #374151; }"));
+    f->setStyleSheet(kFieldStyle);
     if (icon)
         setLeadingIcon(f, icon);
     return f;
+}
+
+QComboBox* formDropDown(const char* name, QWidget* parent) {
+    auto* box = new FormDropDown(parent);
+    box->setObjectName(name);
+    box->setMinimumHeight(formFieldHeight(parent));
+    return box;
 }
 
 void setLeadingIcon(QLineEdit* field, char16_t icon) {
@@ -112,6 +177,8 @@ QWidget* labelledColumn(const QString& label, QWidget* field, QWidget* below, QW
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plainLabel(label, column));
+    if (!qobject_cast<QLineEdit*>(field))
+        field->setFixedHeight(formFieldHeight(column));
     // The layout takes them over; an error line hidden until needed stays hidden.
     layout->addWidget(field);
     if (below)

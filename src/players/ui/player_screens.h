@@ -3,6 +3,7 @@
 #include "ui/round_photo.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -93,8 +94,13 @@ QLineEdit* formField(const char* name, const QString& placeholder, char16_t icon
                      QWidget* parent = nullptr);
 // Puts the icon-font `icon` in grey at the start of `field`.
 void setLeadingIcon(QLineEdit* field, char16_t icon);
+// A drop-down of the player forms, drawn as their text fields are (formField): grey outlined on
+// white, as high as they are, with the icon face's drop-down arrow at its end.
+QComboBox* formDropDown(const char* name, QWidget* parent = nullptr);
 // `field` under its label and over `below` (its error line; none when null), as one column of
-// `parent`: two such columns stand side by side as a row of halves (halvesRow).
+// `parent`: two such columns stand side by side as a row of halves (halvesRow). A field other
+// than a text field (a drop-down, a segmented choice) takes a text field's height, so that the
+// halves of a row stand as one line.
 QWidget* labelledColumn(const QString& label, QWidget* field, QWidget* below, QWidget* parent);
 // Two columns side by side at equal widths, whatever their labels' lengths.
 QLayout* halvesRow(QWidget* left, QWidget* right);

@@ -306,6 +306,37 @@ TEST_F(FormsTest, TheWheelOverAFormsChoicesScrollsTheFormAndChangesNothing) {
     }
 }
 
+// The add form's Category and Event halves stand as one line: the segmented choice and the
+// drop-down as high as the form's text fields, their tops and bottoms level; the drop-down is
+// drawn as the fields are, its arrow the icon face's. At each size the form is laid out for.
+TEST_F(ScreensTest, AddFormsCategoryAndEventStandAsOneLine) {
+    AppFonts::ensureLoaded();
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    list->addPlayerDialog();
+    auto* dialog = find<AddPlayerDialog>();
+    ASSERT_TRUE(dialog);
+    auto* event = dialog->findChild<QComboBox*>("mainEvent");
+    auto* category = dialog->findChild<QWidget*>("category");
+    ASSERT_TRUE(event && category);
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        nav.resize(size);
+        flush();
+        const int field = dialog->field("name")->height();
+        EXPECT_EQ(event->height(), field);
+        EXPECT_EQ(category->height(), field);
+        for (QPushButton* segment : category->findChildren<QPushButton*>())
+            EXPECT_EQ(segment->height(), field) << segment->text().toStdString();
+        EXPECT_EQ(test::describe(test::checkFieldRows(dialog)), std::vector<std::string>{});
+    }
+    auto* arrow = event->findChild<QLabel*>("dropDownArrow");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->text(), QString(QChar(MaterialIcons::kArrowDropDown)));
+    EXPECT_EQ(arrow->font().family(), AppFonts::iconFamily());
+    EXPECT_EQ(event->styleSheet().contains("#D1D5DB"), true) << "outlined as the fields are";
+}
+
 TEST_F(ScreensTest, AddFormChoosesGenderAndHandBySegmentsAndStoresWhatWasChosen) {
     nav.resize(1024, 600);
     auto* list = new PlayerManagementScreen(screens);
