@@ -70,6 +70,12 @@ TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
         {.id = "g", .eventType = "airPistol10m", .totalScore = 560, .startTime = day(7)});
     database_.addSession({.id = "h", .playerId = "p2", .totalScore = 570, .startTime = day(8)});
     database_.addSession({.id = "", .totalScore = 510, .startTime = day(9)});
+    // Stored without an event on another face: none of the air rifle's (b, on its face, is).
+    database_.addSession({.id = "i",
+                          .eventType = nullptr,
+                          .targetType = "TargetType.airPistol",
+                          .totalScore = 575,
+                          .startTime = day(10)});
 
     korvex::test::ConsoleCapture console;
     ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
