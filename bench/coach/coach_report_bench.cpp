@@ -68,6 +68,7 @@ SessionAnalysisInput input(int n) {
     in.shots = shots(n);
     in.player.name = "Bench";
     in.player.eventType = EventType::airRifle10m;
+    in.event = EventType::airRifle10m;
     for (int i = 0; i < n / 10; ++i) {
         double sum = 0;
         for (int k = 0; k < 10; ++k)

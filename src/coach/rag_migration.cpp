@@ -228,13 +228,18 @@ void RagMigration::build(DatabaseHelper& db, const std::string& playerId,
     };
     try {
         SQLite::Database& connection = db.database();
+        // A row stored without an event (NULL: none of its face when it was saved) counts for
+        // the event only when it was shot on the event's face: an air-pistol-face session never
+        // folds into the air rifle's memory.
+        const std::optional<EventType> event = enumFromName<EventType>(eventName);
+        const Json face = event ? Json(enumQualified(targetType(*event))) : Json(nullptr);
         const sql::Rows rows = sql::query(connection,
                                           "SELECT id, matchType, startTime, totalScore, "
                                           "decimalTotalScore, totalDecimalScore, duration "
                                           "FROM sessions WHERE playerId = ? AND status = ? AND "
-                                          "(eventType = ? OR eventType IS NULL) "
+                                          "(eventType = ? OR (eventType IS NULL AND targetType = ?)) "
                                           "ORDER BY startTime ASC",
-                                          {playerId, "complete", eventName});
+                                          {playerId, "complete", eventName, face});
         if (rows.empty()) {
             debugPrint("[RagMigration] No completed sessions found for player=" + playerId +
                        "  -  skipping");

@@ -15,6 +15,7 @@
 #include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
+#include "database/sql.h"
 
 namespace korvex::coach {
 
@@ -108,6 +109,33 @@ bool RagService::loadForPlayer(const std::string& playerId, const std::string& e
         playerId_.reset();
         eventName_.reset();
         return false;
+    }
+}
+
+void RagService::rebuildAfterMerge(const std::string& keptPlayerId,
+                                   const std::string& mergedPlayerId) {
+    if (playerId_ == keptPlayerId || playerId_ == mergedPlayerId) {
+        rags_.clear();
+        playerId_.reset();
+        eventName_.reset();
+    }
+    try {
+        // The player's events, and those its completed sessions were stored under.
+        const sql::Rows events = sql::query(
+            database_.database(),
+            "SELECT eventType FROM player_events WHERE playerId = ? UNION "
+            "SELECT eventType FROM sessions WHERE playerId = ? AND status = ? AND eventType IS NOT NULL",
+            {keptPlayerId, keptPlayerId, "complete"});
+        for (const sql::Row& row : events) {
+            const Json& name = row.at("eventType");
+            if (!name.is_string())
+                continue;
+            const std::string event = name.get<std::string>();
+            if (RagMigration::needsMigration(database_, keptPlayerId, event))
+                RagMigration::migratePlayer(database_, keptPlayerId, event);
+        }
+    } catch (const std::exception& e) {
+        debugPrint(std::string("[RagService] Rebuild after merge failed: ") + e.what());
     }
 }
 

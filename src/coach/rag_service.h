@@ -44,6 +44,12 @@ public:
     // A session without match shots changes nothing.
     void foldSession(const SessionSummaryInput& input);
 
+    // After a merge, whose transaction dropped both players' records: a loaded pair of either
+    // player is dropped too (a fold into it would store the records of before the merge), and
+    // the kept player's memory is built again, event by event, from every completed session it
+    // now holds. Failures are printed; a pair left without records is built at its next load.
+    void rebuildAfterMerge(const std::string& keptPlayerId, const std::string& mergedPlayerId);
+
     std::optional<PlayerRag> ragForMode(const std::string& matchMode) const;
     std::optional<PlayerRag> commonRag() const { return ragForMode(PlayerRag::kCommonMode); }
     // A copy: later changes of the service do not show in it.

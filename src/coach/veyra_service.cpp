@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "coach/error_classifier.h"
 #include "coach/pattern_detector.h"
@@ -31,16 +32,6 @@ void VeyraService::initialize() {
     baselines_.initialize();
     qDebug().noquote() << QString::fromStdString("Veyra: Service initialized (baselines v" +
                                                  baselines_.version() + ")");
-}
-
-EventType VeyraService::eventFor(const Player& player, std::optional<EventType> sessionEvent) {
-    if (sessionEvent)
-        return *sessionEvent;
-    if (player.activeEventType)
-        return *player.activeEventType;
-    if (player.eventType)
-        return *player.eventType;
-    return player.isAirPistol ? EventType::airPistol10m : EventType::airRifle10m;
 }
 
 std::vector<ShotGap> VeyraService::detectorIntervals(const std::vector<Shot>& shots) {
@@ -81,7 +72,9 @@ double VeyraService::sixtyShotScale(double score, int matchShots) {
 CoachingResponse VeyraService::analyzeSession(const SessionAnalysisInput& in) const {
     // Shots without a finite position or score take part in nothing.
     const std::vector<Shot> shots = ErrorClassifier::finiteShots(in.shots);
-    const EventType event = eventFor(in.player, in.sessionEvent);
+    if (!in.event)
+        throw std::invalid_argument("a session without an event is not analysed");
+    const EventType event = *in.event;
     const bool right = in.player.isRightHanded;
     const bool male = in.player.isMale;
 

@@ -37,8 +37,10 @@ struct SessionAnalysisInput {
     double bestScore = 0;
     double decimalTotal = 0;
     double wholeTotal = 0;
-    // The reviewed session's own event; without one the player's (active, else profile).
-    std::optional<EventType> sessionEvent{};
+    // The reviewed session's own event (sessionEventFor), and nothing else: the player's current
+    // event may be shot on another face than the session's. A session without one has no
+    // baselines to be judged by and is not analysed.
+    std::optional<EventType> event{};
 };
 
 // The rule-based session coach: measures one finished session against the baselines and the
@@ -58,7 +60,8 @@ public:
     bool isReady() const { return baselines_.isLoaded(); }
     BaselineRepository& baselines() { return baselines_; }
 
-    // Throws BaselineTypeError when a baselines entry has the wrong kind.
+    // Throws BaselineTypeError when a baselines entry has the wrong kind, and
+    // std::invalid_argument for a session without an event.
     CoachingResponse analyzeSession(const SessionAnalysisInput& in) const;
 
     // The gaps the detectors see: whole seconds between consecutive shots, kept above 5 and below
@@ -67,9 +70,6 @@ public:
     // The mean kept gap (above 5, below 180 s) of each block of ten shots; none when no block has
     // one.
     static std::optional<std::vector<double>> blockIntervals(const std::vector<Shot>& shots);
-
-    // The event the coach judges a session by.
-    static EventType eventFor(const Player& player, std::optional<EventType> sessionEvent);
 
     // The baselines are figures of 60-shot qualification matches.
     static constexpr int kBaselineShots = sixty_shot_scale::kShots;

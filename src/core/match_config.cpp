@@ -1,6 +1,7 @@
 #include "core/match_config.h"
 
 #include "core/copy_with.h"
+#include "core/models/session_event.h"
 
 #include <chrono>
 
@@ -132,9 +133,9 @@ MatchConfig MatchConfig::fromMode(MatchMode mode, const std::optional<Player>& p
 }
 
 MatchConfig MatchConfig::fromSession(const Session& session, const std::optional<Player>& player) {
-    std::optional<EventType> event = session.eventType;
-    if (event && targetType(*event) != session.targetType)
-        event.reset();
+    // The event the resumed match is shot under (sessionEventFor), so its periods, series and
+    // 25 m mode are that event's whenever the match has one.
+    const std::optional<EventType> event = sessionEventFor(session, player);
     MatchConfig c;
     if (event) {
         const MatchConfig rules = rulesFor(session.matchType, event);

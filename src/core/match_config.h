@@ -56,11 +56,11 @@ struct MatchConfig {
 
     // The configuration a stored session is resumed with: the session's mode, include flags,
     // remaining time (as the match duration) and remaining shots, a count-down clock and the
-    // given player. When the session carries the event it was shot in, the event, its 25 m
-    // mode and its period lengths come from that event's rules, so a resumed 25 m or 50 m match
-    // keeps its own rules; without one the match runs under the general rules with 900 s of
-    // preparation and sighting. The stored event is the player's event when the row was saved,
-    // which need not be the one shot; it is taken only when its face is the session's face.
+    // given player. The event is the session's own (sessionEventFor): the stored one, else the
+    // player's current one, each only on the session's face. With one, its 25 m mode and its
+    // period lengths come from that event's rules, so a resumed 25 m or 50 m match keeps its own
+    // rules; without one the match runs under the general rules with 900 s of preparation and
+    // sighting.
     static MatchConfig fromSession(const Session& session, const std::optional<Player>& player);
 
     // A copy for the given event with the given competition values filled in.

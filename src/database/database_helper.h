@@ -411,6 +411,8 @@ public:
     // certificates, Shadow Finals history, favourite opponents) to the kept player, then
     // deletes the merged profile. The kept player's totals take the merged ones in: sessions
     // and training time add up, the best is the larger, the average is weighted by sessions.
+    // Both players' performance memory records go in the same transaction (the kept player's is
+    // built again from its sessions); profilesMerged follows the commit.
     // Throws; a failure changes nothing.
     void mergeProfiles(const std::string& keptPlayerId, const std::string& mergedPlayerId);
     void updatePlayerEventStats(const std::string& playerId, EventType eventType);
@@ -428,6 +430,11 @@ public:
     PlayerImportOutcome importPlayerRecord(const PlayerImportRecord& record);
     // Sets the stored photo path of a player (after its photo was copied); throws.
     void setPlayerPhotoPath(const std::string& playerId, const std::optional<std::string>& path);
+
+signals:
+    // A merge committed: the merged player is gone, and so are both players' performance memory
+    // records, which the kept player's memory is to be built again from.
+    void profilesMerged(const QString& keptPlayerId, const QString& mergedPlayerId);
 
 private:
     using SavedCopy = std::shared_ptr<const std::pair<Session, SessionSaveOptions>>;

@@ -1,7 +1,8 @@
 // Folding one profile into another when the same shooter was entered twice, and the per-event
 // statistics that a player's event rows carry. The user is told that all the merged player's
 // data moves, so everything that belongs to the player moves: its sessions, events, game
-// progress, game sessions, certificates, Shadow Finals history and favourite opponents.
+// progress, game sessions, certificates, Shadow Finals history and favourite opponents; its
+// performance memory is dropped and the kept player's built again over the sessions it now has.
 #include <algorithm>
 #include <stdexcept>
 
@@ -226,6 +227,13 @@ void DatabaseHelper::mergeProfiles(const std::string& keptPlayerId, const std::s
 
             moveGameAndHistoryRows(db, keptPlayerId, mergedPlayerId);
 
+            // The performance memory: the merged player's records would stay under a deleted id,
+            // and the kept player's never fold the moved sessions. Both go here; the kept
+            // player's are built again from all its sessions now stored (profilesMerged asks
+            // for that at once, and any later load of a pair without records does it too).
+            sql::execute(db, "DELETE FROM player_performance_rag WHERE player_id = ? OR player_id = ?",
+                         {keptPlayerId, mergedPlayerId});
+
             sql::execute(db, "DELETE FROM player_events WHERE playerId = ?", {mergedPlayerId});
             sql::execute(db, "DELETE FROM players WHERE id = ?", {mergedPlayerId});
             debugPrint("Deleted merged player " + mergedPlayerId);
@@ -237,6 +245,7 @@ void DatabaseHelper::mergeProfiles(const std::string& keptPlayerId, const std::s
     }
     for (const PlayerEvent& event : getPlayerEvents(keptPlayerId)) updatePlayerEventStats(keptPlayerId, event.eventType);
     debugPrint("Profile merge complete: " + mergedPlayerId + " → " + keptPlayerId);
+    emit profilesMerged(QString::fromStdString(keptPlayerId), QString::fromStdString(mergedPlayerId));
 }
 
 void DatabaseHelper::updatePlayerEventStats(const std::string& playerId, EventType eventType) {

@@ -122,7 +122,7 @@ sql::Rows DatabaseHelper::getFocusHistoryForPlayer(const std::string& playerId) 
         return sql::query(database(),
                           "SELECT t.session_id, t.focus_sum / t.sample_count AS avg_focus, t.sample_count, "
                           "t.blink_count AS total_blinks, s.startTime, s.totalScore, "
-                          "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.matchType "
+                          "s.totalDecimalScore AS decimalTotalScore, s.eventType, s.targetType, s.matchType "
                           "FROM sessions s JOIN focus_session_totals t ON t.session_id = s.id "
                           "WHERE s.playerId = ? ORDER BY s.startTime ASC",
                           {playerId});

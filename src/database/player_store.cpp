@@ -368,6 +368,8 @@ void DatabaseHelper::deletePlayer(const std::string& playerId) {
         auto& db = database();
         sql::Transaction transaction(db);
         sql::execute(db, "DELETE FROM players WHERE id = ?", {playerId});
+        // The performance memory has no key to the player: it goes with it, not left under the id.
+        sql::execute(db, "DELETE FROM player_performance_rag WHERE player_id = ?", {playerId});
         transaction.commit();
         debugPrint("Player deleted successfully");
     } catch (const std::exception& e) {

@@ -75,8 +75,10 @@ std::int64_t dataVersion(SQLite::Statement& query) {
     return version;
 }
 
-// The player's event, read at the first save of a session: its row's event, or one made from
-// its older discipline flag (written back) when the row has none.
+// The player's current event, read at the first save of a session as Player::currentEventType
+// reads it from the stored player: the event used most recently (the one picked when the player
+// was selected), else the row's event, else one made from its older discipline flag (written
+// back). The live match and the reviews decide the session's event from the same one.
 std::string readPlayerEvent(database::SessionSaveStatements& st, const std::string& playerId) {
     auto& query = st.playerEvent;
     query.tryReset();
@@ -87,12 +89,21 @@ std::string readPlayerEvent(database::SessionSaveStatements& st, const std::stri
     }
     const Json stored = sql::columnValue(query.getColumn(0));
     const Json flag = sql::columnValue(query.getColumn(1));
+    const Json recent = sql::columnValue(query.getColumn(2));
     query.tryReset();
-    if (!stored.is_null()) return stored.is_string() ? stored.get<std::string>() : json::dump(stored);
-    const std::string event = flag.is_number() && flag.get<double>() == 1 ? "airPistol10m" : "airRifle10m";
-    sql::execute(st.db, "UPDATE players SET eventType = ? WHERE id = ?", {event, playerId});
-    debugPrint("🔧 Fixed NULL eventType for player " + playerId + ": " + event);
-    return event;
+    std::string event;
+    if (!stored.is_null()) {
+        event = stored.is_string() ? stored.get<std::string>() : json::dump(stored);
+    } else {
+        event = flag.is_number() && flag.get<double>() == 1 ? "airPistol10m" : "airRifle10m";
+        sql::execute(st.db, "UPDATE players SET eventType = ? WHERE id = ?", {event, playerId});
+        debugPrint("🔧 Fixed NULL eventType for player " + playerId + ": " + event);
+    }
+    if (recent.is_null()) return event;
+    // An event row names its event as the player's reader takes it (an unknown name: air pistol).
+    const std::optional<EventType> used =
+        recent.is_string() ? enumFromName<EventType>(recent.get<std::string>()) : std::nullopt;
+    return std::string(enumName(used.value_or(EventType::airPistol10m)));
 }
 
 // The row's event is the session's own (eventOnFace): the one it carries, else the player's, each
@@ -514,7 +525,10 @@ bool StoredSeries::sameRow(const StoredSeries& o) const {
 
 SessionSaveStatements::SessionSaveStatements(SQLite::Database& database)
     : db(database),
-      playerEvent(db, "SELECT eventType, isAirPistol FROM players WHERE id = ?"),
+      playerEvent(db,
+                  "SELECT eventType, isAirPistol, (SELECT e.eventType FROM player_events e WHERE e.playerId = players.id "
+                  "ORDER BY e.lastUsedAt IS NULL, e.lastUsedAt DESC, e.addedAt DESC LIMIT 1) "
+                  "FROM players WHERE id = ?"),
       sessionUpsert(db,
                     "INSERT INTO sessions (id, playerId, matchType, targetType, eventType, status, totalScore, "
                     "totalDecimalScore, startTime, duration, remainingTime, shotsRemaining, currentPhase, isPaused, "

@@ -40,7 +40,8 @@ class FocusHistoryService {
 public:
     explicit FocusHistoryService(DatabaseHelper& database) : database_(database) {}
 
-    // Oldest first; `eventType` keeps that event's sessions and those stored without one.
+    // Oldest first; `eventType` keeps that event's sessions and those stored without one on its
+    // face.
     std::vector<FocusHistoryPoint> getPlayerFocusHistory(const std::string& playerId,
                                                          std::optional<EventType> eventType) const;
     // The same over rows already read (the database's history rows).

@@ -151,11 +151,11 @@ void ReviewActions::exportReport(Report which) {
     view_->afterPaint([self, which, t] {
         if (which == Report::multi) {
             const auto& p = self->request_.player;
-            // The memory of the reviewed session's event, which a session opened from the
-            // profile need not share with the player's current one; a session without an
-            // event of its face has none.
-            const std::optional<EventType> reviewed = reviewEventOf(self->request_);
-            const std::string event = reviewed ? std::string(enumName(*reviewed)) : "null";
+            // The memory of the reviewed session's player and event, which a session opened
+            // from the profile need not share with the player's current one; a session without
+            // an event of its face has none.
+            const std::optional<CoachMemoryKey> key = coachMemoryKeyOf(self->request_);
+            const std::string event = key ? key->eventName : "null";
             qDebug().noquote() << ">>> PDF EXPORT: player=" + (p ? qs(p->name) : "null") +
                                       ", id=" + (p ? qs(p->id) : "null") +
                                       ", event=" + (p ? qs(event) : "null");
@@ -163,10 +163,11 @@ void ReviewActions::exportReport(Report which) {
                 qDebug().noquote() << ">>> PDF EXPORT: player is NULL - RAG skipped";
             } else {
                 CoachMemoryState memory;
-                if (self->c_.coach && reviewed) {
+                if (self->c_.coach && key) {
                     try {
                         memory = self->c_.coach->loadMemory(
-                            p->id, event, std::string(enumName(self->request_.matchMode)));
+                            key->playerId, key->eventName,
+                            std::string(enumName(self->request_.matchMode)));
                     } catch (const std::exception& e) {
                         qDebug().noquote() << "Veyra: Failed to load performance memory  -  " +
                                                   QString::fromUtf8(e.what());
@@ -183,7 +184,8 @@ void ReviewActions::exportReport(Report which) {
         CoachPdfSeam coach;
         try {
             if (which == Report::multi && self->c_.coach)
-                coach = self->c_.coach->pages(std::string(enumName(self->request_.matchMode)));
+                coach = self->c_.coach->pages(coachMemoryKeyOf(self->request_),
+                                              std::string(enumName(self->request_.matchMode)));
         } catch (const std::exception& e) {
             self->show(t.failure + exceptionText(e));
             return;

@@ -4,6 +4,13 @@
 
 namespace korvex {
 
+std::optional<CoachMemoryKey> coachMemoryKeyOf(const ReviewRequest& r) {
+    const std::optional<EventType> event = reviewEventOf(r);
+    if (!r.player || !event)
+        return std::nullopt;
+    return CoachMemoryKey{r.player->id, std::string(enumName(*event))};
+}
+
 ReviewCoachInputs reviewCoachInputs(const ReviewRequest& r,
                                     const std::optional<std::vector<SessionSummary>>& recent,
                                     const ScoreHistory& history) {

@@ -40,6 +40,13 @@ struct ReviewCoachInputs {
     std::optional<EventType> sessionEvent;
 };
 
+// Whose performance memory a review's export reads: the review's player's, of the reviewed
+// session's own event. None without a player or without an event: no memory belongs to it.
+struct CoachMemoryKey {
+    std::string playerId;
+    std::string eventName;
+};
+
 // The performance records found for the export, as their session counts (none: no record).
 struct CoachMemoryState {
     std::optional<int> modeSessions;
@@ -60,15 +67,21 @@ public:
     // Loads the performance memory of the player and event before an export.
     virtual CoachMemoryState loadMemory(const std::string& playerId, const std::string& eventName,
                                         const std::string& matchMode) = 0;
-    // The pages of the kept answer (empty when none was kept).
-    virtual CoachPdfSeam pages(const std::string& matchMode) = 0;
+    // The pages of the kept answer (empty when none was kept). Their memory blocks read the
+    // records of `memory` only; without a key, or when what is loaded is another player's or
+    // event's, the pages go without those blocks.
+    virtual CoachPdfSeam pages(const std::optional<CoachMemoryKey>& memory,
+                               const std::string& matchMode) = 0;
 };
 
 // The event a reviewed session is judged by: its own, never the player's current one, which
-// may be shot on another face. None: no event's history or memory belongs to it.
+// may be shot on another face. None: no event's history, memory or baselines belong to it, so
+// the coach has no card and the report no coach pages.
 inline std::optional<EventType> reviewEventOf(const ReviewRequest& r) {
     return r.eventType;
 }
+
+std::optional<CoachMemoryKey> coachMemoryKeyOf(const ReviewRequest& r);
 
 // The coach's inputs for the review of `r`: series sums of decimal scores for the 10 m air rifle
 // (without an event: on the air-rifle face), else of whole scores. `history` is what the player

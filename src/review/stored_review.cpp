@@ -1,5 +1,10 @@
 #include "review/stored_review.h"
 
+#include <exception>
+
+#include "core/logging/app_logger.h"
+#include "database/database_helper.h"
+
 namespace korvex {
 
 bool storedReviewUsesDecimals(std::optional<EventType> event, TargetType face, MatchMode mode) {
@@ -38,6 +43,23 @@ void applySessionMetadata(ReviewRequest& request, const SessionMetadata& metadat
     request.notes.reset();
     if (metadata.notes && metadata.notes->find_first_not_of(" \t\r\n") != std::string::npos)
         request.notes = metadata.notes;
+}
+
+ReviewRequest loadStoredSessionReview(DatabaseHelper* db, const Session& session,
+                                      const std::optional<Player>& player,
+                                      StoredReviewOpener opener) {
+    ReviewRequest review = buildStoredSessionReview(session, player, opener);
+    if (!db)
+        return review;
+    try {
+        const sql::Row row = db->getSessionMetadata(session.id);
+        if (!row.empty())
+            applySessionMetadata(review, SessionMetadata::fromMap(row));
+    } catch (const std::exception& e) {
+        AppLogger::error(std::string("Review: the session's save record is unreadable: ") +
+                         e.what());
+    }
+    return review;
 }
 
 }  // namespace korvex

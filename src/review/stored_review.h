@@ -14,6 +14,8 @@
 // alone, with the nominal figures a stored session no longer carries.
 namespace korvex {
 
+class DatabaseHelper;
+
 // Who opens the review. The two differ only in the match-type text.
 enum class StoredReviewOpener {
     analysisHistory,  // the mode's label ("60 Shot Match")
@@ -34,5 +36,13 @@ ReviewRequest buildStoredSessionReview(const Session& session, const std::option
 
 // The save record's simulated-shots mark and note into the request (a blank note: none).
 void applySessionMetadata(ReviewRequest& request, const SessionMetadata& metadata);
+
+// The one way a stored session's review is opened, from every list (the resume list, the
+// analysis history): the request of buildStoredSessionReview with the session's save record
+// applied, read from `db`. An unreadable record is logged and shows the session without its
+// simulated-shots mark and note rather than no review at all.
+ReviewRequest loadStoredSessionReview(DatabaseHelper* db, const Session& session,
+                                      const std::optional<Player>& player,
+                                      StoredReviewOpener opener);
 
 }  // namespace korvex

@@ -35,6 +35,7 @@ public:
         std::string playerId = "p1";
         Json matchType = "MatchMode.match60";
         Json eventType = "airRifle10m";
+        Json targetType = "TargetType.airRifle";  // the face it was shot on
         std::string status = "complete";
         Json totalScore = 540;
         Json decimalTotalScore = 0.0;
@@ -44,12 +45,12 @@ public:
     };
     void addSession(const SessionRow& r) {
         sql::execute(db(),
-                     "INSERT INTO sessions (id, playerId, matchType, eventType, status, "
-                     "totalScore, decimalTotalScore, "
+                     "INSERT INTO sessions (id, playerId, matchType, eventType, targetType, "
+                     "status, totalScore, decimalTotalScore, "
                      "totalDecimalScore, startTime, duration, currentPhase, lastUpdated, "
                      "createdAt, updatedAt) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                     {r.id, r.playerId, r.matchType, r.eventType, r.status, r.totalScore,
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {r.id, r.playerId, r.matchType, r.eventType, r.targetType, r.status, r.totalScore,
                       r.decimalTotalScore, r.totalDecimalScore, r.startTime, r.duration,
                       "MatchPhase.complete", r.startTime, r.startTime, r.startTime});
     }

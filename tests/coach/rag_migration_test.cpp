@@ -46,6 +46,34 @@ TEST_F(RagMigrationTest, MatchTypesMapToModeKeys) {
     }
 }
 
+// A merge moves p2's sessions to p1: p1's memory is built again over both players' sessions, p2's
+// is gone, and a pair loaded before the merge is read again rather than folded into as it was.
+TEST_F(RagMigrationTest, AfterAMergeTheKeptPlayersMemoryHoldsTheMovedSessions) {
+    database_.addSession({.id = "own", .totalScore = 540, .startTime = day(1)});
+    database_.addSession({.id = "moved", .playerId = "p2", .totalScore = 550, .startTime = day(2)});
+    database_.addSession({.id = "moved practice",
+                          .playerId = "p2",
+                          .matchType = "MatchMode.practice",
+                          .eventType = "airPistol10m",
+                          .targetType = "TargetType.airPistol",
+                          .totalScore = 500,
+                          .startTime = day(3)});
+    ASSERT_TRUE(service_.loadForPlayer("p2", "airRifle10m"));
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    ASSERT_EQ(service_.commonRag()->universal.sessionCount, 1);
+
+    database_.helper().mergeProfiles("p1", "p2");
+    service_.rebuildAfterMerge("p1", "p2");
+
+    EXPECT_FALSE(service_.loadedPlayerId());
+    EXPECT_TRUE(database_.helper().getPlayerRags("p2", "airRifle10m").empty());
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    EXPECT_EQ(service_.commonRag()->universal.sessionCount, 2);
+    EXPECT_EQ(service_.ragForMode("match60")->universal.sessionCount, 2);
+    // The events of the moved sessions are built too, not only those the kept player had.
+    EXPECT_FALSE(database_.helper().getPlayerRags("p1", "airPistol10m").empty());
+}
+
 TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
     database_.addSession(
         {.id = "a", .matchType = "MatchMode.match60", .totalScore = 540, .startTime = day(1)});
@@ -70,6 +98,12 @@ TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {
         {.id = "g", .eventType = "airPistol10m", .totalScore = 560, .startTime = day(7)});
     database_.addSession({.id = "h", .playerId = "p2", .totalScore = 570, .startTime = day(8)});
     database_.addSession({.id = "", .totalScore = 510, .startTime = day(9)});
+    // Stored without an event on another face: none of the air rifle's (b, on its face, is).
+    database_.addSession({.id = "i",
+                          .eventType = nullptr,
+                          .targetType = "TargetType.airPistol",
+                          .totalScore = 575,
+                          .startTime = day(10)});
 
     korvex::test::ConsoleCapture console;
     ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "coach/veyra_service.h"
 #include "coach_shots.h"
 #include "core/console_capture.h"
@@ -43,6 +45,7 @@ protected:
         SessionAnalysisInput in;
         in.shots = session(shots);
         in.player = player(event);
+        in.event = event;
         in.seriesScores = std::vector<double>(static_cast<std::size_t>(shots / 10), 102.0);
         in.decimalTotal = decimalTotal;
         in.wholeTotal = wholeTotal;
@@ -68,19 +71,21 @@ TEST_F(VeyraServiceTest, AirRifleIsJudgedByItsDecimalTotalAndPistolByItsWholeOne
     EXPECT_EQ(pistol.context.eventName, "10m Air Pistol");
 }
 
-TEST_F(VeyraServiceTest, TheReviewedSessionsEventWinsOverThePlayers) {
+// The session's own event is the only one the coach judges by: a pistol player's rifle session
+// is judged on the rifle tables, and the player's active event, profile event or discipline flag
+// never stand in for a session without one.
+TEST_F(VeyraServiceTest, OnlyTheSessionsOwnEventIsJudgedBy) {
     auto in = input(EventType::airPistol10m, 60, 612.3, 584);
-    in.sessionEvent = EventType::airRifle10m;
+    in.player.activeEventType = EventType::airPistol10m;
+    in.player.isAirPistol = true;
+    in.event = EventType::airRifle10m;
     const auto r = veyra.analyzeSession(in);
     EXPECT_DOUBLE_EQ(r.context.score, 612.3);
     EXPECT_EQ(r.context.eventName, "10m Air Rifle");
-    // Without one, the player's active event, then the profile's, then the discipline flag.
-    Player p = player(std::nullopt, true);
-    EXPECT_EQ(VeyraService::eventFor(p, std::nullopt), EventType::airPistol10m);
-    p.eventType = EventType::rifleProne50m;
-    EXPECT_EQ(VeyraService::eventFor(p, std::nullopt), EventType::rifleProne50m);
-    p.activeEventType = EventType::airRifle10m;
-    EXPECT_EQ(VeyraService::eventFor(p, std::nullopt), EventType::airRifle10m);
+    EXPECT_EQ(r.context.tier, repo.getPerformanceTier(EventType::airRifle10m, 612.3).tier);
+
+    in.event.reset();
+    EXPECT_THROW(veyra.analyzeSession(in), std::invalid_argument);
 }
 
 TEST_F(VeyraServiceTest, OtherEventsHaveNoBaselineFieldsButEverythingElse) {
@@ -316,6 +321,7 @@ TEST_F(VeyraServiceTest, SmallSessions) {
     SessionAnalysisInput one;
     one.shots = {shotAt(0, -4, 10.1, 0)};
     one.player = player(EventType::airPistol10m);
+    one.event = EventType::airPistol10m;
     one.decimalTotal = 10.1;
     one.wholeTotal = 10;
     one.seriesScores = {10.1};

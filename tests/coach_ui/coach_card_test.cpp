@@ -304,16 +304,24 @@ TEST_F(CoachInReview, APersonalBestIsJudgedAgainstTheSessionsBeforeTheReviewedOn
     }
 }
 
-TEST_F(CoachInReview, NoCardWithoutPlayerShotsOrBaselines) {
-    auto coach = std::make_shared<VeyraReviewCoach>(veyra, rag);
+TEST_F(CoachInReview, NoCardWithoutPlayerShotsEventOrBaselines) {
     struct Case {
         const char* name;
         ReviewRequest request;
     } cases[] = {{"guest", korvex::test::airRifleMatch60()},
-                 {"no shots", korvex::test::emptySession()}};
+                 {"no shots", korvex::test::emptySession()},
+                 {"no event of its face", korvex::test::airRifleMatch60()}};
     cases[0].request.player.reset();
+    // A rifle shooter's session on the pistol face: the player's event is not the session's,
+    // and no other stands in for it (nor the active event, nor the discipline flag).
+    ReviewRequest& pistolFace = cases[2].request;
+    pistolFace.eventType.reset();
+    pistolFace.targetType = TargetType::airPistol;
+    pistolFace.player->eventType = EventType::airRifle10m;
+    pistolFace.player->activeEventType = EventType::airRifle10m;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        auto coach = std::make_shared<VeyraReviewCoach>(veyra, rag);
         ReviewScreenDeps deps;
         deps.coach = coach;
         SessionReviewScreen screen(c.request, deps);
@@ -321,7 +329,16 @@ TEST_F(CoachInReview, NoCardWithoutPlayerShotsOrBaselines) {
         EXPECT_FALSE(screen.pageWidget(0)
                          ->findChild<QWidget*>("coachCardSlot")
                          ->isVisibleTo(screen.pageWidget(0)));
+        // Nothing analysed, so the report has no coach pages either.
+        EXPECT_FALSE(coach->lastResponse());
+        EXPECT_FALSE(coach->pages(coachMemoryKeyOf(c.request), "match60"));
     }
+    // The coach itself refuses a session without an event, whatever it is handed.
+    auto coach = std::make_shared<VeyraReviewCoach>(veyra, rag);
+    ReviewCoachInputs in = reviewCoachInputs(korvex::test::airRifleMatch60(), std::nullopt);
+    in.sessionEvent.reset();
+    EXPECT_EQ(coach->buildCard(in, false, nullptr), nullptr);
+    EXPECT_FALSE(coach->lastResponse());
     BaselineRepository missing(QStringLiteral("/nonexistent/b.json"));
     VeyraService unready(missing);
     unready.initialize();
@@ -347,7 +364,7 @@ TEST_F(CoachInReview, AMalformedBaselinesEntryGivesNoCardAndNoPages) {
     SessionReviewScreen screen(korvex::test::airRifleMatch60(), deps);
     EXPECT_FALSE(screen.pageWidget(0)->findChild<CoachAnalysisCard*>());
     EXPECT_TRUE(console.has("Veyra: Error building analysis card  -  "));
-    EXPECT_FALSE(coach->pages("match60"));
+    EXPECT_FALSE(coach->pages(CoachMemoryKey{"p1", "airRifle10m"}, "match60"));
 }
 
 }  // namespace

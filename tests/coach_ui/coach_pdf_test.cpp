@@ -350,6 +350,49 @@ TEST(CoachPdfPages, LongTextsContinueOnAFollowingPage) {
     EXPECT_GT(right, pdf::kA4Width - 40 - 40);
 }
 
+// The shared memory service holds whichever pair was loaded last. The report's coach pages print
+// its records only when they are the reviewed session's own player's and event's.
+TEST(CoachPdfPages, ThePagesReadOnlyTheReviewedSessionsOwnMemory) {
+    test::CoachDatabase db;
+    BaselineRepository repo(QStringLiteral(KORVEX_SOURCE_DIR "/assets/coaching/") +
+                            QString::fromLatin1(BaselineRepository::kFileName));
+    VeyraService veyra(repo);
+    veyra.initialize();
+    RagService rag(db.helper());
+    for (const auto& [player, event] : {std::pair{"p1", "airRifle10m"}, {"p1", "airPistol10m"},
+                                        {"p2", "airRifle10m"}}) {
+        ASSERT_TRUE(rag.loadForPlayer(player, event));
+        rag.updateAfterSession("match60", test::summaryOf(600, std::string(player) + event));
+    }
+    const ReviewRequest request = korvex::test::airRifleMatch60();  // p1's, 10 m air rifle
+    VeyraReviewCoach coach(veyra, rag);
+    ASSERT_TRUE(coach.buildCard(reviewCoachInputs(request, std::nullopt), false, nullptr));
+    const struct Case {
+        const char* name;
+        std::pair<const char*, const char*> loaded;
+        std::optional<CoachMemoryKey> key;
+        bool memoryShown;
+    } cases[] = {
+        {"its own", {"p1", "airRifle10m"}, CoachMemoryKey{"p1", "airRifle10m"}, true},
+        {"another player's", {"p2", "airRifle10m"}, CoachMemoryKey{"p1", "airRifle10m"}, false},
+        {"another event's", {"p1", "airPistol10m"}, CoachMemoryKey{"p1", "airRifle10m"}, false},
+        {"none of its own", {"p1", "airRifle10m"}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(rag.loadForPlayer(c.loaded.first, c.loaded.second));
+        const CoachPdfSeam seam = coach.pages(c.key, "match60");
+        ASSERT_TRUE(seam);  // the report page and the historical page are printed either way
+        pdf::PdfCanvas canvas(QStringLiteral("Coach"));
+        seam.appendPages(canvas);
+        korvex::test::PdfProbe pdf(canvas.finish());
+        ASSERT_EQ(pdf.pages(), 2);
+        EXPECT_TRUE(pdf.text(1).contains("VEYRA INTELLIGENCE REPORT"));
+        EXPECT_EQ(pdf.text(2).contains("CROSS-MODE SCORECARD"), c.memoryShown);
+        EXPECT_EQ(pdf.text(2).contains("M60"), c.memoryShown);
+    }
+}
+
 class View : public ReviewActionsView {
 public:
     QStringList messages;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/match_config.h"
+#include "core/models/session_event.h"
 
 using namespace korvex;
 using std::chrono::seconds;
@@ -249,9 +250,14 @@ TEST(MatchConfigTest, ResumedSessionUnderTheRulesOfItsEvent) {
         int series;
         TargetType target;
     } cases[] = {
-        {"no stored event: general rules",
-         storedSession(MatchMode::match60, TargetType::airRifle, std::nullopt), std::nullopt, 900,
+        {"no stored event, the player's on another face: general rules",
+         storedSession(MatchMode::match60, TargetType::smallbore, std::nullopt), std::nullopt, 900,
          900, false, 6, TargetType::airRifle},
+        // Without a stored event the match is the player's event's when that is on the face,
+        // as the resumed screen takes it: its rules, not the general ones.
+        {"no stored event, the player's on the face",
+         storedSession(MatchMode::match60, TargetType::airRifle, std::nullopt),
+         EventType::airRifle10m, 0, 900, false, 6, TargetType::airRifle},
         {"10 m event",
          storedSession(MatchMode::match40, TargetType::airPistol, EventType::airPistol10m),
          EventType::airPistol10m, 0, 900, false, 4, TargetType::airPistol},
@@ -279,6 +285,7 @@ TEST(MatchConfigTest, ResumedSessionUnderTheRulesOfItsEvent) {
     const Player rifleShooter = playerFor(std::nullopt, false);
     for (const auto& c : cases) {
         const MatchConfig m = MatchConfig::fromSession(c.session, rifleShooter);
+        EXPECT_EQ(m.eventType, sessionEventFor(c.session, rifleShooter)) << c.name;
         EXPECT_EQ(m.mode, c.session.matchType) << c.name;
         EXPECT_EQ(m.includePrepTime, c.session.includedPrepTime) << c.name;
         EXPECT_EQ(m.includeSightingTime, c.session.includedSightingTime) << c.name;
@@ -294,6 +301,20 @@ TEST(MatchConfigTest, ResumedSessionUnderTheRulesOfItsEvent) {
         ASSERT_TRUE(m.player) << c.name;
         EXPECT_EQ(m.player->name, "Ana") << c.name;
     }
+}
+
+// A 25 m rapid-fire shooter's session stored without an event, resumed: the rapid-fire rules
+// (periods, series of five, the rapid-fire mode), as the resumed screen takes the event.
+TEST(MatchConfigTest, ResumedSessionWithoutAStoredEventTakesThePlayersOnItsFace) {
+    const Player rapidFire = playerFor(EventType::rapidFire25m, false);
+    const MatchConfig m = MatchConfig::fromSession(
+        storedSession(MatchMode::kxAcademy, TargetType::custom, std::nullopt), rapidFire);
+    EXPECT_EQ(m.eventType, EventType::rapidFire25m);
+    EXPECT_EQ(m.prepDuration, seconds(600));
+    EXPECT_EQ(m.sightingDuration, seconds(600));
+    EXPECT_EQ(m.matchMode25m, MatchMode25m::rapidFire);
+    EXPECT_EQ(m.totalSeries(), 6);
+    EXPECT_EQ(m.getTargetType(), TargetType::custom);
 }
 
 TEST(MatchConfigTest, ResumedSessionWithoutPlayer) {

@@ -42,6 +42,19 @@ protected:
         return row;
     }
 
+    void memory(const std::string& player, const std::string& mode) {
+        sql::execute(f.db(),
+                     "INSERT INTO player_performance_rag (player_id, event_type, match_mode) VALUES (?, ?, ?)",
+                     {player, "airPistol10m", mode});
+    }
+    std::vector<std::string> memoryOwners() {
+        std::vector<std::string> out;
+        for (const sql::Row& row : sql::query(f.db(), "SELECT DISTINCT player_id FROM player_performance_rag "
+                                                      "ORDER BY player_id"))
+            out.push_back(row.at("player_id").get<std::string>());
+        return out;
+    }
+
     DatabaseFixture f;
 };
 
@@ -137,14 +150,41 @@ TEST_F(MergeTest, GameProgressCertificatesShadowHistoryAndFavouritesMoveToo) {
     EXPECT_EQ(count(f.db(), "favorite_opponents"), 2);
 }
 
+// The merged player's memory would stay under a deleted id and the kept player's would never hold
+// the moved sessions: both go in the merge's own transaction, and the program is told to build the
+// kept player's again once the merge is committed.
+TEST_F(MergeTest, BothPlayersMemoryGoesWithTheMergeAndTheKeptOneIsToBeRebuilt) {
+    addPlayer(f.db(), "other");
+    addSession(f.db(), "m1", "merge");
+    memory("keep", "match60");
+    memory("keep", "COMMON");
+    memory("merge", "match60");
+    memory("other", "match60");
+    std::vector<std::pair<QString, QString>> merged;
+    QObject::connect(&f.helper(), &DatabaseHelper::profilesMerged,
+                     [&](const QString& kept, const QString& gone) { merged.emplace_back(kept, gone); });
+
+    f.helper().mergeProfiles("keep", "merge");
+
+    EXPECT_EQ(memoryOwners(), std::vector<std::string>{"other"});
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(merged[0], std::pair(QStringLiteral("keep"), QStringLiteral("merge")));
+}
+
 TEST_F(MergeTest, AFailedMergeChangesNothing) {
     addSession(f.db(), "m1", "merge");
     event("merge", "airRifle10m", 70.0);
+    memory("merge", "match60");
+    memory("keep", "match60");
+    bool told = false;
+    QObject::connect(&f.helper(), &DatabaseHelper::profilesMerged, [&] { told = true; });
     // The kept profile does not exist: moving the sessions to it breaks their foreign key.
     EXPECT_ANY_THROW(f.helper().mergeProfiles("ghost", "merge"));
     EXPECT_EQ(sql::queryValue(f.db(), "SELECT playerId FROM sessions WHERE id = 'm1'"), "merge");
     EXPECT_EQ(count(f.db(), "player_events"), 1);
     EXPECT_EQ(count(f.db(), "players"), 2);
+    EXPECT_EQ(memoryOwners(), (std::vector<std::string>{"keep", "merge"}));
+    EXPECT_FALSE(told);
 }
 
 TEST_F(MergeTest, AProfileIsNeverMergedIntoItself) {

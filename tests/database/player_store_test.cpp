@@ -287,8 +287,12 @@ TEST_F(PlayerStoreTest, EventsComeMostRecentlyUsedFirstThenNeverUsed) {
 TEST_F(PlayerStoreTest, DeletingAPlayerTakesEverythingThatIsTheirs) {
     f.helper().insertPlayer(makePlayer("p1"));
     save(f.helper(), storedSession("s1", "p1"));
+    // The performance memory names the player without a key to it.
+    sql::execute(f.db(),
+                 "INSERT INTO player_performance_rag (player_id, event_type, match_mode) VALUES (?, ?, ?)",
+                 {"p1", "airPistol10m", "COMMON"});
     f.helper().deletePlayer("p1");
-    for (const char* table : {"players", "player_events", "sessions", "series", "shots"}) {
+    for (const char* table : {"players", "player_events", "sessions", "series", "shots", "player_performance_rag"}) {
         EXPECT_EQ(count(f.db(), table), 0) << table;
     }
     EXPECT_NO_THROW(f.helper().deletePlayer("ghost"));

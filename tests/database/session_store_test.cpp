@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/clock.h"
+#include "core/models/session_event.h"
 #include "database/sql.h"
 #include "database_test_support.h"
 #include "store_test_support.h"
@@ -122,6 +123,41 @@ TEST_F(SessionStoreTest, ASessionIsSavedUnderItsOwnEventOrNone) {
         EXPECT_EQ(read->eventType ? std::optional(std::string(enumName(*read->eventType))) : std::nullopt,
                   c.row)
             << c.id;
+    }
+}
+
+// A session that carries no event is stored under the player's current event as the live match
+// and the reviews take it (the one picked at selection, used most recently), never the profile's
+// main event column: a rifle shooter who picked the air pistol for this visit files a rifle-face
+// session under no event and a pistol-face one under the air pistol.
+TEST_F(SessionStoreTest, WithoutItsOwnEventASessionTakesThePlayersCurrentOne) {
+    addPlayer(f.db(), "p2");
+    sql::execute(f.db(), "UPDATE players SET eventType = 'airRifle10m', isAirPistol = 0 WHERE id = 'p2'");
+    sql::execute(f.db(),
+                 "INSERT INTO player_events (playerId, eventType, isPrimary, addedAt, lastUsedAt) VALUES "
+                 "('p2', 'airRifle10m', 1, '2024-01-01T00:00:00.000', '2024-05-01T00:00:00.000'), "
+                 "('p2', 'airPistol10m', 0, '2024-02-01T00:00:00.000', NULL)");
+    f.helper().updateEventLastUsed("p2", EventType::airPistol10m);
+    const std::optional<Player> stored = f.helper().getPlayerById("p2");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->currentEventType(), EventType::airPistol10m);
+    const struct Case {
+        const char* id;
+        TargetType face;
+        std::optional<std::string> row;
+    } cases[] = {{"rifle face", TargetType::airRifle, std::nullopt},
+                 {"pistol face", TargetType::airPistol, "airPistol10m"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Session session = storedSession(c.id, "p2");
+        session.targetType = c.face;
+        session.eventType.reset();
+        save(f.helper(), session);
+        const Json row = sql::queryValue(f.db(), "SELECT eventType FROM sessions WHERE id = ?", {std::string(c.id)});
+        EXPECT_EQ(row.is_string() ? std::optional(row.get<std::string>()) : std::nullopt, c.row);
+        // The row says what the one rule says of the session with the player as stored.
+        const std::optional<EventType> decided = sessionEventFor(session, stored);
+        EXPECT_EQ(decided ? std::optional(std::string(enumName(*decided))) : std::nullopt, c.row);
     }
 }
 

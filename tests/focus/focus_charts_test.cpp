@@ -200,19 +200,32 @@ TEST(FocusHistoryTest, RowsToPointsFilterParseAndFallbacks) {
         {{"session_id", "b"}, {"avg_focus", 70}, {"sample_count", 10}, {"startTime", "2024-03-06T10:00:00.000"},
          {"totalScore", 480}, {"decimalTotalScore", nullptr}, {"eventType", "airPistol10m"}},
         {{"session_id", "c"}, {"avg_focus", nullptr}, {"startTime", "2024-03-07T10:00:00.000"},
-         {"totalScore", 480}, {"decimalTotalScore", nullptr}, {"eventType", nullptr}},
+         {"totalScore", 480}, {"decimalTotalScore", nullptr}, {"eventType", nullptr},
+         {"targetType", "TargetType.airRifle"}},
         {{"session_id", "d"}, {"avg_focus", 50}, {"startTime", "not a date"}},
         {{"session_id", "e"}, {"avg_focus", 50}},
+        {{"session_id", "f"}, {"avg_focus", 40}, {"startTime", "2024-03-08T10:00:00.000"},
+         {"totalScore", 470}, {"eventType", nullptr}, {"targetType", "TargetType.airPistol"}},
     };
     const auto all = FocusHistoryService::pointsFromRows(rows, std::nullopt);
-    ASSERT_EQ(all.size(), 3u);
+    ASSERT_EQ(all.size(), 4u);
     EXPECT_DOUBLE_EQ(all[0].score, 520.4);
     EXPECT_DOUBLE_EQ(all[1].score, 480);
     EXPECT_DOUBLE_EQ(all[2].avgFocus, 0);
     EXPECT_EQ(all[2].sampleCount, 0);
-    const auto rifle = FocusHistoryService::pointsFromRows(rows, EventType::airRifle10m);
-    ASSERT_EQ(rifle.size(), 2u);  // the session without an event stays in
-    EXPECT_EQ(rifle[1].sessionId, "c");
+    // A session stored without an event counts for an event shot on its face only.
+    const struct {
+        EventType event;
+        std::vector<std::string> sessions;
+    } filtered[] = {{EventType::airRifle10m, {"a", "c"}},
+                    {EventType::airPistol10m, {"b", "f"}},
+                    {EventType::rifle3P50m, {}}};
+    for (const auto& c : filtered) {
+        std::vector<std::string> ids;
+        for (const FocusHistoryPoint& p : FocusHistoryService::pointsFromRows(rows, c.event))
+            ids.push_back(p.sessionId);
+        EXPECT_EQ(ids, c.sessions) << enumName(c.event);
+    }
 
     namespace t = focus_history_texts;
     EXPECT_EQ(t::insufficientData(0), "3 more sessions with Lumivo data needed for trend analysis.");

@@ -6,14 +6,19 @@
 
 #include <set>
 
+#include <QLabel>
+
 #include "analysis/ui/analysis_dashboard_screen.h"
 #include "app/app_services.h"
+#include "coach/rag_service.h"
+#include "coach/ui/coach_analysis_card.h"
 #include "database/database_helper.h"
 #include "database/sql.h"
 #include "home/smart_zoom.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/target_display.h"
 #include "players/ui/match_selector_screen.h"
+#include "players/ui/player_pages.h"
 #include "players/ui/session_resume_screen.h"
 #include "review/ui/session_review_screen.h"
 #include "tour/tour_data.h"
@@ -149,6 +154,136 @@ TEST(SessionEvent, EveryViewTakesTheSessionsOwnEventOrItsFace) {
         dashboard->openSessionReview("done");
         expectReview(tour.top<SessionReviewScreen>(), c, "the analysis history's review");
     }
+}
+
+// The finished session "done" of `p`'s practice, opened from the resume list's completed tab and
+// from the analysis history: each check runs on the review each list opened.
+void openFromEveryList(Tour& tour, const Player& p,
+                       const std::function<void(SessionReviewScreen&, const char*)>& check) {
+    SessionResumeScreen* list = openSessionList(tour, tour.chooseMode(p, MatchMode::practice));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(tapSessionCard(tour, *list, 1, "done"));
+    SessionReviewScreen* review = tour.top<SessionReviewScreen>();
+    ASSERT_NE(review, nullptr);
+    check(*review, "the resume list");
+    ASSERT_TRUE(tour.nav().pop());
+    ASSERT_TRUE(tour.nav().pop());
+    auto* selector = tour.top<MatchSelectorScreen>();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(tour.tap(QStringLiteral("analysisButton"), selector));
+    auto* dashboard = tour.top<AnalysisDashboardScreen>();
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(waitUntil([dashboard] { return !dashboard->isLoading(); }));
+    dashboard->openSessionReview("done");
+    review = tour.top<SessionReviewScreen>();
+    ASSERT_NE(review, nullptr);
+    check(*review, "the analysis history");
+}
+
+// A stored session's review is opened one way from every list: its save record's simulated-shots
+// mark (on the overview and in the reports) and its note come with it from each.
+TEST(SessionEvent, EveryListOpensAStoredSessionsReviewWithItsSaveRecord) {
+    Tour tour;
+    DatabaseHelper& db = tour.services().database();
+    const Player p = tour.addPlayer("Mira Holt", EventType::airRifle10m);
+    tour.storeSession(tour_data::storedSession("done", p, MatchMode::practice, EventType::airRifle10m,
+                                               {{9.6, 10.2, 8.9}}));
+    SessionMetadata m{.id = "done_meta", .sessionId = "done"};
+    m.simulatedShots = true;
+    m.notes = "Wind from the left";
+    db.updateSessionMetadata(m);
+    tour.start();
+    openFromEveryList(tour, p, [](SessionReviewScreen& review, const char* list) {
+        SCOPED_TRACE(list);
+        EXPECT_TRUE(review.request().simulatedShots);
+        EXPECT_EQ(review.request().notes, "Wind from the left");
+        QWidget* overview = review.pageWidget(0);
+        EXPECT_NE(overview->findChild<QLabel*>("simulatedShotsMark"), nullptr);
+        auto* notes = overview->findChild<QLabel*>("sessionNotes");
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->text(), "Wind from the left");
+    });
+}
+
+// The coach judges a session by its own event only. An air-rifle shooter's session on the pistol
+// face, stored without an event, has none: no coach card from any list (the player's event, its
+// profile event or its discipline flag never stand in). Stored under the pistol event, it is
+// judged as a pistol session.
+TEST(SessionEvent, TheCoachJudgesASessionByItsOwnEventOnly) {
+    const struct Case {
+        const char* name;
+        std::optional<EventType> stored;
+        bool judged;  // a coach card
+    } cases[] = {
+        {"no event of its face", std::nullopt, false},
+        {"its own event", EventType::airPistol10m, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tour tour;
+        DatabaseHelper& db = tour.services().database();
+        const Player p = tour.addPlayer("Mira Holt", EventType::airRifle10m);
+        std::vector<std::vector<double>> shots{{9.6, 10.2, 8.9, 9.9, 10.4}, {9.1, 10.0, 9.7, 10.1, 9.8}};
+        tour.storeSession(
+            tour_data::storedSession("done", p, MatchMode::practice, EventType::airPistol10m, shots));
+        setRowEvent(db, "done", c.stored);
+        tour.start();
+        openFromEveryList(tour, p, [&](SessionReviewScreen& review, const char* list) {
+            SCOPED_TRACE(list);
+            EXPECT_EQ(review.request().targetType, TargetType::airPistol);
+            auto* card = review.pageWidget(0)->findChild<coach::CoachAnalysisCard*>();
+            EXPECT_EQ(card != nullptr, c.judged);
+            if (!card)
+                return;
+            // The pistol's verdict is of the whole total; a rifle's would be of the decimal one.
+            auto* headline = card->findChild<QLabel*>("coachHeadline");
+            ASSERT_NE(headline, nullptr);
+            EXPECT_TRUE(headline->text().startsWith(
+                QString::number(review.request().totalScore) + QStringLiteral("  -  ")))
+                << headline->text().toStdString();
+        });
+    }
+}
+
+// A merge through the program's merge screen: the merged player's memory records go with it, and
+// the kept player's memory is built again over its own sessions and the moved ones, even when
+// its pair was loaded before the merge.
+TEST(SessionEvent, AMergeRebuildsTheKeptPlayersMemoryOverTheMovedSessions) {
+    Tour tour;
+    DatabaseHelper& db = tour.services().database();
+    const Player kept = tour.addPlayer("Mira Holt", EventType::airRifle10m);
+    const Player merged = tour.addPlayer("Mira H.", EventType::airRifle10m);
+    // Matches long enough to count in the memory's figures.
+    tour.storeSession(tour_data::storedMatch("own", kept, MatchMode::match60, 60));
+    tour.storeSession(tour_data::storedMatch("moved", merged, MatchMode::match60, 60));
+    tour.start();
+    coach::RagService& memory = coach::RagService::instance();
+    ASSERT_TRUE(memory.loadForPlayer(merged.id, "airRifle10m"));
+    ASSERT_TRUE(memory.loadForPlayer(kept.id, "airRifle10m"));
+    ASSERT_EQ(memory.commonRag()->universal.sessionCount, 1);
+
+    PlayerScreens screens = tour.screens();
+    const Player held = tour.stored(kept);
+    tour.nav().push([screens, held] { return new ProfileMergeScreen(screens, held); });
+    auto* merge = tour.top<ProfileMergeScreen>();
+    ASSERT_NE(merge, nullptr);
+    ASSERT_EQ(merge->candidates().size(), 1u);
+    merge->onPlayerSelected(merge->candidates().front());
+    merge->pinField()->setText(QStringLiteral("1234"));
+    merge->verifyPin();
+    ASSERT_EQ(merge->step(), ProfileMergeScreen::Step::preview);
+    merge->executeMerge();
+    ASSERT_EQ(merge->step(), ProfileMergeScreen::Step::done);
+
+    EXPECT_EQ(sql::queryValue(db.database(),
+                              "SELECT COUNT(*) FROM player_performance_rag WHERE player_id = ?",
+                              {merged.id}),
+              0);
+    ASSERT_TRUE(memory.loadForPlayer(kept.id, "airRifle10m"));
+    ASSERT_TRUE(memory.commonRag());
+    EXPECT_EQ(memory.commonRag()->universal.sessionCount, 2);
+    ASSERT_TRUE(memory.ragForMode("match60"));
+    EXPECT_EQ(memory.ragForMode("match60")->universal.sessionCount, 2);
 }
 
 }  // namespace

@@ -893,8 +893,9 @@ void AnalysisDashboardScreen::openStoredSession(const std::string& sessionId) {
     const Player player = storedOrHeld(services_.db, player_);
     if (!isStillShown(this))
         return;
-    const ReviewRequest request =
-        buildStoredSessionReview(*session, player, StoredReviewOpener::analysisHistory);
+    // Opened as the resume list opens it, its save record (simulated shots, notes) included.
+    const ReviewRequest request = loadStoredSessionReview(services_.db, *session, player,
+                                                          StoredReviewOpener::analysisHistory);
     if (services_.openReview)
         services_.openReview(request);
 }

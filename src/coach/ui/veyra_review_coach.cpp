@@ -9,6 +9,12 @@
 namespace korvex::coach {
 
 QWidget* VeyraReviewCoach::buildCard(const ReviewCoachInputs& in, bool dark, QWidget* parent) {
+    // Without an event of its face the session has no baselines to be judged by: no card and
+    // nothing kept for the report, as without the baselines.
+    if (!in.sessionEvent) {
+        last_.reset();
+        return nullptr;
+    }
     try {
         SessionAnalysisInput a;
         a.shots = in.shots;
@@ -19,7 +25,7 @@ QWidget* VeyraReviewCoach::buildCard(const ReviewCoachInputs& in, bool dark, QWi
         a.bestScore = in.bestScore;
         a.decimalTotal = in.decimalTotal;
         a.wholeTotal = in.wholeTotal;
-        a.sessionEvent = in.sessionEvent;
+        a.event = in.sessionEvent;
         last_ = veyra_.analyzeSession(a);
     } catch (const std::exception& e) {
         // A malformed baselines entry: no card, and nothing kept for the report.
@@ -51,11 +57,17 @@ CoachMemoryState VeyraReviewCoach::loadMemory(const std::string& playerId,
     return state;
 }
 
-CoachPdfSeam VeyraReviewCoach::pages(const std::string& matchMode) {
+CoachPdfSeam VeyraReviewCoach::pages(const std::optional<CoachMemoryKey>& memory,
+                                     const std::string& matchMode) {
     if (!last_)
         return {};
-    // What the pages read is captured now, so a later card or load cannot change them.
-    const RagMap rags = rag_.allRags();
+    // What the pages read is captured now, so a later card or load cannot change them. The
+    // shared service holds whichever pair was loaded last (another player's, another event's):
+    // its records are printed only when they are the reviewed session's own.
+    RagMap rags;
+    if (memory && rag_.loadedPlayerId() == memory->playerId &&
+        rag_.loadedEventName() == memory->eventName)
+        rags = rag_.allRags();
     std::optional<PlayerRag> common, mode;
     for (const auto& [key, rag] : rags) {
         if (key == PlayerRag::kCommonMode)

@@ -20,7 +20,8 @@ public:
     QWidget* buildCard(const ReviewCoachInputs& inputs, bool dark, QWidget* parent) override;
     CoachMemoryState loadMemory(const std::string& playerId, const std::string& eventName,
                                 const std::string& matchMode) override;
-    CoachPdfSeam pages(const std::string& matchMode) override;
+    CoachPdfSeam pages(const std::optional<CoachMemoryKey>& memory,
+                       const std::string& matchMode) override;
 
     const std::optional<CoachingResponse>& lastResponse() const { return last_; }
     bool expanded() const { return *expanded_; }

@@ -1,6 +1,5 @@
 #include "review/ui/review_screens.h"
 
-#include "core/logging/app_logger.h"
 #include "database/database_helper.h"
 #include "review/stored_review.h"
 
@@ -11,21 +10,8 @@ ReviewScreens::ReviewScreens(Navigator& navigator, DatabaseHelper* db,
     : navigator_(navigator), db_(db), collaborators_(std::move(collaborators)) {}
 
 QWidget* ReviewScreens::makeSessionReview(const SessionReviewRequest& request) {
-    ReviewRequest review =
-        buildStoredSessionReview(request.session, request.player, StoredReviewOpener::resumeList);
-    // The save record says whether simulated shots are among the session's; an unreadable
-    // record shows the session without its mark and note rather than no review at all.
-    if (db_) {
-        try {
-            const sql::Row row = db_->getSessionMetadata(request.session.id);
-            if (!row.empty())
-                applySessionMetadata(review, SessionMetadata::fromMap(row));
-        } catch (const std::exception& e) {
-            AppLogger::error(std::string("Review: the session's save record is unreadable: ") +
-                             e.what());
-        }
-    }
-    return makeReview(review);
+    return makeReview(loadStoredSessionReview(db_, request.session, request.player,
+                                              StoredReviewOpener::resumeList));
 }
 
 SessionReviewScreen* ReviewScreens::makeReview(const ReviewRequest& request) {

@@ -716,7 +716,8 @@ void SessionReviewScreen::loadRecentSessions() {
 
 QWidget* SessionReviewScreen::buildCoachCard(QWidget* parent) {
     const auto& coach = deps_.coach;
-    if (!coach || !coach->isReady() || !request_.player)
+    // A session without an event of its face has no baselines to be judged by.
+    if (!coach || !coach->isReady() || !request_.player || !reviewEventOf(request_))
         return nullptr;
     ReviewCoachInputs in = reviewCoachInputs(request_, recentSummaries_, scoreHistory_);
     if (in.shots.empty())

@@ -506,13 +506,14 @@ TEST_F(FocusHistoryPage, FewerThanThreeSessionsAskForMore) {
 
 TEST_F(FocusHistoryPage, ThreeOrMoreSessionsShowTheChartAndTheSessionsNewestFirst) {
     storeHistory(4);
-    // Another event's session is left out; one stored without an event stays.
-    db().exec("UPDATE sessions SET eventType = 'airRifle10m' WHERE id IN ('h0', 'h1')");
-    db().exec(
-        "UPDATE sessions SET eventType = NULL WHERE id = 'h2'");  // h3 stays an air pistol session
+    // Another event's session is left out; one stored without an event on the event's face stays.
+    db().exec("UPDATE sessions SET eventType = 'airRifle10m', targetType = 'TargetType.airRifle' "
+              "WHERE id IN ('h0', 'h1')");
+    db().exec("UPDATE sessions SET eventType = NULL, targetType = 'TargetType.airRifle' "
+              "WHERE id = 'h2'");  // h3 stays an air pistol session
     FocusHistoryScreen* page = openHistory();
     ASSERT_EQ(page->history().size(), 3u)
-        << "the event filter: h0 and h1 of the event, h2 without one";
+        << "the event filter: h0 and h1 of the event, h2 without one on its face";
     EXPECT_EQ(page->trend().message, "→ Focus: 55% avg (+0% recent trend)");
     EXPECT_EQ(page->findChild<QLabel*>("basedOn")->text(), "Based on 3 sessions (10m Air Rifle)");
     EXPECT_EQ(page->findChild<QLabel*>("historyPlayerName")->text(), "Ana Shooter");
