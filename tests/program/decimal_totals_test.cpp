@@ -819,8 +819,20 @@ void checkEndurance(Tour& t, const Player& p, const OneFigureCase& c, const std:
 }
 
 // A Darir Ed match from the Academy up to the shooter's first shot: the count of the shots the
-// shooter fires, on the challenge overlay, the tracker and in the message log.
+// shooter fires, on the challenge overlay, the tracker and in the message log. In an event the
+// Academy does not offer there is no such match: the hub, reached however it is, opens none.
 void checkCatchUp(Tour& t, const Player& p, const OneFigureCase& c) {
+    if (!academy_modes::isSupported(c.event)) {
+        PlayerScreens screens = t.screens();
+        t.nav().push([screens, p] { return screens.academy->makeAcademyHub(p); });
+        auto* hub = t.top<KXAcademyScreen>();
+        ASSERT_NE(hub, nullptr);
+        EXPECT_FALSE(hub->openMode(academy_modes::kCatchMe));
+        drainEvents();
+        EXPECT_EQ(t.nav().top(), hub);
+        EXPECT_FALSE(CatchMeService::instance() && CatchMeService::instance()->session());
+        return;
+    }
     QWidget* stages = t.openAcademyMode(p, academy_modes::kCatchMe);
     ASSERT_NE(stages, nullptr);
     auto* screen = qobject_cast<GameStageScreen*>(stages);
@@ -965,8 +977,9 @@ INSTANTIATE_TEST_SUITE_P(
                       0, 0,
                       {R"(Change -2\.1%$)", R"(Drop\s+-2\.1%)"}},
         OneFigureCase{"CatchUpAt10m", Figure::catchUp, EventType::airPistol10m, 1, {}, 0, 60, {}},
-        OneFigureCase{"CatchUpAt25m", Figure::catchUp, EventType::sportsPistol25m, 2, {}, 0, 30, {}},
-        OneFigureCase{"CatchUpAt50m", Figure::catchUp, EventType::rifleProne50m, 3, {}, 0, 40, {}}),
+        // Events the Academy does not offer: no Darir Ed match to count in.
+        OneFigureCase{"NoCatchUpAt25m", Figure::catchUp, EventType::sportsPistol25m, 2, {}, 0, 0, {}},
+        OneFigureCase{"NoCatchUpAt50m", Figure::catchUp, EventType::rifleProne50m, 3, {}, 0, 0, {}}),
     [](const ::testing::TestParamInfo<OneFigureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
