@@ -96,7 +96,7 @@ struct AnalysisSummary {
     double averageScore = 0;
     double bestScore = 0;
     std::optional<DateTime> bestScoreDate{};
-    double innerTenRate = 0;  // per cent
+    double innerTenRate = 0;  // per cent, to one decimal (percent::share)
     int totalShotsFired = 0;
     double completionRate = 0;  // per cent
     double scoreStdDev = 0;
@@ -124,6 +124,8 @@ struct FatigueAnalysis {
     tenths::Quotient secondHalf;
     double firstHalfAverage = 0;
     double secondHalfAverage = 0;
+    // (second - first) / first * 100 from the exact halves, to one decimal (its size rounded half
+    // up); 0 when the first half is not above 0.
     double changePercent = 0;
     int bestPosition = 0;
     int lowestPosition = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/analysis/group_analysis.h"
+#include "core/scoring/percent.h"
 #include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/history_rows.h"
@@ -238,7 +239,7 @@ AnalysisSummary AnalysisService::computeSummary(const std::vector<SessionDataPoi
         summary.totalShotsFired += s.totalShotsFired;
     }
     summary.completedSessions = static_cast<int>(completed.size());
-    summary.innerTenRate = shots > 0 ? static_cast<double>(innerTens) / shots * 100 : 0;
+    summary.innerTenRate = percent::share(innerTens, shots);
     const int competition = summary.completedSessions + summary.unfinishedSessions;
     summary.completionRate =
         competition > 0 ? static_cast<double>(summary.completedSessions) / competition * 100 : 0;
@@ -361,10 +362,9 @@ FatigueAnalysis AnalysisService::computeFatigueAnalysis(
     fatigue.secondHalf = meanOf(std::clamp(h, 0, n), n);
     fatigue.firstHalfAverage = fatigue.firstHalf.value();
     fatigue.secondHalfAverage = fatigue.secondHalf.value();
-    fatigue.changePercent = fatigue.firstHalfAverage > 0
-                                ? (fatigue.secondHalfAverage - fatigue.firstHalfAverage) /
-                                      fatigue.firstHalfAverage * 100
-                                : 0;
+    // From the exact halves, as every other percentage is: 100.0 and 97.95 are -2.05 %, which
+    // reads -2.1 (the doubles' quotient lies just above and would read -2.0).
+    fatigue.changePercent = percent::change(fatigue.firstHalf, fatigue.secondHalf);
     auto best = entries.front();
     auto lowest = entries.front();
     for (int i = 1; i < n; ++i) {

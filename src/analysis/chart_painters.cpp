@@ -12,6 +12,7 @@
 
 #include "analysis/chart_frame.h"
 #include "core/format.h"
+#include "core/scoring/percent.h"
 
 namespace korvex {
 
@@ -414,6 +415,11 @@ unsigned RingDistributionPainter::ringColor(int ring) {
     return 0xFF000000u | blend(0xFF, 0xF4) << 16 | blend(0x98, 0x43) << 8 | blend(0x00, 0x36);
 }
 
+std::string RingDistributionPainter::countText(int count, int totalShots) {
+    return format::integer(count) + " (" + format::fixed(percent::share(count, totalShots), 1) +
+           "%)";
+}
+
 void RingDistributionPainter::paint(QPainter& painter, const QSizeF& size) const {
     if (totalShots_ <= 0)
         return;
@@ -451,10 +457,7 @@ void RingDistributionPainter::paint(QPainter& painter, const QSizeF& size) const
                 bar(std::min(1.0, static_cast<double>(innerTens_) / most) * L,
                     rgba(0xFFFFD700, 100));
         }
-        const QString text = QString::number(count) + QStringLiteral(" (") +
-                             QString::fromStdString(
-                                 format::fixed(static_cast<double>(count) / totalShots_ * 100, 1)) +
-                             QStringLiteral("%)");
+        const QString text = QString::fromStdString(countText(count, totalShots_));
         chart::drawText(painter, text, plain, rgba(0xFF6B7280), size.width() - 74,
                         centre - chart::textHeight(painter, plain) / 2);
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,8 @@ public:
     void paint(QPainter& painter, const QSizeF& size) const;
 
     static unsigned ringColor(int ring);
+    // The text beside a ring's bar: its count and share of all shots, "23 (28.8%)".
+    static std::string countText(int count, int totalShots);
 
 private:
     std::map<int, int> ringCounts_;

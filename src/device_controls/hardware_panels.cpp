@@ -51,11 +51,18 @@ void PaperControls::setValue(int v) {
         paperTime_ = std::clamp(v, kMinPaperTime, kMaxPaperTime);
 }
 
+int PaperControls::paperTimeStop(double value) {
+    constexpr int kStops = (kMaxPaperTime - kMinPaperTime) / kPaperTimeStep;
+    if (!std::isfinite(value))
+        return kMinPaperTime;
+    return kMinPaperTime +
+           kPaperTimeStep * nearest((value - kMinPaperTime) / kPaperTimeStep, 0, kStops);
+}
+
 void PaperControls::sliderMoved(double value) {
     if (!in_.connected)
         return;
-    setValue(useV2_ ? nearest(value, kMinStepTime, kMaxStepTime)
-                    : nearest(value, kMinPaperTime, kMaxPaperTime));
+    setValue(useV2_ ? nearest(value, kMinStepTime, kMaxStepTime) : paperTimeStop(value));
 }
 
 void PaperControls::sliderReleased(double value) {

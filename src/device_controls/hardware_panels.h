@@ -45,9 +45,13 @@ public:
     std::string valueText() const;
     std::optional<int> highlightedPreset() const;
 
-    // The slider: a move only shows the value; the release sends it once.
+    // The slider: a move only shows the value; the end of the change (a drag's release, a key
+    // or wheel step) sends it once. On V1 the slider stops only at its 39 steps of
+    // kPaperTimeStep ms: a value between them takes the nearest.
     void sliderMoved(double value);
     void sliderReleased(double value);
+    // The V1 slider's stop nearest to `value` (25, 50, ... 1000 ms).
+    static int paperTimeStop(double value);
     void presetTapped(int index);
     void switchMode(bool useV2Paper);
 
@@ -85,6 +89,7 @@ public:
     int shownValue() const;  // the nearest integer
     std::optional<int> highlightedPreset() const;
 
+    // The slider: a move only shows the value; the end of the change sends it once.
     void sliderMoved(double value);
     void sliderReleased(double value);
     void presetTapped(int index);

@@ -15,6 +15,8 @@
 #include <functional>
 #include <utility>
 
+#include "core/theme/readable_colour.h"
+
 class QWidget;
 
 namespace korvex {
@@ -113,7 +115,7 @@ inline void calendarArrows(QCalendarWidget* calendar) {
             return pixmap;
         };
         QIcon icon(drawn(Qt::white));
-        icon.addPixmap(drawn(QColor(255, 255, 255, 90)), QIcon::Disabled);
+        icon.addPixmap(drawn(QColor::fromRgba(disabledGlyph(0xFFFFFFFFu))), QIcon::Disabled);
         return icon;
     };
     const std::pair<const char*, char16_t> arrows[] = {{"qt_calendar_prevmonth", 0xe5cb},

@@ -1,4 +1,5 @@
 #include "review/session_stats.h"
+#include "core/scoring/percent.h"
 
 #include <algorithm>
 
@@ -34,9 +35,7 @@ int SessionStats::countAtHour(int hour) const {
 }
 
 double SessionStats::sharePercent(int count) const {
-    if (matchShots_.empty())
-        return 0.0;
-    return static_cast<double>(count) / static_cast<double>(matchShots_.size()) * 100.0;
+    return percent::share(count, static_cast<std::int64_t>(matchShots_.size()));
 }
 
 double SessionStats::seriesTotalOf(const Series& s, bool useDecimalScoring) {

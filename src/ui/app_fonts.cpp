@@ -158,9 +158,7 @@ QPixmap glyphPixmap(char16_t glyph, int pixelSize, const QColor& color) {
 }  // namespace
 
 QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color) {
-    QColor faded = color;
-    faded.setAlphaF(color.alphaF() * kDisabledIconOpacity);
-    return glyphIcon(glyph, pixelSize, color, faded);
+    return glyphIcon(glyph, pixelSize, color, QColor::fromRgba(disabledGlyph(color.rgba())));
 }
 
 QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color, const QColor& disabledColor) {

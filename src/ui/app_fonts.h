@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QString>
 
+#include "core/theme/readable_colour.h"
+
 class QAbstractButton;
 
 namespace korvex::AppFonts {
@@ -39,11 +41,11 @@ QFont icons(qreal pixelSize);
 // Makes `button` show the icon `glyph` as its text, in the icon face at `pixelSize`.
 void setGlyph(QAbstractButton* button, char16_t glyph, int pixelSize = 22);
 // The icon `glyph` drawn in `color` as an icon of `pixelSize` (for a button that also has text).
-// A disabled button draws it faded, as its text: `color` at kDisabledIconOpacity of its alpha (the
-// style's own fading greys a glyph, and leaves a white one bright), or in `disabledColor`.
+// A disabled button draws it faded, as its text: `color` as disabledGlyph fades it (the style's
+// own fading greys a glyph, and leaves a white one bright), or in `disabledColor`.
 QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color);
 QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color, const QColor& disabledColor);
-inline constexpr double kDisabledIconOpacity = 0.38;
+inline constexpr double kDisabledIconOpacity = kDisabledGlyphOpacity;
 
 // The fixed-width face ("DejaVu Sans Mono", regular and bold) at `pixelSize`: figures and
 // lines that keep their columns.

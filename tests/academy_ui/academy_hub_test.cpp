@@ -208,6 +208,11 @@ TEST_F(AcademyHubTest, DarirEdIsNotOfferedIn25And50MetreEvents) {
         c->click();
         flush();
         EXPECT_EQ(nav.top(), hub);
+        // Nor by the hub's opener or the navigator the tour's launches use.
+        EXPECT_FALSE(hub->openMode(academy_modes::kCatchMe));
+        EXPECT_FALSE(academy->modes().open(academy_modes::kCatchMe, player));
+        flush();
+        EXPECT_EQ(nav.top(), hub);
         EXPECT_EQ(opened, 0);
         nav.pop();
         flush();

@@ -311,6 +311,10 @@ TEST(RingDistribution, BarsScaledToTheBusiestRing) {
     EXPECT_EQ(RingDistributionPainter::ringColor(7), 0xFFFF9800u);
     EXPECT_EQ(RingDistributionPainter::ringColor(0), 0xFFF44336u);
     EXPECT_TRUE(blank(paintOn(RingDistributionPainter(counts, 0, 0, 10), 310, 220)));
+    // Shares as every view reads them: 23 of 80 is 28.75 % and reads 28.8.
+    EXPECT_EQ(RingDistributionPainter::countText(6, 10), "6 (60.0%)");
+    EXPECT_EQ(RingDistributionPainter::countText(23, 80), "23 (28.8%)");
+    EXPECT_EQ(RingDistributionPainter::countText(0, 10), "0 (0.0%)");
 }
 
 TEST(TimingChart, WhiskerReachesTheBaselineWhenTheDeviationExceedsTheMean) {

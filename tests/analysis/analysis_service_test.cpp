@@ -86,7 +86,7 @@ TEST_F(StoredHistory, SummaryNotableSeriesFatigueAndCounts) {
     EXPECT_NEAR(summary.averageScore, 390.0, 1e-9);
     EXPECT_NEAR(summary.bestScore, 398.0, 1e-9);
     EXPECT_EQ(summary.bestScoreDate, DateTime::local(2024, 4, 15, 10));
-    EXPECT_NEAR(summary.innerTenRate, 2.0 / 90 * 100, 1e-9);
+    EXPECT_DOUBLE_EQ(summary.innerTenRate, 2.2);  // 2.222 % to one decimal
     EXPECT_EQ(summary.totalShotsFired, 90);
     EXPECT_NEAR(summary.completionRate, 200.0 / 3, 1e-9);
     EXPECT_NEAR(summary.scoreStdDev, 8.0, 1e-9);
@@ -105,7 +105,7 @@ TEST_F(StoredHistory, SummaryNotableSeriesFatigueAndCounts) {
     EXPECT_NEAR(fatigue.seriesAverages.at(3), 96.0, 1e-9);
     EXPECT_NEAR(fatigue.firstHalfAverage, 98.5, 1e-9);
     EXPECT_NEAR(fatigue.secondHalfAverage, 96.5, 1e-9);
-    EXPECT_NEAR(fatigue.changePercent, -2.0 / 98.5 * 100, 1e-9);
+    EXPECT_DOUBLE_EQ(fatigue.changePercent, -2.0);  // -2.0305 % to one decimal
     EXPECT_EQ(fatigue.bestPosition, 0);
     EXPECT_EQ(fatigue.lowestPosition, 3);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <QDir>
@@ -319,6 +321,63 @@ TEST(CoachPdfPages, ReadBackWithTheirTextsAndFooter) {
         EXPECT_TRUE(p2.simplified().contains(QString::fromUtf8(s).simplified())) << s;
     // Mode rows in order of sessions: M60 (5) above Practice (3).
     EXPECT_LT(p2.indexOf("M60"), p2.indexOf("Practice  "));
+}
+
+// The target row on the page: its text and its box's colour from the same total on the 60-shot
+// scale, and no row at all for a session that scale cannot judge.
+TEST(CoachPdfPages, TheTargetRowIsTheVerdictsInTextAndColour) {
+    const struct Case {
+        const char* what;
+        int matchShots;
+        double wholeScore;
+        const char* verdict;  // nullptr: no target row
+        bool missed;
+    } cases[] = {
+        // 384 of 40 is 576 on the scale: above 573, though the raw total is far below it.
+        {"a 40-shot match above its target", 40, 384, "Exceeded by 3 on the 60-shot scale", false},
+        {"a 40-shot match below its target", 40, 380, "Missed by 3 on the 60-shot scale", true},
+        {"a 60-shot match below its target", 60, 570, "Missed by 3", true},
+        {"a 60-shot match on its target", 60, 573, "Exceeded by 0", false},
+        {"five match shots", 5, 48, nullptr, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        AnalysisContext c = context();
+        c.matchShots = k.matchShots;
+        c.wholeScore = k.wholeScore;
+        CoachingReport report;
+        report.headline = "Headline";
+        report.comparisonInsight = "x";
+        auto mode = rag("match60", 5);
+        mode.expectedTarget.nextScore = 573;
+        pdf::PdfCanvas canvas(QStringLiteral("Coach"));
+        P::generatePages(canvas, {{"match60", mode}}, std::nullopt, c, mode, report,
+                         {false, QStringLiteral("example.org")});
+        korvex::test::PdfProbe pdf(canvas.finish());
+        const QString page = pdf.text(1).simplified();
+        if (!k.verdict) {
+            EXPECT_FALSE(page.contains("Target:")) << page.toStdString();
+            EXPECT_FALSE(page.contains("Hit rate")) << page.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(page.contains(QStringLiteral("Target: 573 | ") + k.verdict))
+            << page.toStdString();
+        const QImage picture = pdf.picture(1);
+        ASSERT_FALSE(picture.isNull());
+        const auto words = pdf.words();
+        const auto target = std::find_if(words.begin(), words.end(), [](const auto& w) {
+            return w.page == 1 && w.text == "Target:";
+        });
+        ASSERT_NE(target, words.end());
+        // The box's ground just left of the row's first word.
+        const QColor ground =
+            picture.pixelColor(static_cast<int>(target->xMin) - 4,
+                               static_cast<int>((target->yMin + target->yMax) / 2));
+        const QColor expected = k.missed ? QColor(0xFE, 0xF2, 0xF2) : QColor(0xF0, 0xFD, 0xF4);
+        EXPECT_LE(std::abs(ground.red() - expected.red()), 2) << ground.name().toStdString();
+        EXPECT_LE(std::abs(ground.green() - expected.green()), 2) << ground.name().toStdString();
+        EXPECT_LE(std::abs(ground.blue() - expected.blue()), 2) << ground.name().toStdString();
+    }
 }
 
 TEST(CoachPdfPages, LongTextsContinueOnAFollowingPage) {

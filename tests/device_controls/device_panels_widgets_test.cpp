@@ -1,13 +1,20 @@
 // The paper, LED, training and troubleshooting widgets on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "core/clock.h"
@@ -97,6 +104,133 @@ TEST_F(PanelWidgetsTest, LedPanelPresetAndClampedStart) {
     EXPECT_EQ(json::dump(sent.at(0)), R"({"LED_BRIGHT":75})");
     EXPECT_EQ(log, Strings{">> LED_BRIGHT:75"});
     EXPECT_EQ(reported, std::vector<int>{75});
+}
+
+// Where the thumb of `slider` is drawn now, in the slider's own coordinates.
+QRect thumbOf(QSlider* slider) {
+    QStyleOptionSlider o;
+    o.initFrom(slider);
+    o.orientation = slider->orientation();
+    o.minimum = slider->minimum();
+    o.maximum = slider->maximum();
+    o.sliderPosition = slider->sliderPosition();
+    o.sliderValue = slider->value();
+    o.singleStep = slider->singleStep();
+    o.pageStep = slider->pageStep();
+    o.upsideDown = slider->invertedAppearance();
+    o.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider);
+}
+
+// Every road that moves a panel slider's thumb: the value shown, the preset lit and the target
+// follow it, and the target hears of the change once, when it ends; the paper drive's V1 slider
+// stops only at its 25 ms steps.
+TEST_F(PanelWidgetsTest, EveryRoadThatMovesASliderMovesTheValueAndSendsItOnce) {
+    enum class Road { drag, arrowKey, pageKey, wheel, grooveClick };
+    const std::pair<Road, const char*> roads[] = {{Road::drag, "a drag of the thumb"},
+                                                  {Road::arrowKey, "the Right arrow key"},
+                                                  {Road::pageKey, "Page Up"},
+                                                  {Road::wheel, "a wheel notch"},
+                                                  {Road::grooveClick, "a click on the groove"}};
+    for (const bool paper : {true, false})
+        for (const auto& [road, what] : roads) {
+            SCOPED_TRACE(std::string(paper ? "paper V1, " : "LED, ") + what);
+            sent.clear();
+            log.clear();
+            std::unique_ptr<QWidget> panel;
+            QSlider* slider = nullptr;
+            QLabel* label = nullptr;
+            std::function<std::optional<int>()> lit;
+            if (paper) {
+                auto* p = new PaperControlsPanel({true,
+                                                  [&](const Json& m) { sent.push_back(m); },
+                                                  [&](const std::string& l) { log.push_back(l); },
+                                                  250,
+                                                  15,
+                                                  1,
+                                                  false,
+                                                  {}},
+                                                 &window);
+                slider = p->slider();
+                label = p->valueLabel();
+                lit = [p] { return p->controls().highlightedPreset(); };
+                panel.reset(p);
+            } else {
+                auto* p = new LedControlsPanel({true,
+                                                [&](const Json& m) { sent.push_back(m); },
+                                                [&](const std::string& l) { log.push_back(l); },
+                                                60,
+                                                {}},
+                                               &window);
+                slider = p->slider();
+                label = p->valueLabel();
+                lit = [p] { return p->controls().highlightedPreset(); };
+                panel.reset(p);
+            }
+            panel->resize(600, 400);
+            panel->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            const int before = slider->value();
+            const QRect thumb = thumbOf(slider);
+            const QPoint towardsEnd(slider->width() - 4, thumb.center().y());
+            switch (road) {
+                case Road::drag: {
+                    QTest::mousePress(slider, Qt::LeftButton, {}, thumb.center());
+                    for (const int x : {thumb.center().x() + 40, slider->width() * 3 / 4 + 3}) {
+                        QMouseEvent move(QEvent::MouseMove, QPointF(x, thumb.center().y()),
+                                         slider->mapToGlobal(QPointF(x, thumb.center().y())),
+                                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                        QApplication::sendEvent(slider, &move);
+                    }
+                    // Shown while dragging, nothing sent yet.
+                    EXPECT_NE(slider->value(), before);
+                    EXPECT_TRUE(sent.empty());
+                    QTest::mouseRelease(slider, Qt::LeftButton, {},
+                                        QPoint(slider->width() * 3 / 4 + 3, thumb.center().y()));
+                    break;
+                }
+                case Road::arrowKey:
+                    slider->setFocus();
+                    QTest::keyClick(slider, Qt::Key_Right);
+                    break;
+                case Road::pageKey:
+                    slider->setFocus();
+                    QTest::keyClick(slider, Qt::Key_PageUp);
+                    break;
+                case Road::wheel: {
+                    QWheelEvent wheel(QPointF(thumb.center()),
+                                      slider->mapToGlobal(QPointF(thumb.center())), QPoint(),
+                                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(slider, &wheel);
+                    break;
+                }
+                case Road::grooveClick:
+                    QTest::mousePress(slider, Qt::LeftButton, {}, towardsEnd);
+                    QTest::mouseRelease(slider, Qt::LeftButton, {}, towardsEnd);
+                    break;
+            }
+            const int value = slider->value();
+            EXPECT_GT(value, before);
+            if (paper) {
+                EXPECT_EQ(value % PaperControls::kPaperTimeStep, 0) << value;
+                EXPECT_EQ(label->text(), QStringLiteral("%1 ms").arg(value));
+            } else {
+                EXPECT_EQ(label->text(), QStringLiteral("%1%").arg(value));
+            }
+            ASSERT_EQ(sent.size(), 1u) << value;
+            EXPECT_EQ(json::dump(sent[0]),
+                      paper ? QStringLiteral(R"({"PAPER_TIME":%1})").arg(value).toStdString()
+                            : QStringLiteral(R"({"LED_BRIGHT":%1})").arg(value).toStdString());
+            // The highlight follows the value: lit exactly when a preset holds it.
+            const std::optional<int> shown = lit();
+            std::optional<int> expected;
+            for (int i = 0; i < 4; ++i)
+                if ((paper ? PaperControls::presets()[i].paperTime
+                           : LedControls::presets()[i].value) == value)
+                    expected = i;
+            EXPECT_EQ(shown, expected);
+        }
 }
 
 TEST_F(PanelWidgetsTest, TrainingPanelFieldsButtonsAndRefusals) {

@@ -1150,10 +1150,13 @@ TEST_F(HomeScreenFixture, TheSkipButtonOutlivesTheTwentyFiveMetreStripThatHoldsI
     QPointer<QToolButton> skip = s.skipButton();
     ASSERT_TRUE(skip && strip->isAncestorOf(skip));
     // The strip goes first in the screen's teardown; the screen's own button must not go with
-    // it while the teardown may still reach it.
+    // it while the teardown may still reach it. The strip tells it is going before it deletes
+    // its children, so the button being alive then says nothing: it must no longer be among
+    // them.
     std::optional<bool> skipThereWhenTheStripWent;
-    QObject::connect(strip, &QObject::destroyed,
-                     [&] { skipThereWhenTheStripWent = !skip.isNull(); });
+    QObject::connect(strip, &QObject::destroyed, [&, strip] {
+        skipThereWhenTheStripWent = !skip.isNull() && !strip->isAncestorOf(skip);
+    });
     screen.reset();
     ASSERT_TRUE(skipThereWhenTheStripWent.has_value());
     EXPECT_TRUE(*skipThereWhenTheStripWent);

@@ -676,6 +676,8 @@ enum class Figure {
     perShot,    // practice against competition per shot: the dashboard and its report
     endurance,  // the review report's endurance box
     catchUp,    // Darir Ed's count of the shooter's shots: overlay, tracker and message log
+    share,      // a share of the shots: the dashboard's inner-ten card and its report's tables
+    change,     // the fatigue change between the halves: the dashboard's box and its report
 };
 
 struct OneFigureCase {
@@ -768,6 +770,39 @@ void checkPerShot(Tour& t, const OneFigureCase& c, HomeScreen& home) {
     EXPECT_TRUE(readsAll(report, {c.lines.at(3), c.lines.at(4), c.lines.at(5)}));
 }
 
+// A share or the fatigue change on the analysis dashboard (the first line) and in the report it
+// exports (the other lines).
+void checkDashboardFigure(Tour& t, const OneFigureCase& c, HomeScreen& home) {
+    home.session().handleModeChange();
+    auto* selector = t.top<MatchSelectorScreen>(15000);
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(t.tap(QStringLiteral("analysisButton"), selector));
+    auto* dashboard = t.top<AnalysisDashboardScreen>();
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(waitUntil([dashboard] { return !dashboard->isLoading(); }));
+    drainEvents();
+    QString shown;
+    if (c.figure == Figure::share) {
+        shown = QStringLiteral("Inner 10 Rate ") +
+                cardValue(dashboard, QStringLiteral("Inner 10 Rate"));
+    } else {
+        CollapsibleSection* section = dashboard->section(DashboardSection::fatigue);
+        ASSERT_NE(section, nullptr);
+        if (!section->isExpanded()) {
+            ASSERT_TRUE(t.tap(section->header(), QStringLiteral("Fatigue")));
+        }
+        section->advanceAnimation(CollapsibleSection::kDurationMs);
+        drainEvents();
+        shown = QStringLiteral("Change ") + statValue(dashboard, QStringLiteral("Change"));
+    }
+    EXPECT_TRUE(readsAll(shown, {c.lines.front()}));
+    SavedReports reports;
+    const QString report =
+        reports.save(t, t.control(QStringLiteral("exportReportButton"), dashboard),
+                     QStringLiteral("analysis.pdf"));
+    EXPECT_TRUE(readsAll(report, std::vector<std::string>(c.lines.begin() + 1, c.lines.end())));
+}
+
 void checkEndurance(Tour& t, const Player& p, const OneFigureCase& c, const std::string& id) {
     DatabaseHelper& db = t.services().database();
     const std::optional<Session> session = db.getSessionById(id);
@@ -784,8 +819,20 @@ void checkEndurance(Tour& t, const Player& p, const OneFigureCase& c, const std:
 }
 
 // A Darir Ed match from the Academy up to the shooter's first shot: the count of the shots the
-// shooter fires, on the challenge overlay, the tracker and in the message log.
+// shooter fires, on the challenge overlay, the tracker and in the message log. In an event the
+// Academy does not offer there is no such match: the hub, reached however it is, opens none.
 void checkCatchUp(Tour& t, const Player& p, const OneFigureCase& c) {
+    if (!academy_modes::isSupported(c.event)) {
+        PlayerScreens screens = t.screens();
+        t.nav().push([screens, p] { return screens.academy->makeAcademyHub(p); });
+        auto* hub = t.top<KXAcademyScreen>();
+        ASSERT_NE(hub, nullptr);
+        EXPECT_FALSE(hub->openMode(academy_modes::kCatchMe));
+        drainEvents();
+        EXPECT_EQ(t.nav().top(), hub);
+        EXPECT_FALSE(CatchMeService::instance() && CatchMeService::instance()->session());
+        return;
+    }
     QWidget* stages = t.openAcademyMode(p, academy_modes::kCatchMe);
     ASSERT_NE(stages, nullptr);
     auto* screen = qobject_cast<GameStageScreen*>(stages);
@@ -881,6 +928,8 @@ TEST_P(OneFigure, ReadsTheSameInEveryView) {
         EXPECT_EQ(match->totalDecimalScore, c.matches.back().total);
         checkPerShot(t, c, *home);
     }
+    else if (c.figure == Figure::share || c.figure == Figure::change)
+        checkDashboardFigure(t, c, *home);
     else
         checkEndurance(t, p, c, stored.back());
 }
@@ -913,9 +962,24 @@ INSTANTIATE_TEST_SUITE_P(
                       0, 0,
                       {R"(First Half Avg\s+100\.0)", R"(Second Half Avg\s+99\.0)",
                        R"(Dropped 1\.1% in second half)"}},
+        // 23 inner tens of 80 match shots: 28.75 %, which the doubles' 23.0 / 80 * 100 puts just
+        // below and 23 * 100.0 / 80 does not; every view reads 28.8.
+        OneFigureCase{"ShareOfAHalfTenth", Figure::share, EventType::airRifle10m, 1,
+                      {{MatchMode::match40, {{12, 10.6}, {28, 9.5}}, 393.2},
+                       {MatchMode::match40, {{11, 10.6}, {29, 9.5}}, 392.1}},
+                      0, 0,
+                      {R"(Inner 10 Rate 28\.8%$)", R"(Inner 10 Rate\s+28\.8%)",
+                       R"(\n\s*10\s+23\s+28\.8%)"}},
+        // Series of 100.0, 100.0 | 97.9, 98.0: halves of 100.0 and 97.95, a change of exactly
+        // -2.05 %, which reads -2.1 (the doubles' quotient lies just above and would read -2.0).
+        OneFigureCase{"FatigueChangeOfAHalfTenth", Figure::change, EventType::airRifle10m, 1,
+                      {{MatchMode::match40, {{20, 10.0}, {9, 9.8}, {1, 9.7}, {10, 9.8}}, 393.9}},
+                      0, 0,
+                      {R"(Change -2\.1%$)", R"(Drop\s+-2\.1%)"}},
         OneFigureCase{"CatchUpAt10m", Figure::catchUp, EventType::airPistol10m, 1, {}, 0, 60, {}},
-        OneFigureCase{"CatchUpAt25m", Figure::catchUp, EventType::sportsPistol25m, 2, {}, 0, 30, {}},
-        OneFigureCase{"CatchUpAt50m", Figure::catchUp, EventType::rifleProne50m, 3, {}, 0, 40, {}}),
+        // Events the Academy does not offer: no Darir Ed match to count in.
+        OneFigureCase{"NoCatchUpAt25m", Figure::catchUp, EventType::sportsPistol25m, 2, {}, 0, 0, {}},
+        OneFigureCase{"NoCatchUpAt50m", Figure::catchUp, EventType::rifleProne50m, 3, {}, 0, 0, {}}),
     [](const ::testing::TestParamInfo<OneFigureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

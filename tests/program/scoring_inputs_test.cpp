@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 
 #include "academy/academy_modes.h"
 #include "core/settings/settings_service.h"
 #include "device_controls/dev_tool.h"
+#include "device_controls/ui/hardware_panels_ui.h"
 #include "device_controls/ui/troubleshooting_ui.h"
 #include "faces/target_faces.h"
 #include "games/ui/game_panel.h"
@@ -246,6 +248,29 @@ TEST(ScoringInputs, TheTargetsShotsAreDroppedWhileTheDeveloperToolFires) {
     const std::vector<Shot>& shots = home->session().series().front().shots;
     ASSERT_FALSE(shots.empty());
     EXPECT_DOUBLE_EQ(shots.back().x, 0.5);
+}
+
+// A tap on the LED bulb is a press and a release on it: a finger that slides off the bulb
+// before it lifts opens nothing, one that lifts on it opens the LED panel.
+TEST(ScoringInputs, TheLedBulbTapsOnlyWhenReleasedOnTheBulb) {
+    Tour tour;
+    tour.start();
+    HomeScreen* home =
+        tour.openScoring(tour.addPlayer("Ida Berg", EventType::airRifle10m), MatchMode::practice);
+    ASSERT_NE(home, nullptr);
+    QWidget* bulb = tour.control(QStringLiteral("ledIndicator"), home);
+    ASSERT_NE(bulb, nullptr);
+    const QPoint on = bulb->rect().center();
+    for (const QPoint off : {QPoint(bulb->width() + 20, on.y()), QPoint(on.x(), -20)}) {
+        QTest::mousePress(bulb, Qt::LeftButton, {}, on);
+        QTest::mouseRelease(bulb, Qt::LeftButton, {}, off);
+        drainEvents();
+        EXPECT_EQ(home->openDevicePanel(), nullptr) << off.x() << "," << off.y();
+    }
+    QTest::mousePress(bulb, Qt::LeftButton, {}, on);
+    QTest::mouseRelease(bulb, Qt::LeftButton, {}, on + QPoint(2, 2));
+    drainEvents();
+    EXPECT_NE(qobject_cast<device_controls::LedControlsPanel*>(home->openDevicePanel()), nullptr);
 }
 
 TEST(ScoringInputs, TheGamePanelFollowsTheProgressAWinLeaves) {

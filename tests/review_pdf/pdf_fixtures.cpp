@@ -211,4 +211,13 @@ QString PdfProbe::fonts() const {
     return run(QStringLiteral("pdffonts"), {path});
 }
 
+QImage PdfProbe::picture(int page) const {
+    const QString stem = dir.filePath(QStringLiteral("page%1").arg(page));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+         QString::number(page), QStringLiteral("-l"), QString::number(page),
+         QStringLiteral("-singlefile"), path, stem});
+    return QImage(stem + QStringLiteral(".png"));
+}
+
 }  // namespace korvex::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,6 +40,8 @@ struct PdfProbe {
     };
     std::vector<Word> words() const;
     QString fonts() const;  // pdffonts output
+    // One page (1-based) drawn by pdftoppm at 72 dpi, one pixel a point; null when it failed.
+    QImage picture(int page) const;
 };
 
 QString run(const QString& program, const QStringList& args);

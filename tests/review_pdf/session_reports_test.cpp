@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "pdf_fixtures.h"
 #include "review/pdf/session_reports.h"
+#include "review/review_texts.h"
 #include "review/session_stats.h"
 
 namespace korvex {
@@ -269,6 +270,33 @@ TEST(PieChartPdf, CountsSharesAndLabelsOfAMatch) {
     EXPECT_FALSE(text.contains("Score 5:"));  // scores without shots are left out
     EXPECT_TRUE(text.contains("5/3/2025 09:07"));
     EXPECT_EQ(pdf.imageCount(1), 1);  // the logo
+}
+
+// 23 tens of 80 match shots are 28.75 %: the review screen's row and every report that prints
+// the share read 28.8 (23.0 / 80 * 100 lies just below the half, 23 * 100.0 / 80 on it).
+TEST(PieChartPdf, AShareOnAHalfReadsAlikeOnTheScreenAndInEveryReport) {
+    ReviewRequest r = test::manySeries(8, 10);
+    int n = 0;
+    for (Series& s : r.series)
+        for (Shot& shot : s.shots) {
+            const bool ten = n++ < 23;
+            shot.score = ten ? 10 : 9;
+            shot.decimalScore = ten ? 10.2 : 9.5;
+        }
+    const SessionStats stats(r.series, r.useDecimalScoring, r.elapsedTime);
+    ASSERT_EQ(stats.matchShotCount(), 80);
+    ASSERT_EQ(stats.countOf(10), 23);
+    const auto rows = review_texts::scoreDistributionRows(stats);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().label, "10");
+    EXPECT_EQ(rows.front().share, "28.8%");
+
+    const QString pie = PdfProbe(buildPieChartPdf(r)).text(1);
+    EXPECT_TRUE(pie.contains("Score 10: 23 (28.8%)")) << pie.toStdString();
+    const QString multi = PdfProbe(buildSessionReviewPdf(r)).allText();
+    const QRegularExpression tenRow(QStringLiteral("\\n\\s*10\\s+23\\s+28\\.8%"));
+    EXPECT_TRUE(tenRow.match(multi).hasMatch()) << multi.toStdString();
+    EXPECT_FALSE(multi.contains("28.7%"));
 }
 
 TEST(PieChartPdf, EmptySessionShowsBadgesAndEveryLegendEntryAtZero) {

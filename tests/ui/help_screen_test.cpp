@@ -1,21 +1,27 @@
 #include "ui/screens/help_screen.h"
 #include "core/assets_dir.h"
+#include "core/theme/readable_colour.h"
 #include "fake_url_launcher.h"
+#include "platform/dialog_opener.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/screens/license_page.h"
 #include "ui/tap_area.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QScrollArea>
+#include <QCalendarWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "qt_print.h"
 
@@ -266,6 +272,44 @@ TEST_F(HelpScreenTest, ViewLicensesIsDrawnInThePagesColours) {
             for (int x = 0; x < image.width() / 3; ++x)
                 best = std::max(best, contrast(image.pixelColor(x, y), fill));
         EXPECT_GE(best, 3.0);
+    }
+}
+
+// A disabled control's glyph fades one way wherever it is drawn: the shared glyph icons, the
+// licences' book and the calendar's month arrows all keep the glyph's colour at the one faded
+// alpha (disabledGlyph), none at an alpha of its own.
+TEST_F(HelpScreenTest, DisabledGlyphsFadeAlikeOnEveryControl) {
+    const auto strongest = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, qAlpha(image.pixel(x, y)));
+        return most;
+    };
+    const int faded = qAlpha(disabledGlyph(0xFFFFFFFFu));
+    EXPECT_EQ(faded, 97);                                // 38 % of opaque
+    EXPECT_EQ(disabledGlyph(0x80123456u), 0x31123456u);  // a translucent colour keeps its hue
+
+    const QIcon shared = AppFonts::glyphIcon(MaterialIcons::kMenuBook, 18, Qt::white);
+    EXPECT_EQ(strongest(shared.pixmap(QSize(18, 18), QIcon::Disabled)), faded);
+
+    open();
+    test::drainEvents();
+    openCard("Open-Source Licenses");
+    screen->applyColors(HelpScreenColors::dark());
+    QAbstractButton* licenses = screen->viewLicensesButton();
+    ASSERT_NE(licenses, nullptr);
+    EXPECT_EQ(strongest(licenses->icon().pixmap(licenses->iconSize(), QIcon::Disabled)),
+              qAlpha(disabledGlyph(HelpScreenColors::dark().text.rgba())));
+
+    QCalendarWidget calendar;
+    calendarArrows(&calendar);
+    for (const char* name : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"}) {
+        auto* arrow = calendar.findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(arrow, nullptr) << name;
+        EXPECT_EQ(strongest(arrow->icon().pixmap(arrow->iconSize(), QIcon::Disabled)), faded)
+            << name;
     }
 }
 

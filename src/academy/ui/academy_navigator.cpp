@@ -19,7 +19,7 @@ void AcademyNavigator::registerScreen(const std::string& key, ScreenBuilder buil
 
 bool AcademyNavigator::open(const std::string& key, const Player& player,
                             std::function<void()> closed) {
-    if (!academy_modes::find(key))
+    if (!academy_modes::find(key) || !academy_modes::isSupported(player.currentEventType()))
         return false;
     Navigator::ScreenFactory factory;
     auto found = builders_.find(key);

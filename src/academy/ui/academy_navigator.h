@@ -29,7 +29,10 @@ public:
 
     // Opens the start screen of `key` for `player` on top of the current screen; `closed` runs
     // when that screen leaves the stack. A key outside the eight modes opens nothing and answers
-    // false (the tour's intro and closing slides have no mode).
+    // false (the tour's intro and closing slides have no mode), and so does every mode for a
+    // shooter whose current event the Academy does not offer: the hub's cards, the tour's and
+    // the "What is this?" slides' launches all come here, and none may start a game or a
+    // competition built for 10 m air events in another event.
     bool open(const std::string& key, const Player& player, std::function<void()> closed = {});
 
     Navigator& navigator() { return navigator_; }

@@ -167,12 +167,11 @@ bool KXAcademyScreen::isCompetitionSupported() const {
     return academy_modes::isSupported(player_.currentEventType());
 }
 
-void KXAcademyScreen::openMode(const std::string& key) {
+bool KXAcademyScreen::openMode(const std::string& key) {
     // The hub outlives the matches played from it: each mode starts from the stored player.
     if (services_.storedPlayer)
         player_ = services_.storedPlayer(player_);
-    if (services_.navigator)
-        services_.navigator->open(key, player_);
+    return services_.navigator && services_.navigator->open(key, player_);
 }
 
 QWidget* KXAcademyScreen::buildHeader() {

@@ -41,8 +41,10 @@ public:
     bool isKXChallengerSupported() const;
     bool isCompetitionSupported() const;
 
-    // What a tap on an available card does: the mode's start screen on top of the hub.
-    void openMode(const std::string& key);
+    // What a tap on an available card does: the mode's start screen on top of the hub, for the
+    // stored player. False, and nothing opened, when the Academy does not offer that player's
+    // current event.
+    bool openMode(const std::string& key);
 
     // The page body fades in when the hub opens; the animation is the hub's own (tests drive it
     // by its time) and goes with the hub.

@@ -16,12 +16,13 @@
 #include "analysis/target_painters.h"
 #include "core/build_info.h"
 #include "core/clock.h"
-#include "core/scoring/tenths.h"
 #include "core/date_time.h"
 #include "core/format.h"
 #include "core/jobs/background_job.h"
 #include "core/logging/app_logger.h"
 #include "core/safe_file_name.h"
+#include "core/scoring/percent.h"
+#include "core/scoring/tenths.h"
 #include "faces/heatmap_target_painter.h"
 #include "faces/target_auto_zoom.h"
 #include "faces/target_faces.h"
@@ -75,7 +76,7 @@ std::vector<SessionDataPoint> competitionSessions(const std::vector<SessionDataP
 
 // Share of a count in a total, "45.0%"; "0.0%" below one shot.
 QString share(int count, int total) {
-    return total < 1 ? QStringLiteral("0.0%") : fixed(100.0 * count / total, 1) + QLatin1Char('%');
+    return fixed(percent::share(count, total), 1) + QLatin1Char('%');
 }
 
 QString clockLabel(int key) {

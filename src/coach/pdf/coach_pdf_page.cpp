@@ -244,11 +244,13 @@ void findingSection(Page p, const AnalysisContext& ctx, const CoachingReport& re
 }
 
 void targetSummary(Page p, const AnalysisContext& ctx, const std::optional<PlayerRag>& modeRag) {
-    if (!modeRag || modeRag->expectedTarget.nextScore <= 0)
+    // The row is the verdict's: none for a session the 60-shot scale cannot judge, and the
+    // box's colour from the same scaled total its text reads.
+    const std::optional<long long> diff = CoachPdfPage::targetDifference(ctx, modeRag);
+    if (!diff)
         return;
     const auto& t = modeRag->expectedTarget;
-    const long long diff = roundHalfAway(ctx.wholeScore) - t.nextScore;
-    const bool missed = diff < 0;
+    const bool missed = *diff < 0;
     p.flow.skip(4);
     const double top = p.flow.take(24);
     p.c.box(QRectF(p.left(), top, p.width(), 24), missed ? rgb(0xFEF2F2) : rgb(0xF0FDF4),
@@ -262,7 +264,7 @@ void targetSummary(Page p, const AnalysisContext& ctx, const std::optional<Playe
     };
     put(QStringLiteral("Target: ") + QString::number(t.nextScore), bold);
     put(QStringLiteral("|"), grey);
-    put(qs(*CoachPdfPage::targetVerdict(ctx, modeRag)),
+    put(qs(CoachPdfPage::verdictText(*diff, ctx.matchShots)),
         TextStyle{9, true, missed ? rgb(kRed) : rgb(kGreen)});
     put(QStringLiteral("|"), grey);
     QString hit = QStringLiteral("Hit rate: ") + QString::number(roundHalfAway(100 * t.hitRate)) +
@@ -422,20 +424,30 @@ std::string CoachPdfPage::footerSource(bool sample) {
     return baselineWording(sample).footerSource;
 }
 
-std::optional<std::string> CoachPdfPage::targetVerdict(const AnalysisContext& c,
-                                                       const std::optional<PlayerRag>& modeRag) {
+std::optional<long long> CoachPdfPage::targetDifference(const AnalysisContext& c,
+                                                        const std::optional<PlayerRag>& modeRag) {
     if (!modeRag || modeRag->expectedTarget.nextScore <= 0 ||
         !sixty_shot_scale::comparable(c.matchShots))
         return std::nullopt;
     // The expected score is in whole rings on the 60-shot scale, as the memory keeps every
     // figure: compared with the whole total on that scale, never the decimal one.
-    const long long diff =
-        roundHalfAway(sixty_shot_scale::scaled(c.wholeScore, c.matchShots)) -
-        modeRag->expectedTarget.nextScore;
+    return roundHalfAway(sixty_shot_scale::scaled(c.wholeScore, c.matchShots)) -
+           modeRag->expectedTarget.nextScore;
+}
+
+std::string CoachPdfPage::verdictText(long long diff, int matchShots) {
     const std::string scale =
-        c.matchShots > 0 && c.matchShots != sixty_shot_scale::kShots ? " on the 60-shot scale" : "";
+        matchShots > 0 && matchShots != sixty_shot_scale::kShots ? " on the 60-shot scale" : "";
     return diff < 0 ? "Missed by " + format::integer(-diff) + scale
                     : "Exceeded by " + format::integer(diff) + scale;
+}
+
+std::optional<std::string> CoachPdfPage::targetVerdict(const AnalysisContext& c,
+                                                       const std::optional<PlayerRag>& modeRag) {
+    const std::optional<long long> diff = targetDifference(c, modeRag);
+    if (!diff)
+        return std::nullopt;
+    return verdictText(*diff, c.matchShots);
 }
 
 std::string CoachPdfPage::enhancePerformance(const std::string& scoreContext,

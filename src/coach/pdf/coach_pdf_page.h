@@ -48,6 +48,13 @@ public:
     static std::vector<std::pair<std::string, const PlayerRag*>> scorecardRows(const RagMap& rags);
     static std::vector<std::string> actionItems(const CoachingReport& report,
                                                 const std::optional<PlayerRag>& modeRag);
+    // The whole total on the 60-shot scale less the expected score; none without a target or
+    // for a session too short to be judged (then the page has no target row).
+    static std::optional<long long> targetDifference(const AnalysisContext& c,
+                                                     const std::optional<PlayerRag>& modeRag);
+    // "Missed by 2" / "Exceeded by 0" for a difference, " on the 60-shot scale" after it for a
+    // session of another length.
+    static std::string verdictText(long long diff, int matchShots);
     // The target line's verdict: "Missed by 2" / "Exceeded by 0", from the whole total.
     static std::optional<std::string> targetVerdict(const AnalysisContext& c,
                                                     const std::optional<PlayerRag>& modeRag);

@@ -51,6 +51,11 @@ Argb mixed(Argb from, Argb to, double t) {
 
 }  // namespace
 
+Argb disabledGlyph(Argb colour) {
+    const auto alpha = static_cast<Argb>(std::lround(channel(colour, 24) * kDisabledGlyphOpacity));
+    return (colour & 0x00FFFFFFu) | alpha << 24;
+}
+
 Argb drawnOver(Argb colour, Argb background) {
     return over(colour, background | 0xFF000000u);
 }

@@ -27,6 +27,12 @@ Argb drawnOver(Argb colour, Argb background);
 // towards black over a light one, so an accent stays recognisable and becomes readable. Opaque.
 Argb readableOn(Argb colour, Argb background, double minimum = kReadableText);
 
+// How a disabled control draws its icon-font glyph: in the glyph's own colour at
+// kDisabledGlyphOpacity of its alpha. The style's own fading greys a glyph, and leaves a white
+// one bright; this fades each colour alike, on whichever ground it stands.
+inline constexpr double kDisabledGlyphOpacity = 0.38;
+Argb disabledGlyph(Argb colour);
+
 // The text colour for a label on an accent `fill` (a selected chip): white where white reads on
 // it, else near-black (amber, a light blue take dark text), so the fill keeps its colour.
 Argb textOn(Argb fill);

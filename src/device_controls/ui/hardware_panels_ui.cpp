@@ -1,6 +1,8 @@
 #include "device_controls/ui/hardware_panels_ui.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -54,6 +56,82 @@ QPushButton* doneButton(QWidget* parent) {
     return done;
 }
 
+// Every road that moves a slider's thumb moves the panel's value with it (`moved`), and each
+// change is reported once when it ends (`ended`): a drag of the thumb when it is let go; a click
+// on the groove (which pages on while the button is held) when the button comes up; a key
+// press when the key comes up (its auto-repeat is one change); a wheel notch at once, a wheel
+// having no release to wait for. A change made while disconnected is the panel's to ignore.
+class SliderFollower : public QObject {
+public:
+    SliderFollower(QSlider* slider, std::function<void(int)> moved, std::function<void(int)> ended)
+        : QObject(slider), slider_(slider), moved_(std::move(moved)), ended_(std::move(ended)) {
+        slider->installEventFilter(this);
+        connect(slider, &QAbstractSlider::valueChanged, this, [this](int value) {
+            moved_(value);
+            if (slider_->isSliderDown() || mouseHeld_ || keyHeld_)
+                pending_ = true;
+            else
+                ended_(slider_->value());
+        });
+        // A drag ends here, whether or not it moved the value: its end value is sent.
+        connect(slider, &QAbstractSlider::sliderReleased, this, [this] {
+            pending_ = false;
+            ended_(slider_->value());
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != slider_)
+            return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                mouseHeld_ = true;
+                break;
+            case QEvent::MouseButtonRelease:
+                mouseHeld_ = false;
+                // The slider still holds a dragged thumb here; its sliderReleased ends that.
+                if (!slider_->isSliderDown())
+                    settle();
+                break;
+            case QEvent::KeyPress:
+                keyHeld_ = true;
+                break;
+            case QEvent::KeyRelease:
+                if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+                    keyHeld_ = false;
+                    settle();
+                }
+                break;
+            case QEvent::FocusOut:
+            case QEvent::Hide:
+                mouseHeld_ = keyHeld_ = false;
+                if (!slider_->isSliderDown())
+                    settle();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    void settle() {
+        if (!pending_)
+            return;
+        pending_ = false;
+        ended_(slider_->value());
+    }
+
+    QSlider* slider_;
+    std::function<void(int)> moved_;
+    std::function<void(int)> ended_;
+    bool mouseHeld_ = false;
+    bool keyHeld_ = false;
+    bool pending_ = false;
+};
+
 template <class Panel>
 void openInSheet(QWidget* host, Panel* panel) {
     BottomSheet* sheet = BottomSheet::open(host, panel);
@@ -93,14 +171,16 @@ PaperControlsPanel::PaperControlsPanel(PaperControls::Inputs inputs, QWidget* pa
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setEnabled(controls_.connected());
     v->addWidget(slider_);
-    connect(slider_, &QSlider::sliderMoved, this, [this](int value) {
-        controls_.sliderMoved(value);
-        refresh();
-    });
-    connect(slider_, &QSlider::sliderReleased, this, [this] {
-        controls_.sliderReleased(slider_->value());
-        refresh();
-    });
+    new SliderFollower(
+        slider_,
+        [this](int value) {
+            controls_.sliderMoved(value);
+            refresh();
+        },
+        [this](int value) {
+            controls_.sliderReleased(value);
+            refresh();
+        });
 
     auto* presetRow = new QHBoxLayout;
     for (std::size_t i = 0; i < PaperControls::presets().size(); ++i) {
@@ -167,14 +247,16 @@ LedControlsPanel::LedControlsPanel(LedControls::Inputs inputs, QWidget* parent)
     slider_->setRange(0, 100);
     slider_->setEnabled(controls_.connected());
     v->addWidget(slider_);
-    connect(slider_, &QSlider::sliderMoved, this, [this](int value) {
-        controls_.sliderMoved(value);
-        refresh();
-    });
-    connect(slider_, &QSlider::sliderReleased, this, [this] {
-        controls_.sliderReleased(slider_->value());
-        refresh();
-    });
+    new SliderFollower(
+        slider_,
+        [this](int value) {
+            controls_.sliderMoved(value);
+            refresh();
+        },
+        [this](int value) {
+            controls_.sliderReleased(value);
+            refresh();
+        });
     auto* presetRow = new QHBoxLayout;
     for (std::size_t i = 0; i < LedControls::presets().size(); ++i) {
         const auto& p = LedControls::presets()[i];

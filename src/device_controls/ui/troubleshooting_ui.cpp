@@ -98,7 +98,10 @@ void AdvancedLedIndicator::mouseReleaseEvent(QMouseEvent* e) {
         return QWidget::mouseReleaseEvent(e);
     if (pressTimer_.isActive()) {
         pressTimer_.stop();
-        emit tapped();
+        // A tap is a press and a release on the bulb: a finger that slides off before lifting
+        // takes the tap back, as on the status bar and the headband button.
+        if (rect().contains(e->position().toPoint()))
+            emit tapped();
         return;
     }
     if (recognised_)

@@ -24,9 +24,9 @@ namespace korvex::device_controls {
 
 class AdvancedFeaturesService;
 
-// The lightbulb in the toolbar's LED button. A short press is the button's (tapped); a long
-// press is the hold of HoldIndicator: while locked, 10 s to the activation dialog; once
-// unlocked, the developer tool at once.
+// The lightbulb in the toolbar's LED button. A short press released on the bulb is the button's
+// (tapped); a long press is the hold of HoldIndicator: while locked, 10 s to the activation
+// dialog; once unlocked, the developer tool at once.
 class AdvancedLedIndicator : public QWidget {
     Q_OBJECT
 public:

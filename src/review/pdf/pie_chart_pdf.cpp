@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "core/format.h"
 #include "core/safe_file_name.h"
+#include "core/scoring/percent.h"
 #include "core/scoring/tenths.h"
 #include "review/pdf/pdf_page_kit.h"
 #include "review/pdf/report_figures.h"
@@ -51,7 +52,7 @@ QString q(const std::string& text) {
 }
 
 QString share(int count, int total) {
-    return q(format::fixed(total > 0 ? count * 100.0 / total : 0.0, 1));
+    return q(format::fixed(percent::share(count, total), 1));
 }
 
 struct Entry {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/scoring/percent.h"
 #include "core/scoring/tenths.h"
 #include "faces/target_auto_zoom.h"
 #include "faces/target_faces.h"
@@ -105,33 +106,10 @@ SessionFigures SessionFigures::of(const ReviewRequest& request, const SessionSta
     return f;
 }
 
-namespace {
-
-// gap / p * 1000 rounded half up, for 0 < p < 2^60: long division in unsigned 64 bits, so that
-// no step passes (a remainder below p, times 10, stays below 2^64), where 1000 * gap itself
-// would. None when the figure passes what a double holds exactly.
-std::optional<std::uint64_t> perMilleHalfUp(std::uint64_t gap, std::uint64_t p) {
-    std::uint64_t figure = gap / p;
-    if (figure >= (std::uint64_t{1} << 40))
-        return std::nullopt;
-    std::uint64_t rest = gap % p;
-    for (int digit = 0; digit < 3; ++digit) {
-        rest *= 10;
-        figure = figure * 10 + rest / p;
-        rest %= p;
-    }
-    if (2 * rest >= p)
-        ++figure;
-    return figure;
-}
-
-}  // namespace
-
 Endurance endurance(const tenths::Quotient& first, const tenths::Quotient& second) {
     Endurance e;
     const double a = first.value();
     const double b = second.value();
-    e.dropPercent = a > 0 ? (a - b) / a * 100 : 0;
     // a and b over their common denominator 10 * m * n: p = A * n and q = B * m.
     constexpr std::int64_t kSumLimit = std::int64_t{1} << 40;
     constexpr std::int64_t kCountLimit = std::int64_t{1} << 20;
@@ -139,7 +117,7 @@ Endurance endurance(const tenths::Quotient& first, const tenths::Quotient& secon
                        second.count < kCountLimit && std::abs(first.sumTenths) < kSumLimit &&
                        std::abs(second.sumTenths) < kSumLimit;
     bool improved = b > a;
-    bool dropped = std::abs(e.dropPercent) >= 1;
+    bool dropped = a > 0 && std::abs((a - b) / a * 100) >= 1;
     if (exact) {
         const std::int64_t p = first.sumTenths * second.count;
         const std::int64_t q = second.sumTenths * first.count;
@@ -147,18 +125,11 @@ Endurance endurance(const tenths::Quotient& first, const tenths::Quotient& secon
         // |p - q| / p * 100 >= 1, in whole numbers: |p - q| >= ceil(p / 100).
         const std::int64_t gap = p > q ? p - q : q - p;
         dropped = p > 0 && gap >= (p + 99) / 100;
-        // The shown figure too: the drop in tenths of a percent, 1000 * (p - q) / p, from the
-        // exact halves (a drop of 1.05 % reads 1.1, where the doubles make it 1.0499...). The
-        // size rounds half up either way, so an improvement of 1.05 % reads 1.1 as well.
-        if (p <= 0) {
-            e.dropPercent = 0;
-        } else if (const std::optional<std::uint64_t> perMille =
-                       perMilleHalfUp(static_cast<std::uint64_t>(gap),
-                                      static_cast<std::uint64_t>(p))) {
-            const double size = static_cast<double>(*perMille) / 10.0;
-            e.dropPercent = *perMille == 0 ? 0.0 : (q > p ? -size : size);
-        }
     }
+    // The shown figure from the exact halves too (a drop of 1.05 % reads 1.1, where the doubles
+    // make it 1.0499...), as the analysis's fatigue change works it out.
+    const double change = percent::change(first, second);
+    e.dropPercent = change == 0 ? 0.0 : -change;
     e.verdict = improved  ? Endurance::Verdict::improved
                 : dropped ? Endurance::Verdict::dropped
                           : Endurance::Verdict::consistent;

@@ -4,6 +4,7 @@
 #include "core/date_time.h"
 #include "core/format.h"
 #include "core/safe_file_name.h"
+#include "core/scoring/percent.h"
 #include "core/scoring/tenths.h"
 #include "review/pdf/pdf_page_kit.h"
 #include "review/pdf/report_figures.h"
@@ -479,8 +480,9 @@ void drawDistribution(PdfCanvas& c, double x, double y, double w, const QString&
                       kDark);
     const TextStyle plain{.size = 8, .colour = Qt::black};
     for (const auto& [label, count] : rows) {
-        const QString pct = shotCount < 1 ? QStringLiteral("0%")
-                                          : fixed1(count * 100.0 / shotCount) + QStringLiteral("%");
+        const QString pct = shotCount < 1
+                                ? QStringLiteral("0%")
+                                : fixed1(percent::share(count, shotCount)) + QStringLiteral("%");
         const double h = drawTableRow(
             c, x, y, widths, {{label, plain}, {QString::number(count), plain}, {pct, plain}},
             Qt::white);

@@ -410,9 +410,8 @@ constexpr int kBookSide = 18;
 
 // The book fills its box to within a pixel: it takes the button glyph's clear room after it.
 QIcon licensesIcon(const QColor& colour) {
-    QColor faded = colour;
-    faded.setAlphaF(colour.alphaF() * AppFonts::kDisabledIconOpacity);
-    return buttonGlyphIcon(MaterialIcons::kMenuBook, kBookSide, colour, faded);
+    return buttonGlyphIcon(MaterialIcons::kMenuBook, kBookSide, colour,
+                           QColor::fromRgba(disabledGlyph(colour.rgba())));
 }
 
 }  // namespace
