@@ -3568,6 +3568,9 @@ std::vector<LookFinding> checkSwitchLabelSizes(QWidget* root) {
     for (QLabel* l : root->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->text().trimmed().isEmpty())
             continue;
+        // An icon glyph at a row's end (a menu row's arrow) is no switch's label.
+        if (QFontInfo(l->font()).family() == QLatin1String("Material Icons"))
+            continue;
         const QRect text = inWindow(l);
         for (const QRect& box : switches) {
             const int gap = box.left() - text.right() - 1;
