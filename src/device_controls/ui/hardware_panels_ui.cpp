@@ -82,7 +82,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != slider_)
+        // The slider's own destruction sends it a last focus-out: it is a slider no more by then
+        // (its QWidget part is being torn down), so nothing of it is asked.
+        if (watched != slider_ || !qobject_cast<QSlider*>(watched))
             return false;
         switch (event->type()) {
             case QEvent::MouseButtonPress:
