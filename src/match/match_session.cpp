@@ -183,21 +183,10 @@ HomeConnectionHooks MatchSession::connectionHooks(HomeConnectionHooks h) {
         return self->currentPlayer_->hardwarePreferences;
     };
     h.isClockPaused = [self] { return self ? self->isPaused_ : true; };
-    h.pauseClock = [self] {
-        if (!self)
-            return;
-        self->isPaused_ = true;
-        // The pause is part of the stored session: a resume after a lost link starts paused.
-        self->markChanged();
-        emit self->stateChanged();
-    };
+    h.pauseClock = [self] { return self && self->setPaused(true); };
     h.setClockPaused = [self](bool paused) {
-        if (!self || self->disposed_ || self->isPaused_ == paused)
-            return;
-        self->isPaused_ = paused;
-        // Stored with the session, as the user's own pause is.
-        self->markChanged();
-        emit self->stateChanged();
+        if (self)
+            self->setPaused(paused);
     };
     h.startClockIfIdle = [self] {
         // A connect after the end of the match does not restart the clock.
@@ -423,16 +412,17 @@ void MatchSession::initializeFromSession(const Session& session) {
                 }
             }
         }
+        // Restored with the rest before a full match ends (a final's flow ends its own on
+        // resume): the end stores the flag as it was, and nothing changes it afterwards.
+        if (session.isPaused)
+            isPaused_ = true;
         flow_->resume(session);
         completeResumedFullMatch();
         log("Session initialized: phase=" + enumQualified(currentPhase_) +
             ", time=" + std::to_string(remainingSeconds()) +
             "s, shotsRemaining=" + std::to_string(shotsRemaining_));
-        if (session.isPaused) {
-            isPaused_ = true;
-        } else if (currentPhase_ != MatchPhase::complete) {
+        if (!session.isPaused && currentPhase_ != MatchPhase::complete)
             setupTimer();
-        }
     } catch (const std::exception& e) {
         log(std::string("Error initializing from session: ") + e.what() + "\n", LogLevel::error);
     }
@@ -482,7 +472,9 @@ void MatchSession::loadProfileSettings(const Player& player) {
 }
 
 void MatchSession::announceWelcome() {
-    if (!announcer_ || !announcer_->isEnabled())
+    // A match that is complete already (a resumed one its start has ended) has nothing to
+    // welcome the shooter to.
+    if (matchEnded_ || !announcer_ || !announcer_->isEnabled())
         return;
     const MatchConfig& c = options_.config;
     announcer_->announceMatchWelcome(

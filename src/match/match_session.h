@@ -262,7 +262,7 @@ private:
     // Intake.
     void fileShot(const Shot& shot, bool isVirtualShot);
     std::optional<Shot> updateStateForShot(const Shot& incoming, bool isZeroShot,
-                                           std::optional<int> zeroSeries);
+                                           std::optional<int> zeroSeries, bool isVirtualShot);
     void afterFiling(const Shot& filed, bool isVirtualShot);
     void handleSeriesComplete();
     void shotError(const std::string& error);
@@ -293,6 +293,14 @@ private:
     void modeChangeCleanup();
     void modeChangeNavigate();
     void closeModeChangeProgress();
+
+    // The clock's pause flag changes only here, whoever asks (the shooter, a lost link, a range
+    // controller, a shot, a game's START). A complete match's clock has stopped for good:
+    // nothing pauses or resumes it any more, so nothing of it is stored again. While a game
+    // holds the clock (Darir Ed's head start and its "Challenge Set!" card) nothing but the
+    // game's own START resumes it. True when the flag changed.
+    bool setPaused(bool paused);
+    bool gameHoldsClock();
 
     void guarded(const char* what, const std::function<void()>& body);
     void log(const std::string& line, LogLevel level = LogLevel::info);

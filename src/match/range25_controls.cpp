@@ -55,6 +55,9 @@ Range25StripPlan planRange25Strip(const Range25Flow& flow) {
                    text(shortLabel(flow.stage25m()));
     // Always out of 5: the target's series has five shots whatever the custom choice.
     p.shotsText = QString::number(flow.shots25m()) + QStringLiteral("/5");
+    // A START the range has not answered yet: the series is under way, as in its LOAD.
+    if (flow.isStartUnanswered())
+        return p;
     switch (p.phase) {
         case CompetitionPhase25m::idle:
         case CompetitionPhase25m::seriesComplete:

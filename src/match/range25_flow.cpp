@@ -170,6 +170,7 @@ void Range25Flow::resetState() {
     shots25m_ = 0;
     isSighting25m_ = false;
     startedAsSighting_ = false;
+    startUnanswered_ = false;
 }
 
 // --- Stage rules ---------------------------------------------------------------------------------
@@ -234,17 +235,17 @@ void Range25Flow::start25mSighting() {
         emit startDialogRequested(true);
 }
 
-void Range25Flow::send25mCommand(const std::string& text) {
+bool Range25Flow::send25mCommand(const std::string& text) {
     if (sink_) {
         sink_(text);
-        return;
+        return true;
     }
     HomeConnection* connection = session_.connection();
     if (!connection) {
         session_.addMessage(">> ERROR: Cannot send command: Not connected");
-        return;
+        return false;
     }
-    connection->link().sendRawCommand(text);
+    return connection->link().sendRawCommand(text);
 }
 
 void Range25Flow::doStart25mSeries() {
@@ -255,7 +256,7 @@ void Range25Flow::doStart25mSeries() {
         const int green = use25mCustomSeries_ ? customGreenTime25m_ : greenTimeSeconds(stage25m_);
         const bool cycle = !use25mCustomSeries_ && layout_.isSportsPistolFormat() &&
                            stage25m_ == StageType25m::rapid3s;
-        send25mCommand(FirmwareProtocol25m::generateStartSeriesCommand(
+        startUnanswered_ = send25mCommand(FirmwareProtocol25m::generateStartSeriesCommand(
             green, cycle ? "CYCLE" : "SERIES", series25m_));
     }
     isSighting25m_ = false;
@@ -270,7 +271,7 @@ void Range25Flow::doStart25mSighting() {
     if (!use25mFreePractice_) {
         if (layout_.mode != MatchMode25mStandard::practice)
             send25mCommand(FirmwareProtocol25m::generateLoadCommand());
-        send25mCommand(
+        startUnanswered_ = send25mCommand(
             FirmwareProtocol25m::generateStartSightingCommand(greenTimeSeconds(stage25m_)));
     }
     isSighting25m_ = true;
@@ -284,6 +285,7 @@ void Range25Flow::stop25m() {
         return;
     send25mCommand(FirmwareProtocol25m::generateStopCommand());
     phase25m_ = CompetitionPhase25m::stopped;
+    startUnanswered_ = false;
     emit changed();
 }
 
@@ -314,6 +316,11 @@ void Range25Flow::applyTiming(Timing timing, StageType25m stage, int customSecon
 // --- Link --------------------------------------------------------------------------------------
 
 void Range25Flow::sendEventCommandIfNeeded() {
+    // A new link: an answer to a START sent on the old one will not come.
+    if (startUnanswered_) {
+        startUnanswered_ = false;
+        emit changed();
+    }
     if (disposed_ || use25mFreePractice_ || matchOver())
         return;
     eventCommandEvent_ = event_;
@@ -354,6 +361,8 @@ void Range25Flow::handle25mStateMessage(const Json& m) {
     // a late COMPLETE) change nothing: no cue, no stage change, no dialog.
     if (matchOver())
         return;
+    // Whatever it says, the range has answered the last START.
+    startUnanswered_ = false;
     const CompetitionPhase25m before = phase25m_;
     // What was applied before a bad value stays, and the screen sees it; no reaction runs.
     struct Update {
@@ -609,11 +618,14 @@ void Range25Flow::matchCompleted() {
     if (disposed_)
         return;
     eventTimer_.stop();
-    // The clock may end the match while the range times a series (or its LOAD): it is stopped
-    // as the strip's STOP stops it, since none of its shots could count any more.
+    // The clock may end the match while the range times a series (or its LOAD), or once a
+    // START has gone out that the range has not answered yet: it is stopped as the strip's STOP
+    // stops it, since none of its shots could count any more.
     const bool running =
-        phase25m_ == CompetitionPhase25m::red || phase25m_ == CompetitionPhase25m::green ||
-        phase25m_ == CompetitionPhase25m::load || phase25m_ == CompetitionPhase25m::ready;
+        startUnanswered_ || phase25m_ == CompetitionPhase25m::red ||
+        phase25m_ == CompetitionPhase25m::green || phase25m_ == CompetitionPhase25m::load ||
+        phase25m_ == CompetitionPhase25m::ready;
+    startUnanswered_ = false;
     if (running) {
         log("25m match ended with a series running: stopping the range");
         send25mCommand(FirmwareProtocol25m::generateStopCommand());

@@ -62,6 +62,9 @@ public:
     // True when a series of the session holds a match shot.
     bool hasStartedMatch25m() const;
     bool isEventCommandPending() const { return eventTimer_.isActive(); }
+    // A series or sighting START went to the range and no report has come since: the range is
+    // taken to time that series already.
+    bool isStartUnanswered() const { return startUnanswered_; }
 
     // --- Stage rules over the current state ------------------------------------------------------
     SeriesRange getSeriesRangeForStage(StageType25m stage) const;
@@ -115,7 +118,8 @@ private:
     void handle25mShotMessage(const Json& message);
     void on25mPhaseChange(CompetitionPhase25m phase);
     void on25mSeriesComplete();
-    void send25mCommand(const std::string& text);
+    // False when the command could not go out (no link).
+    bool send25mCommand(const std::string& text);
     // The session's next shot goes to series n (index n - 1), the list grown as needed.
     void moveSessionToSeries(int series);
     void syncShotsRemaining();
@@ -144,6 +148,7 @@ private:
     int customShotsPerSeries25m_ = 5;
     // The running series was started as a sighting series.
     bool startedAsSighting_ = false;
+    bool startUnanswered_ = false;
     bool disposed_ = false;
 
     QTimer eventTimer_;

@@ -61,21 +61,31 @@ void MatchSession::resetMatch() {
 // --- Pause
 // --------------------------------------------------------------------------------------------
 
-void MatchSession::resumeClock() {
-    if (disposed_ || !isPaused_)
-        return;
-    isPaused_ = false;
+bool MatchSession::gameHoldsClock() {
+    GameHooks& g = games();
+    return g.isPlayingVirtualShots() || g.isChallengeOverlayShown();
+}
+
+bool MatchSession::setPaused(bool paused) {
+    if (disposed_ || matchEnded_ || isPaused_ == paused)
+        return false;
+    if (!paused && gameHoldsClock())
+        return false;
+    isPaused_ = paused;
+    // Stored with the session: a resume after a lost link starts paused.
     markChanged();
     emit stateChanged();
+    return true;
+}
+
+void MatchSession::resumeClock() {
+    setPaused(false);
 }
 
 void MatchSession::togglePause() {
-    if (disposed_)
-        return;
-    markChanged();
     const bool wasPaused = isPaused_;
-    isPaused_ = !isPaused_;
-    emit stateChanged();
+    if (!setPaused(!wasPaused))
+        return;
     addMessage(wasPaused ? "Timer resumed" : "Timer paused");
     guarded("Error pausing rhythm timer", [&] {
         if (rhythm().isEnabled()) {

@@ -144,7 +144,7 @@ void MatchSession::fileShot(const Shot& shot, bool isVirtualShot) {
     }
     std::optional<Shot> filed;
     try {
-        filed = updateStateForShot(shot, false, std::nullopt);
+        filed = updateStateForShot(shot, false, std::nullopt, isVirtualShot);
     } catch (const std::exception& e) {
         log(std::string("Error in shot state update: ") + e.what(), LogLevel::error);
         return;
@@ -158,7 +158,7 @@ void MatchSession::fileZeroShot(int seriesIndex, const DateTime& timestamp) {
         return;
     std::optional<Shot> filed;
     try {
-        filed = updateStateForShot(Shot{.timestamp = timestamp}, true, seriesIndex);
+        filed = updateStateForShot(Shot{.timestamp = timestamp}, true, seriesIndex, false);
     } catch (const std::exception& e) {
         log(std::string("Error in shot state update: ") + e.what(), LogLevel::error);
         return;
@@ -168,7 +168,8 @@ void MatchSession::fileZeroShot(int seriesIndex, const DateTime& timestamp) {
 }
 
 std::optional<Shot> MatchSession::updateStateForShot(const Shot& in, bool isZeroShot,
-                                                     std::optional<int> zeroSeries) {
+                                                     std::optional<int> zeroSeries,
+                                                     bool isVirtualShot) {
     if (currentSeriesIndex_ < nextSeriesIndex_) {
         currentSeriesIndex_ = nextSeriesIndex_;
         emit seriesIndexChanged(currentSeriesIndex_);
@@ -267,11 +268,12 @@ std::optional<Shot> MatchSession::updateStateForShot(const Shot& in, bool isZero
         if (rhythm().isEnabled())
             rhythm().recordShot();
     });
-    if (isPaused_ && !games().isPlayingVirtualShots() && isConnected() &&
-        currentPhase_ != MatchPhase::complete && currentPhase_ != MatchPhase::preparation) {
-        isPaused_ = false;
+    // A shot the target detected lifts the pause. A game's own shot is none: the last one of
+    // Darir Ed's head start is filed after its playback has ended, while the "Challenge Set!"
+    // card waits for its START.
+    if (isPaused_ && !isVirtualShot && isConnected() && currentPhase_ != MatchPhase::preparation &&
+        setPaused(false))
         addMessage("Timer automatically resumed - shot detected");
-    }
     autoZoomTimer_.start();
     emit stateChanged();
     return shot;

@@ -119,7 +119,10 @@ struct FakeScreen {
         h.matchEvent = [this] { return matchEvent; };
         h.hardwarePreferences = [this] { return hardware; };
         h.isClockPaused = [this] { return clockPaused; };
-        h.pauseClock = [this] { clockPaused = true; };
+        h.pauseClock = [this] {
+            clockPaused = true;
+            return true;
+        };
         h.startClockIfIdle = [this] {
             ++clockStarts;
             clockPaused = false;

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <numeric>
 
 #include "core/scoring/tenths.h"
@@ -88,8 +89,9 @@ protected:
         return p;
     }
 
-    Session storedOneShotShort(const FlowCase& c, const Player& p) {
-        Session s{.id = std::string("stored-") + c.name,
+    // `full`: with the last shot too, yet not marked complete.
+    Session storedOneShotShort(const FlowCase& c, const Player& p, bool full = false) {
+        Session s{.id = std::string(full ? "full-" : "stored-") + c.name,
                   .playerId = p.id,
                   .matchType = c.mode,
                   .targetType = targetType(c.event),
@@ -100,7 +102,9 @@ protected:
             Series series{.id = s.id + "-" + std::to_string(i),
                           .sessionId = s.id,
                           .index = static_cast<int>(i)};
-            for (int k = 0; k < c.oneShotShort[i]; ++k) {
+            const bool last = i + 1 == c.oneShotShort.size();
+            const int shots = c.oneShotShort[i] + (full && last ? 1 : 0);
+            for (int k = 0; k < shots; ++k) {
                 Shot shot = ten();
                 shot.timestamp = DateTime::local(2024, 5, 17, 9, 30);
                 shot.shotIndex = k;
@@ -108,14 +112,14 @@ protected:
                 series.totalScore += 10;
                 series.decimalTotalScore = tenths::add(series.decimalTotalScore, 10.2);
             }
-            filed += c.oneShotShort[i];
+            filed += shots;
             s.totalScore += series.totalScore;
             s.totalDecimalScore = tenths::add(s.totalDecimalScore, series.decimalTotalScore);
             s.series.push_back(series);
         }
         s.currentPhase = MatchPhase::match;
         s.remainingTime = 600s;
-        s.shotsRemaining = 1;
+        s.shotsRemaining = full ? 0 : 1;
         s.startTime = DateTime::local(2024, 5, 17, 9);
         db->saveSessionOnce(s);
         return *db->getSessionById(s.id);
@@ -325,9 +329,10 @@ TEST_F(MatchEnd, EveryFlowEndsAloneWhateverEndsIt) {
 // The 25 m range when the match clock ends the match: a series it runs is stopped on the target
 // as STOP stops it, and the strip's dialogs go unanswered, whichever stands.
 TEST_F(MatchEnd, TheTwentyFiveMetreRangeAtTheClocksEnd) {
-    enum class Standing { seriesRunning, startDialog, stageDialog };
+    enum class Standing { seriesRunning, startUnanswered, startDialog, stageDialog };
     const std::pair<Standing, const char*> cases[] = {
         {Standing::seriesRunning, "a series running"},
+        {Standing::startUnanswered, "a START gone out, the range's first report still to come"},
         {Standing::startDialog, "the start dialog open"},
         {Standing::stageDialog, "the stage dialog open"},
     };
@@ -360,7 +365,13 @@ TEST_F(MatchEnd, TheTwentyFiveMetreRangeAtTheClocksEnd) {
             drainEvents();
             ASSERT_TRUE(strip->startDialog() && strip->startDialog()->isVisible());
             late = strip->startDialog()->startButton();
-            if (standing == Standing::seriesRunning) {
+            if (standing == Standing::startUnanswered) {
+                // The clock ends the match before the event loop brings the range's answer.
+                late->click();
+                late = nullptr;
+                ASSERT_TRUE(flow.isStartUnanswered());
+                ASSERT_EQ(flow.phase25m(), CompetitionPhase25m::idle);
+            } else if (standing == Standing::seriesRunning) {
                 late->click();
                 late = nullptr;
                 emulator::RangeMode25m& range = emu.range25();
@@ -378,7 +389,12 @@ TEST_F(MatchEnd, TheTwentyFiveMetreRangeAtTheClocksEnd) {
                 n += r.object() && r.object()->is_object() && r.object()->contains(key);
             return n;
         };
-        const int startsBefore = commands("START_SERIES") + commands("START_SIGHTING");
+        // The unanswered START is on its way to the range still.
+        const int startsBefore = standing == Standing::startUnanswered
+                                     ? 1
+                                     : commands("START_SERIES") + commands("START_SIGHTING");
+        const bool rangeTimes =
+            standing == Standing::seriesRunning || standing == Standing::startUnanswered;
 
         MatchSession& session = home.session();
         const auto ticks =
@@ -387,7 +403,7 @@ TEST_F(MatchEnd, TheTwentyFiveMetreRangeAtTheClocksEnd) {
             session.handleTimerTick();
         drainEvents();
         expectTheCompleteViewAlone(home);
-        if (standing == Standing::seriesRunning) {
+        if (rangeTimes) {
             ASSERT_TRUE(waitUntil([&] { return commands("STOP") == 1; }));
             EXPECT_TRUE(waitUntil([this] {
                 return emu.range25().phase() == emulator::RangeMode25m::Phase::idle;
@@ -400,7 +416,8 @@ TEST_F(MatchEnd, TheTwentyFiveMetreRangeAtTheClocksEnd) {
         drainEvents();
         expectTheCompleteViewAlone(home);
         EXPECT_EQ(commands("START_SERIES") + commands("START_SIGHTING"), startsBefore);
-        EXPECT_EQ(commands("STOP"), standing == Standing::seriesRunning ? 1 : 0);
+        EXPECT_EQ(commands("STOP"), rangeTimes ? 1 : 0);
+        EXPECT_FALSE(flow.isStartUnanswered());
         // The range's STOPPED answer changes nothing: the flow keeps its end.
         EXPECT_EQ(flow.phase25m(), CompetitionPhase25m::matchComplete);
         EXPECT_EQ(voice(), said) << ::testing::PrintToString(engine.spoken);
@@ -437,6 +454,126 @@ TEST_F(MatchEnd, AResetQuestionGoesWithTheMatchsEnd) {
     drainEvents();
     EXPECT_EQ(session.matchShotCount(), 3);
     EXPECT_EQ(count("Match has been reset"), 0);
+}
+
+// A match stored with every shot yet not marked complete ends as its start resumes it: the
+// shooter hears its end and nothing of a match about to begin, in every flow.
+TEST_F(MatchEnd, AMatchCompleteAtItsStartSpeaksNoWelcome) {
+    for (const FlowCase& c : kFlows) {
+        SCOPED_TRACE(c.name);
+        engine.spoken.clear();
+        const Player p = playerFor(c);
+        const Session stored = storedOneShotShort(c, p, true);
+        HomeScreen& home = open(getMatchConfig(stored, p), stored);
+        drainEvents();
+        // The voice's own timers, run now: a welcome's settling and its follow-up.
+        for (int i = 0; i < 3; ++i) {
+            if (announcer.isTimerActive(AnnouncementService::Timer::welcomeSettle))
+                announcer.onWelcomeSettle();
+            if (announcer.isTimerActive(AnnouncementService::Timer::welcome))
+                announcer.onWelcomeTimer();
+            drainEvents();
+        }
+        ASSERT_EQ(home.session().currentPhase(), MatchPhase::complete);
+        std::vector<std::string> heard = engine.spoken;
+        heard.insert(heard.end(), announcer.queue().begin(), announcer.queue().end());
+        EXPECT_NE(std::find(heard.begin(), heard.end(), "Match complete. Thank you for shooting."),
+                  heard.end())
+            << ::testing::PrintToString(heard);
+        for (const std::string& line : heard) {
+            EXPECT_EQ(line.find("Welcome"), std::string::npos) << line;
+            EXPECT_NE(line, "All the best for your match.");
+        }
+        screen.reset();
+        drainEvents();
+    }
+}
+
+// Once the match is complete nothing pauses or resumes its clock, whichever road asks: the flag,
+// the log's clock lines and the stored complete session stay as the end left them.
+TEST_F(MatchEnd, NothingPausesOrResumesACompleteMatch) {
+    struct PauseRoad {
+        const char* name;
+        bool lane;         // the target is a range controller's lane display
+        bool pausedAtEnd;  // the controller paused the clock before the match ended
+        std::function<void(MatchEnd&)> ask;
+        const char* answered;  // the line that tells the road has been followed
+    };
+    const auto relay = [](const char* message) {
+        return [message](MatchEnd& t) { t.emu.send(QByteArray(message)); };
+    };
+    const PauseRoad roads[] = {
+        {"the link drops", false, false,
+         [](MatchEnd& t) {
+             t.emu.setAccepting(false);
+             t.emu.close();
+         },
+         "Disconnected from target system"},
+        {"leaving through Change Mode", false, false,
+         [](MatchEnd& t) { t.screen->session().handleModeChange(); },
+         "Disconnected from target system"},
+        {"the controller's TIMER_PAUSE", true, false,
+         relay(R"({"type":"TIMER_PAUSE","lane":7,"msgId":"p1","data":{"elapsed":40}})"),
+         ">> Competition PAUSED at 40s"},
+        {"the controller's SESSION_STOP", true, false,
+         relay(R"({"type":"SESSION_STOP","lane":7,"msgId":"e1","data":{}})"),
+         ">> Competition Session Ended  -  Reason: COMPLETED"},
+        {"the controller's TIMER_RESUME", true, true,
+         relay(R"({"type":"TIMER_RESUME","lane":7,"msgId":"r1","data":{}})"),
+         ">> Competition RESUMED"},
+    };
+    for (const PauseRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        emu.setAccepting(true);
+        // The lanes' roads come last: their identity stays.
+        if (road.lane) {
+            emu.setIdentityField("NAME", Json("LANE07"));
+            emu.setIdentityField("CTRL_LOCKED", Json(1));
+        }
+        MatchConfig config = MatchConfig::fromMode(MatchMode::practice, screenPlayer());
+        config.totalShots = 3;
+        HomeScreen& home = open(config);
+        connect();
+        MatchSession& session = home.session();
+        if (road.lane)
+            ASSERT_TRUE(waitUntil([&] { return home.connection().competitionState().isActive; }));
+        for (int i = 0; i < 3; ++i)
+            fire(1.0, 1.0);
+        if (road.pausedAtEnd) {
+            emu.send(QByteArray(R"({"type":"TIMER_PAUSE","lane":7,"msgId":"p0","data":{"elapsed":30}})"));
+            ASSERT_TRUE(waitUntil([&] { return session.isPaused(); }));
+        }
+        // The shot beyond the practice's last ends it.
+        emu.send(QByteArray(R"({"x":1.0,"y":1.0})"));
+        ASSERT_TRUE(waitUntil([&] { return session.currentPhase() == MatchPhase::complete; }));
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<Session> s = db->getSessionById(session.sessionId());
+            return s && s->status == "complete" && !session.hasUnsavedChanges();
+        }));
+        drainEvents();
+        ASSERT_EQ(session.isPaused(), road.pausedAtEnd);
+        const Session atEnd = *db->getSessionById(session.sessionId());
+        const std::size_t linesAtEnd = session.messages().size();
+        clock.advance(std::chrono::minutes(1));
+
+        road.ask(*this);
+        ASSERT_TRUE(waitUntil([&] { return count(road.answered) > 0; }));
+        drainEvents();
+        session.onAutoSave();
+        drainEvents();
+
+        EXPECT_EQ(session.isPaused(), road.pausedAtEnd);
+        for (std::size_t i = linesAtEnd; i < session.messages().size(); ++i)
+            EXPECT_EQ(session.messages()[i].find("Timer"), std::string::npos)
+                << session.messages()[i];
+        const Session now = *db->getSessionById(session.sessionId());
+        EXPECT_EQ(now.status, "complete");
+        EXPECT_EQ(now.isPaused, road.pausedAtEnd);
+        EXPECT_EQ(now.lastUpdated, atEnd.lastUpdated) << "the complete session was stored again";
+        EXPECT_EQ(now.totalShotsFired(), 3);
+        screen.reset();
+        drainEvents();
+    }
 }
 
 }  // namespace

@@ -732,17 +732,22 @@ namespace {
 
 // The match's clock runs out in each phase the range may report: only a series (or its LOAD) the
 // range still times is stopped, with the very command STOP sends, and the flow stays at its end.
+// Each report answers the START before it; a START without a report yet counts as a series the
+// range times.
 TEST_F(Range25Flow_, TheClocksEndStopsOnlyWhatTheRangeStillTimes) {
     const std::pair<const char*, bool> rows[] = {
         {"IDLE", false},  {"LOAD", true},      {"READY", true},
         {"RED", true},    {"GREEN", true},     {"COMPLETE", false},
-        {"STOPPED", false}, {"STAGE_COMPLETE", false},
+        {"STOPPED", false}, {"STAGE_COMPLETE", false}, {nullptr, true},
     };
     for (const auto& [state, stopped] : rows) {
-        SCOPED_TRACE(state);
+        SCOPED_TRACE(state ? state : "a START without a report");
         Range25Flow& f = start25m(EventType::standardPistol25m, MatchMode::match60);
         session->skipPhase();
-        message(std::string(R"({"STATE":")") + state + R"(","C":30,"SERIES":1,"SHOTS":0})");
+        f.doStart25mSeries();
+        if (state)
+            message(std::string(R"({"STATE":")") + state + R"(","C":30,"SERIES":1,"SHOTS":0})");
+        EXPECT_EQ(f.isStartUnanswered(), state == nullptr);
         sent.clear();
         for (int guard = 0; guard < 10000 && session->currentPhase() != MatchPhase::complete;
              ++guard)

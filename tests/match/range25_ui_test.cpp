@@ -76,6 +76,9 @@ TEST_F(Range25Views, StripTextsButtonsAndColours) {
     // A started sighting series: the button offers the first series.
     f.doStart25mSighting();
     EXPECT_EQ(strip->seriesLabel()->text(), "SIGHT1 • 150s");
+    // Until the range answers the START, the sighting is under way: nothing to start again.
+    EXPECT_FALSE(strip->startButton()->isVisibleTo(host.get()));
+    EXPECT_FALSE(strip->stopButton()->isVisibleTo(host.get()));
     message(R"({"STATE":"IDLE"})");
     EXPECT_EQ(strip->startButton()->text(), "S1");
 

@@ -397,9 +397,10 @@ void HomeConnection::handleDisconnect() {
         isConnected_ = false;
         if (!attemptPending_) isConnecting_ = false;
         log("Disconnected from target system");
+        // A clock paused already, or stopped for good at the match's end, is left as it stands:
+        // nothing is logged, and nothing stored again.
         const bool paused = hooks_.isClockPaused ? hooks_.isClockPaused() : false;
-        if (!paused) {
-            if (hooks_.pauseClock) hooks_.pauseClock();
+        if (!paused && hooks_.pauseClock && hooks_.pauseClock()) {
             log("Timer paused due to connection loss");
             if (hooks_.saveSessionState) hooks_.saveSessionState();
         }

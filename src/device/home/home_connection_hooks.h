@@ -75,7 +75,8 @@ struct HomeConnectionHooks {
 
     // The match clock and the rest of the screen a lost link touches.
     std::function<bool()> isClockPaused;
-    std::function<void()> pauseClock;
+    // Pauses the running clock; false when nothing was paused (the match is complete).
+    std::function<bool()> pauseClock;
     std::function<void()> startClockIfIdle;  // starts the 1 s clock when it has no timer
     std::function<void()> saveSessionState;
     std::function<void()> leaveImmersiveView;  // cancels auto-hide, shows the bars at once
