@@ -316,12 +316,14 @@ void Range25Flow::applyTiming(Timing timing, StageType25m stage, int customSecon
 // --- Link --------------------------------------------------------------------------------------
 
 void Range25Flow::sendEventCommandIfNeeded() {
+    if (disposed_)
+        return;
     // A new link: an answer to a START sent on the old one will not come.
     if (startUnanswered_) {
         startUnanswered_ = false;
         emit changed();
     }
-    if (disposed_ || use25mFreePractice_ || matchOver())
+    if (use25mFreePractice_ || matchOver())
         return;
     eventCommandEvent_ = event_;
     eventTimer_.start();

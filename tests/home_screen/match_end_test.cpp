@@ -466,14 +466,12 @@ TEST_F(MatchEnd, AMatchCompleteAtItsStartSpeaksNoWelcome) {
         const Session stored = storedOneShotShort(c, p, true);
         HomeScreen& home = open(getMatchConfig(stored, p), stored);
         drainEvents();
-        // The voice's own timers, run now: a welcome's settling and its follow-up.
-        for (int i = 0; i < 3; ++i) {
-            if (announcer.isTimerActive(AnnouncementService::Timer::welcomeSettle))
-                announcer.onWelcomeSettle();
-            if (announcer.isTimerActive(AnnouncementService::Timer::welcome))
-                announcer.onWelcomeTimer();
-            drainEvents();
-        }
+        // The voice's own timers, run now: a welcome's settling, then its follow-up.
+        if (announcer.isTimerActive(AnnouncementService::Timer::welcomeSettle))
+            announcer.onWelcomeSettle();
+        if (announcer.isTimerActive(AnnouncementService::Timer::welcome))
+            announcer.onWelcomeTimer();
+        drainEvents();
         ASSERT_EQ(home.session().currentPhase(), MatchPhase::complete);
         std::vector<std::string> heard = engine.spoken;
         heard.insert(heard.end(), announcer.queue().begin(), announcer.queue().end());

@@ -81,6 +81,11 @@ TEST_F(Range25Views, StripTextsButtonsAndColours) {
     EXPECT_FALSE(strip->stopButton()->isVisibleTo(host.get()));
     message(R"({"STATE":"IDLE"})");
     EXPECT_EQ(strip->startButton()->text(), "S1");
+    // A new link forgets a START the old one never answered: the strip offers it again.
+    f.doStart25mSighting();
+    EXPECT_FALSE(strip->startButton()->isVisibleTo(host.get()));
+    f.sendEventCommandIfNeeded();
+    EXPECT_TRUE(strip->startButton()->isVisibleTo(host.get()));
 
     // Green: STOP only, the countdown on green.
     f.doStart25mSeries();
