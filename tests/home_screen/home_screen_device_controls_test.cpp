@@ -16,6 +16,7 @@
 #include "calibration/console_gate.h"
 #include "device_controls/dev_tool.h"
 #include "device_controls/player_settings.h"
+#include "device_controls/system_controls.h"
 #include "device_controls/training_control.h"
 #include "device_controls/ui/hardware_panels_ui.h"
 #include "device_controls/ui/system_controls_panel.h"
@@ -192,6 +193,40 @@ TEST_F(HomeDeviceControlsTest, PaperAndLedChangesReachTheTargetAndThePlayersRow)
     led->controls().presetTapped(0);  // "Low": 25 %
     ASSERT_TRUE(received(1));
     EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"LED_BRIGHT":25})"}));
+    EXPECT_EQ(storedPlayer().hardwarePreferences.ledBrightness, 25);
+}
+
+// A brightness set in the LED panel while the LED test runs is what its restore gives the target:
+// the panel, the player and the target agree afterwards.
+TEST_F(HomeDeviceControlsTest, TheLedTestRestoresTheBrightnessChosenDuringIt) {
+    HomeScreen& s = open(practice());
+    connect();
+    newCommands();
+    s.toolbar()->button("System")->click();
+    drainEvents();
+    auto* system = qobject_cast<SystemControlsPanel*>(s.openDevicePanel());
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->button("Test LED"), nullptr);
+    system->button("Test LED")->click();
+    ASSERT_TRUE(received(1));
+    EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"TEST":14})"}));
+    ASSERT_NE(s.systemControls(), nullptr);
+    ASSERT_TRUE(s.systemControls()->isLedRestorePending());
+    BottomSheet::containing(system)->closeSheet();
+    drainEvents();
+
+    ASSERT_NE(storedPlayer().hardwarePreferences.ledBrightness, 25);
+    s.openLedPanel();
+    auto* led = qobject_cast<LedControlsPanel*>(s.openDevicePanel());
+    ASSERT_NE(led, nullptr);
+    led->controls().presetTapped(0);  // "Low": 25 %
+    ASSERT_TRUE(received(1));
+    newCommands();
+
+    s.systemControls()->onLedRestore();  // the 20 s are up
+    ASSERT_TRUE(received(1));
+    EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"LED_BRIGHT":25})"}));
+    EXPECT_EQ(s.session().messages().back(), ">> LED test completed - brightness restored to 25%");
     EXPECT_EQ(storedPlayer().hardwarePreferences.ledBrightness, 25);
 }
 

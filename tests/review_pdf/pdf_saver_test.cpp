@@ -315,6 +315,25 @@ TEST_F(PdfBuildAndSaveTest, TwoBuildsShowTwoCardsThatDoNotOverlap) {
     ASSERT_TRUE(test::waitForBackgroundJobs());
 }
 
+// The card hangs off the window: a screen that goes mid-build takes its card along at once,
+// rather than leave it over what comes next until the build notices.
+TEST_F(PdfBuildAndSaveTest, TheCardGoesWithTheScreenThatStartedTheBuild) {
+    dialog->saveAnswer.reset();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* screen = new QWidget(&window);
+    release = false;
+    start([this] { return document(); }, screen);
+    ASSERT_EQ(window.findChildren<QWidget*>("jobProgressPanel").size(), 1);
+    delete screen;
+    test::drainEvents();
+    EXPECT_TRUE(window.findChildren<QWidget*>("jobProgressPanel").isEmpty());
+    release = true;
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    EXPECT_TRUE(dialog->requests.empty());
+}
+
 TEST_F(PdfBuildAndSaveTest, AHostClosedMidBuildAsksNothingAndWritesNothing) {
     dialog->saveAnswer = tmp.path() + "/report.pdf";
     release = false;
