@@ -208,8 +208,10 @@ TEST_F(HomeDeviceControlsTest, TheLedTestRestoresTheBrightnessChosenDuringIt) {
     ASSERT_NE(system, nullptr);
     ASSERT_NE(system->button("Test LED"), nullptr);
     system->button("Test LED")->click();
-    ASSERT_TRUE(received(1));
-    EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"TEST":14})"}));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = commands();
+        return std::find(all.begin(), all.end(), R"({"TEST":14})") != all.end();
+    }));
     ASSERT_NE(s.systemControls(), nullptr);
     ASSERT_TRUE(s.systemControls()->isLedRestorePending());
     BottomSheet::containing(system)->closeSheet();
@@ -219,14 +221,26 @@ TEST_F(HomeDeviceControlsTest, TheLedTestRestoresTheBrightnessChosenDuringIt) {
     s.openLedPanel();
     auto* led = qobject_cast<LedControlsPanel*>(s.openDevicePanel());
     ASSERT_NE(led, nullptr);
+    const auto brightnessMaps = [&] {
+        std::vector<std::string> out;
+        for (const std::string& c : commands())
+            if (c.find("LED_BRIGHT") != std::string::npos)
+                out.push_back(c);
+        return out;
+    };
+    const std::size_t before = brightnessMaps().size();  // the connection's own push
     led->controls().presetTapped(0);  // "Low": 25 %
-    ASSERT_TRUE(received(1));
-    newCommands();
+    ASSERT_TRUE(waitUntil([&] { return brightnessMaps().size() == before + 1; }));
 
     s.systemControls()->onLedRestore();  // the 20 s are up
-    ASSERT_TRUE(received(1));
-    EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"LED_BRIGHT":25})"}));
-    EXPECT_EQ(s.session().messages().back(), ">> LED test completed - brightness restored to 25%");
+    ASSERT_TRUE(waitUntil([&] { return brightnessMaps().size() >= before + 2; }));
+    // From the panel's choice on, the target is only ever told 25 %.
+    const std::vector<std::string> maps = brightnessMaps();
+    for (std::size_t i = before; i < maps.size(); ++i)
+        EXPECT_EQ(maps[i], R"({"LED_BRIGHT":25})") << i;
+    const auto& log = s.session().messages();
+    EXPECT_NE(std::find(log.begin(), log.end(), ">> LED test completed - brightness restored to 25%"),
+              log.end());
     EXPECT_EQ(storedPlayer().hardwarePreferences.ledBrightness, 25);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -327,7 +328,9 @@ TEST_F(PdfBuildAndSaveTest, TheCardGoesWithTheScreenThatStartedTheBuild) {
     start([this] { return document(); }, screen);
     ASSERT_EQ(window.findChildren<QWidget*>("jobProgressPanel").size(), 1);
     delete screen;
-    test::drainEvents();
+    const auto cards = window.findChildren<QWidget*>("jobProgressPanel");
+    EXPECT_TRUE(cards.isEmpty() || !cards.front()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.findChildren<QWidget*>("jobProgressPanel").isEmpty());
     release = true;
     ASSERT_TRUE(test::waitForBackgroundJobs());

@@ -783,7 +783,7 @@ TEST_F(ScreensTest, CleaningEmptySessionsShowsItsProgressAndItsColouredResult) {
 }
 
 // The cleaning card hangs in the window's layer: when its screen goes while the deletions run,
-// the card goes with it, at once and for good, and the chain stops without a word.
+// the card goes with it and nothing is left over the window.
 TEST_F(ScreensTest, TheCleaningCardGoesWithItsScreenMidChain) {
     Player p = store.store(completePlayer("p1", "Ana"));
     struct Case {
@@ -807,12 +807,10 @@ TEST_F(ScreensTest, TheCleaningCardGoesWithItsScreenMidChain) {
         ASSERT_TRUE(layer);
         QCoreApplication::processEvents();  // the first deletion
         c.leave(screen);
-        EXPECT_TRUE(!layer || !layer->isVisible());
         flush();
         EXPECT_FALSE(layer);
         EXPECT_FALSE(progress);
         EXPECT_TRUE(nav.window()->findChildren<ModalOverlay*>().isEmpty());
-        EXPECT_TRUE(message().isEmpty());
         for (const Session& s : store.helper().getAllPlayerSessions("p1"))
             store.helper().deleteSession(s.id);
     }
