@@ -89,8 +89,9 @@ bool SystemControls::sendCommand(const QString& label, const Json& map, bool pan
     }
     const Json* test = json::child(map, "TEST");
     if (test && test->is_number_integer() && test->get<long long>() == 14) {
-        pendingBrightness_ = restoreBrightness();
-        log("LED test initiated - will restore to " + std::to_string(pendingBrightness_) +
+        // The line says what a restore now would set; the restore reads it again when it runs,
+        // so a brightness chosen during the test is the one the target gets back.
+        log("LED test initiated - will restore to " + std::to_string(restoreBrightness()) +
             "% brightness after completion");
         ledRestoreTimer_.start(kLedRestoreMs);
     }
@@ -124,11 +125,11 @@ int SystemControls::restoreBrightness() const {
 
 void SystemControls::onLedRestore() {
     ledRestoreTimer_.stop();
+    const int brightness = restoreBrightness();
     Json map = Json::object();
-    map["LED_BRIGHT"] = pendingBrightness_;
+    map["LED_BRIGHT"] = brightness;
     if (hooks_.isConnected && hooks_.isConnected() && hooks_.send && hooks_.send(map)) {
-        log(">> LED test completed - brightness restored to " + std::to_string(pendingBrightness_) +
-            "%");
+        log(">> LED test completed - brightness restored to " + std::to_string(brightness) + "%");
         return;
     }
     log(">> LED test: brightness not restored - target not connected");

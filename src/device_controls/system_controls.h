@@ -82,7 +82,8 @@ public:
     bool sendNameId(int nameId, bool panelConnected);
     bool sendFactoryReset(bool panelConnected);
 
-    // The brightness the LED test restores: the player's, else the stored one, else 75.
+    // The brightness the LED test restores, read when it restores: the player's, else the
+    // stored one, else 75.
     int restoreBrightness() const;
 
     // Timer handlers (their timers call them; tests call them directly).
@@ -97,7 +98,6 @@ private:
     Hooks hooks_;
     QTimer ledRestoreTimer_;
     QTimer exitTimer_;
-    int pendingBrightness_ = kFallbackBrightness;
 };
 
 }  // namespace korvex::device_controls

@@ -156,14 +156,14 @@ void TrainingControl::onFirmwareStopWait() {
         then();
 }
 
-void TrainingControl::autoRestoreFollowThrough() {
+int TrainingControl::storedFollowThroughSeconds() const {
     const std::optional<Player> p = player();
-    if (!p || !connected())
+    return p ? p->trainingPreferences.followThroughDuration : 0;
+}
+
+void TrainingControl::autoRestoreFollowThrough() {
+    if (!connected() || storedFollowThroughSeconds() <= 0)
         return;
-    const int n = p->trainingPreferences.followThroughDuration;
-    if (n <= 0)
-        return;
-    restoreSeconds_ = n;
     ++pendingRestores_;
     if (!restoreTimer_.isActive())
         restoreTimer_.start();
@@ -182,9 +182,13 @@ void TrainingControl::onRestoreDelay() {
     if (!shown())
         return;
     for (int i = 0; i < count; ++i) {
-        send(single("FOLLOW_THROUGH", restoreSeconds_));
+        // The duration as the player has it now: one chosen or switched off in the panel
+        // during the wait is the one that counts.
+        const int n = storedFollowThroughSeconds();
+        if (n <= 0 || !send(single("FOLLOW_THROUGH", n)))
+            return;
         applyState(trainingState().withFollowThrough(true));
-        log(">> Follow Through auto-restored: " + std::to_string(restoreSeconds_) + "s");
+        log(">> Follow Through auto-restored: " + std::to_string(n) + "s");
     }
 }
 

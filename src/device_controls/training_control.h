@@ -78,6 +78,8 @@ private:
     void stopRhythmAndStaminaFirmware(std::function<void()> then);
     void finishFollowThroughOn();
     void saveFollowThroughToProfile(int seconds);
+    // The current player's follow-through duration in seconds (0 without a player).
+    int storedFollowThroughSeconds() const;
     void autoRestoreFollowThrough();
     void cancelRestores();
     void followThroughSent(int seconds);
@@ -95,7 +97,6 @@ private:
     std::function<void()> afterFirmwareStop_;
     QTimer restoreTimer_;
     int pendingRestores_ = 0;
-    int restoreSeconds_ = 0;
 };
 
 }  // namespace korvex::device_controls

@@ -219,10 +219,11 @@ bool swipeShowsBars(double velocityDown) {
     return velocityDown > kSwipeSpeed;
 }
 
-bool sightingToggleShown(MatchPhase phase, const std::vector<Series>& series, int current) {
-    if (phase != MatchPhase::match || current < 0 || current >= static_cast<int>(series.size()))
+bool sightingToggleShown(MatchPhase phase, const std::vector<Series>& series, int sightingSeries) {
+    if (phase != MatchPhase::match || sightingSeries < 0 ||
+        sightingSeries >= static_cast<int>(series.size()))
         return false;
-    return !series[static_cast<std::size_t>(current)].sightingShots.empty();
+    return !series[static_cast<std::size_t>(sightingSeries)].sightingShots.empty();
 }
 
 QString finalsSkipLabel(MatchMode mode, bool is3PFinals, bool finalsInSighting,

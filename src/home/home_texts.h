@@ -136,8 +136,9 @@ inline constexpr double kSwipeSpeed = 200;
 bool swipeShowsBars(double velocityDown);
 
 // --- Right panel controls ---------------------------------------------------------------------
-// The sighting toggle shows in the match phase when the current series holds sighting shots.
-bool sightingToggleShown(MatchPhase phase, const std::vector<Series>& series, int current);
+// The sighting toggle shows in the match phase when the series that keeps the current series'
+// sighting shots (MatchSession::sightingSeriesFor) holds some.
+bool sightingToggleShown(MatchPhase phase, const std::vector<Series>& series, int sightingSeries);
 // The finals skip button: "Skip Phase" in a final's sighting, "Skip Sighting" in the kneeling
 // sighting of the three-positions final; empty otherwise.
 QString finalsSkipLabel(MatchMode mode, bool is3PFinals, bool finalsInSighting,

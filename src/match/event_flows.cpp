@@ -138,9 +138,7 @@ FinalsFlow::~FinalsFlow() {
 }
 
 MatchFlow::Sighting FinalsFlow::sighting() const {
-    if (controller_.currentPhase() == FinalsPhase::sighting)
-        return {true, 0};
-    return {};
+    return {controller_.currentPhase() == FinalsPhase::sighting};
 }
 
 std::optional<std::string> FinalsFlow::dropReason() const {
@@ -333,11 +331,7 @@ void Finals3PFlow::handleSkipSighting(
 }
 
 MatchFlow::Sighting Finals3PFlow::sighting() const {
-    // Every sighting of the final, the prone and standing ones included, is kept with the first
-    // series, as the final of 24 shots keeps its own: the position series hold match shots only.
-    if (controller_.isSightingState())
-        return {true, 0};
-    return {};
+    return {controller_.isSightingState()};
 }
 
 std::optional<std::string> Finals3PFlow::dropReason() const {
@@ -483,9 +477,7 @@ void Rifle3PFlow::handleSkipSighting(
 
 MatchFlow::Sighting Rifle3PFlow::sighting() const {
     const Rifle3PState& s = controller_.state();
-    if (s.isInitialSighting || s.currentPhase == Position3PPhase::sighting)
-        return {true, std::nullopt};
-    return {};
+    return {s.isInitialSighting || s.currentPhase == Position3PPhase::sighting};
 }
 
 bool Rifle3PFlow::matchShotFiled(const Shot& shot) {

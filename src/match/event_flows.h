@@ -44,6 +44,8 @@ public:
     SightingManager& sightingManager() { return sightingManager_; }
 
     Sighting sighting() const override;
+    // The final's sighting shots are kept with its first series.
+    std::optional<int> sightingSeries() const override { return 0; }
     std::optional<std::string> dropReason() const override;
     bool isLateShot() const override;
     int shotsPerSeries(int seriesIndex) const override;
@@ -91,6 +93,10 @@ public:
         const std::function<void(RiflePosition, std::function<void(bool)>)>& ask);
 
     Sighting sighting() const override;
+    // Every sighting of the final, the prone and standing ones included, is kept with the
+    // first series, as the final of 24 shots keeps its own: the position series hold match
+    // shots only.
+    std::optional<int> sightingSeries() const override { return 0; }
     std::optional<std::string> dropReason() const override;
     bool isLateShot() const override;
     int shotsPerSeries(int seriesIndex) const override;

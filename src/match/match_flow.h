@@ -20,12 +20,15 @@ public:
     virtual ~MatchFlow() = default;
 
     // Whether the flow's own state makes the next shot a sighting shot (beyond the match's
-    // sighting phase), and the series it then goes to (none: the current one).
+    // sighting phase).
     struct Sighting {
         bool isSighting = false;
-        std::optional<int> seriesIndex;
     };
     virtual Sighting sighting() const { return {}; }
+    // The series this flow keeps every sighting shot with, whatever its phase (the finals keep
+    // them with the first); none: each with the series being shot. MatchSession asks it through
+    // sightingSeriesFor, for filing a sighting shot and for finding the ones filed.
+    virtual std::optional<int> sightingSeries() const { return std::nullopt; }
     // Why a target shot is refused now (a break, a LOAD period); none when it is taken.
     virtual std::optional<std::string> dropReason() const { return std::nullopt; }
     // A match shot fired after the flow's "Stop": filed as a zero.

@@ -96,6 +96,13 @@ MatchSession::MatchSession(Options options, QObject* parent)
     setup(modeChangeSafetyTimer_, kModeChangeSafetyMs, true, &MatchSession::onModeChangeSafety);
     setup(modeChangeSaveLimitTimer_, kModeChangeSaveLimitMs, true,
           &MatchSession::onModeChangeSaveLimit);
+    // Announcements switched on or off by the user while the voice is held on for the start of
+    // match firing: that choice stands, and the pending switch back to off is dropped.
+    if (announcer_)
+        connect(announcer_, &AnnouncementService::enabledChanged, this, [this] {
+            restoreAnnouncementsOff_ = false;
+            announcementRestoreTimer_.stop();
+        });
 }
 
 MatchSession::~MatchSession() {
@@ -111,15 +118,19 @@ GameHooks& MatchSession::games() {
 RhythmTimerHooks& MatchSession::rhythm() {
     return options_.hooks.rhythm ? *options_.hooks.rhythm : g_noRhythm;
 }
+int MatchSession::sightingSeriesFor(int seriesIndex) const {
+    if (flow_)
+        if (const std::optional<int> own = flow_->sightingSeries())
+            return *own;
+    return seriesIndex;
+}
+
 std::optional<std::string> MatchSession::currentSeriesId() const {
     // As the shot intake picks it: a pending move to the next series counts, and a sighting
-    // series of the flow takes the sighting shots.
+    // shot goes where the flow keeps them.
     int index = std::max(currentSeriesIndex_, nextSeriesIndex_);
-    if (currentPhase_ != MatchPhase::sighting && flow_) {
-        const MatchFlow::Sighting s = flow_->sighting();
-        if (s.isSighting && s.seriesIndex)
-            index = *s.seriesIndex;
-    }
+    if (flow_ && (currentPhase_ == MatchPhase::sighting || flow_->sighting().isSighting))
+        index = sightingSeriesFor(index);
     if (index < 0 || index >= static_cast<int>(series_.size()))
         return std::nullopt;
     return series_[static_cast<std::size_t>(index)].id;

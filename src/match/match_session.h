@@ -212,6 +212,10 @@ public:
         return matchShotsAtResume_ + options_.config.totalShots;
     }
     int matchShotCount() const;
+    // The series that keeps the sighting shots fired while `seriesIndex` is the series being
+    // shot: the flow's own sighting series (a final's first), else that series itself. The
+    // intake files a sighting shot there, and the "Show Sighting Shots" switch looks there.
+    int sightingSeriesFor(int seriesIndex) const;
     // The target view's pages: an optional sighting page, then one per series.
     int pageForSeries(int seriesIndex) const { return seriesIndex + (showSightingPage_ ? 1 : 0); }
     MatchFlow& flow() { return *flow_; }

@@ -521,7 +521,7 @@ void Range25Flow::handle25mShotMessage(const Json& m) {
 // --- The intake's questions -------------------------------------------------------------------
 
 MatchFlow::Sighting Range25Flow::sighting() const {
-    return {isSighting25m_, std::nullopt};
+    return {isSighting25m_};
 }
 
 int Range25Flow::shotsPerSeries(int) const {

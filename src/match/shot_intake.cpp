@@ -179,13 +179,9 @@ std::optional<Shot> MatchSession::updateStateForShot(const Shot& in, bool isZero
     if (isZeroShot) {
         seriesIndex = zeroSeries.value_or(currentSeriesIndex_);
     } else {
-        sighting = currentPhase_ == MatchPhase::sighting;
-        const MatchFlow::Sighting s = flow_->sighting();
-        if (!sighting && s.isSighting) {
-            sighting = true;
-            if (s.seriesIndex)
-                seriesIndex = *s.seriesIndex;
-        }
+        sighting = currentPhase_ == MatchPhase::sighting || flow_->sighting().isSighting;
+        if (sighting)
+            seriesIndex = sightingSeriesFor(seriesIndex);
     }
     if (seriesIndex < 0 || seriesIndex >= static_cast<int>(series_.size())) {
         log("Shot not filed: series " + std::to_string(seriesIndex) + " does not exist",

@@ -112,6 +112,13 @@ QWidget* showJobProgress(QWidget* host, BackgroundJob* job, const QString& title
         card->hide();
         card->deleteLater();
     });
+    // The card hangs off the window: it goes with the screen that started the job too, rather
+    // than stay over whatever comes next until the job notices (the modal layer does the same).
+    if (host != host->window())
+        QObject::connect(host, &QObject::destroyed, card, [card] {
+            card->hide();
+            card->deleteLater();
+        });
     card->place();
     card->show();
     card->raise();

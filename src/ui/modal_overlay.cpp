@@ -22,6 +22,20 @@ ModalOverlay::ModalOverlay(QWidget* host, bool dismissible)
         resize(800, 600);
     }
     followHost();
+    // The layer hangs off the window, so it would outlive the widget that opened it (a screen
+    // left or replaced while it is up) and stay over whatever comes next, answering to nothing.
+    // It goes with that widget instead.
+    if (host && host != window_)
+        connect(host, &QObject::destroyed, this, &ModalOverlay::closeWithHost);
+}
+
+void ModalOverlay::closeWithHost() {
+    // Dead to input at once and quiet (no dismissal, no closed: what would hear them went with
+    // the host); deleted once the current event is done, as the host may be going from inside
+    // one of the panel's own handlers.
+    blockSignals(true);
+    setEnabled(false);
+    closeOverlay();
 }
 
 ModalOverlay::~ModalOverlay() {
@@ -151,10 +165,8 @@ ModalOverlay* openDialogInLayer(QDialog* dialog, QWidget* host, bool dismissible
     overlay->setPanel(dialog);
     QObject::connect(dialog, &QDialog::finished, overlay, &ModalOverlay::closeOverlay);
     QObject::connect(overlay, &ModalOverlay::dismissRequested, dialog, &QDialog::reject);
-    // The layer hangs off the window, so the dialog would outlive the widget that opened it,
-    // and its answer would reach what went with that widget. It goes unanswered instead: dead
-    // to input at once, quiet (no finished, no closed), and deleted once the current event is
-    // done, as the opener may be going from inside one of the dialog's own handlers.
+    // The layer goes with the widget that opened it (see ModalOverlay); the dialog goes
+    // unanswered with it: its answer would reach what went with that widget.
     if (host) {
         QPointer<QDialog> held(dialog);
         QObject::connect(host, &QObject::destroyed, overlay, [overlay, held] {
@@ -162,9 +174,7 @@ ModalOverlay* openDialogInLayer(QDialog* dialog, QWidget* host, bool dismissible
                 held->blockSignals(true);
                 held->setEnabled(false);
             }
-            overlay->blockSignals(true);
-            overlay->setEnabled(false);
-            overlay->closeOverlay();
+            overlay->closeWithHost();
         });
     }
     overlay->open();

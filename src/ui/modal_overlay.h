@@ -15,7 +15,9 @@ class ModalOverlay : public QWidget {
     Q_OBJECT
 
 public:
-    // host: the widget whose window is covered (null: the overlay is a window of its own).
+    // host: the widget that opens the layer, whose window is covered (null: the overlay is a
+    // window of its own). The layer goes with the host: when the host is destroyed while the
+    // layer is up (its screen left mid-work), the layer closes, quietly (closeWithHost).
     ModalOverlay(QWidget* host, bool dismissible);
     ~ModalOverlay() override;
 
@@ -35,6 +37,9 @@ public:
     void open();
     // Hides and deletes the overlay later; emits closed once.
     void closeOverlay();
+    // Closes it as its host goes: dead to input at once, and without dismissRequested or
+    // closed, since whoever would hear them went with the host.
+    void closeWithHost();
     bool isDismissible() const { return dismissible_; }
 
 signals:

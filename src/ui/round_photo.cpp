@@ -83,8 +83,12 @@ void RoundPhoto::paintEvent(QPaintEvent*) {
     }
 }
 
+void RoundPhoto::mousePressEvent(QMouseEvent* e) {
+    click_.press(*e);
+}
+
 void RoundPhoto::mouseReleaseEvent(QMouseEvent* e) {
-    if (rect().contains(e->position().toPoint()))
+    if (click_.release(*e, rect()))
         emit clicked();
 }
 

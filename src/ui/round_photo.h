@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "ui/click_gesture.h"
+
 class QPainter;
 
 namespace korvex {
@@ -33,6 +35,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
@@ -40,6 +43,7 @@ private:
     QImage image_;
     bool male_ = true;
     bool badge_ = false;
+    ClickGesture click_;
 };
 
 }  // namespace korvex

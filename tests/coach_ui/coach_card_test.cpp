@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTest>
@@ -170,6 +171,10 @@ TEST_F(CoachInReview, CardComesFirstAndKeepsItsStateWhenTheSummariesArrive) {
     ASSERT_TRUE(coach->lastResponse());
     EXPECT_TRUE(coach->lastResponse()->context.patterns.empty());  // no summaries yet
     EXPECT_LE(card->findChildren<QLabel*>("errorChip").size(), 3);
+    // Laid out, so that the toggle's line has a place to be clicked in before the first paint.
+    card->resize(600, card->heightForWidth(600) > 0 ? card->heightForWidth(600)
+                                                    : card->sizeHint().height());
+    card->layout()->activate();
     QTest::mouseClick(card->toggleRow(), Qt::LeftButton);
     ASSERT_TRUE(card->isExpanded());
 

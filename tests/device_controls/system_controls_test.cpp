@@ -137,11 +137,11 @@ TEST_F(SystemControlsTest, LedTestRestoresThePlayersBrightness) {
     ASSERT_TRUE(controls->sendCommand("Test LED", map("TEST", 14), true));
     EXPECT_EQ(log.back(), "LED test initiated - will restore to 40% brightness after completion");
     EXPECT_TRUE(controls->isLedRestorePending());
-    playerBrightness = 90;  // what counts is the value when the test started
+    playerBrightness = 90;  // chosen during the test: the restore reads it when it runs
     controls->onLedRestore();
     ASSERT_TRUE(waitForCommands(2));
-    EXPECT_EQ(commands(), (std::vector<std::string>{R"({"TEST":14})", R"({"LED_BRIGHT":40})"}));
-    EXPECT_EQ(log.back(), ">> LED test completed - brightness restored to 40%");
+    EXPECT_EQ(commands(), (std::vector<std::string>{R"({"TEST":14})", R"({"LED_BRIGHT":90})"}));
+    EXPECT_EQ(log.back(), ">> LED test completed - brightness restored to 90%");
 
     // Without a player the stored value, else 75.
     playerBrightness.reset();

@@ -168,6 +168,40 @@ TEST_F(TrainingControlTest, PanelStopsRestoreFollowThroughAfterTheirMaps) {
     EXPECT_FALSE(control->isTimerActive(Timer::restoreDelay));
 }
 
+// The restore reads the player's duration when it runs: what the panel changed during the wait
+// counts, not what the player had when the drill stopped.
+TEST_F(TrainingControlTest, ARestoreSendsTheDurationThePlayerHasWhenItRuns) {
+    s.storePlayer();  // default duration 3
+    auto ui = panel();
+    struct Case {
+        const char* name;
+        std::function<void()> duringTheWait;
+        Strings restored;
+    };
+    const Case cases[] = {
+        {"switched off in the panel", [&] { ui->followThroughPreset(0); }, {}},
+        {"another duration stored",
+         [&] {
+             Player p = *s.player;
+             p.trainingPreferences.followThroughDuration = 7;
+             control->onPanelPlayer(p);
+         },
+         {R"({"FOLLOW_THROUGH":7})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.player->trainingPreferences.followThroughDuration = 3;
+        ui->stopStamina();
+        s.take(6);
+        ASSERT_TRUE(control->isTimerActive(Timer::restoreDelay));
+        c.duringTheWait();
+        s.take(0);
+        control->onRestoreDelay();
+        EXPECT_EQ(s.take(c.restored.size()), c.restored);
+        EXPECT_EQ(s.state.followThroughOn, !c.restored.empty());
+    }
+}
+
 TEST_F(TrainingControlTest, DrillStartsSwitchFollowThroughOffOnTheTargetFirst) {
     s.storePlayer();
     struct Case {

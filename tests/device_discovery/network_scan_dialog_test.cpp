@@ -14,6 +14,7 @@
 #include "database/sql.h"
 #include "discovery/ui/network_scan_dialog.h"
 #include "discovery_test_support.h"
+#include "support/click_check.h"
 #include "support/look_checks.h"
 #include "ui/app_fonts.h"
 #include "ui/material_icons.h"
@@ -542,6 +543,14 @@ TEST_F(ScanDialogWidgetTest, AnUnreachableRowWarnsWithTheAddressMasked) {
     auto list = rows(dialog);
     ASSERT_EQ(list.size(), 1);
     EXPECT_FALSE(list.front()->findChild<QToolButton*>(QStringLiteral("starButton")));
+    // The row takes a button's click only: no other gesture taps it.
+    for (const test::Gesture g : test::kGestures) {
+        if (test::buttonActsOn(g))
+            continue;
+        test::perform(g, list.front(), list.front()->rect().center());
+        test::drainEvents();
+        EXPECT_FALSE(dialog->warningOverlay()) << test::gestureName(g);
+    }
     QTest::mouseClick(list.front(), Qt::LeftButton);
     ASSERT_TRUE(dialog->warningOverlay());
     auto* text = dialog->warningOverlay()->findChild<QLabel*>(QStringLiteral("warningText"));

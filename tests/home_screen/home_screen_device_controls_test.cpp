@@ -16,6 +16,7 @@
 #include "calibration/console_gate.h"
 #include "device_controls/dev_tool.h"
 #include "device_controls/player_settings.h"
+#include "device_controls/system_controls.h"
 #include "device_controls/training_control.h"
 #include "device_controls/ui/hardware_panels_ui.h"
 #include "device_controls/ui/system_controls_panel.h"
@@ -192,6 +193,54 @@ TEST_F(HomeDeviceControlsTest, PaperAndLedChangesReachTheTargetAndThePlayersRow)
     led->controls().presetTapped(0);  // "Low": 25 %
     ASSERT_TRUE(received(1));
     EXPECT_EQ(newCommands(), (std::vector<std::string>{R"({"LED_BRIGHT":25})"}));
+    EXPECT_EQ(storedPlayer().hardwarePreferences.ledBrightness, 25);
+}
+
+// A brightness set in the LED panel while the LED test runs is what its restore gives the target:
+// the panel, the player and the target agree afterwards.
+TEST_F(HomeDeviceControlsTest, TheLedTestRestoresTheBrightnessChosenDuringIt) {
+    HomeScreen& s = open(practice());
+    connect();
+    newCommands();
+    s.toolbar()->button("System")->click();
+    drainEvents();
+    auto* system = qobject_cast<SystemControlsPanel*>(s.openDevicePanel());
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->button("Test LED"), nullptr);
+    system->button("Test LED")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = commands();
+        return std::find(all.begin(), all.end(), R"({"TEST":14})") != all.end();
+    }));
+    ASSERT_NE(s.systemControls(), nullptr);
+    ASSERT_TRUE(s.systemControls()->isLedRestorePending());
+    BottomSheet::containing(system)->closeSheet();
+    drainEvents();
+
+    ASSERT_NE(storedPlayer().hardwarePreferences.ledBrightness, 25);
+    s.openLedPanel();
+    auto* led = qobject_cast<LedControlsPanel*>(s.openDevicePanel());
+    ASSERT_NE(led, nullptr);
+    const auto brightnessMaps = [&] {
+        std::vector<std::string> out;
+        for (const std::string& c : commands())
+            if (c.find("LED_BRIGHT") != std::string::npos)
+                out.push_back(c);
+        return out;
+    };
+    const std::size_t before = brightnessMaps().size();  // the connection's own push
+    led->controls().presetTapped(0);  // "Low": 25 %
+    ASSERT_TRUE(waitUntil([&] { return brightnessMaps().size() == before + 1; }));
+
+    s.systemControls()->onLedRestore();  // the 20 s are up
+    ASSERT_TRUE(waitUntil([&] { return brightnessMaps().size() >= before + 2; }));
+    // From the panel's choice on, the target is only ever told 25 %.
+    const std::vector<std::string> maps = brightnessMaps();
+    for (std::size_t i = before; i < maps.size(); ++i)
+        EXPECT_EQ(maps[i], R"({"LED_BRIGHT":25})") << i;
+    const auto& log = s.session().messages();
+    EXPECT_NE(std::find(log.begin(), log.end(), ">> LED test completed - brightness restored to 25%"),
+              log.end());
     EXPECT_EQ(storedPlayer().hardwarePreferences.ledBrightness, 25);
 }
 

@@ -903,6 +903,70 @@ TEST_F(HomeScreenFixture, AThreePositionsFinalShowsItsPhaseAndSkipsItsKneelingSi
     EXPECT_EQ(s.positionProgressBar(), nullptr);
 }
 
+// The final keeps every sighting shot with its first series: in the prone and standing sightings,
+// with a later series current, the switch still offers them and its page shows them all.
+TEST_F(HomeScreenFixture, AThreePositionsFinalOffersItsSightingShotsInEveryPositionsSighting) {
+    Player p = screenPlayer();
+    p.id = "player-3pf-sighting";
+    p.eventType = EventType::rifle3P50m;
+    db->insertPlayer(p);
+    HomeScreen& s = open(MatchConfig::fromMode(MatchMode::finals, p));
+    Finals3PFlow* flow = finals3PFlowOf(s.session());
+    ASSERT_NE(flow, nullptr);
+    Finals3PController& c = flow->controller();
+    TargetDisplay* target = s.targetDisplay();
+    const auto pageShots = [&]() -> std::size_t {
+        return target->faceView()->face() ? target->faceView()->face()->shots().size() : 0;
+    };
+    // After a sighting shot with the switch on: the sighting page, holding all of them so far.
+    const auto expectSightingPageWith = [&](std::size_t shots) {
+        ASSERT_TRUE(s.sightingToggleRow()->isVisible());
+        if (!s.sightingToggle()->isChecked())
+            s.sightingToggle()->click();
+        drainEvents();
+        fileTen();
+        EXPECT_TRUE(target->pager().isOnSightingPage());
+        EXPECT_EQ(target->model().inputs().series.front().sightingShots.size(), shots);
+        EXPECT_EQ(pageShots(), shots);
+        EXPECT_EQ(target->titleText(), "Sighting Shots");
+    };
+
+    fileTen();  // kneeling sighting
+    s.finalsSkipButton()->click();
+    if (c.phase() == Finals3PPhase::kneelingSighting)
+        c.onCommandTimer();
+    ASSERT_EQ(c.phase(), Finals3PPhase::kneelingProneMatch);
+    for (int i = 0; i < 10; ++i)
+        fileTen();
+    ASSERT_EQ(c.kpPosition(), KPBlockPosition::proneSighting);
+    ASSERT_EQ(s.session().currentSeriesIndex(), 1);
+    ASSERT_NE(s.positionPrompt(), nullptr);
+    s.positionPrompt()->startSightingButton()->click();
+    drainEvents();
+    {
+        SCOPED_TRACE("prone sighting");
+        expectSightingPageWith(2);
+    }
+    // Off again: the page goes, the switch stays on offer through the prone match.
+    s.sightingToggle()->click();
+    drainEvents();
+    EXPECT_FALSE(target->pager().hasSightingPage());
+    ASSERT_NE(s.startMatchButton(), nullptr);
+    s.startMatchButton()->click();
+    drainEvents();
+    for (int i = 0; i < 10; ++i)
+        fileTen();
+    ASSERT_EQ(c.kpPosition(), KPBlockPosition::standingSighting);
+    ASSERT_EQ(s.session().currentSeriesIndex(), 2);
+    {
+        SCOPED_TRACE("standing sighting");
+        expectSightingPageWith(3);
+    }
+    // The position series hold their match shots only.
+    for (std::size_t i = 1; i < s.session().series().size(); ++i)
+        EXPECT_TRUE(s.session().series()[i].sightingShots.empty()) << i;
+}
+
 TEST_F(HomeScreenFixture, AThreePositionsMatchShowsItsProgressPromptAndStartButton) {
     Player p = screenPlayer();
     p.id = "player-3p";

@@ -543,15 +543,34 @@ TEST_F(SessionFixture, SkipSightingStartsMatchFiring) {
 }
 
 TEST_F(SessionFixture, DisabledAnnouncementsComeBackOffAfterMatchStart) {
-    MatchConfig c = configFor(MatchMode::match60, std::nullopt);
-    c.includeSightingTime = true;
-    makeSession(c).start();
-    announcer.setEnabled(false);
-    session->skipPhase();
-    EXPECT_EQ(engine.spoken.back(), "MATCH FIRING...START");
-    EXPECT_TRUE(announcer.isEnabled());
-    session->onAnnouncementRestore();
-    EXPECT_FALSE(announcer.isEnabled());
+    // What the user chose during the wait stands; without a choice the voice goes off again.
+    struct Case {
+        const char* name;
+        std::optional<bool> chosenDuringTheWait;
+        bool enabledAfter;
+    };
+    const Case cases[] = {{"nothing chosen", std::nullopt, false},
+                          {"switched on", true, true},
+                          {"switched off", false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MatchConfig c = configFor(MatchMode::match60, std::nullopt);
+        c.includeSightingTime = true;
+        makeSession(c).start();
+        announcer.setEnabled(false);
+        session->skipPhase();
+        EXPECT_EQ(engine.spoken.back(), "MATCH FIRING...START");
+        EXPECT_TRUE(announcer.isEnabled());
+        if (k.chosenDuringTheWait) {
+            AnnouncementPreferences p = announcer.getCurrentPreferences();
+            p.isEnabled = *k.chosenDuringTheWait;
+            announcer.applyPreferences(p);
+        }
+        session->onAnnouncementRestore();
+        EXPECT_EQ(announcer.isEnabled(), k.enabledAfter);
+        EXPECT_FALSE(session->isTimerActive(MatchSession::Timer::announcementRestore));
+        session->dispose();
+    }
 }
 
 // --- Saves

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -313,6 +314,27 @@ TEST_F(PdfBuildAndSaveTest, TwoBuildsShowTwoCardsThatDoNotOverlap) {
     EXPECT_TRUE(window.rect().contains(cards[1]->geometry()));
     release = true;
     ASSERT_TRUE(test::waitForBackgroundJobs());
+}
+
+// The card hangs off the window: a screen that goes mid-build takes its card along at once,
+// rather than leave it over what comes next until the build notices.
+TEST_F(PdfBuildAndSaveTest, TheCardGoesWithTheScreenThatStartedTheBuild) {
+    dialog->saveAnswer.reset();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* screen = new QWidget(&window);
+    release = false;
+    start([this] { return document(); }, screen);
+    ASSERT_EQ(window.findChildren<QWidget*>("jobProgressPanel").size(), 1);
+    delete screen;
+    const auto cards = window.findChildren<QWidget*>("jobProgressPanel");
+    EXPECT_TRUE(cards.isEmpty() || !cards.front()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<QWidget*>("jobProgressPanel").isEmpty());
+    release = true;
+    ASSERT_TRUE(test::waitForBackgroundJobs());
+    EXPECT_TRUE(dialog->requests.empty());
 }
 
 TEST_F(PdfBuildAndSaveTest, AHostClosedMidBuildAsksNothingAndWritesNothing) {

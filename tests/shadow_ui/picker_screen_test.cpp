@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "academy/academy_test_support.h"
 #include "database/database_helper.h"
 #include "shadow/shadow_data_support.h"
 #include "shadow/ui/shadow_finals_browser_sheet.h"
 #include "shadow/ui/shadow_finals_screen.h"
+#include "support/click_check.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -158,7 +160,23 @@ TEST_F(ShadowFinalsScreenTest, TheBrowserMarksFavouritesAndRaceChoosesTheOpponen
     EXPECT_TRUE(browser->findChild<QLabel*>("browserNoMatch")->isVisible());
     browser->searchField()->clear();
 
-    browser->tapRow(1);
+    // A tile takes a button's click only: no other gesture chooses it.
+    QWidget* viewport = browser->list()->viewport();
+    const QPoint tile = browser->list()->visualRect(model->index(1, 0)).center();
+    for (const test::Gesture g : test::kGestures) {
+        if (test::buttonActsOn(g))
+            continue;
+        test::perform(g, viewport, tile);
+        test::drainEvents();
+        EXPECT_FALSE(browser->raceButton()->isVisible()) << test::gestureName(g);
+    }
+    // Nor a press on the other tile let go on this one.
+    QTest::mousePress(viewport, Qt::LeftButton, {},
+                      browser->list()->visualRect(model->index(2, 0)).center());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, tile);
+    test::drainEvents();
+    EXPECT_FALSE(browser->raceButton()->isVisible());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, tile);
     ASSERT_TRUE(browser->raceButton()->isVisible());
     EXPECT_EQ(browser->raceButton()->text(), "RACE ANNA BERG");
     auto cut = test::clippedTexts(browser, QStringLiteral("shadow-browser"));

@@ -1,5 +1,6 @@
-// A dialog in the window's layer hangs off the window, not off the widget that opened it; it must
-// still go with that widget, unanswered, since its answers reach what went with the opener.
+// A dialog or panel in the window's layer hangs off the window, not off the widget that opened it;
+// it must still go with that widget, unanswered, since its answers reach what went with the
+// opener.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -88,6 +89,48 @@ TEST(DialogInLayer, AMessageNeverAnswersAnOpenerThatWent) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(answers, 0);
     EXPECT_FALSE(held);
+}
+
+// Any panel of the layer (a progress card, a form, a sheet) goes with the widget that opened it
+// in the same way, quietly; one opened by the window itself stays until it is closed.
+TEST(PanelInLayer, GoesQuietlyWithTheWidgetThatOpenedIt) {
+    for (const bool byTheWindow : {false, true}) {
+        SCOPED_TRACE(byTheWindow ? "opened by the window" : "opened by a screen");
+        QWidget window;
+        window.resize(640, 480);
+        window.show();
+        auto* screen = new QWidget(&window);
+        QPointer<ModalOverlay> layer =
+            new ModalOverlay(byTheWindow ? &window : screen, /*dismissible=*/true);
+        auto* panel = new QPushButton(QStringLiteral("Working..."));
+        layer->setPanel(panel);
+        int dismissals = 0;
+        int closings = 0;
+        QObject::connect(layer, &ModalOverlay::dismissRequested, [&] { ++dismissals; });
+        QObject::connect(layer, &ModalOverlay::closed, [&] { ++closings; });
+        layer->open();
+        ASSERT_TRUE(layer->isVisible());
+
+        delete screen;
+        if (byTheWindow) {
+            drainEvents();
+            ASSERT_TRUE(layer);
+            EXPECT_TRUE(layer->isVisible());
+            layer->closeOverlay();
+            EXPECT_EQ(closings, 1);
+            continue;
+        }
+        // At once: out of sight and deaf, with nobody told.
+        ASSERT_TRUE(layer);
+        EXPECT_FALSE(layer->isVisible());
+        EXPECT_FALSE(layer->isEnabled());
+        QTest::keyClick(layer, Qt::Key_Escape);
+        drainEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(layer);
+        EXPECT_EQ(dismissals, 0);
+        EXPECT_EQ(closings, 0);
+    }
 }
 
 }  // namespace

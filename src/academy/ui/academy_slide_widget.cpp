@@ -5,11 +5,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include "players/ui/player_screens.h"
+#include "ui/click_gesture.h"
 #include "ui/material_icons.h"
 #include "ui/tap_area.h"
 
@@ -35,19 +35,6 @@ QLabel* styled(const QString& text, int px, bool bold, const QColor& colour, QWi
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
     return label;
 }
-
-// The toggle's row: a tap anywhere on it flips the toggle.
-class ToggleRow : public QWidget {
-public:
-    std::function<void()> tapped;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (tapped && rect().contains(event->position().toPoint()))
-            tapped();
-    }
-};
 
 }  // namespace
 
@@ -109,7 +96,8 @@ AcademySlideWidget::AcademySlideWidget(const AcademySlide& slide, const AcademyS
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(QStringLiteral("color: #4B5563;"));
         column->addWidget(divider);
-        auto* row = new ToggleRow(content);
+        // The toggle's row: a click anywhere on it flips the toggle.
+        auto* row = new QWidget(content);
         dismissRow_ = row;
         row->setObjectName("dismissRow");
         auto* line = new QHBoxLayout(row);
@@ -126,10 +114,10 @@ AcademySlideWidget::AcademySlideWidget(const AcademySlide& slide, const AcademyS
                 if (actions_.onDismissChanged)
                     actions_.onDismissChanged(on);
             });
-            row->tapped = [this] {
+            onClick(row, [this] {
                 if (actions_.onDismissChanged)
                     actions_.onDismissChanged(!dismissChecked_);
-            };
+            });
         } else {
             // Shown, but without an action: the box does not change.
             dismissBox_->setEnabled(false);

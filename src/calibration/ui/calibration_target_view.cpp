@@ -136,7 +136,8 @@ void CalibrationTargetView::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (!wizard_)
+    // A mark is set where the left button comes down, as a tap sets it; no other button marks.
+    if (!wizard_ || event->button() != Qt::LeftButton)
         return;
     const QRect sq = square();
     const QPointF at = event->position() - QPointF(sq.topLeft());

@@ -1,14 +1,13 @@
 #include "coach/ui/coach_analysis_card.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "coach/baseline_wording.h"
 #include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
+#include "ui/click_gesture.h"
 #include "ui/wrap_layout.h"
 
 namespace korvex::coach {
@@ -127,7 +126,12 @@ CoachAnalysisCard::CoachAnalysisCard(const CoachingResponse& response, bool dark
     toggle_ = new QWidget(this);
     toggle_->setObjectName("coachToggle");
     toggle_->setCursor(Qt::PointingHandCursor);
-    toggle_->installEventFilter(this);
+    onClick(toggle_, [this] {
+        expanded_ = !expanded_;
+        rebuild();
+        if (toggled_)
+            toggled_(expanded_);
+    });
     auto* toggleRow = new QHBoxLayout(toggle_);
     toggleRow->setContentsMargins(0, 4, 0, 0);
     toggleRow->setSpacing(4);
@@ -157,18 +161,6 @@ void CoachAnalysisCard::setExpanded(bool expanded) {
         return;
     expanded_ = expanded;
     rebuild();
-}
-
-bool CoachAnalysisCard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == toggle_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        expanded_ = !expanded_;
-        rebuild();
-        if (toggled_)
-            toggled_(expanded_);
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 void CoachAnalysisCard::rebuild() {

@@ -41,9 +41,6 @@ public:
     // The tap row.
     QWidget* toggleRow() const { return toggle_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void rebuild();
     QLabel* text(const QString& value, int px, bool bold, QColor colour);

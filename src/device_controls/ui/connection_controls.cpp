@@ -387,22 +387,25 @@ void ConnectionControls::resizeEvent(QResizeEvent* event) {
 }
 
 void ConnectionControls::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+    click_.press(*event);
+    // The left button alone taps or holds, as on a button.
+    if (event->button() != Qt::LeftButton)
+        return;
     pressRecognised_ = false;
     if (box_->geometry().contains(event->position().toPoint()))
         pressTimer_.start();
-    event->accept();
 }
 
 void ConnectionControls::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
     pressTimer_.stop();
-    const bool tapped =
-        pressed_ && !pressRecognised_ && rect().contains(event->position().toPoint());
+    const bool tapped = click_.release(*event, rect()) && !pressRecognised_;
     if (pressRecognised_)
         longPressEnded();
     pressRecognised_ = false;
-    pressed_ = false;
-    event->accept();
     if (tapped && onTap)
         onTap();
 }
@@ -414,15 +417,11 @@ bool ConnectionControls::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == panel_) {
         if (event->type() == QEvent::MouseButtonPress) {
-            panelPressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            panelClick_.feed(*event, panel_->rect());
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
-            const bool tapped =
-                panelPressed_ &&
-                panel_->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint());
-            panelPressed_ = false;
-            if (tapped && onTap)
+            if (panelClick_.feed(*event, panel_->rect()) && onTap)
                 onTap();
             return true;
         }

@@ -11,6 +11,7 @@
 #include "core/settings/settings_service.h"
 #include "device/target_model.h"
 #include "device_controls/connection_status.h"
+#include "ui/click_gesture.h"
 #include "ui/modal_overlay.h"
 
 class QLabel;
@@ -107,8 +108,8 @@ private:
     Inputs inputs_;
     LongPressGate gate_;
     bool pressRecognised_ = false;
-    bool pressed_ = false;       // a press on the bar waits for its release
-    bool panelPressed_ = false;  // the same on the settings panel's own surface
+    ClickGesture click_;       // a press on the bar waits for its release
+    ClickGesture panelClick_;  // the same on the settings panel's own surface
     bool panelOpen_ = false;
     QTimer pressTimer_;
     QVariantAnimation pulse_;

@@ -120,10 +120,11 @@ void ConnectionModeBadge::setState(NetworkMode mode, bool isConnected) {
 void ConnectionModeBadge::mousePressEvent(QMouseEvent* event) {
     // The badge takes the press: the release that makes the tap comes back to it.
     event->accept();
+    click_.press(*event);
 }
 
 void ConnectionModeBadge::mouseReleaseEvent(QMouseEvent* event) {
-    if (rect().contains(event->position().toPoint()) && onTap)
+    if (click_.release(*event, rect()) && onTap)
         onTap();
     QFrame::mouseReleaseEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include "device/device_info.h"
 #include "device/home/home_connection_hooks.h"
+#include "ui/click_gesture.h"
 #include "ui/modal_overlay.h"
 
 class QAbstractButton;
@@ -34,6 +35,7 @@ private:
     QLabel* icon_;
     QLabel* label_;
     QLabel* chevron_;
+    ClickGesture click_;
 };
 
 // The small pop-up of the connection chrome: the current connection, the mode chips and the

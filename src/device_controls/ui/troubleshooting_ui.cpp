@@ -54,7 +54,8 @@ AdvancedLedIndicator::AdvancedLedIndicator(AdvancedFeaturesService& service, Hap
                       onDevTool();
               };
               h.showActivationDialog = [this, haptics] {
-                  ActivationDialog::open(window(), service_, haptics);
+                  // Opened by the bulb, so that it goes with the screen that holds it.
+                  ActivationDialog::open(this, service_, haptics);
               };
               h.showMessage = [this](const std::string& text, HoldIndicator::Notice kind,
                                      int durationMs) {

@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -658,12 +659,30 @@ bool NetworkScanDialog::eventFilter(QObject* watched, QEvent* event) {
         if (widget && (widget == listPage_ || listPage_->isAncestorOf(widget)))
             model_->noteUserTouch();
     }
-    if (event->type() == QEvent::MouseButtonRelease && !qobject_cast<QToolButton*>(watched)) {
-        // A release on a row (or on anything inside it but its star) taps the row.
-        QObject* row = watched;
+    const bool press = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    if (press || event->type() == QEvent::MouseButtonRelease) {
+        // A click on a row (or on anything inside it but its star) taps the row. Each event
+        // comes here from the part under the pointer and again from each part it passes up to.
+        auto* part = qobject_cast<QWidget*>(watched);
+        QWidget* row = part;
         while (row && row->objectName() != QLatin1String("deviceRow"))
-            row = row->parent();
-        if (row) {
+            row = row->parentWidget();
+        if (!row || qobject_cast<QToolButton*>(watched)) {
+            if (press && qobject_cast<QToolButton*>(watched))
+                pressedRow_ = nullptr;
+            return QFrame::eventFilter(watched, event);
+        }
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPointF at = part->mapTo(row, mouse->position().toPoint());
+        if (press) {
+            pressedRow_ = row;
+            rowClick_.pressAt(mouse->button(), at);
+            return QFrame::eventFilter(watched, event);
+        }
+        const bool sameRow = pressedRow_ == row;
+        if (sameRow && rowClick_.releaseAt(mouse->button(), at, row->rect())) {
+            pressedRow_ = nullptr;
             const std::string address = row->property("address").toString().toStdString();
             for (const auto& d : model_->devices())
                 if (d.address == address) {

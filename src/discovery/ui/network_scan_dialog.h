@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/click_gesture.h"
 #include "ui/modal_overlay.h"
 #include "discovery/ui/network_scan_dialog_model.h"
 
@@ -72,6 +73,9 @@ private:
     std::unique_ptr<NetworkScanDialogModel> model_;
     QPointer<ModalOverlay> overlay_;
     QPointer<ModalOverlay> warning_;
+    // A click on a row: pressed on it (not on its star) and released on the same row.
+    QPointer<QWidget> pressedRow_;
+    ClickGesture rowClick_;
     Done done_;
 
     QVariantAnimation* pulse_ = nullptr;

@@ -146,15 +146,21 @@ void SavedDeviceCard::longPress() {
 
 void SavedDeviceCard::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    click_.press(*event);
+    // The left button alone taps or holds, as on a button.
+    if (event->button() != Qt::LeftButton)
+        return;
     longPressFired_ = false;
     longPressTimer_.start();
 }
 
 void SavedDeviceCard::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
     const bool wasPending = longPressTimer_.isActive();
     longPressTimer_.stop();
-    if (wasPending && !longPressFired_ && rect().contains(event->position().toPoint()))
+    if (click_.release(*event, rect()) && wasPending && !longPressFired_)
         tap();
 }
 

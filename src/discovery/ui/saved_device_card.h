@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "discovery/saved_devices/saved_device.h"
+#include "ui/click_gesture.h"
 
 class QLabel;
 class QToolButton;
@@ -56,6 +57,7 @@ private:
     bool compact_;
     QTimer longPressTimer_;
     bool longPressFired_ = false;
+    ClickGesture click_;
 };
 
 }  // namespace korvex

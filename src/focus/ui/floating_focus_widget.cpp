@@ -432,6 +432,10 @@ bool FloatingFocusWidget::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+        // The left button alone drags, resizes or restores, as it alone clicks.
+        barClick_.press(*mouse);
+        if (mouse->button() != Qt::LeftButton)
+            return true;
         dragStart_ = mouse->globalPosition();
         dragging_ = true;
         moved_ = false;
@@ -448,15 +452,19 @@ bool FloatingFocusWidget::eventFilter(QObject* watched, QEvent* event) {
             handle ? resizeBy(delta) : dragBy(delta);
         }
         return true;
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        if (mouse->button() != Qt::LeftButton)
+            return true;
+        const bool clicked = barClick_.release(*mouse, static_cast<QWidget*>(watched)->rect());
         dragging_ = false;
         if (handle) {
             isResizing_ = false;
             resizeHandle_->setStyleSheet("background: transparent; color: " + css(kSlate) + ";");
-        } else if (watched == minimizedBar_ && !moved_) {
+        } else if (watched == minimizedBar_ && !moved_ && clicked) {
             setMinimized(false);
         }
         return true;
+    }
     default:
         return QWidget::eventFilter(watched, event);
     }

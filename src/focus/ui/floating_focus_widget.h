@@ -14,6 +14,7 @@
 #include "core/models/training_preferences.h"
 #include "focus/lumivo_service.h"
 #include "focus/lumivo_widget_model.h"
+#include "ui/click_gesture.h"
 
 class QCheckBox;
 class QLabel;
@@ -126,6 +127,7 @@ private:
     QPointF dragStart_;
     bool dragging_ = false;
     bool moved_ = false;
+    ClickGesture barClick_;
 };
 
 // The scoring screen's focus part: the toolbar control and the panel flag with the panel shown

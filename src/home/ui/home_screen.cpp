@@ -1156,8 +1156,11 @@ void HomeScreen::refreshTimerStrip() {
         skip_->setVisible(skip);
     if (skip_->isEnabled() != plan.skipEnabled)
         skip_->setEnabled(plan.skipEnabled);
+    // Where the shots fired in the current series keep their sightings (a final keeps them all
+    // with its first series): the switch follows them there.
     const bool toggle = home_texts::sightingToggleShown(
-        session_->currentPhase(), session_->series(), session_->currentSeriesIndex());
+        session_->currentPhase(), session_->series(),
+        session_->sightingSeriesFor(session_->currentSeriesIndex()));
     if (sightingRow_->isVisibleTo(this) != toggle)
         sightingRow_->setVisible(toggle);
     if (sightingSwitch_->isChecked() != session_->showSightingPage()) {

@@ -265,6 +265,8 @@ public:
     device_controls::DeviceControlsHooks deviceControlsHooks();
     device_controls::TrainingControl* trainingControl() const;
     device_controls::PlayerSettings* playerSettings() const;
+    // The System panel's send routine and its delayed steps (the LED test's restore).
+    device_controls::SystemControls* systemControls() const;
     device_controls::DevToolRun* devToolRun() const;
     ConsoleGate* consoleGate() const;
     QCheckBox* followThroughSwitch() const;

@@ -325,6 +325,9 @@ TrainingControl* HomeScreen::trainingControl() const {
 PlayerSettings* HomeScreen::playerSettings() const {
     return device_ ? device_->player.get() : nullptr;
 }
+SystemControls* HomeScreen::systemControls() const {
+    return device_ ? device_->system : nullptr;
+}
 DevToolRun* HomeScreen::devToolRun() const {
     return device_ ? device_->devTool.get() : nullptr;
 }

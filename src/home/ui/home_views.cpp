@@ -263,8 +263,12 @@ void PulsingTitle::paintEvent(QPaintEvent*) {
         p.drawPixmap(QPointF(-total / 2 + textWidth + 6, -logo_.height() / 2.0), logo_);
 }
 
+void PulsingTitle::mousePressEvent(QMouseEvent* e) {
+    click_.press(*e);
+}
+
 void PulsingTitle::mouseReleaseEvent(QMouseEvent* e) {
-    if (rect().contains(e->position().toPoint()))
+    if (click_.release(*e, rect()))
         emit clicked();
 }
 
@@ -1139,10 +1143,16 @@ void FocusCycleButton::paintEvent(QPaintEvent*) {
 }
 
 void FocusCycleButton::mousePressEvent(QMouseEvent* e) {
+    click_.press(*e);
+    if (e->button() != Qt::LeftButton)
+        return;
     press_ = last_ = e->globalPosition();
     dragged_ = false;
 }
 void FocusCycleButton::mouseMoveEvent(QMouseEvent* e) {
+    // Only the left button drags it, as only the left button clicks it.
+    if (!(e->buttons() & Qt::LeftButton))
+        return;
     const QPointF now = e->globalPosition();
     if (!dragged_ && (now - press_).manhattanLength() < 6)
         return;
@@ -1151,9 +1161,12 @@ void FocusCycleButton::mouseMoveEvent(QMouseEvent* e) {
     last_ = now;
 }
 void FocusCycleButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (!dragged_ && rect().contains(e->position().toPoint()))
+    // A drag moves the pill: it is no click, wherever it ends.
+    const bool click = click_.release(*e, rect()) && !dragged_;
+    if (e->button() == Qt::LeftButton)
+        dragged_ = false;
+    if (click)
         emit clicked();
-    dragged_ = false;
 }
 
 // --- Match complete ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "home/home_game_views.h"
 #include "home/home_texts.h"
 #include "home/shot_card.h"
+#include "ui/click_gesture.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -51,12 +52,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     double pulse_ = 0;
     QPixmap source_;
     QPixmap logo_;
+    ClickGesture click_;
 };
 
 // The dark app bar row.
@@ -360,6 +363,7 @@ private:
     QPointF press_;
     QPointF last_;
     bool dragged_ = false;
+    ClickGesture click_;
 };
 
 // The strip under the app bar while a range controller drives this lane: the lane, the

@@ -305,19 +305,28 @@ void RapidFireTargetLayout::paintEvent(QPaintEvent*) {
     }
 }
 
+void RapidFireTargetLayout::mousePressEvent(QMouseEvent* event) {
+    click_.press(*event);
+}
+
 void RapidFireTargetLayout::mouseReleaseEvent(QMouseEvent* event) {
-    if (expanded_) {
-        expanded_.reset();
-        update();
+    // The enlarged target closes on a click anywhere; a small one opens on a click on it.
+    QRectF area = rect();
+    std::optional<int> target;
+    if (!expanded_) {
+        area = QRectF();
+        const std::optional<QPointF> from = click_.pressPoint();
+        for (int n = 1; from && n <= kRapidFireTargets; ++n)
+            if (smallTargetRect(n).contains(*from)) {
+                target = n;
+                area = smallTargetRect(n);
+                break;
+            }
+    }
+    if (!click_.release(*event, area))
         return;
-    }
-    for (int n = 1; n <= kRapidFireTargets; ++n) {
-        if (smallTargetRect(n).contains(event->position())) {
-            expanded_ = n;
-            update();
-            return;
-        }
-    }
+    expanded_ = target;
+    update();
 }
 
 }  // namespace korvex

@@ -6,6 +6,7 @@
 
 #include "home/rapid_fire_model.h"
 #include "home/ui/target_face_view.h"
+#include "ui/click_gesture.h"
 
 namespace korvex {
 
@@ -52,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -67,6 +69,7 @@ private:
     FaceCache combinedCache_;
     FaceCache smallCache_;
     FaceCache largeCache_;
+    ClickGesture click_;
 };
 
 }  // namespace korvex

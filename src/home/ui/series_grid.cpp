@@ -231,9 +231,16 @@ int SeriesGridRow::cellAt(const QPointF& point) const {
     return -1;
 }
 
+void SeriesGridRow::mousePressEvent(QMouseEvent* event) {
+    click_.press(*event);
+}
+
 void SeriesGridRow::mouseReleaseEvent(QMouseEvent* event) {
-    const int i = cellAt(event->position());
-    if (i >= 0 && content_.cells[static_cast<std::size_t>(i)].tappable)
+    // A cell is tapped by a click that comes down and goes up on it.
+    const std::optional<QPointF> from = click_.pressPoint();
+    const int i = from ? cellAt(*from) : -1;
+    if (click_.release(*event, i >= 0 ? cellRect(i) : QRectF()) &&
+        content_.cells[static_cast<std::size_t>(i)].tappable)
         emit cellTapped(content_.cells[static_cast<std::size_t>(i)].key);
 }
 

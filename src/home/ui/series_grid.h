@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "home/series_grid_model.h"
+#include "ui/click_gesture.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -62,6 +63,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -70,6 +72,7 @@ private:
     GridRowContent content_;
     bool hasContent_ = false;
     int paints_ = 0;
+    ClickGesture click_;
 };
 
 // The sizes the rows' texts are drawn at together (GridTextSizes); 0 for a kind no row shows.

@@ -255,19 +255,28 @@ void TargetDisplay::relayout() {
 
 bool TargetDisplay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == handle_) {
-        if (event->type() == QEvent::MouseButtonPress) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            handleClick_.feed(*event, handle_->rect());
             pressX_ = static_cast<QMouseEvent*>(event)->position().x();
             pressTime_ = QDateTime::currentMSecsSinceEpoch();
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
+            // The left button's press and release alone: a tap on the handle, or a swipe that
+            // may end beyond it.
+            const bool pressed = handleClick_.pressPoint().has_value();
+            const bool tapped = handleClick_.feed(*event, handle_->rect());
+            if (!pressed || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return true;
             const double dx = static_cast<QMouseEvent*>(event)->position().x() - pressX_;
             const double dt =
                 std::max<qint64>(1, QDateTime::currentMSecsSinceEpoch() - pressTime_) / 1000.0;
             const double speed = dx / dt;
             const bool collapsed = model_.inputs().isShotColumnCollapsed;
             if (std::abs(dx) < 4) {
-                emit toggleShotColumn();
+                if (tapped)
+                    emit toggleShotColumn();
             } else if ((speed < -kSwipeSpeed && !collapsed) || (speed > kSwipeSpeed && collapsed)) {
                 emit toggleShotColumn();
             }

@@ -4,6 +4,7 @@
 
 #include "home/target_display_model.h"
 #include "home/target_pages.h"
+#include "ui/click_gesture.h"
 
 class QLabel;
 class QToolButton;
@@ -80,6 +81,7 @@ private:
     double pendingZoom_ = 1.0;
     double pressX_ = 0;
     qint64 pressTime_ = 0;
+    ClickGesture handleClick_;
 };
 
 }  // namespace korvex

@@ -260,13 +260,11 @@ Range25OptionRow::Range25OptionRow(QWidget* parent) : QFrame(parent) {
 }
 
 void Range25OptionRow::mousePressEvent(QMouseEvent* e) {
-    pressed_ = e->button() == Qt::LeftButton;
+    click_.press(*e);
 }
 
 void Range25OptionRow::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->pos());
-    pressed_ = false;
-    if (click)
+    if (click_.release(*e, rect()))
         emit clicked();
 }
 

@@ -8,6 +8,7 @@
 
 #include "match/range25_controls.h"
 #include "match/range25_flow.h"
+#include "ui/click_gesture.h"
 
 class QLabel;
 class QPushButton;
@@ -34,7 +35,7 @@ protected:
 
 private:
     bool selected_ = false;
-    bool pressed_ = false;
+    ClickGesture click_;
 };
 
 // The start dialog for a 25 m match series or sighting. In 25 m practice the shooter chooses the

@@ -758,9 +758,10 @@ void PlayerManagementScreen::handleBatchImport() {
     try {
         PlayerDataService files(*screens_.db, screens_.settings);
         files.importMultiplePlayers(this, [self, closeProgress](PlayerDataService::BatchImport result) {
+            // The card closes once the import is done, whatever became of the screen.
+            closeProgress();
             if (!self || !isStillShown(self))
                 return;
-            closeProgress();
             if (result.error) {
                 showMessage(self, result.error->toStdString(), true);
                 return;

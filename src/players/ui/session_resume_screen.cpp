@@ -381,7 +381,8 @@ void SessionResumeScreen::deleteEmptySessions(const std::vector<Session>& empty)
                 self, [step, i] { (*step)(i + 1); }, Qt::QueuedConnection);
             return;
         }
-        if (progress && isStillShown(self))
+        // The card goes whatever else happens now: it answers to nothing once the work is done.
+        if (progress)
             closePanelOf(progress);
         AppLogger::trackSession("", "Cleaned empty sessions",
                                 {{"deleted", *deleted}, {"total", static_cast<int>(empty.size())}});

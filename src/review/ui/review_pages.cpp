@@ -19,6 +19,7 @@
 #include "review/review_layout.h"
 #include "review/review_texts.h"
 #include "ui/app_fonts.h"
+#include "ui/click_gesture.h"
 #include "ui/round_photo.h"
 
 namespace korvex {
@@ -420,24 +421,6 @@ private:
     bool sideBySide_ = false;
 };
 
-// A clickable card (the focus card).
-class FocusCardWidget : public QFrame {
-public:
-    explicit FocusCardWidget(std::function<void()> tapped, QWidget* parent)
-        : QFrame(parent), tapped_(std::move(tapped)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (tapped_)
-            tapped_();
-    }
-
-private:
-    std::function<void()> tapped_;
-};
-
 // The direction arrow of a table row: from the centre towards the shot as drawn.
 class ArrowView : public QWidget {
 public:
@@ -674,8 +657,10 @@ QWidget* ReviewPageBuilder::analysisPage() const {
     col->addWidget(c, 1);
 
     const auto focus = review_texts::focusCard(s_);
-    auto* fc = new FocusCardWidget(openFocus_, page);
+    auto* fc = new QFrame(page);
     fc->setObjectName("focusCard");
+    fc->setCursor(Qt::PointingHandCursor);
+    onClick(fc, openFocus_);
     fc->setStyleSheet("#focusCard { background: #EEF2FF; border-radius: 8px; }");
     auto* fcol = new QVBoxLayout(fc);
     fcol->addWidget(label(qs(focus.title), fc, 15, true));

@@ -14,6 +14,7 @@
 #include "core/format.h"
 #include "shadow/ui/shadow_finals_widgets.h"
 #include "ui/app_fonts.h"
+#include "ui/click_gesture.h"
 #include "ui/draggable_sheet.h"
 #include "ui/material_icons.h"
 
@@ -157,15 +158,28 @@ public:
 
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
-        if (event->type() != QEvent::MouseButtonRelease)
+        const bool press = event->type() == QEvent::MouseButtonPress ||
+                           event->type() == QEvent::MouseButtonDblClick;
+        if (!press && event->type() != QEvent::MouseButtonRelease)
             return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
         const QRect box = option.rect.adjusted(12, 0, -12, 0);
         const QRect star(box.right() - kStarBox + 1, option.rect.top(), kStarBox,
                          option.rect.height());
-        if (star.contains(mouse->position().toPoint()))
+        const bool onStar = star.contains(mouse->position().toPoint());
+        if (press) {
+            pressed_ = {index.row(), onStar};
+            click_.pressAt(mouse->button(), mouse->position());
+            return false;
+        }
+        // A click taps the part (the star, or the rest of the tile) it came down and went up on.
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const Pressed from = std::exchange(pressed_, Pressed{});
+        if (!click_.releaseAt(mouse->button(), mouse->position(), option.rect) ||
+            from.row != index.row() || from.onStar != onStar)
+            return false;
+        if (onStar)
             sheet_->tapStar(index.row());
         else
             sheet_->tapRow(index.row());
@@ -175,6 +189,12 @@ public:
 private:
     BrowserListModel* model_;
     ShadowFinalsBrowserSheet* sheet_;
+    struct Pressed {
+        int row = -1;
+        bool onStar = false;
+    };
+    Pressed pressed_;
+    ClickGesture click_;
 };
 
 }  // namespace

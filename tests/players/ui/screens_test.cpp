@@ -782,6 +782,40 @@ TEST_F(ScreensTest, CleaningEmptySessionsShowsItsProgressAndItsColouredResult) {
     EXPECT_EQ(screen->model().sessions().size(), 2u);
 }
 
+// The cleaning card hangs in the window's layer: when its screen goes while the deletions run,
+// the card goes with it and nothing is left over the window.
+TEST_F(ScreensTest, TheCleaningCardGoesWithItsScreenMidChain) {
+    Player p = store.store(completePlayer("p1", "Ana"));
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> leave;
+    };
+    const Case cases[] = {{"popped", [this](QWidget*) { nav.pop(); }},
+                          {"deleted", [](QWidget* screen) { delete screen; }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* id : {"e1", "e2", "e3"})
+            save(store.helper(), storedSession(id, "p1", MatchMode::match60, 1, 0, 0));
+        auto* screen = new SessionResumeScreen(screens, p, MatchMode::match60);
+        nav.push([screen] { return screen; });
+        flush();
+        screen->cleanEmptySessions();
+        find<QPushButton>("choice_DELETE ALL")->click();
+        QPointer<QWidget> progress = nav.window()->findChild<QWidget*>("cleanProgress");
+        ASSERT_TRUE(progress && progress->isVisible());
+        QPointer<ModalOverlay> layer = qobject_cast<ModalOverlay*>(progress->parentWidget());
+        ASSERT_TRUE(layer);
+        QCoreApplication::processEvents();  // the first deletion
+        c.leave(screen);
+        flush();
+        EXPECT_FALSE(layer);
+        EXPECT_FALSE(progress);
+        EXPECT_TRUE(nav.window()->findChildren<ModalOverlay*>().isEmpty());
+        for (const Session& s : store.helper().getAllPlayerSessions("p1"))
+            store.helper().deleteSession(s.id);
+    }
+}
+
 // The list holds the session rows alone; the match resumed is read whole (series, shots and
 // sighting shots), and one whose stored rows the strict read refuses is never resumed (a save
 // would write over the rows it could not read): the screen says so instead.
