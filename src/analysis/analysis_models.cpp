@@ -1,5 +1,7 @@
 #include "analysis/analysis_models.h"
 
+#include "core/models/session_event.h"
+
 namespace korvex {
 
 std::string label(TimeFilter filter) {
@@ -62,15 +64,10 @@ bool admits(MatchTypeFilter filter, MatchMode mode) {
 }
 
 bool useDecimalScoring(EventType currentEvent, MatchTypeFilter filter) {
-    switch (currentEvent) {
-        case EventType::freePistol50m:
-            return false;
-        case EventType::rifle3P50m:
-        case EventType::airPistol10m:
-            return filter == MatchTypeFilter::finals;
-        default:
-            return true;
-    }
+    // The sessions the filter admits read in the scale of a session of its mode; "All" mixes
+    // them, and reads as the event's sessions outside the finals do.
+    const MatchMode mode = admittedMode(filter).value_or(MatchMode::practice);
+    return sessionUsesDecimals(currentEvent, targetType(currentEvent), mode);
 }
 
 std::string SessionDataPoint::formattedDate() const {

@@ -14,6 +14,7 @@
 #include "core/scoring/tenths.h"
 #include "database/database_helper.h"
 #include "database/debug_print.h"
+#include "database/session_event_rows.h"
 #include "database/sql.h"
 
 namespace korvex::coach {
@@ -228,18 +229,21 @@ void RagMigration::build(DatabaseHelper& db, const std::string& playerId,
     };
     try {
         SQLite::Database& connection = db.database();
-        // A row stored without an event (NULL: none of its face when it was saved) counts for
-        // the event only when it was shot on the event's face: an air-pistol-face session never
-        // folds into the air rifle's memory.
+        // The rows the coach counts for the event (session_event_rows): an air-pistol-face
+        // session stored without an event never folds into the air rifle's memory. A name that
+        // is no event matches only rows stored under that very name.
         const std::optional<EventType> event = enumFromName<EventType>(eventName);
-        const Json face = event ? Json(enumQualified(targetType(*event))) : Json(nullptr);
+        sql::Params params{playerId, "complete"};
+        const sql::Params eventParams =
+            event ? session_event_rows::params(*event) : sql::Params{eventName, nullptr};
+        params.insert(params.end(), eventParams.begin(), eventParams.end());
         const sql::Rows rows = sql::query(connection,
                                           "SELECT id, matchType, startTime, totalScore, "
                                           "decimalTotalScore, totalDecimalScore, duration "
-                                          "FROM sessions WHERE playerId = ? AND status = ? AND "
-                                          "(eventType = ? OR (eventType IS NULL AND targetType = ?)) "
-                                          "ORDER BY startTime ASC",
-                                          {playerId, "complete", eventName, face});
+                                          "FROM sessions WHERE playerId = ? AND status = ? AND " +
+                                              session_event_rows::condition() +
+                                              " ORDER BY startTime ASC",
+                                          params);
         if (rows.empty()) {
             debugPrint("[RagMigration] No completed sessions found for player=" + playerId +
                        "  -  skipping");

@@ -12,6 +12,7 @@
 #include "core/format.h"
 #include "core/scoring/tenths.h"
 #include "database/database_helper.h"
+#include "database/session_event_rows.h"
 #include "focus/focus_score_scatter_painter.h"
 #include "focus/focus_timeline_painter.h"
 
@@ -26,17 +27,6 @@ std::optional<double> number(const sql::Row& row, const char* key) {
     return it->get<double>();
 }
 
-// A session stored under the event counts for it; one stored without an event (none of its face
-// when it was saved) only when it was shot on the event's face.
-bool countsForEvent(const sql::Row& row, EventType event) {
-    const auto ev = row.find("eventType");
-    if (ev != row.end() && ev->is_string())
-        return ev->get<std::string>() == enumName(event);
-    const auto face = row.find("targetType");
-    return face != row.end() && face->is_string() &&
-           enumFromQualified<TargetType>(face->get<std::string>()) == targetType(event);
-}
-
 }  // namespace
 
 std::vector<FocusHistoryPoint> FocusHistoryService::getPlayerFocusHistory(
@@ -48,7 +38,7 @@ std::vector<FocusHistoryPoint> FocusHistoryService::pointsFromRows(const sql::Ro
                                                                    std::optional<EventType> eventType) {
     std::vector<FocusHistoryPoint> points;
     for (const sql::Row& row : rows) {
-        if (eventType && !countsForEvent(row, *eventType))
+        if (eventType && !session_event_rows::counts(row, *eventType))
             continue;
         const auto start = row.find("startTime");
         const std::string startText = start != row.end() && start->is_string() ? start->get<std::string>() : "";

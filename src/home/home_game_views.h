@@ -21,8 +21,6 @@ enum class HeaderTone { primary, secondary, green, orange, red };
 // What the screen hands a game for the header's total column.
 struct HeaderTotalInputs {
     MatchMode mode = MatchMode::practice;
-    bool useDecimalScoring = true;
-    QString matchTotal;              // the match total as the header writes it
     std::optional<Shot> lastShot{};  // the shot the shot card shows (none before the first)
 };
 

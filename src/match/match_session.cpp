@@ -289,24 +289,10 @@ void MatchSession::start() {
             focus().startRecording(sessionId_);
     });
 
-    // Decimal scores, unless the event is scored in whole rings.
-    {
-        // The player's air-pistol flag speaks for the player's own event, so it counts only
-        // where that event is shot on this session's face.
-        const bool playerOnFace =
-            currentPlayer_ && korvex::targetType(currentPlayer_->currentEventType()) == targetType_;
-        const bool airPistol = event_ == EventType::airPistol10m ||
-                               (!event_ && targetType_ == TargetType::airPistol) ||
-                               (playerOnFace && currentPlayer_->isAirPistol);
-        if (event_ == EventType::freePistol50m)
-            useDecimalScoring_ = false;
-        else if (event_ == EventType::rifle3P50m && !isFinalsMode(config.mode))
-            useDecimalScoring_ = false;
-        else if (airPistol)
-            useDecimalScoring_ = isFinalsMode(config.mode);
-        else
-            useDecimalScoring_ = true;
-    }
+    // The session's scale as every later opener of it will read it: one rule, asked of the
+    // session's own event and face. (The player's older air-pistol flag speaks only through the
+    // player's event, which it stands for when no event is on record.)
+    useDecimalScoring_ = sessionUsesDecimals(event_, targetType_, config.mode);
     if (!isResumedSession_)
         nextSeriesIndex_ = currentSeriesIndex_;
     guarded("Error loading performance memory", [&] {

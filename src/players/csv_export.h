@@ -21,7 +21,7 @@ struct CsvSessionInfo {
     bool sightingTimeIncluded = false;
     Duration matchDuration{};
     std::string matchType;                   // display name
-    std::string playerCategory = "Unknown";  // Player::categoryDisplay, or "Unknown"
+    std::string playerCategory = "Unknown";  // Player::categoryDisplayFor the session's event
     std::string playerName = "Unknown";
     Duration prepDuration{};
     int requiredShots = 0;

@@ -100,7 +100,7 @@ QVariant SessionCardModel::data(const QModelIndex& index, int role) const {
         case kRemainingRole:
             return completedTab_ ? QString() : q(resume_formats::formatRemaining(s.remainingTime));
         case kScoreRole:
-            return q(resume_formats::formatScore(s));
+            return q(resume_formats::formatScore(s, player_));
         case kCompletedTabRole:
             return completedTab_;
         case kIdRole:

@@ -28,11 +28,8 @@ std::string formatRemaining(Duration remaining) {
     return pad2(seconds / 3600) + ":" + pad2(seconds / 60 % 60) + ":" + pad2(seconds % 60);
 }
 
-std::string formatScore(const Session& s) {
-    const bool decimal =
-        s.targetType == TargetType::airRifle ||
-        (s.targetType == TargetType::airPistol && s.matchType == MatchMode::finals);
-    if (decimal)
+std::string formatScore(const Session& s, const std::optional<Player>& player) {
+    if (useDecimalScoring(s, player))
         return format::fixed(s.totalDecimalScore, 1);
     return format::integer(static_cast<long long>(std::round(s.totalScore)));
 }
@@ -40,7 +37,7 @@ std::string formatScore(const Session& s) {
 std::string formatSessionName(const Session& s, const std::optional<Player>& player) {
     const std::string bullet = " \u2022 ";
     return (player ? player->name : std::string("Player")) + bullet +
-           std::string(label(s.matchType)) + bullet + formatScore(s) + " pts " +
+           std::string(label(s.matchType)) + bullet + formatScore(s, player) + " pts " +
            (s.isComplete() ? "\u2713" : "\u25B6") + bullet + formatDateTime(s.startTime);
 }
 
@@ -58,8 +55,7 @@ std::optional<EventType> reportEventFor(const Session& s, const std::optional<Pl
 }
 
 bool useDecimalScoring(const Session& s, const std::optional<Player>& player) {
-    return sessionUsesDecimals(reportEventFor(s, player), s.targetType,
-                               s.matchType == MatchMode::finals);
+    return sessionUsesDecimals(s, player);
 }
 
 std::vector<Session> inProgress(const std::vector<Session>& sessions) {

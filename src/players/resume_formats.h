@@ -17,9 +17,9 @@ namespace korvex::resume_formats {
 std::string formatDateTime(const DateTime& t);
 // "01:05:09": hours not wrapped at 24, every part at least two digits.
 std::string formatRemaining(Duration remaining);
-// Air rifle, or air pistol in finals: the decimal total with one decimal; otherwise the whole
-// total rounded, halves away from zero.
-std::string formatScore(const Session& session);
+// In the scale the session's report shows (useDecimalScoring): the decimal total with one
+// decimal, else the whole total rounded, halves away from zero.
+std::string formatScore(const Session& session, const std::optional<Player>& player);
 // "Ana • 60 Shot Match • 571 pts ✓ • 07 Mar 2025, 09:05"
 std::string formatSessionName(const Session& session, const std::optional<Player>& player);
 
@@ -33,8 +33,7 @@ int firedOf(const Session& session, MatchMode screenMode);
 // match takes it.
 std::optional<EventType> reportEventFor(const Session& session,
                                         const std::optional<Player>& player);
-// Whether the report shows decimals: false for 50 m free pistol; 3P and 10 m air pistol only in
-// finals; true for the rest; without an event, whole rings on the air-pistol face outside finals.
+// Whether the report shows decimals: the one rule of a session's scale (sessionUsesDecimals).
 bool useDecimalScoring(const Session& session, const std::optional<Player>& player);
 
 // The IN PROGRESS tab holds every status but "complete".

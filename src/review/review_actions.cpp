@@ -235,8 +235,8 @@ void ReviewActions::exportCSV() {
     view_->afterPaint([self] {
         const auto& p = self->request_.player;
         const CsvExportInput in{self->request_, self->stats_.actualDuration(),
-                                p ? p->categoryDisplay() : "Unknown", p ? p->name : "Unknown",
-                                review_texts::eventLabel(p)};
+                                p ? review_texts::categoryText(self->request_) : "Unknown",
+                                p ? p->name : "Unknown", review_texts::eventLabel(self->request_)};
         try {
             self->c_.csv->exportSession(in, [self](ActionOutcome o) {
                 if (o.kind == ActionOutcome::Kind::done) {
@@ -293,7 +293,7 @@ void ReviewActions::share(const QString& key) {
     const auto& p = request_.player;
     const QString name =
         captureFileName(p ? std::optional<std::string>(p->name) : std::nullopt,
-                        review_texts::eventLabel(p), request_.matchType, request_.startTime);
+                        review_texts::eventLabel(request_), request_.matchType, request_.startTime);
     c_.capture->captureAllPages(name, [self, routes, key, message, fail, shared](ActionOutcome o) {
         if (o.kind != ActionOutcome::Kind::done) {
             fail(exceptionText(QStringLiteral("Failed to generate PDF")));

@@ -67,9 +67,10 @@ public:
 struct CsvExportInput {
     const ReviewRequest& request;
     Duration matchDuration;
-    std::string category;    // the player's category, "Unknown" without one
+    // The player's sex and age class with the session's event, "Unknown" without a player.
+    std::string category;
     std::string playerName;  // "Unknown" without a player
-    std::string eventLabel;  // empty without a player
+    std::string eventLabel;  // the session's event as review_texts names it; empty without one
 };
 class CsvExporting {
 public:

@@ -58,22 +58,23 @@ std::string playerNameText(const std::optional<Player>& player) {
     return player ? player->name : "Guest Player";
 }
 
-std::string categoryText(const std::optional<Player>& player) {
-    return player ? player->categoryDisplay() : "N/A";
+std::string categoryText(const ReviewRequest& r) {
+    return r.player ? r.player->categoryDisplayFor(r.eventType) : "N/A";
 }
 
-std::string eventText(const std::optional<Player>& player) {
-    return player ? player->eventDisplay() : "N/A";
+std::string eventText(const ReviewRequest& r) {
+    const std::string label = eventLabel(r);
+    return label.empty() ? "N/A" : label;
 }
 
-std::string eventLabel(const std::optional<Player>& player) {
-    return player ? player->eventDisplay() : std::string();
+std::string eventLabel(const ReviewRequest& r) {
+    return r.player ? r.player->eventDisplayFor(r.eventType) : std::string();
 }
 
 std::string shareMessage(const ReviewRequest& r) {
     if (!r.player)
         return "Check out my shooting session results!";
-    const std::string label = eventLabel(r.player);
+    const std::string label = eventLabel(r);
     return r.player->name + "'s " + (label.empty() ? "" : label + " ") + r.matchType +
            " session on " + dateText(r.startTime);
 }

@@ -23,12 +23,14 @@ std::string timeText(const DateTime& t);
 // One decimal + " mm".
 std::string millimetresText(double mm);
 
-// Guest texts without a player.
+// Guest texts without a player. Every text naming an event names the review's own (the
+// session's), with the player's sex and age class: a session shot under an earlier event is
+// never called by the event the player has moved on to.
 std::string playerNameText(const std::optional<Player>& player);  // "Guest Player"
-std::string categoryText(const std::optional<Player>& player);    // "N/A"
-std::string eventText(const std::optional<Player>& player);       // "N/A"
-// The event label of file names and share messages: empty without a player.
-std::string eventLabel(const std::optional<Player>& player);
+std::string categoryText(const ReviewRequest& r);                 // "N/A"
+std::string eventText(const ReviewRequest& r);                    // "N/A", also without an event
+// The event label of file names and share messages: empty without a player or an event.
+std::string eventLabel(const ReviewRequest& r);
 // "Ana's AR 10mW 60 Shot Match session on 5/3/2025", or the guest's line.
 std::string shareMessage(const ReviewRequest& r);
 

@@ -8,6 +8,7 @@
 #include "core/analysis/sixty_shot_scale.h"
 #include "core/scoring/tenths.h"
 #include "database/database_helper.h"
+#include "database/session_event_rows.h"
 #include "database/sql.h"
 
 namespace korvex {
@@ -115,13 +116,19 @@ ScoreHistory loadScoreHistory(DatabaseHelper& db, const std::string& playerId, E
                               const DateTime& startTime, const std::string& sessionId) {
     // Start times are compared as instants, not as texts: stored times differ in their digits.
     // A shot without an undo mark (older rows) was never undone.
+    // The rows counted for the event as the coach's memory counts them (session_event_rows):
+    // a session stored without an event counts when it was shot on the event's face.
+    sql::Params params{playerId};
+    const sql::Params eventParams = session_event_rows::params(event);
+    params.insert(params.end(), eventParams.begin(), eventParams.end());
     const sql::Rows rows = sql::query(
         db.database(),
         "SELECT s.id AS id, s.startTime AS startTime, s.totalDecimalScore AS total, "
         "(SELECT COUNT(*) FROM series se JOIN shots sh ON sh.seriesId = se.id "
         "WHERE se.sessionId = s.id AND IFNULL(sh.was_undone, 0) = 0) AS shots "
-        "FROM sessions s WHERE s.playerId = ? AND s.eventType = ? AND s.status = 'complete'",
-        {playerId, std::string(enumName(event))});
+        "FROM sessions s WHERE s.playerId = ? AND " +
+            session_event_rows::condition("s.") + " AND s.status = 'complete'",
+        params);
     ScoreHistory history;
     double sum = 0;
     int counted = 0;

@@ -7,10 +7,6 @@
 
 namespace korvex {
 
-bool storedReviewUsesDecimals(std::optional<EventType> event, TargetType face, MatchMode mode) {
-    return sessionUsesDecimals(event, face, mode == MatchMode::finals);
-}
-
 ReviewRequest buildStoredSessionReview(const Session& session, const std::optional<Player>& player,
                                        StoredReviewOpener opener) {
     ReviewRequest r;
@@ -20,7 +16,7 @@ ReviewRequest buildStoredSessionReview(const Session& session, const std::option
     // keeps its face and scale whoever opens it.
     r.eventType = sessionEventFor(session, player);
     r.targetType = session.targetType;
-    r.useDecimalScoring = storedReviewUsesDecimals(r.eventType, session.targetType, session.matchType);
+    r.useDecimalScoring = sessionUsesDecimals(r.eventType, session.targetType, session.matchType);
     r.totalScore = session.totalScore;
     r.totalDecimalScore = session.totalDecimalScore;
     r.startTime = session.startTime;

@@ -25,12 +25,10 @@ enum class StoredReviewOpener {
 // A stored session keeps no preparation or sighting duration; its review shows these.
 inline constexpr Duration kStoredReviewPhaseDuration = std::chrono::seconds(900);
 
-// Decimal totals except for 50 m free pistol, and for the 3P and 10 m air pistol events outside
-// finals. Without an event the face decides: whole rings on the air-pistol face outside finals.
-bool storedReviewUsesDecimals(std::optional<EventType> event, TargetType face, MatchMode mode);
 // 999 practice, 40 match40, 24 for the finals modes, 60 for every other mode.
 int nominalShotsFor(MatchMode mode);
-// The review shows the session under its own event (sessionEventFor) and on its own face.
+// The review shows the session under its own event (sessionEventFor), on its own face and in
+// its own scale (sessionUsesDecimals).
 ReviewRequest buildStoredSessionReview(const Session& session, const std::optional<Player>& player,
                                        StoredReviewOpener opener);
 

@@ -291,6 +291,12 @@ TEST_F(PlayerTest, AgeCategoryAndDisplayTexts) {
     EXPECT_EQ(woman.eventDisplay(), "AR 10mWJ");
     EXPECT_EQ(woman.toString(),
               "Player(name: W, category: Women Junior 10m Air Rifle, event: AR 10mWJ)");
+    // Another event than the current one keeps the shooter's sex and age class; without an
+    // event only those remain.
+    EXPECT_EQ(woman.categoryDisplayFor(EventType::airPistol10m), "Women Junior 10m Air Pistol");
+    EXPECT_EQ(woman.eventDisplayFor(EventType::airPistol10m), "AP 10mWJ");
+    EXPECT_EQ(man.categoryDisplayFor(std::nullopt), "Men");
+    EXPECT_EQ(man.eventDisplayFor(std::nullopt), "");
 
     EXPECT_EQ((Player{.totalTrainingTime = 125}).formattedTrainingTime(), "2h 5m");
     EXPECT_EQ((Player{.totalTrainingTime = 0}).formattedTrainingTime(), "0h 0m");

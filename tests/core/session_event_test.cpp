@@ -41,29 +41,55 @@ TEST(SessionEvent, StoredThenPlayersEachOnlyOnTheSessionsFace) {
     EXPECT_EQ(sessionEventFor(s, std::nullopt), std::nullopt);
 }
 
+// The one scale rule, as the live match starts and every stored opener reads a session. Every
+// finals mode counts as a final: a KX Finals or Shadow Finals of the air pistol, shot in tenths,
+// reopens in tenths.
 TEST(SessionEvent, DecimalRuleByEventElseByFace) {
+    using M = MatchMode;
     struct Case {
         std::optional<E> event;
         T face;
-        bool final;
+        M mode;
         bool decimal;
     } cases[] = {
-        {E::freePistol50m, T::custom, true, false},
-        {E::rifle3P50m, T::smallbore, false, false},
-        {E::rifle3P50m, T::smallbore, true, true},
-        {E::airPistol10m, T::airPistol, false, false},
-        {E::airPistol10m, T::airPistol, true, true},
-        {E::airRifle10m, T::airRifle, false, true},
-        // Without an event the face speaks: the pistol face in whole rings outside a final.
-        {std::nullopt, T::airPistol, false, false},
-        {std::nullopt, T::airPistol, true, true},
-        {std::nullopt, T::airRifle, false, true},
-        {std::nullopt, T::smallbore, false, true},
+        {E::freePistol50m, T::custom, M::finals, false},
+        {E::freePistol50m, T::custom, M::match60, false},
+        {E::rifle3P50m, T::smallbore, M::match60, false},
+        {E::rifle3P50m, T::smallbore, M::finals, true},
+        {E::rifle3P50m, T::smallbore, M::kxFinalsComp, true},
+        {E::airPistol10m, T::airPistol, M::practice, false},
+        {E::airPistol10m, T::airPistol, M::shadowMatch, false},
+        {E::airPistol10m, T::airPistol, M::finals, true},
+        {E::airPistol10m, T::airPistol, M::kxFinalsComp, true},
+        {E::airPistol10m, T::airPistol, M::shadowFinals, true},
+        {E::airRifle10m, T::airRifle, M::match40, true},
+        {E::airRifle10m, T::airRifle, M::shadowMatch, true},
+        // Without an event the face speaks: the pistol face in whole rings outside the finals.
+        {std::nullopt, T::airPistol, M::match60, false},
+        {std::nullopt, T::airPistol, M::finals, true},
+        {std::nullopt, T::airPistol, M::shadowFinals, true},
+        {std::nullopt, T::airRifle, M::match60, true},
+        {std::nullopt, T::smallbore, M::match60, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sessionUsesDecimals(c.event, c.face, c.final), c.decimal)
+        EXPECT_EQ(sessionUsesDecimals(c.event, c.face, c.mode), c.decimal)
             << (c.event ? enumName(*c.event) : "none") << " " << enumName(c.face) << " "
-            << c.final;
+            << enumName(c.mode);
+}
+
+// A stored session is read under its own event: a pistol KX Finals of a shooter now on the rifle
+// in tenths, the same shooter's pistol practice in whole rings.
+TEST(SessionEvent, AStoredSessionsScaleFollowsItsOwnEvent) {
+    Player rifle;
+    rifle.eventType = E::airRifle10m;
+    Session s;
+    s.targetType = T::airPistol;
+    s.eventType = E::airPistol10m;
+    s.matchType = MatchMode::kxFinalsComp;
+    EXPECT_TRUE(sessionUsesDecimals(s, rifle));
+    s.matchType = MatchMode::practice;
+    EXPECT_FALSE(sessionUsesDecimals(s, rifle));
+    EXPECT_FALSE(sessionUsesDecimals(s, std::nullopt));
 }
 
 }  // namespace

@@ -346,18 +346,25 @@ TEST(ResumeFormats, Texts) {
               "17 Dec 2025, 23:59");
     EXPECT_EQ(resume_formats::formatRemaining(std::chrono::seconds(3909)), "01:05:09");
     EXPECT_EQ(resume_formats::formatRemaining(std::chrono::hours(25)), "25:00:00");
+    // The card's score in the scale the session's report shows (the one decimals rule): the
+    // 50 m rifles in tenths like every rifle, the pistols in whole rings outside the finals.
     struct Case {
         Session s;
+        std::optional<Player> player;
         const char* score;
     };
     const Case cases[] = {
-        {session(TargetType::airRifle, MatchMode::match60, 560, 571.34), "571.3"},
-        {session(TargetType::airPistol, MatchMode::match60, 564.5, 580.1), "565"},
-        {session(TargetType::airPistol, MatchMode::finals, 200, 201.25), "201.3"},
-        {session(TargetType::smallbore, MatchMode::finals, 99.5, 101.2), "100"},
+        {session(TargetType::airRifle, MatchMode::match60, 560, 571.34), std::nullopt, "571.3"},
+        {session(TargetType::airPistol, MatchMode::match60, 564.5, 580.1), std::nullopt, "565"},
+        {session(TargetType::airPistol, MatchMode::finals, 200, 201.25), std::nullopt, "201.3"},
+        {session(TargetType::smallbore, MatchMode::finals, 99.5, 101.2), std::nullopt, "101.2"},
+        {session(TargetType::smallbore, MatchMode::match60, 99.5, 101.2),
+         shooter(EventType::rifleProne50m), "101.2"},
+        {session(TargetType::smallbore, MatchMode::match60, 99.5, 101.2),
+         shooter(EventType::rifle3P50m), "100"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(resume_formats::formatScore(c.s), c.score);
+        EXPECT_EQ(resume_formats::formatScore(c.s, c.player), c.score);
     Player ana = completePlayer("p", "Ana");
     EXPECT_EQ(resume_formats::formatSessionName(
                   session(TargetType::airPistol, MatchMode::match60, 571, 580), ana),

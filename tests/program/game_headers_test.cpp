@@ -1,6 +1,6 @@
 // The scoring header's total column in the training games as a player meets it: each game begun
 // from its stage screen in the Academy and shot against the stand-in target. Darir Ed sets the
-// target beside the match total; DU Ruzezuredo judges the last shot against its threshold.
+// target beside the game's own total; DU Ruzezuredo judges the last shot against its threshold.
 
 #include <gtest/gtest.h>
 
@@ -139,71 +139,80 @@ TEST(GameHeaders, DuRuzezuredoAtTheChampionStageAddsTheTotalItNeeds) {
     }
 }
 
-TEST(GameHeaders, DarirEdSetsTheTargetBesideTheTotalAndTurnsItGreenOnceReached) {
+// Darir Ed's header tells the game's figure as its tracker does: the combined total in the
+// game's scale (whole rings on the air pistol) against the target, green once that figure has
+// reached it, whatever the Decimal switch shows of the match. With the switch on, the match's
+// decimal total passes the target well before the whole rings the game counts do; the header
+// neither shows it nor turns green by it.
+TEST(GameHeaders, DarirEdsHeaderAndTrackerTellOneFigureInTheGamesScale) {
     Tour tour;
     tour.shotPaceSeconds = 5;
     const Player player = tour.addPlayer("Ravi Nair", EventType::airPistol10m);
     tour.start();
     HomeScreen* home = tour.openGame(player, academy_modes::kCatchMe);
     ASSERT_NE(home, nullptr);
-    auto* hooks = dynamic_cast<HomeGameHooks*>(home->gameHooks());
-    ASSERT_NE(hooks, nullptr);
     CatchMeService* game = CatchMeService::instance();
     ASSERT_TRUE(game && waitUntil([game] { return game->session().has_value(); }));
-    const double target = game->session()->targetScore;
     QLabel* value = home->header()->totalLabel();
     QLabel* caption = home->header()->totalCaptionLabel();
-    // The target as the scores are shown: whole while the match counts whole rings.
-    auto targetText = [&] {
-        return QStringLiteral("Target: ") +
-               QString::fromStdString(home->session().useDecimalScoring()
-                                          ? format::fixed(target, 1)
-                                          : format::integer(static_cast<long long>(target)));
-    };
-    auto matchTotal = [&] {
-        return home_texts::totalValue(home->session().useDecimalScoring(),
-                                      home->session().totalDecimalScore(),
-                                      home->session().totalScore());
+    auto* tracker = home->findChild<QLabel*>(QStringLiteral("gamePanelHeadline"));
+    ASSERT_NE(tracker, nullptr);
+    // The shooter shows the match in decimals.
+    if (!home->session().useDecimalScoring())
+        home->header()->decimalSwitch()->click();
+    drainEvents();
+    ASSERT_TRUE(home->session().useDecimalScoring());
+
+    auto combined = [&] { return game->session()->combinedTotal(); };
+    auto target = [&] { return game->session()->targetScore; };
+    // Header and tracker, read off the screen, tell the game's own figure in its scale.
+    auto expectOneFigure = [&](const char* when) {
+        SCOPED_TRACE(when);
+        drainEvents();
+        const CatchMeSession& s = *game->session();
+        const QString shown = QString::fromStdString(s.formatScore(s.combinedTotal()));
+        const QString goal = QString::fromStdString(s.formatScore(s.targetScore));
+        EXPECT_EQ(value->text(), shown);
+        EXPECT_FALSE(value->text().contains(u'.'));  // whole rings, as the pistol's game counts
+        EXPECT_EQ(caption->text(), QStringLiteral("Target: ") + goal);
+        if (!s.isTargetReached)
+            EXPECT_EQ(tracker->text(), QStringLiteral("Total: ") + shown + QStringLiteral(" / ") + goal);
+        EXPECT_TRUE(plain(value));
+        EXPECT_TRUE(drawnIn(caption, s.combinedTotal() >= s.targetScore ? Hue::green : Hue::orange));
     };
 
-    // Before the opponent's head start: the target stands beside the total, not reached.
-    EXPECT_EQ(caption->text(), targetText());
-    EXPECT_TRUE(drawnIn(caption, Hue::orange));
-
-    // The head start plays out, then the shooter takes over.
+    expectOneFigure("before the opponent's head start");
     ASSERT_TRUE(tour.takeOverCatchMe(*home));
-    EXPECT_EQ(value->text(), matchTotal());
     EXPECT_GT(home->session().totalScore(), 0);
-    EXPECT_EQ(caption->text(), targetText());
+    expectOneFigure("after the head start");
+
+    // Tens until the game's total reaches the target; on the way the match's decimal total
+    // passes it first, and the header stays orange on the game's figure.
+    bool decimalAheadOfTheGame = false;
+    for (int i = 0; i < 60 && game->session() && combined() < target(); ++i) {
+        tour.fire(*home, 0, kCentre);
+        if (HasFatalFailure())
+            return;
+        if (combined() < target() && home->session().totalDecimalScore() >= target()) {
+            decimalAheadOfTheGame = true;
+            EXPECT_NE(value->text(), home_texts::totalValue(true, home->session().totalDecimalScore(),
+                                                            home->session().totalScore()));
+            expectOneFigure("the match's decimal total past the target, the game's short of it");
+        }
+    }
+    EXPECT_TRUE(decimalAheadOfTheGame);
+    ASSERT_GE(combined(), target());
+    expectOneFigure("the target reached");
+    EXPECT_EQ(tracker->text(), QStringLiteral("TARGET REACHED!"));
     EXPECT_EQ(caption->font().weight(), QFont::Bold);
-    EXPECT_TRUE(drawnIn(caption, Hue::orange));
 
-    // A few tens: still short of the target, the total follows every shot.
-    for (int i = 0; i < 3; ++i)
-        tour.fire(*home, 0, kCentre);
-    EXPECT_FALSE(hooks->catchMeTargetReached());
-    EXPECT_EQ(value->text(), matchTotal());
-    EXPECT_TRUE(drawnIn(caption, Hue::orange));
-    EXPECT_TRUE(plain(value));
-
-    // Tens until the combined total reaches the target: green, the text unchanged.
-    for (int i = 0; i < 60 && !hooks->catchMeTargetReached() && game->session(); ++i)
-        tour.fire(*home, 0, kCentre);
-    ASSERT_TRUE(hooks->catchMeTargetReached());
-    EXPECT_EQ(value->text(), matchTotal());
-    EXPECT_EQ(caption->text(), targetText());
-    EXPECT_TRUE(drawnIn(caption, Hue::green));
-
-    // The Decimal / Integer switch writes the target as it writes the total: one decimal, or
-    // cut to a whole number.
-    const bool decimalBefore = home->session().useDecimalScoring();
-    const QString before = caption->text();
+    // The switch turns the match's figures, not the game's.
+    const QString before = value->text() + caption->text();
     home->header()->decimalSwitch()->click();
     drainEvents();
-    ASSERT_NE(home->session().useDecimalScoring(), decimalBefore);
-    EXPECT_EQ(caption->text(), targetText());
-    EXPECT_NE(caption->text(), before);
-    EXPECT_EQ(value->text(), matchTotal());
+    ASSERT_FALSE(home->session().useDecimalScoring());
+    EXPECT_EQ(value->text() + caption->text(), before);
+    expectOneFigure("the switch off");
 }
 
 }  // namespace

@@ -74,10 +74,11 @@ struct FakeSaver : PdfSaving {
 
 struct FakeCsv : CsvExporting {
     ActionOutcome answer = ActionOutcome::cancelled();
-    std::string name, category;
+    std::string name, category, label;
     void exportSession(const CsvExportInput& in, OutcomeHandler done) override {
         name = in.playerName;
         category = in.category;
+        label = in.eventLabel;
         done(answer);
     }
 };
@@ -117,6 +118,8 @@ protected:
         request.matchType = "60 Shot Match";
         request.startTime = test::kReviewStart;
         request.player = test::fixturePlayer("p", "First Last", EventType::airRifle10m);
+        // Every opener hands the session's own event.
+        request.eventType = EventType::airRifle10m;
     }
     std::shared_ptr<ReviewActions> make() {
         return std::make_shared<ReviewActions>(
@@ -210,6 +213,14 @@ TEST_F(Actions, CsvExport) {
     EXPECT_EQ(view->csvDialogs, QStringList{"/d/out.csv"});
     EXPECT_EQ(view->messages.last(), "CSV exported successfully!");
     EXPECT_EQ(csv->name, "First Last");
+    EXPECT_EQ(csv->category, "Women 10m Air Rifle");
+
+    // A pistol session of the shooter now on the rifle is filed under the pistol.
+    request.eventType = EventType::airPistol10m;
+    make()->exportCSV();
+    view->paint();
+    EXPECT_EQ(csv->category, "Women 10m Air Pistol");
+    EXPECT_EQ(csv->label, "AP 10mW");
 
     csv->answer = ActionOutcome::cancelled();
     request.player.reset();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "database/sql.h"
 #include "review/review_layout.h"
 #include "review/review_texts.h"
 #include "review/session_summary.h"
@@ -86,6 +87,11 @@ TEST_F(StoredSessions, HistoryShowsASessionOnTheFaceOfTheEventItWasShotUnder) {
     // The same on the pistol face: whole rings, as that face is scored.
     store(fixtureSession("odd-ap", "p-moved", MatchMode::match60, TargetType::airPistol,
                          EventType::freePistol50m, {10}));
+    // The pistol's finals of every kind were shot in tenths and reopen in them.
+    store(fixtureSession("ap-kxf", "p-moved", MatchMode::kxFinalsComp, TargetType::airPistol,
+                         EventType::airPistol10m, {5, 5}));
+    store(fixtureSession("ap-sf", "p-moved", MatchMode::shadowFinals, TargetType::airPistol,
+                         EventType::airPistol10m, {5, 5}));
     struct Case {
         const char* id;
         std::optional<EventType> event;
@@ -95,6 +101,8 @@ TEST_F(StoredSessions, HistoryShowsASessionOnTheFaceOfTheEventItWasShotUnder) {
         {"ap-old", EventType::airPistol10m, TargetType::airPistol, false},
         {"odd", std::nullopt, TargetType::smallbore, true},
         {"odd-ap", std::nullopt, TargetType::airPistol, false},
+        {"ap-kxf", EventType::airPistol10m, TargetType::airPistol, true},
+        {"ap-sf", EventType::airPistol10m, TargetType::airPistol, true},
     };
     for (const Case& c : cases)
         for (StoredReviewOpener opener :
@@ -106,30 +114,6 @@ TEST_F(StoredSessions, HistoryShowsASessionOnTheFaceOfTheEventItWasShotUnder) {
         }
     EXPECT_EQ(open("ap-old", moved, StoredReviewOpener::resumeList).targetType,
               TargetType::airPistol);
-}
-
-TEST(StoredReviewRules, DecimalRuleByEventAndMode) {
-    struct Case {
-        std::optional<EventType> event;
-        TargetType face;
-        MatchMode mode;
-        bool decimal;
-    } cases[] = {
-        {EventType::freePistol50m, TargetType::custom, MatchMode::finals, false},
-        {EventType::freePistol50m, TargetType::custom, MatchMode::match60, false},
-        {EventType::rifle3P50m, TargetType::smallbore, MatchMode::finals, true},
-        {EventType::rifle3P50m, TargetType::smallbore, MatchMode::match60, false},
-        {EventType::airPistol10m, TargetType::airPistol, MatchMode::finals, true},
-        {EventType::airPistol10m, TargetType::airPistol, MatchMode::practice, false},
-        // Only the finals mode itself: the pistol's other finals keep whole rings.
-        {EventType::airPistol10m, TargetType::airPistol, MatchMode::shadowFinals, false},
-        {EventType::airRifle10m, TargetType::airRifle, MatchMode::match40, true},
-        {std::nullopt, TargetType::airRifle, MatchMode::match60, true},
-        {std::nullopt, TargetType::airPistol, MatchMode::match60, false},
-        {std::nullopt, TargetType::airPistol, MatchMode::finals, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(storedReviewUsesDecimals(c.event, c.face, c.mode), c.decimal);
 }
 
 TEST_F(StoredSessions, PagesAndRowsShowEverySeriesAndShot) {
@@ -321,16 +305,39 @@ TEST(ReviewTexts, GuestAndPlayerLines) {
     r.startTime = test::kReviewStart;
     EXPECT_EQ(review_texts::shareMessage(r), "Check out my shooting session results!");
     EXPECT_EQ(review_texts::playerNameText(r.player), "Guest Player");
-    EXPECT_EQ(review_texts::categoryText(r.player), "N/A");
+    EXPECT_EQ(review_texts::categoryText(r), "N/A");
+    EXPECT_EQ(review_texts::eventText(r), "N/A");
+    EXPECT_EQ(review_texts::eventLabel(r), "");
     r.player = test::fixturePlayer("p", "First Last", EventType::airRifle10m);
+    r.eventType = EventType::airRifle10m;
     EXPECT_EQ(review_texts::shareMessage(r),
               "First Last's AR 10mW 60 Shot Match session on 5/3/2025");
+}
+
+// A review names the session's own event with the shooter's sex and age class, never the event
+// the shooter has moved on to; a session of no event names none.
+TEST(ReviewTexts, EventTextsNameTheSessionsEvent) {
+    ReviewRequest r;
+    r.matchType = "60 Shot Match";
+    r.startTime = test::kReviewStart;
+    r.player = test::fixturePlayer("p", "First Last", EventType::airRifle10m);
+    r.eventType = EventType::airPistol10m;
+    EXPECT_EQ(review_texts::categoryText(r), "Women 10m Air Pistol");
+    EXPECT_EQ(review_texts::eventText(r), "AP 10mW");
+    EXPECT_EQ(review_texts::eventLabel(r), "AP 10mW");
+    EXPECT_EQ(review_texts::shareMessage(r),
+              "First Last's AP 10mW 60 Shot Match session on 5/3/2025");
+    r.eventType.reset();
+    EXPECT_EQ(review_texts::categoryText(r), "Women");
+    EXPECT_EQ(review_texts::eventText(r), "N/A");
+    EXPECT_EQ(review_texts::shareMessage(r), "First Last's 60 Shot Match session on 5/3/2025");
 }
 
 // What a review compares a session with: the player's earlier complete sessions of the event,
 // each on the 60-shot scale, so that a 600-shot practice neither is the best nor drags the
 // average; sessions of fewer than ten shots, later ones, unfinished ones, other events and the
-// session itself are left out.
+// session itself are left out. A row stored without an event counts as the coach's memory counts
+// it: on the event's face, and only there.
 TEST_F(StoredSessions, ScoreHistoryTakesEveryEarlierSessionOnTheSixtyShotScale) {
     helper().insertPlayer(fixturePlayer("p-h", "History", EventType::airRifle10m));
     int day = 0;
@@ -349,6 +356,12 @@ TEST_F(StoredSessions, ScoreHistoryTakesEveryEarlierSessionOnTheSixtyShotScale) 
     add("short9", {9}, 105.0);  // 700 on the scale, were it counted
     add("pistol", std::vector<int>(6, 10), 640.0, EventType::airPistol10m);
     add("unfinished", std::vector<int>(6, 10), 650.0, EventType::airRifle10m, "in_progress");
+    // Older rows saved without an event: one shot on the rifle face, one on the pistol face.
+    add("no-event-rifle", std::vector<int>(6, 10), 630.1);
+    add("no-event-pistol", std::vector<int>(6, 10), 655.0, EventType::airPistol10m);
+    sql::execute(helper().database(),
+                 "UPDATE sessions SET eventType = NULL WHERE id IN ('no-event-rifle', "
+                 "'no-event-pistol')");
     const Session reviewed = add("reviewed", std::vector<int>(4, 10), 420.0);
     add("later", std::vector<int>(6, 10), 645.0);
 
@@ -356,7 +369,13 @@ TEST_F(StoredSessions, ScoreHistoryTakesEveryEarlierSessionOnTheSixtyShotScale) 
         loadScoreHistory(helper(), "p-h", EventType::airRifle10m, reviewed.startTime, reviewed.id);
     ASSERT_TRUE(history.best && history.average);
     EXPECT_DOUBLE_EQ(*history.best, 633.4);
-    EXPECT_NEAR(*history.average, (620.0 + 622.2 + 633.4) / 3, 1e-9);
+    EXPECT_NEAR(*history.average, (620.0 + 622.2 + 633.4 + 630.1) / 4, 1e-9);
+    // The pistol's history holds its own session and the pistol-face row without an event.
+    const ScoreHistory pistol =
+        loadScoreHistory(helper(), "p-h", EventType::airPistol10m, reviewed.startTime, reviewed.id);
+    ASSERT_TRUE(pistol.best && pistol.average);
+    EXPECT_DOUBLE_EQ(*pistol.best, 655.0);
+    EXPECT_NEAR(*pistol.average, (640.0 + 655.0) / 2, 1e-9);
     // Nothing before the first session.
     EXPECT_FALSE(loadScoreHistory(helper(), "p-h", EventType::airRifle10m, test::kReviewStart, "x").best);
 }

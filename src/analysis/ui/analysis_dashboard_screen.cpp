@@ -297,8 +297,7 @@ bool AnalysisDashboardScreen::useDecimalScoring() const {
 }
 
 bool AnalysisDashboardScreen::useDecimalScoringForSession(const Session& session) const {
-    return storedReviewUsesDecimals(sessionEventFor(session, player_), session.targetType,
-                                    session.matchType);
+    return sessionUsesDecimals(session, player_);
 }
 
 void AnalysisDashboardScreen::showEvent(QShowEvent* event) {

@@ -304,14 +304,26 @@ std::string Player::issfCategory() const {
 }
 
 std::string Player::categoryDisplay() const {
-    std::string out = isMale ? "Men" : "Women";
-    if (currentAge() <= 20)
-        out += " Junior";
-    return out + " " + std::string(displayName(currentEventType()));
+    return categoryDisplayFor(currentEventType());
 }
 
 std::string Player::eventDisplay() const {
-    std::string out(shortName(currentEventType()));
+    return eventDisplayFor(currentEventType());
+}
+
+std::string Player::categoryDisplayFor(std::optional<EventType> event) const {
+    std::string out = isMale ? "Men" : "Women";
+    if (currentAge() <= 20)
+        out += " Junior";
+    if (event)
+        out += " " + std::string(displayName(*event));
+    return out;
+}
+
+std::string Player::eventDisplayFor(std::optional<EventType> event) const {
+    if (!event)
+        return {};
+    std::string out(shortName(*event));
     out += isMale ? "M" : "W";
     if (currentAge() <= 20)
         out += "J";

@@ -132,6 +132,11 @@ struct Player {
     std::string issfCategory() const;     // "U15", "U18", "Junior", "Senior"
     std::string categoryDisplay() const;  // "Men 10m Air Pistol", "Women Junior 10m Air Rifle"
     std::string eventDisplay() const;     // "AP 10mM", "AR 10mWJ"
+    // The same texts for another event than the current one: a stored session is named by its
+    // own event, with the shooter's sex and age class. Without an event the category is the sex
+    // and age class alone ("Women Junior") and the event text is empty.
+    std::string categoryDisplayFor(std::optional<EventType> event) const;
+    std::string eventDisplayFor(std::optional<EventType> event) const;
     std::string formattedTrainingTime() const;  // "2h 5m"
 
     // nullopt when valid, else the message to show under the form field.

@@ -17,7 +17,8 @@ std::optional<EventType> sessionEventFor(const Session& session,
                        player ? std::optional(player->currentEventType()) : std::nullopt);
 }
 
-bool sessionUsesDecimals(std::optional<EventType> event, TargetType face, bool final) {
+bool sessionUsesDecimals(std::optional<EventType> event, TargetType face, MatchMode mode) {
+    const bool final = isFinalsMode(mode);
     if (!event)
         return face != TargetType::airPistol || final;
     switch (*event) {
@@ -29,6 +30,11 @@ bool sessionUsesDecimals(std::optional<EventType> event, TargetType face, bool f
         default:
             return true;
     }
+}
+
+bool sessionUsesDecimals(const Session& session, const std::optional<Player>& player) {
+    return sessionUsesDecimals(sessionEventFor(session, player), session.targetType,
+                               session.matchType);
 }
 
 }  // namespace korvex

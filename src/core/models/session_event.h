@@ -20,8 +20,12 @@ std::optional<EventType> sessionEventFor(const Session& session,
                                          const std::optional<Player>& player);
 
 // Whether a session's totals are read in tenths: never for the 50 m free pistol; for the 50 m
-// three positions and the 10 m air pistol (without an event: on the air-pistol face) only in a
-// final; always for the rest.
-bool sessionUsesDecimals(std::optional<EventType> event, TargetType face, bool final);
+// three positions and the 10 m air pistol (without an event: on the air-pistol face) only in the
+// finals modes (the final, KX Finals, Shadow Finals); always for the rest. The live match starts
+// by it and every stored opener, list and view of a session asks it, so a session reads in one
+// scale wherever it is shown.
+bool sessionUsesDecimals(std::optional<EventType> event, TargetType face, MatchMode mode);
+// The same of a stored session, under its own event (sessionEventFor).
+bool sessionUsesDecimals(const Session& session, const std::optional<Player>& player);
 
 }  // namespace korvex

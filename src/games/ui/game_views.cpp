@@ -1,7 +1,5 @@
 #include "games/ui/game_views.h"
 
-#include <cmath>
-
 #include "core/format.h"
 #include "games/catch_me_service.h"
 #include "games/home_game_hooks.h"
@@ -98,17 +96,18 @@ std::optional<GameHeaderTotal> GameViews::headerTotal(const HeaderTotalInputs& i
         case MatchMode::catchMe: {
             if (!catchMe_ || !catchMe_->session())
                 return std::nullopt;
-            // The match total against the score to reach, which turns green once reached.
-            const double target = catchMe_->session()->targetScore;
-            const std::string targetText =
-                in.useDecimalScoring
-                    ? format::fixed(target, 1)
-                    : format::integer(static_cast<long long>(std::trunc(target)));
+            // The game's own figure against the score to reach, as the tracker beneath tells
+            // them: the combined total in the game's scale (one decimal for the air rifle, whole
+            // rings otherwise), whatever the Decimal switch shows of the match. The target turns
+            // green once that figure has reached it.
+            const CatchMeSession& session = *catchMe_->session();
+            const double combined = session.combinedTotal();
             return GameHeaderTotal{
-                .value = in.matchTotal,
-                .caption = QString::fromStdString("Target: " + targetText),
+                .value = QString::fromStdString(session.formatScore(combined)),
+                .caption = QString::fromStdString("Target: " +
+                                                  session.formatScore(session.targetScore)),
                 .captionTone =
-                    hooks_.catchMeTargetReached() ? HeaderTone::green : HeaderTone::orange,
+                    combined >= session.targetScore ? HeaderTone::green : HeaderTone::orange,
                 .captionWeight = 700};
         }
         case MatchMode::kxAcademy: {

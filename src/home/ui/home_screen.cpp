@@ -1109,10 +1109,7 @@ void HomeScreen::refreshHeader() {
     h.totalCaption = home_texts::totalCaption(session_->useDecimalScoring());
     if (gameViews_)
         if (const std::optional<GameHeaderTotal> game = gameViews_->headerTotal(
-                HeaderTotalInputs{.mode = config_.mode,
-                                  .useDecimalScoring = session_->useDecimalScoring(),
-                                  .matchTotal = h.totalValue,
-                                  .lastShot = lastShot_})) {
+                HeaderTotalInputs{.mode = config_.mode, .lastShot = lastShot_})) {
             h.totalValue = game->value;
             h.totalCaption = game->caption;
             h.totalTone = game->valueTone;

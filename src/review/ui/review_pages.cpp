@@ -300,7 +300,7 @@ public:
         name->setMinimumWidth(1);
         names->addWidget(name);
         auto* sub = label(
-            qs(review_texts::categoryText(r.player) + " | " + review_texts::eventText(r.player)),
+            qs(review_texts::categoryText(r) + " | " + review_texts::eventText(r)),
             band, 13, false, 0xFFD1D5DB);
         sub->setObjectName("playerCategory");
         sub->setMinimumWidth(1);

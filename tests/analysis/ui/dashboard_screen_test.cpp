@@ -307,6 +307,11 @@ TEST_F(Dashboard, DecimalRuleOfOneSessionFollowsItsEvent) {
          MatchMode::match60, false},
         {EventType::airPistol10m, EventType::airRifle10m, TargetType::airRifle,
          MatchMode::match60, true},
+        // Every finals mode of the pistol was shot in tenths.
+        {EventType::airRifle10m, EventType::airPistol10m, TargetType::airPistol,
+         MatchMode::kxFinalsComp, true},
+        {EventType::airPistol10m, std::nullopt, TargetType::airPistol, MatchMode::shadowFinals,
+         true},
     };
     for (const Case& c : cases) {
         Player p = player;
