@@ -5,6 +5,7 @@
 #include "academy/rank_me_service.h"
 #include "core/format.h"
 #include "core/logging/app_logger.h"
+#include "core/scoring/percent.h"
 
 namespace korvex {
 
@@ -103,7 +104,7 @@ ChampSimResult ChampionshipSimService::calculateFinalRanking(int userInnerTens, 
     r.fieldSize = static_cast<int>(field_.size()) + 1;
     r.finalsGap =
         field_.size() >= 8 ? static_cast<double>(u - toTenths(field_[7].totalNumeric)) / 10 : 0;
-    r.percentBeaten = static_cast<double>(below) / static_cast<double>(field_.size()) * 100;
+    r.percentBeaten = percent::share(below, static_cast<std::int64_t>(field_.size()));
     AppLogger::log("Championship Sim result: Rank " + std::to_string(r.place) + "/" +
                        std::to_string(r.fieldSize) + ", Score " + format::shortest(r.userTotal) +
                        ", Finals gap: " + format::fixed(r.finalsGap, 1),

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/format.h"
+#include "core/scoring/percent.h"
 
 namespace korvex::result_rows {
 
@@ -29,10 +30,13 @@ std::vector<Row> rankMeRows(const RankMeResult& result) {
 }
 
 std::uint32_t rankMeColour(int rank, int fieldSize) {
-    const double percent = fieldSize > 0 ? static_cast<double>(rank) / fieldSize * 100 : 100;
-    if (percent <= 10)
+    // The rank's place in the field in percent, compared in whole numbers: 1 of 10 is 10 %.
+    if (fieldSize <= 0)
+        return kBlue;
+    const long long place = 100LL * rank;
+    if (place <= 10LL * fieldSize)
         return kAmber;
-    if (percent <= 50)
+    if (place <= 50LL * fieldSize)
         return kGreen;
     return kBlue;
 }
@@ -44,7 +48,7 @@ double rankMeBeaten(const RankMeResult& result) {
     const auto below =
         std::count_if(result.entries.begin(), result.entries.end(),
                       [u](const RankMeEntry& e) { return !e.isUser && e.totalTenths < u; });
-    return static_cast<double>(below) / (result.fieldSize - 1) * 100;
+    return percent::share(below, result.fieldSize - 1);
 }
 
 std::string percentText(double percent) {

@@ -1,8 +1,14 @@
 #include "analysis/analysis_models.h"
 
 #include "core/models/session_event.h"
+#include "core/scoring/percent.h"
 
 namespace korvex {
+
+std::int64_t AnalysisSummary::completionPercent() const {
+    return percent::wholeShare(completedSessions,
+                               static_cast<std::int64_t>(completedSessions) + unfinishedSessions);
+}
 
 std::string label(TimeFilter filter) {
     switch (filter) {

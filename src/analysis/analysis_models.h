@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -98,9 +99,14 @@ struct AnalysisSummary {
     std::optional<DateTime> bestScoreDate{};
     double innerTenRate = 0;  // per cent, to one decimal (percent::share)
     int totalShotsFired = 0;
-    double completionRate = 0;  // per cent
+    double completionRate = 0;  // per cent, the exact quotient (the colour's thresholds)
     double scoreStdDev = 0;
     TrendDirection trend = TrendDirection::stable;
+
+    // The completion rate as it is shown, in whole percent rounded once from the counts ("58"
+    // for 23 of 40, where 57.49999... in doubles would show 57); 0 without completed or
+    // unfinished sessions.
+    std::int64_t completionPercent() const;
 };
 
 // "Improving ↗", "Stable →", "Declining ↘".

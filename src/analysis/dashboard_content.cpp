@@ -69,7 +69,7 @@ std::vector<SummaryCardContent> summaryCards(const AnalysisSummary& s, int loade
         const unsigned color = s.completionRate >= 80   ? kDashboardGreen
                                : s.completionRate >= 50 ? kDashboardOrange
                                                         : kDashboardRed;
-        cards.push_back({"Completion", format::fixed(s.completionRate, 0) + "%", std::nullopt,
+        cards.push_back({"Completion", format::integer(s.completionPercent()) + "%", std::nullopt,
                          DashboardIcon::checkCircle, color});
     }
     return cards;

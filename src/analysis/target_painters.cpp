@@ -192,8 +192,8 @@ void ClockRadarPainter::paint(QPainter& painter, const QSizeF& size) const {
     for (int hour = 1; hour <= 12; ++hour) {
         painter.setPen(QPen(alpha(grey, 35), 0.8));
         painter.drawLine(c, c + direction(hour) * R);
-        const double share = static_cast<double>(countAt(hour)) / totalShots_ * 100;
-        const bool strong = share >= 12;
+        // A share of 12 % or more, compared in whole numbers (3 of 25 is exactly 12 %).
+        const bool strong = 100 * static_cast<long long>(countAt(hour)) >= 12LL * totalShots_;
         const QFont font = chart::fontAt(painter, fontSize_, strong);
         const QString text = QString::number(hour);
         const QPointF at = c + direction(hour) * (R + 14);

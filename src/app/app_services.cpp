@@ -161,14 +161,9 @@ AppServices::AppServices()
     rag_ = std::make_unique<coach::RagService>(*database_);
     coach::RagService::setInstance(rag_.get());
     ragHooks_ = std::make_unique<coach::RagMatchHooks>(*rag_);
-    // A merge moves sessions between players: the kept player's memory is built again over them.
-    {
-        coach::RagService* memory = rag_.get();
-        QObject::connect(database_.get(), &DatabaseHelper::profilesMerged, ragHooks_.get(),
-                         [memory](const QString& kept, const QString& merged) {
-                             memory->rebuildAfterMerge(kept.toStdString(), merged.toStdString());
-                         });
-    }
+    // A merge moves sessions between players: the kept player's memory takes in the merged
+    // player's within the merge's own transaction.
+    rag_->takeMerges();
     veyra_ = std::make_unique<coach::VeyraService>(*baselines_);
     coach::VeyraService::setInstance(veyra_.get());
     competitionData_ = std::make_unique<CompetitionDataService>();

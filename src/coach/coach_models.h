@@ -45,8 +45,22 @@ struct ClockAnalysis {
     double highZoneShare = 0;
     double uniformity = 100;  // 0..100
     bool isRightHanded = true;
+    // The counts the shares are made of: the texts take their percentages from these, rounded
+    // once (a share times 100 in doubles lands beside an exact half).
+    int scoredShots = 0;
+    int dominantZoneCount = 0;
+    int triggerZoneCount = 0;
+    int lowZoneCount = 0;
+    int highZoneCount = 0;
+    // The sum over the twelve hours of |12 x count - scoredShots|: the uniformity is
+    // 1 - this / (24 x scoredShots), in whole numbers.
+    long long hourDeviation12 = 0;
 
     std::string interpretation() const;
+    // A zone's count in whole percent of the scored shots (of 1 without any).
+    long long zonePercent(int count) const;
+    // The uniformity in whole percent; 100 without a scored shot.
+    long long uniformityPercent() const;
 };
 
 struct FlyerShot {

@@ -144,16 +144,19 @@ std::optional<std::string> CoachingTemplates::buildClockAnalysis(const AnalysisC
         return std::nullopt;
     std::string out = "Directional Analysis: " + c.clockAnalysis->interpretation();
     if (c.clockBaseline) {
-        double b = 0;
+        // The baseline gives each hour's share in percent already.
+        double baselinePercent = 0;
         for (int h : HandednessZones::triggerPullZone(c.isRightHanded)) {
             auto it = c.clockBaseline->find(h);
             if (it != c.clockBaseline->end())
-                b += it->second / 100.0;
+                baselinePercent += it->second;
         }
-        const double share = c.clockAnalysis->triggerZoneShare;
-        if (share > b + 0.05)
-            out += " Compared to " + words(c).zoneAverage + " of " + fixed(100 * b, 0) +
-                   "% in this zone, your " + fixed(100 * share, 0) + "% is significantly elevated.";
+        const ClockAnalysis& clock = *c.clockAnalysis;
+        if (clock.triggerZoneShare > baselinePercent / 100.0 + 0.05)
+            out += " Compared to " + words(c).zoneAverage + " of " + fixed(baselinePercent, 0) +
+                   "% in this zone, your " +
+                   format::integer(clock.zonePercent(clock.triggerZoneCount)) +
+                   "% is significantly elevated.";
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "coach/baseline_wording.h"
 #include "core/analysis/group_analysis.h"
 #include "core/format.h"
+#include "core/scoring/percent.h"
 
 namespace korvex::coach {
 
@@ -16,6 +17,15 @@ using format::fixed;
 
 std::string whole(long long v) {
     return format::integer(v);
+}
+
+// A share of counts as the texts show it, rounded once from the exact quotient: in whole
+// percent, or with one decimal.
+std::string wholePercent(long long count, long long total) {
+    return format::integer(percent::wholeShare(count, total));
+}
+std::string percentOneDecimal(long long count, long long total) {
+    return fixed(percent::share(count, total), 1);
 }
 
 double mean(const std::vector<double>& v) {
@@ -59,7 +69,7 @@ std::optional<TechniqueError> triggerSnatch(const std::vector<Shot>& scored, boo
     const std::string label = HandednessZones::zoneLabel(zone);
     TechniqueError e;
     e.title = "Trigger Pull Bias";
-    e.description = fixed(s * 100, 0) + "% of shots cluster at " + label +
+    e.description = wholePercent(count, std::max(n, 1)) + "% of shots cluster at " + label +
                     " (expected ~25%). As a " + handWord(right) +
                     "-handed shooter, your trigger finger pulls the muzzle into this zone during "
                     "the final squeeze. This is a mechanical pattern, not a mental one  -  it is "
@@ -74,7 +84,7 @@ std::optional<TechniqueError> triggerSnatch(const std::vector<Shot>& scored, boo
                  : s > 0.35 ? ErrorSeverity::moderate
                             : ErrorSeverity::mild;
     e.confidence = std::min(1.0, (s - 0.25) * 4);
-    e.evidence = {{"zone_percentage", fixed(s * 100, 1)},
+    e.evidence = {{"zone_percentage", percentOneDecimal(count, std::max(n, 1))},
                   {"zone_positions", label},
                   {"shot_count_in_zone", whole(count)},
                   {"total_shots", whole(n)},
@@ -100,7 +110,8 @@ std::optional<TechniqueError> anticipation(const std::vector<Shot>& scored) {
         return std::nullopt;
     TechniqueError e;
     e.title = "Anticipation Pattern";
-    e.description = fixed(a * 100, 0) +
+    const auto lowCount = static_cast<long long>(low.size());
+    e.description = wholePercent(count, lowCount) +
                     "% of your below-average shots land at 5-7 o'clock. When you shoot a poor "
                     "shot, it consistently goes low  -  this suggests anticipation or pushing the "
                     "pistol down at the moment of release.";
@@ -112,7 +123,7 @@ std::optional<TechniqueError> anticipation(const std::vector<Shot>& scored) {
                  : a > 0.45 ? ErrorSeverity::moderate
                             : ErrorSeverity::mild;
     e.confidence = std::min(1.0, (a - 0.35) * 3);
-    e.evidence = {{"low_shot_zone_pct", fixed(a * 100, 1)},
+    e.evidence = {{"low_shot_zone_pct", percentOneDecimal(count, lowCount)},
                   {"low_shots_in_zone", whole(count)},
                   {"total_low_shots", whole(static_cast<long long>(low.size()))}};
     return e;
@@ -255,7 +266,8 @@ std::optional<TechniqueError> rushing(const std::vector<ShotGap>& intervals,
     TechniqueError e;
     e.title = "Rushing Pattern";
     e.description = whole(fast) + " shots fired significantly faster than average (under " +
-                    fixed(limit, 0) + "s vs " + fixed(m, 0) + "s avg). " + fixed(share * 100, 0) +
+                    fixed(limit, 0) + "s vs " + fixed(m, 0) + "s avg). " +
+                    wholePercent(fastLow, fast) +
                     "% of fast shots scored below your session average.";
     e.recommendation = "Use rhythm training with a minimum hold time of " + fixed(0.8 * m, 0) +
                        "s. Every shot deserves the same process regardless of remaining time.";
@@ -314,9 +326,10 @@ std::optional<TechniqueError> holdTrigger(const std::vector<Shot>& scored, bool 
     const std::string label = HandednessZones::zoneLabel(zone);
     TechniqueError e;
     e.title = "Long Hold -> Trigger Pull";
-    e.description = "When you hold longer than " + fixed(median, 0) + "s, " + fixed(lng * 100, 0) +
-                    "% of shots land at " + label + "  -  versus " + fixed(quick * 100, 0) +
-                    "% for quicker shots. That's " + fixed(ratio, 1) +
+    e.description = "When you hold longer than " + fixed(median, 0) + "s, " +
+                    wholePercent(longZ, longN) + "% of shots land at " + label + "  -  versus " +
+                    wholePercent(quickZ, quickN) + "% for quicker shots. That's " +
+                    fixed(ratio, 1) +
                     "x more likely. Long holds are degrading your trigger release as a " +
                     handWord(right) + "-handed shooter.";
     e.recommendation = "Set a maximum hold time of " + fixed(median, 0) +
@@ -327,8 +340,8 @@ std::optional<TechniqueError> holdTrigger(const std::vector<Shot>& scored, bool 
                                : ErrorSeverity::mild;
     e.confidence = std::min(1.0, (ratio - 1.3) * 1.2);
     e.evidence = {{"median_interval", fixed(median, 1)},
-                  {"fast_zone_pct", fixed(quick * 100, 1)},
-                  {"slow_zone_pct", fixed(lng * 100, 1)},
+                  {"fast_zone_pct", percentOneDecimal(quickZ, quickN)},
+                  {"slow_zone_pct", percentOneDecimal(longZ, longN)},
                   {"ratio", fixed(ratio, 2)},
                   {"fast_total", whole(quickN)},
                   {"slow_total", whole(longN)},
@@ -344,16 +357,21 @@ std::optional<TechniqueError> directionalFatigue(const std::vector<Shot>& scored
     const std::vector<Shot> second(scored.begin() + n / 2, scored.end());
     const auto h1 = ErrorClassifier::getClockDistribution(first);
     const auto h2 = ErrorClassifier::getClockDistribution(second);
-    auto share = [](const std::map<int, int>& h, const std::vector<int>& zone, std::size_t len) {
-        return static_cast<double>(countIn(h, zone)) / std::max<std::size_t>(len, 1);
-    };
+    // Both halves hold at least ten shots.
+    const auto len1 = static_cast<long long>(first.size());
+    const auto len2 = static_cast<long long>(second.size());
+    auto share = [](int count, long long len) { return static_cast<double>(count) / len; };
     const auto low = HandednessZones::anticipationZone();
     const auto trig = HandednessZones::triggerPullZone(right);
-    const double low1 = share(h1, low, first.size()), low2 = share(h2, low, second.size());
-    const double trig1 = share(h1, trig, first.size()), trig2 = share(h2, trig, second.size());
+    const int lowN1 = countIn(h1, low), lowN2 = countIn(h2, low);
+    const int trigN1 = countIn(h1, trig), trigN2 = countIn(h2, trig);
+    const double low1 = share(lowN1, len1), low2 = share(lowN2, len2);
+    const double trig1 = share(trigN1, len1), trig2 = share(trigN2, len2);
     const bool droop = (low2 - low1) > (trig2 - trig1);
-    const double s1 = droop ? low1 : trig1;
-    const double s2 = droop ? low2 : trig2;
+    const int c1 = droop ? lowN1 : trigN1;
+    const int c2 = droop ? lowN2 : trigN2;
+    const double s1 = share(c1, len1);
+    const double s2 = share(c2, len2);
     const double increase = s2 - s1;
     if (increase < 0.10)
         return std::nullopt;
@@ -361,8 +379,8 @@ std::optional<TechniqueError> directionalFatigue(const std::vector<Shot>& scored
     TechniqueError e;
     e.title = "Directional Drift in Second Half";
     e.description =
-        "Shots at " + label + " increased from " + fixed(s1 * 100, 0) + "% (first half) to " +
-        fixed(s2 * 100, 0) + "% (second half). " +
+        "Shots at " + label + " increased from " + wholePercent(c1, len1) + "% (first half) to " +
+        wholePercent(c2, len2) + "% (second half). " +
         (droop ? "Your shots drift lower as the match progresses  -  likely wrist fatigue causing "
                  "the muzzle to droop, or grip pressure changing over time."
                : "Your trigger pull worsens in the second half of the match  -  muscle fatigue in "
@@ -375,9 +393,10 @@ std::optional<TechniqueError> directionalFatigue(const std::vector<Shot>& scored
     e.severity = increase > 0.18 ? ErrorSeverity::moderate : ErrorSeverity::mild;
     e.confidence = std::min(1.0, 5 * increase);
     e.evidence = {{"zone", label},
-                  {"first_half_pct", fixed(s1 * 100, 1)},
-                  {"second_half_pct", fixed(s2 * 100, 1)},
-                  {"increase_pct", fixed(increase * 100, 1)},
+                  {"first_half_pct", percentOneDecimal(c1, len1)},
+                  {"second_half_pct", percentOneDecimal(c2, len2)},
+                  // c2 / len2 - c1 / len1 over one denominator; above 0.10 here.
+                  {"increase_pct", percentOneDecimal(c2 * len1 - c1 * len2, len1 * len2)},
                   {"type", droop ? "vertical_droop" : "trigger_degradation"}};
     return e;
 }
@@ -477,26 +496,38 @@ std::string HandednessZones::zoneLabel(const std::vector<int>& hours) {
     return out;
 }
 
+long long ClockAnalysis::zonePercent(int count) const {
+    return percent::wholeShare(count, std::max(scoredShots, 1));
+}
+
+long long ClockAnalysis::uniformityPercent() const {
+    if (scoredShots <= 0)
+        return 100;
+    const long long whole = 24LL * scoredShots;
+    return percent::wholeShare(std::clamp(whole - hourDeviation12, 0LL, whole), whole);
+}
+
 std::string ClockAnalysis::interpretation() const {
     if (uniformity > 75)
         return "Your shot distribution is well-balanced across all clock positions (uniformity: " +
-               fixed(uniformity, 0) + "%). No significant directional bias detected.";
+               format::integer(uniformityPercent()) +
+               "%). No significant directional bias detected.";
     std::vector<std::string> parts;
     if (triggerZoneShare > 0.30)
         parts.push_back(
-            fixed(triggerZoneShare * 100, 0) + "% of shots cluster at " +
+            format::integer(zonePercent(triggerZoneCount)) + "% of shots cluster at " +
             HandednessZones::zoneLabel(HandednessZones::triggerPullZone(isRightHanded)) +
             "  -  a " + handWord(isRightHanded) + "-handed trigger pull signature");
     if (lowZoneShare > 0.35)
         parts.push_back(
-            fixed(lowZoneShare * 100, 0) +
+            format::integer(zonePercent(lowZoneCount)) +
             "% of shots go low (5-7 o'clock)  -  possible anticipation or wrist fatigue");
     if (highZoneShare > 0.30)
-        parts.push_back(fixed(highZoneShare * 100, 0) +
+        parts.push_back(format::integer(zonePercent(highZoneCount)) +
                         "% of shots go high (11-1 o'clock)  -  possible heeling");
     if (parts.empty())
         parts.push_back("Dominant zone at " + HandednessZones::zoneLabel(dominantZone) + " (" +
-                        fixed(dominantZoneShare * 100, 0) + "%)");
+                        format::integer(zonePercent(dominantZoneCount)) + "%)");
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i)
         out += (i ? ". " : "") + parts[i];
@@ -563,16 +594,23 @@ ClockAnalysis ErrorClassifier::analyzeClockDistribution(const std::vector<Shot>&
     ClockAnalysis c;
     c.dominantZone = {bestStart, bestStart % 12 + 1, (bestStart + 1) % 12 + 1};
     const double d = std::max(n, 1);
-    c.dominantZoneShare = bestSum / d;
-    c.triggerZoneShare = countIn(h, HandednessZones::triggerPullZone(isRightHanded)) / d;
-    c.lowZoneShare = countIn(h, {5, 6, 7}) / d;
-    c.highZoneShare = countIn(h, {11, 12, 1}) / d;
+    c.scoredShots = n;
+    c.dominantZoneCount = bestSum;
+    c.triggerZoneCount = countIn(h, HandednessZones::triggerPullZone(isRightHanded));
+    c.lowZoneCount = countIn(h, {5, 6, 7});
+    c.highZoneCount = countIn(h, {11, 12, 1});
+    c.dominantZoneShare = c.dominantZoneCount / d;
+    c.triggerZoneShare = c.triggerZoneCount / d;
+    c.lowZoneShare = c.lowZoneCount / d;
+    c.highZoneShare = c.highZoneCount / d;
     if (n == 0) {
         c.uniformity = 100;  // no shot: nothing is uneven
     } else {
         double deviation = 0;
-        for (const auto& [hour, count] : h)
+        for (const auto& [hour, count] : h) {
             deviation += std::abs(count - n / 12.0);
+            c.hourDeviation12 += std::abs(12LL * count - n);
+        }
         c.uniformity = std::clamp((1 - deviation / (2.0 * n)) * 100, 0.0, 100.0);
     }
     c.isRightHanded = isRightHanded;

@@ -7,6 +7,7 @@
 
 #include "coach/error_classifier.h"
 #include "core/format.h"
+#include "core/scoring/percent.h"
 
 namespace korvex::coach {
 
@@ -151,7 +152,8 @@ std::optional<SessionPattern> recurringFatigue(const Summaries& s) {
     const double share = static_cast<double>(counted) / k;
     if (share < 0.5)
         return std::nullopt;
-    return SessionPattern{"In " + fixed(share * 100, 0) + "% of your last " + format::integer(k) +
+    return SessionPattern{"In " + format::integer(percent::wholeShare(counted, k)) +
+                              "% of your last " + format::integer(k) +
                               " sessions, your scores dropped an average of " +
                               fixed(total / std::max(counted, 1), 1) +
                               " points in series 4-6 compared to series 1-3. This is a consistent "

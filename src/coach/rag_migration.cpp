@@ -2,8 +2,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "coach/rag_updater.h"
@@ -163,6 +165,111 @@ PlayerRag foldRows(SummaryReader& reader, const sql::Rows& rows, std::vector<std
     return rag;
 }
 
+// What a rebuild makes of a pair: one record per mode found, COMMON last, and the sessions read.
+struct Rebuilt {
+    std::vector<PlayerRag> records;
+    std::vector<std::string> sessionIds;
+};
+
+// The records of the player's completed sessions of the event, each session's summary taken
+// from `kept` where a record held it; none without such a session. A failing read throws.
+std::optional<Rebuilt> rebuildRecords(DatabaseHelper& db, const std::string& playerId,
+                                      const std::string& eventName,
+                                      std::map<std::string, RagSessionSummary> kept) {
+    SQLite::Database& connection = db.database();
+    // The rows the coach counts for the event (session_event_rows): an air-pistol-face
+    // session stored without an event never folds into the air rifle's memory. A name that
+    // is no event matches only rows stored under that very name.
+    const std::optional<EventType> event = enumFromName<EventType>(eventName);
+    sql::Params params{playerId, "complete"};
+    const sql::Params eventParams =
+        event ? session_event_rows::params(*event) : sql::Params{eventName, nullptr};
+    params.insert(params.end(), eventParams.begin(), eventParams.end());
+    const sql::Rows rows = sql::query(connection,
+                                      "SELECT id, matchType, startTime, totalScore, "
+                                      "decimalTotalScore, totalDecimalScore, duration "
+                                      "FROM sessions WHERE playerId = ? AND status = ? AND " +
+                                          session_event_rows::condition() +
+                                          " ORDER BY startTime ASC",
+                                      params);
+    if (rows.empty()) {
+        debugPrint("[RagMigration] No completed sessions found for player=" + playerId +
+                   "  -  skipping");
+        return std::nullopt;
+    }
+    debugPrint("[RagMigration] Found " + std::to_string(rows.size()) + " completed session(s)");
+
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::optional<std::string> key =
+            RagMigration::parseMatchMode(rows[i].value("matchType", Json()));
+        if (!key)
+            continue;
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& g) { return g.first == *key; });
+        if (it == groups.end())
+            groups.push_back({*key, {i}});
+        else
+            it->second.push_back(i);
+    }
+    std::string keys;
+    for (const auto& [key, indexes] : groups)
+        keys += (keys.empty() ? "" : ", ") + key;
+    debugPrint("[RagMigration] Modes found: " + keys);
+
+    SummaryReader reader(connection, std::move(kept));
+    Rebuilt out;
+    for (const auto& [key, indexes] : groups) {
+        debugPrint("[RagMigration] Mode=" + key + ": processing " +
+                   std::to_string(std::min(indexes.size(), kMaxSessions)) + " session(s)");
+        out.records.push_back(
+            foldRows(reader, rows, indexes, PlayerRag::empty(playerId, eventName, key)));
+    }
+    // Every row counts for COMMON, also those of no known mode.
+    std::vector<std::size_t> all(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        all[i] = i;
+    out.records.push_back(foldRows(reader, rows, std::move(all),
+                                   PlayerRag::empty(playerId, eventName, PlayerRag::kCommonMode)));
+    for (const Json& row : rows)
+        out.sessionIds.push_back(idText(row.value("id", Json())));
+    return out;
+}
+
+void dropPair(SQLite::Database& connection, const std::string& playerId,
+              const std::string& eventName) {
+    sql::execute(connection,
+                 "DELETE FROM player_performance_rag WHERE player_id = ? AND event_type = ?",
+                 {playerId, eventName});
+}
+
+// Inside the caller's transaction: the rebuilt records (in place of the pair's stored ones when
+// `replace`) with the mark that the sessions read are folded, so that a crash leaves no COMMON
+// that lacks the sessions of the others and no session of the rebuild is folded again later.
+void storeRebuilt(DatabaseHelper& db, const std::string& playerId, const std::string& eventName,
+                  const Rebuilt& rebuilt, bool replace) {
+    if (replace)
+        dropPair(db.database(), playerId, eventName);
+    for (const PlayerRag& rag : rebuilt.records) {
+        if (rag.matchMode == PlayerRag::kCommonMode) {
+            crash_point::reach("memory.rebuild_mode_written");
+            db.upsertPlayerRag(rag.toDbMap());
+            debugPrint("[RagMigration] Persisted COMMON RAG sessions=" +
+                       std::to_string(rag.universal.sessionCount));
+        } else {
+            db.upsertPlayerRag(rag.toDbMap());
+            debugPrint("[RagMigration] Persisted RAG mode=" + rag.matchMode +
+                       " sessions=" + std::to_string(rag.universal.sessionCount));
+        }
+    }
+    db.markMemoryFolded(rebuilt.sessionIds);
+}
+
+void addSummaries(const PlayerRag& rag, std::map<std::string, RagSessionSummary>& into) {
+    for (const RagSessionSummary& s : rag.recentSessions)
+        into.emplace(s.sessionId, s);
+}
+
 }  // namespace
 
 std::optional<std::string> RagMigration::parseMatchMode(const Json& matchType) {
@@ -217,101 +324,90 @@ void RagMigration::build(DatabaseHelper& db, const std::string& playerId,
     std::map<std::string, RagSessionSummary> kept;
     if (old)
         for (const auto& [key, rag] : *old)
-            for (const RagSessionSummary& s : rag.recentSessions)
-                kept.emplace(s.sessionId, s);
-    // The records of the first rules go in the commit that writes their successors; none is
-    // left to be found old again.
-    auto dropOld = [&](SQLite::Database& connection) {
-        if (old)
-            sql::execute(connection,
-                         "DELETE FROM player_performance_rag WHERE player_id = ? AND event_type = ?",
-                         {playerId, eventName});
-    };
+            addSummaries(rag, kept);
     try {
-        SQLite::Database& connection = db.database();
-        // The rows the coach counts for the event (session_event_rows): an air-pistol-face
-        // session stored without an event never folds into the air rifle's memory. A name that
-        // is no event matches only rows stored under that very name.
-        const std::optional<EventType> event = enumFromName<EventType>(eventName);
-        sql::Params params{playerId, "complete"};
-        const sql::Params eventParams =
-            event ? session_event_rows::params(*event) : sql::Params{eventName, nullptr};
-        params.insert(params.end(), eventParams.begin(), eventParams.end());
-        const sql::Rows rows = sql::query(connection,
-                                          "SELECT id, matchType, startTime, totalScore, "
-                                          "decimalTotalScore, totalDecimalScore, duration "
-                                          "FROM sessions WHERE playerId = ? AND status = ? AND " +
-                                              session_event_rows::condition() +
-                                              " ORDER BY startTime ASC",
-                                          params);
-        if (rows.empty()) {
-            debugPrint("[RagMigration] No completed sessions found for player=" + playerId +
-                       "  -  skipping");
+        const std::optional<Rebuilt> rebuilt =
+            rebuildRecords(db, playerId, eventName, std::move(kept));
+        // The records of the first rules go in the commit that writes their successors; none is
+        // left to be found old again.
+        if (!rebuilt) {
             if (old)
-                db.safeTransaction([&](SQLite::Database& c) { dropOld(c); }, "performance_memory_rebuild");
+                db.safeTransaction([&](SQLite::Database& c) { dropPair(c, playerId, eventName); },
+                                   "performance_memory_rebuild");
             return;
         }
-        debugPrint("[RagMigration] Found " + std::to_string(rows.size()) + " completed session(s)");
-
-        std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const std::optional<std::string> key =
-                parseMatchMode(rows[i].value("matchType", Json()));
-            if (!key)
-                continue;
-            auto it = std::find_if(groups.begin(), groups.end(),
-                                   [&](const auto& g) { return g.first == *key; });
-            if (it == groups.end())
-                groups.push_back({*key, {i}});
-            else
-                it->second.push_back(i);
-        }
-        std::string keys;
-        for (const auto& [key, indexes] : groups)
-            keys += (keys.empty() ? "" : ", ") + key;
-        debugPrint("[RagMigration] Modes found: " + keys);
-
-        SummaryReader reader(connection, std::move(kept));
-        std::vector<PlayerRag> records;
-        for (const auto& [key, indexes] : groups) {
-            debugPrint("[RagMigration] Mode=" + key + ": processing " +
-                       std::to_string(std::min(indexes.size(), kMaxSessions)) + " session(s)");
-            records.push_back(
-                foldRows(reader, rows, indexes, PlayerRag::empty(playerId, eventName, key)));
-        }
-        // Every row counts for COMMON, also those of no known mode.
-        std::vector<std::size_t> all(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            all[i] = i;
-        const PlayerRag common =
-            foldRows(reader, rows, std::move(all),
-                     PlayerRag::empty(playerId, eventName, PlayerRag::kCommonMode));
-        std::vector<std::string> folded;
-        for (const Json& row : rows)
-            folded.push_back(idText(row.value("id", Json())));
-
-        // The records and COMMON in one commit, with the mark that these sessions are folded:
-        // a crash leaves no record (the next load rebuilds), never a COMMON that lacks the
-        // sessions of the others, and no session of the rebuild is folded again later.
         db.safeTransaction(
-            [&](SQLite::Database& c) {
-                dropOld(c);
-                for (const PlayerRag& rag : records) {
-                    db.upsertPlayerRag(rag.toDbMap());
-                    debugPrint("[RagMigration] Persisted RAG mode=" + rag.matchMode +
-                               " sessions=" + std::to_string(rag.universal.sessionCount));
-                }
-                crash_point::reach("memory.rebuild_mode_written");
-                db.upsertPlayerRag(common.toDbMap());
-                debugPrint("[RagMigration] Persisted COMMON RAG sessions=" +
-                           std::to_string(common.universal.sessionCount));
-                db.markMemoryFolded(folded);
+            [&](SQLite::Database&) {
+                storeRebuilt(db, playerId, eventName, *rebuilt, old != nullptr);
             },
             "performance_memory_rebuild");
         debugPrint("[RagMigration] Migration complete for player=" + playerId);
     } catch (const std::exception& e) {
         debugPrint(std::string("[RagMigration] migratePlayer error: ") + e.what() + "\n");
     }
+}
+
+void RagMigration::rebuildForMerge(DatabaseHelper& db, const std::string& keptPlayerId,
+                                   const std::string& mergedPlayerId,
+                                   const std::vector<std::string>& movedSessions) {
+    SQLite::Database& connection = db.database();
+    struct Held {
+        bool merged = false;
+        std::string event;
+        std::optional<PlayerRag> rag;
+    };
+    // The kept player's records first: a session both held (an imported copy) keeps its own.
+    std::vector<Held> held;
+    for (const sql::Row& row :
+         sql::query(connection,
+                    "SELECT * FROM player_performance_rag WHERE player_id = ? OR player_id = ? "
+                    "ORDER BY (player_id = ?) DESC, id ASC",
+                    {keptPlayerId, mergedPlayerId, keptPlayerId})) {
+        Held h;
+        h.merged = idText(row.value("player_id", Json())) == mergedPlayerId;
+        h.event = idText(row.value("event_type", Json()));
+        try {
+            h.rag = PlayerRag::fromDbMap(row);
+        } catch (const std::exception& e) {
+            // Nothing of it can be kept; its pair is built from the stored rows.
+            debugPrint("[RagMigration] Unreadable record of player=" +
+                       idText(row.value("player_id", Json())) + " event=" + h.event +
+                       " left out of the merge: " + e.what());
+        }
+        held.push_back(std::move(h));
+    }
+    std::vector<std::string> events;
+    for (const Held& h : held)
+        if (std::find(events.begin(), events.end(), h.event) == events.end())
+            events.push_back(h.event);
+
+    const std::set<std::string> moved(movedSessions.begin(), movedSessions.end());
+    for (const std::string& event : events) {
+        std::map<std::string, RagSessionSummary> kept;
+        bool mergedHeld = false;
+        for (const Held& h : held) {
+            if (h.event != event)
+                continue;
+            mergedHeld = mergedHeld || h.merged;
+            if (h.rag)
+                addSummaries(*h.rag, kept);
+        }
+        debugPrint("[RagMigration] Merging memory of player=" + mergedPlayerId +
+                   " into player=" + keptPlayerId + " event=" + event);
+        const std::optional<Rebuilt> rebuilt =
+            rebuildRecords(db, keptPlayerId, event, std::move(kept));
+        // Without a completed session of the event there is nothing to build from; a pair that
+        // took in nothing of the merged player stays as it is, with its all-time figures.
+        if (!rebuilt)
+            continue;
+        const bool tookIn =
+            mergedHeld || std::any_of(rebuilt->sessionIds.begin(), rebuilt->sessionIds.end(),
+                                      [&](const std::string& id) { return moved.count(id) > 0; });
+        if (tookIn)
+            storeRebuilt(db, keptPlayerId, event, *rebuilt, true);
+    }
+    sql::execute(connection, "DELETE FROM player_performance_rag WHERE player_id = ?",
+                 {mergedPlayerId});
 }
 
 }  // namespace korvex::coach

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "coach/rag_models.h"
 #include "core/json.h"
@@ -35,6 +36,17 @@ public:
     // one of them holds in summary keeps that summary. A failure is printed and changes nothing.
     static void rebuildPlayer(DatabaseHelper& db, const std::string& playerId,
                               const std::string& eventName, const RagMap& old);
+
+    // Inside a merge's transaction, once the merged player's sessions are the kept player's
+    // (`movedSessions`): every event of which the merged player held records, or into whose
+    // completed sessions one moved, is built again for the kept player from all its completed
+    // sessions of the event, each session that either player's records held in summary keeping
+    // that summary (its group, MPI, rhythm and flyer figures and the target it was judged
+    // against). A pair that took in nothing stays as it is; the merged player's records go.
+    // Throws, so that a failure rolls the merge back.
+    static void rebuildForMerge(DatabaseHelper& db, const std::string& keptPlayerId,
+                                const std::string& mergedPlayerId,
+                                const std::vector<std::string>& movedSessions);
 
 private:
     static void build(DatabaseHelper& db, const std::string& playerId, const std::string& eventName,

@@ -67,6 +67,11 @@ std::string orNullText(const std::optional<std::string>& v) {
 
 RagService::RagService(DatabaseHelper& database) : database_(database) {}
 
+RagService::~RagService() {
+    if (takesMerges_)
+        database_.setMergeMemoryStep({});
+}
+
 RagService& RagService::instance() {
     if (registeredInstance)
         return *registeredInstance;
@@ -112,31 +117,21 @@ bool RagService::loadForPlayer(const std::string& playerId, const std::string& e
     }
 }
 
-void RagService::rebuildAfterMerge(const std::string& keptPlayerId,
-                                   const std::string& mergedPlayerId) {
+void RagService::mergeMemory(const std::string& keptPlayerId, const std::string& mergedPlayerId,
+                             const std::vector<std::string>& movedSessions) {
     if (playerId_ == keptPlayerId || playerId_ == mergedPlayerId) {
         rags_.clear();
         playerId_.reset();
         eventName_.reset();
     }
-    try {
-        // The player's events, and those its completed sessions were stored under.
-        const sql::Rows events = sql::query(
-            database_.database(),
-            "SELECT eventType FROM player_events WHERE playerId = ? UNION "
-            "SELECT eventType FROM sessions WHERE playerId = ? AND status = ? AND eventType IS NOT NULL",
-            {keptPlayerId, keptPlayerId, "complete"});
-        for (const sql::Row& row : events) {
-            const Json& name = row.at("eventType");
-            if (!name.is_string())
-                continue;
-            const std::string event = name.get<std::string>();
-            if (RagMigration::needsMigration(database_, keptPlayerId, event))
-                RagMigration::migratePlayer(database_, keptPlayerId, event);
-        }
-    } catch (const std::exception& e) {
-        debugPrint(std::string("[RagService] Rebuild after merge failed: ") + e.what());
-    }
+    RagMigration::rebuildForMerge(database_, keptPlayerId, mergedPlayerId, movedSessions);
+}
+
+void RagService::takeMerges() {
+    database_.setMergeMemoryStep(
+        [this](const std::string& kept, const std::string& merged,
+               const std::vector<std::string>& moved) { mergeMemory(kept, merged, moved); });
+    takesMerges_ = true;
 }
 
 void RagService::readRows(const std::string& playerId, const std::string& eventName) {

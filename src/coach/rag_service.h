@@ -24,6 +24,9 @@ namespace korvex::coach {
 class RagService {
 public:
     explicit RagService(DatabaseHelper& database);
+    ~RagService();
+    RagService(const RagService&) = delete;
+    RagService& operator=(const RagService&) = delete;
 
     // The program's instance (registered by the application root), else one over the database
     // helper's instance, made on first use.
@@ -44,11 +47,14 @@ public:
     // A session without match shots changes nothing.
     void foldSession(const SessionSummaryInput& input);
 
-    // After a merge, whose transaction dropped both players' records: a loaded pair of either
-    // player is dropped too (a fold into it would store the records of before the merge), and
-    // the kept player's memory is built again, event by event, from every completed session it
-    // now holds. Failures are printed; a pair left without records is built at its next load.
-    void rebuildAfterMerge(const std::string& keptPlayerId, const std::string& mergedPlayerId);
+    // The memory's part of a merge, run inside the merge's transaction (the database helper's
+    // merge memory step): a loaded pair of either player is dropped (a fold into it would store
+    // the records of before the merge) and the kept player's records take in the merged
+    // player's (RagMigration::rebuildForMerge). Throws, rolling the merge back.
+    void mergeMemory(const std::string& keptPlayerId, const std::string& mergedPlayerId,
+                     const std::vector<std::string>& movedSessions);
+    // Makes mergeMemory the database helper's merge memory step, until this service goes.
+    void takeMerges();
 
     std::optional<PlayerRag> ragForMode(const std::string& matchMode) const;
     std::optional<PlayerRag> commonRag() const { return ragForMode(PlayerRag::kCommonMode); }
@@ -78,6 +84,7 @@ private:
     RagMap rags_;
     std::optional<std::string> playerId_;
     std::optional<std::string> eventName_;
+    bool takesMerges_ = false;
 };
 
 // What the running match feeds: the load when a match with a player starts and the fold at its

@@ -133,6 +133,27 @@ PlayerRag RagUpdater::updateWithSession(const PlayerRag& rag, const RagSessionSu
     return updated;
 }
 
+RagUpdater::Count RagUpdater::innerTenCount(const std::vector<RagSessionSummary>& sessions) {
+    Count c;
+    for (const auto& s : sessions) {
+        c.part += s.innerTens;
+        c.whole += s.totalShots;
+    }
+    return c;
+}
+
+RagUpdater::Count RagUpdater::targetHitCount(const std::vector<ExpectedVsActual>& history) {
+    Count c;
+    for (const auto& e : history) {
+        if (e.result == "pending")
+            continue;
+        ++c.whole;
+        if (e.result == "hit")
+            ++c.part;
+    }
+    return c;
+}
+
 UniversalStats RagUpdater::computeUniversalStats(const std::vector<RagSessionSummary>& sessions) {
     UniversalStats u;
     if (sessions.empty())
@@ -140,11 +161,10 @@ UniversalStats RagUpdater::computeUniversalStats(const std::vector<RagSessionSum
     u.sessionCount = static_cast<int>(sessions.size());
     u.lastSessionDate = sessions.back().date;
     std::vector<double> totals;
-    long long shots = 0, innerTens = 0, flyers = 0;
+    long long shots = 0, flyers = 0;
     for (const auto& s : sessions) {
         totals.push_back(scoreOf(s));
         shots += s.totalShots;
-        innerTens += s.innerTens;
         flyers += s.flyerCount;
     }
     u.totalShots = static_cast<int>(shots);
@@ -188,8 +208,10 @@ UniversalStats RagUpdater::computeUniversalStats(const std::vector<RagSessionSum
     // Stored y grows downward: a positive mean lies below the centre.
     u.mpiTendencyY = avgY > 1 ? "low" : avgY < -1 ? "high" : "centered";
 
+    const Count inner = innerTenCount(sessions);
     u.innerTenRatePct =
-        shots > 0 ? static_cast<double>(innerTens) / static_cast<double>(shots) * 100.0 : 0.0;
+        inner.whole > 0 ? static_cast<double>(inner.part) / static_cast<double>(inner.whole) * 100.0
+                        : 0.0;
     std::vector<double> rates;
     for (const auto& s : sessions)
         if (s.totalShots > 0)
@@ -270,20 +292,15 @@ ExpectedTarget RagUpdater::evaluateAndSetTarget(const ExpectedTarget& old,
         if (history.size() > static_cast<std::size_t>(PlayerRag::kMaxRecentSessions))
             history.erase(history.begin(), history.end() - PlayerRag::kMaxRecentSessions);
     }
-    int evaluated = 0, hits = 0;
     std::vector<double> gaps;
-    for (const auto& e : history) {
-        if (e.result == "pending")
-            continue;
-        ++evaluated;
-        if (e.result == "hit")
-            ++hits;
-        if (e.gap)
+    for (const auto& e : history)
+        if (e.result != "pending" && e.gap)
             gaps.push_back(*e.gap);
-    }
 
     ExpectedTarget t;
-    t.hitRate = evaluated > 0 ? static_cast<double>(hits) / evaluated : 0.0;
+    const Count hits = targetHitCount(history);
+    t.hitRate =
+        hits.whole > 0 ? static_cast<double>(hits.part) / static_cast<double>(hits.whole) : 0.0;
     t.avgGap = ListDoubleExt::average(gaps);
     const int a = roundHalfAway(universal.score.average);
     const int b = roundHalfAway(lifetime.scoreAllTimeBest);

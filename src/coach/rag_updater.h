@@ -23,6 +23,16 @@ public:
     // Least-squares slope over positions 0..n-1: value per session.
     static double calculateSlope(const std::vector<double>& values);
 
+    // The whole counts two of a record's shares are made of, for the texts that show them in
+    // percent (percent::wholeShare): the inner tens among the sessions' shots, and the hits
+    // among the evaluated (not pending) targets.
+    struct Count {
+        long long part = 0;
+        long long whole = 0;
+    };
+    static Count innerTenCount(const std::vector<RagSessionSummary>& sessions);
+    static Count targetHitCount(const std::vector<ExpectedVsActual>& history);
+
 private:
     static UniversalStats computeUniversalStats(const std::vector<RagSessionSummary>& sessions);
     static LifetimeStats updateLifetimeStats(const LifetimeStats& old,

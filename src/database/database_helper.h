@@ -411,10 +411,18 @@ public:
     // certificates, Shadow Finals history, favourite opponents) to the kept player, then
     // deletes the merged profile. The kept player's totals take the merged ones in: sessions
     // and training time add up, the best is the larger, the average is weighted by sessions.
-    // Both players' performance memory records go in the same transaction (the kept player's is
-    // built again from its sessions); profilesMerged follows the commit.
+    // The performance memory follows in the same transaction through the merge memory step;
+    // profilesMerged follows the commit.
     // Throws; a failure changes nothing.
     void mergeProfiles(const std::string& keptPlayerId, const std::string& mergedPlayerId);
+    // What the performance memory does inside a merge's transaction, once every row of the
+    // merged player has moved and before its profile goes: `movedSessions` are the ids of the
+    // sessions that moved to the kept player. It works in the open transaction and throws to
+    // roll the whole merge back. The program sets the memory's own step; a helper without one
+    // drops both players' records, and a later load builds the kept player's from its sessions.
+    using MergeMemoryStep = std::function<void(const std::string& keptPlayerId, const std::string& mergedPlayerId,
+                                               const std::vector<std::string>& movedSessions)>;
+    void setMergeMemoryStep(MergeMemoryStep step) { mergeMemoryStep_ = std::move(step); }
     void updatePlayerEventStats(const std::string& playerId, EventType eventType);
 
     // -- Player data files (player_file_store.cpp) --
@@ -432,8 +440,7 @@ public:
     void setPlayerPhotoPath(const std::string& playerId, const std::optional<std::string>& path);
 
 signals:
-    // A merge committed: the merged player is gone, and so are both players' performance memory
-    // records, which the kept player's memory is to be built again from.
+    // A merge committed: the merged player is gone and its rows are the kept player's.
     void profilesMerged(const QString& keptPlayerId, const QString& mergedPlayerId);
 
 private:
@@ -469,6 +476,7 @@ private:
     std::map<std::string, SessionSaveTrack> sessionSaves_;
     std::uint64_t lastSessionSaveGeneration_ = 0;
     int pinHashIterations_ = kDefaultPinHashIterations;
+    MergeMemoryStep mergeMemoryStep_;
     // ==== end of the session, metadata, session list, player and merge stores ===============
 
 private:

@@ -1,10 +1,12 @@
 // Folding one profile into another when the same shooter was entered twice, and the per-event
 // statistics that a player's event rows carry. The user is told that all the merged player's
 // data moves, so everything that belongs to the player moves: its sessions, events, game
-// progress, game sessions, certificates, Shadow Finals history and favourite opponents; its
-// performance memory is dropped and the kept player's built again over the sessions it now has.
+// progress, game sessions, certificates, Shadow Finals history and favourite opponents; the
+// performance memory takes in what the merged player's held, in the same transaction.
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/format.h"
@@ -190,6 +192,12 @@ void DatabaseHelper::mergeProfiles(const std::string& keptPlayerId, const std::s
     {
         sql::Transaction transaction(db);
         try {
+            std::vector<std::string> movedSessions;
+            for (const auto& row : sql::query(db, "SELECT id FROM sessions WHERE playerId = ?", {mergedPlayerId})) {
+                const Json id = row.value("id", Json());
+                if (id.is_string()) movedSessions.push_back(id.get<std::string>());
+                else if (id.is_number_integer()) movedSessions.push_back(id.dump());
+            }
             sql::execute(db, "UPDATE sessions SET playerId = ? WHERE playerId = ?", {keptPlayerId, mergedPlayerId});
             debugPrint("Reassigned sessions from " + mergedPlayerId + " to " + keptPlayerId);
 
@@ -227,12 +235,17 @@ void DatabaseHelper::mergeProfiles(const std::string& keptPlayerId, const std::s
 
             moveGameAndHistoryRows(db, keptPlayerId, mergedPlayerId);
 
-            // The performance memory: the merged player's records would stay under a deleted id,
-            // and the kept player's never fold the moved sessions. Both go here; the kept
-            // player's are built again from all its sessions now stored (profilesMerged asks
-            // for that at once, and any later load of a pair without records does it too).
-            sql::execute(db, "DELETE FROM player_performance_rag WHERE player_id = ? OR player_id = ?",
-                         {keptPlayerId, mergedPlayerId});
+            // The merged player's memory records would stay under a deleted id, and the kept
+            // player's would never hold the moved sessions. The memory's step rebuilds them from
+            // both players' records here, so that a crash leaves the merge and its memory whole
+            // or not begun. Without the step, both go: a later load of a pair without records
+            // builds it from the stored sessions.
+            if (mergeMemoryStep_) {
+                mergeMemoryStep_(keptPlayerId, mergedPlayerId, movedSessions);
+            } else {
+                sql::execute(db, "DELETE FROM player_performance_rag WHERE player_id = ? OR player_id = ?",
+                             {keptPlayerId, mergedPlayerId});
+            }
 
             sql::execute(db, "DELETE FROM player_events WHERE playerId = ?", {mergedPlayerId});
             sql::execute(db, "DELETE FROM players WHERE id = ?", {mergedPlayerId});

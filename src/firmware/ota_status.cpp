@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/scoring/percent.h"
 
 namespace korvex {
 
@@ -103,7 +104,10 @@ double OtaStatus::progress() const {
 }
 
 std::string OtaStatus::progressText() const {
-    return format::fixed(progress() * 100.0, 1) + "%";
+    // From the byte counts, rounded once (progress() times 100 lands beside an exact half).
+    const std::int64_t sent =
+        std::clamp<std::int64_t>(transferredBytes, 0, std::max<std::int64_t>(totalBytes, 0));
+    return format::fixed(percent::share(sent, totalBytes), 1) + "%";
 }
 
 std::string OtaStatus::chunkProgressText() const {

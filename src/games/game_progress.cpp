@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/format.h"
+#include "core/scoring/percent.h"
 
 namespace korvex {
 
@@ -276,10 +277,7 @@ std::string readBackFailure(const std::vector<std::string>& differences) {
 }
 
 std::string GameProgress::winPercentageText() const {
-    if (totalSessions == 0)
-        return "0.0";
-    return format::fixed(
-        static_cast<double>(totalWins) / static_cast<double>(totalSessions) * 100.0, 1);
+    return format::fixed(percent::share(totalWins, totalSessions), 1);
 }
 
 KXTrainerProgress KXTrainerProgress::newPlayer(const std::string& playerId, EventType event,

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/scoring/percent.h"
 
 namespace korvex::stage_texts {
 
@@ -85,9 +86,7 @@ std::string progressLine(long long streak, GameStage stage) {
 }
 
 std::string winRate(long long w, long long sessions) {
-    if (sessions <= 0)
-        return "0%";
-    return format::fixed(static_cast<double>(w) / static_cast<double>(sessions) * 100.0, 0) + "%";
+    return std::to_string(percent::wholeShare(w, sessions)) + "%";
 }
 
 std::vector<std::string> trainerRequirements(EventType event, GameStage stage) {
@@ -238,11 +237,12 @@ std::string accuracyFigure(const KXTrainerCertificate& c) {
     using T = KXTrainerCertificateType;
     const bool bySeries = c.certificateType == T::kxSpreadStageCompletion ||
                           c.certificateType == T::kxSpreadChampionUnlock;
-    const double units =
-        bySeries ? static_cast<double>(c.totalShots) / 10.0 : static_cast<double>(c.totalShots);
-    if (units <= 0)
-        return "0.0%";
-    return format::fixed(static_cast<double>(c.korvex) / units * 100.0, 1) + "%";
+    // Per series of ten shots: korvex of (totalShots / 10) is 10 x korvex of totalShots.
+    return format::fixed(
+               bySeries ? percent::share(10 * static_cast<std::int64_t>(c.korvex), c.totalShots)
+                        : percent::share(c.korvex, c.totalShots),
+               1) +
+           "%";
 }
 
 std::string thresholdFigure(const KXTrainerCertificate& c) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/format.h"
+#include "core/scoring/percent.h"
 #include "database/database_helper.h"
 
 namespace korvex {
@@ -116,8 +117,10 @@ ShadowFinalsTrackRecord ShadowFinalsTrackRecord::fromJson(const Json& summary) {
 std::string ShadowFinalsTrackRecord::winPercentText() const {
     if (total == 0)
         return "\u2014";
-    const double rate = std::isfinite(winRate) ? std::clamp(winRate, 0.0, 1.0) : 0.0;
-    return std::to_string(static_cast<int>(std::floor(rate * 100.0 + 0.5))) + "%";
+    // From the counts, not the stored rate: 23 of 40 is 57.5 %, which the rate's double puts
+    // just below the half. A damaged record (wins beyond the races) reads no more than 100 %.
+    const std::int64_t won = std::clamp<std::int64_t>(wins, 0, std::max<std::int64_t>(total, 0));
+    return std::to_string(percent::wholeShare(won, total)) + "%";
 }
 
 std::string ShadowFinalsTrackRecord::bestWinText() const {

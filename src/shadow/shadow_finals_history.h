@@ -57,7 +57,8 @@ struct ShadowFinalsTrackRecord {
 
     static ShadowFinalsTrackRecord fromJson(const Json& summary);
 
-    // "—" without races, else the rate in whole percent, halves up ("13%" for 1 of 8).
+    // "—" without races, else the share of wins in whole percent from the counts, halves up
+    // ("13%" for 1 of 8, "58%" for 23 of 40).
     std::string winPercentText() const;
     // "vs <name> by 1.4", "" without such a race.
     std::string bestWinText() const;

@@ -5,6 +5,7 @@
 #include "academy/championship_sim_service.h"
 #include "academy/rank_me_service.h"
 #include "academy/result_rows.h"
+#include "core/format.h"
 #include "support/log_capture.h"
 
 namespace korvex {
@@ -140,7 +141,12 @@ TEST(ChampionshipSim, StartSortsTheFieldAndRefusesAnEmptyOne) {
               std::string::npos);
 }
 
+// Beaten is the share of the field below the shooter in percent, rounded once to one decimal
+// from the counts, as it is shown: 2 of 9 is 22.2, and 23 of 80 is 28.8 (28.75, which 23.0 / 80
+// times 100 puts just below the half).
 TEST(ChampionshipSim, GapBeatenAndThePlaceByTheTable) {
+    std::vector<double> eighty(57, 630.0);
+    eighty.insert(eighty.end(), 23, 500.0);
     struct Case {
         const char* name;
         std::vector<double> totals;
@@ -160,7 +166,7 @@ TEST(ChampionshipSim, GapBeatenAndThePlaceByTheTable) {
          8,
          true,
          "+2.5",
-         100.0 * 2 / 9},
+         22.2},
         {"level with the eighth",
          {630, 629, 628, 627, 626, 625, 624, 620, 610},
          {},
@@ -169,7 +175,7 @@ TEST(ChampionshipSim, GapBeatenAndThePlaceByTheTable) {
          8,
          true,
          "+0.0",
-         100.0 / 9},
+         11.1},
         {"below the eighth",
          {630, 629, 628, 627, 626, 625, 624, 620, 610},
          {},
@@ -178,7 +184,7 @@ TEST(ChampionshipSim, GapBeatenAndThePlaceByTheTable) {
          9,
          false,
          "-4.7",
-         100.0 / 9},
+         11.1},
         // Seven above, the eighth level with more inner tens: the table puts the shooter ninth,
         // so no finals.
         {"eighth level with more inner tens",
@@ -189,8 +195,9 @@ TEST(ChampionshipSim, GapBeatenAndThePlaceByTheTable) {
          9,
          false,
          "+0.0",
-         100.0 / 9},
+         11.1},
         {"a small field", {600, 590}, {}, 580, 0, 3, true, "+0.0", 0},
+        {"23 of 80 below", eighty, {}, 620, 0, 58, false, "-10.0", 28.8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +209,7 @@ TEST(ChampionshipSim, GapBeatenAndThePlaceByTheTable) {
         EXPECT_EQ(r.madeFinals, c.finals);
         EXPECT_EQ(result_rows::gapText(r), c.gap);
         EXPECT_NEAR(r.percentBeaten, c.beaten, 1e-9);
+        EXPECT_EQ(result_rows::percentText(r.percentBeaten), format::fixed(c.beaten, 1) + "%");
         EXPECT_EQ(r.fieldSize, static_cast<int>(c.totals.size()) + 1);
         // The table's row for the shooter agrees with the header.
         const result_rows::Table t = result_rows::championshipTable(r);

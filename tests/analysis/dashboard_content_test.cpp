@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <tuple>
 
+#include "analysis/analysis_service.h"
 #include "analysis/dashboard_content.h"
 
 namespace korvex {
@@ -91,6 +94,31 @@ TEST(SummaryCards, WithoutCompletedSessionsAndCompletionBands) {
     s.trend = TrendDirection::stable;
     EXPECT_EQ(summaryCards(s, 1, true)[3].value, "Stable →");
     EXPECT_EQ(summaryCards(s, 1, true)[3].valueColor, kDashboardGrey);
+}
+
+// The completion card's figure from the counts the summary makes of the sessions, rounded once
+// half up: 23 of 40 is 57.5 %, which 23.0 / 40 * 100 puts at 57.4999... and would read 57 %.
+TEST(SummaryCards, CompletionRoundsHalfUpOnceFromTheCounts) {
+    const struct {
+        int completed, unfinished;
+        std::optional<std::string> shown;  // none: no card without either
+    } cases[] = {
+        {23, 17, "58%"}, {1, 2, "33%"}, {2, 1, "67%"}, {1, 7, "13%"}, {0, 0, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.completed) + " of " +
+                     std::to_string(c.completed + c.unfinished));
+        std::vector<SessionDataPoint> points(c.completed,
+                                             point(SessionCategory::completed, 580, 560));
+        points.insert(points.end(), c.unfinished, point(SessionCategory::unfinished, 95, 90));
+        points.push_back(point(SessionCategory::practice, 99, 95));
+        const AnalysisSummary summary = AnalysisService::computeSummary(points, true);
+        const auto cards = summaryCards(summary, static_cast<int>(points.size()), true);
+        const auto card = std::find_if(cards.begin(), cards.end(),
+                                       [](const auto& k) { return k.title == "Completion"; });
+        ASSERT_EQ(card != cards.end(), c.shown.has_value());
+        if (c.shown)
+            EXPECT_EQ(card->value, *c.shown);
+    }
 }
 
 TEST(StatBoxes, FatigueChangeAtItsEdges) {

@@ -290,6 +290,8 @@ TEST(CoachingTemplates, BaselineFiguresAreCreditedToTheSampleWhileItIsLoaded) {
         "the match. ";
     ClockAnalysis clock;
     clock.triggerZoneShare = 0.5;
+    clock.scoredShots = 20;
+    clock.triggerZoneCount = 10;
     const std::string directional = "Directional Analysis: " + clock.interpretation();
     const struct Case {
         const char* name;

@@ -89,6 +89,11 @@ TEST(ClockAnalysis, UniformityAndItsReading) {
          false, (1 - 100.0 / 120) * 100,
          "40% of shots cluster at 5-7 o'clock  -  a left-handed trigger pull signature. 40% of "
          "shots go low (5-7 o'clock)  -  possible anticipation or wrist fatigue."},
+        // 23 of 40 is 57.5 %, which 23.0 / 40 * 100 puts just below the half.
+        {"a dominant zone of 23 in 40",
+         concat({repeated(atHour(2), 23), repeated(atHour(6), 6), repeated(atHour(9), 6),
+                 repeated(atHour(11), 5)}),
+         true, (1 - 640.0 / 960) * 100, "Dominant zone at 1-3 o'clock (58%)."},
         {"no scored shot",
          {shotAt(1, 1, 0)},
          true,
@@ -198,6 +203,31 @@ TEST(Classify, TriggerPullBiasAtThirtyPercent) {
     shots[2] = atHour(12);
     EXPECT_FALSE(find(ErrorClassifier::classify(EventType::airPistol10m, true, {}, {}, shots, 10),
                       "Trigger Pull Bias"));
+}
+
+// The share in the zone as the description (whole) and the evidence (one decimal) show it,
+// rounded once half up from the counts.
+TEST(Classify, TriggerPullSharesRoundHalfUpFromTheCounts) {
+    const struct {
+        int inZone, total;
+        const char* whole;
+        const char* evidence;
+    } cases[] = {{23, 40, "58%", "57.5"},
+                 {4, 12, "33%", "33.3"},
+                 {8, 12, "67%", "66.7"},
+                 {5, 16, "31%", "31.3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inZone) + " of " + std::to_string(c.total));
+        const auto shots =
+            concat({repeated(atHour(9), c.inZone), repeated(atHour(3), c.total - c.inZone)});
+        const auto errors =
+            ErrorClassifier::classify(EventType::airPistol10m, true, {}, {}, shots, 10);
+        const auto* e = find(errors, "Trigger Pull Bias");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->description.rfind(std::string(c.whole) + " of shots cluster at", 0), 0u)
+            << e->description;
+        EXPECT_EQ(*e->evidenceValue("zone_percentage"), c.evidence);
+    }
 }
 
 // Ten scored shots at (±a, ±b): deviations exactly a and b.

@@ -2,6 +2,7 @@
 
 #include "coach/rag_migration.h"
 #include "coach/rag_service.h"
+#include "coach/rag_updater.h"
 #include "coach_test_support.h"
 #include "core/console_capture.h"
 #include "core/crash_point.h"
@@ -46,32 +47,147 @@ TEST_F(RagMigrationTest, MatchTypesMapToModeKeys) {
     }
 }
 
-// A merge moves p2's sessions to p1: p1's memory is built again over both players' sessions, p2's
-// is gone, and a pair loaded before the merge is read again rather than folded into as it was.
-TEST_F(RagMigrationTest, AfterAMergeTheKeptPlayersMemoryHoldsTheMovedSessions) {
-    database_.addSession({.id = "own", .totalScore = 540, .startTime = day(1)});
-    database_.addSession({.id = "moved", .playerId = "p2", .totalScore = 550, .startTime = day(2)});
+// A summary as the end of a match makes it, with the figures its stored rows cannot give back.
+RagSessionSummary measured(const std::string& id, int day, double total, double group, double mpiX,
+                           double mpiY, double interval, int flyers, std::optional<int> expected) {
+    RagSessionSummary s = test::summaryOf(total, id, "2025-03-0" + std::to_string(day));
+    s.groupSizeMm = group;
+    s.mpiX = mpiX;
+    s.mpiY = mpiY;
+    s.avgIntervalSec = interval;
+    s.flyerCount = flyers;
+    s.expectedWas = expected;
+    s.metExpectedTarget = expected && total >= *expected;
+    return s;
+}
+
+PlayerRag foldedRecord(const std::string& player, const std::string& event, const std::string& mode,
+                       const std::vector<RagSessionSummary>& sessions) {
+    PlayerRag rag = PlayerRag::empty(player, event, mode);
+    for (const RagSessionSummary& s : sessions)
+        rag = RagUpdater::updateWithSession(rag, s);
+    return rag;
+}
+
+// Both players' memory as the ends of their matches left it: p1 shot k1 (match60) and k2
+// (practice), p2 shot m1 and m2 (match60), days interleaved.
+class RagMergeTest : public RagMigrationTest {
+protected:
+    const RagSessionSummary k1 = measured("k1", 1, 540, 20, -3, 2.5, 35, 1, std::nullopt);
+    const RagSessionSummary m1 = measured("m1", 2, 545, 18, -2, 3, 45, 2, 541);
+    const RagSessionSummary k2 = measured("k2", 3, 548, 16, -2.5, 1.5, 38, 0, 549);
+    const RagSessionSummary m2 = measured("m2", 4, 552, 15, -1.5, 2, 50, 1, 546);
+
+    void SetUp() override {
+        RagMigrationTest::SetUp();
+        service_.takeMerges();
+        for (const auto& [s, player, mode] :
+             {std::tuple{k1, "p1", "MatchMode.match60"}, std::tuple{m1, "p2", "MatchMode.match60"},
+              std::tuple{k2, "p1", "MatchMode.practice"},
+              std::tuple{m2, "p2", "MatchMode.match60"}})
+            database_.addSession({.id = s.sessionId,
+                                  .playerId = player,
+                                  .matchType = mode,
+                                  .totalScore = s.totalScore,
+                                  .startTime = s.date + "T10:00:00.000"});
+        for (const PlayerRag& rag :
+             {foldedRecord("p1", "airRifle10m", "match60", {k1}),
+              foldedRecord("p1", "airRifle10m", "practice", {k2}),
+              foldedRecord("p1", "airRifle10m", PlayerRag::kCommonMode, {k1, k2}),
+              foldedRecord("p2", "airRifle10m", "match60", {m1, m2}),
+              foldedRecord("p2", "airRifle10m", PlayerRag::kCommonMode, {m1, m2})})
+            database_.helper().upsertPlayerRag(rag.toDbMap());
+    }
+
+    // The stored memory of both players, row by row.
+    std::vector<std::string> storedMemory() {
+        std::vector<std::string> out;
+        for (const sql::Row& row : sql::query(database_.db(),
+                                              "SELECT player_id, event_type, match_mode, "
+                                              "recent_sessions, lifetime_stats, expected_target "
+                                              "FROM player_performance_rag ORDER BY id"))
+            out.push_back(row.dump());
+        return out;
+    }
+};
+
+// The merge builds p1's memory again over the moved sessions, and every session, p1's own and
+// the moved ones, keeps the figures its record held: the coach's rhythm, MPI tendencies, group
+// and flyer figures and each session's judged target come out as if p1 had shot all four.
+TEST_F(RagMergeTest, TheKeptPlayersMemoryKeepsEverySessionsFiguresFromBothPlayersRecords) {
+    // A pair that takes in nothing of p2 keeps its all-time figures.
+    PlayerRag pistol = foldedRecord("p1", "airPistol10m", "match60", {test::summaryOf(560, "x")});
+    pistol.lifetime.totalSessions = 30;
+    database_.helper().upsertPlayerRag(pistol.toDbMap());
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    ASSERT_EQ(service_.commonRag()->universal.rhythmAvgSec, 36.5);
+
+    database_.helper().mergeProfiles("p1", "p2");
+
+    // The pair loaded before the merge is read again, never folded into as it was.
+    EXPECT_FALSE(service_.loadedPlayerId());
+    EXPECT_TRUE(database_.helper().getPlayerRags("p2", "airRifle10m").empty());
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    EXPECT_EQ(service_.ragForMode("match60")->recentSessions,
+              (std::vector<RagSessionSummary>{k1, m1, m2}));
+    EXPECT_EQ(service_.ragForMode("practice")->recentSessions, std::vector<RagSessionSummary>{k2});
+    const PlayerRag common = *service_.commonRag();
+    EXPECT_EQ(common.recentSessions, (std::vector<RagSessionSummary>{k1, m1, k2, m2}));
+    const UniversalStats& u = common.universal;
+    EXPECT_EQ(
+        u, foldedRecord("p1", "airRifle10m", PlayerRag::kCommonMode, {k1, m1, k2, m2}).universal);
+    EXPECT_DOUBLE_EQ(u.rhythmAvgSec, 42.0);
+    EXPECT_EQ(u.mpiTendencyX, "left");
+    EXPECT_EQ(u.mpiTendencyY, "low");
+    EXPECT_DOUBLE_EQ(u.groupSizeAvgMm, 17.25);
+    EXPECT_EQ(u.groupSizeBestMm, 15);
+    EXPECT_DOUBLE_EQ(u.flyerRatePct, 4.0 / 240.0 * 100.0);
+    std::vector<int> judged;
+    for (const ExpectedVsActual& e : common.expectedTarget.history)
+        judged.push_back(e.expected);
+    // k1 had no target to be judged against; each later one keeps the target of its own end.
+    EXPECT_EQ(judged, (std::vector<int>{541, 549, 546}));
+
+    const std::vector<Json> pistolRows = database_.helper().getPlayerRags("p1", "airPistol10m");
+    ASSERT_EQ(pistolRows.size(), 1u);
+    EXPECT_EQ(PlayerRag::fromDbMap(pistolRows[0]).lifetime.totalSessions, 30);
+}
+
+// The memory's part is inside the merge's transaction: stopped there (a crash), nothing of the
+// merge is stored, both players' records stand as before, and the merge done again is whole.
+TEST_F(RagMergeTest, AMergeStoppedInsideItsMemoryStepLeavesEverythingAsBefore) {
+    const std::vector<std::string> before = storedMemory();
+    crash_point::setHandler([](std::string_view name) {
+        if (name == "memory.rebuild_mode_written")
+            throw std::runtime_error("stopped");
+    });
+    EXPECT_ANY_THROW(database_.helper().mergeProfiles("p1", "p2"));
+    crash_point::setHandler({});
+    EXPECT_EQ(storedMemory(), before);
+    EXPECT_EQ(sql::queryValue(database_.db(), "SELECT playerId FROM sessions WHERE id = 'm1'"),
+              "p2");
+    EXPECT_EQ(sql::queryValue(database_.db(), "SELECT COUNT(*) FROM players WHERE id = 'p2'"), 1);
+
+    database_.helper().mergeProfiles("p1", "p2");
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
+    EXPECT_EQ(service_.commonRag()->recentSessions,
+              (std::vector<RagSessionSummary>{k1, m1, k2, m2}));
+}
+
+// Events the merged player had no memory of are built at their first load, over the moved
+// sessions, as any pair without records.
+TEST_F(RagMergeTest, AnEventOnlyTheMovedSessionsHaveIsBuiltAtItsFirstLoad) {
     database_.addSession({.id = "moved practice",
                           .playerId = "p2",
                           .matchType = "MatchMode.practice",
                           .eventType = "airPistol10m",
                           .targetType = "TargetType.airPistol",
                           .totalScore = 500,
-                          .startTime = day(3)});
-    ASSERT_TRUE(service_.loadForPlayer("p2", "airRifle10m"));
-    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
-    ASSERT_EQ(service_.commonRag()->universal.sessionCount, 1);
-
+                          .startTime = day(5)});
     database_.helper().mergeProfiles("p1", "p2");
-    service_.rebuildAfterMerge("p1", "p2");
-
-    EXPECT_FALSE(service_.loadedPlayerId());
-    EXPECT_TRUE(database_.helper().getPlayerRags("p2", "airRifle10m").empty());
-    ASSERT_TRUE(service_.loadForPlayer("p1", "airRifle10m"));
-    EXPECT_EQ(service_.commonRag()->universal.sessionCount, 2);
-    EXPECT_EQ(service_.ragForMode("match60")->universal.sessionCount, 2);
-    // The events of the moved sessions are built too, not only those the kept player had.
-    EXPECT_FALSE(database_.helper().getPlayerRags("p1", "airPistol10m").empty());
+    ASSERT_TRUE(service_.loadForPlayer("p1", "airPistol10m"));
+    ASSERT_TRUE(service_.commonRag());
+    EXPECT_EQ(service_.commonRag()->recentSessions.front().sessionId, "moved practice");
 }
 
 TEST_F(RagMigrationTest, RebuildFoldsCompletedSessionsOfTheEventByMode) {

@@ -35,6 +35,11 @@ PlayerRag rag(const std::string& mode, int sessions, double avg = 0, double best
     r.universal.score.average = avg;
     r.universal.score.best = best;
     r.universal.score.trend = trend;
+    // 24 inner tens of 60 shots: the figure the scorecard shows comes from these counts.
+    RagSessionSummary recent;
+    recent.innerTens = 24;
+    recent.totalShots = 60;
+    r.recentSessions = {recent};
     r.universal.innerTenRatePct = 40;
     return r;
 }
@@ -237,6 +242,9 @@ TEST(CoachPdfLines, PressureAndBalanceBounds) {
          {"Practice: 71 | M60: 29",
           "71% Practice \u2014 consider adding more variety for balanced development."}},
         {{{"match60", 30}, {"practice", 70}}, {"Practice: 70 | M60: 30"}},
+        {{{"practice", 29}, {"match60", 11}},
+         {"Practice: 29 | M60: 11",
+          "73% Practice \u2014 consider adding more variety for balanced development."}},
         {{{"practice", 0}, {"match60", 0}}, {}},
     };
     for (const Balance& b : balances) {
@@ -290,12 +298,24 @@ TEST(CoachPdfPages, ReadBackWithTheirTextsAndFooter) {
     report.actionItems = {"Straight-back squeeze drill.", "Add stamina training."};
     auto mode = rag("match60", 5, 580, 590, TrendDirection::improving);
     mode.expectedTarget.nextScore = 586;
+    // Two hits of four evaluated targets (a pending one is no evaluation).
+    mode.expectedTarget.history = {{580, 581, "hit", 1},
+                                   {582, 579, "miss", -3},
+                                   {583, std::nullopt, "pending", std::nullopt},
+                                   {580, 584, "hit", 4},
+                                   {585, 583, "miss", -2}};
     mode.expectedTarget.hitRate = 0.5;
     mode.milestones.currentTargetHitStreak = 2;
     auto common = rag("COMMON", 8);
     common.modeStats["pressureSensitivity"] = {{"practiceAvg", 570}, {"competitionAvg", 564}};
     common.modeStats["trainingBalance"] = {{"practice", 8}, {"match60", 2}};
-    RagMap rags = {{"COMMON", common}, {"practice", rag("practice", 3)}, {"match60", mode}};
+    // 69 inner tens of 120 shots, 57.5 %: the updater's figure, 69.0 / 120 * 100, is 57.4999...
+    auto practice = rag("practice", 3);
+    practice.recentSessions[0].innerTens = 35;
+    practice.recentSessions.push_back(practice.recentSessions[0]);
+    practice.recentSessions[1].innerTens = 34;
+    practice.universal.innerTenRatePct = 69.0 / 120 * 100;
+    RagMap rags = {{"COMMON", common}, {"practice", practice}, {"match60", mode}};
 
     pdf::PdfCanvas canvas(QStringLiteral("Coach"));
     P::generatePages(canvas, rags, common, c, mode, report, {true, QStringLiteral("example.org")});
@@ -316,8 +336,9 @@ TEST(CoachPdfPages, ReadBackWithTheirTextsAndFooter) {
     EXPECT_FALSE(p1.contains("Flyers Detected"));  // the chips replace the flyers paragraph
     for (const char* s :
          {"CROSS-MODE SCORECARD", "M60", "Practice", "RHYTHM COMPARISON", "ENDURANCE PROFILE",
-          "GROUPING TREND", "Gap: -6", "TRAINING BALANCE", "80% Practice", "ACTION ITEMS",
-          "Next target: 586 (low). trend", "not a substitute for professional coaching", "PAGE 2"})
+          "GROUPING TREND", "Gap: -6", "TRAINING BALANCE", "80% Practice", "ACTION ITEMS", "58%",
+          "40%", "Next target: 586 (low). trend", "not a substitute for professional coaching",
+          "PAGE 2"})
         EXPECT_TRUE(p2.simplified().contains(QString::fromUtf8(s).simplified())) << s;
     // Mode rows in order of sessions: M60 (5) above Practice (3).
     EXPECT_LT(p2.indexOf("M60"), p2.indexOf("Practice  "));

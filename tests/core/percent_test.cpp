@@ -37,6 +37,32 @@ TEST(Percent, ShareRoundsHalfUpFromTheExactQuotient) {
     }
 }
 
+// Whole percentages, rounded once from the exact quotient: neither from the doubles' quotient
+// (23 / 40 * 100 is 57.4999...) nor from the one-decimal share (57.46 would read 57.5, then 58).
+TEST(Percent, WholeShareRoundsHalfUpOnceFromTheExactQuotient) {
+    const struct {
+        std::int64_t count, total, whole;
+    } cases[] = {
+        {23, 40, 58},
+        {1, 3, 33},
+        {2, 3, 67},
+        {1, 8, 13},
+        {0, 0, 0},
+        {4, 0, 0},
+        {-1, 4, 0},
+        {0, 7, 0},
+        {7, 7, 100},
+        {3, 2, 150},
+        {5746, 10000, 57},
+        {5750, 10000, 58},
+        {std::int64_t{1} << 58, std::int64_t{1} << 59, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.total));
+        EXPECT_EQ(percent::wholeShare(c.count, c.total), c.whole);
+    }
+}
+
 TEST(Percent, ChangeOfTheExactMeansRoundsItsSizeHalfUp) {
     const struct {
         const char* name;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "database/sql.h"
 #include "database_test_support.h"
 #include "store_test_support.h"
@@ -150,10 +153,11 @@ TEST_F(MergeTest, GameProgressCertificatesShadowHistoryAndFavouritesMoveToo) {
     EXPECT_EQ(count(f.db(), "favorite_opponents"), 2);
 }
 
-// The merged player's memory would stay under a deleted id and the kept player's would never hold
-// the moved sessions: both go in the merge's own transaction, and the program is told to build the
-// kept player's again once the merge is committed.
-TEST_F(MergeTest, BothPlayersMemoryGoesWithTheMergeAndTheKeptOneIsToBeRebuilt) {
+// Without the memory's own step (a helper the program has not composed with its memory), the
+// merged player's memory would stay under a deleted id and the kept player's would never hold the
+// moved sessions: both go in the merge's own transaction, and a later load builds the kept
+// player's from its sessions.
+TEST_F(MergeTest, WithoutAMemoryStepBothPlayersMemoryGoesWithTheMerge) {
     addPlayer(f.db(), "other");
     addSession(f.db(), "m1", "merge");
     memory("keep", "match60");
@@ -169,6 +173,55 @@ TEST_F(MergeTest, BothPlayersMemoryGoesWithTheMergeAndTheKeptOneIsToBeRebuilt) {
     EXPECT_EQ(memoryOwners(), std::vector<std::string>{"other"});
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_EQ(merged[0], std::pair(QStringLiteral("keep"), QStringLiteral("merge")));
+}
+
+// The memory's step runs inside the merge's transaction, once the sessions have moved and while
+// the merged profile still stands, and is told which sessions moved; what it throws undoes the
+// whole merge.
+TEST_F(MergeTest, TheMemoryStepRunsInsideTheMergesTransaction) {
+    addSession(f.db(), "m1", "merge");
+    addSession(f.db(), "m2", "merge");
+    addSession(f.db(), "k1", "keep");
+    memory("keep", "match60");
+    memory("merge", "match60");
+    struct Seen {
+        std::string kept, merged;
+        std::vector<std::string> moved;
+        bool inTransaction = false;
+        Json m1Owner, mergedProfiles;
+    };
+    std::vector<Seen> seen;
+    bool fail = true;
+    f.helper().setMergeMemoryStep([&](const std::string& kept, const std::string& merged,
+                                      const std::vector<std::string>& moved) {
+        std::vector<std::string> sorted = moved;
+        std::sort(sorted.begin(), sorted.end());
+        seen.push_back({kept, merged, sorted, sql::inTransaction(f.db()),
+                        sql::queryValue(f.db(), "SELECT playerId FROM sessions WHERE id = 'm1'"),
+                        sql::queryValue(f.db(), "SELECT COUNT(*) FROM players WHERE id = 'merge'")});
+        if (fail) throw std::runtime_error("memory failed");
+        sql::execute(f.db(), "DELETE FROM player_performance_rag WHERE player_id = ?", {merged});
+    });
+
+    EXPECT_ANY_THROW(f.helper().mergeProfiles("keep", "merge"));
+    EXPECT_EQ(sql::queryValue(f.db(), "SELECT playerId FROM sessions WHERE id = 'm1'"), "merge");
+    EXPECT_EQ(count(f.db(), "players"), 2);
+    EXPECT_EQ(memoryOwners(), (std::vector<std::string>{"keep", "merge"}));
+
+    fail = false;
+    f.helper().mergeProfiles("keep", "merge");
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.kept, "keep");
+        EXPECT_EQ(s.merged, "merge");
+        EXPECT_EQ(s.moved, (std::vector<std::string>{"m1", "m2"}));
+        EXPECT_TRUE(s.inTransaction);
+        EXPECT_EQ(s.m1Owner, "keep");
+        EXPECT_EQ(s.mergedProfiles, 1);
+    }
+    // What the step left is what the merge stored.
+    EXPECT_EQ(memoryOwners(), std::vector<std::string>{"keep"});
+    EXPECT_EQ(count(f.db(), "players"), 1);
 }
 
 TEST_F(MergeTest, AFailedMergeChangesNothing) {

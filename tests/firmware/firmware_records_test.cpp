@@ -107,6 +107,10 @@ TEST(OtaStatus, DerivedTexts) {
     EXPECT_EQ(s.toString(),
               "OtaStatus(phase: Transferring firmware..., progress: 37.5%, chunk: 1 of 2)");
     EXPECT_EQ(s.copyWith(std::nullopt, 9000).progress(), 1.0);
+    // From the byte counts, rounded once: 2300 of 8000 is 28.75 %, which the doubles' quotient
+    // puts below the half; bytes beyond the image read as all of it.
+    EXPECT_EQ(s.copyWith(std::nullopt, 2300).progressText(), "28.8%");
+    EXPECT_EQ(s.copyWith(std::nullopt, 9000).progressText(), "100.0%");
 
     EXPECT_EQ(OtaStatus::idle().progressText(), "0.0%");
     EXPECT_EQ(OtaStatus::idle().chunkProgressText(), "");

@@ -175,6 +175,10 @@ TEST(GameProgressRecords, EqualityAndTextForms) {
     s.totalWins = 3;
     s.totalSessions = 4;
     EXPECT_NE(s.toString().find("winPercentage: 75.0%)"), std::string::npos);
+    // 23 of 80 is 28.75 %, which 23.0 / 80 * 100 puts just below the half.
+    s.totalWins = 23;
+    s.totalSessions = 80;
+    EXPECT_NE(s.toString().find("winPercentage: 28.8%)"), std::string::npos);
 }
 
 TEST(GameProgressRecords, TheProgressionRule) {

@@ -131,7 +131,9 @@ TEST(StageTexts, CatchMeCardFigures) {
 }
 
 TEST(StageTexts, WinRatesAndCounts) {
+    EXPECT_EQ(winRate(23, 40), "58%");  // 57.5 %, not 57.4999...
     EXPECT_EQ(winRate(1, 8), "13%");
+    EXPECT_EQ(winRate(1, 3), "33%");
     EXPECT_EQ(winRate(2, 3), "67%");
     EXPECT_EQ(winRate(0, 0), "0%");
     EXPECT_EQ(certificateCount(1), "1 Certificate");

@@ -4,12 +4,14 @@
 // session's face, else the player's current one when that is, else none and the face alone).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include <QLabel>
 
 #include "analysis/ui/analysis_dashboard_screen.h"
 #include "app/app_services.h"
+#include "coach/rag_recovery.h"
 #include "coach/rag_service.h"
 #include "coach/ui/coach_analysis_card.h"
 #include "database/database_helper.h"
@@ -245,22 +247,37 @@ TEST(SessionEvent, TheCoachJudgesASessionByItsOwnEventOnly) {
     }
 }
 
-// A merge through the program's merge screen: the merged player's memory records go with it, and
-// the kept player's memory is built again over its own sessions and the moved ones, even when
-// its pair was loaded before the merge.
-TEST(SessionEvent, AMergeRebuildsTheKeptPlayersMemoryOverTheMovedSessions) {
+// A merge through the program's merge screen. Each player's memory holds a match folded at its
+// end, with the group, MPI and rhythm figures of its shots; the kept player's memory takes in the
+// merged player's, every session keeping its figures, even when its pair was loaded before the
+// merge; the merged player's records go with it.
+TEST(SessionEvent, AMergeBuildsTheKeptPlayersMemoryOverBothPlayersSessionsAndTheirFigures) {
     Tour tour;
     DatabaseHelper& db = tour.services().database();
     const Player kept = tour.addPlayer("Mira Holt", EventType::airRifle10m);
     const Player merged = tour.addPlayer("Mira H.", EventType::airRifle10m);
-    // Matches long enough to count in the memory's figures.
-    tour.storeSession(tour_data::storedMatch("own", kept, MatchMode::match60, 60));
-    tour.storeSession(tour_data::storedMatch("moved", merged, MatchMode::match60, 60));
     tour.start();
     coach::RagService& memory = coach::RagService::instance();
-    ASSERT_TRUE(memory.loadForPlayer(merged.id, "airRifle10m"));
+    // As a match's end folds it: the pair loaded when the match started, the match stored
+    // complete, then folded from its shots. Matches long enough to count in the memory's figures.
+    std::map<std::string, coach::RagSessionSummary> atTheirEnd;
+    for (const auto& [player, id] : {std::pair{kept, "own"}, std::pair{merged, "moved"}}) {
+        ASSERT_TRUE(memory.loadForPlayer(player.id, "airRifle10m"));
+        const Session match = tour_data::storedMatch(id, player, MatchMode::match60, 60);
+        tour.storeSession(match);
+        const auto in = coach::summaryInputOf(match, tour.stored(player));
+        ASSERT_TRUE(in);
+        memory.foldSession(*in);
+        ASSERT_TRUE(memory.commonRag());
+        const coach::RagSessionSummary folded = memory.commonRag()->recentSessions.back();
+        ASSERT_EQ(folded.sessionId, id);
+        ASSERT_TRUE(folded.groupSizeMm);
+        ASSERT_TRUE(folded.avgIntervalSec);
+        atTheirEnd[id] = folded;
+    }
     ASSERT_TRUE(memory.loadForPlayer(kept.id, "airRifle10m"));
-    ASSERT_EQ(memory.commonRag()->universal.sessionCount, 1);
+    const coach::UniversalStats before = memory.commonRag()->universal;
+    ASSERT_GT(before.rhythmAvgSec, 0);
 
     PlayerScreens screens = tour.screens();
     const Player held = tour.stored(kept);
@@ -279,11 +296,23 @@ TEST(SessionEvent, AMergeRebuildsTheKeptPlayersMemoryOverTheMovedSessions) {
                               "SELECT COUNT(*) FROM player_performance_rag WHERE player_id = ?",
                               {merged.id}),
               0);
+    EXPECT_FALSE(memory.loadedPlayerId());
     ASSERT_TRUE(memory.loadForPlayer(kept.id, "airRifle10m"));
-    ASSERT_TRUE(memory.commonRag());
-    EXPECT_EQ(memory.commonRag()->universal.sessionCount, 2);
-    ASSERT_TRUE(memory.ragForMode("match60"));
-    EXPECT_EQ(memory.ragForMode("match60")->universal.sessionCount, 2);
+    for (const char* key : {"match60", "COMMON"}) {
+        SCOPED_TRACE(key);
+        const std::optional<coach::PlayerRag> rag = memory.ragForMode(key);
+        ASSERT_TRUE(rag);
+        ASSERT_EQ(rag->recentSessions.size(), 2u);
+        for (const coach::RagSessionSummary& s : rag->recentSessions)
+            EXPECT_EQ(s, atTheirEnd.at(s.sessionId));
+        // Both matches shot with the same rhythm and group: the coach's figures stand as before.
+        const coach::UniversalStats& u = rag->universal;
+        EXPECT_EQ(u.sessionCount, 2);
+        EXPECT_DOUBLE_EQ(u.rhythmAvgSec, before.rhythmAvgSec);
+        EXPECT_DOUBLE_EQ(u.groupSizeAvgMm, before.groupSizeAvgMm);
+        EXPECT_EQ(u.mpiTendencyX, before.mpiTendencyX);
+        EXPECT_EQ(u.mpiTendencyY, before.mpiTendencyY);
+    }
 }
 
 }  // namespace

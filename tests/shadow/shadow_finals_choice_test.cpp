@@ -324,11 +324,14 @@ Json race(const std::string& opponent, double margin, bool win, bool tied,
                 {"stageResultsJson", stages}};
 }
 
+// From the counts, rounded once: 23 of 40 is 57.5 %, which a rate of 0.575 times 100 puts at
+// 57.4999... and would show as 57 %.
 TEST(ShadowFinalsHistoryRecord, WinPercentRoundsHalvesUp) {
     struct Case {
         int wins, total;
         const char* shown;
-    } cases[] = {{1, 8, "13%"}, {2, 3, "67%"}, {0, 4, "0%"}, {3, 3, "100%"}, {0, 0, "\u2014"}};
+    } cases[] = {{23, 40, "58%"}, {1, 8, "13%"},  {1, 3, "33%"},   {2, 3, "67%"},
+                 {0, 4, "0%"},    {3, 3, "100%"}, {0, 0, "\u2014"}};
     for (const Case& c : cases) {
         std::vector<Json> rows;
         for (int i = 0; i < c.total; ++i)
@@ -340,24 +343,26 @@ TEST(ShadowFinalsHistoryRecord, WinPercentRoundsHalvesUp) {
     }
 }
 
-// A damaged summary may hold any number as its rate; what is shown stays a percentage.
-TEST(ShadowFinalsHistoryRecord, ARateOutsideAShareReadsAsNone) {
+// The percentage is the counts' own: a damaged summary's rate, whatever number it holds, changes
+// nothing of what is shown (and reads as 0 where it is no share), and damaged counts still show a
+// percentage.
+TEST(ShadowFinalsHistoryRecord, TheWinPercentComesFromTheCountsWhateverTheStoredRate) {
     struct Case {
         double rate;
-        const char* shown;
-    } cases[] = {{0.125, "13%"}, {1.0, "100%"}, {1e300, "0%"}, {-1e300, "0%"},
-                 {1.0000001, "0%"}, {-0.25, "0%"}, {9.3e18, "0%"}};
+        double read;
+    } cases[] = {{0.125, 0.125},   {1.0, 1.0},   {1e300, 0.0},  {-1e300, 0.0},
+                 {1.0000001, 0.0}, {-0.25, 0.0}, {9.3e18, 0.0}, {0.5, 0.5}};
     for (const Case& c : cases) {
         const ShadowFinalsTrackRecord r =
             ShadowFinalsTrackRecord::fromJson({{"total", 8}, {"wins", 1}, {"winRate", c.rate}});
-        EXPECT_EQ(r.winPercentText(), c.shown) << c.rate;
+        EXPECT_EQ(r.winRate, c.read) << c.rate;
+        EXPECT_EQ(r.winPercentText(), "13%") << c.rate;
     }
-    // A record built in code is clamped where it is shown.
     ShadowFinalsTrackRecord made;
     made.total = 3;
-    for (const auto& [rate, shown] : {std::pair{1e300, "100%"}, std::pair{-1e300, "0%"}}) {
-        made.winRate = rate;
-        EXPECT_EQ(made.winPercentText(), shown) << rate;
+    for (const auto& [wins, shown] : {std::pair{5, "100%"}, std::pair{-2, "0%"}}) {
+        made.wins = wins;
+        EXPECT_EQ(made.winPercentText(), shown) << wins;
     }
 }
 

@@ -136,7 +136,7 @@ ReportTable AnalysisPdfService::buildSummaryStatsTable(const AnalysisSummary& s,
                                          fixed(s.scoreStdDev, d1)),
                 statRow("Personal Best", fixed(s.bestScore, d1)),
                 statRow("Inner 10 Rate", fixed(s.innerTenRate, 1) + QLatin1Char('%')),
-                statRow("Completion Rate", fixed(s.completionRate, 0) + QLatin1Char('%')),
+                statRow("Completion Rate", number(s.completionPercent()) + QLatin1Char('%')),
                 statRow("Trend", q(label(s.trend))),
             }};
 }

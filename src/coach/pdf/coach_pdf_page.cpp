@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "coach/baseline_wording.h"
+#include "coach/rag_updater.h"
 #include "core/analysis/sixty_shot_scale.h"
 #include "core/format.h"
+#include "core/scoring/percent.h"
 #include "review/pdf/pdf_page_kit.h"
 
 namespace korvex::coach {
@@ -267,8 +269,9 @@ void targetSummary(Page p, const AnalysisContext& ctx, const std::optional<Playe
     put(qs(CoachPdfPage::verdictText(*diff, ctx.matchShots)),
         TextStyle{9, true, missed ? rgb(kRed) : rgb(kGreen)});
     put(QStringLiteral("|"), grey);
-    QString hit = QStringLiteral("Hit rate: ") + QString::number(roundHalfAway(100 * t.hitRate)) +
-                  QStringLiteral("%");
+    const RagUpdater::Count hits = RagUpdater::targetHitCount(t.history);
+    QString hit = QStringLiteral("Hit rate: ") +
+                  QString::number(percent::wholeShare(hits.part, hits.whole)) + QStringLiteral("%");
     if (modeRag->milestones.currentTargetHitStreak >= 2)
         hit += QStringLiteral(" | Streak: ") +
                QString::number(modeRag->milestones.currentTargetHitStreak);
@@ -308,13 +311,14 @@ void scorecard(Page p, const RagMap& rags) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         y += rowH;
         const auto& u = rows[i].second->universal;
+        const RagUpdater::Count inner = RagUpdater::innerTenCount(rows[i].second->recentSessions);
         const QString trend = u.score.trend == TrendDirection::improving   ? "+"
                               : u.score.trend == TrendDirection::declining ? "-"
                                                                            : "=";
         drawRow(y,
                 {qs(CoachPdfPage::modeDisplayName(rows[i].first)), qs(fixed(u.score.average, 0)),
                  qs(fixed(u.score.best, 0)), QString::number(u.sessionCount),
-                 qs(fixed(u.innerTenRatePct, 0)) + "%", trend},
+                 QString::number(percent::wholeShare(inner.part, inner.whole)) + "%", trend},
                 TextStyle{8, false, rgb(kText)},
                 i % 2 == 1 ? rgb(0xFAFAFA) : QColor(Qt::transparent));
     }
@@ -605,24 +609,27 @@ std::vector<std::string> CoachPdfPage::balanceLines(const std::optional<PlayerRa
     const auto it = commonRag->modeStats.find("trainingBalance");
     if (it == commonRag->modeStats.end() || !it->is_object() || it->size() < 2)
         return out;
-    std::vector<std::pair<std::string, double>> entries;
+    // Session counts: whole numbers as the analysis writes them (a fraction read is rounded).
+    std::vector<std::pair<std::string, long long>> entries;
     for (auto e = it->begin(); e != it->end(); ++e)
         if (e.value().is_number() && e.value().get<double>() > 0)
-            entries.emplace_back(e.key(), e.value().get<double>());
+            entries.emplace_back(e.key(), e.value().is_number_integer()
+                                              ? e.value().get<long long>()
+                                              : roundHalfAway(e.value().get<double>()));
     if (entries.empty())
         return out;
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string line;
-    double sum = 0;
+    long long sum = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         sum += entries[i].second;
         if (i < 6)
             line += (i ? " | " : "") + modeDisplayName(entries[i].first) + ": " +
-                    format::integer(roundHalfAway(entries[i].second));
+                    format::integer(entries[i].second);
     }
     out.push_back(line);
-    const long long share = roundHalfAway(100 * entries.front().second / sum);
+    const long long share = percent::wholeShare(entries.front().second, sum);
     if (share > 70)
         out.push_back(format::integer(share) + "% " + modeDisplayName(entries.front().first) +
                       kDash + "consider adding more variety for balanced development.");

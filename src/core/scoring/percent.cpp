@@ -15,16 +15,15 @@ double fromPerMille(std::uint64_t perMille, bool negative) {
     return perMille == 0 ? 0.0 : (negative ? -size : size);
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> perMilleHalfUp(std::uint64_t part, std::uint64_t whole) {
+// part / whole times 10^digits, rounded half up, by long division (see perMilleHalfUp).
+std::optional<std::uint64_t> scaledHalfUp(std::uint64_t part, std::uint64_t whole, int digits) {
     if (whole == 0 || whole >= kWholeLimit)
         return std::nullopt;
     std::uint64_t figure = part / whole;
     if (figure >= (std::uint64_t{1} << 40))
         return std::nullopt;
     std::uint64_t rest = part % whole;
-    for (int digit = 0; digit < 3; ++digit) {
+    for (int digit = 0; digit < digits; ++digit) {
         rest *= 10;
         figure = figure * 10 + rest / whole;
         rest %= whole;
@@ -32,6 +31,22 @@ std::optional<std::uint64_t> perMilleHalfUp(std::uint64_t part, std::uint64_t wh
     if (2 * rest >= whole)
         ++figure;
     return figure;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> perMilleHalfUp(std::uint64_t part, std::uint64_t whole) {
+    return scaledHalfUp(part, whole, 3);
+}
+
+std::int64_t wholeShare(std::int64_t count, std::int64_t total) {
+    if (total < 1 || count < 0)
+        return 0;
+    if (const auto percent =
+            scaledHalfUp(static_cast<std::uint64_t>(count), static_cast<std::uint64_t>(total), 2))
+        return static_cast<std::int64_t>(*percent);
+    return static_cast<std::int64_t>(
+        std::floor(static_cast<double>(count) / static_cast<double>(total) * 100.0 + 0.5));
 }
 
 double share(std::int64_t count, std::int64_t total) {

@@ -21,6 +21,11 @@ std::optional<std::uint64_t> perMilleHalfUp(std::uint64_t part, std::uint64_t wh
 // 23 of 80 reads 28.8. 0 without a total (below 1) or for a negative count.
 double share(std::int64_t count, std::int64_t total);
 
+// `count` of `total` in whole percent, rounded half up once from the exact quotient: 23 of 40
+// (57.5 %) reads 58, 1 of 8 reads 13, 1 of 3 reads 33. 0 without a total (below 1) or for a
+// negative count. Rounded from the one-decimal share instead, 57.46 % would read 58.
+std::int64_t wholeShare(std::int64_t count, std::int64_t total);
+
 // The change from the mean `from` to the mean `to` in percent of `from`, with one decimal, its
 // size rounded half up either way (100.0 to 97.95 is -2.05 % and reads -2.1; an improvement of
 // 1.05 % reads 1.1); negative when `to` is lower. 0 when `from` is not above 0. A mean without a

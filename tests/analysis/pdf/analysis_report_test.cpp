@@ -260,6 +260,26 @@ TEST(AnalysisReport, FileNamesKeepOnlyAsciiLettersDigitsAndUnderscore) {
                   c.file);
 }
 
+// The report's completion rate is the dashboard's: whole percent from the counts, halves up.
+TEST(AnalysisReport, CompletionRateRoundsHalfUpOnceFromTheCounts) {
+    const struct {
+        int completed, unfinished;
+        const char* shown;
+    } cases[] = {{23, 17, "58%"}, {1, 2, "33%"}, {2, 1, "67%"}, {1, 7, "13%"}, {0, 0, "0%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        AnalysisSummary s;
+        s.completedSessions = c.completed;
+        s.unfinishedSessions = c.unfinished;
+        const ReportTable table = AnalysisPdfService::buildSummaryStatsTable(s, true);
+        const auto row = std::find_if(table.rows.begin(), table.rows.end(), [](const auto& r) {
+            return r.cells[0].text == QStringLiteral("Completion Rate");
+        });
+        ASSERT_NE(row, table.rows.end());
+        EXPECT_EQ(row->cells[1].text, QString::fromLatin1(c.shown));
+    }
+}
+
 TEST(AnalysisReport, TablesOfTheDetailedPages) {
     RingDistribution rings;
     for (int r = 0; r <= 10; ++r)

@@ -151,6 +151,10 @@ TEST(CertificateAccuracy, ZaZevoreCountsSeriesEveryOtherGameShots) {
         "p1", EventType::airRifle10m, GameStage::pro, 45, 60, std::chrono::minutes(40), 10.0,
         std::nullopt, kMarch1);
     EXPECT_EQ(stage_texts::accuracyFigure(trainer), "75.0%");
+    // 23 of 80 is 28.75 %: rounded once, up.
+    trainer.korvex = 23;
+    trainer.totalShots = 80;
+    EXPECT_EQ(stage_texts::accuracyFigure(trainer), "28.8%");
     trainer.totalShots = 0;
     EXPECT_EQ(stage_texts::accuracyFigure(trainer), "0.0%");
 }

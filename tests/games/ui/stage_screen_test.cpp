@@ -101,14 +101,15 @@ protected:
     // A stored progress for the player's event, at `stage` with `streak`, every stage up to it
     // unlocked.
     void storeProgress(GameKind game, GameStage stage, long long streak, long long best = 0,
-                       std::optional<DateTime> bestDate = {}) {
+                       std::optional<DateTime> bestDate = {}, long long sessions = 8,
+                       long long wins = 1) {
         GameProgress p;
         const DateTime now = clock.now();
         const auto fill = [&](GameProgress& g) {
             g.currentStage = stage;
             g.currentStreak = streak;
-            g.totalSessions = 8;
-            g.totalWins = 1;
+            g.totalSessions = sessions;
+            g.totalWins = wins;
             for (GameStage s : kGameStages)
                 if (s <= stage)
                     g.stageUnlockedAt[static_cast<std::size_t>(s)] = now;
@@ -352,6 +353,38 @@ TEST_F(StageScreenTest, SpreadStatisticsOnlyWithSessions) {
     const QStringList shown = texts(stats);
     EXPECT_TRUE(shown.contains("8"));
     EXPECT_TRUE(shown.contains("13%"));
+}
+
+// Darir Ed's chip and ZA Zevore's statistics show the win rate from the stored counts, rounded
+// once half up: 23 of 40 is 57.5 %, which 23.0 / 40 * 100 puts at 57.4999... (57 %). ZA Zevore
+// shows no statistics before its first session.
+TEST_F(StageScreenTest, WinRatesRoundHalfUpOnceFromTheCounts) {
+    const struct {
+        long long wins, sessions;
+        const char* shown;
+    } cases[] = {{23, 40, "58%"}, {1, 3, "33%"}, {2, 3, "67%"}, {1, 8, "13%"}, {0, 0, "0%"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wins) + " of " + std::to_string(c.sessions));
+        sql::execute(db.database(), "DELETE FROM catch_me_progress");
+        sql::execute(db.database(), "DELETE FROM kx_spread_progress");
+        storeProgress(GameKind::catchMe, GameStage::beginner, 0, 0, {}, c.sessions, c.wins);
+        storeProgress(GameKind::kxSpread, GameStage::beginner, 0, 0, {}, c.sessions, c.wins);
+
+        GameStageScreen* darirEd = open(GameKind::catchMe);
+        EXPECT_TRUE(texts(darirEd).contains(QString::fromLatin1(c.shown)))
+            << texts(darirEd).join("|").toStdString();
+        nav->pop();
+        GameStageScreen* zaZevore = open(GameKind::kxSpread);
+        QWidget* stats = zaZevore->findChild<QWidget*>("statistics");
+        if (c.sessions == 0) {
+            EXPECT_EQ(stats, nullptr);
+        } else {
+            ASSERT_NE(stats, nullptr);
+            EXPECT_TRUE(texts(stats).contains(QString::fromLatin1(c.shown)));
+        }
+        nav->pop();
+        drainEvents();
+    }
 }
 
 TEST_F(StageScreenTest, TheLoadRunsOnceAndAResultAfterTheScreenLeftIsDropped) {
