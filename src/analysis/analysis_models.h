@@ -103,8 +103,10 @@ struct AnalysisSummary {
     TrendDirection trend = TrendDirection::stable;
 };
 
-// "Improving ↗", "Stable →", "Declining ↘".
+// "Improving ↗", "Stable →", "Declining ↘": the words (trendWords) and the trend's arrow.
 std::string label(TrendDirection trend);
+// "Improving", "Stable", "Declining".
+std::string trendWords(TrendDirection trend);
 
 struct NotableSeries {
     DateTime date;
