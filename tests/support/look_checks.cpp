@@ -2944,6 +2944,7 @@ bool isMarkCharacter(char32_t c) {
 
 bool isLoneMarkCharacter(char32_t c) {
     return isMarkCharacter(c) || c == 0x00D7  // a multiplication sign for a close cross
+           || c == '+' || c == 0x2212         // plus and minus signs for add and remove
            || c == 0x2022 || c == 0x00B7      // a bullet or a middle dot for a status dot
            || c == 0x22EE || c == 0x22EF      // ellipses for a menu of more
            || c == 0x2261;                    // three bars for a menu

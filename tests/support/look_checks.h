@@ -298,8 +298,9 @@ std::vector<LookFinding> checkStripCuts(QWidget* root);
 // emoji of the symbol blocks, and the single angle quotation marks ("›") used as a forward arrow.
 bool isMarkCharacter(char32_t c);
 // Whether `c` stands for a picture when it is all a text shows: a mark character, or a sign
-// that is a text's own within words ("3 × 20", "S1 • 150s") and an icon alone ("×" for a close
-// cross, "•" for a status dot, "⋮" for a menu).
+// that is a text's own within words ("3 × 20", "S1 • 150s", "+1 mm") and an icon alone ("×" for
+// a close cross, "+" and "−" for add and remove, "•" for a status dot, "⋮" for a menu). A lone
+// hyphen is the usual stand-in for an empty value, and passes.
 bool isLoneMarkCharacter(char32_t c);
 
 // A text the program shows with a mark character because its words are written that way (the

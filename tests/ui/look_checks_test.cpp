@@ -2526,6 +2526,10 @@ const MarkCase kMarkCases[] = {
     {"timesSignAsACloseCross",
      [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("×"))); }, true},
     {"bulletAsAStatusDot", [](QWidget* w) { plainText(QStringLiteral("•"), w); }, true},
+    {"minusSignAsARemoveButton",
+     [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("−"))); }, true},
+    {"plusSignAsAnAddButton",
+     [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("+"))); }, true},
     // An expand arrow glued to a button's subtitle.
     {"arrowAtTheEndOfAButtonsLine",
      [](QWidget* w) {
@@ -2616,6 +2620,8 @@ const MarkCase kMarkCases[] = {
      [](QWidget* w) { plainText(QStringLiteral("S1 • 150s – 98.4\n• one line"), w); }, false},
     {"timesSignWithinWords", [](QWidget* w) { plainText(QStringLiteral("3P Match (3×20)"), w); },
      false},
+    {"signsOfFigures", [](QWidget* w) { plainText(QStringLiteral("+1 mm −0.4"), w); }, false},
+    {"hyphenForAnEmptyValue", [](QWidget* w) { plainText(QStringLiteral("-"), w); }, false},
     // A field's entry is the user's: the dots that hide a PIN are no icon. Its hint is the
     // program's.
     {"dotsHidingAPin",
