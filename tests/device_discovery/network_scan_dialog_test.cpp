@@ -671,6 +671,9 @@ TEST_F(ScanDialogWidgetTest, TheAutoScanFormShowsItsContextAndQuickFixes) {
         dialog->findChild<QWidget*>(QStringLiteral("reconnectedBanner"))->isVisibleTo(dialog));
     test::drainEvents();
     EXPECT_EQ(markFindings(&host_), std::vector<std::string>{}) << "its check mark is a glyph";
+    // Its white words and check mark read on its green.
+    auto* reconnected = dialog->findChild<QWidget*>(QStringLiteral("reconnectedBanner"));
+    EXPECT_EQ(test::describe(test::checkContrast(reconnected)), std::vector<std::string>{});
     EXPECT_FALSE(banner->isVisibleTo(dialog));
     dialog->model().onReconnectedCloseTimer();
     EXPECT_EQ(closes_, 1);

@@ -251,12 +251,13 @@ void NetworkScanDialog::build() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // A green band: the icon face's check mark, then the words.
+    // A green band: the icon face's check mark, then the words. The success green darkened as
+    // far as its white words need to read (as the context banner's orange).
     reconnectedBanner_ = new QFrame(this);
     reconnectedBanner_->setObjectName(QStringLiteral("reconnectedBanner"));
     reconnectedBanner_->setStyleSheet(
         QStringLiteral("#reconnectedBanner { background:%1; } QLabel { color:white; }")
-            .arg(rgba(mode_style::kSuccess)));
+            .arg(rgba(readableShade(mode_style::kSuccess, Qt::white))));
     {
         auto* line = new QHBoxLayout(reconnectedBanner_);
         line->setContentsMargins(8, 8, 8, 8);
