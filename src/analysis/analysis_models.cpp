@@ -118,14 +118,26 @@ std::string SessionDataPoint::statusDisplay() const {
     return {};
 }
 
+std::string trendWords(TrendDirection trend) {
+    switch (trend) {
+        case TrendDirection::improving:
+            return "Improving";
+        case TrendDirection::stable:
+            return "Stable";
+        case TrendDirection::declining:
+            return "Declining";
+    }
+    return {};
+}
+
 std::string label(TrendDirection trend) {
     switch (trend) {
         case TrendDirection::improving:
-            return "Improving ↗";
+            return trendWords(trend) + " ↗";
         case TrendDirection::stable:
-            return "Stable →";
+            return trendWords(trend) + " →";
         case TrendDirection::declining:
-            return "Declining ↘";
+            return trendWords(trend) + " ↘";
     }
     return {};
 }

@@ -109,8 +109,10 @@ struct AnalysisSummary {
     std::int64_t completionPercent() const;
 };
 
-// "Improving ↗", "Stable →", "Declining ↘".
+// "Improving ↗", "Stable →", "Declining ↘": the words (trendWords) and the trend's arrow.
 std::string label(TrendDirection trend);
+// "Improving", "Stable", "Declining".
+std::string trendWords(TrendDirection trend);
 
 struct NotableSeries {
     DateTime date;

@@ -51,15 +51,19 @@ std::vector<SummaryCardContent> summaryCards(const AnalysisSummary& s, int loade
         cards.push_back({"Personal Best", scoreText(s.bestScore, useDecimal), bestDate,
                          DashboardIcon::trophy, kDashboardGold});
         DashboardIcon icon = DashboardIcon::trendingFlat;
+        DashboardIcon arrow = DashboardIcon::east;
         unsigned color = kDashboardGrey;
         if (s.trend == TrendDirection::improving) {
             icon = DashboardIcon::trendingUp;
+            arrow = DashboardIcon::northEast;
             color = kDashboardGreen;
         } else if (s.trend == TrendDirection::declining) {
             icon = DashboardIcon::trendingDown;
+            arrow = DashboardIcon::southEast;
             color = kDashboardRed;
         }
-        cards.push_back({"Trend", label(s.trend), std::nullopt, icon, color});
+        // The trend's label ("Stable →") as its words and the icon face's arrow after them.
+        cards.push_back({"Trend", trendWords(s.trend), std::nullopt, icon, color, arrow});
     }
     cards.push_back({"Inner 10 Rate", format::fixed(s.innerTenRate, 1) + "%", std::nullopt,
                      DashboardIcon::centerFocus, std::nullopt});

@@ -38,6 +38,10 @@ enum class DashboardIcon {
     remove,
     arrowUp,
     arrowDown,
+    // The trend's arrows after its words.
+    northEast,
+    east,
+    southEast,
 };
 
 inline constexpr unsigned kDashboardDark = 0xFF374151;
@@ -85,6 +89,8 @@ struct SummaryCardContent {
     std::optional<std::string> subtitle;
     DashboardIcon icon = DashboardIcon::flag;
     std::optional<unsigned> valueColor;  // none: the card's dark grey
+    // An arrow that follows the value's words, in its colour (the trend's "Stable →").
+    std::optional<DashboardIcon> valueArrow = std::nullopt;
 };
 std::vector<SummaryCardContent> summaryCards(const AnalysisSummary& summary, int loadedSessions,
                                              bool useDecimal);

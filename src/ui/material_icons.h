@@ -146,4 +146,31 @@ inline constexpr char16_t kFacebook = 0xf234;  // the service's mark
 inline constexpr char16_t kRadioButtonChecked = 0xe837;    // a ring round a dot: chosen
 inline constexpr char16_t kRadioButtonUnchecked = 0xe836;  // an empty ring: not chosen
 
+// The help topics' pictures and the marks that stood in text characters' places.
+inline constexpr char16_t kDashboard = 0xe871;
+inline constexpr char16_t kGridOn = 0xe3ec;
+inline constexpr char16_t kFullscreen = 0xe5d0;
+inline constexpr char16_t kZoomIn = 0xe8ff;
+inline constexpr char16_t kToggleOn = 0xe9f6;
+inline constexpr char16_t kPictureInPicture = 0xe8aa;
+inline constexpr char16_t kConstruction = 0xea3c;  // a hammer and a spanner
+inline constexpr char16_t kQueryStats = 0xe4fc;    // a chart under a magnifier
+inline constexpr char16_t kRecordVoiceOver = 0xe91f;
+inline constexpr char16_t kAvTimer = 0xe01b;
+inline constexpr char16_t kTour = 0xef75;  // a flag on a pole
+inline constexpr char16_t kBluetoothSearching = 0xe1aa;
+inline constexpr char16_t kInsights = 0xf092;
+inline constexpr char16_t kHeadset = 0xe310;
+inline constexpr char16_t kTune = 0xe429;  // three sliders
+inline constexpr char16_t kSystemUpdate = 0xe62a;
+inline constexpr char16_t kUpdate = 0xe923;
+inline constexpr char16_t kCopyright = 0xe90c;
+inline constexpr char16_t kPrivacyTip = 0xf0dc;
+inline constexpr char16_t kCode = 0xe86f;
+inline constexpr char16_t kChevronLeft = 0xe5cb;
+inline constexpr char16_t kBlock = 0xe14b;  // a struck circle: no entry
+inline constexpr char16_t kNorthEast = 0xf1e1;  // an arrow up and to the right
+inline constexpr char16_t kEast = 0xf1df;
+inline constexpr char16_t kSouthEast = 0xf1e4;
+
 }  // namespace korvex::MaterialIcons

@@ -47,7 +47,7 @@ TEST(SummaryCards, TextsIconsAndColoursByFigures) {
         {"Sessions", "10", "5C 2U 3P", DashboardIcon::flag, std::nullopt},
         {"Avg Score", "575", "± 3.0", DashboardIcon::barChart, std::nullopt},
         {"Personal Best", "582", "3/7/2025", DashboardIcon::trophy, kDashboardGold},
-        {"Trend", "Declining ↘", std::nullopt, DashboardIcon::trendingDown, kDashboardRed},
+        {"Trend", "Declining", std::nullopt, DashboardIcon::trendingDown, kDashboardRed},
         {"Inner 10 Rate", "12.3%", std::nullopt, DashboardIcon::centerFocus, std::nullopt},
         {"Total Shots", "612", std::nullopt, DashboardIcon::allInclusive, std::nullopt},
         {"Completion", "71%", std::nullopt, DashboardIcon::checkCircle, kDashboardOrange},
@@ -58,7 +58,10 @@ TEST(SummaryCards, TextsIconsAndColoursByFigures) {
         EXPECT_EQ(cards[i].subtitle, expected[i].subtitle) << expected[i].title;
         EXPECT_EQ(cards[i].icon, expected[i].icon) << expected[i].title;
         EXPECT_EQ(cards[i].valueColor, expected[i].color) << expected[i].title;
+        // Only the trend's words carry an arrow after them.
+        EXPECT_EQ(cards[i].valueArrow.has_value(), i == 3) << expected[i].title;
     }
+    EXPECT_EQ(cards[3].valueArrow, DashboardIcon::southEast);
     EXPECT_EQ(summaryCards(s, 10, true)[2].value, "581.8");
 }
 
@@ -89,10 +92,12 @@ TEST(SummaryCards, WithoutCompletedSessionsAndCompletionBands) {
     s.scoreStdDev = 0;
     EXPECT_FALSE(summaryCards(s, 1, true)[1].subtitle.has_value()) << "no ± without spread";
     s.trend = TrendDirection::improving;
-    EXPECT_EQ(summaryCards(s, 1, true)[3].value, "Improving ↗");
+    EXPECT_EQ(summaryCards(s, 1, true)[3].value, "Improving");
+    EXPECT_EQ(summaryCards(s, 1, true)[3].valueArrow, DashboardIcon::northEast);
     EXPECT_EQ(summaryCards(s, 1, true)[3].valueColor, kDashboardGreen);
     s.trend = TrendDirection::stable;
-    EXPECT_EQ(summaryCards(s, 1, true)[3].value, "Stable →");
+    EXPECT_EQ(summaryCards(s, 1, true)[3].value, "Stable");
+    EXPECT_EQ(summaryCards(s, 1, true)[3].valueArrow, DashboardIcon::east);
     EXPECT_EQ(summaryCards(s, 1, true)[3].valueColor, kDashboardGrey);
 }
 

@@ -52,6 +52,7 @@ struct ToolCase {
     const char* name;
     std::function<QWidget*(RecordedLink&)> open;
     std::function<void(QWidget* screen)> then = {};
+    bool linked = false;  // the stand-in target is connected first
 };
 
 void PrintTo(const ToolCase& c, std::ostream* os) {
@@ -69,6 +70,8 @@ protected:
         auto* layout = new QVBoxLayout(&page);
         layout->setContentsMargins(0, 0, 0, 0);
         page.resize(1280, 800);
+        if (GetParam().linked)
+            connectLink();
         QWidget* screen = GetParam().open(*t);
         layout->addWidget(screen);
         page.show();
@@ -95,6 +98,19 @@ TEST_P(ToolScreensLook, EveryTextReads) {
         return describe(found);
     });
     EXPECT_TRUE(unreadable.empty()) << joined(unreadable);
+}
+
+// Marks (a check, an open circle, a message's sign, the wizard's tuning picture) are the icon
+// face's, and show against their ground.
+TEST_P(ToolScreensLook, NoTextCharacterStandsForAnIcon) {
+    const auto found = atEachSize(&page, screenSizes(), [&] {
+        finishRunningAnimations(&page);
+        std::vector<LookFinding> marks = checkTextMarks(&page);
+        for (LookFinding& f : checkIconContrast(&page))
+            marks.push_back(std::move(f));
+        return describe(marks);
+    });
+    EXPECT_TRUE(found.empty()) << joined(found);
 }
 
 TEST_P(ToolScreensLook, NoTextIsCut) {
@@ -125,6 +141,47 @@ const ToolCase kCases[] = {
      [](RecordedLink& link) -> QWidget* {
          return new CalibrationWizardScreen(EventType::airRifle10m, *link.link, false);
      }},
+    // Linked: the requirement met; two shots in, the rest awaited.
+    {"calibrationShooting",
+     [](RecordedLink& link) -> QWidget* {
+         return new CalibrationWizardScreen(EventType::airRifle10m, *link.link, true);
+     },
+     [](QWidget* screen) {
+         CalibrationWizard& w = static_cast<CalibrationWizardScreen*>(screen)->wizard();
+         w.start();
+         for (int i = 0; i < 2; ++i) {
+             Shot s;
+             s.x = 3 * i;
+             s.y = -i;
+             w.handleCalibrationShot(s);
+         }
+         drainEvents();
+     },
+     true},
+    // Every shot marked well off its electronic place: the review's results with their notes.
+    {"calibrationReview",
+     [](RecordedLink& link) -> QWidget* {
+         return new CalibrationWizardScreen(EventType::airRifle10m, *link.link, true);
+     },
+     [](QWidget* screen) {
+         CalibrationWizard& w = static_cast<CalibrationWizardScreen*>(screen)->wizard();
+         w.start();
+         for (int i = 0; i < w.shotTotal(); ++i) {
+             Shot s;
+             s.x = 3 * i;
+             s.y = -i;
+             w.handleCalibrationShot(s);
+         }
+         ASSERT_TRUE(w.goToMarking());
+         constexpr double side = 600;
+         for (int i = 0; i < w.shotTotal(); ++i) {
+             w.markTap(side / 2 + 40, side / 2 - 25, side);
+             w.next();
+         }
+         ASSERT_FALSE(w.calculateAndShowResults());
+         drainEvents();
+     },
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, ToolScreensLook, ::testing::ValuesIn(kCases),

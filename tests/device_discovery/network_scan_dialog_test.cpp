@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -605,11 +606,56 @@ TEST_F(ScanDialogWidgetTest, TheStarMarksADefault) {
     EXPECT_EQ(closes_, 0);
 }
 
+// What no text character may stand in for: every mark under the host (the scan dialog and a
+// warning over it) is the icon face's glyph, drawn where it shows.
+std::vector<std::string> markFindings(QWidget* host) {
+    std::vector<test::LookFinding> found = test::checkTextMarks(host);
+    for (auto& f : test::checkIconContrast(host))
+        found.push_back(std::move(f));
+    return test::describe(found);
+}
+
+// The rows' forward arrow and broken link, the unreachable note's sign, the warning's sign and
+// the footer's refresh mark are the icon face's.
+TEST_F(ScanDialogWidgetTest, TheListsAndTheWarningsMarksAreIconGlyphs) {
+    auto* dialog = open();
+    reachable(2, "LANE02");
+    unreachable(150);
+    scan_->stopScan();
+    test::drainEvents();
+    const auto list = rows(dialog);
+    ASSERT_EQ(list.size(), 2);
+    const std::pair<char16_t, const char*> trailing[] = {
+        {MaterialIcons::kChevronRight, "reachable"}, {MaterialIcons::kLinkOff, "unreachable"}};
+    for (int i = 0; i < 2; ++i) {
+        auto* mark = list[i]->findChild<QLabel*>(QStringLiteral("rowTrailing"));
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->text(), QString(QChar(trailing[i].first))) << trailing[i].second;
+        EXPECT_EQ(QFontInfo(mark->font()).family(), AppFonts::iconFamily()) << trailing[i].second;
+    }
+    auto* rescan = dialog->findChild<QPushButton*>(QStringLiteral("rescanButton"));
+    ASSERT_TRUE(rescan && rescan->isVisibleTo(dialog));
+    EXPECT_EQ(rescan->text(), QStringLiteral("Rescan"));
+    EXPECT_FALSE(rescan->icon().isNull());
+    EXPECT_EQ(markFindings(&host_), std::vector<std::string>{});
+
+    QTest::mouseClick(list[1], Qt::LeftButton);
+    ASSERT_TRUE(dialog->warningOverlay());
+    test::drainEvents();
+    EXPECT_EQ(dialog->warningOverlay()->findChild<QLabel*>(QStringLiteral("warningTitle"))->text(),
+              QStringLiteral("Not Reachable"));
+    EXPECT_EQ(markFindings(&host_), std::vector<std::string>{});
+    dialog->model().close();
+}
+
 TEST_F(ScanDialogWidgetTest, AFailedScanOffersRetry) {
     env_->bind = QHostAddress(QStringLiteral("203.0.113.7"));
     auto* dialog = open();
     EXPECT_EQ(scan_->status(), ScanStatus::error);
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("errorState"))->isVisibleTo(dialog));
+    // The error mark and the retry's refresh mark are the icon face's.
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("retryButton"))->icon().isNull());
+    EXPECT_EQ(markFindings(&host_), std::vector<std::string>{});
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("headerStatus"))->text(),
               QStringLiteral("Scan failed"));
     env_->bind = QHostAddress(QHostAddress::LocalHost);
@@ -631,7 +677,12 @@ TEST_F(ScanDialogWidgetTest, TheAutoScanFormShowsItsContextAndQuickFixes) {
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("idleFooter"))->isVisibleTo(dialog));
     dialog->model().onConnectionStatus({true, true});
     EXPECT_TRUE(
-        dialog->findChild<QLabel*>(QStringLiteral("reconnectedBanner"))->isVisibleTo(dialog));
+        dialog->findChild<QWidget*>(QStringLiteral("reconnectedBanner"))->isVisibleTo(dialog));
+    test::drainEvents();
+    EXPECT_EQ(markFindings(&host_), std::vector<std::string>{}) << "its check mark is a glyph";
+    // Its white words and check mark read on its green.
+    auto* reconnected = dialog->findChild<QWidget*>(QStringLiteral("reconnectedBanner"));
+    EXPECT_EQ(test::describe(test::checkContrast(reconnected)), std::vector<std::string>{});
     EXPECT_FALSE(banner->isVisibleTo(dialog));
     dialog->model().onReconnectedCloseTimer();
     EXPECT_EQ(closes_, 1);

@@ -29,9 +29,11 @@
 #include "home/ui/unauthorized_hardware_dialog.h"
 #include "support/look_checks.h"
 #include "support/painted_items.h"
+#include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
+#include "ui/material_icons.h"
 #include "ui/fake_url_launcher.h"
 #include "ui/modal_overlay.h"
 #include "ui/tap_area.h"
@@ -635,6 +637,40 @@ TEST(TimerWidgetsTest, ClockChipAndPhaseChip) {
     chip.resize(chip.sizeHint());
     EXPECT_EQ(chip.chip().label, "RED");
     EXPECT_TRUE(near(grabbedPixel(chip, QPoint(chip.width() / 2, 2)), 0xFFDC2626, 30));
+}
+
+// The page label stands between the icon face's two chevrons, white on the bar whether the target
+// is linked (green) or not (grey): no text character stands in for them.
+TEST(ImmersiveBarTest, ThePageLabelStandsBetweenTheIconFacesChevrons) {
+    test::useSourceAssets();
+    ASSERT_TRUE(AppFonts::ensureLoaded());
+    QWidget host;
+    host.resize(900, 40);
+    auto* bar = new ImmersiveBar(&host);
+    bar->resize(900, ImmersiveBar::kHeight);
+    host.show();
+    test::drainEvents();
+    auto* previous = bar->findChild<QLabel*>("immersivePrevious");
+    auto* next = bar->findChild<QLabel*>("immersiveNext");
+    auto* page = bar->findChild<QLabel*>("immersivePage");
+    ASSERT_TRUE(previous && next && page);
+    EXPECT_EQ(previous->text(), QString(QChar(MaterialIcons::kChevronLeft)));
+    EXPECT_EQ(next->text(), QString(QChar(MaterialIcons::kChevronRight)));
+    for (QLabel* chevron : {previous, next}) {
+        EXPECT_EQ(QFontInfo(chevron->font()).family(), AppFonts::iconFamily());
+        EXPECT_EQ(chevron->font().pixelSize(), ImmersiveBar::kChevronSize);
+    }
+    EXPECT_LT(previous->geometry().right(), page->geometry().left());
+    EXPECT_GT(next->geometry().left(), page->geometry().right());
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "not linked");
+        bar->setLink(linked, QStringLiteral("LANE01"));
+        test::drainEvents();
+        std::vector<test::LookFinding> found = test::checkTextMarks(&host);
+        for (test::LookFinding& f : test::checkIconContrast(&host))
+            found.push_back(std::move(f));
+        EXPECT_EQ(test::describe(found), std::vector<std::string>{});
+    }
 }
 
 class StubBattery : public HostBattery {

@@ -201,6 +201,12 @@ TEST_F(Range25Views, CustomRowChoosesTimeAndShots) {
         if (s == 45)
             chip->click();
     pump();
+    // The shots' minus and plus are the icon face's, not the text's signs.
+    EXPECT_EQ(d->minusButton()->text(), QString(QChar(MaterialIcons::kRemove)));
+    EXPECT_EQ(d->plusButton()->text(), QString(QChar(MaterialIcons::kAdd)));
+    for (QPushButton* b : {d->minusButton(), d->plusButton()})
+        EXPECT_EQ(b->font().family(), AppFonts::iconFamily());
+    EXPECT_EQ(describe(checkTextMarks(d)), std::vector<std::string>{});
     for (int i = 0; i < 2; ++i) {
         d->minusButton()->click();
         pump();

@@ -2937,83 +2937,168 @@ bool isMarkCharacter(char32_t c) {
            || (c >= 0x2600 && c <= 0x27BF)    // symbols and dingbats: stars, checks, warnings
            || (c >= 0x27F0 && c <= 0x27FF) || (c >= 0x2900 && c <= 0x297F)  // more arrows
            || (c >= 0x2B00 && c <= 0x2BFF)    // symbols and arrows
-           || (c >= 0x1F300 && c <= 0x1FAFF)  // pictographs
+           || (c >= 0x1F000 && c <= 0x1FAFF)  // pictographs and emoji
+           || c == 0x2139                     // the information sign
            || c == 0x2039 || c == 0x203A;     // the angle quotation marks standing for arrows
+}
+
+bool isLoneMarkCharacter(char32_t c) {
+    return isMarkCharacter(c) || c == 0x00D7  // a multiplication sign for a close cross
+           || c == '+' || c == 0x2212         // plus and minus signs for add and remove
+           || c == 0x2022 || c == 0x00B7      // a bullet or a middle dot for a status dot
+           || c == 0x22EE || c == 0x22EF      // ellipses for a menu of more
+           || c == 0x2261;                    // three bars for a menu
 }
 
 namespace {
 
-// Whether `word` is made of mark characters only (a variation selector or joiner may follow).
-bool isMarkWord(const QString& word) {
-    bool any = false;
-    for (int i = 0; i < word.size();) {
-        const char32_t c = word.at(i).isHighSurrogate() && i + 1 < word.size()
-                               ? QChar::surrogateToUcs4(word.at(i), word.at(i + 1))
-                               : char32_t(word.at(i).unicode());
-        i += c > 0xFFFF ? 2 : 1;
+// The characters of `text` that draw something, as code points (a variation selector or a
+// joiner after a pictograph is left out).
+std::vector<char32_t> drawnCharacters(const QString& text) {
+    std::vector<char32_t> out;
+    for (const char32_t c : text.toUcs4())
+        if (!drawsNothing(c) && !QChar::isSpace(c) && !isLayoutCharacter(c))
+            out.push_back(c);
+    return out;
+}
+
+// The run of mark characters `text` starts with (or, with `fromEnd`, ends with), as shown.
+QString markRun(const QString& text, bool fromEnd) {
+    QList<uint> chars = text.toUcs4();
+    if (fromEnd)
+        std::reverse(chars.begin(), chars.end());
+    QList<uint> run;
+    for (const uint c : chars) {
         if (drawsNothing(c))
             continue;
         if (!isMarkCharacter(c))
-            return false;
-        any = true;
+            break;
+        run.push_back(c);
     }
-    return any;
+    if (fromEnd)
+        std::reverse(run.begin(), run.end());
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), run.size());
 }
 
-QStringList wordsOf(const QString& text) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    return text.split(space, Qt::SkipEmptyParts);
-}
-
-// Why `text` uses a mark character as an icon, or "" when it does not.
+// Why `text` uses a mark character as an icon, or "" when it does not: a text of marks alone,
+// or a line that starts or ends with one, set apart from its words or glued to them.
 QString markUse(const QString& text) {
-    const QStringList all = wordsOf(text);
-    if (!all.isEmpty() && std::all_of(all.begin(), all.end(), isMarkWord))
+    const std::vector<char32_t> all = drawnCharacters(text);
+    if (!all.empty() && std::all_of(all.begin(), all.end(), isLoneMarkCharacter))
         return QStringLiteral("is a text character used as an icon");
-    const QStringList lines =
-        QString(text).replace(QChar::LineSeparator, QLatin1Char('\n')).split(QLatin1Char('\n'));
+    const QStringList lines = QString(text)
+                                  .replace(QChar::LineSeparator, QLatin1Char('\n'))
+                                  .replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                                  .split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        const QStringList words = wordsOf(line);
-        if (words.size() < 2)
+        const QString words = line.trimmed();
+        if (drawnCharacters(words).empty())
             continue;
-        if (isMarkWord(words.front()))
-            return QStringLiteral("starts with '%1', a text character used as an icon")
-                .arg(words.front());
-        if (isMarkWord(words.back()))
+        if (const QString first = markRun(words, false); !first.isEmpty())
+            return QStringLiteral("starts with '%1', a text character used as an icon").arg(first);
+        if (const QString last = markRun(words, true); !last.isEmpty())
             return QStringLiteral("ends with '%1', a text character used as an icon glued to "
                                   "the text")
-                .arg(words.back());
+                .arg(last);
     }
     return {};
 }
 
+// One line of text a widget paints itself: its runs on one baseline, left to right.
+struct PaintedLine {
+    QWidget* widget = nullptr;
+    double baseline = 0;
+    int right = 0;
+    double pixelSize = 0;
+    QString text;
+};
+
+// The lines of text each widget under `root` paints itself, leaving out those of `skip`, the
+// icon face's glyphs and what a text field shows of its entry (the user's text, or the dots
+// that hide a PIN). A line that the text face could not draw whole comes in runs, one per face
+// (a word in one face, an arrow from another): runs that touch are one text, runs apart are
+// words apart.
+std::vector<PaintedLine> paintedLines(QWidget* root, const QSet<const QWidget*>& skip) {
+    std::vector<PaintedText> runs;
+    for (PaintedText& t : paintedItems(root).texts)
+        if (t.widget && !skip.contains(t.widget.data()) &&
+            !qobject_cast<QLineEdit*>(t.widget.data()) &&
+            QFontInfo(t.font).family() != QLatin1String("Material Icons"))
+            runs.push_back(std::move(t));
+    const auto baseline = [](const PaintedText& t) { return t.transform.map(t.origin).y(); };
+    std::stable_sort(runs.begin(), runs.end(), [&](const PaintedText& a, const PaintedText& b) {
+        if (a.widget != b.widget)
+            return a.widget.data() < b.widget.data();
+        if (std::abs(baseline(a) - baseline(b)) > 1.5)
+            return baseline(a) < baseline(b);
+        return a.box.left() < b.box.left();
+    });
+    std::vector<PaintedLine> out;
+    for (const PaintedText& t : runs) {
+        const double y = baseline(t);
+        const double px = QFontInfo(t.font).pixelSize();
+        if (out.empty() || out.back().widget != t.widget.data() ||
+            std::abs(out.back().baseline - y) > 1.5) {
+            out.push_back({t.widget.data(), y, t.box.right() + 1, px, t.text});
+            continue;
+        }
+        PaintedLine& line = out.back();
+        if (t.box.left() - line.right > std::max(2.0, 0.2 * std::max(px, line.pixelSize)))
+            line.text += QLatin1Char(' ');
+        line.text += t.text;
+        line.right = std::max(line.right, t.box.right() + 1);
+        line.pixelSize = std::max(line.pixelSize, px);
+    }
+    return out;
+}
+
 }  // namespace
 
-std::vector<LookFinding> checkTextMarks(QWidget* root, const std::vector<const char*>& leftOut) {
+std::vector<LookFinding> checkTextMarks(QWidget* root, const std::vector<MarkExemption>& exempt) {
     std::vector<LookFinding> out;
     if (!root || !root->isVisible())
         return out;
-    const auto isLeftOut = [&leftOut](const QWidget* w) {
-        for (; w; w = w->parentWidget())
-            for (const char* name : leftOut)
-                if (w->objectName() == QLatin1String(name))
+    const auto isExempt = [&exempt](const QWidget* w) {
+        // What a scroll area's viewport paints (a list's rows) is the scroll area's.
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            area && area->viewport() == w)
+            w = area;
+        for (const MarkExemption& e : exempt) {
+            if (w->objectName() != QLatin1String(e.widget))
+                continue;
+            for (const QWidget* screen = w->parentWidget(); screen;
+                 screen = screen->parentWidget())
+                if (screen->inherits(e.screen))
                     return true;
+        }
         return false;
     };
+    // What a widget shows as its own text (a label's, a button's) is read from the widget; what
+    // it paints of it is the same text again, and an item view's rows are read from its model.
+    QSet<const QWidget*> read;
+    QSet<QPair<const QWidget*, QString>> seen;
+    const auto report = [&](QWidget* w, const QString& text, const QString& kind) {
+        if (isExempt(w))
+            return;
+        const QString why = markUse(text);
+        if (why.isEmpty() || seen.contains({w, text}))
+            return;
+        seen.insert({w, text});
+        out.push_back(finding(w, text, kind + QLatin1Char(' ') + why));
+    };
     for (const ShownText& s : shownTexts(root)) {
-        if (!s.widget || s.kind == QLatin1String("title") || isLeftOut(s.widget.data()))
+        if (!s.widget || s.kind == QLatin1String("title"))
             continue;
-        const QString why = markUse(s.text);
-        if (!why.isEmpty())
-            out.push_back(finding(s.widget.data(), s.text, s.kind + QLatin1Char(' ') + why));
+        read.insert(s.widget.data());
+        report(s.widget.data(), s.text, s.kind);
     }
     for (const ItemText& item : itemTexts(root)) {
-        if (isLeftOut(item.view))
-            continue;
-        const QString why = markUse(item.text);
-        if (!why.isEmpty())
-            out.push_back(finding(item.view, item.text, QStringLiteral("item ") + why));
+        if (auto* view = qobject_cast<QAbstractItemView*>(item.view))
+            seen.insert({view->viewport(), item.text});
+        report(item.view, item.text, QStringLiteral("item"));
     }
+    for (const PaintedLine& line : paintedLines(root, read))
+        report(line.widget, line.text, QStringLiteral("painted text"));
     return out;
 }
 

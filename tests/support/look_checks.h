@@ -294,19 +294,37 @@ std::vector<LookFinding> checkStripCuts(QWidget* root);
 // ---- text characters as icon marks ----
 
 // Whether `c` is a character of the kinds a text borrows as a picture: arrows, geometric shapes
-// (circles, triangles), stars, check marks and the other pictographs of the symbol blocks, and
-// the single angle quotation marks ("›") used as a forward arrow.
+// (circles, triangles), stars, check marks, the information sign and the other pictographs and
+// emoji of the symbol blocks, and the single angle quotation marks ("›") used as a forward arrow.
 bool isMarkCharacter(char32_t c);
+// Whether `c` stands for a picture when it is all a text shows: a mark character, or a sign
+// that is a text's own within words ("3 × 20", "S1 • 150s", "+1 mm") and an icon alone ("×" for
+// a close cross, "+" and "−" for add and remove, "•" for a status dot, "⋮" for a menu). A lone
+// hyphen is the usual stand-in for an empty value, and passes.
+bool isLoneMarkCharacter(char32_t c);
 
-// Every shown text under `root` that uses a text character as an icon mark: a mark character
-// (isMarkCharacter) that is the whole text ("○"), or stands as a word of its own at a line's
-// start or end ("★ Set as Default", "Scan Network  ›", "password  ▼"). The character is drawn by
-// whichever text face holds it, at the text's size, colour and place, where the program's icons
-// are the icon face's, sized and placed as icons. A mark inside a sentence ("Rest → Fire") is a
-// character of the text and passes; so do the icon face's own glyphs. Texts of widgets named one
-// of `leftOut`, or inside one, are left out.
+// A text the program shows with a mark character because its words are written that way (the
+// race panels' "▲ 1.3 ahead"): the widget named `widget` lying in a widget of the class
+// `screen` (that class or one built on it); what a scroll area's viewport paints counts as the
+// scroll area's. Both are asked for, so that no other screen's widget of the same name passes
+// with it.
+struct MarkExemption {
+    const char* screen;
+    const char* widget;
+};
+
+// Every text under `root` that uses a text character as an icon mark, wherever it is drawn:
+// label and button texts, item views' rows, and the texts widgets paint themselves (a painted
+// badge, a chart's caption, a tab, a rich text's lines; a text field's entry is the user's and
+// is left out, its placeholder is not). A text counts when it is made of mark
+// characters alone ("○", isLoneMarkCharacter), or when one of its lines starts or ends with a
+// mark, set apart or glued to its words ("★ Set as Default", "Scan Network  ›", "password  ▼",
+// "⟳Rescan"). The character is drawn by whichever text face holds it, at the text's size,
+// colour and place, where the program's icons are the icon face's, sized and placed as icons.
+// A mark inside a line ("Rest → Fire") is a character of the text and passes; so do the icon
+// face's own glyphs. The texts of the widgets `exempt` names are left out.
 std::vector<LookFinding> checkTextMarks(QWidget* root,
-                                        const std::vector<const char*>& leftOut = {});
+                                        const std::vector<MarkExemption>& exempt = {});
 
 // ---- platform pictures ----
 

@@ -193,14 +193,16 @@ const std::vector<const char*> kOverTheFace = {"korvex::ShotInfoCard", "korvex::
 // and dialog layers on purpose, so that what a panel's action reports is read.
 const std::vector<const char*> kOverBackdrops = {"korvex::TransientMessage"};
 
-// Texts that still draw a text character as an icon, by the name of their widget or of one it
-// lies in: each to be mended on its own screen (the help topics' pictographs and arrows, the
-// immersive bar's arrows, the calibration checklist's marks and gear, the scan dialog's rescan,
-// the analysis summary's trend arrow, the focus card's "Learn More", the security settings'
-// warning line). The gap panels' "▲ 1.3 ahead" is the status text as it is specified.
-const std::vector<const char*> kMarksLeftForNow = {
-    "helpCardHeader", "immersiveBar", "preparationPage", "idleFooter",  "summaryCard",
-    "focusCard",      "pinSettingsCard", "raceGapFrame",
+// Texts whose mark characters are written into their words, by the screen (or panel) they lie
+// in and their widget: the race panels' status reads "▲ 1.3 ahead", "▼ 2 behind"; a session's
+// status badge on the dashboard's lists reads "✓ Complete", "⚠ 37/60", "○ 4 series"; the focus
+// history's trend line reads "→ Focus: 58% avg (+1% recent trend)".
+const std::vector<MarkExemption> kMarksAsWritten = {
+    {"korvex::ShadowFinalsGapWidget", "gapStatus"},
+    {"korvex::ShadowMatchGapWidget", "gapStatus"},
+    {"korvex::AnalysisDashboardScreen", "sessionList"},
+    {"korvex::BottomSheet", "allSessionsList"},
+    {"korvex::FocusHistoryScreen", "focusTrendChart"},
 };
 
 // The target faces: their shots' numbers stand where the shots fell, and close shots' numbers
@@ -276,7 +278,7 @@ std::vector<std::string> findings(Tour& tour, QWidget* shown, const std::string&
                 found.push_back("tool button line: " + line);
             for (const std::string& line : describe(checkChipWidths(shown)))
                 found.push_back("chip width: " + line);
-            for (const std::string& line : describe(checkTextMarks(shown, kMarksLeftForNow)))
+            for (const std::string& line : describe(checkTextMarks(shown, kMarksAsWritten)))
                 found.push_back("text mark: " + line);
             for (const std::string& line : describe(checkPlatformIcons(shown)))
                 found.push_back("platform icon: " + line);

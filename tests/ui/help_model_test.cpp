@@ -2,6 +2,7 @@
 #include "core/assets_dir.h"
 #include "core/build_info.h"
 #include "ui/app_fonts.h"
+#include "ui/screens/help_screen.h"
 #include "support/visible_text.h"
 
 #include <QRawFont>
@@ -91,7 +92,6 @@ TEST(HelpTopics, SixtySixTopicsInListOrderWithTheirCategories) {
     for (std::size_t i = 0; i < topics.size(); ++i) {
         EXPECT_EQ(topics[i].title, expected[i].first) << "topic " << i + 1;
         EXPECT_EQ(topics[i].category, expected[i].second) << topics[i].title.toStdString();
-        EXPECT_FALSE(topics[i].icon.isEmpty());
         EXPECT_FALSE(topics[i].body.isEmpty());
         // Topics 55 to 60 have no subtitle; every other one has.
         EXPECT_EQ(topics[i].subtitle.isEmpty(), i >= 54 && i <= 59)
@@ -99,18 +99,18 @@ TEST(HelpTopics, SixtySixTopicsInListOrderWithTheirCategories) {
     }
 }
 
-// A topic's symbol comes from the shipped default face: one it lacks would be drawn from whatever
-// the machine has (a fixed-width face, say), or as a box.
-TEST(HelpTopics, EverySymbolIsInTheShippedDefaultFace) {
+// A topic's picture is a glyph of the shipped icon face: a code point the face lacks draws an
+// empty box.
+TEST(HelpTopics, EveryPictureIsAGlyphOfTheIconFace) {
     test::useSourceAssets();
     const QRawFont face(assetsRoot() + QStringLiteral("/fonts/") +
-                            QString::fromLatin1(AppFonts::kDefaultFontFiles[0]),
-                        16);
+                            QString::fromLatin1(AppFonts::kIconFontFile),
+                        24);
     ASSERT_TRUE(face.isValid());
     for (const HelpTopic& topic : helpTopics("1.0.0+1"))
-        for (const char32_t c : topic.icon.toUcs4())
-            EXPECT_TRUE(face.supportsCharacter(c))
-                << topic.title.toStdString() << ": U+" << std::hex << std::uint32_t(c);
+        EXPECT_TRUE(face.supportsCharacter(QChar(helpIconGlyph(topic.icon))))
+            << topic.title.toStdString() << ": U+" << std::hex
+            << std::uint32_t(helpIconGlyph(topic.icon));
 }
 
 TEST(HelpTopics, CategoriesInFilterOrderWithTheirColours) {

@@ -3,6 +3,7 @@
 #include "core/theme/readable_colour.h"
 #include "fake_url_launcher.h"
 #include "platform/dialog_opener.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QCalendarWidget>
 #include <QImage>
 #include <QLabel>
@@ -118,6 +120,32 @@ TEST_F(HelpScreenTest, ACardOpensAndClosesOnTap) {
     tap(card->header());
     EXPECT_FALSE(card->isOpen());
     EXPECT_FALSE(card->content()->isVisible());
+}
+
+// A topic's picture and its open and close arrows are the icon face's glyphs, drawn as icons:
+// no text character stands in for them, and each shows against the card in both palettes.
+TEST_F(HelpScreenTest, PicturesAndArrowsAreIconGlyphs) {
+    open();
+    for (const HelpScreenColors& colours : {HelpScreenColors::dark(), HelpScreenColors::light()}) {
+        screen->applyColors(colours);
+        HelpTopicCard* card = openCard("Finals Mode");
+        test::drainEvents();
+        auto* picture = card->findChild<QLabel*>("helpCardIcon");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->text(), QString(QChar(MaterialIcons::kStar)));
+        EXPECT_EQ(QFontInfo(picture->font()).family(), AppFonts::iconFamily());
+        EXPECT_EQ(card->arrow()->text(), QString(QChar(MaterialIcons::kExpandLess)));
+        EXPECT_EQ(QFontInfo(card->arrow()->font()).family(), AppFonts::iconFamily());
+        std::vector<test::LookFinding> found = test::checkTextMarks(screen.get());
+        for (test::LookFinding& f : test::checkGlyphs(card))
+            found.push_back(std::move(f));
+        for (test::LookFinding& f : test::checkContrast(card))
+            found.push_back(std::move(f));
+        EXPECT_EQ(test::describe(found), std::vector<std::string>{});
+        tap(card->header());
+        EXPECT_EQ(card->arrow()->text(), QString(QChar(MaterialIcons::kExpandMore)));
+        screen->searchField()->clear();
+    }
 }
 
 TEST_F(HelpScreenTest, VersionIsPendingThenKnown) {

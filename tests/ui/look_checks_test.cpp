@@ -2491,6 +2491,8 @@ struct MarkCase {
     // Puts the text on `window` as its screen would.
     std::function<void(QWidget* window)> make;
     bool found;
+    // Texts written with their marks, by screen and widget.
+    std::vector<MarkExemption> exempt = {};
 };
 
 QLabel* plainText(const QString& text, QWidget* window) {
@@ -2500,10 +2502,34 @@ QLabel* plainText(const QString& text, QWidget* window) {
     return label;
 }
 
+// A widget that paints its texts itself, each run where `paint` puts it.
+void paintedBy(QWidget* window, std::function<void(QPainter&, const QRect&)> paint) {
+    auto* w = new PaintsText(std::move(paint));
+    w->setFixedSize(300, 40);
+    window->layout()->addWidget(w);
+}
+
+// `status`, named as a race panel names its status line, inside a `Box` of its own.
+template <class Box>
+void statusIn(QWidget* window, const QString& status) {
+    auto* box = new Box;
+    new QVBoxLayout(box);
+    plainText(status, box)->setObjectName(QStringLiteral("gapStatus"));
+    window->layout()->addWidget(box);
+}
+
 const MarkCase kMarkCases[] = {
     // A 25 m option row's radio marks as they were: a circle character for a label's text.
     {"emptyCircleAlone", [](QWidget* w) { plainText(QStringLiteral("○"), w); }, true},
     {"filledCircleAlone", [](QWidget* w) { plainText(QStringLiteral("◉"), w); }, true},
+    // Signs of the text that are icons when they stand alone: a close cross, a status dot.
+    {"timesSignAsACloseCross",
+     [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("×"))); }, true},
+    {"bulletAsAStatusDot", [](QWidget* w) { plainText(QStringLiteral("•"), w); }, true},
+    {"minusSignAsARemoveButton",
+     [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("−"))); }, true},
+    {"plusSignAsAnAddButton",
+     [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("+"))); }, true},
     // An expand arrow glued to a button's subtitle.
     {"arrowAtTheEndOfAButtonsLine",
      [](QWidget* w) {
@@ -2517,6 +2543,19 @@ const MarkCase kMarkCases[] = {
     {"starBeforeAnEntry",
      [](QWidget* w) { plainText(QStringLiteral("★ Remove as Default\nRemove from list"), w); },
      true},
+    // Glued to its word, the mark is still the line's icon.
+    {"refreshMarkGluedToItsWord",
+     [](QWidget* w) { w->layout()->addWidget(new QPushButton(QStringLiteral("⟳Rescan"))); },
+     true},
+    {"warningSignWithItsSelector",
+     [](QWidget* w) {
+         plainText(QStringLiteral("When disabled, no PIN\n⚠️ Edit always requires PIN"), w);
+     },
+     true},
+    {"pictographAfterTheWords",
+     [](QWidget* w) { plainText(QStringLiteral("Keep building consistency! 🔥"), w); }, true},
+    {"informationSignBeforeTheWords",
+     [](QWidget* w) { plainText(QStringLiteral("ℹ Moderate Focus Variance"), w); }, true},
     {"markInAnItemViewsRow",
      [](QWidget* w) {
          auto* list = new QListWidget;
@@ -2524,7 +2563,43 @@ const MarkCase kMarkCases[] = {
          w->layout()->addWidget(list);
      },
      true},
-    // What passes: the icon face's own glyph, arrows inside a sentence, bullets and dashes.
+    // Drawn where no widget property tells: a rich text's line, a tab, a painted badge, and a
+    // mark painted apart from the words it leads.
+    {"richTextLineStartingWithAMark",
+     [](QWidget* w) {
+         auto* label = new QLabel(QStringLiteral("<b>Requirements</b><br>✔ Target connected"));
+         label->setTextFormat(Qt::RichText);
+         w->layout()->addWidget(label);
+     },
+     true},
+    {"tabWithAnArrow",
+     [](QWidget* w) {
+         auto* tabs = new QTabBar;
+         tabs->addTab(QStringLiteral("Series"));
+         tabs->addTab(QStringLiteral("Trend ▾"));
+         w->layout()->addWidget(tabs);
+     },
+     true},
+    {"paintedBadge",
+     [](QWidget* w) {
+         paintedBy(w, [](QPainter& p, const QRect& r) {
+             p.drawText(r, Qt::AlignCenter, QStringLiteral("✓ Complete"));
+         });
+     },
+     true},
+    {"paintedMarkApartFromItsWord",
+     [](QWidget* w) {
+         paintedBy(w, [](QPainter& p, const QRect& r) {
+             p.drawText(r.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        QStringLiteral("⟳"));
+             p.drawText(r.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                        QStringLiteral("Rescan"));
+         });
+     },
+     true},
+    // What passes: the icon face's own glyph, arrows inside a sentence (painted too, where the
+    // display face lacks the arrow and another face draws it as a run of its own), bullets,
+    // dashes and signs within words.
     {"iconFaceGlyph",
      [](QWidget* w) {
          plainText(QString(QChar(MaterialIcons::kStar)), w)
@@ -2533,17 +2608,62 @@ const MarkCase kMarkCases[] = {
      false},
     {"arrowsWithinASentence",
      [](QWidget* w) { plainText(QStringLiteral("Rest → Warning → Fire → Repeat"), w); }, false},
+    {"paintedArrowWithinASentenceInTheDisplayFace",
+     [](QWidget* w) {
+         paintedBy(w, [](QPainter& p, const QRect& r) {
+             p.setFont(AppFonts::display(18));
+             p.drawText(r, Qt::AlignCenter, QStringLiteral("Rest → Fire"));
+         });
+     },
+     false},
     {"bulletAndDash",
      [](QWidget* w) { plainText(QStringLiteral("S1 • 150s – 98.4\n• one line"), w); }, false},
+    {"timesSignWithinWords", [](QWidget* w) { plainText(QStringLiteral("3P Match (3×20)"), w); },
+     false},
+    {"signsOfFigures", [](QWidget* w) { plainText(QStringLiteral("+1 mm −0.4"), w); }, false},
+    {"hyphenForAnEmptyValue", [](QWidget* w) { plainText(QStringLiteral("-"), w); }, false},
+    // A field's entry is the user's: the dots that hide a PIN are no icon. Its hint is the
+    // program's.
+    {"dotsHidingAPin",
+     [](QWidget* w) {
+         auto* pin = new QLineEdit(QStringLiteral("1234"));
+         pin->setEchoMode(QLineEdit::Password);
+         w->layout()->addWidget(pin);
+     },
+     false},
+    {"hintStartingWithAMark",
+     [](QWidget* w) {
+         auto* field = new QLineEdit;
+         field->setPlaceholderText(QStringLiteral("⚲ Search topics"));
+         w->layout()->addWidget(field);
+     },
+     true},
+    // A text written with its mark passes by its screen and widget, and only there: the same
+    // widget name on another screen is checked.
+    {"markAsWrittenOnItsScreen",
+     [](QWidget* w) { statusIn<QGroupBox>(w, QStringLiteral("▲ 1.3 ahead")); }, false,
+     {{"QGroupBox", "gapStatus"}}},
+    {"sameNameOnAnotherScreen",
+     [](QWidget* w) { statusIn<QFrame>(w, QStringLiteral("▲ 1.3 ahead")); }, true,
+     {{"QGroupBox", "gapStatus"}}},
+    {"anotherWidgetOnTheScreen",
+     [](QWidget* w) {
+         auto* box = new QGroupBox;
+         new QVBoxLayout(box);
+         plainText(QStringLiteral("Stable →"), box);
+         w->layout()->addWidget(box);
+     },
+     true, {{"QGroupBox", "gapStatus"}}},
 };
 
 class TextMarks : public LookChecks, public ::testing::WithParamInterface<MarkCase> {};
 
 TEST_P(TextMarks, TextCharactersStandingForIconsAreFound) {
     const MarkCase& c = GetParam();
+    window->resize(400, 240);
     c.make(window.get());
     show();
-    const auto found = checkTextMarks(window.get());
+    const auto found = checkTextMarks(window.get(), c.exempt);
     EXPECT_EQ(!found.empty(), c.found) << joined(found);
     EXPECT_LE(found.size(), 1u) << joined(found);
 }

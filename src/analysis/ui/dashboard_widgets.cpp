@@ -127,6 +127,12 @@ char16_t dashboardGlyph(DashboardIcon icon) {
             return kRemove;
         case DashboardIcon::arrowUp:
             return kArrowUpward;
+        case DashboardIcon::northEast:
+            return kNorthEast;
+        case DashboardIcon::east:
+            return kEast;
+        case DashboardIcon::southEast:
+            return kSouthEast;
         case DashboardIcon::arrowDown:
             return kArrowDownward;
     }
@@ -381,10 +387,23 @@ SummaryCard::SummaryCard(const SummaryCardContent& c, QWidget* parent) : CardFra
     vf.setBold(true);
     value_->setFont(vf);
     value_->setAlignment(Qt::AlignCenter);
-    setTextColor(value_, QColor::fromRgba(readableOn(c.valueColor.value_or(kDashboardDark),
-                                                     0xFFFFFFFF,
-                                                     readableMinimum(vf.pixelSize(), true))));
-    column->addWidget(value_);
+    const QColor valueColour = QColor::fromRgba(readableOn(
+        c.valueColor.value_or(kDashboardDark), 0xFFFFFFFF, readableMinimum(vf.pixelSize(), true)));
+    setTextColor(value_, valueColour);
+    if (c.valueArrow) {
+        // The words and their arrow side by side, centred together.
+        auto* line = new QHBoxLayout;
+        line->setSpacing(2);
+        line->addStretch(1);
+        line->addWidget(value_);
+        auto* arrow = glyphLabel(dashboardGlyph(*c.valueArrow), vf.pixelSize(), valueColour, this);
+        arrow->setObjectName("cardValueArrow");
+        line->addWidget(arrow);
+        line->addStretch(1);
+        column->addLayout(line);
+    } else {
+        column->addWidget(value_);
+    }
     auto* title = new ElidedCaption(q(c.title), this);
     title->setObjectName("cardTitle");
     QFont tf = font();

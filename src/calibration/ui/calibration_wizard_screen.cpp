@@ -18,6 +18,7 @@
 #include "calibration/ui/calibration_ui_kit.h"
 #include "core/format.h"
 #include "core/theme/home_screen_theme_colors.h"
+#include "core/theme/readable_colour.h"
 #include "device_controls/ui/panel_kit.h"
 #include "ui/app_fonts.h"
 #include "ui/back_control.h"
@@ -67,6 +68,12 @@ const QColor kPanelGround(0xF5, 0xF5, 0xF5);
 const QColor kPanelText(0x21, 0x21, 0x21);
 const QColor kPanelGrey(0x61, 0x61, 0x61);
 
+// An accent (the phases' orange and purple, a received shot's green, a red) in the shade of it
+// that reads on the light panels.
+QColor onPanel(QRgb accent) {
+    return QColor::fromRgba(readableOn(accent, kPanelGround.rgba()));
+}
+
 // An icon button of the light panels: the glyph in the panel's text colour on a white key.
 QPushButton* panelIconButton(char16_t glyph, const QString& name) {
     auto* b = new QPushButton;
@@ -111,15 +118,48 @@ QPushButton* filled(const QString& text, QColor colour) {
     return b;
 }
 
-// A tinted message box of the review panel.
-QWidget* messageBox(const QString& text, QColor tint, const QString& icon, QColor textColour) {
+// The size of the marks that lead a line (a check, an open circle, a message's sign): the
+// line's own text size.
+int markSize(const QLabel* line) {
+    return QFontInfo(line->font()).pixelSize();
+}
+
+// `text` led by the icon face's `mark`, both in `colour`: a line of the checklist or of the shots
+// received. The text keeps the line's name for tests.
+QWidget* markedLine(char16_t mark, const QString& text, QColor colour, const QString& name) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto* words = label(text, QStringLiteral("color: %1;").arg(css(colour)));
+    words->setObjectName(name);
+    auto* sign = device_controls::glyphLabel(mark, markSize(words), colour);
+    sign->setObjectName(QStringLiteral("mark"));
+    line->addWidget(sign, 0, Qt::AlignTop);
+    line->addWidget(words, 1);
+    return row;
+}
+
+// A tinted message box of the review panel, led by the icon face's `mark` in the tint.
+QWidget* messageBox(const QString& text, QColor tint, char16_t mark, QColor textColour) {
     auto* frame = new QFrame;
-    frame->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; "
+    // The box's own rule: a rule for every frame would tint its labels (frames too) once more.
+    frame->setObjectName(QStringLiteral("messageBox"));
+    frame->setStyleSheet(QStringLiteral("#messageBox { background: %1; border: 1px solid %2; "
                                         "border-radius: 6px; }")
                              .arg(device_controls::tint(tint, 0.1), css(tint)));
     auto* row = new QHBoxLayout(frame);
-    row->addWidget(label(icon, QStringLiteral("border: none; color: %1;").arg(css(tint))));
-    auto* body = label(text, QStringLiteral("border: none; color: %1;").arg(css(textColour)));
+    // The tint over the panel, and the message's text and mark in shades that read on it.
+    QColor wash = tint;
+    wash.setAlphaF(0.1);
+    const QRgb box = drawnOver(wash.rgba(), kPanelGround.rgba());
+    auto* body = label(text, QStringLiteral("border: none; color: %1;")
+                                 .arg(css(QColor::fromRgba(readableOn(textColour.rgba(), box)))));
+    auto* sign = device_controls::glyphLabel(
+        mark, markSize(body) + 4, QColor::fromRgba(readableOn(tint.rgba(), box, kReadableLarge)));
+    sign->setObjectName(QStringLiteral("mark"));
+    row->addWidget(sign, 0, Qt::AlignTop);
     body->setObjectName(QStringLiteral("message"));
     row->addWidget(body, 1);
     return frame;
@@ -229,8 +269,14 @@ CalibrationWizardScreen::CalibrationWizardScreen(EventType eventType, Connection
         auto* side = new QScrollArea;
         side->setWidgetResizable(true);
         auto* sideContent = new QWidget;
+        // Each panel is light, its texts dark (their greys, greens and purples are the shades
+        // that read there); on the page's dark ground they did not read. A text of no colour of
+        // its own takes the panels' text colour.
         if (i == 1)
             sideContent->setStyleSheet(QStringLiteral("background: %1;").arg(css(kPanelGround)));
+        else
+            sideContent->setStyleSheet(QStringLiteral("background: %1; color: %2;")
+                                           .arg(css(kPanelGround), css(kPanelText)));
         *panels[i] = new QVBoxLayout(sideContent);
         if (i == 1)
             createMarkingPanel();
@@ -325,26 +371,24 @@ void CalibrationWizardScreen::buildPreparation() {
     auto& w = *wizard_;
     // Centred by their own alignment across the full width: a wrapped label that the layout
     // aligns gets the height of one line and loses the rest.
-    for (auto [text, style] : {std::pair{QStringLiteral("⚙"), QStringLiteral("font-size: 48px;")},
-                               std::pair{QStringLiteral("Target Calibration Wizard"),
-                                         QStringLiteral("font-weight: bold; font-size: 22px;")}}) {
-        QLabel* l = label(text, style);
-        l->setAlignment(Qt::AlignHCenter);
-        preparation_->addWidget(l);
-    }
+    QLabel* tuning = device_controls::glyphLabel(
+        MaterialIcons::kTune, 48, QColor::fromRgba(HomeScreenThemeColors::dark().textPrimary));
+    tuning->setObjectName(QStringLiteral("wizardIcon"));
+    preparation_->addWidget(tuning);
+    QLabel* title = label(QStringLiteral("Target Calibration Wizard"),
+                          QStringLiteral("font-weight: bold; font-size: 22px;"));
+    title->setAlignment(Qt::AlignHCenter);
+    preparation_->addWidget(title);
 
     auto* requirements = card(QStringLiteral("Requirements"));
     const std::pair<QString, bool> checks[] = {
         {QStringLiteral("Target connected"), w.isConnected()},
         {QStringLiteral("Place a paper target on the frame"), false},
         {QStringLiteral("Paper center aligned with frame center"), false}};
-    for (const auto& [text, met] : checks) {
-        auto* line =
-            label((met ? QStringLiteral("✔ ") : QStringLiteral("○ ")) + text,
-                  met ? QStringLiteral("color: #4CAF50;") : QStringLiteral("color: #9E9E9E;"));
-        line->setObjectName(text);
-        requirements->layout()->addWidget(line);
-    }
+    for (const auto& [text, met] : checks)
+        requirements->layout()->addWidget(
+            markedLine(met ? MaterialIcons::kCheckCircle : MaterialIcons::kRadioButtonUnchecked,
+                       text, met ? QColor(0x4C, 0xAF, 0x50) : QColor(0x9E, 0x9E, 0x9E), text));
     preparation_->addWidget(requirements);
 
     auto* mode = card(QStringLiteral("Calibration Mode"));
@@ -418,7 +462,7 @@ void CalibrationWizardScreen::buildShootingPanel() {
     shootingPanel_->addWidget(title);
     if (waiting) {
         const auto& zone = kCalibrationZones[static_cast<std::size_t>(next)];
-        const QColor c = QColor::fromRgba(nextDoppler ? kPurple : kOrange);
+        const QColor c = onPanel(nextDoppler ? kPurple : kOrange);
         shootingPanel_->addWidget(
             label(QStringLiteral("Aim at %1 area").arg(qs(std::string(zone.label)).toUpper()),
                   QStringLiteral("font-weight: bold; color: %1;").arg(css(c))));
@@ -438,20 +482,22 @@ void CalibrationWizardScreen::buildShootingPanel() {
         if (i < static_cast<int>(w.shotPairs().size())) {
             const auto& p = w.shotPairs()[static_cast<std::size_t>(i)];
             const bool d = p.shotType == CalibrationShotType::doppler;
-            shootingPanel_->addWidget(label(
-                QStringLiteral("✔ %1. %2: (%3, %4)")
+            shootingPanel_->addWidget(markedLine(
+                MaterialIcons::kCheckCircle,
+                QStringLiteral("%1. %2: (%3, %4)")
                     .arg(p.shotNumber)
                     .arg(qs(p.label), oneDecimal(p.electronicX), oneDecimal(p.electronicY)),
-                QStringLiteral("color: %1;").arg(css(QColor::fromRgba(d ? kPurple : kGreen)))));
+                onPanel(d ? kPurple : kGreen), QStringLiteral("receivedShot")));
         } else {
-            shootingPanel_->addWidget(label(
-                QStringLiteral("○ %1. %2: Waiting...").arg(i + 1).arg(qs(std::string(zone.label))),
-                QStringLiteral("color: %1;").arg(css(kPanelGrey))));
+            shootingPanel_->addWidget(markedLine(
+                MaterialIcons::kRadioButtonUnchecked,
+                QStringLiteral("%1. %2: Waiting...").arg(i + 1).arg(qs(std::string(zone.label))),
+                kPanelGrey, QStringLiteral("awaitedShot")));
         }
     }
     shootingPanel_->addStretch();
     auto* buttons = new QHBoxLayout;
-    auto* reset = outlined(QStringLiteral("Reset All"), QColor::fromRgba(kGrey));
+    auto* reset = outlined(QStringLiteral("Reset All"), QColor::fromRgba(kGreyText));
     auto* nextButton = filled(QStringLiteral("Next: Mark Holes"), QColor::fromRgba(kGreen));
     nextButton->setEnabled(!waiting);
     connect(reset, &QPushButton::clicked, this, [this] { wizard_->resetAll(); });
@@ -592,8 +638,8 @@ void CalibrationWizardScreen::buildReviewPanel() {
     shotLines(false);
     reviewPanel_->addWidget(
         r.sensorSpecific
-            ? messageBox(qs(r.message), QColor::fromRgba(kOrange), QStringLiteral("⚠"), Qt::black)
-            : messageBox(qs(r.message), QColor::fromRgba(kGreen), QStringLiteral("✔"), Qt::black));
+            ? messageBox(qs(r.message), QColor::fromRgba(kOrange), MaterialIcons::kWarning, Qt::black)
+            : messageBox(qs(r.message), QColor::fromRgba(kGreen), MaterialIcons::kCheckCircle, Qt::black));
     reviewPanel_->addWidget(heading(QStringLiteral("Sensor Corrections")));
     auto correction = [&](const QString& name, int value, const QString& unit) {
         auto* row = new QHBoxLayout;
@@ -625,20 +671,20 @@ void CalibrationWizardScreen::buildReviewPanel() {
         reviewPanel_->addWidget(
             messageBox(QStringLiteral("Error too large for software correction. Check sensor "
                                       "mounting and rubber strip integrity."),
-                       QColor::fromRgba(kRed), QStringLiteral("⛔"), QColor::fromRgba(kRed)));
+                       QColor::fromRgba(kRed), MaterialIcons::kError, QColor::fromRgba(kRed)));
     else if (r.hasLargeCorrection())
         reviewPanel_->addWidget(messageBox(
             QStringLiteral("Large correction detected. This may indicate a hardware issue."),
-            QColor::fromRgba(kOrange), QStringLiteral("⚠"), QColor::fromRgba(kOrange)));
+            QColor::fromRgba(kOrange), MaterialIcons::kWarning, QColor::fromRgba(kOrange)));
     if (r.dopplerCalculated) {
         reviewPanel_->addWidget(heading(QStringLiteral("Doppler Calibration")));
         shotLines(true);
         const bool adjusts = std::abs(r.dopplerDelta) >= 0.5;
         reviewPanel_->addWidget(adjusts
                                     ? messageBox(qs(r.dopplerMessage), QColor::fromRgba(kPurple),
-                                                 QStringLiteral("⚙"), Qt::black)
+                                                 MaterialIcons::kSettings, Qt::black)
                                     : messageBox(qs(r.dopplerMessage), QColor::fromRgba(kGreen),
-                                                 QStringLiteral("✔"), Qt::black));
+                                                 MaterialIcons::kCheckCircle, Qt::black));
         auto figure = [&](const QString& name, double value, bool showSign) {
             auto* row = new QHBoxLayout;
             auto* key = label(name, mono());
@@ -660,19 +706,19 @@ void CalibrationWizardScreen::buildReviewPanel() {
             reviewPanel_->addWidget(
                 messageBox(QStringLiteral("Doppler correction is very large. Check that white-ring "
                                           "shots were marked accurately."),
-                           QColor::fromRgba(kRed), QStringLiteral("⛔"), QColor::fromRgba(kRed)));
+                           QColor::fromRgba(kRed), MaterialIcons::kError, QColor::fromRgba(kRed)));
         else if (r.hasLargeDopplerCorrection())
             reviewPanel_->addWidget(messageBox(
                 QStringLiteral("Large Doppler correction. Review white-ring markings."),
-                QColor::fromRgba(kOrange), QStringLiteral("⚠"), QColor::fromRgba(kOrange)));
+                QColor::fromRgba(kOrange), MaterialIcons::kWarning, QColor::fromRgba(kOrange)));
     }
     reviewPanel_->addStretch();
     auto* apply = filled(QStringLiteral("Apply Calibration"), QColor::fromRgba(kGreen));
     connect(apply, &QPushButton::clicked, this, &CalibrationWizardScreen::onApply);
     reviewPanel_->addWidget(apply);
     auto* row = new QHBoxLayout;
-    auto* redo = outlined(QStringLiteral("Redo Marking"), QColor::fromRgba(kGrey));
-    auto* cancel = outlined(QStringLiteral("Cancel"), QColor::fromRgba(kRedOnDark));
+    auto* redo = outlined(QStringLiteral("Redo Marking"), QColor::fromRgba(kGreyText));
+    auto* cancel = outlined(QStringLiteral("Cancel"), onPanel(kRed));
     connect(redo, &QPushButton::clicked, this, [this] { wizard_->redoMarking(); });
     connect(cancel, &QPushButton::clicked, this, &CalibrationWizardScreen::requestLeave);
     row->addWidget(redo);

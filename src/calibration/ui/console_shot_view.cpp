@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -177,10 +178,11 @@ void ConsoleShotView::paintEvent(QPaintEvent* event) {
         p.setPen(QColor::fromRgba(
             readableOn(0xFF6B7280, viewport()->palette().color(QPalette::Base).rgba())));
         const QRect r = viewport()->rect();
+        // A large target: the icon face's.
+        p.setFont(AppFonts::icons(48));
+        p.drawText(r.adjusted(0, 0, 0, -80), Qt::AlignCenter,
+                   QString(QChar(MaterialIcons::kTrackChanges)));
         QFont f = font();
-        f.setPixelSize(48);
-        p.setFont(f);
-        p.drawText(r.adjusted(0, 0, 0, -80), Qt::AlignCenter, QStringLiteral("◎"));
         f.setPixelSize(16);
         f.setBold(true);
         p.setFont(f);

@@ -7,10 +7,29 @@
 
 namespace korvex {
 
+// The picture at the front of a topic's card, by what the topic is about; the help screen draws
+// each from the icon face.
+enum class HelpIcon {
+    // Getting started and the scoring screen
+    person, start, target, pin, layout, grid, fullscreen, zoom, sighting, timer, toggles,
+    floatingCard,
+    // Events, the toolbar and training
+    event, practice, finals, systemControls, led, paper, review, announcements, followThrough,
+    rhythm, stamina,
+    // The academy and its modes
+    academy, threshold, group, chase, certificate, shadowMatch, shadowFinals, championship,
+    ranking, kxFinals, academyTour,
+    // Analysis, the headband, hardware and connection
+    trends, timing, fatigue, comparison, pdf, history, headbandSetup, focus, focusAnalysis,
+    headband, calibration, firmware, connectionMode, directMode, rangeMode, lanMode, networkScan,
+    // Troubleshooting and about
+    trouble, contact, about, version, trademark, privacy, licences,
+};
+
 // One topic of the built-in guide. The title also selects the two topics that show a panel in
 // place of their body (contact support, open-source licences).
 struct HelpTopic {
-    QString icon;  // a symbol character drawn in the category's colour
+    HelpIcon icon;  // drawn in the category's colour
     QString title;
     QString subtitle;  // may be empty
     QString category;

@@ -9,6 +9,8 @@
 
 #include "ui/modal_overlay.h"
 #include "discovery/ui/mode_style.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 
 namespace korvex {
 
@@ -87,7 +89,12 @@ DevicePickerDialog::DevicePickerDialog(std::vector<DiscoveredDevice> devices,
         lines->addWidget(sub);
         layout->addWidget(symbol);
         layout->addLayout(lines, 1);
-        layout->addWidget(new QLabel(QStringLiteral("\u203A"), row));
+        // The icon face's forward arrow (a sheet's size would bring the text face with it).
+        auto* arrow = new QLabel(QString(QChar(MaterialIcons::kChevronRight)), row);
+        arrow->setObjectName(QStringLiteral("pickerArrow"));
+        arrow->setTextFormat(Qt::PlainText);
+        arrow->setFont(AppFonts::icons(20));
+        layout->addWidget(arrow);
         row->setMinimumHeight(56);
         connect(row, &QPushButton::clicked, this, [this, i] { choose(i); });
         rows->addWidget(row);

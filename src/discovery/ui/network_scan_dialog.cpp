@@ -1,6 +1,7 @@
 #include "discovery/ui/network_scan_dialog.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include "core/theme/readable_colour.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
+#include "ui/button_glyph.h"
 #include "ui/material_icons.h"
 
 namespace korvex {
@@ -52,6 +54,24 @@ QLabel* makeLabel(const QString& text, const QString& style = {}, QWidget* paren
     if (!style.isEmpty())
         label->setStyleSheet(style);
     return label;
+}
+
+// A mark of the icon face at `pixelSize` (its size by the font: a sheet's size would bring the
+// text face with it), in the sheet's colour `style` gives.
+QLabel* makeMark(char16_t glyph, int pixelSize, const QString& style = {},
+                 QWidget* parent = nullptr) {
+    auto* mark = makeLabel(QString(QChar(glyph)), style, parent);
+    mark->setWordWrap(false);
+    mark->setTextFormat(Qt::PlainText);
+    mark->setFont(AppFonts::icons(pixelSize));
+    return mark;
+}
+
+// The icon face's refresh mark on a text button, as tall as its text, in `colour`.
+void setRefreshMark(QPushButton* button, const QColor& colour) {
+    const int side = QFontInfo(button->font()).pixelSize() + 4;
+    button->setIcon(buttonGlyphIcon(MaterialIcons::kRefresh, side, colour, colour));
+    button->setIconSize(buttonGlyphSize(side));
 }
 
 // The scanning indicator: a radar mark inside two rings that grow and fade with the pulse.
@@ -232,11 +252,25 @@ void NetworkScanDialog::build() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    reconnectedBanner_ = makeLabel(QStringLiteral("\u2713  Reconnected!"),
-                                   QStringLiteral("background:%1; color:white; font-weight:bold;"
-                                                  "padding:8px;")
-                                       .arg(rgba(mode_style::kSuccess)));
+    // A green band: the icon face's check mark, then the words. The success green darkened as
+    // far as its white words need to read (as the context banner's orange).
+    reconnectedBanner_ = new QFrame(this);
     reconnectedBanner_->setObjectName(QStringLiteral("reconnectedBanner"));
+    reconnectedBanner_->setStyleSheet(
+        QStringLiteral("#reconnectedBanner { background:%1; } QLabel { color:white; }")
+            .arg(rgba(readableShade(mode_style::kSuccess, Qt::white))));
+    {
+        auto* line = new QHBoxLayout(reconnectedBanner_);
+        line->setContentsMargins(8, 8, 8, 8);
+        line->setSpacing(6);
+        auto* words =
+            makeLabel(QStringLiteral("Reconnected!"), QStringLiteral("font-weight:bold;"));
+        words->setObjectName(QStringLiteral("reconnectedText"));
+        auto* check = makeMark(MaterialIcons::kCheck, QFontInfo(words->font()).pixelSize() + 4);
+        check->setObjectName(QStringLiteral("reconnectedMark"));
+        line->addWidget(check);
+        line->addWidget(words, 1);
+    }
     root->addWidget(reconnectedBanner_);
 
     // Header: status mark, title, status line, close.
@@ -324,17 +358,18 @@ void NetworkScanDialog::build() {
     errorPage_->setObjectName(QStringLiteral("errorState"));
     {
         auto* l = new QVBoxLayout(errorPage_);
-        l->addWidget(
-            makeLabel(QStringLiteral("\u26A0"),
-                      QStringLiteral("color:%1; font-size:32px;").arg(rgba(mode_style::kError))),
-            0, Qt::AlignHCenter);
+        auto* mark = makeMark(MaterialIcons::kError, 32,
+                              QStringLiteral("color:%1;").arg(rgba(mode_style::kError)));
+        mark->setObjectName(QStringLiteral("errorMark"));
+        l->addWidget(mark, 0, Qt::AlignHCenter);
         l->addWidget(makeLabel(QStringLiteral("Scan Failed"), QStringLiteral("font-weight:bold;")),
                      0, Qt::AlignHCenter);
         errorText_ = makeLabel(QString(), QStringLiteral("color:#9CA3AF;"));
         errorText_->setObjectName(QStringLiteral("errorText"));
         l->addWidget(errorText_, 0, Qt::AlignHCenter);
-        auto* retry = new QPushButton(QStringLiteral("\u27F3  Retry"), errorPage_);
+        auto* retry = new QPushButton(QStringLiteral("Retry"), errorPage_);
         retry->setObjectName(QStringLiteral("retryButton"));
+        setRefreshMark(retry, retry->palette().color(QPalette::ButtonText));
         connect(retry, &QPushButton::clicked, this, [this] { model_->rescan(); });
         l->addWidget(retry, 0, Qt::AlignHCenter);
     }
@@ -431,9 +466,10 @@ void NetworkScanDialog::build() {
         auto* l = new QHBoxLayout(idleFooter_);
         // Light text on the dialog's dark card (a flat button draws the palette's dark text).
         idleFooter_->setStyleSheet(QStringLiteral("QPushButton { color: #F9FAFB; }"));
-        auto* rescan = new QPushButton(QStringLiteral("\u27F3  Rescan"), idleFooter_);
+        auto* rescan = new QPushButton(QStringLiteral("Rescan"), idleFooter_);
         rescan->setObjectName(QStringLiteral("rescanButton"));
         rescan->setFlat(true);
+        setRefreshMark(rescan, QColor(0xF9, 0xFA, 0xFB));
         connect(rescan, &QPushButton::clicked, this, [this] { model_->rescan(); });
         auto* close2 = new QPushButton(QStringLiteral("Close"), idleFooter_);
         close2->setObjectName(QStringLiteral("closeButton"));
@@ -603,12 +639,20 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
     second->addStretch();
     lines->addLayout(second);
     if (!row.isReachable) {
-        auto* note =
-            new QLabel(QStringLiteral("\u26A0 Different network  -  not reachable"), frame);
+        // The icon face's warning sign, then the words, both in the warning orange.
+        auto* third = new QHBoxLayout;
+        third->setSpacing(3);
+        auto* sign = makeMark(MaterialIcons::kWarning, 13,
+                              QStringLiteral("color:%1;").arg(rgba(mode_style::kWarning)), frame);
+        sign->setObjectName(QStringLiteral("unreachableMark"));
+        third->addWidget(sign);
+        auto* note = new QLabel(QStringLiteral("Different network  -  not reachable"), frame);
         note->setObjectName(QStringLiteral("unreachableNote"));
+        note->setTextFormat(Qt::PlainText);
         note->setStyleSheet(QStringLiteral("color:%1; font-style:italic; font-size:11px;")
                                 .arg(rgba(mode_style::kWarning)));
-        lines->addWidget(note);
+        third->addWidget(note, 1);
+        lines->addLayout(third);
     }
     layout->addLayout(lines, 1);
 
@@ -630,11 +674,11 @@ QWidget* NetworkScanDialog::makeRow(const NetworkScanDialogModel::Row& row) {
                 [this, device] { model_->toggleDefault(device); });
         layout->addWidget(star);
     }
-    auto* trailing =
-        new QLabel(row.isReachable ? QStringLiteral("\u203A") : QStringLiteral("\u26D3"), frame);
+    // The icon face's forward arrow to a reachable device, its broken link to one out of reach.
+    auto* trailing = makeMark(row.isReachable ? MaterialIcons::kChevronRight
+                                              : MaterialIcons::kLinkOff,
+                              20, {}, frame);
     trailing->setObjectName(QStringLiteral("rowTrailing"));
-    // At the text size the chevron's one-pixel strokes drew too faint to read.
-    trailing->setStyleSheet(QStringLiteral("font-size:18px;"));
     layout->addWidget(trailing);
 
     if (!row.isReachable) {
@@ -733,9 +777,17 @@ void NetworkScanDialog::showUnreachableWarning(const DiscoveredDevice& device) {
         QStringLiteral("#unreachableWarning { background:#1F2937; border-radius:12px; }"
                        "QLabel { color:#F9FAFB; }"));
     auto* l = new QVBoxLayout(panel);
-    l->addWidget(
-        makeLabel(QStringLiteral("\u26A0  ") + q(text.title),
-                  QStringLiteral("font-weight:bold; color:%1;").arg(rgba(mode_style::kWarning))));
+    // The title: the icon face's warning sign, then the words, in the warning orange.
+    auto* title = new QHBoxLayout;
+    title->setSpacing(6);
+    const QString orange = QStringLiteral("color:%1;").arg(rgba(mode_style::kWarning));
+    auto* words = makeLabel(q(text.title), QStringLiteral("font-weight:bold;") + orange);
+    words->setObjectName(QStringLiteral("warningTitle"));
+    auto* sign = makeMark(MaterialIcons::kWarning, QFontInfo(words->font()).pixelSize() + 4, orange);
+    sign->setObjectName(QStringLiteral("warningMark"));
+    title->addWidget(sign);
+    title->addWidget(words, 1);
+    l->addLayout(title);
     auto* body = makeLabel(q(text.text));
     body->setObjectName(QStringLiteral("warningText"));
     l->addWidget(body);

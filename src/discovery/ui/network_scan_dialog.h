@@ -83,7 +83,7 @@ private:
     QLabel* statusLine_ = nullptr;
     QFrame* contextRow_ = nullptr;  // the banner: its icon and contextBanner_
     QLabel* contextBanner_ = nullptr;
-    QLabel* reconnectedBanner_ = nullptr;
+    QFrame* reconnectedBanner_ = nullptr;
     QStackedWidget* content_ = nullptr;
     QWidget* scanningPage_ = nullptr;
     QWidget* errorPage_ = nullptr;

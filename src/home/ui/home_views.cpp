@@ -639,13 +639,20 @@ ImmersiveBar::ImmersiveBar(QWidget* parent) : QWidget(parent) {
     name_->setObjectName("immersiveName");
     row->addWidget(name_);
     row->addSpacing(8);
-    row->addWidget(whiteLabel(QStringLiteral("\u2039"), this, 14));
+    // The page label between two inert chevrons of the icon face.
+    const auto chevron = [this](char16_t glyph, const char* name) {
+        QLabel* mark = whiteLabel(QString(QChar(glyph)), this);
+        mark->setObjectName(QLatin1String(name));
+        mark->setFont(AppFonts::icons(kChevronSize));
+        return mark;
+    };
+    row->addWidget(chevron(MaterialIcons::kChevronLeft, "immersivePrevious"));
     page_ = whiteLabel(QStringLiteral("Series 1"), this, 11, true);
     page_->setObjectName("immersivePage");
     page_->setMinimumWidth(page_->fontMetrics().horizontalAdvance("Series 000") + 6);
     page_->setAlignment(Qt::AlignCenter);
     row->addWidget(page_);
-    row->addWidget(whiteLabel(QStringLiteral("\u203A"), this, 14));
+    row->addWidget(chevron(MaterialIcons::kChevronRight, "immersiveNext"));
     auto_ = new QToolButton(this);
     auto_->setObjectName("immersiveAuto");
     auto_->setText(QStringLiteral("Auto"));

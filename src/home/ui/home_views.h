@@ -170,6 +170,8 @@ class ImmersiveBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 28;
+    // The chevrons beside the page label.
+    static constexpr int kChevronSize = 16;
     explicit ImmersiveBar(QWidget* parent = nullptr);
     void setLink(bool connected, const QString& name);
     void setPageLabel(const QString& text);

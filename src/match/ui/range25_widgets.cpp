@@ -421,8 +421,13 @@ Range25OptionRow* Range25StartDialog::customRowWidget() {
         auto* shots = new QHBoxLayout;
         shots->addWidget(
             plain(QStringLiteral("Shots:"), row, QStringLiteral("background: transparent;")));
-        minus_ = new QPushButton(QStringLiteral("−"), row);
-        plus_ = new QPushButton(QStringLiteral("+"), row);
+        // The icon face's minus and plus, not the text's signs.
+        minus_ = new QPushButton(row);
+        AppFonts::setGlyph(minus_, MaterialIcons::kRemove, 18);
+        minus_->setToolTip(QStringLiteral("One shot fewer"));
+        plus_ = new QPushButton(row);
+        AppFonts::setGlyph(plus_, MaterialIcons::kAdd, 18);
+        plus_->setToolTip(QStringLiteral("One shot more"));
         minus_->setEnabled(model_.canDecreaseShots());
         plus_->setEnabled(model_.canIncreaseShots());
         const int n = model_.customShots();

@@ -672,9 +672,11 @@ void showResultsDialog(QWidget* host, const QString& title, const std::vector<Re
         rowWidget->setObjectName("resultRow");
         rowWidget->setProperty("ok", r.ok);
         auto* row = new QHBoxLayout(rowWidget);
-        auto* mark = plainLabel(r.ok ? QStringLiteral("\u2714") : QStringLiteral("\u2716"), rowWidget);
-        mark->setStyleSheet(r.ok ? QStringLiteral("color: #059669;") : QStringLiteral("color: #DC2626;"));
-        row->addWidget(mark);
+        // The icon face's check mark in green, or its error mark in red.
+        auto* mark = glyphLabel(r.ok ? MaterialIcons::kCheckCircle : MaterialIcons::kError, 22,
+                                r.ok ? kGreen : kRed, rowWidget);
+        mark->setObjectName("resultMark");
+        row->addWidget(mark, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->addWidget(plainLabel(r.title, rowWidget));
         auto* sub = plainLabel(r.subtitle, rowWidget);

@@ -103,14 +103,27 @@ SecuritySettingsScreen::SecuritySettingsScreen(PlayerScreens screens, QWidget* p
     switchTitle->setObjectName("requirePinTitle");
     switchTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     texts->addWidget(switchTitle);
+    // The subtitle's two lines; the second led by the icon face's warning sign in its colour.
+    const QString subtitleStyle = QStringLiteral("color: #4B5563; font-size: 13px;");
     auto* switchSubtitle = plainLabel(
-        QStringLiteral("When disabled, players can start matches without PIN verification\n"
-                       "\u26A0\uFE0F Edit/Delete/Training operations always require PIN"),
+        QStringLiteral("When disabled, players can start matches without PIN verification"),
         pinCard);
     switchSubtitle->setObjectName("requirePinSubtitle");
     switchSubtitle->setWordWrap(true);
-    switchSubtitle->setStyleSheet(QStringLiteral("color: #4B5563; font-size: 13px;"));
+    switchSubtitle->setStyleSheet(subtitleStyle);
     texts->addWidget(switchSubtitle);
+    auto* always = new QHBoxLayout;
+    always->setSpacing(4);
+    auto* warning = glyphLabel(MaterialIcons::kWarning, 15, QColor(0x4B, 0x55, 0x63), pinCard);
+    warning->setObjectName("alwaysPinMark");
+    always->addWidget(warning, 0, Qt::AlignTop);
+    auto* alwaysText =
+        plainLabel(QStringLiteral("Edit/Delete/Training operations always require PIN"), pinCard);
+    alwaysText->setObjectName("alwaysPinText");
+    alwaysText->setWordWrap(true);
+    alwaysText->setStyleSheet(subtitleStyle);
+    always->addWidget(alwaysText, 1);
+    texts->addLayout(always);
     pinRow->addLayout(texts, 1);
     switch_ = new ToggleSwitch(pinCard);
     switch_->setObjectName("requirePinSwitch");
@@ -470,11 +483,17 @@ QWidget* ProfileMergeScreen::buildVerify() {
     pinField_->setMaxLength(32767);  // the PIN is typed as stored, whatever its length
     pinField_->setObjectName("mergePin");
     row->addWidget(pinField_);
-    auto* eye = new QPushButton(QStringLiteral("\U0001F441"), w);
+    // The icon face's crossed eye while the PIN is hidden, its open eye while it shows.
+    auto* eye = new QPushButton(w);
     eye->setObjectName("togglePin");
     eye->setCheckable(true);
-    connect(eye, &QPushButton::toggled, pinField_, [this](bool shown) {
+    eye->setToolTip(QStringLiteral("Show PIN"));
+    AppFonts::setGlyph(eye, MaterialIcons::kVisibilityOff, 20);
+    connect(eye, &QPushButton::toggled, pinField_, [this, eye](bool shown) {
         pinField_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        AppFonts::setGlyph(eye, shown ? MaterialIcons::kVisibility : MaterialIcons::kVisibilityOff,
+                           20);
+        eye->setToolTip(shown ? QStringLiteral("Hide PIN") : QStringLiteral("Show PIN"));
     });
     row->addWidget(eye);
     col->addLayout(row);

@@ -20,6 +20,7 @@
 #include "review/review_texts.h"
 #include "ui/app_fonts.h"
 #include "ui/click_gesture.h"
+#include "ui/material_icons.h"
 #include "ui/round_photo.h"
 
 namespace korvex {
@@ -668,8 +669,19 @@ QWidget* ReviewPageBuilder::analysisPage() const {
     line->setObjectName("focusLine");
     line->setMinimumWidth(1);
     fcol->addWidget(line);
-    if (!focus.hasFocusData)
-        fcol->addWidget(label(QStringLiteral("Learn More \u2192"), fc, 12, true, 0xFF2563EB));
+    if (!focus.hasFocusData) {
+        // "Learn More" and the icon face's forward arrow after it, in the link's blue.
+        auto* more = new QHBoxLayout;
+        more->setSpacing(4);
+        more->addWidget(label(QStringLiteral("Learn More"), fc, 12, true, 0xFF2563EB));
+        QLabel* arrow = label(QString(QChar(MaterialIcons::kArrowForward)), fc, 14, false,
+                              0xFF2563EB);
+        arrow->setObjectName("learnMoreArrow");
+        arrow->setFont(AppFonts::icons(14));
+        more->addWidget(arrow);
+        more->addStretch(1);
+        fcol->addLayout(more);
+    }
     col->addWidget(fc);
     return page;
 }

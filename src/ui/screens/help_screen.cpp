@@ -98,6 +98,74 @@ QString bodyHtml(const QString& text) {
 
 }  // namespace
 
+char16_t helpIconGlyph(HelpIcon icon) {
+    using namespace MaterialIcons;
+    switch (icon) {
+        case HelpIcon::person: return kPerson;
+        case HelpIcon::start: return kPlayArrow;
+        case HelpIcon::target: return kGpsFixed;
+        case HelpIcon::pin: return kLock;
+        case HelpIcon::layout: return kDashboard;
+        case HelpIcon::grid: return kGridOn;
+        case HelpIcon::fullscreen: return kFullscreen;
+        case HelpIcon::zoom: return kZoomIn;
+        case HelpIcon::sighting: return kCenterFocusStrong;
+        case HelpIcon::timer: return kTimer;
+        case HelpIcon::toggles: return kToggleOn;
+        case HelpIcon::floatingCard: return kPictureInPicture;
+        case HelpIcon::event: return kTrackChanges;
+        case HelpIcon::practice: return kAllInclusive;
+        case HelpIcon::finals: return kStar;
+        // The scoring toolbar's pictures for its System, LED, Paper and Review buttons.
+        case HelpIcon::systemControls: return kConstruction;
+        case HelpIcon::led: return kLightbulb;
+        case HelpIcon::paper: return kReceipt;
+        case HelpIcon::review: return kQueryStats;
+        case HelpIcon::announcements: return kRecordVoiceOver;
+        case HelpIcon::followThrough: return kSportsScore;
+        case HelpIcon::rhythm: return kAvTimer;
+        case HelpIcon::stamina: return kFitnessCenter;
+        // The academy hub's pictures for its modes.
+        case HelpIcon::academy: return kSchool;
+        case HelpIcon::threshold: return kTrendingUp;
+        case HelpIcon::group: return kCenterFocusStrong;
+        case HelpIcon::chase: return kDirectionsRun;
+        case HelpIcon::certificate: return kWorkspacePremium;
+        case HelpIcon::shadowMatch: return kPeople;
+        case HelpIcon::shadowFinals: return kEmojiEvents;
+        case HelpIcon::championship: return kPublic;
+        case HelpIcon::ranking: return kLeaderboard;
+        case HelpIcon::kxFinals: return kMilitaryTech;
+        case HelpIcon::academyTour: return kTour;
+        case HelpIcon::trends: return kTrendingUp;
+        case HelpIcon::timing: return kSchedule;
+        case HelpIcon::fatigue: return kBatteryAlert;
+        case HelpIcon::comparison: return kCompareArrows;
+        case HelpIcon::pdf: return kPictureAsPdf;
+        case HelpIcon::history: return kHistory;
+        case HelpIcon::headbandSetup: return kBluetoothSearching;
+        case HelpIcon::focus: return kPsychology;
+        case HelpIcon::focusAnalysis: return kInsights;
+        case HelpIcon::headband: return kHeadset;
+        case HelpIcon::calibration: return kTune;
+        case HelpIcon::firmware: return kSystemUpdate;
+        // The scoring screen's change-of-mode picture, and each connection mode's own.
+        case HelpIcon::connectionMode: return kSwapHoriz;
+        case HelpIcon::directMode: return kWifiTethering;
+        case HelpIcon::rangeMode: return kRouter;
+        case HelpIcon::lanMode: return kLan;
+        case HelpIcon::networkScan: return kRadar;
+        case HelpIcon::trouble: return kWarning;
+        case HelpIcon::contact: return kCall;
+        case HelpIcon::about: return kInfo;
+        case HelpIcon::version: return kUpdate;
+        case HelpIcon::trademark: return kCopyright;
+        case HelpIcon::privacy: return kPrivacyTip;
+        case HelpIcon::licences: return kCode;
+    }
+    return kInfo;
+}
+
 HelpScreenColors HelpScreenColors::fromTheme(const HomeScreenThemeColors& theme) {
     // Secondary text shows on the page and on its cards: a shade that reads on both.
     const Argb secondary = readableOn(readableOn(theme.textSecondary, theme.background),
@@ -133,8 +201,10 @@ HelpTopicCard::HelpTopicCard(const HelpTopic& topic, int categoryIndex, QWidget*
     header_->setObjectName("helpCardHeader");
     header_->setAccessibleName(topic.title);
     auto* row = new QHBoxLayout(header_);
-    auto* icon = new QLabel(topic.icon, header_);
+    auto* icon = new QLabel(QString(QChar(helpIconGlyph(topic.icon))), header_);
     icon->setObjectName("helpCardIcon");
+    icon->setTextFormat(Qt::PlainText);
+    icon->setFont(AppFonts::icons(20));
     icon->setProperty(kCategoryIndex, categoryIndex);
     icon->setAlignment(Qt::AlignCenter);
     row->addWidget(icon);
@@ -160,8 +230,12 @@ HelpTopicCard::HelpTopicCard(const HelpTopic& topic, int categoryIndex, QWidget*
     texts->addLayout(meta);
     row->addLayout(texts, 1);
 
-    arrow_ = new QLabel(QStringLiteral("\u25BE"), header_);
+    // The open and close arrows, and the topic's picture, are the icon face's: the style sheet
+    // gives them its family with their sizes.
+    arrow_ = new QLabel(QString(QChar(MaterialIcons::kExpandMore)), header_);
     arrow_->setObjectName("helpArrow");
+    arrow_->setTextFormat(Qt::PlainText);
+    arrow_->setFont(AppFonts::icons(20));
     row->addWidget(arrow_);
     column->addWidget(header_);
 
@@ -175,7 +249,7 @@ HelpTopicCard::HelpTopicCard(const HelpTopic& topic, int categoryIndex, QWidget*
 void HelpTopicCard::setOpen(bool open) {
     open_ = open;
     content_->setVisible(open);
-    arrow_->setText(open ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"));
+    arrow_->setText(QString(QChar(open ? MaterialIcons::kExpandLess : MaterialIcons::kExpandMore)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,10 +719,10 @@ QPushButton#helpChip { background: %2; color: %3; border: 1px solid %5; border-r
 #helpCard { background: %2; border: 1px solid %5; border-radius: %12px; }
 #helpCardHeader { background: transparent; }
 #helpScreen QLabel#helpCardTitle { font-size: %7px; font-weight: 600; }
-#helpScreen QLabel#helpCardIcon { font-size: %11px; border-radius: 8px; }
+#helpScreen QLabel#helpCardIcon { font-family: "%17"; font-size: %11px; border-radius: 8px; }
 #helpScreen QLabel#helpBadge { font-size: %10px; border-radius: 4px; padding: 1px 6px; }
 #helpSubtitle { color: %4; font-size: %9px; }
-#helpScreen QLabel#helpArrow { color: %4; font-size: %7px; }
+#helpScreen QLabel#helpArrow { color: %4; font-family: "%17"; font-size: %7px; }
 #helpScreen QLabel#helpBody { font-size: %8px; }
 #helpScreen QLabel#helpContactIcon { color: %4; font-size: %7px; }
 #helpScreen QLabel#helpContactValue { color: %14; text-decoration: underline; font-size: %8px; }
@@ -673,7 +747,8 @@ QPushButton#helpViewLicenses:hover, QPushButton#helpViewLicenses:pressed { backg
             .arg(radius)
             .arg(tiny)
             .arg(css(QColor::fromRgba(kLinkBlue)), css(QColor::fromRgba(kFailureBackground)))
-            .arg(chipRadius);
+            .arg(chipRadius)
+            .arg(AppFonts::iconFamily());
     const auto& categories = helpCategories();
     constexpr double kIconTint = 0.15, kBadgeTint = 0.12;
     for (int i = -1; i < static_cast<int>(categories.size()); ++i) {

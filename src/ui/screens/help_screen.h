@@ -52,6 +52,9 @@ using AppVersionSource = std::function<std::optional<AppVersion>()>;
 // The running application's version (QCoreApplication's, else this build's) and build number.
 std::optional<AppVersion> currentAppVersion();
 
+// The icon face's glyph of a topic's picture.
+char16_t helpIconGlyph(HelpIcon icon);
+
 // One topic as a card: icon, title, category badge and subtitle; a click opens it to show its
 // content (text, or a panel) and another closes it.
 class HelpTopicCard : public QFrame {

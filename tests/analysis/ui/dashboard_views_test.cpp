@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include "analysis/ui/session_list.h"
 #include "core/clock.h"
 #include "support/fake_date_range_picker.h"
+#include "support/look_checks.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -328,9 +330,32 @@ TEST_F(Views, SummaryCardLinesAndValueColour) {
     EXPECT_EQ(card->findChild<ElidedCaption*>("cardSubtitle")->text(), "3/7/2025");
 }
 
+// The trend's card shows its words and, after them, the icon face's arrow in the value's colour:
+// no text character stands in for the arrow.
+TEST_F(Views, TheTrendsArrowFollowsItsWordsAsAnIconGlyph) {
+    QWidget host;
+    host.resize(1280, 800);
+    auto* card = new SummaryCard({"Trend", "Declining", std::nullopt, DashboardIcon::trendingDown,
+                                  kDashboardRed, DashboardIcon::southEast},
+                                 &host);
+    host.show();
+    test::drainEvents();
+    EXPECT_EQ(card->valueLabel()->text(), "Declining");
+    auto* arrow = card->findChild<QLabel*>("cardValueArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->text(), QString(QChar(MaterialIcons::kSouthEast)));
+    EXPECT_EQ(QFontInfo(arrow->font()).family(), AppFonts::iconFamily());
+    EXPECT_GT(arrow->geometry().left(), card->valueLabel()->geometry().right())
+        << "after the words";
+    const Argb red = readableOn(kDashboardRed, 0xFFFFFFFF,
+                                readableMinimum(card->valueLabel()->font().pixelSize(), true));
+    EXPECT_TRUE(hasColour(arrow->grab().toImage(), red, 40));
+    EXPECT_EQ(test::describe(test::checkTextMarks(&host)), std::vector<std::string>{});
+}
+
 TEST_F(Views, EveryDashboardGlyphIsInTheIconFont) {
     const QFontMetrics icons(AppFonts::icons(24));
-    for (int i = 0; i <= static_cast<int>(DashboardIcon::arrowDown); ++i)
+    for (int i = 0; i <= static_cast<int>(DashboardIcon::southEast); ++i)
         EXPECT_TRUE(icons.inFontUcs4(dashboardGlyph(static_cast<DashboardIcon>(i)))) << i;
     for (char16_t g : {MaterialIcons::kPictureAsPdf, MaterialIcons::kPsychology,
                        MaterialIcons::kAnalytics, MaterialIcons::kError, MaterialIcons::kRefresh,

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +17,9 @@
 #include "support/placeholder_screens.h"
 #include "players/ui/player_list_screen.h"
 #include "support/background_jobs.h"
+#include "support/look_checks.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
 #include "ui/navigator.h"
 #include "ui/transient_message.h"
 
@@ -131,9 +135,19 @@ TEST_F(PlayerFilesScreenTest, BatchExportLeavesOutAWrongPinAndShowsARowPerPlayer
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     int failed = 0;
-    for (auto* row : rows)
-        failed += row->property("ok").toBool() ? 0 : 1;
+    for (auto* row : rows) {
+        const bool ok = row->property("ok").toBool();
+        failed += ok ? 0 : 1;
+        // Each row leads with the icon face's check or error mark, not a text character.
+        auto* mark = row->findChild<QLabel*>("resultMark");
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->text(),
+                  QString(QChar(ok ? MaterialIcons::kCheckCircle : MaterialIcons::kError)));
+        EXPECT_EQ(QFontInfo(mark->font()).family(), AppFonts::iconFamily());
+    }
     EXPECT_EQ(failed, 1);
+    EXPECT_EQ(test::describe(test::checkTextMarks(rows.front()->window())),
+              std::vector<std::string>{});
     EXPECT_EQ(visible<QPushButton>("shareResult").size(), 1u);
 }
 

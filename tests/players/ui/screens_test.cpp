@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -424,6 +425,27 @@ TEST_F(ScreensTest, SecuritySettingsSwitchWritesTheSettingWhenPressed) {
     EXPECT_FALSE(screens.settings().getRequirePin());
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(screens.settings().getRequirePin());
+}
+
+// The subtitle's second line is led by the icon face's warning sign, not a text character:
+// the words as they are written, the sign beside them in their colour.
+TEST_F(ScreensTest, SecuritySettingsWarningLineIsLedByTheIconFacesSign) {
+    auto* list = new PlayerManagementScreen(screens);
+    nav.push([list] { return list; });
+    list->openSecuritySettings();
+    auto* page = find<SecuritySettingsScreen>();
+    ASSERT_TRUE(page);
+    flush();
+    EXPECT_EQ(find<QLabel>("alwaysPinText")->text(),
+              "Edit/Delete/Training operations always require PIN");
+    auto* sign = find<QLabel>("alwaysPinMark");
+    ASSERT_TRUE(sign && sign->isVisible());
+    EXPECT_EQ(sign->text(), QString(QChar(MaterialIcons::kWarning)));
+    EXPECT_EQ(QFontInfo(sign->font()).family(), AppFonts::iconFamily());
+    std::vector<test::LookFinding> found = test::checkTextMarks(page);
+    for (auto& f : test::checkIconContrast(page))
+        found.push_back(std::move(f));
+    EXPECT_EQ(test::describe(found), std::vector<std::string>{});
 }
 
 TEST_F(ScreensTest, SelectingAPlayerWithThePinOpensTheSelectorAndStartsAMatch) {
@@ -1193,6 +1215,18 @@ TEST_F(ScreensTest, MergeScreenWalksToDoneAndAnswersTheKeptPlayer) {
     auto* page = find<ProfileMergeScreen>();
     ASSERT_EQ(page->candidates().size(), 1u);
     page->onPlayerSelected(page->candidates().front());
+    // The PIN's eye is the icon face's: crossed while the PIN is hidden, open while it shows.
+    auto* eye = find<QPushButton>("togglePin");
+    ASSERT_TRUE(eye);
+    EXPECT_EQ(QFontInfo(eye->font()).family(), AppFonts::iconFamily());
+    EXPECT_EQ(eye->text(), QString(QChar(MaterialIcons::kVisibilityOff)));
+    EXPECT_EQ(page->pinField()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(eye->text(), QString(QChar(MaterialIcons::kVisibility)));
+    EXPECT_EQ(page->pinField()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(test::describe(test::checkTextMarks(page)), std::vector<std::string>{});
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(page->pinField()->echoMode(), QLineEdit::Password);
     page->verifyPin();
     EXPECT_EQ(page->pinError(), "Please enter the PIN");
     page->pinField()->setText("1234 ");

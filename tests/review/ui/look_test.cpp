@@ -1,6 +1,6 @@
 // Every page of the match review at the window sizes the program is laid out for: each character
-// of each shown text has a glyph in the font it is drawn with, no text is cut, and every target
-// face keeps a square.
+// of each shown text has a glyph in the font it is drawn with, no text character stands for an
+// icon, no text is cut, and every target face keeps a square.
 #include <gtest/gtest.h>
 
 #include <QStackedWidget>
@@ -74,6 +74,12 @@ protected:
 TEST_F(ReviewLook, EveryCharacterHasAGlyphInItsFont) {
     const auto missing = onEveryPage([&] { return missingGlyphs(&nav); });
     EXPECT_TRUE(missing.empty()) << joined(missing);
+}
+
+// Marks are the icon face's (the focus card's "Learn More" arrow among them), on every page.
+TEST_F(ReviewLook, NoTextCharacterStandsForAnIcon) {
+    const auto found = onEveryPage([&] { return describe(checkTextMarks(&nav)); });
+    EXPECT_TRUE(found.empty()) << joined(found);
 }
 
 TEST_F(ReviewLook, NoTextIsCut) {
