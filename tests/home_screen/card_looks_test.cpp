@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -117,6 +118,14 @@ TEST_F(HomeScreenFixture, TheWaitingCardPaintsItsGripDotsRingAndShotChip) {
     ASSERT_FALSE(chip.isEmpty());
     EXPECT_TRUE(whiteLaidOn(px(QPointF(chip.left() + 3, chip.center().y())),
                             px(QPointF(chip.left() - 3, chip.center().y())), 0.2));
+
+    // Held to be dragged, the card drops its grip; let go, it shows it again.
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 8));
+    card->grab();
+    EXPECT_TRUE(card->gripDotRects().empty());
+    QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() - 8));
+    card->grab();
+    EXPECT_EQ(card->gripDotRects().size(), 3u);
 }
 
 // The match-complete card carries its amber trophy on a disc of white at 15 %, and the
