@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QStringList>
 
@@ -155,7 +157,48 @@ QPixmap glyphPixmap(char16_t glyph, int pixelSize, const QColor& color) {
     return pixmap;
 }
 
+QPixmap glyphOutlinePixmap(char16_t glyph, int pixelSize, const QColor& color) {
+    const int side = std::max(1, pixelSize) * 2;
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    const QFont font = icons(side);
+    const QString text{QChar(glyph)};
+    // Where drawText(rect, AlignCenter) puts the glyph, so that both forms stand alike.
+    const QFontMetricsF metrics(font);
+    const QPointF baseline((side - metrics.horizontalAdvance(text)) / 2,
+                           (side - metrics.height()) / 2 + metrics.ascent());
+    QPainterPath filled;
+    filled.addText(baseline, font, text);
+    // The silhouette is every contour filled whole; what the glyph leaves clear inside it (the
+    // gear in a head) is the figure, drawn solid, as the outlined icons draw it: at an icon's
+    // size a traced figure blurs into a grey tangle.
+    QPainterPath silhouette;
+    for (const QPolygonF& contour : filled.toSubpathPolygons()) {
+        QPainterPath whole;
+        whole.addPolygon(contour);
+        whole.closeSubpath();
+        silhouette = silhouette.united(whole);
+    }
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A line of 1.5 units of the icon grid (24 units to the icon): one unit reads faint at 22 px.
+    p.strokePath(silhouette,
+                 QPen(color, 1.5 * side / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.fillPath(silhouette.subtracted(filled), color);
+    return pixmap;
+}
+
 }  // namespace
+
+QIcon glyphOutlineIcon(char16_t glyph, int pixelSize, const QColor& color) {
+    ensureLoaded();
+    QIcon icon;
+    icon.addPixmap(glyphOutlinePixmap(glyph, pixelSize, color), QIcon::Normal);
+    icon.addPixmap(
+        glyphOutlinePixmap(glyph, pixelSize, QColor::fromRgba(disabledGlyph(color.rgba()))),
+        QIcon::Disabled);
+    return icon;
+}
 
 QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color) {
     return glyphIcon(glyph, pixelSize, color, QColor::fromRgba(disabledGlyph(color.rgba())));

@@ -46,6 +46,11 @@ void setGlyph(QAbstractButton* button, char16_t glyph, int pixelSize = 22);
 QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color);
 QIcon glyphIcon(char16_t glyph, int pixelSize, const QColor& color, const QColor& disabledColor);
 inline constexpr double kDisabledIconOpacity = kDisabledGlyphOpacity;
+// The outlined form of `glyph`, for an icon the icon face holds only filled (a filled icon for
+// one state, its outline for the other, both at full strength): the glyph's silhouette traced
+// in `color` and left clear inside, with the figure the filled glyph cuts out of it (the gear in
+// a head) drawn solid. It stands where the filled glyph would.
+QIcon glyphOutlineIcon(char16_t glyph, int pixelSize, const QColor& color);
 
 // The fixed-width face ("DejaVu Sans Mono", regular and bold) at `pixelSize`: figures and
 // lines that keep their columns.

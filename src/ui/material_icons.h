@@ -123,7 +123,7 @@ inline constexpr char16_t kTrendingFlat = 0xe8e4;
 inline constexpr char16_t kAllInclusive = 0xeb3d;
 inline constexpr char16_t kRemove = 0xe15b;
 inline constexpr char16_t kAdd = 0xe145;
-inline constexpr char16_t kPsychology = 0xea4a;
+inline constexpr char16_t kPsychology = 0xea4a;  // a head with a gear: the headband's mark
 inline constexpr char16_t kArrowUpward = 0xe5d8;
 inline constexpr char16_t kArrowDownward = 0xe5db;
 inline constexpr char16_t kSchedule = 0xe8b5;  // a clock face
@@ -145,6 +145,7 @@ inline constexpr char16_t kChat = 0xe0b7;      // a speech bubble
 inline constexpr char16_t kFacebook = 0xf234;  // the service's mark
 inline constexpr char16_t kRadioButtonChecked = 0xe837;    // a ring round a dot: chosen
 inline constexpr char16_t kRadioButtonUnchecked = 0xe836;  // an empty ring: not chosen
+inline constexpr char16_t kArticle = 0xef42;  // a page of lines: a document to read
 
 // The help topics' pictures and the marks that stood in text characters' places.
 inline constexpr char16_t kDashboard = 0xe871;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "academy/academy_test_support.h"
 #include "app/home_screen_opener.h"

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <vector>
 
 #include "shadow/ui/shadow_finals_result_screen.h"
 #include "support/look_checks.h"
@@ -118,6 +119,52 @@ TEST_F(ResultScreen, AWinFitsEverySizeWithEveryGlyphDrawn) {
         return test::clippedTexts(&page, QStringLiteral("shadow-result"));
     });
     EXPECT_TRUE(cut.empty()) << (cut.empty() ? "" : cut.front());
+}
+
+// The runs of rows of `img` that hold ink (pixels apart from the button's own fill, read at its
+// top middle), each with the box its ink spans.
+std::vector<QRect> inkBands(const QImage& img) {
+    const int fill = img.pixelColor(img.width() / 2, 3).lightness();
+    std::vector<QRect> bands;
+    bool inBand = false;
+    for (int y = 0; y < img.height(); ++y) {
+        QRect row;
+        for (int x = 10; x < img.width() - 10; ++x)
+            if (std::abs(img.pixelColor(x, y).lightness() - fill) > 40)
+                row |= QRect(x, y, 1, 1);
+        if (!row.isEmpty() && !inBand)
+            bands.push_back(row);
+        else if (!row.isEmpty())
+            bands.back() |= row;
+        inBand = !row.isEmpty();
+    }
+    return bands;
+}
+
+// Each button of the bottom bar stands its icon above its label, the History button dimmed
+// without a history to open as well.
+TEST_F(ResultScreen, TheBottomBarStandsEachIconAboveItsLabel) {
+    open(resultOf(230.0, 240.0), false);
+    const struct {
+        const char* name;
+        QToolButton* button;
+    } cases[] = {{"Export PDF", screen->exportButton()},
+                 {"History", screen->historyButton()},
+                 {"Academy", screen->backButton()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.button->text(), c.name);
+        const QImage img = page.grab(QRect(c.button->mapTo(&page, QPoint()), c.button->size()))
+                               .toImage();
+        const std::vector<QRect> bands = inkBands(img);
+        ASSERT_EQ(bands.size(), 2u) << "the icon and the label share a line";
+        // The upper band is the icon, centred over its wider label.
+        const QRect& icon = bands[0];
+        EXPECT_LT(icon.bottom(), bands[1].top());
+        EXPECT_LE(icon.width(), c.button->iconSize().width() + 2);
+        EXPECT_LT(icon.width(), bands[1].width());
+        EXPECT_LE(std::abs(icon.center().x() - bands[1].center().x()), 2);
+    }
 }
 
 // The winner's mark, in the header and beside the opponent's name, is the icon font's trophy:

@@ -2163,6 +2163,15 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, history);
          }},
+        {"reviewWithFocusData",
+         [](Tour& t) {
+             // A match shot with the headband on: its report's headband button is the filled
+             // head (the "review" stop, without focus data, shows its outline).
+             HomeScreen* home = focusRecorded(t);
+             if (!home || !t.tap(QStringLiteral("toolbarReview"), home))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.top<SessionReviewScreen>());
+         }},
         {"focusAnalysisPromo",
          [](Tour& t) {
              // A review without focus data offers the headband instead.

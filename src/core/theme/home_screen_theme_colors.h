@@ -16,8 +16,12 @@ struct HomeScreenThemeColors {
     Argb divider;                 // dividers and card outlines
     Argb shadow;                  // the floating shot-information card's shadow
     Argb targetAreaBackground;    // behind the target face
-    Argb accent;                  // highlights: current series cell, card showing a shot, ...
-    Argb accentMuted;             // the shot-information card while it shows no shot
+    Argb accent;                  // highlights: the current series' cell, strong shots' cells
+    // The shot-information card while it shows no shot, and once it shows one. Dark enough that
+    // its smallest white texts read on the shot count's chip (white at 20 % over the card) with
+    // white paper under the translucent card.
+    Argb shotCardWaiting;
+    Argb shotCard;
     Argb cellBackground;          // series grid cells
     Argb border;                  // grid cells, shot details column, scoring header
     Argb panelBackground;         // the shot details column

@@ -1184,6 +1184,7 @@ void HomeScreen::refreshCard() {
     std::optional<shot_card::GameScore> game;
     if (gameViews_ && lastShot_)
         game = gameViews_->shotCardScore(*lastShot_, config_.mode);
+    card_->setTinyPadding(u.tinyPadding());
     card_->setContent(
         shot_card::texts(lastShot_, session_->currentPhase(), shotsFired(), matchTotalShots(), wide,
                          is25mEvent(session_->event()), game),
@@ -1194,11 +1195,12 @@ void HomeScreen::refreshCard() {
         bars_->isVisibleTo(this) ? bars_->mapTo(this, QPoint(0, bars_->height())).y() : 0;
     const QPointF shownAt =
         shot_card::clampNormal(cardPos_, width(), height(), size, barsBottom + u.mediumPadding());
-    // The card's nominal height places it; what it shows may need a little more.
+    // The card's nominal height places it; what it shows may need a little more (a 25 m shot's
+    // time and the shot count's chip below it).
     const QRect geometry(
         shownAt.toPoint(),
         QSize(static_cast<int>(size.width()),
-              static_cast<int>(std::max(size.height(), lastShot_ ? 130.0 : 110.0))));
+              static_cast<int>(std::max(size.height(), lastShot_ ? 136.0 : 110.0))));
     if (card_->geometry() != geometry)
         card_->setGeometry(geometry);
     const bool shown = !focus_.isFullscreen();

@@ -24,6 +24,7 @@
 #include "home/ui/battery_status.h"
 #include "home/ui/paint_util.h"
 #include "ui/app_fonts.h"
+#include "ui/button_glyph.h"
 #include "ui/material_icons.h"
 #include "ui/round_photo.h"
 #include "ui/text_fit.h"
@@ -982,12 +983,19 @@ void ShotInfoCard::setContent(const shot_card::Texts& t, bool light, bool draggi
     update();
 }
 
+void ShotInfoCard::setTinyPadding(double tinyPadding) {
+    if (tinyPadding == tinyPadding_)
+        return;
+    tinyPadding_ = tinyPadding;
+    update();
+}
+
 void ShotInfoCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const HomeScreenThemeColors& pal =
         light_ ? HomeScreenThemeColors::light() : HomeScreenThemeColors::dark();
-    QColor fill = paint_util::color(texts_.waiting ? pal.accentMuted : pal.accent);
+    QColor fill = paint_util::color(texts_.waiting ? pal.shotCardWaiting : pal.shotCard);
     // Translucent, but dark and solid enough that its small white lines still read where the
     // card floats over white paper (the rings under it only darken what is behind them).
     fill.setAlphaF(dragging_ ? 0.95 : 0.9);
@@ -1004,21 +1012,66 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
         y += px * 1.35;
     };
     const QColor white(Qt::white);
+    // The shot count on a chip of white at 20 %, as wide as its text, centred on the card.
+    auto chip = [&](const QString& text) {
+        chipRect_ = {};
+        if (text.isEmpty())
+            return;
+        constexpr double px = 11;
+        constexpr double across = 6;
+        // Measured as drawFitted fits it, so that the chip's text keeps its size.
+        const double textWidth = QFontMetricsF(paint_util::font(px, 600)).horizontalAdvance(text);
+        const double chipWidth = std::min(textWidth + 2 * across, w - 8);
+        const double chipHeight = px * 1.3 + 4;
+        chipRect_ = QRectF((w - chipWidth) / 2, y, chipWidth, chipHeight);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 51));
+        p.drawRoundedRect(chipRect_, chipHeight / 2, chipHeight / 2);
+        // Half the padding kept clear: the text shrinks only where the card clamps the chip.
+        paint_util::drawFitted(p, chipRect_.adjusted(across / 2, 0, -across / 2, 0), text, px,
+                               600, white);
+        y += chipHeight + 3;
+    };
     if (texts_.waiting) {
         clockRect_ = arrowRect_ = {};
-        if (!dragging_)
-            line(QStringLiteral("\u2022\u2022\u2022"), 10, 400, QColor(255, 255, 255, 230));
-        line(QStringLiteral("\u25EF"), 24, 400, white);
+        gripDots_.clear();
+        if (!dragging_) {
+            // The grip: three dots, each half the tiny padding across, a dot's width apart.
+            const double d = tinyPadding_ / 2;
+            double x = (w - 5 * d) / 2;
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 255, 153));
+            for (int i = 0; i < 3; ++i, x += 2 * d) {
+                gripDots_.emplace_back(x, y, d, d);
+                p.drawEllipse(gripDots_.back());
+            }
+            y += d + 4;
+        }
+        constexpr double ring = 30;
+        ringRect_ = QRectF((w - ring) / 2, y, ring, ring);
+        p.setFont(AppFonts::icons(ring));
+        p.setPen(white);
+        p.drawText(ringRect_, Qt::AlignCenter,
+                   QString(QChar(MaterialIcons::kRadioButtonUnchecked)));
+        y += ring + 2;
         line(texts_.headline, 13, 600, white);
-        line(texts_.chip, 11, 600, white);
-        QColor hint = white;
-        hint.setAlphaF(0.9);
-        // The card's smallest line, in the face the card draws in (the page's): no smaller than
-        // where that face's capitals read (at 9 px they stood 6.2 px high).
-        const QFont hintFont = text_fit::legible(paint_util::font(9, 400).resolve(font()));
-        line(texts_.hint, hintFont.pixelSize(), 400, hint);
+        chip(texts_.chip);
+        if (!texts_.hint.isEmpty()) {
+            QColor hint = white;
+            hint.setAlphaF(0.9);
+            // The card's smallest line, in the face the card draws in (the page's): no smaller
+            // than where that face's capitals read (at 9 px they stood 6.2 px high).
+            QFont hintFont = text_fit::legible(paint_util::font(9, 400).resolve(font()));
+            hintFont.setItalic(true);
+            const QRectF box(4, y, w - 8, hintFont.pixelSize() * 1.3);
+            p.setFont(text_fit::fitted(hintFont, texts_.hint, box.size()));
+            p.setPen(hint);
+            p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, texts_.hint);
+        }
         return;
     }
+    gripDots_.clear();
+    ringRect_ = {};
     // A game's block (a decimal score, a group against its limit) is a longer text: a little
     // smaller, and shrunk further by the fitting when the card is narrow.
     line(texts_.headline, texts_.gameScore ? 24 : 30, 700, QColor::fromRgba(texts_.headlineColour));
@@ -1058,7 +1111,7 @@ void ShotInfoCard::paintEvent(QPaintEvent*) {
         line(texts_.direction, 11, 400, white);
     }
     line(texts_.shotTime, 11, 400, white);
-    line(texts_.chip, 11, 600, white);
+    chip(texts_.chip);
 }
 
 void ShotInfoCard::mousePressEvent(QMouseEvent* e) {
@@ -1193,11 +1246,15 @@ MatchCompleteOverlay::MatchCompleteOverlay(QWidget* parent) : QWidget(parent) {
     card->setMaximumWidth(460);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 20);
-    auto* trophy = whiteLabel(QString(QChar(0xea23)), card, 40);
+    // The amber trophy on a disc of white at 15 %.
+    auto* trophy = whiteLabel(QString(QChar(MaterialIcons::kEmojiEvents)), card, 40);
+    trophy->setObjectName("trophyDisc");
     trophy->setFont(AppFonts::icons(40));
-    trophy->setStyleSheet(sheet("color:#FFC107"));
+    trophy->setStyleSheet(
+        sheet("#trophyDisc{color:#FFC107;background:rgba(255,255,255,38);border-radius:36px}"));
     trophy->setAlignment(Qt::AlignCenter);
-    column->addWidget(trophy);
+    trophy->setFixedSize(72, 72);
+    column->addWidget(trophy, 0, Qt::AlignHCenter);
     auto* title = whiteLabel(QStringLiteral("MATCH COMPLETE!"), card, 26, true);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -1224,6 +1281,11 @@ MatchCompleteOverlay::MatchCompleteOverlay(QWidget* parent) : QWidget(parent) {
     button_->setStyleSheet(
         sheet("QPushButton{background:white;color:#374151;font-weight:700;"
               "border-radius:8px;padding:8px 16px}"));
+    constexpr int kArticlePixels = 20;
+    const QColor label(0xFF374151);
+    button_->setIcon(buttonGlyphIcon(MaterialIcons::kArticle, kArticlePixels, label,
+                                     QColor::fromRgba(disabledGlyph(label.rgba()))));
+    button_->setIconSize(buttonGlyphSize(kArticlePixels));
     connect(button_, &QPushButton::clicked, this, &MatchCompleteOverlay::certificateRequested);
     column->addWidget(button_);
     auto* congrats =

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <QPointF>
 #include <QPointer>
@@ -288,11 +289,16 @@ class ShotInfoCard : public QWidget {
 public:
     explicit ShotInfoCard(QWidget* parent = nullptr);
     void setContent(const shot_card::Texts& texts, bool lightPalette, bool dragging);
+    // The window's tiny padding: the grip's dots are half as wide.
+    void setTinyPadding(double tinyPadding);
     const shot_card::Texts& texts() const { return texts_; }
-    // Where the last paint drew the direction row's clock icon and arrow (empty when it drew
-    // none), for tests.
+    // Where the last paint drew the direction row's clock icon and arrow, the waiting face's
+    // grip dots, its ring and the shot count's chip (empty when it drew none), for tests.
     QRectF clockIconRect() const { return clockRect_; }
     QRectF arrowIconRect() const { return arrowRect_; }
+    const std::vector<QRectF>& gripDotRects() const { return gripDots_; }
+    QRectF ringRect() const { return ringRect_; }
+    QRectF chipRect() const { return chipRect_; }
 
 signals:
     void dragStarted();
@@ -310,9 +316,13 @@ private:
     bool light_ = false;
     bool dragging_ = false;
     bool has_ = false;
+    double tinyPadding_ = 10;
     QPointF last_;
     QRectF clockRect_;
     QRectF arrowRect_;
+    std::vector<QRectF> gripDots_;
+    QRectF ringRect_;
+    QRectF chipRect_;
 };
 
 // The compact card of the fullscreen view.

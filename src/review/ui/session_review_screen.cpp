@@ -240,19 +240,21 @@ private:
 
 // Glyphs of the icon font for the app bar.
 constexpr char16_t kIconBack = 0xe5c4;
-constexpr char16_t kIconFocus = 0xea4a;  // psychology
+constexpr char16_t kIconFocus = MaterialIcons::kPsychology;
 constexpr char16_t kIconShare = 0xe80d;
 constexpr char16_t kIconPdf = 0xe415;
 constexpr char16_t kIconDocument = 0xe873;
 constexpr char16_t kIconPieChart = 0xe6c4;
 constexpr char16_t kIconDownload = 0xe2c4;
 
+constexpr int kBarIconPixels = 22;
+
 QToolButton* toolButton(const QString& name, char16_t glyph, const QString& tooltip,
                         QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(QString(QChar(glyph)));
-    b->setFont(AppFonts::icons(22));
+    b->setFont(AppFonts::icons(kBarIconPixels));
     b->setToolTip(tooltip);
     b->setAutoRaise(true);
     b->setStyleSheet("QToolButton { color: white; }");
@@ -448,8 +450,13 @@ QWidget* SessionReviewScreen::buildAppBar() {
     auto* lumivo = toolButton(
         "lumivo", kIconFocus,
         focus ? QStringLiteral("Lumivo Analysis") : QStringLiteral("Lumivo EEG Headband"), appBar_);
-    if (!focus)
-        lumivo->setStyleSheet("QToolButton { color: rgba(255,255,255,120); }");
+    // Filled with focus data, outlined without: both open the focus screen (its introduction of
+    // the headband when the session has none), so neither is drawn faded like a button that
+    // does nothing.
+    lumivo->setText(QString());
+    lumivo->setIcon(focus ? AppFonts::glyphIcon(kIconFocus, kBarIconPixels, Qt::white)
+                          : AppFonts::glyphOutlineIcon(kIconFocus, kBarIconPixels, Qt::white));
+    lumivo->setIconSize(QSize(kBarIconPixels, kBarIconPixels));
     connect(lumivo, &QToolButton::clicked, this, [this] { openFocusScreen(); });
     row->addWidget(lumivo);
     struct Action {

@@ -4,8 +4,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "academy/competition_data_service.h"
@@ -323,17 +323,22 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
     // Bottom bar.
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 12);
+    bar->setSpacing(12);
+    // Each an icon above its label, the three of one width.
     const auto button = [&](char16_t icon, const char* text, const QColor& back, bool enabled) {
-        auto* b = new QPushButton(QString::fromLatin1(text));
+        auto* b = new QToolButton;
+        b->setText(QString::fromLatin1(text));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIcon(AppFonts::glyphIcon(icon, 22, enabled ? QColor(Qt::white) : white(120 / 255.0)));
         b->setIconSize(QSize(22, 22));
         QColor bg = back;
         if (!enabled)
             bg.setAlpha(120);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-weight: "
-                                        "bold; border-radius: 8px; padding: 10px; }")
+        b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; font-weight: "
+                                        "bold; border: none; border-radius: 8px; padding: 8px; }")
                              .arg(css(bg), css(enabled ? QColor(Qt::white) : white(0.54))));
-        b->setMinimumHeight(48);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(56);
         bar->addWidget(b, 1);
         return b;
     };
@@ -343,15 +348,15 @@ ShadowFinalsResultScreen::ShadowFinalsResultScreen(ShadowFinalsResult r,
     export_->setObjectName(QStringLiteral("exportPdfButton"));
     history_->setObjectName(QStringLiteral("historyButton"));
     back_->setObjectName(QStringLiteral("academyButton"));
-    connect(export_, &QPushButton::clicked, this, [onExportPdf] {
+    connect(export_, &QToolButton::clicked, this, [onExportPdf] {
         if (onExportPdf)
             onExportPdf();
     });
-    connect(history_, &QPushButton::clicked, this, [onHistory] {
+    connect(history_, &QToolButton::clicked, this, [onHistory] {
         if (onHistory)
             onHistory();
     });
-    connect(back_, &QPushButton::clicked, this, [onBack] {
+    connect(back_, &QToolButton::clicked, this, [onBack] {
         if (onBack)
             onBack();
     });

@@ -5,7 +5,7 @@
 
 #include "shadow/shadow_finals_service.h"
 
-class QPushButton;
+class QToolButton;
 
 namespace korvex {
 
@@ -21,9 +21,9 @@ public:
                              std::function<void()> onHistory, std::function<void()> onBack,
                              QWidget* parent = nullptr);
 
-    QPushButton* exportButton() const { return export_; }
-    QPushButton* historyButton() const { return history_; }
-    QPushButton* backButton() const { return back_; }
+    QToolButton* exportButton() const { return export_; }
+    QToolButton* historyButton() const { return history_; }
+    QToolButton* backButton() const { return back_; }
 
     // The outcome colours (the shooter's win, loss and a tie).
     static QColor winColor();
@@ -31,9 +31,9 @@ public:
     static QColor tieColor();
 
 private:
-    QPushButton* export_ = nullptr;
-    QPushButton* history_ = nullptr;
-    QPushButton* back_ = nullptr;
+    QToolButton* export_ = nullptr;
+    QToolButton* history_ = nullptr;
+    QToolButton* back_ = nullptr;
 };
 
 }  // namespace korvex

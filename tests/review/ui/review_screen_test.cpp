@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -55,6 +56,11 @@ QImage alonePage(const ReviewRequest& r, int index, QSize size = QSize(400, 300)
 }
 
 using test::differingPixels;
+
+// The smallest of a pixel's three channels: how near to white it is.
+int whiteness(QRgb c) {
+    return std::min({qRed(c), qGreen(c), qBlue(c)});
+}
 
 class ReviewScreen : public ::testing::Test, public test::DatabaseFixture {
 protected:
@@ -394,6 +400,65 @@ TEST_F(ReviewScreen, AppBarAndOverviewLayout) {
     // Without a focus screen to open, the headband button opens nothing.
     screen->actionButton("lumivo")->click();
     EXPECT_EQ(nav.depth(), 2);
+}
+
+// The headband's button opens the focus screen with focus data and without (its introduction
+// of the headband), so both are drawn at full strength: the filled head with data, its outline
+// without. A faded one read as a button that does nothing.
+TEST_F(ReviewScreen, TheHeadbandButtonIsFilledWithFocusDataAndOutlinedWithoutBothInFullWhite) {
+    const ReviewRequest plain = stored("ar60", ar);
+    ReviewRequest withFocus = plain;
+    withFocus.series[3].shots[2].focusLevel = 64.0;
+    const struct {
+        const char* name;
+        const ReviewRequest* request;
+    } cases[] = {{"with focus data", &withFocus}, {"without focus data", &plain}};
+    std::vector<QImage> drawn;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionReviewScreen* screen = open(*c.request);
+        QToolButton* button = screen->actionButton("lumivo");
+        // Drawn on the app bar, as it shows.
+        const QImage img = button->parentWidget()->grab(button->geometry()).toImage();
+        int peak = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                peak = std::max(peak, whiteness(img.pixel(x, y)));
+        EXPECT_GT(peak, 245) << "the icon is faded";
+        drawn.push_back(img);
+        nav.pop();
+    }
+    ASSERT_EQ(drawn[0].size(), drawn[1].size());
+    // One head in two forms: the outline runs round where the filled head is drawn, and the
+    // inside of the filled head is clear in the outlined one.
+    const QImage& filled = drawn[0];
+    const QImage& outlined = drawn[1];
+    auto ink = [](const QImage& img, int x, int y) {
+        return x >= 0 && y >= 0 && x < img.width() && y < img.height() &&
+               whiteness(img.pixel(x, y)) > 160;
+    };
+    QRect filledBox, outlinedBox;
+    int inside = 0, clearInside = 0;
+    for (int y = 0; y < filled.height(); ++y)
+        for (int x = 0; x < filled.width(); ++x) {
+            if (ink(filled, x, y))
+                filledBox |= QRect(x, y, 1, 1);
+            if (ink(outlined, x, y))
+                outlinedBox |= QRect(x, y, 1, 1);
+            bool deep = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    deep = deep && ink(filled, x + dx, y + dy);
+            if (deep) {
+                ++inside;
+                clearInside += whiteness(outlined.pixel(x, y)) < 120;
+            }
+        }
+    ASSERT_FALSE(outlinedBox.isEmpty()) << "no icon without focus data";
+    EXPECT_LE((filledBox.center() - outlinedBox.center()).manhattanLength(), 2);
+    EXPECT_LE(std::abs(filledBox.width() - outlinedBox.width()), 3);
+    ASSERT_GT(inside, 20);
+    EXPECT_GT(clearInside * 2, inside) << clearInside << " of " << inside << "the icon without focus data is not outlined";
 }
 
 TEST_F(ReviewScreen, FocusAnalysisOpensWithTheReviewedSessionFromEachPlace) {
