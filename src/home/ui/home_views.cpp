@@ -776,6 +776,7 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     photo_ = new RoundPhoto(48, this);
     main->addWidget(photo_);
     auto* who = new QVBoxLayout;
+    who_ = who;
     name_ = new QLabel(this);
     name_->setObjectName("headerName");
     name_->setTextFormat(Qt::PlainText);
@@ -815,7 +816,31 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     column->addLayout(main);
 }
 
+void ScoringHeader::setStatus(QWidget* status) {
+    if (status == status_)
+        return;
+    if (status_)
+        status_->deleteLater();
+    status_ = status;
+    if (status) {
+        status->setParent(this);
+        // Under the name, as wide as it asks (its box no wider than its content).
+        who_->addWidget(status, 0, Qt::AlignLeft);
+        // What it shows changes its width (a stage's name, a longer streak): the total's room
+        // is measured again.
+        status->installEventFilter(this);
+    }
+    if (has_)
+        fitTotal();
+}
+
 bool ScoringHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == status_ && (event->type() == QEvent::LayoutRequest ||
+                               event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        if (has_)
+            fitTotal();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == name_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         fitName();
     return QWidget::eventFilter(watched, event);
@@ -922,8 +947,12 @@ void ScoringHeader::fitTotal() {
     int room = width() - margins.left() - margins.right() - 2 * gap;
     if (content_.hasPlayer)
         room -= static_cast<int>(content_.photoDiameter) + gap;
-    room -= content_.shotsLine ? shots_->minimumWidth()
-                               : 6 * QFontMetrics(name_->font()).averageCharWidth();
+    int shooter = content_.shotsLine ? shots_->minimumWidth()
+                                     : 6 * QFontMetrics(name_->font()).averageCharWidth();
+    // A game's status under the name is not cut: the column keeps its whole width.
+    if (status_ && status_->isVisibleTo(this))
+        shooter = std::max(shooter, status_->sizeHint().width());
+    room -= shooter;
     // A total keeps room for a few more digits, so the column does not move as it grows; a
     // game's figure, which can be wider, takes what its text needs.
     auto needed = [this](const QFont& font) {

@@ -26,6 +26,7 @@
 #include "ui/material_icons.h"
 #include "ui/button_text.h"
 #include "ui/navigator.h"
+#include "ui/reveal_button.h"
 #include "ui/scroll_page.h"
 #include "ui/segmented_choice.h"
 #include "ui/toggle_switch.h"
@@ -469,13 +470,10 @@ QWidget* ProfileMergeScreen::buildVerify() {
     pinField_ = makePinField(w);
     pinField_->setMaxLength(32767);  // the PIN is typed as stored, whatever its length
     pinField_->setObjectName("mergePin");
+    setLeadingIcon(pinField_, MaterialIcons::kLock);
     row->addWidget(pinField_);
-    auto* eye = new QPushButton(QStringLiteral("\U0001F441"), w);
+    auto* eye = new RevealButton(pinField_, QStringLiteral("PIN"), kAccentGrey, w);
     eye->setObjectName("togglePin");
-    eye->setCheckable(true);
-    connect(eye, &QPushButton::toggled, pinField_, [this](bool shown) {
-        pinField_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    });
     row->addWidget(eye);
     col->addLayout(row);
     auto* error = errorLabel(w, "pinError");
