@@ -29,6 +29,7 @@
 #include "tour/tour_fixture.h"
 #include "ui/responsive.h"
 #include "ui/screens/help_screen.h"
+#include "ui/tap_area.h"
 #include "ui/theme/theme_toggle_button.h"
 #include "ui/transient_message.h"
 
@@ -127,7 +128,8 @@ protected:
     // on each opens its link, through the program's launcher to the desktop. With none set the
     // view says so in one line, and offers nothing to tap.
     void expectRows(Tour& tour, QWidget* view, const std::vector<QAbstractButton*>& rows,
-                    const std::vector<Contact>& expected, const char* where) {
+                    const std::vector<Contact>& expected, const char* where,
+                    bool plainLine = true) {
         SCOPED_TRACE(where);
         ASSERT_NE(view, nullptr);
         LinkRecorder links({"https", "http", "mailto", "tel"});
@@ -143,7 +145,8 @@ protected:
         EXPECT_EQ(shown, wantShown);
         EXPECT_EQ(links.opened, wantLinks);
         const QString none = QString::fromLatin1(kNoSupportContact);
-        EXPECT_EQ(labelsReading(view, none), expected.empty() ? 1 : 0);
+        if (plainLine)
+            EXPECT_EQ(labelsReading(view, none), expected.empty() ? 1 : 0);
         for (const QString& text : GetParam().neverShown)
             EXPECT_EQ(labelsReading(view, text), 0) << text.toStdString();
     }
@@ -174,8 +177,10 @@ TEST_P(SupportContactViews, EveryViewShowsOnlyTheContactsSet) {
     ASSERT_NE(topic, nullptr);
     ASSERT_TRUE(tour.tap(topic->header(), QStringLiteral("Contact Support")));
     finishRunningAnimations(help);
-    std::vector<QAbstractButton*> helpRows(help->contactRows().begin(), help->contactRows().end());
-    expectRows(tour, topic, helpRows, c.shown, "help screen");
+    const std::vector<TapArea*> helpTaps = help->contactRows();
+    const std::vector<QAbstractButton*> helpRows(helpTaps.begin(), helpTaps.end());
+    // The help screen's line is its topic's body (shownBody), drawn as the other bodies are.
+    expectRows(tour, topic, helpRows, c.shown, "help screen", false);
     EXPECT_EQ(help->shownBody(QStringLiteral("Contact Support")),
               c.shown.empty() ? QString::fromLatin1(kNoSupportContact) : QString());
     ASSERT_TRUE(tour.tap(help->backButton(), QStringLiteral("the help screen's back")));

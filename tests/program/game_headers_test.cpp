@@ -193,6 +193,8 @@ TEST(GameHeaders, DuRuzezuredoStatusStandsUnderTheShootersName) {
             EXPECT_LT(status->geometry().right(), header->totalLabel()->geometry().left());
             EXPECT_LT(status->geometry().right(), header->totalCaptionLabel()->geometry().left());
             EXPECT_GE(status->width(), status->sizeHint().width()) << "the status is squeezed";
+            // Where the row is short the photo gives way, never below half its size.
+            EXPECT_GE(header->photo()->width(), header->content().photoDiameter / 2);
             const auto cut = clippedTexts(header);
             EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
             const auto faint = describe(checkContrast(header));
