@@ -3,6 +3,7 @@
 #include "core/theme/readable_colour.h"
 #include "fake_url_launcher.h"
 #include "platform/dialog_opener.h"
+#include "support/look_checks.h"
 #include "support/support_contacts_setting.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
@@ -200,6 +201,29 @@ TEST_F(HelpScreenTest, TheContactPanelShowsOnlyTheContactsSet) {
             EXPECT_FALSE(line->textInteractionFlags() & Qt::LinksAccessibleByMouse);
         }
         screen.reset();
+    }
+}
+
+// The contact links read on the card in both palettes: the link blue on the light card, a
+// lighter shade of it on the dark one (the blue itself stands at 2.7:1 there).
+TEST_F(HelpScreenTest, ContactLinksReadOnTheCardInBothPalettes) {
+    const test::SupportContactsSetting set({.phone1 = "+44 20 7946 0001",
+                                            .email = "help@club.example.org",
+                                            .web = "club.example.org"});
+    open();
+    openCard("Contact Support");
+    auto* panel = screen->findChild<QWidget*>("helpContactPanel");
+    ASSERT_NE(panel, nullptr);
+    for (const HelpScreenColors& colors : {HelpScreenColors::dark(), HelpScreenColors::light()}) {
+        screen->applyColors(colors);
+        test::drainEvents();
+        const auto faint = test::describe(test::checkContrast(panel));
+        EXPECT_TRUE(faint.empty()) << ::testing::PrintToString(faint);
+        const QColor link = screen->contactRows()[0]
+                                ->findChild<QLabel*>("helpContactValue")
+                                ->palette()
+                                .color(QPalette::WindowText);
+        EXPECT_GT(link.blue(), link.red() + 60) << link.name().toStdString() << " is no blue";
     }
 }
 

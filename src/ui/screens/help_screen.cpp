@@ -680,7 +680,10 @@ QPushButton#helpViewLicenses:hover, QPushButton#helpViewLicenses:pressed { backg
             .arg(icon)
             .arg(radius)
             .arg(tiny)
-            .arg(css(QColor::fromRgba(kLinkBlue)), css(QColor::fromRgba(kFailureBackground)))
+            // The links' blue as it reads on the card: itself on the light card, a lighter
+            // shade of it on the dark one.
+            .arg(css(QColor::fromRgba(readableOn(kLinkBlue, c.card.rgba()))),
+                 css(QColor::fromRgba(kFailureBackground)))
             .arg(chipRadius);
     const auto& categories = helpCategories();
     constexpr double kIconTint = 0.15, kBadgeTint = 0.12;
