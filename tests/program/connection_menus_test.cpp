@@ -34,7 +34,9 @@
 #include "discovery/ui/mode_style.h"
 #include "support/look_checks.h"
 #include "ui/app_theme.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
+#include "ui/reveal_button.h"
 #include "ui/transient_message.h"
 
 namespace korvex::test {
@@ -175,7 +177,17 @@ std::vector<ChromeCase> chromeCases() {
                      EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("transparent")));
                  }),
         menuCase("StatusBarWifiSetup", N::direct, true, Opener::statusBar, "WiFi Setup",
-                 [](Tour& t, HomeScreen&) { EXPECT_NE(t.shown<WifiSetupDialog>(), nullptr); }),
+                 [](Tour& t, HomeScreen&) {
+                     auto* dialog = t.shown<WifiSetupDialog>();
+                     ASSERT_NE(dialog, nullptr);
+                     // The password hidden, and the crossed eye beside it that shows it.
+                     RevealButton* eye = dialog->revealButton();
+                     EXPECT_EQ(eye->glyph(), MaterialIcons::kVisibilityOff);
+                     EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Password);
+                     ASSERT_TRUE(t.tap(eye, QStringLiteral("the password's eye")));
+                     EXPECT_EQ(eye->glyph(), MaterialIcons::kVisibility);
+                     EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Normal);
+                 }),
         menuCase("BadgeConnectsToTheAccessPoint", N::direct, true, Opener::badge, "Connect",
                  [](Tour&, HomeScreen& h) {
                      EXPECT_EQ(h.connection().host(), kLoopback);
