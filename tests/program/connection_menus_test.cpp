@@ -261,7 +261,10 @@ std::vector<ChromeCase> chromeCases() {
              EXPECT_NE(dialog->findChild<QLabel*>("unauthorizedTitle"), nullptr);
              EXPECT_EQ(dialog->findChild<QLabel*>("unauthorizedTitle")->text(),
                        QStringLiteral("Unauthorized Hardware"));
-             EXPECT_EQ(dialog->contactRows().size(), 5u);
+             // This station has no support contact set: a line says so, nothing to tap (the
+             // contacts themselves: SupportContactViews).
+             EXPECT_TRUE(dialog->contactRows().empty());
+             EXPECT_NE(dialog->findChild<QWidget*>("noSupportContact"), nullptr);
              EXPECT_FALSE(h.connection().isConnected());
              EXPECT_EQ(h.connection().hold(), HomeConnection::Hold::refusedTarget);
              // Only its button closes it.
