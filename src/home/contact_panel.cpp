@@ -1,25 +1,25 @@
 #include "home/contact_panel.h"
 
-#include "core/build_info.h"
+#include "core/settings/support_contacts.h"
 
 namespace korvex {
 
 std::vector<ContactEntry> contactEntries() {
+    const SupportContacts contacts = readSupportContacts();
     std::vector<ContactEntry> out;
-    for (const auto& phone : build_info::kSupportPhones) {
-        const QString code = QString::fromUtf8(phone.countryCode);
-        const QString number = QString::fromUtf8(phone.nationalNumber);
-        out.push_back({ContactIcon::phone, code + QLatin1Char(' ') + number,
-                       ContactEntry::Action::dial, code + number});
-    }
-    out.push_back({ContactIcon::mail,
-                   QString::fromUtf8(build_info::kSupportEmail),
-                   ContactEntry::Action::supportMail,
-                   {}});
-    const QString domain = QString::fromUtf8(build_info::kSupportWebDomain);
-    out.push_back({ContactIcon::web, domain, ContactEntry::Action::openWeb,
-                   QStringLiteral("https://") + domain});
+    for (const SupportPhone& phone : contacts.phones)
+        out.push_back({ContactIcon::phone, phone.display, ContactEntry::Action::dial,
+                       phone.dialling});
+    if (!contacts.email.isEmpty())
+        out.push_back({ContactIcon::mail, contacts.email, ContactEntry::Action::supportMail, {}});
+    if (contacts.web)
+        out.push_back({ContactIcon::web, contacts.web->display, ContactEntry::Action::openWeb,
+                       contacts.web->link});
     return out;
+}
+
+QString noContactText() {
+    return QString::fromLatin1(kNoSupportContact);
 }
 
 QUrl telephoneUrl(const QString& dialling) {

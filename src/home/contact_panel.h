@@ -17,9 +17,11 @@ struct ContactEntry {
     QString target;  // the dialling form, or the full web address
 };
 
-// The maker's contact entries from the build's settings: three telephone numbers, the support
-// mail address and the web domain.
+// The support contacts this station's settings give (readSupportContacts), in the panel's
+// order: the telephone numbers, the mail address, the web address. Only those set; none at all
+// when nobody configured them, and the views then say so (noContactText) with no link.
 std::vector<ContactEntry> contactEntries();
+QString noContactText();
 // "tel:" and the number in dialling form.
 QUrl telephoneUrl(const QString& dialling);
 // Compact sizes below this window width.

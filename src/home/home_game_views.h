@@ -51,6 +51,13 @@ public:
         (void)mode;
         return nullptr;
     }
+    // The game's status in the scoring header, under the shooter's name (none: nothing there).
+    // Owned by `parent`; it keeps itself up to date.
+    virtual QWidget* makeHeaderStatus(QWidget* parent, MatchMode mode) {
+        (void)parent;
+        (void)mode;
+        return nullptr;
+    }
     // The shot card's score block for the last shot (none: the plain score).
     virtual std::optional<shot_card::GameScore> shotCardScore(const Shot& lastShot,
                                                               MatchMode mode) const {

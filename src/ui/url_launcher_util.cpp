@@ -1,13 +1,13 @@
 #include "ui/url_launcher_util.h"
 
-#include "core/build_info.h"
+#include "core/settings/support_contacts.h"
 
 namespace korvex {
 
-QUrl UrlLauncherUtil::supportEmailUrl() {
+QUrl UrlLauncherUtil::supportEmailUrl(const QString& address) {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
-    url.setPath(QString::fromUtf8(build_info::kSupportEmail));
+    url.setPath(address);
     // Blanks as %20 (mail programs show a "+" literally) and an explicit empty body.
     const QByteArray subject = QUrl::toPercentEncoding(QStringLiteral("Korvex Support Request"));
     url.setQuery(QStringLiteral("subject=%1&body=").arg(QString::fromLatin1(subject)));
@@ -23,8 +23,9 @@ QString UrlLauncherUtil::linkFailureMessage(const QString& link) {
 }
 
 bool UrlLauncherUtil::launchEmail() {
-    const QUrl url = supportEmailUrl();
-    if (!launcher_.canLaunch(url))
+    const QString address = readSupportContacts().email;
+    const QUrl url = supportEmailUrl(address);
+    if (address.isEmpty() || !launcher_.canLaunch(url))
         throw UrlLaunchError(emailFailureMessage().toStdString());
     return launcher_.launch(url, LaunchMode::platformDefault);
 }

@@ -22,12 +22,12 @@ class UrlLauncherUtil {
 public:
     explicit UrlLauncherUtil(UrlLauncher& launcher) : launcher_(launcher) {}
 
-    // The new mail to the support address with the subject "Korvex Support Request" and an empty
-    // body.
-    static QUrl supportEmailUrl();
+    // The new mail to `address` with the subject "Korvex Support Request" and an empty body.
+    static QUrl supportEmailUrl(const QString& address);
 
-    // Opens the support mail; returns the system's answer, throws UrlLaunchError("Could not
-    // launch email client") when the system cannot open mail links.
+    // Opens a new mail to the support address this station's settings give
+    // (readSupportContacts); returns the system's answer, throws UrlLaunchError("Could not
+    // launch email client") when the system cannot open mail links or no address is set.
     bool launchEmail();
     bool launchSupportEmail() { return launchEmail(); }
 

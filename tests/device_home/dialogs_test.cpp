@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "device/ui/connection_troubleshooting_dialog.h"
 #include "device/ui/home_connection_dialogs.h"
@@ -15,6 +16,10 @@
 #include "home_test_support.h"
 #include "ui/modal_overlay.h"
 #include "support/log_capture.h"
+#include "support/look_checks.h"
+#include "ui/app_fonts.h"
+#include "ui/material_icons.h"
+#include "ui/reveal_button.h"
 
 namespace korvex {
 namespace {
@@ -84,6 +89,80 @@ TEST(TroubleshootingDialog, ShowsTheStepsAndClosesWithoutSideEffects) {
         c.close(dialog);
         ASSERT_TRUE(waitUntil([&] { return !dialog; }));  // deleted on close
     }
+}
+
+// The image `button` shows for its icon, and the one `glyph` of the icon face would show in its
+// place: the same pixels when the button draws that glyph.
+QImage iconImage(const QAbstractButton* button) {
+    return button->icon().pixmap(button->iconSize()).toImage();
+}
+QImage glyphImage(char16_t glyph, const QAbstractButton* button, const QColor& ink) {
+    return AppFonts::glyphIcon(glyph, button->iconSize().width(), ink)
+        .pixmap(button->iconSize())
+        .toImage();
+}
+
+// The password's eye: a crossed eye while the password is hidden, an open one while it shows,
+// no word on it; a click or, from the keyboard, Tab to it and Space turn it.
+TEST(WifiSetupDialog, TheEyeShowsAndHidesThePassword) {
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    WifiSetupDialog* dialog = WifiSetupDialog::showFor(
+        &window, WifiSetupRequest{"RangeNet", "old secret", true}, {});
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    RevealButton* eye = dialog->revealButton();
+    const QColor ink(0x15, 0x65, 0xC0);
+    EXPECT_TRUE(eye->text().isEmpty()) << eye->text().toStdString();
+    EXPECT_EQ(eye->toolButtonStyle(), Qt::ToolButtonIconOnly);
+
+    struct Step {
+        const char* how;
+        std::function<void()> press;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"click", [&] { QTest::mouseClick(eye, Qt::LeftButton); }, true},
+        {"click again", [&] { QTest::mouseClick(eye, Qt::LeftButton); }, false},
+        {"Tab from the field, then Space",
+         [&] {
+             dialog->passwordField()->setFocus();
+             QTest::keyClick(dialog->passwordField(), Qt::Key_Tab);
+             ASSERT_TRUE(eye->hasFocus()) << "Tab does not reach the eye";
+             QTest::keyClick(eye, Qt::Key_Space);
+         },
+         true},
+        {"Space again", [&] { QTest::keyClick(eye, Qt::Key_Space); }, false},
+    };
+    EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(iconImage(eye), glyphImage(MaterialIcons::kVisibilityOff, eye, ink));
+    EXPECT_EQ(eye->accessibleName(), "Show password");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.press();
+        EXPECT_EQ(dialog->isPasswordShown(), step.shown);
+        EXPECT_EQ(dialog->passwordField()->echoMode(),
+                  step.shown ? QLineEdit::Normal : QLineEdit::Password);
+        EXPECT_EQ(iconImage(eye), glyphImage(step.shown ? MaterialIcons::kVisibility
+                                                        : MaterialIcons::kVisibilityOff,
+                                             eye, ink));
+        EXPECT_EQ(eye->accessibleName(), step.shown ? "Hide password" : "Show password");
+        EXPECT_EQ(eye->toolTip(), eye->accessibleName());
+    }
+    // As drawn: the eye's blue ink stands on the dialog's white, beside the field.
+    const QImage picture = eye->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            blue += c.blue() > 150 && c.red() < 100 ? 1 : 0;
+        }
+    EXPECT_GT(blue, 20) << "no eye drawn";
+    EXPECT_TRUE(test::describe(test::checkIconContrast(dialog)).empty())
+        << ::testing::PrintToString(test::describe(test::checkIconContrast(dialog)));
+    dialog->reject();
 }
 
 TEST(WifiSetupDialog, PrefilledHiddenPasswordAndTheTwoAnswers) {

@@ -30,6 +30,7 @@
 #include "support/look_checks.h"
 #include "support/painted_items.h"
 #include "support/test_support.h"
+#include "support/support_contacts_setting.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
 #include "ui/app_theme.h"
@@ -692,17 +693,29 @@ TEST(BatteryStatusTest, ShowsTheLevelAndPassesAlertsOn) {
     EXPECT_EQ(status.text(), "18%");
 }
 
+// The five contacts an installer can set, each well formed.
+test::SupportContactValues allFive() {
+    return {.phone1 = "+44 20 7946 0001",
+            .phone2 = "+44 20 7946 0002",
+            .phone3 = "+44 20 7946 0003",
+            .email = "help@club.example.org",
+            .web = "club.example.org"};
+}
+
 TEST(ContactInfoDialogTest, RowsOpenTheirLinksAndSizesTurnCompactBelow400) {
+    const test::SupportContactsSetting set(allFive());
     test::FakeUrlLauncher launcher;
     ContactInfoDialog dialog(launcher, 1000);
     EXPECT_FALSE(dialog.isCompact());
     ASSERT_EQ(dialog.rows().size(), 5u);
+    EXPECT_EQ(dialog.findChild<QWidget*>("noSupportContact"), nullptr);
     dialog.rows()[0]->click();
-    EXPECT_EQ(launcher.lastLink(), "tel:+000000000001");
+    EXPECT_EQ(launcher.lastLink(), "tel:+442079460001");
     dialog.rows()[4]->click();
-    EXPECT_EQ(launcher.lastLink(), "https://www.example.invalid");
+    EXPECT_EQ(launcher.lastLink(), "https://club.example.org");
     dialog.rows()[3]->click();
-    EXPECT_TRUE(launcher.lastLink().startsWith("mailto:"));
+    EXPECT_EQ(launcher.lastLink(),
+              "mailto:help@club.example.org?subject=Korvex%20Support%20Request&body=");
     EXPECT_TRUE(ContactInfoDialog(launcher, 399).isCompact());
     EXPECT_FALSE(ContactInfoDialog(launcher, 400).isCompact());
 
@@ -712,7 +725,7 @@ TEST(ContactInfoDialogTest, RowsOpenTheirLinksAndSizesTurnCompactBelow400) {
     EXPECT_EQ(dialog.result(), 0);
     // ... and says so for a while, as the help screen does.
     ASSERT_NE(TransientMessage::shownIn(&dialog), nullptr);
-    EXPECT_EQ(TransientMessage::shownIn(&dialog)->text(), "Could not launch tel:+000000000001");
+    EXPECT_EQ(TransientMessage::shownIn(&dialog)->text(), "Could not launch tel:+442079460001");
     EXPECT_TRUE(TransientMessage::shownIn(&dialog)->isError());
 }
 
@@ -735,6 +748,7 @@ TEST(ContactRowsTest, LinksDrawInUnderlinedBlueInBothDialogsOverEitherPage) {
         {"unauthorized hardware, plain page", false, true},
         {"unauthorized hardware, dark page", true, true},
     };
+    const test::SupportContactsSetting set(allFive());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::FakeUrlLauncher launcher;

@@ -8,6 +8,7 @@
 #include "faces/face_test_support.h"
 #include "home/battery_monitor.h"
 #include "home/contact_panel.h"
+#include "support/support_contacts_setting.h"
 #include "home/rapid_fire_model.h"
 #include "home/timer_views.h"
 #include "platform/host_battery.h"
@@ -258,15 +259,25 @@ TEST(SystemHostBatteryTest, ReadsTheFirstBatteryOfAPowerSupplyFolder) {
 #endif
 }
 
-TEST(ContactPanelTest, EntriesFromTheBuildSettings) {
-    const auto entries = contactEntries();
-    ASSERT_EQ(entries.size(), 5u);
-    EXPECT_EQ(entries[0].text, "+00 0000000001");
-    EXPECT_EQ(entries[0].target, "+000000000001");
-    EXPECT_EQ(telephoneUrl(entries[0].target).toString(), "tel:+000000000001");
-    EXPECT_EQ(entries[3].action, ContactEntry::Action::supportMail);
-    EXPECT_EQ(entries[4].text, "www.example.invalid");
-    EXPECT_EQ(entries[4].target, "https://www.example.invalid");
+TEST(ContactPanelTest, EntriesFromTheStationsSettings) {
+    EXPECT_TRUE(contactEntries().empty()) << "the program ships no contact of its own";
+    {
+        const test::SupportContactsSetting set({.phone2 = "+44 20 7946 0002",
+                                                .email = "help@club.example.org",
+                                                .web = "https://club.example.org/help"});
+        const auto entries = contactEntries();
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(entries[0].text, "+44 20 7946 0002");
+        EXPECT_EQ(entries[0].action, ContactEntry::Action::dial);
+        EXPECT_EQ(entries[0].target, "+442079460002");
+        EXPECT_EQ(telephoneUrl(entries[0].target).toString(), "tel:+442079460002");
+        EXPECT_EQ(entries[1].action, ContactEntry::Action::supportMail);
+        EXPECT_EQ(entries[1].text, "help@club.example.org");
+        EXPECT_EQ(entries[2].action, ContactEntry::Action::openWeb);
+        EXPECT_EQ(entries[2].text, "club.example.org/help");
+        EXPECT_EQ(entries[2].target, "https://club.example.org/help");
+    }
+    EXPECT_EQ(noContactText(), "No support contact is configured for this station.");
     EXPECT_TRUE(isCompactContactPanel(399));
     EXPECT_FALSE(isCompactContactPanel(400));
 }

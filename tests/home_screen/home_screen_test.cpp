@@ -78,6 +78,11 @@ struct FakeGameViews : HomeGameViews {
         panelMode = mode;
         return panel;
     }
+    QWidget* makeHeaderStatus(QWidget* parent, MatchMode) override {
+        auto* status = new QLabel(QStringLiteral("status"), parent);
+        status->setObjectName(QStringLiteral("fakeHeaderStatus"));
+        return status;
+    }
     std::optional<MatchMode> panelMode;
 };
 
@@ -105,6 +110,12 @@ TEST_F(HomeScreenFixture, AGamesViewsReachGridAndTargetAndRebuildThemOnChange) {
     ASSERT_NE(panel, nullptr);
     auto* column = static_cast<QVBoxLayout*>(panel->parentWidget()->layout());
     EXPECT_EQ(column->indexOf(panel), column->indexOf(s.findChild<ScoringHeader*>()) + 1);
+    // Its status stands in the header, under the shooter's name.
+    auto* status = s.findChild<QLabel*>("fakeHeaderStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->parentWidget(), s.header());
+    EXPECT_EQ(s.header()->status(), status);
+    EXPECT_GE(status->geometry().top(), s.header()->nameLabel()->geometry().bottom());
     views->threshold = 4.0;
     views->onChanged();
     drainEvents();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -29,7 +30,13 @@
 #include "home/ui/unauthorized_hardware_dialog.h"
 #include "match/match_session.h"
 #include "tour/tour_fixture.h"
+#include "core/theme/theme_service.h"
+#include "discovery/ui/mode_style.h"
+#include "support/look_checks.h"
+#include "ui/app_theme.h"
+#include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
+#include "ui/reveal_button.h"
 #include "ui/transient_message.h"
 
 namespace korvex::test {
@@ -170,7 +177,17 @@ std::vector<ChromeCase> chromeCases() {
                      EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("transparent")));
                  }),
         menuCase("StatusBarWifiSetup", N::direct, true, Opener::statusBar, "WiFi Setup",
-                 [](Tour& t, HomeScreen&) { EXPECT_NE(t.shown<WifiSetupDialog>(), nullptr); }),
+                 [](Tour& t, HomeScreen&) {
+                     auto* dialog = t.shown<WifiSetupDialog>();
+                     ASSERT_NE(dialog, nullptr);
+                     // The password hidden, and the crossed eye beside it that shows it.
+                     RevealButton* eye = dialog->revealButton();
+                     EXPECT_EQ(eye->glyph(), MaterialIcons::kVisibilityOff);
+                     EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Password);
+                     ASSERT_TRUE(t.tap(eye, QStringLiteral("the password's eye")));
+                     EXPECT_EQ(eye->glyph(), MaterialIcons::kVisibility);
+                     EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Normal);
+                 }),
         menuCase("BadgeConnectsToTheAccessPoint", N::direct, true, Opener::badge, "Connect",
                  [](Tour&, HomeScreen& h) {
                      EXPECT_EQ(h.connection().host(), kLoopback);
@@ -244,7 +261,10 @@ std::vector<ChromeCase> chromeCases() {
              EXPECT_NE(dialog->findChild<QLabel*>("unauthorizedTitle"), nullptr);
              EXPECT_EQ(dialog->findChild<QLabel*>("unauthorizedTitle")->text(),
                        QStringLiteral("Unauthorized Hardware"));
-             EXPECT_EQ(dialog->contactRows().size(), 5u);
+             // This station has no support contact set: a line says so, nothing to tap (the
+             // contacts themselves: SupportContactViews).
+             EXPECT_TRUE(dialog->contactRows().empty());
+             EXPECT_NE(dialog->findChild<QWidget*>("noSupportContact"), nullptr);
              EXPECT_FALSE(h.connection().isConnected());
              EXPECT_EQ(h.connection().hold(), HomeConnection::Hold::refusedTarget);
              // Only its button closes it.
@@ -314,6 +334,60 @@ INSTANTIATE_TEST_SUITE_P(Program, ConnectionChrome, ::testing::ValuesIn(chromeCa
                          [](const ::testing::TestParamInfo<ChromeCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The app bar's mode badge, linked in each network mode and unlinked, in both themes: its word
+// reads at 4.5:1 (small text) and its glyphs at 3:1 on the pill. Linked, the pill is filled
+// with the shade of the mode's colour that white reads on (the LAN purple and the direct blue
+// are too light for any ink at that size); unlinked it is clear on the dark bar, edged in the
+// mode's colour.
+TEST(ConnectionModeBadgeLook, ReadsInEveryModeAndBothThemes) {
+    for (const NetworkMode mode : {NetworkMode::direct, NetworkMode::range, NetworkMode::lan}) {
+        Tour tour;
+        startIn(mode);
+        // Unlinked first: the stand-in refuses the direct mode's own dialling until let in.
+        tour.emu.setAccepting(false);
+        tour.start();
+        const Player player = tour.addPlayer("Asha Verma", EventType::airRifle10m);
+        HomeScreen* home = tour.openScoring(player, MatchMode::practice);
+        ASSERT_NE(home, nullptr);
+        auto* badge = static_cast<device_controls::ConnectionModeBadge*>(home->connectionBadge());
+        ASSERT_NE(badge, nullptr);
+        for (const bool link : {false, true}) {
+            if (link) {
+                tour.emu.setAccepting(true);
+                tour.link(*home);
+            } else
+                EXPECT_FALSE(home->connection().isConnected());
+            for (const bool dark : {false, true}) {
+                SCOPED_TRACE(badge->label()->text().toStdString() + (link ? " linked" : " unlinked") +
+                             (dark ? " dark" : " light"));
+                useTheme(ThemeService::instance(), dark);
+                home->finishAnimations();
+                drainEvents();
+                ASSERT_TRUE(badge->isVisible());
+                const auto faint = describe(checkContrast(badge));
+                EXPECT_TRUE(faint.empty()) << ::testing::PrintToString(faint);
+                const auto icons = describe(checkIconContrast(badge));
+                EXPECT_TRUE(icons.empty()) << ::testing::PrintToString(icons);
+                const QColor ink = badge->label()->palette().color(QPalette::WindowText);
+                EXPECT_EQ(ink, QColor(Qt::white));
+                // The pill's fill as drawn in the window, just inside its left end on its
+                // middle line.
+                const QImage picture = tour.window().grab().toImage();
+                const QPoint inside = badge->mapTo(&tour.window(), QPoint(4, badge->height() / 2));
+                const QColor fill = picture.pixelColor(inside);
+                const QColor wanted = link ? readableShade(mode_style::color(mode), Qt::white)
+                                           : QColor(0x37, 0x41, 0x51);  // the bar shows through
+                EXPECT_LE(std::abs(fill.red() - wanted.red()) + std::abs(fill.green() - wanted.green()) +
+                              std::abs(fill.blue() - wanted.blue()),
+                          6)
+                    << fill.name().toStdString() << " for " << wanted.name().toStdString();
+                if (link)
+                    EXPECT_GE(contrastRatio(Qt::white, fill), 4.5);
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace korvex::test

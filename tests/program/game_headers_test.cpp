@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <cstdlib>
+#include <string>
 
 #include "academy/academy_modes.h"
 #include "app/app_services.h"
@@ -15,10 +17,15 @@
 #include "games/catch_me_service.h"
 #include "games/game_progress.h"
 #include "games/home_game_hooks.h"
+#include "games/ui/game_panel.h"
 #include "home/home_texts.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/home_views.h"
 #include "match/match_session.h"
+#include "core/theme/theme_service.h"
+#include "support/look_checks.h"
+#include "support/visible_text.h"
+#include "tour/tour_data.h"
 #include "tour/tour_fixture.h"
 
 namespace korvex::test {
@@ -136,6 +143,65 @@ TEST(GameHeaders, DuRuzezuredoAtTheChampionStageAddsTheTotalItNeeds) {
         ASSERT_NE(home, nullptr);
         EXPECT_EQ(home->header()->totalLabel()->text(), c.before);
         EXPECT_EQ(home->header()->totalCaptionLabel()->text(), c.caption);
+    }
+}
+
+// DU Ruzezuredo's stage and streak stand in the header under the shooter's name, not under the
+// header; with the longest name a profile carries and the champion's widest figures the header
+// keeps every text whole and readable, from the smallest window to the largest, in both themes.
+TEST(GameHeaders, DuRuzezuredoStatusStandsUnderTheShootersName) {
+    Tour tour;
+    const Player player =
+        tour.addPlayer(tour_data::longNames().name, EventType::airRifle10m);
+    const DateTime now = tour.clock.now();
+    KXTrainerProgress progress =
+        KXTrainerProgress::newPlayer(player.id, EventType::airRifle10m, now);
+    progress.currentStage = GameStage::champion;
+    progress.currentStreak = 23;
+    for (GameStage s : kGameStages)
+        progress.stageUnlockedAt[static_cast<std::size_t>(s)] = now;
+    tour.services().database().insertKXTrainerProgress(progress.toMap());
+    tour.start();
+    HomeScreen* home = tour.openGame(player, academy_modes::kChallenger);
+    ASSERT_NE(home, nullptr);
+    ScoringHeader* header = home->header();
+    auto* status = home->findChild<GamePanel*>();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(waitUntil([status] { return status->isVisible(); }));
+    EXPECT_EQ(status->parentWidget(), header) << "the status is not in the scoring header";
+    EXPECT_EQ(header->status(), status);
+    EXPECT_EQ(status->headline()->text(), "23/10");
+    EXPECT_EQ(status->findChild<QLabel*>(QStringLiteral("gamePanelBadge"))->text(), "CHAMPION");
+    EXPECT_EQ(header->totalCaptionLabel()->text(), "Min ≥10.0 + 632");
+
+    for (const bool dark : {false, true}) {
+        useTheme(ThemeService::instance(), dark);
+        for (const QSize size : {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768),
+                                 QSize(1920, 1080)}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                         (dark ? " dark" : " light"));
+            tour.window().resize(size);
+            drainEvents();
+            home->finishAnimations();
+            drainEvents();
+            QLabel* name = header->nameLabel();
+            // Under the name, starting where it starts; wholly inside the header, clear of the
+            // total column.
+            EXPECT_GE(status->geometry().top(), name->geometry().bottom());
+            EXPECT_LE(std::abs(status->geometry().left() - name->geometry().left()), 2);
+            EXPECT_TRUE(header->rect().contains(status->geometry()));
+            EXPECT_LT(status->geometry().right(), header->totalLabel()->geometry().left());
+            EXPECT_LT(status->geometry().right(), header->totalCaptionLabel()->geometry().left());
+            EXPECT_GE(status->width(), status->sizeHint().width()) << "the status is squeezed";
+            // Where the row is short the photo gives way, never below half its size.
+            EXPECT_GE(header->photo()->width(), header->content().photoDiameter / 2);
+            const auto cut = clippedTexts(header);
+            EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+            const auto faint = describe(checkContrast(header));
+            EXPECT_TRUE(faint.empty()) << ::testing::PrintToString(faint);
+            const auto covered = describe(checkCovered(header));
+            EXPECT_TRUE(covered.empty()) << ::testing::PrintToString(covered);
+        }
     }
 }
 

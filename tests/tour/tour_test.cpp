@@ -58,6 +58,8 @@
 #include "coach/ui/coach_analysis_card.h"
 #include "core/settings/settings_service.h"
 #include "core/settings/station_codes.h"
+#include "core/settings/support_contacts.h"
+#include "core/settings/preferences.h"
 #include "core/theme/theme_service.h"
 #include "database/database_helper.h"
 #include "players/ui/player_pages.h"
@@ -76,6 +78,7 @@
 #include "shadow/shadow_match_browser.h"
 #include "shadow/ui/shadow_match_browser_sheet.h"
 #include "shadow/ui/shadow_match_picker_screen.h"
+#include "ui/tap_area.h"
 #include "ui/screens/help_screen.h"
 #include "ui/screens/safety_guidelines_screen.h"
 #include "ui/draggable_sheet.h"
@@ -1190,6 +1193,38 @@ bool zoomApplied(HomeScreen& home) {
 // its access point): the stops that reach those entries run in the LAN mode.
 void lanMode() { SettingsService().setConnectionMode(NetworkMode::lan); }
 
+// The support contacts a club sets for its station, all five; without this the station has
+// none, and its contact views say so.
+void clubContacts() {
+    Preferences store;
+    store.write(QString::fromLatin1(settings_keys::kSupportPhone1), QStringLiteral("+44 20 7946 0001"));
+    store.write(QString::fromLatin1(settings_keys::kSupportPhone2), QStringLiteral("+44 20 7946 0002"));
+    store.write(QString::fromLatin1(settings_keys::kSupportPhone3), QStringLiteral("0800 123 4567"));
+    store.write(QString::fromLatin1(settings_keys::kSupportEmail),
+                QStringLiteral("range.support@riverside-club.example.org"));
+    store.write(QString::fromLatin1(settings_keys::kSupportWeb),
+                QStringLiteral("https://www.riverside-club.example.org/support"));
+}
+
+// The help screen's "Contact Support" topic opened from the player list.
+QWidget* helpContactSupport(Tour& t) {
+    t.start();
+    if (!t.tap(QStringLiteral("helpButton"), playerList(t)))
+        return nullptr;
+    auto* help = t.top<HelpScreen>();
+    HelpTopicCard* card = help ? help->card(QStringLiteral("Contact Support")) : nullptr;
+    if (!card || !t.tap(card->header(), QStringLiteral("Contact Support")))
+        return nullptr;
+    finishRunningAnimations(help);
+    drainEvents();
+    for (QWidget* w = card->parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(card);
+            break;
+        }
+    return settled(t, static_cast<QWidget*>(help));
+}
+
 bool quickMenuEntry(Tour& tour, HomeScreen& home, const QString& entry) {
     if (!tour.tap(QStringLiteral("statusBox"), &home))
         return false;
@@ -1923,6 +1958,13 @@ const std::vector<TourStop>& tourStops() {
                  }
              return settled(t, static_cast<QWidget*>(help));
          }},
+        // The support contacts a club set, and a station with none: one plain line, no link.
+        {"helpContactSupport",
+         [](Tour& t) {
+             clubContacts();
+             return helpContactSupport(t);
+         }},
+        {"helpContactSupportNone", [](Tour& t) { return helpContactSupport(t); }},
         {"licences", [](Tour& t) { return static_cast<QWidget*>(licencePage(t)); }},
         {"licenceText",
          [](Tour& t) {
@@ -2192,6 +2234,16 @@ const std::vector<TourStop>& tourStops() {
          }},
         {"selectorContact",
          [](Tour& t) {
+             clubContacts();
+             const Player p = shooterWithHistory(t);
+             t.start();
+             auto* selector = matchSelector(t, p);
+             if (!selector || !t.tap(QStringLiteral("titleBlock"), selector))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shownNamed("contactPanel"));
+         }},
+        {"selectorContactNone",
+         [](Tour& t) {
              const Player p = shooterWithHistory(t);
              t.start();
              auto* selector = matchSelector(t, p);
@@ -2328,11 +2380,28 @@ const std::vector<TourStop>& tourStops() {
         {"scoringContactInfo",
          [](Tour& t) {
              // A tap on the app bar's title.
+             clubContacts();
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
                      t.tap(h.findChild<PulsingTitle*>(), QStringLiteral("the app bar's title"));
                  }))
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<ContactInfoDialog>());
+         }},
+        {"scoringContactInfoNone",
+         [](Tour& t) {
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+                     t.tap(h.findChild<PulsingTitle*>(), QStringLiteral("the app bar's title"));
+                 }))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<ContactInfoDialog>());
+         }},
+        // Linked in the LAN mode with nothing over the app bar: its mode badge filled.
+        {"scoringLinkedLan",
+         [](Tour& t) {
+             lanMode();
+             QWidget* home = scoring(t, MatchMode::practice, EventType::airRifle10m,
+                                     [&t](HomeScreen& h) { t.link(h); });
+             return home ? settled(t, home) : nullptr;
          }},
         {"scoring25mStartDialog",
          [](Tour& t) {
@@ -2726,7 +2795,8 @@ const std::vector<TourStop>& tourStops() {
         {"certificateTopMatch",
          [](Tour& t) {
              // The top match resumed one shot before its end, its last ten fired: the
-             // certificate its finish leads to.
+             // certificate its finish leads to, at a club that names its web and mail addresses.
+             clubContacts();
              const Player p = topShooter(t);
              t.storeSession(tour_data::unfinished(tour_data::topMatch("tour-top-live", p), 1));
              t.start();
@@ -2833,6 +2903,15 @@ const std::vector<TourStop>& tourStops() {
         {"unauthorizedHardware",
          [](Tour& t) {
              // The screen dials its target by itself, and the target's marker does not verify.
+             clubContacts();
+             dialledByTheScreen();
+             t.emu.setMarkerWrong();
+             if (!scoring(t, MatchMode::practice, EventType::airRifle10m))
+                 return static_cast<QWidget*>(nullptr);
+             return settled(t, t.shown<UnauthorizedHardwareDialog>(10000));
+         }},
+        {"unauthorizedHardwareNone",
+         [](Tour& t) {
              dialledByTheScreen();
              t.emu.setMarkerWrong();
              if (!scoring(t, MatchMode::practice, EventType::airRifle10m))

@@ -1,6 +1,6 @@
 #include "core/help/help_model.h"
 #include "core/assets_dir.h"
-#include "core/build_info.h"
+#include "support/support_contacts_setting.h"
 #include "ui/app_fonts.h"
 #include "ui/screens/help_screen.h"
 #include "support/visible_text.h"
@@ -149,13 +149,7 @@ TEST(HelpTopics, SpecialBodies) {
               "5min sighting > 2x5 shots (250s each) > 14 singles (50s each)\n"
               "24 total shots. Not for 50m Free Pistol or Rifle Prone.");
     EXPECT_EQ(byTitle["Contact Support"].subtitle, "Get in touch");
-    EXPECT_EQ(byTitle["Contact Support"].body,
-              "Phone: +00 0000000001\nPhone: +00 0000000002\nPhone: +00 0000000003\n"
-              "Email: support@example.invalid\nWebsite: www.example.invalid");
     EXPECT_EQ(byTitle["About Korvex"].subtitle, "App and company info");
-    EXPECT_TRUE(byTitle["About Korvex"].body.endsWith(
-        "\nCompany: Example Targets Ltd. (placeholder)\nEmail: info@example.invalid\n"
-        "Phone: +00 0000000000\nWebsite: www.example.invalid"));
     EXPECT_EQ(byTitle["Version & Updates"].subtitle, "Current build and update info");
     EXPECT_EQ(byTitle["Version & Updates"].body,
               "Current version: 2.3.4+56\n\nUpdates are delivered through your app store (Google "
@@ -183,23 +177,76 @@ TEST(HelpTopics, SpecialBodies) {
     EXPECT_EQ(byTitle["Open-Source Licenses"].subtitle, "Tap to view all attributions");
 }
 
-TEST(HelpTopics, VersionTextAndContactRows) {
+TEST(HelpTopics, VersionText) {
     EXPECT_EQ(helpVersionText("1.2.3", "7"), "1.2.3+7");
     EXPECT_EQ(helpVersionText("", "7"), "unknown");
     EXPECT_EQ(helpVersionText("1.2.3", ""), "unknown");
+}
 
-    const auto rows = supportContactRows();
-    ASSERT_EQ(rows.size(), 5u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(rows[i].kind, ContactRow::Kind::phone);
-        EXPECT_EQ(rows[i].display, QString("+00 000000000%1").arg(i + 1));
-        EXPECT_EQ(rows[i].link, QString("tel:+00000000000%1").arg(i + 1));
+// The contact topics and rows name what this station's settings give, and only that: the
+// "Contact Support" body (searched, never shown) and the "About Korvex" lines, and the rows of
+// the contact panel.
+TEST(HelpTopics, ContactBodiesAndRowsFollowTheStationsSettings) {
+    const QString about =
+        "Korvex is a training app for one shooter, one electronic target and one lane. It covers "
+        "9 ISSF event formats with scoring that knows your target hardware, analysis after every "
+        "match, coaching and the VA Dezuzir training hub.\n\n";
+    const QString none = "No support contact is configured for this station.";
+    struct Row {
+        ContactRow::Kind kind;
+        const char* display;
+        const char* link;
+    };
+    const struct {
+        const char* name;
+        test::SupportContactValues values;
+        QString contactBody;
+        QString aboutLines;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"none", {}, none, none, {}},
+        {"only mail",
+         {.email = "help@club.example.org"},
+         "Email: help@club.example.org",
+         "Email: help@club.example.org",
+         {{ContactRow::Kind::email, "help@club.example.org", ""}}},
+        {"all five",
+         {.phone1 = "+44 20 7946 0001",
+          .phone2 = "+44 20 7946 0002",
+          .phone3 = "0800 123 456",
+          .email = "help@club.example.org",
+          .web = "club.example.org"},
+         "Phone: +44 20 7946 0001\nPhone: +44 20 7946 0002\nPhone: 0800 123 456\n"
+         "Email: help@club.example.org\nWebsite: club.example.org",
+         "Phone: +44 20 7946 0001\nEmail: help@club.example.org\nWebsite: club.example.org",
+         {{ContactRow::Kind::phone, "+44 20 7946 0001", "tel:+442079460001"},
+          {ContactRow::Kind::phone, "+44 20 7946 0002", "tel:+442079460002"},
+          {ContactRow::Kind::phone, "0800 123 456", "tel:0800123456"},
+          {ContactRow::Kind::email, "help@club.example.org", ""},
+          {ContactRow::Kind::web, "club.example.org", "https://club.example.org"}}},
+        {"malformed left out",
+         {.phone1 = "ring the office", .phone2 = "+1 555 0100", .email = "help(at)club",
+          .web = "javascript:alert(1)"},
+         "Phone: +1 555 0100",
+         "Phone: +1 555 0100",
+         {{ContactRow::Kind::phone, "+1 555 0100", "tel:+15550100"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::SupportContactsSetting set(c.values);
+        std::map<QString, HelpTopic> byTitle;
+        for (const auto& t : helpTopics("1.0.0+1"))
+            byTitle[t.title] = t;
+        EXPECT_EQ(byTitle["Contact Support"].body, c.contactBody);
+        EXPECT_EQ(byTitle["About Korvex"].body, about + c.aboutLines);
+        const auto rows = supportContactRows();
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].kind, c.rows[i].kind) << i;
+            EXPECT_EQ(rows[i].display, c.rows[i].display) << i;
+            EXPECT_EQ(rows[i].link, c.rows[i].link) << i;
+        }
     }
-    EXPECT_EQ(rows[3].kind, ContactRow::Kind::email);
-    EXPECT_EQ(rows[3].display, "support@example.invalid");
-    EXPECT_EQ(rows[4].kind, ContactRow::Kind::web);
-    EXPECT_EQ(rows[4].display, "www.example.invalid");
-    EXPECT_EQ(rows[4].link, "https://www.example.invalid");
 }
 
 // ---- filtering ------------------------------------------------------------------------------
@@ -214,6 +261,8 @@ class HelpFilterCounts : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(HelpFilterCounts, CountFollowsCategoryAndSearch) {
     const FilterCase c = GetParam();
+    // A station with a support telephone number: "phone" is in the contact topics' bodies.
+    const test::SupportContactsSetting set({.phone1 = "+44 20 7946 0001"});
     HelpModel model;
     model.setSelectedCategory(c.category);
     model.setSearchText(QString::fromUtf8(c.search));
@@ -256,6 +305,7 @@ QStringList titles(const std::vector<HelpTopic>& topics) {
 }
 
 TEST(HelpModel, PhoneIsFoundInTheContactAndAboutBodies) {
+    const test::SupportContactsSetting set({.phone1 = "+44 20 7946 0001"});
     HelpModel model;
     model.setSearchText("phone");
     const QStringList found = titles(model.filteredItems());

@@ -4,6 +4,7 @@
 #include "fake_url_launcher.h"
 #include "platform/dialog_opener.h"
 #include "support/look_checks.h"
+#include "support/support_contacts_setting.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -80,6 +81,7 @@ TEST_F(HelpScreenTest, StartsWithEveryTopicAndTheFixedTexts) {
 }
 
 TEST_F(HelpScreenTest, ChipsAndSearchFilterTheList) {
+    const test::SupportContactsSetting set({.phone1 = "+44 20 7946 0001"});
     open();
     tap(screen->chip("Troubleshooting"));
     EXPECT_EQ(screen->countLabel()->text(), "7 topics");
@@ -168,6 +170,11 @@ TEST_F(HelpScreenTest, VersionIsUnknownWhenThePlatformFails) {
 }
 
 TEST_F(HelpScreenTest, ContactRowsOpenTheirLinks) {
+    const test::SupportContactsSetting set({.phone1 = "+44 20 7946 0001",
+                                            .phone2 = "+44 20 7946 0002",
+                                            .phone3 = "+44 20 7946 0003",
+                                            .email = "help@club.example.org",
+                                            .web = "club.example.org"});
     open();
     openCard("Contact Support");
     const auto rows = screen->contactRows();
@@ -175,17 +182,83 @@ TEST_F(HelpScreenTest, ContactRowsOpenTheirLinks) {
     EXPECT_EQ(screen->shownBody("Contact Support"), "");  // the panel replaces the body
 
     tap(rows[0]);
-    EXPECT_EQ(launcher.lastLink(), "tel:+000000000001");
+    EXPECT_EQ(launcher.lastLink(), "tel:+442079460001");
     tap(rows[2]);
-    EXPECT_EQ(launcher.lastLink(), "tel:+000000000003");
+    EXPECT_EQ(launcher.lastLink(), "tel:+442079460003");
     tap(rows[3]);
-    EXPECT_EQ(launcher.launched.back().first, UrlLauncherUtil::supportEmailUrl());
+    EXPECT_EQ(launcher.launched.back().first,
+              UrlLauncherUtil::supportEmailUrl("help@club.example.org"));
     tap(rows[4]);
-    EXPECT_EQ(launcher.lastLink(), "https://www.example.invalid");
+    EXPECT_EQ(launcher.lastLink(), "https://club.example.org");
     EXPECT_FALSE(screen->failureMessage()->isVisible());
 }
 
+// Only the contacts set show, each as its link; with none, one plain line says so and nothing
+// can be tapped.
+TEST_F(HelpScreenTest, TheContactPanelShowsOnlyTheContactsSet) {
+    const struct {
+        const char* name;
+        test::SupportContactValues values;
+        QStringList shown;
+    } cases[] = {
+        {"none", {}, {}},
+        {"only mail", {.email = "help@club.example.org"}, {"help@club.example.org"}},
+        {"malformed", {.phone1 = "x", .email = "help", .web = "ftp://club.example.org"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::SupportContactsSetting set(c.values);
+        open();
+        openCard("Contact Support");
+        QStringList values;
+        for (TapArea* row : screen->contactRows())
+            values << row->findChild<QLabel*>("helpContactValue")->text();
+        EXPECT_EQ(values, c.shown);
+        auto* panel = screen->findChild<QWidget*>("helpContactPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(screen->shownBody("Contact Support"),
+                  c.shown.isEmpty() ? "No support contact is configured for this station."
+                                    : "");
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(panel->findChildren<QAbstractButton*>().isEmpty());
+            auto* line = panel->findChild<QLabel*>("helpBody");
+            ASSERT_NE(line, nullptr);
+            EXPECT_TRUE(line->isVisible());
+            EXPECT_FALSE(line->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+        }
+        screen.reset();
+    }
+}
+
+// The contact links read on the card in both palettes: the link blue on the light card, a
+// lighter shade of it on the dark one (the blue itself stands at 2.7:1 there).
+TEST_F(HelpScreenTest, ContactLinksReadOnTheCardInBothPalettes) {
+    const test::SupportContactsSetting set({.phone1 = "+44 20 7946 0001",
+                                            .email = "help@club.example.org",
+                                            .web = "club.example.org"});
+    open();
+    openCard("Contact Support");
+    auto* panel = screen->findChild<QWidget*>("helpContactPanel");
+    ASSERT_NE(panel, nullptr);
+    for (const HelpScreenColors& colors : {HelpScreenColors::dark(), HelpScreenColors::light()}) {
+        screen->applyColors(colors);
+        test::drainEvents();
+        const auto faint = test::describe(test::checkContrast(panel));
+        EXPECT_TRUE(faint.empty()) << ::testing::PrintToString(faint);
+        const QColor link = screen->contactRows()[0]
+                                ->findChild<QLabel*>("helpContactValue")
+                                ->palette()
+                                .color(QPalette::WindowText);
+        EXPECT_GT(link.blue(), link.red() + 60) << link.name().toStdString() << " is no blue";
+    }
+}
+
 TEST_F(HelpScreenTest, ALinkThatCannotBeOpenedShowsItsMessage) {
+    const test::SupportContactsSetting set({.phone1 = "+44 20 7946 0001",
+                                            .phone2 = "+44 20 7946 0002",
+                                            .phone3 = "+44 20 7946 0003",
+                                            .email = "help@club.example.org"});
     open();
     openCard("Contact Support");
     QSignalSpy failed(screen.get(), &HelpScreen::linkLaunchFailed);
@@ -193,9 +266,9 @@ TEST_F(HelpScreenTest, ALinkThatCannotBeOpenedShowsItsMessage) {
     launcher.canLaunchResult = false;
     tap(screen->contactRows()[1]);
     EXPECT_TRUE(screen->failureMessage()->isVisible());
-    EXPECT_EQ(screen->failureMessage()->text(), "Could not launch tel:+000000000002");
+    EXPECT_EQ(screen->failureMessage()->text(), "Could not launch tel:+442079460002");
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.at(0).at(0).toString(), "Could not launch tel:+000000000002");
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Could not launch tel:+442079460002");
 
     // The system takes the link but has no program for it.
     launcher.canLaunchResult = true;

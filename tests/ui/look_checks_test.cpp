@@ -224,6 +224,73 @@ const ContrastCase kContrastCases[] = {
 INSTANTIATE_TEST_SUITE_P(Styles, LabelContrast, ::testing::ValuesIn(kContrastCases),
                          CaseName());
 
+// A badge: a word on a rounded pill of its own fill, as the app bar's network mode badge is drawn
+// (the display face at 15 px, semi-bold, a little letter-spaced). Small text asks 4.5:1 of its
+// fill whatever its weight; only large text (24 px, or 18.66 px bold) gets by with 3:1.
+struct BadgeCase {
+    const char* name;
+    const char* ink;
+    const char* fill;
+    int px;
+    QFont::Weight weight;
+    bool readable;
+};
+
+void PrintTo(const BadgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadgeContrast : public LookChecks, public ::testing::WithParamInterface<BadgeCase> {};
+
+TEST_P(BadgeContrast, SmallTextOnAPillAsksForFourAndAHalf) {
+    const BadgeCase& c = GetParam();
+    auto* pill = new QFrame;
+    pill->setObjectName(QStringLiteral("pill"));
+    pill->setAttribute(Qt::WA_StyledBackground);
+    pill->setStyleSheet(QStringLiteral("#pill { background: %1; border: 1px solid %1; "
+                                       "border-radius: 13px; }")
+                            .arg(QString::fromLatin1(c.fill)));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(10, 3, 8, 3);
+    auto* label = new QLabel(QStringLiteral("LAN"), pill);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = AppFonts::display(c.px);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    f.setWeight(c.weight);
+    label->setFont(f);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(QString::fromLatin1(c.ink)));
+    row->addWidget(label);
+    row->addStretch(1);
+    window->layout()->addWidget(pill);
+    show();
+    const auto found = checkContrast(window.get());
+    EXPECT_EQ(found.empty(), c.readable) << joined(found);
+    if (!found.empty()) {
+        EXPECT_EQ(found.front().widget, label);
+        EXPECT_NE(found.front().reason.find("< 4.5:1"), std::string::npos) << joined(found);
+    }
+}
+
+const BadgeCase kBadgeCases[] = {
+    // The LAN purple under near-black ink: 4.19:1; under white: 4.23:1. Neither is enough.
+    {"darkOnLanPurple", "#111827", "#8B5CF6", 15, QFont::DemiBold, false},
+    {"whiteOnLanPurple", "#FFFFFF", "#8B5CF6", 15, QFont::DemiBold, false},
+    {"whiteOnLanPurpleBold", "#FFFFFF", "#8B5CF6", 15, QFont::Bold, false},
+    // The direct blue under white: 3.68:1.
+    {"whiteOnDirectBlue", "#FFFFFF", "#3B82F6", 15, QFont::DemiBold, false},
+    // The shades white reads on (the purple and the blue darkened until it does).
+    {"whiteOnDarkenedPurple", "#FFFFFF", "#7C4DEB", 15, QFont::DemiBold, true},
+    {"whiteOnDarkenedBlue", "#FFFFFF", "#2563EB", 15, QFont::DemiBold, true},
+    {"darkOnRangeGreen", "#111827", "#10B981", 15, QFont::DemiBold, true},
+    // Large text asks 3:1 only: 24 px, or 19 px bold.
+    {"largeWhiteOnLanPurple", "#FFFFFF", "#8B5CF6", 24, QFont::Normal, true},
+    {"largeBoldWhiteOnLanPurple", "#FFFFFF", "#8B5CF6", 19, QFont::Bold, true},
+    {"largeSemiBoldWhiteOnLanPurple", "#FFFFFF", "#8B5CF6", 19, QFont::DemiBold, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Badges, BadgeContrast, ::testing::ValuesIn(kBadgeCases), CaseName());
+
 // A widget painting a stripe behind the text: the text reads as badly as on its worse stripe.
 class Stripes : public QWidget {
 public:

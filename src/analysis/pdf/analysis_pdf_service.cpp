@@ -14,7 +14,7 @@
 #include "analysis/analysis_service.h"
 #include "analysis/chart_painters.h"
 #include "analysis/target_painters.h"
-#include "core/build_info.h"
+#include "core/settings/support_contacts.h"
 #include "core/clock.h"
 #include "core/date_time.h"
 #include "core/format.h"
@@ -599,8 +599,10 @@ void AnalysisPdfService::drawFooter(PdfCanvas& canvas, const QRectF& content, co
     const double top = content.bottom() - kFooterHeight;
     canvas.line(QPointF(content.left(), top), QPointF(content.right(), top), kRule, 0.5);
     const QRectF line(content.left(), top + 4, content.width(), kFooterHeight - 4);
-    const QString web = QString::fromLatin1(build_info::kSupportWebDomain);
-    const double webWidth = canvas.textWidth(web, footerStyle()) + 2;
+    // The station's support web address at the right, when its settings give one.
+    const SupportContacts contacts = readSupportContacts();
+    const QString web = contacts.web ? contacts.web->display : QString();
+    const double webWidth = web.isEmpty() ? 0 : canvas.textWidth(web, footerStyle()) + 2;
     canvas.text(line.adjusted(0, 0, -webWidth - 8, 0), text, footerStyle());
     canvas.text(QRectF(line.right() - webWidth, line.top(), webWidth, line.height()), web,
                 footerStyle(), Qt::AlignRight);

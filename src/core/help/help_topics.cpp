@@ -1,21 +1,13 @@
 #include "core/help/help_topics.h"
 
-#include "core/build_info.h"
+#include "core/settings/support_contacts.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace korvex {
 
 namespace {
-
-QString phoneDisplay(const build_info::PhoneNumber& p) {
-    return QString::fromUtf8(p.countryCode) + ' ' + QString::fromUtf8(p.nationalNumber);
-}
-
-QString phoneLink(const build_info::PhoneNumber& p) {
-    return QStringLiteral("tel:") + QString::fromUtf8(p.countryCode) +
-           QString::fromUtf8(p.nationalNumber);
-}
 
 HelpTopic topic(HelpIcon icon, const char* title, const char* subtitle, const char* category,
                 const QString& body) {
@@ -28,24 +20,33 @@ HelpTopic topic(HelpIcon icon, const char* title, const char* subtitle, const ch
     return topic(icon, title, subtitle, category, QString::fromUtf8(body));
 }
 
-QString contactSupportBody() {
+// One line per contact set for this station ("Phone: ", "Email: ", "Website: "), or the line
+// that says none is.
+QStringList contactLines(const SupportContacts& contacts, int phones) {
     QStringList lines;
-    for (const auto& p : build_info::kSupportPhones)
-        lines << "Phone: " + phoneDisplay(p);
-    lines << QStringLiteral("Email: ") + QString::fromUtf8(build_info::kSupportEmail);
-    lines << QStringLiteral("Website: ") + QString::fromUtf8(build_info::kSupportWebDomain);
-    return lines.join('\n');
+    for (int i = 0; i < std::min<int>(phones, static_cast<int>(contacts.phones.size())); ++i)
+        lines << QStringLiteral("Phone: ") + contacts.phones[i].display;
+    if (!contacts.email.isEmpty())
+        lines << QStringLiteral("Email: ") + contacts.email;
+    if (contacts.web)
+        lines << QStringLiteral("Website: ") + contacts.web->display;
+    if (lines.isEmpty())
+        lines << QString::fromLatin1(kNoSupportContact);
+    return lines;
 }
 
-QString aboutBody() {
+QString contactSupportBody(const SupportContacts& contacts) {
+    return contactLines(contacts, 3).join('\n');
+}
+
+// The program, then who answers for it here: the station's contacts (its first telephone
+// number), as the contact panels show them.
+QString aboutBody(const SupportContacts& contacts) {
     return QStringLiteral(
                "Korvex is a training app for one shooter, one electronic target and one lane. It "
                "covers 9 ISSF event formats with scoring that knows your target hardware, "
                "analysis after every match, coaching and the VA Dezuzir training hub.\n\n") +
-           "Company: " + QString::fromUtf8(build_info::kCompanyName) + '\n' +
-           "Email: " + QString::fromUtf8(build_info::kCompanyEmail) + '\n' +
-           "Phone: " + phoneDisplay(build_info::kCompanyPhone) + '\n' +
-           "Website: " + QString::fromUtf8(build_info::kCompanyWebDomain);
+           contactLines(contacts, 1).join('\n');
 }
 
 QString versionBody(const QString& versionText) {
@@ -98,17 +99,19 @@ QString helpVersionText(const QString& version, const QString& buildNumber) {
 }
 
 std::vector<ContactRow> supportContactRows() {
+    const SupportContacts contacts = readSupportContacts();
     std::vector<ContactRow> rows;
-    for (const auto& p : build_info::kSupportPhones) {
-        rows.push_back({ContactRow::Kind::phone, phoneDisplay(p), phoneLink(p)});
-    }
-    rows.push_back({ContactRow::Kind::email, QString::fromUtf8(build_info::kSupportEmail), {}});
-    const QString domain = QString::fromUtf8(build_info::kSupportWebDomain);
-    rows.push_back({ContactRow::Kind::web, domain, "https://" + domain});
+    for (const SupportPhone& phone : contacts.phones)
+        rows.push_back({ContactRow::Kind::phone, phone.display, "tel:" + phone.dialling});
+    if (!contacts.email.isEmpty())
+        rows.push_back({ContactRow::Kind::email, contacts.email, {}});
+    if (contacts.web)
+        rows.push_back({ContactRow::Kind::web, contacts.web->display, contacts.web->link});
     return rows;
 }
 
 std::vector<HelpTopic> helpTopics(const QString& versionText) {
+    const SupportContacts contacts = readSupportContacts();
     return {
         // Getting Started
         topic(HelpIcon::person, "Player Profiles", "Create and manage shooters", kGettingStarted,
@@ -351,9 +354,9 @@ std::vector<HelpTopic> helpTopics(const QString& versionText) {
               "Air Rifle.\n"
               "Change the player's event to use it."),
         topic(HelpIcon::contact, help_text::kContactSupport, "Get in touch", kTroubleshooting,
-              contactSupportBody()),
+              contactSupportBody(contacts)),
         // About
-        topic(HelpIcon::about, "About Korvex", "App and company info", kAbout, aboutBody()),
+        topic(HelpIcon::about, "About Korvex", "App and company info", kAbout, aboutBody(contacts)),
         topic(HelpIcon::version, help_text::kVersionAndUpdates, "Current build and update info", kAbout,
               versionBody(versionText)),
         topic(HelpIcon::trademark, "Trademark Notice", "ISSF trademark and attribution", kAbout,

@@ -62,7 +62,8 @@ inline constexpr std::uint32_t kDefaultCategoryColor = 0xFF374151;
 const std::vector<HelpCategory>& helpCategories();
 std::uint32_t helpCategoryColor(const QString& category);
 
-// The 66 topics in list order. The "Version & Updates" body quotes versionText.
+// The 66 topics in list order. The "Version & Updates" body quotes versionText; "Contact
+// Support" and "About Korvex" name the station's support contacts as its settings give them now.
 std::vector<HelpTopic> helpTopics(const QString& versionText);
 
 // The version text of the guide: version, "+" and build number; "unknown" when either is
@@ -73,12 +74,13 @@ QString helpVersionText(const QString& version, const QString& buildNumber);
 struct ContactRow {
     enum class Kind { phone, email, web };
     Kind kind;
-    QString display;  // "+00 0000000001", the mail address, or a bare domain
-    QString link;     // "tel:+000000000001", "https://<domain>"; empty for the mail row, which
+    QString display;  // "+44 20 7946 0000", the mail address, or the web address shown
+    QString link;     // "tel:+442079460000", "https://<domain>"; empty for the mail row, which
                       // opens a new support mail instead
 };
 
-// Three telephone rows, the mail row, the web row, in that order.
+// The station's support contacts (readSupportContacts): its telephone rows, the mail row, the
+// web row, in that order, each only when set; empty when none is.
 std::vector<ContactRow> supportContactRows();
 
 }  // namespace korvex

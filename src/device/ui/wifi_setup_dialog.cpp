@@ -10,6 +10,7 @@
 #include "device/ui/dialog_metrics.h"
 #include "ui/layer_dialogs.h"
 #include "ui/modal_overlay.h"
+#include "ui/reveal_button.h"
 #include "ui/responsive.h"
 
 namespace korvex {
@@ -66,16 +67,11 @@ WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* paren
     password_->setPlaceholderText("WiFi password");
     passwordLabel->setBuddy(password_);
     passwordRow->addWidget(password_, 1);
-    reveal_ = new QToolButton;
+    // The field's focus blue, which reads on the dialog's white.
+    reveal_ = new RevealButton(password_, QStringLiteral("password"), QColor(0x15, 0x65, 0xC0));
     reveal_->setObjectName("revealButton");
-    reveal_->setStyleSheet(QStringLiteral(
-        "QToolButton { background: transparent; color: #1565C0; border: none; padding: 6px 10px;"
-        " font-weight: 600; } QToolButton:hover { background: #F3F4F6; border-radius: 4px; }"));
-    reveal_->setCheckable(true);
-    connect(reveal_, &QToolButton::toggled, this, &WifiSetupDialog::setPasswordShown);
     passwordRow->addWidget(reveal_);
     layout->addLayout(passwordRow);
-    setPasswordShown(false);
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -92,13 +88,6 @@ WifiSetupDialog::WifiSetupDialog(const WifiSetupRequest& request, QWidget* paren
     layout->addLayout(actions);
 
     setMinimumWidth(wholePixels(metrics.responsiveWidth(0.5, 480, 320)));
-}
-
-void WifiSetupDialog::setPasswordShown(bool shown) {
-    password_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    reveal_->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Show"));
-    reveal_->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-    if (reveal_->isChecked() != shown) reveal_->setChecked(shown);
 }
 
 bool WifiSetupDialog::isPasswordShown() const {

@@ -9,9 +9,10 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 
 namespace korvex {
+
+class RevealButton;
 
 // Asks for the range router's network name and password, which the station then sends to the
 // connected target so that it joins the range network. Prefilled with what was entered last
@@ -36,19 +37,17 @@ public:
     QLabel* explanationLabel() const { return explanation_; }
     QLineEdit* ssidField() const { return ssid_; }
     QLineEdit* passwordField() const { return password_; }
-    QToolButton* revealButton() const { return reveal_; }
+    RevealButton* revealButton() const { return reveal_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
 
     static QString explanationText(bool currentGeneration);
 
 private:
-    void setPasswordShown(bool shown);
-
     QLabel* explanation_ = nullptr;
     QLineEdit* ssid_ = nullptr;
     QLineEdit* password_ = nullptr;
-    QToolButton* reveal_ = nullptr;
+    RevealButton* reveal_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* save_ = nullptr;
 };

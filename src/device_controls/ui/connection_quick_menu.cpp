@@ -98,11 +98,13 @@ ConnectionModeBadge::ConnectionModeBadge(NetworkMode mode, bool isConnected, QWi
 void ConnectionModeBadge::setState(NetworkMode mode, bool isConnected) {
     label_->setText(mode_style::labelOr(mode, {}));
     icon_->setText(QString(QChar(modeGlyph(mode))));
-    // White on the clear pill over the dark app bar; on a filled pill the ink that reads on the
-    // mode's colour.
-    const QString ink =
-        isConnected ? css(QColor::fromRgba(textOn(mode_style::color(mode).rgba())))
-                    : QStringLiteral("white");
+    // White on the clear pill over the dark app bar; white too on a filled pill, whose fill is
+    // the shade of the mode's colour that white reads on as small text (as the quick menu's
+    // tag): the LAN purple and the direct blue are too light for it, and dark ink on them falls
+    // short as well.
+    const QColor modeColour = mode_style::color(mode);
+    const QColor fill = readableShade(modeColour, Qt::white);
+    const QString ink = QStringLiteral("white");
     const QString inkRule = QStringLiteral("color: %1; background: transparent;").arg(ink);
     icon_->setStyleSheet(inkRule);
     label_->setStyleSheet(inkRule + QStringLiteral(" font-weight: 600;"));
@@ -113,8 +115,8 @@ void ConnectionModeBadge::setState(NetworkMode mode, bool isConnected) {
     setStyleSheet(
         QStringLiteral(
             "#connectionModeBadge { background: %1; border: 1px solid %2; border-radius: 13px; }")
-            .arg(isConnected ? css(mode_style::color(mode)) : QStringLiteral("transparent"),
-                 css(mode_style::color(mode))));
+            .arg(isConnected ? css(fill) : QStringLiteral("transparent"),
+                 css(isConnected ? fill : modeColour)));
 }
 
 void ConnectionModeBadge::mousePressEvent(QMouseEvent* event) {

@@ -76,7 +76,9 @@ GamePanel::GamePanel(HomeGameHooks& hooks, MatchMode mode, KXTrainerService* tra
     trailing_->setObjectName(QStringLiteral("gamePanelTrailing"));
     if (mode == MatchMode::kxAcademy) {
         // DU Ruzezuredo's status: the stage in its own tinted box, then a flame and the streak,
-        // in a box no wider than they are.
+        // in a box no wider than they are (it shares the header's row with the photo and the
+        // total, so its own margins stay small).
+        column->setContentsMargins(6, 4, 6, 4);
         badge_ = plain(this, 12, true);
         badge_->setObjectName(QStringLiteral("gamePanelBadge"));
         flame_ = new QLabel(QString(QChar(MaterialIcons::kWhatshot)), this);

@@ -14,10 +14,11 @@ class HomeGameHooks;
 class KXTrainerService;
 class CatchMeService;
 
-// The running game's live panel under the scoring header: DU Ruzezuredo's stage and streak
-// (KXTrainerStatusWidget's content, in a box of the scoring screen's palette as wide as it needs)
-// or the Darir Ed tracker (a dark card: total against the target, shots left, the average still
-// needed). Follows the hooks' changes and the theme; hidden while there is nothing to show.
+// The running game's live panel: DU Ruzezuredo's stage and streak (KXTrainerStatusWidget's
+// content, in a box of the scoring screen's palette as wide as it needs), which the scoring
+// header shows under the shooter's name, or the Darir Ed tracker under the header (a dark card:
+// total against the target, shots left, the average still needed). Follows the hooks' changes
+// and the theme; hidden while there is nothing to show.
 class GamePanel : public QWidget {
     Q_OBJECT
 public:

@@ -139,8 +139,16 @@ std::optional<GameHeaderTotal> GameViews::headerTotal(const HeaderTotalInputs& i
 }
 
 QWidget* GameViews::makePanel(QWidget* parent, MatchMode mode) {
-    // ZA Zevore's group stands in the header's total column; it has no panel of its own.
-    if (mode != MatchMode::kxAcademy && mode != MatchMode::catchMe)
+    // Darir Ed's tracker spans the column under the header. ZA Zevore's group stands in the
+    // header's total column and DU Ruzezuredo's status under the shooter's name: neither has a
+    // panel here.
+    if (mode != MatchMode::catchMe)
+        return nullptr;
+    return new GamePanel(hooks_, mode, trainer_, catchMe_, parent);
+}
+
+QWidget* GameViews::makeHeaderStatus(QWidget* parent, MatchMode mode) {
+    if (mode != MatchMode::kxAcademy)
         return nullptr;
     return new GamePanel(hooks_, mode, trainer_, catchMe_, parent);
 }

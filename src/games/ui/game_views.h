@@ -17,7 +17,8 @@ class KXTrainerService;
 // block: the last shot against DU Ruzezuredo's threshold, ZA Zevore's group against its limit;
 // in the header's total column, ZA Zevore's group against its limit in place of the total its
 // grid hides, Darir Ed's target beside the total and DU Ruzezuredo's last shot against its
-// threshold.
+// threshold; under the header Darir Ed's tracker, and under the shooter's name in the header DU
+// Ruzezuredo's stage and streak.
 class GameViews : public QObject, public HomeGameViews {
     Q_OBJECT
 public:
@@ -26,6 +27,7 @@ public:
     void fillGrid(SeriesGridInputs& inputs) const override;
     void fillTarget(TargetDisplayInputs& inputs) const override;
     QWidget* makePanel(QWidget* parent, MatchMode mode) override;
+    QWidget* makeHeaderStatus(QWidget* parent, MatchMode mode) override;
     std::optional<shot_card::GameScore> shotCardScore(const Shot& lastShot,
                                                       MatchMode mode) const override;
     std::optional<GameHeaderTotal> headerTotal(const HeaderTotalInputs& in) const override;

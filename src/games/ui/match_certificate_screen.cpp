@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/assets_dir.h"
-#include "core/build_info.h"
+#include "core/settings/support_contacts.h"
 #include "core/clock.h"
 #include "core/logging/app_logger.h"
 #include "games/ui/certificate_screens.h"
@@ -137,23 +137,33 @@ CertificateScreen::CertificateScreen(MatchCertificateContent c, std::function<vo
                       card_, 14);
     on->setObjectName(QStringLiteral("certificateDate"));
     cardColumn->addWidget(on);
-    auto* divider = new QFrame(card_);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:#E0E0E0; border:none;"));
-    cardColumn->addWidget(divider);
-    cardColumn->addWidget(line(QStringLiteral("Stay Connected"), card_, 14, true));
-    const auto contact = [&](char16_t g, const char* text) {
-        auto* r = new QHBoxLayout;
-        r->addStretch();
-        r->addWidget(glyph(g, 16, card_));
-        QLabel* l = line(QString::fromUtf8(text), card_, 13);
-        l->setWordWrap(false);
-        r->addWidget(l);
-        r->addStretch();
-        cardColumn->addLayout(r);
-    };
-    contact(MaterialIcons::kLanguage, build_info::kSupportWebDomain);
-    contact(MaterialIcons::kEmail, build_info::kSupportEmail);
+    // Where to find the club or distributor behind this station, when its settings name a web
+    // address or a mail address. A picture that is kept and shared names no one else: without
+    // either, the card ends with its date.
+    const SupportContacts contacts = readSupportContacts();
+    if (contacts.web || !contacts.email.isEmpty()) {
+        auto* divider = new QFrame(card_);
+        divider->setObjectName(QStringLiteral("certificateContactDivider"));
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("background:#E0E0E0; border:none;"));
+        cardColumn->addWidget(divider);
+        cardColumn->addWidget(line(QStringLiteral("Stay Connected"), card_, 14, true));
+        const auto contact = [&](char16_t g, const QString& text) {
+            auto* r = new QHBoxLayout;
+            r->addStretch();
+            r->addWidget(glyph(g, 16, card_));
+            QLabel* l = line(text, card_, 13);
+            l->setObjectName(QStringLiteral("certificateContact"));
+            l->setWordWrap(false);
+            r->addWidget(l);
+            r->addStretch();
+            cardColumn->addLayout(r);
+        };
+        if (contacts.web)
+            contact(MaterialIcons::kLanguage, contacts.web->display);
+        if (!contacts.email.isEmpty())
+            contact(MaterialIcons::kEmail, contacts.email);
+    }
     // Wrapped lines make the card's height depend on its width; never squeeze it below that.
     card_->setMinimumHeight(std::max(0, cardColumn->heightForWidth(480)));
     column->addWidget(card_, 0, Qt::AlignHCenter);

@@ -79,6 +79,7 @@ QAbstractButton* makeContactRow(UrlLauncher& launcher, const ContactEntry& entry
     const double textSize = compact ? 0.9 * r.smallTextSize() : r.smallTextSize();
     const double icon = compact ? 0.8 * r.smallIconSize() : r.smallIconSize();
     auto* row = new TapArea(parent);
+    row->setAccessibleName(entry.text);
     auto* line = new QHBoxLayout(row);
     auto* chip = new QLabel(glyph(entry.icon), row);
     chip->setAlignment(Qt::AlignCenter);
@@ -136,6 +137,12 @@ QWidget* makeInfoRow(char16_t icon, const QString& text, bool compact, const Res
     return row;
 }
 
+QWidget* makeNoContactRow(bool compact, const ResponsiveUtils& r, QWidget* parent) {
+    QWidget* row = makeInfoRow(MaterialIcons::kInfo, noContactText(), compact, r, parent);
+    row->setObjectName(QStringLiteral("noSupportContact"));
+    return row;
+}
+
 ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, QWidget* parent)
     : QDialog(parent), compact_(isCompactContactPanel(windowWidth)) {
     const ResponsiveUtils r = responsiveUtilsFor(parent != nullptr ? parent : this);
@@ -178,6 +185,8 @@ ContactInfoDialog::ContactInfoDialog(UrlLauncher& launcher, double windowWidth, 
         list->addWidget(row);
         rows_.push_back(row);
     }
+    if (rows_.empty())
+        list->addWidget(makeNoContactRow(compact_, r, card));
     column->addWidget(card);
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);

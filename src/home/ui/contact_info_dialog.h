@@ -15,7 +15,8 @@ namespace korvex {
 
 class UrlLauncher;
 
-// The maker's contact details; a tap on an entry opens the dialler, mail program or browser.
+// The station's support contacts; a tap on an entry opens the dialler, mail program or browser.
+// Without any set, one line says so.
 class ContactInfoDialog : public QDialog {
     Q_OBJECT
 public:
@@ -47,5 +48,8 @@ QAbstractButton* makeContactRow(UrlLauncher& launcher, const ContactEntry& entry
                                 const ResponsiveUtils& r, QWidget* parent);
 QWidget* makeInfoRow(char16_t icon, const QString& text, bool compact, const ResponsiveUtils& r,
                      QWidget* parent);
+// The info row that stands in for the contact rows when the station has no support contact set:
+// one plain line, nothing to tap.
+QWidget* makeNoContactRow(bool compact, const ResponsiveUtils& r, QWidget* parent);
 
 }  // namespace korvex

@@ -773,13 +773,16 @@ void HomeScreen::refresh() {
     }
     ++refreshes_;
     if (gameViews_ && !gamePanelAsked_) {
-        // The game's live panel sits right under the header.
+        // The game's live panel sits right under the header, its status under the shooter's
+        // name in the header.
         gamePanelAsked_ = true;
         if (QWidget* panel = gameViews_->makePanel(rightPanel_, config_.mode)) {
             gamePanel_ = panel;
             auto* column = static_cast<QVBoxLayout*>(rightPanel_->layout());
             column->insertWidget(column->indexOf(header_) + 1, panel);
         }
+        if (QWidget* status = gameViews_->makeHeaderStatus(header_, config_.mode))
+            header_->setStatus(status);
     }
     // A reset leaves no shot anywhere: the card waits for the next one again.
     if (lastShot_ &&

@@ -788,6 +788,7 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     photo_ = new RoundPhoto(48, this);
     main->addWidget(photo_);
     auto* who = new QVBoxLayout;
+    who_ = who;
     name_ = new QLabel(this);
     name_->setObjectName("headerName");
     name_->setTextFormat(Qt::PlainText);
@@ -827,7 +828,31 @@ ScoringHeader::ScoringHeader(QWidget* parent) : QWidget(parent) {
     column->addLayout(main);
 }
 
+void ScoringHeader::setStatus(QWidget* status) {
+    if (status == status_)
+        return;
+    if (status_)
+        status_->deleteLater();
+    status_ = status;
+    if (status) {
+        status->setParent(this);
+        // Under the name, as wide as it asks (its box no wider than its content).
+        who_->addWidget(status, 0, Qt::AlignLeft);
+        // What it shows changes its width (a stage's name, a longer streak): the total's room
+        // is measured again.
+        status->installEventFilter(this);
+    }
+    if (has_)
+        fitTotal();
+}
+
 bool ScoringHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == status_ && (event->type() == QEvent::LayoutRequest ||
+                               event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        if (has_)
+            fitTotal();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == name_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         fitName();
     return QWidget::eventFilter(watched, event);
@@ -883,10 +908,9 @@ void ScoringHeader::setContent(const HeaderContent& c) {
         analysis_->setChecked(c.showAnalysis);
     updating_ = false;
     photo_->setVisible(c.hasPlayer);
-    if (c.hasPlayer) {
-        photo_->setDiameter(static_cast<int>(c.photoDiameter));
+    // Its size is fitTotal's: the window's, or less where a game's status needs the room.
+    if (c.hasPlayer)
         photo_->setPhoto(c.photoPath, c.isMale);
-    }
     fitName();
     shots_->setVisible(c.shotsLine.has_value());
     setTextIfChanged(shots_, c.shotsLine.value_or(QString()));
@@ -927,15 +951,6 @@ void ScoringHeader::fitTotal() {
     const int nominal =
         std::max(1, static_cast<int>(std::lround(content_.totalPixels * content_.totalScale)));
     f.setPixelSize(nominal);
-    // The room the main row leaves the total: the header less its margins, the photo and the
-    // least the shooter's column needs (the shots line, else a few letters of the name).
-    const QMargins margins = layout()->contentsMargins();
-    const int gap = std::max(0, mainRow_->spacing());
-    int room = width() - margins.left() - margins.right() - 2 * gap;
-    if (content_.hasPlayer)
-        room -= static_cast<int>(content_.photoDiameter) + gap;
-    room -= content_.shotsLine ? shots_->minimumWidth()
-                               : 6 * QFontMetrics(name_->font()).averageCharWidth();
     // A total keeps room for a few more digits, so the column does not move as it grows; a
     // game's figure, which can be wider, takes what its text needs.
     auto needed = [this](const QFont& font) {
@@ -944,6 +959,31 @@ void ScoringHeader::fitTotal() {
                         m.horizontalAdvance(content_.totalValue)) +
                2;
     };
+    // The room the main row leaves the total: the header less its margins, the photo and the
+    // least the shooter's column needs (the shots line, else a few letters of the name).
+    const QMargins margins = layout()->contentsMargins();
+    const int gap = std::max(0, mainRow_->spacing());
+    int room = width() - margins.left() - margins.right() - 2 * gap;
+    int shooter = content_.shotsLine ? shots_->minimumWidth()
+                                     : 6 * QFontMetrics(name_->font()).averageCharWidth();
+    // A game's status under the name is not cut: the column keeps its whole width. Where the
+    // row is too short for it beside the total column, the photo gives way, down to the size it
+    // has in a narrow window.
+    const bool status = status_ && status_->isVisibleTo(this);
+    if (status)
+        shooter = std::max(shooter, status_->sizeHint().width());
+    if (content_.hasPlayer) {
+        int photo = static_cast<int>(content_.photoDiameter);
+        if (status) {
+            const int totals = std::max(needed(f), caption_->sizeHint().width());
+            const int spare = room - (photo + gap) - shooter - totals;
+            if (spare < 0)
+                photo = std::max(photo / 2, photo + spare);
+        }
+        photo_->setDiameter(photo);
+        room -= photo + gap;
+    }
+    room -= shooter;
     // Too wide for the room: the size at which it fits (never below a caption's).
     if (room > 0 && needed(f) > room)
         f.setPixelSize(std::max(12, static_cast<int>(nominal * room / double(needed(f)))));

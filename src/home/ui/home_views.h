@@ -22,6 +22,7 @@ class QLabel;
 class QSlider;
 class QToolButton;
 class QPushButton;
+class QVBoxLayout;
 
 namespace korvex {
 
@@ -249,6 +250,10 @@ public:
     QLabel* shotsLabel() const { return shots_; }
     QLabel* nameLabel() const { return name_; }
     RoundPhoto* photo() const { return photo_; }
+    // A game's status (DU Ruzezuredo's stage and streak) under the shooter's name, at the width
+    // it asks for; the header takes it over. None by default.
+    void setStatus(QWidget* status);
+    QWidget* status() const { return status_; }
 
 signals:
     void decimalToggled(bool on);
@@ -278,6 +283,8 @@ private:
     RoundPhoto* photo_;
     QLabel* name_;
     QLabel* shots_;
+    QVBoxLayout* who_ = nullptr;
+    QPointer<QWidget> status_;
     QLabel* total_;
     QLabel* caption_;
     bool updating_ = false;

@@ -69,15 +69,22 @@ UnauthorizedHardwareDialog::UnauthorizedHardwareDialog(UrlLauncher& launcher, do
         MaterialIcons::kMemory,
         QStringLiteral("This target did not pass the hardware check and has been disconnected."),
         compact, r, this));
+    const std::vector<ContactEntry> entries = contactEntries();
+    // With no contact set there is no one to point to: the line says only what holds.
     column->addWidget(makeInfoRow(
         MaterialIcons::kInfo,
-        QStringLiteral("Only genuine Korvex targets work with this app. For help, contact support:"),
+        entries.empty()
+            ? QStringLiteral("Only genuine Korvex targets work with this app.")
+            : QStringLiteral(
+                  "Only genuine Korvex targets work with this app. For help, contact support:"),
         compact, r, this));
-    for (const ContactEntry& entry : contactEntries()) {
+    for (const ContactEntry& entry : entries) {
         QAbstractButton* row = makeContactRow(launcher, entry, compact, r, this);
         column->addWidget(row);
         rows_.push_back(row);
     }
+    if (entries.empty())
+        column->addWidget(makeNoContactRow(compact, r, this));
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("unauthorizedOkButton"));

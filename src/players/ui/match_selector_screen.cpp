@@ -613,8 +613,15 @@ void MatchSelectorScreen::showContactInfo() {
         col->addWidget(tap);
     };
     panel->setMinimumWidth(340);
-    // The build's entries, in this panel's order: the web address, the mail, the telephones.
+    // The station's entries, in this panel's order: the web address, the mail, the telephones.
     const std::vector<ContactEntry> entries = contactEntries();
+    if (entries.empty()) {
+        // Nobody set a contact here: one plain line, nothing to tap.
+        auto* none = plainLabel(noContactText(), panel);
+        none->setObjectName("noSupportContact");
+        none->setWordWrap(true);
+        col->addWidget(none);
+    }
     for (const ContactEntry::Action action :
          {ContactEntry::Action::openWeb, ContactEntry::Action::supportMail,
           ContactEntry::Action::dial}) {

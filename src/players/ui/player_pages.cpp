@@ -26,6 +26,7 @@
 #include "ui/material_icons.h"
 #include "ui/button_text.h"
 #include "ui/navigator.h"
+#include "ui/reveal_button.h"
 #include "ui/scroll_page.h"
 #include "ui/segmented_choice.h"
 #include "ui/toggle_switch.h"
@@ -482,19 +483,10 @@ QWidget* ProfileMergeScreen::buildVerify() {
     pinField_ = makePinField(w);
     pinField_->setMaxLength(32767);  // the PIN is typed as stored, whatever its length
     pinField_->setObjectName("mergePin");
+    setLeadingIcon(pinField_, MaterialIcons::kLock);
     row->addWidget(pinField_);
-    // The icon face's crossed eye while the PIN is hidden, its open eye while it shows.
-    auto* eye = new QPushButton(w);
+    auto* eye = new RevealButton(pinField_, QStringLiteral("PIN"), kAccentGrey, w);
     eye->setObjectName("togglePin");
-    eye->setCheckable(true);
-    eye->setToolTip(QStringLiteral("Show PIN"));
-    AppFonts::setGlyph(eye, MaterialIcons::kVisibilityOff, 20);
-    connect(eye, &QPushButton::toggled, pinField_, [this, eye](bool shown) {
-        pinField_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        AppFonts::setGlyph(eye, shown ? MaterialIcons::kVisibility : MaterialIcons::kVisibilityOff,
-                           20);
-        eye->setToolTip(shown ? QStringLiteral("Hide PIN") : QStringLiteral("Show PIN"));
-    });
     row->addWidget(eye);
     col->addLayout(row);
     auto* error = errorLabel(w, "pinError");

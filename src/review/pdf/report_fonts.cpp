@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "core/assets_dir.h"
-#include "core/build_info.h"
+#include "core/settings/support_contacts.h"
 #include "core/logging/app_logger.h"
 
 namespace korvex::pdf {
@@ -96,7 +96,8 @@ QImage loadReportLogo() {
 }
 
 QString reportWebAddress() {
-    return QString::fromLatin1(build_info::kCompanyWebDomain);
+    const SupportContacts contacts = readSupportContacts();
+    return contacts.web ? contacts.web->display : QString();
 }
 
 }  // namespace korvex::pdf

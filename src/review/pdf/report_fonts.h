@@ -32,7 +32,8 @@ QString boldFamily();
 // image when it is missing or unreadable; that is logged in one line and the header goes without.
 QImage loadReportLogo();
 
-// The product's web address printed in report footers.
+// The web address printed in report footers: the station's support web address as its settings
+// give it (readSupportContacts), empty when none is set.
 QString reportWebAddress();
 
 }  // namespace korvex::pdf

@@ -1,5 +1,7 @@
 #include "ui/screens/help_screen.h"
 
+#include "core/settings/support_contacts.h"
+
 #include "core/theme/home_screen_theme_colors.h"
 #include "core/theme/readable_colour.h"
 
@@ -408,6 +410,8 @@ QWidget* HelpScreen::buildContent(const HelpTopic& topic) {
     column->addWidget(divider);
     if (topic.title == QLatin1String(help_text::kContactSupport)) {
         column->addWidget(buildContactDetails());
+        // The line that says no contact is set, when it stands in for the rows.
+        bodies_[topic.title] = content->findChildren<QLabel*>("helpBody").value(0);
     } else if (topic.title == QLatin1String(help_text::kOpenSourceLicenses)) {
         column->addWidget(buildOpenSourceLicenses(topic));
     } else {
@@ -434,11 +438,15 @@ QWidget* HelpScreen::buildContactDetails() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(4);
-    for (const ContactRow& row : supportContactRows()) {
+    const std::vector<ContactRow> rows = supportContactRows();
+    for (const ContactRow& row : rows) {
         TapArea* tap = buildTappableContactRow(row);
         contactRows_.push_back(tap);
         column->addWidget(tap);
     }
+    // No contact set for this station: the line that says so, as the topic's body, no link.
+    if (rows.empty())
+        column->addWidget(buildBody(QString::fromLatin1(kNoSupportContact)));
     return panel;
 }
 
@@ -746,7 +754,10 @@ QPushButton#helpViewLicenses:hover, QPushButton#helpViewLicenses:pressed { backg
             .arg(icon)
             .arg(radius)
             .arg(tiny)
-            .arg(css(QColor::fromRgba(kLinkBlue)), css(QColor::fromRgba(kFailureBackground)))
+            // The links' blue as it reads on the card: itself on the light card, a lighter
+            // shade of it on the dark one.
+            .arg(css(QColor::fromRgba(readableOn(kLinkBlue, c.card.rgba()))),
+                 css(QColor::fromRgba(kFailureBackground)))
             .arg(chipRadius)
             .arg(AppFonts::iconFamily());
     const auto& categories = helpCategories();

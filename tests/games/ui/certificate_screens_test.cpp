@@ -14,6 +14,7 @@
 #include "games/ui/game_glyphs.h"
 #include "games/ui/match_certificate_screen.h"
 #include "support/fake_file_dialogs.h"
+#include "support/support_contacts_setting.h"
 #include "support/test_support.h"
 #include "support/visible_text.h"
 #include "ui/app_fonts.h"
@@ -298,6 +299,10 @@ protected:
         AppFonts::ensureLoaded();
         setFileDialogsOverride(dialogs);
         setShareSheetOverride(sheet);
+        build();
+    }
+    // The screen as the program makes it now (it reads the station's contacts when made).
+    void build() {
         screen = new CertificateScreen(MatchCertificateContent{.name = "Asha <b>K</b>",
                                                                .age = 19,
                                                                .modeLabel = "60 Shot Match",
@@ -328,7 +333,7 @@ TEST_F(MatchCertificateTest, ShowsTheMatchAsPlainTextWithNothingCut) {
     for (const char* want :
          {"CERTIFICATE OF ACHIEVEMENT", "This is to certify that", "Asha <b>K</b>", "Age: 19",
           "has successfully completed", "60 Shot Match", "with a score of", "570/600",
-          "on March 01, 2025", "Stay Connected"})
+          "on March 01, 2025"})
         EXPECT_TRUE(shown.contains(want)) << want;
     EXPECT_EQ(screen->findChild<QLabel*>("certificateName")->textFormat(), Qt::PlainText);
     EXPECT_FALSE(screen->findChild<QLabel*>("certificateLogo")->pixmap().isNull());
@@ -338,6 +343,56 @@ TEST_F(MatchCertificateTest, ShowsTheMatchAsPlainTextWithNothingCut) {
     EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
     const auto missing = atEachSize(&window, screenSizes(), [&] { return missingGlyphs(screen); });
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+// The card names the station's web and mail addresses under "Stay Connected" when its settings
+// give them, as plain text; without either the card ends with its date, and the picture shows
+// nothing under it.
+TEST_F(MatchCertificateTest, ContactsFollowTheStationsSettings) {
+    const struct {
+        const char* name;
+        SupportContactValues values;
+        QStringList contacts;  // as shown, in order; empty: no contact block
+    } cases[] = {
+        {"none", {}, {}},
+        {"only telephones", {.phone1 = "+44 20 7946 0001"}, {}},
+        {"only mail", {.email = "help@club.example.org"}, {"help@club.example.org"}},
+        {"all five",
+         {.phone1 = "+44 20 7946 0001", .email = "help@club.example.org",
+          .web = "https://club.example.org/"},
+         {"club.example.org", "help@club.example.org"}},
+        {"malformed", {.email = "help@", .web = "<a href='x'>club</a>"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SupportContactsSetting set(c.values);
+        build();
+        QStringList shown;
+        for (QLabel* l : screen->findChildren<QLabel*>("certificateContact")) {
+            shown << l->text();
+            EXPECT_EQ(l->textFormat(), Qt::PlainText);
+        }
+        EXPECT_EQ(shown, c.contacts);
+        EXPECT_EQ(texts(screen).contains("Stay Connected"), !c.contacts.isEmpty());
+        EXPECT_EQ(screen->findChild<QWidget*>("certificateContactDivider") != nullptr,
+                  !c.contacts.isEmpty());
+        if (c.contacts.isEmpty()) {
+            // Nothing drawn between the date and the card's foot but the card's white.
+            QWidget* card = screen->card();
+            auto* date = screen->findChild<QLabel*>("certificateDate");
+            const QImage picture = card->grab().toImage();
+            const int below = date->mapTo(card, QPoint(0, date->height())).y() + 2;
+            int ink = 0;
+            for (int y = below; y < picture.height() - 16; ++y)
+                for (int x = 16; x < picture.width() - 16; ++x)
+                    ink += qGray(picture.pixel(x, y)) < 200 ? 1 : 0;
+            EXPECT_EQ(ink, 0) << "the card draws something under its date";
+        }
+        const auto cut = atEachSize(&window, screenSizes(), [&] {
+            return clippedTexts(screen, QStringLiteral("match-certificate"));
+        });
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    }
 }
 
 TEST_F(MatchCertificateTest, SaveWritesWhereTheDialogSaysAndSaysSoOnlyAfterTheWrite) {

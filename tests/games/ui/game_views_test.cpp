@@ -123,8 +123,11 @@ TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
     GameViews trainerViews(*hooks, &catchMe, &trainer);
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
     EXPECT_EQ(trainerViews.makePanel(host.get(), MatchMode::practice), nullptr);
+    EXPECT_EQ(trainerViews.makeHeaderStatus(host.get(), MatchMode::practice), nullptr);
+    // DU Ruzezuredo's status stands in the header, under the shooter's name: no panel under it.
+    EXPECT_EQ(trainerViews.makePanel(host.get(), MatchMode::kxAcademy), nullptr);
     auto* status =
-        static_cast<GamePanel*>(trainerViews.makePanel(host.get(), MatchMode::kxAcademy));
+        static_cast<GamePanel*>(trainerViews.makeHeaderStatus(host.get(), MatchMode::kxAcademy));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->headline()->text(), "0/1");
     EXPECT_EQ(status->findChild<QLabel*>("gamePanelBadge")->text(), "BEGINNER");
@@ -134,6 +137,7 @@ TEST_F(GameViewsTest, PanelsShowEachGamesLiveStateAndNothingInOtherModes) {
     randoms = {0.99};
     openMatch(MatchMode::catchMe, player);
     GameViews catchMeViews(*hooks, &catchMe, &trainer);
+    EXPECT_EQ(catchMeViews.makeHeaderStatus(host.get(), MatchMode::catchMe), nullptr);
     auto* tracker = static_cast<GamePanel*>(catchMeViews.makePanel(host.get(), MatchMode::catchMe));
     ASSERT_NE(tracker, nullptr);
     ASSERT_TRUE(catchMe.session());
@@ -211,7 +215,8 @@ TEST_F(GameViewsTest, TrainerStatusTakesTheThemesPaletteAndTheStreaksColour) {
         QWidget column;
         column.setStyleSheet(c.dark ? "background:#2D2D2D" : "background:#FFFFFF");
         auto* layout = new QVBoxLayout(&column);
-        auto* status = static_cast<GamePanel*>(views.makePanel(&column, MatchMode::kxAcademy));
+        auto* status =
+            static_cast<GamePanel*>(views.makeHeaderStatus(&column, MatchMode::kxAcademy));
         ASSERT_NE(status, nullptr);
         layout->addWidget(status);
         layout->addStretch();

@@ -41,6 +41,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
+#include "ui/reveal_button.h"
 #include "ui/navigator.h"
 #include "ui/segmented_choice.h"
 #include "ui/toggle_switch.h"
@@ -1202,6 +1203,41 @@ TEST_F(ScreensTest, EventSheetIsAsTallAsItsContent) {
         nav.pop();
         flush();
     }
+}
+
+// The merge's PIN field: a lock in front, and an eye after it that shows a crossed eye while
+// the PIN is hidden behind dots and an open eye while it shows, drawn from the icon face (no
+// text character stands in for it).
+TEST_F(ScreensTest, MergePinHasALockAndAnEyeThatShowsOrHidesIt) {
+    Player kept = store.store(completePlayer("keep", "Ana"));
+    store.store(completePlayer("merge", "Ana B", {EventType::airRifle10m}));
+    nav.push([this, kept] { return new ProfileMergeScreen(screens, kept); });
+    auto* page = find<ProfileMergeScreen>();
+    ASSERT_EQ(page->candidates().size(), 1u);
+    page->onPlayerSelected(page->candidates().front());
+    drainEvents();
+    QLineEdit* pin = page->pinField();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_FALSE(pin->actions().isEmpty()) << "no lock in front of the PIN";
+    auto* eye = find<RevealButton>("togglePin");
+    ASSERT_NE(eye, nullptr);
+    EXPECT_TRUE(eye->text().isEmpty());
+    const auto drawn = [eye](char16_t glyph) {
+        return AppFonts::glyphIcon(glyph, eye->iconSize().width(), player_ui::kAccentGrey)
+            .pixmap(eye->iconSize())
+            .toImage();
+    };
+    pin->setText("1234");
+    for (const bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        EXPECT_EQ(pin->echoMode(), shown ? QLineEdit::Normal : QLineEdit::Password);
+        EXPECT_EQ(eye->icon().pixmap(eye->iconSize()).toImage(),
+                  drawn(shown ? MaterialIcons::kVisibility : MaterialIcons::kVisibilityOff));
+        EXPECT_EQ(eye->accessibleName(), shown ? "Hide PIN" : "Show PIN");
+        QTest::mouseClick(eye, Qt::LeftButton);
+    }
+    EXPECT_TRUE(describe(checkTextMarks(page)).empty())
+        << ::testing::PrintToString(describe(checkTextMarks(page)));
 }
 
 TEST_F(ScreensTest, MergeScreenWalksToDoneAndAnswersTheKeptPlayer) {
