@@ -160,11 +160,13 @@ struct Env {
             if (k == 0)
                 for (const Player& p : db.getAllPlayers())
                     lines << QString::fromStdString(p.name);
-            else
+            else {
+                const std::optional<Player> owner = db.getPlayerById("p0");
                 for (const Session& s :
                      k == 1 ? db.getAllSessionsByMatchTypeWithRecovery("p0", MatchMode::match60)
                             : db.getAllPlayerSessions("p0"))
-                    lines << QString::fromStdString(resume_formats::formatScore(s));
+                    lines << QString::fromStdString(resume_formats::formatScore(s, owner));
+            }
             return bareList(lines);
         };
     }
