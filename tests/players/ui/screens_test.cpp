@@ -1251,14 +1251,13 @@ TEST_F(ScreensTest, MergeScreenWalksToDoneAndAnswersTheKeptPlayer) {
     auto* page = find<ProfileMergeScreen>();
     ASSERT_EQ(page->candidates().size(), 1u);
     page->onPlayerSelected(page->candidates().front());
-    // The PIN's eye is the icon face's: crossed while the PIN is hidden, open while it shows.
-    auto* eye = find<QPushButton>("togglePin");
+    // The PIN's eye (its look: MergePinHasALockAndAnEyeThatShowsOrHidesIt) shows the PIN, and
+    // the page then draws no text character as a mark.
+    auto* eye = find<RevealButton>("togglePin");
     ASSERT_TRUE(eye);
-    EXPECT_EQ(QFontInfo(eye->font()).family(), AppFonts::iconFamily());
-    EXPECT_EQ(eye->text(), QString(QChar(MaterialIcons::kVisibilityOff)));
     EXPECT_EQ(page->pinField()->echoMode(), QLineEdit::Password);
     QTest::mouseClick(eye, Qt::LeftButton);
-    EXPECT_EQ(eye->text(), QString(QChar(MaterialIcons::kVisibility)));
+    EXPECT_EQ(eye->glyph(), MaterialIcons::kVisibility);
     EXPECT_EQ(page->pinField()->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(test::describe(test::checkTextMarks(page)), std::vector<std::string>{});
     QTest::mouseClick(eye, Qt::LeftButton);
