@@ -1367,23 +1367,49 @@ private:
     qint64 now_ = 0;
 };
 
+// Where two pictures of `window` differ, for a failure's message: the box round the pixels that
+// differ and the widget under its middle ("" when they are one).
+std::string whereTheyDiffer(const QImage& a, const QImage& b, QWidget& window) {
+    if (a == b)
+        return {};
+    if (a.size() != b.size())
+        return "the pictures differ in size";
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    const QWidget* under = window.childAt(box.center());
+    return QStringLiteral("%1x%2 pixels from (%3, %4) differ, over %5")
+        .arg(box.width())
+        .arg(box.height())
+        .arg(box.x())
+        .arg(box.y())
+        .arg(QString::fromStdString(under ? widgetPath(under) : std::string("the window")))
+        .toStdString();
+}
+
+// The race stop, reached as the tour reaches it.
+QWidget* raceStop(Tour& tour) {
+    const auto& stops = tourStops();
+    const auto stop = std::find_if(stops.begin(), stops.end(), [](const TourStop& s) {
+        return std::string(s.name) == "shadowMatchRace";
+    });
+    return stop == stops.end() ? nullptr : stop->go(tour);
+}
+
 // The look checks paint a stop many times over (the texts from one paint, the pixels from
 // another). In a race the opponent's newest shot breathes without end: the screen moves between
 // two paints, unless its endless animations are held for the checks. Held, two pictures are one
 // however much animation time passes between them.
 TEST(TourStills, TheRaceStandsStillWhileItsLooksAreChecked) {
-    const auto& stops = tourStops();
-    const auto stop = std::find_if(stops.begin(), stops.end(), [](const TourStop& s) {
-        return std::string(s.name) == "shadowMatchRace";
-    });
-    ASSERT_NE(stop, stops.end());
     Tour tour;
-    ASSERT_NE(stop->go(tour), nullptr);
+    ASSERT_NE(raceStop(tour), nullptr);
     drainEvents();
     ManualAnimationTime time;
     // Every endless animation from its start, so that what follows does not hang on where the
     // breathing happened to stand. No events run between two pictures below: the match's clock
-    // would tick.
+    // would tick, and a line from the target would start the status box's pulse.
     { const HeldAnimations fromTheStart(&tour.window()); }
     drainEvents();  // the animations resumed rejoin the animation timer
     const QImage resting = tour.window().grab().toImage();
@@ -1394,7 +1420,37 @@ TEST(TourStills, TheRaceStandsStillWhileItsLooksAreChecked) {
     EXPECT_GE(still.count(), 1);
     const QImage first = tour.window().grab().toImage();
     time.pass(600);
-    EXPECT_EQ(tour.window().grab().toImage(), first);
+    const QImage second = tour.window().grab().toImage();
+    EXPECT_TRUE(second == first) << whereTheyDiffer(first, second, tour.window());
+}
+
+// The link asks the target for its name every few seconds, and each line that comes back sets
+// the status box pulsing for a moment. A line that comes while the looks are checked starts the
+// pulse again after the hold found it at rest: held too, the pictures still stand.
+TEST(TourStills, ALineFromTheTargetWhileTheLooksAreCheckedMovesNothing) {
+    Tour tour;
+    ASSERT_NE(raceStop(tour), nullptr);
+    drainEvents();
+    auto* home = tour.top<HomeScreen>(0);
+    ASSERT_NE(home, nullptr);
+    auto* pulse = tour.window().findChild<QAbstractAnimation*>(QStringLiteral("statusPulse"));
+    ASSERT_NE(pulse, nullptr);
+    ManualAnimationTime time;
+    // The flash of the last line over: the box at rest.
+    home->session().onDataIndicatorTimer();
+    ASSERT_EQ(pulse->state(), QAbstractAnimation::Stopped);
+
+    const HeldAnimations still(&tour.window());
+    home->session().flashDataIndicator();
+    // The program runs on before the first picture is taken, as it does while the checks go from
+    // one window size to the next.
+    drainEvents();
+    EXPECT_NE(pulse->state(), QAbstractAnimation::Running);
+    const QImage first = tour.window().grab().toImage();
+    time.pass(600);
+    EXPECT_EQ(pulse->currentTime(), 0);
+    const QImage second = tour.window().grab().toImage();
+    EXPECT_TRUE(second == first) << whereTheyDiffer(first, second, tour.window());
 }
 
 }  // namespace
