@@ -105,6 +105,7 @@
 #include "games/ui/game_result_dialog.h"
 #include "games/ui/match_certificate_screen.h"
 #include "games/ui/stage_screen.h"
+#include "home/home_texts.h"
 #include "home/ui/contact_info_dialog.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/home_views.h"
@@ -177,6 +178,8 @@ const std::vector<std::string> kFaceWhole = {
     "scoringThreePositions", "scoringFinalsCommands", "connectionSettings", "scoringTopMatch",
     "scoringPractice100",    "scoring25mShots",       "scoringFullscreenRapidFire25m",
     "scoringThreePositionsFinal",
+    // The races: the opponent's shots beside the shooter's on the same face.
+    "shadowFinalsRace", "shadowMatchRace",
     // The scoring screen's switches in their other state.
     "scoringAnnouncementsOff", "scoringIntegerNoTotals", "scoringAnalysisOn", "scoringAutoZoomOn",
     "scoringImmersiveAutoZoomOn", "scoringClockToggled", "scoringShotColumnCollapsed",
@@ -184,10 +187,10 @@ const std::vector<std::string> kFaceWhole = {
 };
 
 // What may stand over the target face: the shot cards and the focus panel are the user's to
-// drag anywhere (see kUserPlaced), and a message bar leaves by itself within seconds.
+// drag anywhere (see kUserPlaced). A message bar is not among them: though it leaves by itself
+// within seconds, a stop's picture that keeps it shows the face cut at its foot.
 const std::vector<const char*> kOverTheFace = {"korvex::ShotInfoCard", "korvex::CompactShotCard",
-                                               "korvex::FloatingFocusWidget",
-                                               "korvex::TransientMessage"};
+                                               "korvex::FloatingFocusWidget"};
 
 // What may stand above a modal's backdrop: the window's message bar raises itself over sheets
 // and dialog layers on purpose, so that what a panel's action reports is read.
@@ -692,13 +695,22 @@ bool fire25mSeries(Tour& tour, HomeScreen& home, const std::vector<double>& deci
     return true;
 }
 
+// The one-time hint the first hiding of the bars brings ("Bars hidden - swipe down or tap Focus
+// button to cycle") stands along the window's foot, over the bottom of the face, for its few
+// seconds: a stop shows the screen once they have passed, as the shooter sees it for the rest of
+// the match. Another message is left where it is: a stop may be there to show it.
+void hintHadItsTime(HomeScreen& home) {
+    TransientMessage* hint = TransientMessage::shownIn(&home);
+    if (hint && hint->text() == QLatin1String(home_texts::kImmersiveHint))
+        hint->expire();
+    drainEvents();
+}
+
 // A timed match's firing hides the bars and the shot column: the shooter brings both back to
 // read the totals (a swipe down on the slim bar, a tap on the column's handle), once the
 // one-time hint about them has had its few seconds.
 void showTotals(Tour& tour, HomeScreen& home) {
-    if (TransientMessage* hint = TransientMessage::shownIn(&home))
-        hint->expire();
-    drainEvents();
+    hintHadItsTime(home);
     if (auto* bar = home.findChild<QWidget*>(QStringLiteral("immersiveBar"));
         bar && bar->isVisible()) {
         EXPECT_EQ(tour.untappable(bar, {bar->width() / 2, 2}), "");
@@ -708,9 +720,7 @@ void showTotals(Tour& tour, HomeScreen& home) {
     }
     if (home.focusModes().shotColumnCollapsed())
         tour.tap(QStringLiteral("shotColumnHandle"), &home);
-    if (TransientMessage* hint = TransientMessage::shownIn(&home))
-        hint->expire();
-    drainEvents();
+    hintHadItsTime(home);
     home.finishAnimations();
 }
 
@@ -984,6 +994,7 @@ QWidget* race(Tour& tour, int shots, bool final) {
         else
             tour.fire(*home, x, y);
     }
+    hintHadItsTime(*home);
     return settled(tour, home);
 }
 
@@ -1612,9 +1623,7 @@ const std::vector<TourStop>& tourStops() {
                  for (int i = 0; i < 2 && !h.focusModes().isFullscreen(); ++i)
                      clickNamed(t, h, "focusCycleButton");
                  EXPECT_TRUE(h.focusModes().isFullscreen());
-                 // The hint the first hiding of the bars brought has had its few seconds.
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         {"scoringThreePositions",
@@ -1628,9 +1637,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
                  ASSERT_TRUE(atProneChange(t, h));
-                 // The hint the first hiding of the bars brought has had its few seconds.
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         // The prone prompt's two ways on: "Start Sighting" leaves the Start Match button in the
@@ -1643,8 +1650,7 @@ const std::vector<TourStop>& tourStops() {
                  t.click(QStringLiteral("Start Sighting"), h.positionPrompt());
                  h.finishAnimations();
                  ASSERT_NE(h.startMatchButton(), nullptr);
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         {"scoringThreePositionsSkipDialog",
@@ -1652,8 +1658,7 @@ const std::vector<TourStop>& tourStops() {
              QWidget* home =
                  scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
                      ASSERT_TRUE(atProneChange(t, h));
-                     if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                         hint->expire();
+                     hintHadItsTime(h);
                      t.click(QStringLiteral("Skip Sighting"), h.positionPrompt());
                      h.finishAnimations();
                      ASSERT_NE(h.positionSkipDialog(), nullptr);
@@ -1672,8 +1677,7 @@ const std::vector<TourStop>& tourStops() {
                  h.finishAnimations();
                  ASSERT_EQ(h.session().currentPhase(), MatchPhase::complete);
                  ASSERT_EQ(h.positionPrompt(), nullptr);
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         // The three-positions final in its kneeling match: the finals strip led by the chip of
@@ -1685,6 +1689,7 @@ const std::vector<TourStop>& tourStops() {
                  t.click(QStringLiteral("Skip Sighting"));
                  t.fire(h, 0.5, -0.4);
                  t.fire(h, -0.3, 0.6);
+                 hintHadItsTime(h);
              });
          }},
         // Each on/off control of the scoring screen in the state the stops above do not show
@@ -2469,6 +2474,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              for (int i = 0; i < 24 && !t.shownKind("korvex::KXFinalsStandingsPanel", 0); ++i)
                  fireInFinal(t, *home, 0.4 * (i % 3), 0.3);
+             hintHadItsTime(*home);
              return settled(t, t.shownKind("korvex::KXFinalsStandingsPanel"));
          }},
         {"kxFinalsResult",
@@ -2613,6 +2619,7 @@ const std::vector<TourStop>& tourStops() {
                  for (int i = 0; i < 5; ++i)
                      fireInFinal(t, h, 1.0 - 0.4 * i, 0.5);
                  EXPECT_TRUE(runFinalsToCommandChip(h)) << "no range command chip";
+                 hintHadItsTime(h);
              });
          }},
         {"scoringMatchComplete",
