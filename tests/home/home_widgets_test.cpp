@@ -14,6 +14,7 @@
 #include <set>
 
 #include "core/analysis/group_analysis.h"
+#include "core/clock.h"
 #include "core/console_capture.h"
 #include "core/theme/theme_service.h"
 #include "faces/face_test_support.h"
@@ -671,6 +672,30 @@ TEST(ImmersiveBarTest, ThePageLabelStandsBetweenTheIconFacesChevrons) {
         for (test::LookFinding& f : test::checkIconContrast(&host))
             found.push_back(std::move(f));
         EXPECT_EQ(test::describe(found), std::vector<std::string>{});
+    }
+}
+
+// The title's pulse reads the program's clock, as every time the screen shows does: a test's
+// clock held still holds the title still, and moves it exactly as far as the clock moves.
+TEST(AppBarRowTest, TheTitlePulsesOnTheProgramsClock) {
+    FakeClock clock(DateTime::local(2025, 3, 3, 9));
+    const ScopedClock inForce(clock);
+    AppBarRow bar(nullptr);
+    bar.show();
+    struct Step {
+        int advanceMs;
+        double pulse;
+    };
+    // From the bar's making: swelling over 4 s, full for 1 s, easing back over 6 s, then 1 s at
+    // rest; the ticks between the steps find the clock where it stood.
+    const Step steps[] = {{0, 0}, {2000, 0.5}, {0, 0.5}, {2500, 1}, {3500, 0.5}, {0, 0.5},
+                          {3000, 0}, {3000, 0.5}};
+    int at = 0;
+    for (const Step& step : steps) {
+        clock.advance(std::chrono::milliseconds(step.advanceMs));
+        at += step.advanceMs;
+        bar.pulseTick();
+        EXPECT_NEAR(bar.title()->pulse(), step.pulse, 1e-9) << at << " ms";
     }
 }
 

@@ -27,6 +27,7 @@
 #include "match/range25_flow.h"
 #include "match/ui/range25_widgets.h"
 #include "match/ui/rifle_3p_views.h"
+#include "support/visible_text.h"
 #include "target_emulator/range_mode_25m.h"
 #include "ui/modal_overlay.h"
 #include "ui/navigator.h"
@@ -1040,8 +1041,12 @@ TEST_F(HomeScreenFixture, ThePositionPromptDimsTheWholeScreenAndFullscreenHidesI
         shoot();
     // Points of the app bar, the target panel and the series grid's column, away from the card.
     const QPoint probes[] = {{3, 3}, {40, m.height() / 2}, {m.width() - 6, m.height() - 40}};
+    // The bars and the shot column slid away with the first shot, on animation time: the two
+    // pictures are of the screen at rest, or they differ by where the slides stood.
+    finishRunningAnimations(&m);
     const QImage before = m.grab().toImage();
     shoot();
+    finishRunningAnimations(&m);
     ASSERT_NE(m.positionPrompt(), nullptr);
     QWidget* layer = m.positionPromptLayer();
     ASSERT_NE(layer, nullptr);

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/assets_dir.h"
@@ -325,17 +326,34 @@ void finishRunningAnimations(QObject* root) {
 HeldAnimations::HeldAnimations(QObject* root) {
     for (QAbstractAnimation* a : root->findChildren<QAbstractAnimation*>()) {
         // A group runs its members itself: the group is held, not its members.
-        if (a->state() != QAbstractAnimation::Running || a->totalDuration() >= 0 || a->group())
+        if (a->totalDuration() >= 0 || a->group())
             continue;
-        a->pause();
-        // At its start rather than wherever it stood: the same still every time.
-        a->setCurrentTime(0);
-        held_.emplace_back(a);
+        // Stopped ones too: the program may start them while the looks are checked.
+        watched_.push_back(QObject::connect(a, &QAbstractAnimation::stateChanged, a,
+                                            [this, a](QAbstractAnimation::State now) {
+                                                if (now == QAbstractAnimation::Running)
+                                                    hold(a);
+                                            }));
+        if (a->state() == QAbstractAnimation::Running)
+            hold(a);
     }
-    drainEvents();
+    // Only the layouts the held values ask for. Running the event loop here let a line from the
+    // target (a reply to the link's liveness ping) start the status box's pulse after it was
+    // looked for, and the pictures that followed moved with animation time.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void HeldAnimations::hold(QAbstractAnimation* a) {
+    a->pause();
+    // At its start rather than wherever it stood: the same still every time.
+    a->setCurrentTime(0);
+    if (std::find(held_.begin(), held_.end(), a) == held_.end())
+        held_.emplace_back(a);
 }
 
 HeldAnimations::~HeldAnimations() {
+    for (const QMetaObject::Connection& c : watched_)
+        QObject::disconnect(c);
     for (const QPointer<QAbstractAnimation>& a : held_)
         if (a && a->state() == QAbstractAnimation::Paused)
             a->resume();

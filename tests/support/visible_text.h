@@ -64,10 +64,14 @@ std::vector<std::string> notSquare(QWidget* root, const char* kind, int toleranc
 // (looping ones are left alone: HeldAnimations stills them).
 void finishRunningAnimations(QObject* root);
 
-// While it lives, every running animation under `root` that loops without end (the breathing of
-// the opponent's newest shot, the status box's pulse, a turning ring) stands still at its start,
-// and runs on from there afterwards. The look checks paint the screen more than once (the texts
-// from one paint, the pixels from another); held, every paint shows the same picture.
+// While it lives, every animation under `root` that loops without end (the breathing of the
+// opponent's newest shot, the status box's pulse, a turning ring) stands still at its start, and
+// runs on from there afterwards. The look checks paint the screen more than once (the texts from
+// one paint, the pixels from another); held, every paint shows the same picture.
+// The program may start one of them again while it is held (the status box pulses again with
+// each line the target sends): it is held again at its start. Holding runs no timer and reads
+// nothing from the network, so nothing the program does on its own comes between the hold and
+// the first picture.
 class HeldAnimations {
 public:
     explicit HeldAnimations(QObject* root);
@@ -78,7 +82,10 @@ public:
     int count() const { return static_cast<int>(held_.size()); }
 
 private:
+    void hold(QAbstractAnimation* a);
+
     std::vector<QPointer<QAbstractAnimation>> held_;
+    std::vector<QMetaObject::Connection> watched_;
 };
 
 // Points the program's data folder at the source tree's assets, so the shipped fonts load as they

@@ -108,6 +108,7 @@
 #include "games/ui/game_result_dialog.h"
 #include "games/ui/match_certificate_screen.h"
 #include "games/ui/stage_screen.h"
+#include "home/home_texts.h"
 #include "home/ui/contact_info_dialog.h"
 #include "home/ui/home_screen.h"
 #include "home/ui/home_views.h"
@@ -180,6 +181,8 @@ const std::vector<std::string> kFaceWhole = {
     "scoringThreePositions", "scoringFinalsCommands", "connectionSettings", "scoringTopMatch",
     "scoringPractice100",    "scoring25mShots",       "scoringFullscreenRapidFire25m",
     "scoringThreePositionsFinal",
+    // The races: the opponent's shots beside the shooter's on the same face.
+    "shadowFinalsRace", "shadowMatchRace",
     // The scoring screen's switches in their other state.
     "scoringAnnouncementsOff", "scoringIntegerNoTotals", "scoringAnalysisOn", "scoringAutoZoomOn",
     "scoringImmersiveAutoZoomOn", "scoringClockToggled", "scoringShotColumnCollapsed",
@@ -187,10 +190,10 @@ const std::vector<std::string> kFaceWhole = {
 };
 
 // What may stand over the target face: the shot cards and the focus panel are the user's to
-// drag anywhere (see kUserPlaced), and a message bar leaves by itself within seconds.
+// drag anywhere (see kUserPlaced). A message bar is not among them: though it leaves by itself
+// within seconds, a stop's picture that keeps it shows the face cut at its foot.
 const std::vector<const char*> kOverTheFace = {"korvex::ShotInfoCard", "korvex::CompactShotCard",
-                                               "korvex::FloatingFocusWidget",
-                                               "korvex::TransientMessage"};
+                                               "korvex::FloatingFocusWidget"};
 
 // What may stand above a modal's backdrop: the window's message bar raises itself over sheets
 // and dialog layers on purpose, so that what a panel's action reports is read.
@@ -697,13 +700,22 @@ bool fire25mSeries(Tour& tour, HomeScreen& home, const std::vector<double>& deci
     return true;
 }
 
+// The one-time hint the first hiding of the bars brings ("Bars hidden - swipe down or tap Focus
+// button to cycle") stands along the window's foot, over the bottom of the face, for its few
+// seconds: a stop shows the screen once they have passed, as the shooter sees it for the rest of
+// the match. Another message is left where it is: a stop may be there to show it.
+void hintHadItsTime(HomeScreen& home) {
+    TransientMessage* hint = TransientMessage::shownIn(&home);
+    if (hint && hint->text() == QLatin1String(home_texts::kImmersiveHint))
+        hint->expire();
+    drainEvents();
+}
+
 // A timed match's firing hides the bars and the shot column: the shooter brings both back to
 // read the totals (a swipe down on the slim bar, a tap on the column's handle), once the
 // one-time hint about them has had its few seconds.
 void showTotals(Tour& tour, HomeScreen& home) {
-    if (TransientMessage* hint = TransientMessage::shownIn(&home))
-        hint->expire();
-    drainEvents();
+    hintHadItsTime(home);
     if (auto* bar = home.findChild<QWidget*>(QStringLiteral("immersiveBar"));
         bar && bar->isVisible()) {
         EXPECT_EQ(tour.untappable(bar, {bar->width() / 2, 2}), "");
@@ -713,9 +725,7 @@ void showTotals(Tour& tour, HomeScreen& home) {
     }
     if (home.focusModes().shotColumnCollapsed())
         tour.tap(QStringLiteral("shotColumnHandle"), &home);
-    if (TransientMessage* hint = TransientMessage::shownIn(&home))
-        hint->expire();
-    drainEvents();
+    hintHadItsTime(home);
     home.finishAnimations();
 }
 
@@ -989,6 +999,7 @@ QWidget* race(Tour& tour, int shots, bool final) {
         else
             tour.fire(*home, x, y);
     }
+    hintHadItsTime(*home);
     return settled(tour, home);
 }
 
@@ -1404,23 +1415,49 @@ private:
     qint64 now_ = 0;
 };
 
+// Where two pictures of `window` differ, for a failure's message: the box round the pixels that
+// differ and the widget under its middle ("" when they are one).
+std::string whereTheyDiffer(const QImage& a, const QImage& b, QWidget& window) {
+    if (a == b)
+        return {};
+    if (a.size() != b.size())
+        return "the pictures differ in size";
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    const QWidget* under = window.childAt(box.center());
+    return QStringLiteral("%1x%2 pixels from (%3, %4) differ, over %5")
+        .arg(box.width())
+        .arg(box.height())
+        .arg(box.x())
+        .arg(box.y())
+        .arg(QString::fromStdString(under ? widgetPath(under) : std::string("the window")))
+        .toStdString();
+}
+
+// The race stop, reached as the tour reaches it.
+QWidget* raceStop(Tour& tour) {
+    const auto& stops = tourStops();
+    const auto stop = std::find_if(stops.begin(), stops.end(), [](const TourStop& s) {
+        return std::string(s.name) == "shadowMatchRace";
+    });
+    return stop == stops.end() ? nullptr : stop->go(tour);
+}
+
 // The look checks paint a stop many times over (the texts from one paint, the pixels from
 // another). In a race the opponent's newest shot breathes without end: the screen moves between
 // two paints, unless its endless animations are held for the checks. Held, two pictures are one
 // however much animation time passes between them.
 TEST(TourStills, TheRaceStandsStillWhileItsLooksAreChecked) {
-    const auto& stops = tourStops();
-    const auto stop = std::find_if(stops.begin(), stops.end(), [](const TourStop& s) {
-        return std::string(s.name) == "shadowMatchRace";
-    });
-    ASSERT_NE(stop, stops.end());
     Tour tour;
-    ASSERT_NE(stop->go(tour), nullptr);
+    ASSERT_NE(raceStop(tour), nullptr);
     drainEvents();
     ManualAnimationTime time;
     // Every endless animation from its start, so that what follows does not hang on where the
     // breathing happened to stand. No events run between two pictures below: the match's clock
-    // would tick.
+    // would tick, and a line from the target would start the status box's pulse.
     { const HeldAnimations fromTheStart(&tour.window()); }
     drainEvents();  // the animations resumed rejoin the animation timer
     const QImage resting = tour.window().grab().toImage();
@@ -1431,7 +1468,37 @@ TEST(TourStills, TheRaceStandsStillWhileItsLooksAreChecked) {
     EXPECT_GE(still.count(), 1);
     const QImage first = tour.window().grab().toImage();
     time.pass(600);
-    EXPECT_EQ(tour.window().grab().toImage(), first);
+    const QImage second = tour.window().grab().toImage();
+    EXPECT_TRUE(second == first) << whereTheyDiffer(first, second, tour.window());
+}
+
+// The link asks the target for its name every few seconds, and each line that comes back sets
+// the status box pulsing for a moment. A line that comes while the looks are checked starts the
+// pulse again after the hold found it at rest: held too, the pictures still stand.
+TEST(TourStills, ALineFromTheTargetWhileTheLooksAreCheckedMovesNothing) {
+    Tour tour;
+    ASSERT_NE(raceStop(tour), nullptr);
+    drainEvents();
+    auto* home = tour.top<HomeScreen>(0);
+    ASSERT_NE(home, nullptr);
+    auto* pulse = tour.window().findChild<QAbstractAnimation*>(QStringLiteral("statusPulse"));
+    ASSERT_NE(pulse, nullptr);
+    ManualAnimationTime time;
+    // The flash of the last line over: the box at rest.
+    home->session().onDataIndicatorTimer();
+    ASSERT_EQ(pulse->state(), QAbstractAnimation::Stopped);
+
+    const HeldAnimations still(&tour.window());
+    home->session().flashDataIndicator();
+    // The program runs on before the first picture is taken, as it does while the checks go from
+    // one window size to the next.
+    drainEvents();
+    EXPECT_NE(pulse->state(), QAbstractAnimation::Running);
+    const QImage first = tour.window().grab().toImage();
+    time.pass(600);
+    EXPECT_EQ(pulse->currentTime(), 0);
+    const QImage second = tour.window().grab().toImage();
+    EXPECT_TRUE(second == first) << whereTheyDiffer(first, second, tour.window());
 }
 
 }  // namespace
@@ -1593,9 +1660,7 @@ const std::vector<TourStop>& tourStops() {
                  for (int i = 0; i < 2 && !h.focusModes().isFullscreen(); ++i)
                      clickNamed(t, h, "focusCycleButton");
                  EXPECT_TRUE(h.focusModes().isFullscreen());
-                 // The hint the first hiding of the bars brought has had its few seconds.
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         {"scoringThreePositions",
@@ -1609,9 +1674,7 @@ const std::vector<TourStop>& tourStops() {
          [](Tour& t) {
              return scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
                  ASSERT_TRUE(atProneChange(t, h));
-                 // The hint the first hiding of the bars brought has had its few seconds.
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         // The prone prompt's two ways on: "Start Sighting" leaves the Start Match button in the
@@ -1624,8 +1687,7 @@ const std::vector<TourStop>& tourStops() {
                  t.click(QStringLiteral("Start Sighting"), h.positionPrompt());
                  h.finishAnimations();
                  ASSERT_NE(h.startMatchButton(), nullptr);
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         {"scoringThreePositionsSkipDialog",
@@ -1633,8 +1695,7 @@ const std::vector<TourStop>& tourStops() {
              QWidget* home =
                  scoring(t, MatchMode::match60, EventType::rifle3P50m, [&t](HomeScreen& h) {
                      ASSERT_TRUE(atProneChange(t, h));
-                     if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                         hint->expire();
+                     hintHadItsTime(h);
                      t.click(QStringLiteral("Skip Sighting"), h.positionPrompt());
                      h.finishAnimations();
                      ASSERT_NE(h.positionSkipDialog(), nullptr);
@@ -1653,8 +1714,7 @@ const std::vector<TourStop>& tourStops() {
                  h.finishAnimations();
                  ASSERT_EQ(h.session().currentPhase(), MatchPhase::complete);
                  ASSERT_EQ(h.positionPrompt(), nullptr);
-                 if (TransientMessage* hint = TransientMessage::shownIn(&h))
-                     hint->expire();
+                 hintHadItsTime(h);
              });
          }},
         // The three-positions final in its kneeling match: the finals strip led by the chip of
@@ -1666,6 +1726,7 @@ const std::vector<TourStop>& tourStops() {
                  t.click(QStringLiteral("Skip Sighting"));
                  t.fire(h, 0.5, -0.4);
                  t.fire(h, -0.3, 0.6);
+                 hintHadItsTime(h);
              });
          }},
         // Each on/off control of the scoring screen in the state the stops above do not show
@@ -2493,6 +2554,7 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              for (int i = 0; i < 24 && !t.shownKind("korvex::KXFinalsStandingsPanel", 0); ++i)
                  fireInFinal(t, *home, 0.4 * (i % 3), 0.3);
+             hintHadItsTime(*home);
              return settled(t, t.shownKind("korvex::KXFinalsStandingsPanel"));
          }},
         {"kxFinalsResult",
@@ -2637,6 +2699,7 @@ const std::vector<TourStop>& tourStops() {
                  for (int i = 0; i < 5; ++i)
                      fireInFinal(t, h, 1.0 - 0.4 * i, 0.5);
                  EXPECT_TRUE(runFinalsToCommandChip(h)) << "no range command chip";
+                 hintHadItsTime(h);
              });
          }},
         {"scoringMatchComplete",

@@ -43,6 +43,7 @@
 #include "ui/material_icons.h"
 #include "ui/modal_overlay.h"
 #include "ui/text_fit.h"
+#include "ui/transient_message.h"
 
 namespace korvex::test {
 namespace {
@@ -945,6 +946,16 @@ const FaceCase kFaceCases[] = {
      [](QWidget* window, QWidget*, RoundFace*) {
          QWidget* scrim = backdrop(window);
          styled(scrim, "background:white;")->setGeometry(QRect(40, 40, 60, 60));
+     },
+     "covered"},
+    // The window's message bar along its foot (the scoring screen's one-time hint about the
+    // hidden bars), over the face's lower part: it leaves by itself, but a picture that keeps it
+    // shows the face cut.
+    {"message bar over its foot",
+     [](QWidget* window, QWidget* holder, RoundFace*) {
+         holder->move(20, 90);
+         showTransientMessage(
+             window, QStringLiteral("Bars hidden  -  swipe down or tap Focus button to cycle"));
      },
      "covered"},
     {"under a page, none other showing",

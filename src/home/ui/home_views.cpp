@@ -16,9 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/assets_dir.h"
+#include "core/clock.h"
 #include "core/theme/readable_colour.h"
 #include "home/smart_zoom.h"
 #include "home/ui/battery_status.h"
@@ -149,7 +151,9 @@ AppBarRow::AppBarRow(HostBattery* battery, QWidget* parent)
     title_ = new PulsingTitle(this);
     connect(title_, &PulsingTitle::clicked, this, &AppBarRow::titleClicked);
     row->addWidget(title_, 1);
-    pulseStart_ = QDateTime::currentMSecsSinceEpoch();
+    // On the program's clock, as every time the screen shows: a clock held still holds the
+    // title still.
+    pulseStart_ = Clock::nowLocal();
     pulseTimer_.setInterval(100);
     connect(&pulseTimer_, &QTimer::timeout, this, &AppBarRow::pulseTick);
     pulseTimer_.start();
@@ -216,7 +220,10 @@ void AppBarRow::setPulseRunning(bool running) {
 
 void AppBarRow::pulseTick() {
     if (isVisible())
-        title_->setPulse(home_texts::titlePulse(QDateTime::currentMSecsSinceEpoch() - pulseStart_));
+        title_->setPulse(home_texts::titlePulse(
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                Clock::nowLocal().difference(pulseStart_))
+                .count()));
 }
 
 PulsingTitle::PulsingTitle(QWidget* parent) : QWidget(parent) {

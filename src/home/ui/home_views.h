@@ -105,7 +105,7 @@ private:
     QToolButton* mode_;
     PulsingTitle* title_;
     QTimer pulseTimer_;
-    qint64 pulseStart_ = 0;
+    DateTime pulseStart_;
     ThemeToggleButton* theme_;
     QToolButton* help_;
     QLabel* clock_;
