@@ -1217,6 +1217,18 @@ void clubContacts() {
                 QStringLiteral("https://www.riverside-club.example.org/support"));
 }
 
+// The contact panel the app bar's title opens on the scoring screen, with the club's contacts
+// set or with none.
+QWidget* scoringContacts(Tour& t, bool withContacts) {
+    if (withContacts)
+        clubContacts();
+    if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
+            t.tap(h.findChild<PulsingTitle*>(), QStringLiteral("the app bar's title"));
+        }))
+        return nullptr;
+    return settled(t, t.shown<ContactInfoDialog>());
+}
+
 // The help screen's "Contact Support" topic opened from the player list.
 QWidget* helpContactSupport(Tour& t) {
     t.start();
@@ -2438,24 +2450,9 @@ const std::vector<TourStop>& tourStops() {
                  return static_cast<QWidget*>(nullptr);
              return settled(t, t.shown<ResetMatchDialog>());
          }},
-        {"scoringContactInfo",
-         [](Tour& t) {
-             // A tap on the app bar's title.
-             clubContacts();
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.tap(h.findChild<PulsingTitle*>(), QStringLiteral("the app bar's title"));
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<ContactInfoDialog>());
-         }},
-        {"scoringContactInfoNone",
-         [](Tour& t) {
-             if (!scoring(t, MatchMode::practice, EventType::airRifle10m, [&t](HomeScreen& h) {
-                     t.tap(h.findChild<PulsingTitle*>(), QStringLiteral("the app bar's title"));
-                 }))
-                 return static_cast<QWidget*>(nullptr);
-             return settled(t, t.shown<ContactInfoDialog>());
-         }},
+        // A tap on the app bar's title, with the club's contacts set and with none.
+        {"scoringContactInfo", [](Tour& t) { return scoringContacts(t, true); }},
+        {"scoringContactInfoNone", [](Tour& t) { return scoringContacts(t, false); }},
         // Linked in the LAN mode with nothing over the app bar: its mode badge filled.
         {"scoringLinkedLan",
          [](Tour& t) {
